@@ -1,0 +1,155 @@
+#include "engine/foundations/OrvMemory.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/foundations/OrvExcept.h"
+#include "platform/os/Exception.h"
+#include "platform/os/SystemServices.h"
+
+namespace orv {
+
+namespace {
+
+constexpr uint32_t kHeadMark = 0xACCACCACu;
+constexpr uint32_t kTailMark = 0xACCEACCEu;
+constexpr int64_t kOverhead = 13;  // size, method, head mark, tail mark
+constexpr int64_t kMaxBlockSize = 0x7FFFFFFF - kOverhead;
+// The header starts 7 bytes into the allocation so that the user bytes are 16-byte aligned.
+constexpr size_t kLeadPad = 7;
+constexpr size_t kHeaderSize = 9;
+constexpr uint8_t kMethodHeap = 0;
+
+struct TSizeToMethod {
+  uint32_t MaxSize;
+  uint8_t Method;
+};
+// Walked from the last row to the first; the first row whose MaxSize covers the block wins.
+constexpr TSizeToMethod kSizeToMethod[] = {{0x7FFFFFFF, kMethodHeap}};
+
+uint8_t MethodForSize(int64_t total) {
+  for (size_t i = std::size(kSizeToMethod); i-- > 0;)
+    if (kSizeToMethod[i].MaxSize >= total) return kSizeToMethod[i].Method;
+  return kSizeToMethod[0].Method;
+}
+
+template <typename T>
+T Load(const uint8_t* p) {
+  T value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+template <typename T>
+void Store(uint8_t* p, T value) {
+  std::memcpy(p, &value, sizeof value);
+}
+
+bool HasHeadMark(const void* buffer) {
+  return Load<uint32_t>(static_cast<const uint8_t*>(buffer) - 4) == kHeadMark;
+}
+int32_t StoredSize(const void* buffer) {
+  return Load<int32_t>(static_cast<const uint8_t*>(buffer) - kHeaderSize);
+}
+
+}  // namespace
+
+void* TOrvMemoryManager::GetMem(int64_t bufferSize) {
+  if (bufferSize == 0) throw EOrvException(30286, "Cannot allocate 0 bytes");
+  if (FMaxMemorySize != 0 && FTotalMemAllocated + bufferSize > FMaxMemorySize)
+    throw EOrvException(30004, "Memory limit exceeded (Limit = %d bytes)", {FMaxMemorySize});
+  try {
+    if (bufferSize < 0 || bufferSize > kMaxBlockSize)
+      throw Exception(Format("Invalid block size %d", {bufferSize}));
+    const int64_t total = bufferSize + kOverhead;
+    const uint8_t method = MethodForSize(total);
+    if (method != kMethodHeap)
+      throw EOrvException(30340, "Unknown GetMem method type: %d", {method});
+    auto* raw = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(total) + kLeadPad));
+    if (raw == nullptr) throw EOutOfMemory();
+    uint8_t* block = raw + kLeadPad;
+    Store<int32_t>(block, static_cast<int32_t>(bufferSize));
+    block[4] = method;
+    Store<uint32_t>(block + 5, kHeadMark);
+    Store<uint32_t>(block + kHeaderSize + bufferSize, kTailMark);
+    {
+      std::lock_guard<std::recursive_mutex> guard(MMLock);
+      FTotalMemAllocated += bufferSize;
+    }
+    return block + kHeaderSize;
+  } catch (const Exception& e) {
+    throw EOrvException(30015, "GetMem error: %s", {e.Message});
+  }
+}
+
+void* TOrvMemoryManager::AllocMem(int64_t bufferSize) {
+  void* buffer = GetMem(bufferSize);
+  std::memset(buffer, 0, static_cast<size_t>(bufferSize));
+  return buffer;
+}
+
+void TOrvMemoryManager::FreeAndNillMem(void*& buffer) {
+  if (buffer == nullptr) return;
+  if (!HasHeadMark(buffer)) throw EOrvException(30001, "Invalid pointer");
+  auto* user = static_cast<uint8_t*>(buffer);
+  const int32_t size = StoredSize(buffer);
+  const bool tailIntact = Load<uint32_t>(user + size) == kTailMark;
+  {
+    std::lock_guard<std::recursive_mutex> guard(MMLock);
+    FTotalMemAllocated -= size;
+  }
+  uint8_t* block = user - kHeaderSize;
+  if (block[4] == kMethodHeap) std::free(block - kLeadPad);
+  buffer = nullptr;
+  if (!tailIntact) throw EOrvException(30137, "Memory overrun detected");
+}
+
+void TOrvMemoryManager::FreeMem(void* buffer) { FreeAndNillMem(buffer); }
+
+void TOrvMemoryManager::ReallocMem(void*& buffer, int64_t bufferSize, bool clearTail) {
+  try {
+    if (buffer == nullptr || !HasHeadMark(buffer)) throw EOrvException(30002, "Invalid pointer");
+    void* newBuffer = GetMem(bufferSize);
+    const int64_t oldSize = StoredSize(buffer);
+    std::memcpy(newBuffer, buffer, static_cast<size_t>(std::min(oldSize, bufferSize)));
+    if (clearTail && oldSize < bufferSize)
+      std::memset(static_cast<uint8_t*>(newBuffer) + oldSize, 0,
+                  static_cast<size_t>(bufferSize - oldSize));
+    try {
+      FreeAndNillMem(buffer);
+    } catch (...) {
+      FreeMem(newBuffer);
+      throw;
+    }
+    buffer = newBuffer;
+  } catch (const Exception& e) {
+    throw EOrvException(30014, "ReallocMem error: %s", {e.Message});
+  }
+}
+
+int64_t TOrvMemoryManager::GetMemoryBufferSize(const void* buffer) const {
+  if (buffer == nullptr) return 0;
+  if (!HasHeadMark(buffer)) throw EOrvException(30005, "Invalid pointer");
+  return StoredSize(buffer);
+}
+
+int64_t TOrvMemoryManager::GetFreeMemorySize() {
+  FFreeSystemMemorySize = GetFreePhysicalMemory();
+  if (FMaxMemorySize != 0 && FMaxMemorySize < FFreeSystemMemorySize) return FMaxMemorySize;
+  return FFreeSystemMemorySize;
+}
+
+int64_t TOrvMemoryManager::GetTotalMemAllocated() const {
+  std::lock_guard<std::recursive_mutex> guard(MMLock);
+  return FTotalMemAllocated;
+}
+
+TOrvMemoryManager& MemoryManager() {
+  static TOrvMemoryManager manager;
+  return manager;
+}
+
+void MoveOverlapped(const void* source, void* dest, int32_t count) {
+  if (count > 0) std::memmove(dest, source, static_cast<size_t>(count));
+}
+
+}  // namespace orv

@@ -1,0 +1,65 @@
+// TOrvMemoryManager: the allocator of every variable-size engine buffer (values, records, pages,
+// keys, compression buffers), reached through its one instance MemoryManager().
+//
+// Each block carries a header and a tail guard around the user bytes:
+//   user - 9: Size (int32, the requested byte count)   user - 5: Method (byte)
+//   user - 4: head mark AC CC CA AC                     user + Size: tail mark CE AC CE AC
+// so a foreign pointer is refused and a write past the end is detected when the block is freed or
+// resized. The manager keeps the total of the requested sizes of all live blocks and can enforce a
+// limit on it. Every block handed to FreeMem, FreeAndNillMem, ReallocMem and GetMemoryBufferSize
+// must be a live block of this manager (nil is accepted where said).
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+namespace orv {
+
+class TOrvMemoryManager {
+public:
+  // maxMemorySize 0 means no limit.
+  explicit TOrvMemoryManager(int64_t maxMemorySize = 0) : FMaxMemorySize(maxMemorySize) {}
+  TOrvMemoryManager(const TOrvMemoryManager&) = delete;
+  TOrvMemoryManager& operator=(const TOrvMemoryManager&) = delete;
+
+  // A new block of bufferSize user bytes, not initialised. Raises 30286 for 0 bytes, 30004 when the
+  // limit would be passed, 30015 for a negative size, one above 0x7FFFFFFF - 13, or any failure to
+  // obtain memory.
+  void* GetMem(int64_t bufferSize);
+  // GetMem with the user bytes set to zero.
+  void* AllocMem(int64_t bufferSize);
+  // Releases the block (nil does nothing) and sets the variable to nil. A wrong head mark raises
+  // 30001 and leaves both alone; a damaged tail mark raises 30137 after the block was released.
+  void FreeAndNillMem(void*& buffer);
+  void FreeMem(void* buffer);
+  // Moves the contents into a new block of the new size and releases the old one; with clearTail
+  // the bytes past the old size are zero. Every failure (including nil or a wrong head mark,
+  // 30002) is raised as 30014 carrying the inner message.
+  void ReallocMem(void*& buffer, int64_t bufferSize, bool clearTail = false);
+  void ReallocMemAndClearTail(void*& buffer, int64_t bufferSize) {
+    ReallocMem(buffer, bufferSize, true);
+  }
+  // The user size of a block; 0 for nil; 30005 for a wrong head mark.
+  int64_t GetMemoryBufferSize(const void* buffer) const;
+  // Physical memory still obtainable: the system's free memory (at most 0x7FFFFFFF bytes), or the
+  // limit when one is set and it is smaller.
+  int64_t GetFreeMemorySize();
+
+  int64_t GetTotalMemAllocated() const;
+  int64_t GetMaxMemorySize() const { return FMaxMemorySize; }
+  void SetMaxMemorySize(int64_t value) { FMaxMemorySize = value; }
+
+private:
+  int64_t FMaxMemorySize;
+  int64_t FTotalMemAllocated = 0;
+  int64_t FFreeSystemMemorySize = 0;
+  mutable std::recursive_mutex MMLock;  // guards FTotalMemAllocated
+};
+
+// The engine's one memory manager, created on first use with no limit.
+TOrvMemoryManager& MemoryManager();
+
+// Copies count bytes between areas that may overlap; the result equals memmove.
+void MoveOverlapped(const void* source, void* dest, int32_t count);
+
+}  // namespace orv

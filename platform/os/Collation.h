@@ -1,0 +1,33 @@
+// The locale's text order and case mapping: one collator of the Italian locale, created once and
+// used wherever text is ordered or compared by the locale, so that every index orders text alike.
+// Punctuation and blanks count (they are not ignored); ignoring case keeps accents apart.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <string>
+
+#include "platform/os/AnsiString.h"
+
+namespace orv {
+
+// Negative, zero or positive as a sorts before, equal to or after b.
+int LocaleCompare(std::u16string_view a, std::u16string_view b, bool ignoreCase = false);
+int LocaleCompare(const AnsiString& a, const AnsiString& b, bool ignoreCase = false);
+// Compares only the first maxLength characters of each text (the whole text when shorter).
+int LocaleCompareN(std::u16string_view a, std::u16string_view b, size_t maxLength,
+                   bool ignoreCase = false);
+int LocaleCompareN(const AnsiString& a, const AnsiString& b, size_t maxLength,
+                   bool ignoreCase = false);
+
+// Simple per-character case mapping: one character in, one character out (so the length never
+// changes; sharp s stays itself in upper case).
+char16_t CharUpper(char16_t c);
+char16_t CharLower(char16_t c);
+std::u16string WideUpperCase(std::u16string_view text);
+std::u16string WideLowerCase(std::u16string_view text);
+// ANSI text mapped through the same rules (a result outside the code page keeps the original).
+AnsiString AnsiUpperCase(const AnsiString& text);
+AnsiString AnsiLowerCase(const AnsiString& text);
+
+}  // namespace orv
