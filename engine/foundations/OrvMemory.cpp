@@ -55,7 +55,7 @@ int32_t StoredSize(const void* buffer) {
 
 void* TOrvMemoryManager::GetMem(int64_t bufferSize) {
   if (bufferSize == 0) throw EOrvException(30286, "Cannot allocate 0 bytes");
-  if (FMaxMemorySize != 0 && FTotalMemAllocated + bufferSize > FMaxMemorySize)
+  if (FMaxMemorySize != 0 && bufferSize > FMaxMemorySize - FTotalMemAllocated)
     throw EOrvException(30004, "Memory limit exceeded (Limit = %d bytes)", {FMaxMemorySize});
   try {
     if (bufferSize < 0 || bufferSize > kMaxBlockSize)

@@ -49,8 +49,10 @@ std::string AnsiToUtf8(const AnsiString& text);
 std::u16string AnsiToWide(const AnsiString& text);
 
 // UTF-8 and UTF-16 to Windows-1252. A character outside the code page becomes its base letter
-// where it has one (s-comma to s, a-breve to a, l-stroke to l), else "?". Invalid UTF-8 or an
-// unpaired surrogate also becomes "?".
+// where it has one (s-comma to s, a-breve to a, l-stroke to l), else "?": one byte for every
+// character, so a character of two UTF-16 units gives one "?". Invalid UTF-8 (each maximal part of
+// an ill-formed sequence) or an unpaired surrogate also becomes "?". A character the code page has
+// (a-circumflex, o-acute) is kept as it is.
 AnsiString Utf8ToAnsi(std::string_view text);
 AnsiString WideToAnsi(std::u16string_view text);
 

@@ -13,12 +13,13 @@ std::string NewGUIDString();
 // The folder for temporary files: $TMPDIR when set and not empty, else /tmp; no trailing slash.
 std::string TempFolder();
 
-// Creates a new, empty file with a unique name that begins with the prefix in the temporary folder
-// and returns its full name. Failure raises EOSError.
+// Creates a new, empty file with a unique name in the temporary folder (the prefix, six random
+// characters, ".tmp") and returns its full name; the caller deletes it. Failure (no such folder,
+// no permission) raises EOSError.
 std::string CreateTempFileName(const std::string& prefix);
 
-// Physical memory still available to the process, clamped to 0x7FFFFFFF bytes (what a 32-bit
-// process of the original platform could see).
+// Physical memory still available to the process (the kernel's estimate of memory available
+// without swapping), clamped to 0x7FFFFFFF bytes, what a 32-bit process can see.
 int64_t GetFreePhysicalMemory();
 
 // The clock: monotonic milliseconds (wrapping like the platform's 32-bit tick count) and sleep.

@@ -1,0 +1,288 @@
+#include "engine/foundations/OrvMemory.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <numeric>
+#include <string>
+
+#include "engine/foundations/OrvExcept.h"
+
+namespace orv {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// Runs the action and returns the engine error it raised; a test failure when it raised none.
+EOrvException RaisedBy(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EOrvException& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no EOrvException raised";
+  return EOrvException(0, "none");
+}
+
+void Fill(void* buffer, size_t count, uint8_t first) {
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(first + i);
+}
+
+bool HoldsSequence(const void* buffer, size_t count, uint8_t first) {
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  for (size_t i = 0; i < count; ++i)
+    if (bytes[i] != static_cast<uint8_t>(first + i)) return false;
+  return true;
+}
+
+bool AllZero(const void* buffer, size_t from, size_t to) {
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  for (size_t i = from; i < to; ++i)
+    if (bytes[i] != 0) return false;
+  return true;
+}
+
+TEST(MemoryManagerTest, ZeroBytesAreRefused) {
+  TOrvMemoryManager manager;
+  for (auto allocate : {&TOrvMemoryManager::GetMem, &TOrvMemoryManager::AllocMem}) {
+    const EOrvException e = RaisedBy([&] { (manager.*allocate)(0); });
+    EXPECT_EQ(e.NativeError, 30286);
+    EXPECT_EQ(e.Message, "Cannot allocate 0 bytes - Native error: 30286");
+  }
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 0);
+}
+
+TEST(MemoryManagerTest, NegativeAndOversizedRequestsRaiseGetMemError) {
+  TOrvMemoryManager manager;
+  const int64_t sizes[] = {-1, -1000, std::numeric_limits<int64_t>::min(), 0x7FFFFFFF - 13 + 1,
+                           0x7FFFFFFF, int64_t{1} << 40, std::numeric_limits<int64_t>::max()};
+  for (int64_t size : sizes) {
+    for (auto allocate : {&TOrvMemoryManager::GetMem, &TOrvMemoryManager::AllocMem}) {
+      const EOrvException e = RaisedBy([&] { (manager.*allocate)(size); });
+      EXPECT_EQ(e.NativeError, 30015) << size;
+      EXPECT_THAT(e.Message, StartsWith("GetMem error: ")) << size;
+      EXPECT_THAT(e.Message, HasSubstr(" - Native error: 30015")) << size;
+    }
+  }
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 0);
+}
+
+TEST(MemoryManagerTest, AllocMemZeroesTheBlockAndTheTotalFollowsTheBlocks) {
+  TOrvMemoryManager manager;
+  void* a = manager.GetMem(37);
+  void* b = manager.AllocMem(100);
+  EXPECT_TRUE(AllZero(b, 0, 100));
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 137);
+  EXPECT_EQ(manager.GetMemoryBufferSize(a), 37);
+  EXPECT_EQ(manager.GetMemoryBufferSize(b), 100);
+  EXPECT_EQ(manager.GetMemoryBufferSize(nullptr), 0);
+  manager.FreeAndNillMem(a);
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 100);
+  manager.FreeMem(b);  // the caller's variable is left as it was
+  EXPECT_NE(b, nullptr);
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 0);
+}
+
+TEST(MemoryManagerTest, FreeingNilDoesNothing) {
+  TOrvMemoryManager manager;
+  void* nil = nullptr;
+  manager.FreeAndNillMem(nil);
+  manager.FreeMem(nullptr);
+  EXPECT_EQ(nil, nullptr);
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 0);
+}
+
+TEST(MemoryManagerTest, LimitRefusesTheBlockThatWouldPassIt) {
+  TOrvMemoryManager manager(1000);
+  void* a = manager.GetMem(600);
+  void* b = manager.GetMem(400);
+  const EOrvException e = RaisedBy([&] { manager.GetMem(1); });
+  EXPECT_EQ(e.NativeError, 30004);
+  EXPECT_EQ(e.Message, "Memory limit exceeded (Limit = 1000 bytes) - Native error: 30004");
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 1000);
+
+  manager.FreeAndNillMem(b);
+  b = manager.GetMem(400);
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 1000);
+  manager.FreeAndNillMem(a);
+  manager.FreeAndNillMem(b);
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 0);
+}
+
+TEST(MemoryManagerTest, HugeRequestUnderALimitRaisesWithoutOverflowingTheTotal) {
+  TOrvMemoryManager manager(1000);
+  void* a = manager.GetMem(10);
+  const EOrvException e = RaisedBy([&] { manager.GetMem(std::numeric_limits<int64_t>::max()); });
+  EXPECT_EQ(e.NativeError, 30004);
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 10);
+  manager.FreeAndNillMem(a);
+}
+
+TEST(MemoryManagerTest, WriteOneBytePastTheEndIsDetectedAtFree) {
+  TOrvMemoryManager manager;
+  void* keep = manager.GetMem(8);
+  void* block = manager.GetMem(16);
+  static_cast<uint8_t*>(block)[16] = 0;
+  const EOrvException e = RaisedBy([&] { manager.FreeAndNillMem(block); });
+  EXPECT_EQ(e.NativeError, 30137);
+  EXPECT_EQ(e.Message, "Memory overrun detected - Native error: 30137");
+  EXPECT_EQ(block, nullptr);
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 8);
+  manager.FreeMem(keep);
+}
+
+TEST(MemoryManagerTest, WrongHeadMarkIsRefusedAndLeavesTheBlockAlone) {
+  TOrvMemoryManager manager;
+  void* block = manager.GetMem(24);
+  auto* headByte = static_cast<uint8_t*>(block) - 1;
+  const uint8_t saved = *headByte;
+  *headByte ^= 0xFF;
+
+  void* const original = block;
+  for (auto release : {std::function<void()>([&] { manager.FreeAndNillMem(block); }),
+                       std::function<void()>([&] { manager.FreeMem(block); })}) {
+    const EOrvException e = RaisedBy(release);
+    EXPECT_EQ(e.NativeError, 30001);
+    EXPECT_EQ(e.Message, "Invalid pointer - Native error: 30001");
+    EXPECT_EQ(block, original);
+    EXPECT_EQ(manager.GetTotalMemAllocated(), 24);
+  }
+  const EOrvException sizeError = RaisedBy([&] { manager.GetMemoryBufferSize(block); });
+  EXPECT_EQ(sizeError.NativeError, 30005);
+  EXPECT_EQ(sizeError.Message, "Invalid pointer - Native error: 30005");
+
+  *headByte = saved;
+  manager.FreeAndNillMem(block);
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 0);
+}
+
+TEST(MemoryManagerTest, ReallocMemKeepsTheContents) {
+  TOrvMemoryManager manager;
+  void* block = manager.GetMem(10);
+  Fill(block, 10, 1);
+
+  manager.ReallocMem(block, 20, true);
+  EXPECT_EQ(manager.GetMemoryBufferSize(block), 20);
+  EXPECT_TRUE(HoldsSequence(block, 10, 1));
+  EXPECT_TRUE(AllZero(block, 10, 20));
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 20);
+
+  Fill(block, 20, 50);
+  manager.ReallocMem(block, 10);
+  EXPECT_EQ(manager.GetMemoryBufferSize(block), 10);
+  EXPECT_TRUE(HoldsSequence(block, 10, 50));
+
+  manager.ReallocMem(block, 30);  // the new tail is not cleared, only the old bytes count
+  EXPECT_TRUE(HoldsSequence(block, 10, 50));
+  EXPECT_EQ(manager.GetMemoryBufferSize(block), 30);
+
+  Fill(block, 30, 7);
+  manager.ReallocMemAndClearTail(block, 40);
+  EXPECT_TRUE(HoldsSequence(block, 30, 7));
+  EXPECT_TRUE(AllZero(block, 30, 40));
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 40);
+  manager.FreeAndNillMem(block);
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 0);
+}
+
+TEST(MemoryManagerTest, ReallocMemWrapsEveryFailure) {
+  TOrvMemoryManager manager;
+  std::array<uint8_t, 32> foreignArea{};
+  void* foreign = foreignArea.data() + 16;
+  void* nil = nullptr;
+
+  struct Case {
+    void** buffer;
+    const char* message;
+  };
+  const Case cases[] = {
+      {&foreign,
+       "ReallocMem error: Invalid pointer - Native error: 30002 - Native error: 30014"},
+      {&nil, "ReallocMem error: Invalid pointer - Native error: 30002 - Native error: 30014"},
+  };
+  for (const Case& c : cases) {
+    void* const before = *c.buffer;
+    const EOrvException e = RaisedBy([&] { manager.ReallocMem(*c.buffer, 8); });
+    EXPECT_EQ(e.NativeError, 30014);
+    EXPECT_EQ(e.Message, c.message);
+    EXPECT_EQ(*c.buffer, before);
+  }
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 0);
+}
+
+TEST(MemoryManagerTest, ReallocMemOverTheLimitKeepsTheOldBlock) {
+  TOrvMemoryManager manager(100);
+  void* block = manager.GetMem(60);
+  Fill(block, 60, 3);
+  void* const original = block;
+  const EOrvException e = RaisedBy([&] { manager.ReallocMem(block, 90); });
+  EXPECT_EQ(e.NativeError, 30014);
+  EXPECT_EQ(e.Message,
+            "ReallocMem error: Memory limit exceeded (Limit = 100 bytes) - Native error: 30004"
+            " - Native error: 30014");
+  EXPECT_EQ(block, original);
+  EXPECT_TRUE(HoldsSequence(block, 60, 3));
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 60);
+  manager.FreeAndNillMem(block);
+}
+
+TEST(MemoryManagerTest, ReallocMemOfAnOverrunBlockReleasesBothBlocks) {
+  TOrvMemoryManager manager;
+  void* block = manager.GetMem(12);
+  static_cast<uint8_t*>(block)[12] ^= 0xFF;
+  const EOrvException e = RaisedBy([&] { manager.ReallocMem(block, 24); });
+  EXPECT_EQ(e.NativeError, 30014);
+  EXPECT_THAT(e.Message, HasSubstr("Memory overrun detected - Native error: 30137"));
+  EXPECT_EQ(block, nullptr);
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 0);
+}
+
+TEST(MemoryManagerTest, FreeMemorySizeFitsThirtyTwoBitsAndTheLimit) {
+  constexpr int64_t kMax32 = 0x7FFFFFFF;
+  TOrvMemoryManager unlimited;
+  const int64_t free = unlimited.GetFreeMemorySize();
+  EXPECT_GT(free, 0);
+  EXPECT_LE(free, kMax32);
+
+  TOrvMemoryManager small(1000);
+  EXPECT_EQ(small.GetFreeMemorySize(), std::min<int64_t>(1000, free));
+
+  TOrvMemoryManager large(int64_t{1} << 40);
+  EXPECT_LE(large.GetFreeMemorySize(), kMax32);
+}
+
+TEST(MemoryManagerTest, GlobalManagerCountsItsBlocks) {
+  const int64_t before = MemoryManager().GetTotalMemAllocated();
+  void* block = MemoryManager().AllocMem(64);
+  EXPECT_EQ(MemoryManager().GetTotalMemAllocated(), before + 64);
+  MemoryManager().FreeAndNillMem(block);
+  EXPECT_EQ(MemoryManager().GetTotalMemAllocated(), before);
+}
+
+TEST(MoveOverlappedTest, MatchesMemmoveForEveryOverlap) {
+  constexpr size_t kArea = 128;
+  constexpr ptrdiff_t kSource = 40;
+  const ptrdiff_t offsets[] = {-40, -17, -4, -3, -2, -1, 0, 1, 2, 3, 4, 17, 40};
+  const int32_t counts[] = {0, 1, 2, 3, 4, 5, 13, 32};
+  for (ptrdiff_t offset : offsets) {
+    for (int32_t count : counts) {
+      std::array<uint8_t, kArea> expected;
+      std::iota(expected.begin(), expected.end(), uint8_t{1});
+      std::array<uint8_t, kArea> actual = expected;
+      std::memmove(expected.data() + kSource + offset, expected.data() + kSource,
+                   static_cast<size_t>(count));
+      MoveOverlapped(actual.data() + kSource, actual.data() + kSource + offset, count);
+      EXPECT_EQ(actual, expected) << "offset " << offset << " count " << count;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,158 @@
+#include "platform/os/Collation.h"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include "platform/os/Exception.h"
+
+namespace orv {
+
+namespace {
+
+// The Italian collator in its two strengths: tertiary (accents and case count) and secondary (case
+// ignored, accents still count). Both are built once, on first use; a built ICU collator is safe
+// for concurrent comparisons, and neither is ever changed afterwards.
+struct TLocaleCollators {
+  std::unique_ptr<icu::Collator> CaseSensitive;
+  std::unique_ptr<icu::Collator> CaseInsensitive;
+};
+
+std::unique_ptr<icu::Collator> MakeCollator(UColAttributeValue strength) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale("it"), status));
+  if (U_FAILURE(status) || !collator)
+    throw Exception(std::string("Cannot create the Italian collator: ") + u_errorName(status));
+  // Blanks and punctuation take part in the order like letters ("de Luca" is not "deLuca").
+  collator->setAttribute(UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, status);
+  collator->setAttribute(UCOL_STRENGTH, strength, status);
+  collator->setAttribute(UCOL_CASE_LEVEL, UCOL_OFF, status);
+  if (U_FAILURE(status))
+    throw Exception(std::string("Cannot set up the Italian collator: ") + u_errorName(status));
+  return collator;
+}
+
+const TLocaleCollators& Collators() {
+  static const TLocaleCollators collators{MakeCollator(UCOL_TERTIARY),
+                                          MakeCollator(UCOL_SECONDARY)};
+  return collators;
+}
+
+int Compare(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
+  const TLocaleCollators& collators = Collators();
+  const icu::Collator& collator =
+      ignoreCase ? *collators.CaseInsensitive : *collators.CaseSensitive;
+  UErrorCode status = U_ZERO_ERROR;
+  const UCollationResult result =
+      collator.compare(a.data(), static_cast<int32_t>(a.size()), b.data(),
+                       static_cast<int32_t>(b.size()), status);
+  if (U_FAILURE(status))
+    throw Exception(std::string("Text comparison failed: ") + u_errorName(status));
+  return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+}
+
+// Maps a character by a simple case mapping, keeping it when the mapping leaves its plane (so a
+// surrogate pair stays a pair and a single unit a single unit).
+UChar32 MapCase(UChar32 c, bool upper) {
+  const UChar32 mapped = upper ? u_toupper(c) : u_tolower(c);
+  return U_IS_BMP(mapped) == U_IS_BMP(c) ? mapped : c;
+}
+
+std::u16string MapCase(std::u16string_view text, bool upper) {
+  std::u16string out;
+  out.reserve(text.size());
+  const auto length = static_cast<int32_t>(text.size());
+  int32_t i = 0;
+  while (i < length) {
+    UChar32 c;
+    U16_NEXT(text.data(), i, length, c);
+    if (U_IS_SURROGATE(c)) {
+      out += static_cast<char16_t>(c);
+      continue;
+    }
+    c = MapCase(c, upper);
+    if (U_IS_BMP(c)) {
+      out += static_cast<char16_t>(c);
+    } else {
+      out += static_cast<char16_t>(U16_LEAD(c));
+      out += static_cast<char16_t>(U16_TRAIL(c));
+    }
+  }
+  return out;
+}
+
+// The upper- and lower-case byte of every code-page byte; a byte whose mapped character is not in
+// the code page maps to itself.
+struct TAnsiCaseTables {
+  std::array<char, 256> Upper;
+  std::array<char, 256> Lower;
+};
+
+const TAnsiCaseTables& AnsiCaseTables() {
+  static const TAnsiCaseTables tables = [] {
+    TAnsiCaseTables t;
+    std::string all(256, '\0');
+    for (int i = 0; i < 256; ++i) all[i] = static_cast<char>(i);
+    const std::u16string wide = AnsiToWide(AnsiString(all));
+    for (int i = 0; i < 256; ++i) {
+      t.Upper[i] = t.Lower[i] = all[i];
+      for (const bool upper : {true, false}) {
+        const char16_t target = upper ? CharUpper(wide[i]) : CharLower(wide[i]);
+        if (target == wide[i]) continue;
+        // Only an exact match in the code page counts: a best-fit letter would change the text.
+        const AnsiString encoded = WideToAnsi(std::u16string(1, target));
+        if (AnsiToWide(encoded) == std::u16string(1, target))
+          (upper ? t.Upper : t.Lower)[i] = encoded[0];
+      }
+    }
+    return t;
+  }();
+  return tables;
+}
+
+AnsiString MapAnsi(const AnsiString& text, const std::array<char, 256>& table) {
+  std::string out(text.bytes());
+  for (char& b : out) b = table[static_cast<unsigned char>(b)];
+  return AnsiString(std::move(out));
+}
+
+}  // namespace
+
+int LocaleCompare(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
+  return Compare(a, b, ignoreCase);
+}
+
+int LocaleCompare(const AnsiString& a, const AnsiString& b, bool ignoreCase) {
+  return Compare(AnsiToWide(a), AnsiToWide(b), ignoreCase);
+}
+
+int LocaleCompareN(std::u16string_view a, std::u16string_view b, size_t maxLength,
+                   bool ignoreCase) {
+  return Compare(a.substr(0, maxLength), b.substr(0, maxLength), ignoreCase);
+}
+
+int LocaleCompareN(const AnsiString& a, const AnsiString& b, size_t maxLength, bool ignoreCase) {
+  return Compare(AnsiToWide(a.substr(0, std::min(maxLength, a.size()))),
+                 AnsiToWide(b.substr(0, std::min(maxLength, b.size()))), ignoreCase);
+}
+
+char16_t CharUpper(char16_t c) {
+  return U16_IS_SURROGATE(c) ? c : static_cast<char16_t>(MapCase(c, true));
+}
+
+char16_t CharLower(char16_t c) {
+  return U16_IS_SURROGATE(c) ? c : static_cast<char16_t>(MapCase(c, false));
+}
+
+std::u16string WideUpperCase(std::u16string_view text) { return MapCase(text, true); }
+std::u16string WideLowerCase(std::u16string_view text) { return MapCase(text, false); }
+
+AnsiString AnsiUpperCase(const AnsiString& text) { return MapAnsi(text, AnsiCaseTables().Upper); }
+AnsiString AnsiLowerCase(const AnsiString& text) { return MapAnsi(text, AnsiCaseTables().Lower); }
+
+}  // namespace orv

@@ -1,0 +1,113 @@
+#include "platform/os/SystemServices.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/os/Exception.h"
+#include "testing/ScratchFolder.h"
+
+namespace orv {
+namespace {
+
+TEST(SystemServicesTest, GuidsAreBracedUpperCaseVersionFourAndUnique) {
+  // Hyphens after the 8th, 12th, 16th and 20th digit; version nibble 4; variant 10xx.
+  const std::string shape = "{########-####-4###-V###-############}";
+  std::set<std::string> seen;
+  for (int i = 0; i < 1000; ++i) {
+    const std::string guid = NewGUIDString();
+    ASSERT_EQ(guid.size(), shape.size()) << guid;
+    for (size_t k = 0; k < shape.size(); ++k) {
+      const char c = guid[k];
+      const bool hexDigit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+      const bool fits = shape[k] == '#'   ? hexDigit
+                        : shape[k] == 'V' ? (c == '8' || c == '9' || c == 'A' || c == 'B')
+                                          : c == shape[k];
+      ASSERT_TRUE(fits) << guid << " at " << k;
+    }
+    seen.insert(guid);
+  }
+  EXPECT_EQ(seen.size(), 1000u);
+}
+
+// Points $TMPDIR at a fresh folder for one test and puts the old value back afterwards.
+class TempFolderTest : public ::testing::Test {
+protected:
+  orv::testing::TScratchFolder scratch_;
+  orv::testing::TTmpDirOverride tmpDir_{scratch_.Path()};
+  const std::string& folder_ = scratch_.Path();
+};
+
+TEST_F(TempFolderTest, TempFolderFollowsTmpDir) {
+  EXPECT_EQ(TempFolder(), folder_);
+  setenv("TMPDIR", (folder_ + "//").c_str(), 1);
+  EXPECT_EQ(TempFolder(), folder_);
+  setenv("TMPDIR", "", 1);
+  EXPECT_EQ(TempFolder(), "/tmp");
+  unsetenv("TMPDIR");
+  EXPECT_EQ(TempFolder(), "/tmp");
+}
+
+TEST_F(TempFolderTest, TempFileIsCreatedEmptyWithThePrefixAndAUniqueName) {
+  const std::string first = CreateTempFileName("Orv");
+  const std::string second = CreateTempFileName("Orv");
+  EXPECT_NE(first, second);
+  for (const std::string& name : {first, second}) {
+    const std::filesystem::path path(name);
+    EXPECT_EQ(path.parent_path().string(), folder_);
+    EXPECT_EQ(path.filename().string().rfind("Orv", 0), 0u) << name;
+    ASSERT_TRUE(std::filesystem::is_regular_file(path)) << name;
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  }
+}
+
+TEST_F(TempFolderTest, TempFileInAMissingFolderRaisesOSError) {
+  setenv("TMPDIR", (folder_ + "/missing").c_str(), 1);
+  try {
+    CreateTempFileName("Orv");
+    FAIL() << "no error raised";
+  } catch (const EOSError& e) {
+    EXPECT_EQ(e.ErrorCode, ENOENT);
+    EXPECT_NE(e.Message.find("Code: " + std::to_string(ENOENT)), std::string::npos) << e.Message;
+  }
+}
+
+TEST(SystemServicesTest, FreePhysicalMemoryIsWithinWhatA32BitProcessSees) {
+  const int64_t free = GetFreePhysicalMemory();
+  EXPECT_GT(free, 0);
+  EXPECT_LE(free, 0x7FFFFFFF);
+}
+
+class TFakeClock : public TClock {
+public:
+  uint32_t GetTickCount() override { return Now; }
+  void Sleep(uint32_t milliseconds) override { Now += milliseconds; }
+  uint32_t Now = 0xFFFFFFF0u;
+};
+
+TEST(SystemServicesTest, AnInstalledClockReplacesTheRealOneUntilRemoved) {
+  TFakeClock fake;
+  SetClock(&fake);
+  EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
+  Sleep(0x20);
+  EXPECT_EQ(GetTickCount(), 0x10u) << "the tick count wraps";
+  EXPECT_EQ(GetTickCount() - 0xFFFFFFF0u, 0x20u) << "intervals survive the wrap";
+  SetClock(nullptr);
+  EXPECT_NE(&Clock(), &fake);
+}
+
+TEST(SystemServicesTest, RealClockSleepsAtLeastTheTimeAsked) {
+  const uint32_t start = GetTickCount();
+  Sleep(30);
+  const uint32_t elapsed = GetTickCount() - start;
+  EXPECT_GE(elapsed, 30u);
+  EXPECT_LT(elapsed, 5000u);
+}
+
+}  // namespace
+}  // namespace orv
