@@ -14,7 +14,6 @@ namespace {
 constexpr uint32_t kHeadMark = 0xACCACCACu;
 constexpr uint32_t kTailMark = 0xACCEACCEu;
 constexpr int64_t kOverhead = 13;  // size, method, head mark, tail mark
-constexpr int64_t kMaxBlockSize = 0x7FFFFFFF - kOverhead;
 // The header starts 7 bytes into the allocation so that the user bytes are 16-byte aligned.
 constexpr size_t kLeadPad = 7;
 constexpr size_t kHeaderSize = 9;
@@ -58,7 +57,7 @@ void* TOrvMemoryManager::GetMem(int64_t bufferSize) {
   if (FMaxMemorySize != 0 && bufferSize > FMaxMemorySize - FTotalMemAllocated)
     throw EOrvException(30004, "Memory limit exceeded (Limit = %d bytes)", {FMaxMemorySize});
   try {
-    if (bufferSize < 0 || bufferSize > kMaxBlockSize)
+    if (bufferSize < 0 || bufferSize > MaxMemoryBlockSize)
       throw Exception(Format("Invalid block size %d", {bufferSize}));
     const int64_t total = bufferSize + kOverhead;
     const uint8_t method = MethodForSize(total);

@@ -15,6 +15,9 @@
 
 namespace orv {
 
+// The largest block the manager hands out: sizes are 32-bit and the block carries 13 bytes more.
+constexpr int64_t MaxMemoryBlockSize = 0x7FFFFFFF - 13;
+
 class TOrvMemoryManager {
 public:
   // maxMemorySize 0 means no limit.

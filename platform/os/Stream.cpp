@@ -27,6 +27,7 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
     source.SetPosition(0);
     count = source.GetSize();
   }
+  if (count < 0) throw EReadError();
   constexpr int64_t kChunk = 61440;
   std::vector<char> chunk(static_cast<size_t>(std::min(count, kChunk)));
   int64_t left = count;

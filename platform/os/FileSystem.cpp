@@ -1,0 +1,254 @@
+#include "platform/os/FileSystem.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/os/Exception.h"
+
+namespace orv {
+
+namespace {
+
+[[noreturn]] void RaiseErrno(int errorCode) { throw EOSError::FromErrno(errorCode); }
+[[noreturn]] void RaiseLastError() { RaiseErrno(errno); }
+
+class TPosixFile : public TFile {
+public:
+  TPosixFile(int fd, std::string fileName, uint16_t mode)
+      : FFd(fd), FFileName(std::move(fileName)), FMode(mode) {}
+  ~TPosixFile() override {
+    if (FFd >= 0) ::close(FFd);
+  }
+
+  const std::string& GetFileName() const override { return FFileName; }
+  uint16_t GetMode() const override { return FMode; }
+  bool IsOpen() const override { return FFd >= 0; }
+
+  int32_t Read(void* buffer, int32_t count) override {
+    return Transfer(count, [&](int32_t done) {
+      return ::read(Fd(), static_cast<char*>(buffer) + done, static_cast<size_t>(count - done));
+    });
+  }
+
+  int32_t Write(const void* buffer, int32_t count) override {
+    return Transfer(count, [&](int32_t done) {
+      return ::write(Fd(), static_cast<const char*>(buffer) + done,
+                     static_cast<size_t>(count - done));
+    });
+  }
+
+  int32_t ReadAt(void* buffer, int32_t count, int64_t position) override {
+    CheckRange(count, position);
+    return Transfer(count, [&](int32_t done) {
+      return ::pread(Fd(), static_cast<char*>(buffer) + done, static_cast<size_t>(count - done),
+                     static_cast<off_t>(position + done));
+    });
+  }
+
+  int32_t WriteAt(const void* buffer, int32_t count, int64_t position) override {
+    CheckRange(count, position);
+    return Transfer(count, [&](int32_t done) {
+      return ::pwrite(Fd(), static_cast<const char*>(buffer) + done,
+                      static_cast<size_t>(count - done), static_cast<off_t>(position + done));
+    });
+  }
+
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    int whence = SEEK_SET;
+    if (origin == TSeekOrigin::soCurrent) whence = SEEK_CUR;
+    if (origin == TSeekOrigin::soEnd) whence = SEEK_END;
+    const off_t result = ::lseek(Fd(), static_cast<off_t>(offset), whence);
+    if (result < 0) RaiseLastError();
+    return result;
+  }
+
+  int64_t GetSize() override {
+    struct stat info {};
+    if (::fstat(Fd(), &info) != 0) RaiseLastError();
+    return info.st_size;
+  }
+
+  void SetSize(int64_t size) override {
+    while (::ftruncate(Fd(), static_cast<off_t>(size)) != 0) {
+      if (errno != EINTR) RaiseLastError();
+    }
+  }
+
+  void Flush() override {
+    if (::fsync(Fd()) != 0) RaiseLastError();
+  }
+
+  void Close() override {
+    const int fd = Fd();
+    FFd = -1;
+    // The descriptor is gone whatever close answers (also after EINTR), so it is never retried.
+    if (::close(fd) != 0 && errno != EINTR) RaiseLastError();
+  }
+
+private:
+  int Fd() const {
+    if (FFd < 0) RaiseErrno(EBADF);
+    return FFd;
+  }
+
+  // A transfer at a position must lie within the file offsets the system can address.
+  static void CheckRange(int32_t count, int64_t position) {
+    if (position < 0) RaiseErrno(EINVAL);
+    if (count > 0 && position > INT64_MAX - count) RaiseErrno(EFBIG);
+  }
+
+  // Runs step until count bytes moved, the end of the file is met (a step answers 0) or the
+  // system fails; a failure after some bytes have moved gives the short count.
+  template <typename Step>
+  int32_t Transfer(int32_t count, Step step) {
+    if (count < 1) return 0;
+    int32_t done = 0;
+    while (done < count) {
+      const ssize_t n = step(done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (done > 0) break;
+        RaiseLastError();
+      }
+      if (n == 0) break;
+      done += static_cast<int32_t>(n);
+    }
+    return done;
+  }
+
+  int FFd;
+  std::string FFileName;
+  uint16_t FMode;
+};
+
+int OpenOrRaise(const std::string& fileName, int flags, mode_t permissions = 0) {
+  int fd;
+  do {
+    fd = ::open(fileName.c_str(), flags | O_CLOEXEC, permissions);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) RaiseLastError();
+  return fd;
+}
+
+// Closes a descriptor on the way out of a routine that raises.
+struct TFdGuard {
+  int fd;
+  ~TFdGuard() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+class TPosixFileSystem : public TFileSystem {
+public:
+  std::unique_ptr<TFile> CreateFile(const std::string& fileName, bool temporary) override {
+    TFdGuard guard{OpenOrRaise(fileName, O_RDWR | O_CREAT | O_TRUNC, 0666)};
+    if (temporary && ::unlink(fileName.c_str()) != 0) RaiseLastError();
+    auto file = std::make_unique<TPosixFile>(guard.fd, fileName, fmCreate);
+    guard.fd = -1;
+    return file;
+  }
+
+  std::unique_ptr<TFile> OpenFile(const std::string& fileName, uint16_t mode) override {
+    const uint16_t access = mode & 0x000F;
+    const uint16_t sharing = mode & 0x00F0;
+    if ((mode & 0xFF00) != 0 || access > fmOpenReadWrite || sharing > fmShareDenyNone)
+      RaiseErrno(EINVAL);
+    const int flags = access == fmOpenRead    ? O_RDONLY
+                      : access == fmOpenWrite ? O_WRONLY
+                                              : O_RDWR;
+    TFdGuard guard{OpenOrRaise(fileName, flags)};
+    struct stat info {};
+    if (::fstat(guard.fd, &info) != 0) RaiseLastError();
+    if (S_ISDIR(info.st_mode)) RaiseErrno(EISDIR);
+    auto file = std::make_unique<TPosixFile>(guard.fd, fileName, mode);
+    guard.fd = -1;
+    return file;
+  }
+
+  bool FileExists(const std::string& fileName) override {
+    struct stat info {};
+    return ::stat(fileName.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  }
+
+  void DeleteFile(const std::string& fileName) override {
+    if (::unlink(fileName.c_str()) != 0) RaiseLastError();
+  }
+
+  void RenameFile(const std::string& oldName, const std::string& newName,
+                  bool replaceExisting) override {
+    if (replaceExisting) {
+      if (::rename(oldName.c_str(), newName.c_str()) != 0) RaiseLastError();
+      return;
+    }
+    if (::renameat2(AT_FDCWD, oldName.c_str(), AT_FDCWD, newName.c_str(), RENAME_NOREPLACE) == 0)
+      return;
+    if (errno != EINVAL && errno != ENOSYS) RaiseLastError();
+    // A file system that cannot refuse the replacement itself: a hard link fails on an existing
+    // target, then the old name goes.
+    if (::link(oldName.c_str(), newName.c_str()) != 0) RaiseLastError();
+    if (::unlink(oldName.c_str()) != 0) RaiseLastError();
+  }
+
+  void CopyFile(const std::string& source, const std::string& target,
+                bool failIfExists) override {
+    TFdGuard in{OpenOrRaise(source, O_RDONLY)};
+    struct stat sourceInfo {};
+    if (::fstat(in.fd, &sourceInfo) != 0) RaiseLastError();
+    if (S_ISDIR(sourceInfo.st_mode)) RaiseErrno(EISDIR);
+    struct stat targetInfo {};
+    const bool targetExisted = ::stat(target.c_str(), &targetInfo) == 0;
+    // Truncating the target would destroy the source before it is read.
+    if (targetExisted && targetInfo.st_dev == sourceInfo.st_dev &&
+        targetInfo.st_ino == sourceInfo.st_ino)
+      RaiseErrno(failIfExists ? EEXIST : EINVAL);
+    const int flags = O_WRONLY | O_CREAT | O_TRUNC | (failIfExists ? O_EXCL : 0);
+    TFdGuard out{OpenOrRaise(target, flags, sourceInfo.st_mode & 07777)};
+    try {
+      TPosixFile reader(std::exchange(in.fd, -1), source, fmOpenRead);
+      TPosixFile writer(std::exchange(out.fd, -1), target, fmCreate);
+      std::vector<char> chunk(65536);
+      for (;;) {
+        const int32_t n = reader.Read(chunk.data(), static_cast<int32_t>(chunk.size()));
+        if (n == 0) break;
+        // A short write is followed by another, which raises the system's reason.
+        for (int32_t written = 0; written < n;) {
+          const int32_t moved = writer.Write(chunk.data() + written, n - written);
+          if (moved == 0) RaiseErrno(EIO);
+          written += moved;
+        }
+      }
+      writer.Close();
+    } catch (...) {
+      if (!targetExisted) ::unlink(target.c_str());
+      throw;
+    }
+  }
+};
+
+std::atomic<TFileSystem*> installedFileSystem{nullptr};
+
+}  // namespace
+
+TFileSystem& PosixFileSystem() {
+  static TPosixFileSystem fileSystem;
+  return fileSystem;
+}
+
+TFileSystem& FileSystem() {
+  TFileSystem* fileSystem = installedFileSystem.load(std::memory_order_acquire);
+  return fileSystem ? *fileSystem : PosixFileSystem();
+}
+
+void SetFileSystem(TFileSystem* fileSystem) {
+  installedFileSystem.store(fileSystem, std::memory_order_release);
+}
+
+}  // namespace orv

@@ -1,0 +1,97 @@
+// Files opened by name. Every file the system touches goes through one replaceable TFileSystem,
+// so that a test can install its own and inject a failing read or write, a full disk or a crash
+// at a chosen write. The default is the operating system's (POSIX calls).
+//
+// Failures of the operating system raise EOSError carrying the system's error number (errno),
+// except where a call says otherwise.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/os/Stream.h"
+
+namespace orv {
+
+// Open modes: an access value combined with a sharing value, or fmCreate alone.
+enum : uint16_t {
+  fmCreate = 0xFF00,  // create, replacing any file of that name; read and write access
+  fmOpenRead = 0x0000,
+  fmOpenWrite = 0x0001,
+  fmOpenReadWrite = 0x0002,
+  fmShareCompat = 0x0000,
+  fmShareExclusive = 0x0010,
+  fmShareDenyWrite = 0x0020,
+  fmShareDenyRead = 0x0030,
+  fmShareDenyNone = 0x0040,
+};
+
+// An open file. Its position is the one Read, Write and Seek use; ReadAt and WriteAt take their
+// own position and leave it alone. The destructor closes the file quietly; Close reports a
+// failure. Once closed, every operation raises EOSError (EBADF).
+//
+// Transfers move at most count bytes and return how many moved. A read returns fewer only at the
+// end of the file. When the system fails after some bytes have moved, the call returns that short
+// count (the failure shows at the next call); when it fails before any byte moved, it raises. A
+// count below 1 moves nothing and returns 0.
+class TFile {
+public:
+  virtual ~TFile() = default;
+
+  virtual const std::string& GetFileName() const = 0;
+  // The mode the file was opened with (fmCreate for a created file).
+  virtual uint16_t GetMode() const = 0;
+  virtual bool IsOpen() const = 0;
+
+  virtual int32_t Read(void* buffer, int32_t count) = 0;
+  virtual int32_t Write(const void* buffer, int32_t count) = 0;
+  virtual int32_t ReadAt(void* buffer, int32_t count, int64_t position) = 0;
+  virtual int32_t WriteAt(const void* buffer, int32_t count, int64_t position) = 0;
+  // Moves the file position and returns the new one; a result below 0 raises (EINVAL).
+  virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
+  virtual int64_t GetSize() = 0;
+  // Cuts or extends the file to size bytes (an extension reads as zeros); the position stays.
+  virtual void SetSize(int64_t size) = 0;
+  // Writes what the system holds for the file to the disk.
+  virtual void Flush() = 0;
+  virtual void Close() = 0;
+};
+
+// The file operations by name. Sharing values are accepted and kept in the file's mode but not
+// enforced: locks on Linux are advisory, and whole-file locks would collide with the byte-range
+// locks that several programs use to share one database file.
+class TFileSystem {
+public:
+  virtual ~TFileSystem() = default;
+
+  // Creates the file (replacing one of that name, keeping nothing of it) with read and write
+  // access. A temporary file loses its name at once and is removed by the system when closed
+  // (also when the process dies), so no temporary file is ever left behind.
+  virtual std::unique_ptr<TFile> CreateFile(const std::string& fileName, bool temporary) = 0;
+  // Opens an existing regular file with an access value and a sharing value (see fmOpenRead and
+  // the others). Another mode, or a folder, raises (EINVAL, EISDIR).
+  virtual std::unique_ptr<TFile> OpenFile(const std::string& fileName, uint16_t mode) = 0;
+
+  // True when something other than a folder exists under that name.
+  virtual bool FileExists(const std::string& fileName) = 0;
+  virtual void DeleteFile(const std::string& fileName) = 0;
+  // Moves the file to the new name; with replaceExisting false an existing target raises (EEXIST).
+  virtual void RenameFile(const std::string& oldName, const std::string& newName,
+                          bool replaceExisting) = 0;
+  // Copies the contents into the target (created, or replaced unless failIfExists). A target that
+  // is the source itself raises (EINVAL) and keeps the source whole; a target that this call
+  // created is removed again when the copy fails.
+  virtual void CopyFile(const std::string& source, const std::string& target,
+                        bool failIfExists) = 0;
+};
+
+// The file system in force: the operating system's unless a test installed another.
+TFileSystem& FileSystem();
+// Installs a file system (nullptr restores the operating system's); the caller keeps it alive
+// while it is installed.
+void SetFileSystem(TFileSystem* fileSystem);
+// The operating system's file system, for a test file system that passes calls on.
+TFileSystem& PosixFileSystem();
+
+}  // namespace orv

@@ -1,0 +1,225 @@
+#include "platform/os/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/os/Exception.h"
+#include "testing/FaultFileSystem.h"
+#include "testing/ScratchFolder.h"
+
+namespace orv {
+namespace {
+
+using testing::TFaultFileSystem;
+using testing::TFileSystemOverride;
+using testing::TScratchFolder;
+
+class FileSystemTest : public ::testing::Test {
+protected:
+  void WriteText(const std::string& name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+  }
+  std::string ReadText(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // Runs the call and answers the errno of the EOSError it raised (0 when it raised nothing).
+  template <typename Call>
+  int ErrnoOf(Call call) {
+    try {
+      call();
+    } catch (const EOSError& e) {
+      return e.ErrorCode;
+    }
+    return 0;
+  }
+
+  TScratchFolder folder;
+  TFileSystem& fs = FileSystem();
+};
+
+TEST_F(FileSystemTest, CreatedFileReadsWritesAtPositionsAndResizes) {
+  auto file = fs.CreateFile(folder.File("a.bin"), false);
+  EXPECT_EQ(file->GetMode(), fmCreate);
+  EXPECT_EQ(file->Write("hello world", 11), 11);
+  EXPECT_EQ(file->GetSize(), 11);
+  EXPECT_EQ(file->Seek(0, TSeekOrigin::soCurrent), 11);
+
+  // Positioned transfers leave the file position alone.
+  EXPECT_EQ(file->WriteAt("J", 1, 0), 1);
+  char buf[16] = {};
+  EXPECT_EQ(file->ReadAt(buf, 16, 6), 5);
+  EXPECT_EQ(std::string(buf, 5), "world");
+  EXPECT_EQ(file->Seek(0, TSeekOrigin::soCurrent), 11);
+
+  EXPECT_EQ(file->Seek(-5, TSeekOrigin::soEnd), 6);
+  EXPECT_EQ(file->Read(buf, 3), 3);
+  EXPECT_EQ(std::string(buf, 3), "wor");
+  EXPECT_EQ(file->Read(buf, 16), 2);  // short only at the end
+  EXPECT_EQ(file->Read(buf, 16), 0);
+  EXPECT_EQ(file->Read(buf, -1), 0);
+
+  // Extension reads as zeros; the position stays where it was.
+  file->SetSize(14);
+  EXPECT_EQ(file->ReadAt(buf, 16, 10), 4);
+  EXPECT_EQ(std::string(buf, 4), std::string("d\0\0\0", 4));
+  file->SetSize(5);
+  EXPECT_EQ(file->GetSize(), 5);
+  EXPECT_EQ(file->Seek(0, TSeekOrigin::soCurrent), 11);
+  file->Flush();
+  file->Close();
+  EXPECT_FALSE(file->IsOpen());
+  EXPECT_EQ(ReadText(folder.File("a.bin")), "Jello");
+}
+
+TEST_F(FileSystemTest, InvalidPositionsAndClosedFilesRaise) {
+  auto file = fs.CreateFile(folder.File("a.bin"), false);
+  char byte = 0;
+  EXPECT_EQ(ErrnoOf([&] { file->Seek(-1, TSeekOrigin::soBeginning); }), EINVAL);
+  EXPECT_EQ(ErrnoOf([&] { file->ReadAt(&byte, 1, -1); }), EINVAL);
+  EXPECT_EQ(ErrnoOf([&] { file->WriteAt(&byte, 1, INT64_MAX); }), EFBIG);
+  EXPECT_EQ(ErrnoOf([&] { file->SetSize(-1); }), EINVAL);
+  file->Close();
+  EXPECT_EQ(ErrnoOf([&] { file->Read(&byte, 1); }), EBADF);
+  EXPECT_EQ(ErrnoOf([&] { file->Write(&byte, 1); }), EBADF);
+  EXPECT_EQ(ErrnoOf([&] { file->GetSize(); }), EBADF);
+  EXPECT_EQ(ErrnoOf([&] { file->Close(); }), EBADF);
+}
+
+TEST_F(FileSystemTest, CreateReplacesAnExistingFile) {
+  WriteText(folder.File("a.bin"), "old contents");
+  auto file = fs.CreateFile(folder.File("a.bin"), false);
+  EXPECT_EQ(file->GetSize(), 0);
+}
+
+TEST_F(FileSystemTest, OpenHonoursTheAccessValueAndRefusesBadModes) {
+  const std::string name = folder.File("a.bin");
+  WriteText(name, "abc");
+  char buf[4] = {};
+
+  auto reader = fs.OpenFile(name, fmOpenRead | fmShareDenyWrite);
+  EXPECT_EQ(reader->GetMode(), fmOpenRead | fmShareDenyWrite);
+  EXPECT_EQ(reader->Read(buf, 4), 3);
+  EXPECT_EQ(ErrnoOf([&] { reader->Write("x", 1); }), EBADF);
+
+  auto writer = fs.OpenFile(name, fmOpenWrite | fmShareExclusive);
+  EXPECT_EQ(ErrnoOf([&] { writer->Read(buf, 1); }), EBADF);
+  EXPECT_EQ(writer->Write("X", 1), 1);
+
+  auto both = fs.OpenFile(name, fmOpenReadWrite | fmShareDenyNone);
+  EXPECT_EQ(both->Read(buf, 4), 3);
+  EXPECT_EQ(std::string(buf, 3), "Xbc");  // opening never truncates
+
+  struct Case {
+    std::string name;
+    uint16_t mode;
+    int error;
+  };
+  const Case cases[] = {
+      {name, 3, EINVAL},                          // no such access value
+      {name, fmOpenRead | 0x50, EINVAL},          // no such sharing value
+      {name, fmCreate, EINVAL},                   // creating is not opening
+      {folder.File("missing.bin"), fmOpenRead, ENOENT},
+      {folder.Path(), fmOpenRead, EISDIR},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ErrnoOf([&] { fs.OpenFile(c.name, c.mode); }), c.error) << c.name << " " << c.mode;
+}
+
+TEST_F(FileSystemTest, TemporaryFileLeavesNothingBehind) {
+  const std::string name = folder.File("Orv1.tmp");
+  auto file = fs.CreateFile(name, true);
+  EXPECT_FALSE(fs.FileExists(name));
+  EXPECT_EQ(file->Write("data", 4), 4);
+  char buf[4] = {};
+  EXPECT_EQ(file->ReadAt(buf, 4, 0), 4);
+  EXPECT_EQ(std::string(buf, 4), "data");
+  file->Close();
+  EXPECT_TRUE(folder.Entries().empty());
+}
+
+TEST_F(FileSystemTest, RenameRefusesToReplaceUnlessAsked) {
+  const std::string a = folder.File("a"), b = folder.File("b");
+  WriteText(a, "A");
+  WriteText(b, "B");
+  EXPECT_EQ(ErrnoOf([&] { fs.RenameFile(a, b, false); }), EEXIST);
+  EXPECT_EQ(ReadText(a), "A");
+  EXPECT_EQ(ReadText(b), "B");
+  fs.RenameFile(a, b, true);
+  EXPECT_FALSE(fs.FileExists(a));
+  EXPECT_EQ(ReadText(b), "A");
+  fs.RenameFile(b, a, false);
+  EXPECT_EQ(ReadText(a), "A");
+}
+
+TEST_F(FileSystemTest, CopyDeleteAndExists) {
+  const std::string a = folder.File("a"), b = folder.File("b");
+  std::string big(200000, 'x');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  WriteText(a, big);
+  fs.CopyFile(a, b, true);
+  EXPECT_EQ(ReadText(b), big);
+  EXPECT_EQ(ErrnoOf([&] { fs.CopyFile(a, b, true); }), EEXIST);
+  WriteText(b, "short");
+  fs.CopyFile(b, a, false);
+  EXPECT_EQ(ReadText(a), "short");
+
+  // A copy onto itself would truncate the source before reading it.
+  EXPECT_EQ(ErrnoOf([&] { fs.CopyFile(a, a, false); }), EINVAL);
+  EXPECT_EQ(ReadText(a), "short");
+  // A copy from a missing file creates nothing.
+  EXPECT_EQ(ErrnoOf([&] { fs.CopyFile(folder.File("none"), folder.File("c"), false); }), ENOENT);
+  EXPECT_FALSE(fs.FileExists(folder.File("c")));
+
+  EXPECT_TRUE(fs.FileExists(a));
+  EXPECT_FALSE(fs.FileExists(folder.Path()));  // a folder is not a file
+  fs.DeleteFile(a);
+  EXPECT_FALSE(fs.FileExists(a));
+  EXPECT_EQ(ErrnoOf([&] { fs.DeleteFile(a); }), ENOENT);
+}
+
+TEST_F(FileSystemTest, AnInstalledFileSystemServesEveryCallUntilRemoved) {
+  TFaultFileSystem fault;
+  {
+    TFileSystemOverride install(fault);
+    EXPECT_EQ(&FileSystem(), &fault);
+    auto file = FileSystem().CreateFile(folder.File("a"), false);
+    EXPECT_EQ(file->Write("abc", 3), 3);
+    EXPECT_EQ(fault.GetWriteCount(), 1);
+  }
+  EXPECT_EQ(&FileSystem(), &PosixFileSystem());
+}
+
+TEST_F(FileSystemTest, FaultFileSystemGivesShortCountsThenErrors) {
+  TFaultFileSystem fault;
+  auto file = fault.CreateFile(folder.File("a"), false);
+
+  fault.DiskFullAfter(10);
+  EXPECT_EQ(file->Write("0123456", 7), 7);
+  EXPECT_EQ(file->WriteAt("abcdef", 6, 7), 3);  // only three bytes still fit
+  EXPECT_EQ(ErrnoOf([&] { file->Write("z", 1); }), ENOSPC);
+  EXPECT_EQ(file->GetSize(), 10);
+
+  fault.DiskFullAfter(-1);
+  fault.FailWritesFrom(fault.GetWriteCount() + 2, EIO);
+  EXPECT_EQ(file->Write("z", 1), 1);
+  EXPECT_EQ(ErrnoOf([&] { file->Write("z", 1); }), EIO);
+  EXPECT_EQ(ErrnoOf([&] { file->Write("z", 1); }), EIO);  // and every later write
+
+  int64_t seen = 0;
+  fault.FailWritesFrom(0);
+  fault.BeforeWrite = [&](int64_t writeNo) { seen = writeNo; };
+  file->Write("z", 1);
+  EXPECT_EQ(seen, fault.GetWriteCount());
+
+  fault.FailReadsFrom(1, EIO);
+  char byte;
+  EXPECT_EQ(ErrnoOf([&] { file->ReadAt(&byte, 1, 0); }), EIO);
+}
+
+}  // namespace
+}  // namespace orv
