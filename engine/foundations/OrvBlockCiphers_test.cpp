@@ -1,0 +1,373 @@
+#include "engine/foundations/OrvBlockCiphers.h"
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+
+#include <memory>
+#include <optional>
+#include <random>
+
+#include "testing/HexBytes.h"
+
+namespace orv {
+namespace {
+
+using testing::BytesToHex;
+using testing::HexToBytes;
+using testing::TBytes;
+
+// A cipher of the class keyed with raw bytes (vector from the key, as Init with nullptr does).
+template <typename TCipherType>
+std::unique_ptr<TCipherType> Keyed(const TBytes& key, bool standard = false) {
+  auto cipher = std::make_unique<TCipherType>();
+  if constexpr (requires { cipher->SetStandardVariant(true); })
+    cipher->SetStandardVariant(standard);
+  cipher->Init(key.data(), static_cast<int32_t>(key.size()), nullptr);
+  return cipher;
+}
+
+TBytes Encrypted(TCipher& cipher, TBytes block) {
+  for (size_t at = 0; at < block.size(); at += static_cast<size_t>(cipher.BufSize()))
+    cipher.EncryptBlock(block.data() + at);
+  return block;
+}
+
+TBytes Decrypted(TCipher& cipher, TBytes block) {
+  for (size_t at = 0; at < block.size(); at += static_cast<size_t>(cipher.BufSize()))
+    cipher.DecryptBlock(block.data() + at);
+  return block;
+}
+
+struct TKnownAnswer {
+  const char* Key;
+  const char* Plain;
+  const char* Cipher;
+};
+
+// Encrypting gives the published ciphertext and decrypting it gives the plaintext back.
+template <typename TCipherType>
+void ExpectKnownAnswers(std::initializer_list<TKnownAnswer> answers, bool standard = false) {
+  for (const TKnownAnswer& kat : answers) {
+    SCOPED_TRACE(std::string("key ") + kat.Key);
+    auto cipher = Keyed<TCipherType>(HexToBytes(kat.Key), standard);
+    EXPECT_EQ(BytesToHex(Encrypted(*cipher, HexToBytes(kat.Plain))),
+              BytesToHex(HexToBytes(kat.Cipher)));
+    EXPECT_EQ(BytesToHex(Decrypted(*cipher, HexToBytes(kat.Cipher))),
+              BytesToHex(HexToBytes(kat.Plain)));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Published known answers (standard variants where the engine's cipher departs)
+
+constexpr const char* kAesPlain = "00112233445566778899aabbccddeeff";
+constexpr const char* kAes256Key =
+    "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
+constexpr const char* kAes256Cipher = "8ea2b7ca516745bfeafc49904b496089";
+
+TEST(RijndaelTest, KeysUpTo24BytesAreFips197) {
+  // Keys of up to 24 bytes do not depend on the variant.
+  for (bool standard : {false, true})
+    ExpectKnownAnswers<TCipher_Rijndael>(
+        {{"000102030405060708090a0b0c0d0e0f", kAesPlain, "69c4e0d86a7b0430d8cdb78070b4c55a"},
+         {"000102030405060708090a0b0c0d0e0f1011121314151617", kAesPlain,
+          "dda97ca4864cdfe06eaf70a0ec0d7191"}},
+        standard);
+}
+
+TEST(RijndaelTest, StandardVariantWith32ByteKeyIsAes256) {
+  ExpectKnownAnswers<TCipher_Rijndael>({{kAes256Key, kAesPlain, kAes256Cipher}}, true);
+}
+
+TEST(RijndaelTest, EngineVariantWith32ByteKeyIsNotAes256ButInverts) {
+  auto cipher = Keyed<TCipher_Rijndael>(HexToBytes(kAes256Key));
+  EXPECT_EQ(cipher->Rounds(), 14);
+  const TBytes encrypted = Encrypted(*cipher, HexToBytes(kAesPlain));
+  EXPECT_NE(BytesToHex(encrypted), kAes256Cipher);
+  EXPECT_EQ(BytesToHex(Decrypted(*cipher, encrypted)), kAesPlain);
+}
+
+TEST(RijndaelTest, KeyOf20BytesIsAes192WithZerosAppended) {
+  const TBytes key = HexToBytes("0f1e2d3c4b5a69788796a5b4c3d2e1f001122334");
+  TBytes padded = key;
+  padded.resize(24, 0);
+  auto short_ = Keyed<TCipher_Rijndael>(key);
+  auto full = Keyed<TCipher_Rijndael>(padded);
+  EXPECT_EQ(short_->Rounds(), 12);
+  const TBytes block = HexToBytes(kAesPlain);
+  EXPECT_EQ(Encrypted(*short_, block), Encrypted(*full, block));
+}
+
+TEST(DesTest, PublishedVectors) {
+  ExpectKnownAnswers<TCipher_1DES>({{"133457799bbcdff1", "0123456789abcdef", "85e813540f0ab405"},
+                                    {"0123456789abcdef", "4e6f772069732074", "3fa40e8a984d4815"}});
+}
+
+constexpr TKnownAnswer kTripleDesAnswers[] = {{"0123456789abcdef0123456789abcdef0123456789abcdef",
+                                               "4e6f77206973207468652074696d6520666f7220616c6c20",
+                                               "3fa40e8a984d48156a271787ab8883f9893d51ec4b563b53"},
+                                              {"0123456789abcdeffedcba98765432100123456789abcdef",
+                                               "4e6f77206973207468652074696d6520666f7220616c6c20",
+                                               "d80a0d8b2bae5e4e6a0094171abcfc2775d2235a706e232c"},
+                                              {"0123456789abcdef23456789abcdef01456789abcdef0123",
+                                               "54686520717566636b2062726f776e20666f78206a756d70",
+                                               "a826fd8ce53b855fcce21c8112256fe668d5c05dd9b6b900"}};
+
+TEST(TripleDesTest, PublishedVectorsBlockByBlock) {
+  for (const TKnownAnswer& kat : kTripleDesAnswers) ExpectKnownAnswers<TCipher_3DES>({kat});
+}
+
+// Without the exchange between layers the 24-byte cipher is triple DES over three blocks.
+TEST(TripleDesTest, StandardVariantOf24ByteBlockIsTripleDesOverThreeBlocks) {
+  for (const TKnownAnswer& kat : kTripleDesAnswers) ExpectKnownAnswers<TCipher_3TDES>({kat}, true);
+}
+
+TEST(TripleDesTest, EqualKeysGiveSingleDes) {
+  const TBytes k = HexToBytes("133457799bbcdff1");
+  TBytes key = k;
+  key.insert(key.end(), k.begin(), k.end());
+  key.insert(key.end(), k.begin(), k.end());
+  auto triple = Keyed<TCipher_3DES>(key);
+  auto single = Keyed<TCipher_1DES>(k);
+  const TBytes block = HexToBytes("0123456789abcdef");
+  EXPECT_EQ(Encrypted(*triple, block), Encrypted(*single, block));
+}
+
+TEST(BlowfishTest, PublishedVectors) {
+  ExpectKnownAnswers<TCipher_Blowfish>(
+      {{"0000000000000000", "0000000000000000", "4ef997456198dd78"},
+       {"ffffffffffffffff", "ffffffffffffffff", "51866fd5b85ecb8a"},
+       {"3000000000000000", "1000000000000001", "7d856f9a613063f2"}});
+}
+
+TEST(BlowfishTest, EmptyKeyIsRefused) {
+  TCipher_Blowfish cipher;
+  try {
+    cipher.Init("", 0, nullptr);
+    FAIL() << "an empty key was taken";
+  } catch (const ECipherException& e) {
+    EXPECT_EQ(e.ErrorCode, errCipherInvalidKey);
+  }
+  EXPECT_FALSE(cipher.Initialized());
+}
+
+TEST(TwofishTest, StandardVariantGivesPublishedVectors) {
+  ExpectKnownAnswers<TCipher_Twofish>(
+      {{"00000000000000000000000000000000", "00000000000000000000000000000000",
+        "9f589f5cf6122c32b6bfec2f2ae8c35a"},
+       {"bca724a54533c6987e14aa827952f921", "6b459286f3ffd28d49f15b1581b08e42",
+        "5d9d4eeffa9151575524f115815a12e0"},
+       {"fb66522c332fcc4c042abe32fa9e902fdea4f3da75ec7a8e", "f0ab73301125fa21ef70be5385fb76b6",
+        "e75449212beef9f4a390bd860a640941"},
+       {"248a7f3528b168acfdd1386e3f51e30c2e2158bc3e5fc714c1eeeca0ea696d48",
+        "431058f4dbc7f734da4f02f04cc4f459", "37fe26ff1cf66175f5ddf4c33b97a205"}},
+      true);
+}
+
+TEST(TwofishTest, EngineVariantDepartsFromPublishedButInvertsForEveryKeyLength) {
+  auto zero = Keyed<TCipher_Twofish>(TBytes(16, 0));
+  EXPECT_NE(BytesToHex(Encrypted(*zero, TBytes(16, 0))), "9f589f5cf6122c32b6bfec2f2ae8c35a");
+  std::mt19937 random(7);
+  for (int keySize : {16, 24, 32}) {
+    SCOPED_TRACE(keySize);
+    TBytes key(static_cast<size_t>(keySize)), block(16);
+    for (auto& b : key) b = static_cast<uint8_t>(random());
+    for (auto& b : block) b = static_cast<uint8_t>(random());
+    auto cipher = Keyed<TCipher_Twofish>(key);
+    const TBytes encrypted = Encrypted(*cipher, block);
+    EXPECT_NE(encrypted, block);
+    EXPECT_EQ(Decrypted(*cipher, encrypted), block);
+  }
+}
+
+// The Square vectors of the reference set; the state takes the block's bytes row by row.
+TEST(SquareTest, PublishedVectors) {
+  ExpectKnownAnswers<TCipher_Square>(
+      {{"80000000000000000000000000000000", "00000000000000000000000000000000",
+        "05f8aafdefb4f5f9c751e5b36c8a37d8"},
+       {"00000000000000000000000000000000", "80000000000000000000000000000000",
+        "c17b878eaf7d8ca82414e6e4c4a95149"}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The 24-byte triple DES and its exchange between layers
+
+// Builds the engine's 24-byte cipher from single DES: each layer treats the three sub-blocks,
+// and bytes 4..7 and 8..11 change places between the layers.
+TBytes ThreeLayers(const TBytes& key, TBytes block) {
+  auto k1 = Keyed<TCipher_1DES>(TBytes(key.begin(), key.begin() + 8));
+  auto k2 = Keyed<TCipher_1DES>(TBytes(key.begin() + 8, key.begin() + 16));
+  auto k3 = Keyed<TCipher_1DES>(TBytes(key.begin() + 16, key.end()));
+  auto exchange = [&] {
+    std::swap_ranges(block.begin() + 4, block.begin() + 8, block.begin() + 8);
+  };
+  for (int i = 0; i < 3; ++i) k1->EncryptBlock(block.data() + 8 * i);
+  exchange();
+  for (int i = 0; i < 3; ++i) k2->DecryptBlock(block.data() + 8 * i);
+  exchange();
+  for (int i = 0; i < 3; ++i) k3->EncryptBlock(block.data() + 8 * i);
+  return block;
+}
+
+TEST(TripleDes24Test, ExchangesBytes4To11BetweenLayers) {
+  std::mt19937 random(24);
+  for (int trial = 0; trial < 20; ++trial) {
+    TBytes key(24), block(24);
+    for (auto& b : key) b = static_cast<uint8_t>(random());
+    for (auto& b : block) b = static_cast<uint8_t>(random());
+    auto cipher = Keyed<TCipher_3TDES>(key);
+    const TBytes encrypted = Encrypted(*cipher, block);
+    EXPECT_EQ(BytesToHex(encrypted), BytesToHex(ThreeLayers(key, block)));
+    EXPECT_EQ(Decrypted(*cipher, encrypted), block);
+  }
+}
+
+TEST(TripleDes24Test, EqualKeysAreNeitherIdentityNorSingleDes) {
+  const TBytes k = HexToBytes("0123456789abcdef");
+  TBytes key = k;
+  key.insert(key.end(), k.begin(), k.end());
+  key.insert(key.end(), k.begin(), k.end());
+  auto cipher = Keyed<TCipher_3TDES>(key);
+  auto single = Keyed<TCipher_1DES>(k);
+  const TBytes block = HexToBytes("4e6f77206973207468652074696d6520666f7220616c6c20");
+  const TBytes encrypted = Encrypted(*cipher, block);
+  EXPECT_NE(encrypted, block);
+  EXPECT_NE(encrypted, Encrypted(*single, block));
+  EXPECT_EQ(Decrypted(*cipher, encrypted), block);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Key lengths
+
+// A key shorter than the cipher takes is completed with zero bytes to the length its class uses.
+TEST(BlockCipherKeyTest, ShortKeysAreCompletedWithZeros) {
+  struct TCase {
+    const TCipherClass* Class;
+    int Short;
+    int Completed;
+  };
+  const TCase cases[] = {{&TCipher_Rijndael::Class, 10, 16}, {&TCipher_Rijndael::Class, 27, 32},
+                         {&TCipher_1DES::Class, 5, 8},       {&TCipher_3DES::Class, 13, 24},
+                         {&TCipher_3TDES::Class, 20, 24},    {&TCipher_Twofish::Class, 9, 16},
+                         {&TCipher_Twofish::Class, 20, 24},  {&TCipher_Twofish::Class, 30, 32},
+                         {&TCipher_Square::Class, 11, 16}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Class->ClassName) + " " + std::to_string(c.Short));
+    TBytes key(static_cast<size_t>(c.Completed), 0);
+    for (int i = 0; i < c.Short; ++i)
+      key[static_cast<size_t>(i)] = static_cast<uint8_t>(0x31 + 7 * i);
+    auto shortKey = c.Class->NewInstance(nullptr);
+    auto fullKey = c.Class->NewInstance(nullptr);
+    shortKey->Init(key.data(), c.Short, nullptr);
+    fullKey->Init(key.data(), c.Completed, nullptr);
+    const TBytes block(static_cast<size_t>(c.Class->BufSize), 0x5A);
+    EXPECT_EQ(Encrypted(*shortKey, block), Encrypted(*fullKey, block));
+    // The vector (the encrypted 0xFF block) depends on the same key.
+    EXPECT_EQ(BytesToHex(shortKey->Vector(), static_cast<size_t>(c.Class->BufSize)),
+              BytesToHex(fullKey->Vector(), static_cast<size_t>(c.Class->BufSize)));
+  }
+}
+
+TEST(BlockCipherKeyTest, KeysLongerThanTheKeySizeAreCut) {
+  for (const TCipherClass* cls :
+       {&TCipher_Rijndael::Class, &TCipher_Blowfish::Class, &TCipher_1DES::Class,
+        &TCipher_3TDES::Class, &TCipher_Twofish::Class, &TCipher_Square::Class}) {
+    SCOPED_TRACE(cls->ClassName);
+    TBytes key(80);
+    for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<uint8_t>(i * 13 + 1);
+    auto longKey = cls->NewInstance(nullptr);
+    auto cutKey = cls->NewInstance(nullptr);
+    longKey->Init(key.data(), 80, nullptr);
+    cutKey->Init(key.data(), cls->KeySize, nullptr);
+    const TBytes block(static_cast<size_t>(cls->BufSize), 0x11);
+    EXPECT_EQ(Encrypted(*longKey, block), Encrypted(*cutKey, block));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Differential check against OpenSSL's libcrypto on random keys and blocks
+
+class OpenSSLReference {
+ public:
+  static OpenSSLReference& Instance() {
+    static OpenSSLReference instance;
+    return instance;
+  }
+  bool HasLegacy() const { return legacy_ != nullptr; }
+
+  // ECB encryption of whole blocks; nullopt when the algorithm is not available.
+  std::optional<TBytes> Encrypt(const char* name, const TBytes& key, const TBytes& data) {
+    EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, name, nullptr);
+    if (cipher == nullptr) return std::nullopt;
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    TBytes out(data.size() + 64);
+    int n = 0, total = 0;
+    bool ok =
+        EVP_EncryptInit_ex2(ctx, cipher, nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_set_key_length(ctx, static_cast<int>(key.size())) == 1 &&
+        EVP_EncryptInit_ex2(ctx, nullptr, key.data(), nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
+        EVP_EncryptUpdate(ctx, out.data(), &n, data.data(), static_cast<int>(data.size())) == 1;
+    total = n;
+    ok = ok && EVP_EncryptFinal_ex(ctx, out.data() + total, &n) == 1;
+    total += n;
+    EVP_CIPHER_CTX_free(ctx);
+    EVP_CIPHER_free(cipher);
+    if (!ok) return std::nullopt;
+    out.resize(static_cast<size_t>(total));
+    return out;
+  }
+
+ private:
+  OpenSSLReference()
+      : default_(OSSL_PROVIDER_load(nullptr, "default")),
+        legacy_(OSSL_PROVIDER_load(nullptr, "legacy")) {}
+  ~OpenSSLReference() {
+    if (legacy_) OSSL_PROVIDER_unload(legacy_);
+    if (default_) OSSL_PROVIDER_unload(default_);
+  }
+  OSSL_PROVIDER* default_;
+  OSSL_PROVIDER* legacy_;
+};
+
+template <typename TCipherType>
+void CompareWithOpenSSL(const char* name, std::initializer_list<int> keySizes, bool legacy,
+                        uint32_t seed) {
+  if (legacy && !OpenSSLReference::Instance().HasLegacy())
+    GTEST_SKIP() << "OpenSSL's legacy provider is not available";
+  std::mt19937 random(seed);
+  for (int keySize : keySizes)
+    for (int trial = 0; trial < 50; ++trial) {
+      TBytes key(static_cast<size_t>(keySize)), data(48);
+      for (auto& b : key) b = static_cast<uint8_t>(random());
+      for (auto& b : data) b = static_cast<uint8_t>(random());
+      std::optional<TBytes> expected = OpenSSLReference::Instance().Encrypt(name, key, data);
+      ASSERT_TRUE(expected.has_value()) << name << " with a key of " << keySize;
+      auto cipher = Keyed<TCipherType>(key, true);
+      const TBytes encrypted = Encrypted(*cipher, data);
+      ASSERT_EQ(BytesToHex(encrypted), BytesToHex(*expected)) << name << " key " << BytesToHex(key);
+      ASSERT_EQ(Decrypted(*cipher, encrypted), data);
+    }
+}
+
+TEST(OpenSSLDifferentialTest, Aes) {
+  CompareWithOpenSSL<TCipher_Rijndael>("AES-128-ECB", {16}, false, 1);
+  CompareWithOpenSSL<TCipher_Rijndael>("AES-192-ECB", {24}, false, 2);
+  CompareWithOpenSSL<TCipher_Rijndael>("AES-256-ECB", {32}, false, 3);
+}
+
+TEST(OpenSSLDifferentialTest, Des) { CompareWithOpenSSL<TCipher_1DES>("DES-ECB", {8}, true, 4); }
+
+TEST(OpenSSLDifferentialTest, TripleDes) {
+  CompareWithOpenSSL<TCipher_3DES>("DES-EDE3-ECB", {24}, false, 5);
+  CompareWithOpenSSL<TCipher_3TDES>("DES-EDE3-ECB", {24}, false, 6);
+}
+
+TEST(OpenSSLDifferentialTest, BlowfishOfEveryKeyLength) {
+  CompareWithOpenSSL<TCipher_Blowfish>(
+      "BF-ECB", {1, 2, 3, 4, 5, 7, 8, 13, 16, 20, 31, 32, 33, 48, 55, 56}, true, 7);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,367 @@
+#include "engine/foundations/OrvCipher.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "engine/foundations/OrvBlockCiphers.h"
+#include "engine/foundations/OrvMemory.h"
+#include "platform/os/Format.h"
+
+namespace orv {
+
+namespace {
+
+// dest[i] ^= src[i]
+inline void XorInto(uint8_t* dest, const uint8_t* src, int32_t size) {
+  for (int32_t i = 0; i < size; ++i) dest[i] ^= src[i];
+}
+
+constexpr int32_t RoundUp16(int32_t n) { return (n + 15) & ~15; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TCipherClass
+
+std::unique_ptr<TCipher> TCipherClass::Create(const AnsiString& password,
+                                              std::shared_ptr<TProtection> protection) const {
+  std::unique_ptr<TCipher> cipher = NewInstance(std::move(protection));
+  if (!password.empty()) cipher->InitKey(password, nullptr);
+  return cipher;
+}
+
+void TCipherClass::SelfTest() const {
+  std::unique_ptr<TCipher> cipher = NewInstance(nullptr);
+  const std::string key = ClassName;
+  cipher->Init(key.data(), static_cast<int32_t>(key.size()), nullptr);
+  throw Exception("Not implemented 14");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life and key set-up
+
+TCipher::TCipher(const TCipherClass& cls, std::shared_ptr<TProtection> protection)
+    : TProtection(std::move(protection)),
+      FHashClass(&GetDefaultHashClass()),
+      FKeySize(cls.KeySize),
+      FBufSize(cls.BufSize),
+      FUserSize(cls.UserSize) {
+  // The key schedule comes first so that it is 16-byte aligned like the block itself.
+  const int32_t userArea = RoundUp16(FUserSize);
+  FBlock = MemoryManager().AllocMem(userArea + 3 * FBufSize);
+  FUser = static_cast<uint8_t*>(FBlock);
+  FBuffer = FUser + userArea;
+  FVector = FBuffer + FBufSize;
+  FFeedback = FVector + FBufSize;
+  Protect();
+}
+
+TCipher::~TCipher() {
+  Protect();
+  MemoryManager().FreeMem(FBlock);
+}
+
+const THashClass& TCipher::GetDefaultHashClass() { return THash_RipeMD256::Class; }
+
+void TCipher::SetHashClass(const THashClass* hashClass) {
+  if (hashClass == nullptr) hashClass = &GetDefaultHashClass();
+  if (hashClass == FHashClass) return;
+  FHash.reset();
+  FHashClass = hashClass;
+}
+
+THash& TCipher::GetHash() {
+  if (!FHash) FHash = FHashClass->NewInstance(nullptr);
+  return *FHash;
+}
+
+void TCipher::SetFlagBit(int bit, bool value) {
+  if (value)
+    FFlags |= 1 << bit;
+  else
+    FFlags &= ~(1 << bit);
+}
+
+void TCipher::Protect() {
+  SetFlagBit(0, false);
+  SetFlagBit(1, false);
+  // Overwrite twice with alternating bit patterns before leaving the resting values.
+  for (const uint8_t pattern : {uint8_t{0xAA}, uint8_t{0x55}}) {
+    std::memset(FVector, pattern, static_cast<size_t>(FBufSize));
+    std::memset(FFeedback, pattern, static_cast<size_t>(FBufSize));
+    std::memset(FBuffer, pattern, static_cast<size_t>(FBufSize));
+    std::memset(FUser, pattern, static_cast<size_t>(FUserSize));
+  }
+  std::memset(FVector, 0xFF, static_cast<size_t>(FBufSize));
+  std::memset(FFeedback, 0xFF, static_cast<size_t>(FBufSize));
+  WipeBuffer(FBuffer, static_cast<size_t>(FBufSize));
+  WipeBuffer(FUser, static_cast<size_t>(FUserSize));
+}
+
+void TCipher::PrepareInit(int32_t& size) {
+  SetFlagBit(1, false);
+  Protect();
+  size = std::clamp(size, 0, FKeySize);
+}
+
+void TCipher::SetupVector(const void* iVector) {
+  if (iVector != nullptr)
+    std::memmove(FVector, iVector, static_cast<size_t>(FBufSize));
+  else
+    EncryptBlock(FVector);
+  std::memcpy(FFeedback, FVector, static_cast<size_t>(FBufSize));
+  SetFlagBit(1, true);
+}
+
+void TCipher::Init(const void* key, int32_t size, const void* iVector) {
+  if (key == nullptr) size = 0;
+  PrepareInit(size);
+  SetupKey(static_cast<const uint8_t*>(key), size);
+  SetupVector(iVector);
+}
+
+void TCipher::InitKey(const AnsiString& key, const void* iVector) {
+  THash& hash = GetHash();
+  hash.Init();
+  hash.Calc(key.data(), static_cast<int32_t>(key.size()));
+  hash.Done();
+  uint8_t* digest = hash.DigestKey();
+  const int32_t digestSize = hash.DigestKeySize();
+  try {
+    Init(digest, std::min(digestSize, FKeySize), iVector);
+    EncodeBuffer(digest, digest, digestSize);
+  } catch (...) {
+    WipeBuffer(digest, static_cast<size_t>(digestSize));
+    throw;
+  }
+  Done();
+  SetFlagBit(0, true);
+}
+
+void TCipher::TestVector() { throw Exception(ClassType().TestVectorMessage); }
+
+// ---------------------------------------------------------------------------------------------
+// Modes
+
+void TCipher::RequireInitialized() const {
+  if (!Initialized())
+    throw ECipherException(
+        errCipherNotInitialized,
+        Format("%s is not initialized call Init() or InitKey() before.", {ClassType().ClassName}));
+}
+
+void TCipher::Done() {
+  if (!CompareBuffers(FVector, FFeedback, FBufSize)) {
+    std::memcpy(FBuffer, FFeedback, static_cast<size_t>(FBufSize));
+    std::memcpy(FFeedback, FVector, static_cast<size_t>(FBufSize));
+  }
+}
+
+void TCipher::ShiftFeedback(uint8_t value) {
+  std::memmove(FFeedback, FFeedback + 1, static_cast<size_t>(FBufSize - 1));
+  FFeedback[FBufSize - 1] = value;
+}
+
+void TCipher::CodeTail(uint8_t* data, int32_t size) {
+  if (size <= 0) return;
+  std::memcpy(FBuffer, FFeedback, static_cast<size_t>(FBufSize));
+  EncryptBlock(FBuffer);
+  XorInto(data, FBuffer, size);
+  XorInto(FFeedback, FBuffer, FBufSize);
+}
+
+void TCipher::CalcMAC(const uint8_t* data, int32_t size) {
+  const int32_t b = FBufSize;
+  if (FMode == cmCFBMAC) {
+    for (int32_t i = 0; i < size; ++i) {
+      std::memcpy(FBuffer, FFeedback, static_cast<size_t>(b));
+      EncryptBlock(FBuffer);
+      ShiftFeedback(static_cast<uint8_t>(data[i] ^ FBuffer[0]));
+    }
+    return;
+  }
+  // cmCTSMAC and cmCBCMAC. A final partial block takes part completed with zero bytes, so that
+  // every byte of the data counts in the MAC.
+  for (int32_t at = 0; at < size; at += b) {
+    const int32_t n = std::min(b, size - at);
+    std::memcpy(FBuffer, FFeedback, static_cast<size_t>(b));
+    XorInto(FBuffer, data + at, n);
+    EncryptBlock(FBuffer);
+    if (FMode == cmCTSMAC)
+      XorInto(FFeedback, FBuffer, b);
+    else
+      std::memcpy(FFeedback, FBuffer, static_cast<size_t>(b));
+  }
+}
+
+void TCipher::EncodeBuffer(const void* source, void* dest, int32_t dataSize) {
+  RequireInitialized();
+  if (dataSize <= 0) return;
+  if (FMode == cmCTSMAC || FMode == cmCBCMAC || FMode == cmCFBMAC) {
+    CalcMAC(static_cast<const uint8_t*>(source), dataSize);
+    return;
+  }
+  auto* data = static_cast<uint8_t*>(dest);
+  if (source != dest) std::memmove(data, source, static_cast<size_t>(dataSize));
+  const int32_t b = FBufSize;
+  int32_t at = 0;
+  switch (FMode) {
+    case cmCTS:
+      for (; dataSize - at >= b; at += b) {
+        XorInto(data + at, FFeedback, b);
+        EncryptBlock(data + at);
+        XorInto(FFeedback, data + at, b);
+      }
+      CodeTail(data + at, dataSize - at);
+      break;
+    case cmCBC:
+      for (; dataSize - at >= b; at += b) {
+        XorInto(data + at, FFeedback, b);
+        EncryptBlock(data + at);
+        std::memcpy(FFeedback, data + at, static_cast<size_t>(b));
+      }
+      CodeTail(data + at, dataSize - at);
+      break;
+    case cmECB:
+      // A final partial block is xored with E(feedback) as in cmCTS, so that it decodes again.
+      for (; dataSize - at >= b; at += b) EncryptBlock(data + at);
+      CodeTail(data + at, dataSize - at);
+      break;
+    case cmCFB:
+    case cmOFB:
+      for (; at < dataSize; ++at) {
+        std::memcpy(FBuffer, FFeedback, static_cast<size_t>(b));
+        EncryptBlock(FBuffer);
+        data[at] ^= FBuffer[0];
+        ShiftFeedback(FMode == cmCFB ? data[at] : FBuffer[0]);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void TCipher::DecodeBuffer(const void* source, void* dest, int32_t dataSize) {
+  RequireInitialized();
+  if (dataSize <= 0) return;
+  if (FMode == cmCTSMAC || FMode == cmCBCMAC || FMode == cmCFBMAC) {
+    CalcMAC(static_cast<const uint8_t*>(source), dataSize);
+    return;
+  }
+  auto* data = static_cast<uint8_t*>(dest);
+  if (source != dest) std::memmove(data, source, static_cast<size_t>(dataSize));
+  const int32_t b = FBufSize;
+  int32_t at = 0;
+  switch (FMode) {
+    case cmCTS:
+      for (; dataSize - at >= b; at += b) {
+        std::memcpy(FBuffer, data + at, static_cast<size_t>(b));  // the ciphertext block
+        DecryptBlock(data + at);
+        XorInto(data + at, FFeedback, b);
+        XorInto(FFeedback, FBuffer, b);
+      }
+      CodeTail(data + at, dataSize - at);
+      break;
+    case cmCBC:
+      for (; dataSize - at >= b; at += b) {
+        std::memcpy(FBuffer, data + at, static_cast<size_t>(b));
+        DecryptBlock(data + at);
+        XorInto(data + at, FFeedback, b);
+        std::memcpy(FFeedback, FBuffer, static_cast<size_t>(b));
+      }
+      CodeTail(data + at, dataSize - at);
+      break;
+    case cmECB:
+      for (; dataSize - at >= b; at += b) DecryptBlock(data + at);
+      CodeTail(data + at, dataSize - at);
+      break;
+    case cmCFB:
+    case cmOFB:
+      for (; at < dataSize; ++at) {
+        std::memcpy(FBuffer, FFeedback, static_cast<size_t>(b));
+        EncryptBlock(FBuffer);
+        const uint8_t in = data[at];
+        data[at] ^= FBuffer[0];
+        ShiftFeedback(FMode == cmCFB ? in : FBuffer[0]);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// As a protection
+
+void TCipher::BeginAction(TPAction action) {
+  RequireInitialized();
+  if (action == paWipe) throw Exception("Not implemented 12");
+  if (action != paCalc) Done();
+  TProtection::BeginAction(action);
+}
+
+void TCipher::EndAction(TPAction action) {
+  TProtection::EndAction(action);
+  if (action == paWipe) throw Exception("Not implemented 12");
+  if (action != paCalc) Done();
+}
+
+void TCipher::ProcessBuffer(void* buffer, int32_t size, TPAction action) {
+  const bool mine = (GetActions() & ActionBit(action)) != 0;
+  if (action == paDecode) {
+    if (mine) DecodeBuffer(buffer, buffer, size);
+    TProtection::ProcessBuffer(buffer, size, action);
+  } else {
+    TProtection::ProcessBuffer(buffer, size, action);
+    if (mine) EncodeBuffer(buffer, buffer, size);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registry of cipher classes
+
+namespace {
+
+struct TCipherRegistry {
+  std::mutex Lock;
+  std::vector<TCipherClassEntry> Entries{{"Rijndael=", &TCipher_Rijndael::Class}};
+};
+
+TCipherRegistry& CipherRegistry() {
+  static TCipherRegistry registry;
+  return registry;
+}
+
+bool IsBlank(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+}  // namespace
+
+bool AddCipherClass(const TCipherClass* cipherClass, const std::string& name,
+                    const std::string& value) {
+  if (cipherClass == nullptr) return false;
+  std::string entryName = name;
+  if (IsBlank(entryName)) {
+    entryName = cipherClass->ClassName;
+    if (!entryName.empty() && entryName[0] == 'T') entryName.erase(0, 1);
+    const size_t underscore = entryName.find('_');
+    if (underscore != std::string::npos) entryName.erase(0, underscore + 1);
+  }
+  TCipherRegistry& registry = CipherRegistry();
+  std::lock_guard<std::mutex> guard(registry.Lock);
+  std::string text = entryName + "=" + value;
+  for (TCipherClassEntry& entry : registry.Entries)
+    if (entry.Class == cipherClass) {
+      entry.Text = std::move(text);
+      return true;
+    }
+  registry.Entries.push_back({std::move(text), cipherClass});
+  return true;
+}
+
+std::vector<TCipherClassEntry> CipherClassList() {
+  TCipherRegistry& registry = CipherRegistry();
+  std::lock_guard<std::mutex> guard(registry.Lock);
+  return registry.Entries;
+}
+
+}  // namespace orv
