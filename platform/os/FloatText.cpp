@@ -108,7 +108,7 @@ std::string FloatToTextFixed(double value, int decimals, char decimalSeparator,
   const int n = static_cast<int>(d.size());
   std::string integerPart;
   for (int i = 0; i < rec.Exponent; ++i) integerPart += i < n ? d[static_cast<size_t>(i)] : '0';
-  if (integerPart.empty()) integerPart = "0";
+  if (integerPart.empty()) integerPart.push_back('0');
   InsertThousands(integerPart, thousandSeparator);
   std::string text = (rec.Negative && !d.empty() ? "-" : "") + integerPart;
   if (decimals > 0) {

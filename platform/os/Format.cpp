@@ -128,7 +128,8 @@ private:
         if (!isInteger) Invalid();
         const int64_t v = arg.AsInt64();
         const uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-        return (v < 0 ? "-" : "") + MinDigits(std::to_string(magnitude), precision);
+        std::string text(v < 0 ? "-" : "");
+        return text.append(MinDigits(std::to_string(magnitude), precision));
       }
       case 'u':
       case 'x': {
