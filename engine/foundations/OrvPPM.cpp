@@ -1094,7 +1094,11 @@ bool PPMDecompressBuffer(const void* inBuf, int32_t inSize, void* outBuf, int32_
   if (capacity <= 0 || inBuf == nullptr || outBuf == nullptr || inSize < 4) return false;
   const auto* in = static_cast<const uint8_t*>(inBuf);
   const uint32_t word = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
-  if ((word >> 12) != kVariant) return false;
+  // Only the pairs of order and memory that a level writes are accepted, so that damaged data
+  // cannot ask for a model of up to 256 MB.
+  bool writtenByALevel = false;
+  for (int level = 1; level <= 9; ++level) writtenByALevel |= word == PPMHeaderWord(level);
+  if (!writtenByALevel) return false;
   const int order = int(word & 0xF) + 1;
   const uint32_t modelBytes = (((word >> 4) & 0xFF) + 1) << 20;
 

@@ -6,8 +6,8 @@
 //   bits 0-3   model order - 1
 //   bits 4-11  model memory in MB - 1
 //   bits 12-31 6, the variant letter G counted from A
-// The decoder takes order and memory from the header, so any stream of variant G decodes whatever
-// level wrote it.
+// The decoder takes order and memory from the header, so a stream decodes whatever level wrote it;
+// a header word that no level writes is refused.
 //
 // Every call runs under one process-wide critical section (PPMCriticalSection): the model memory
 // (up to 100 MB) is taken from the engine memory manager when a call starts and released when it
@@ -60,7 +60,7 @@ bool PPMCompressInto(const void* inBuf, int32_t inSize, void* outBuf, int32_t ou
 // when the stream's end is reached with at least one byte decoded; outSize can then be below the
 // size given (the caller decides whether a short result is acceptable).
 // False (outSize 0) when outSize is not above 0, inBuf is null, the input is shorter than the
-// header, the header is not of variant G, the model memory cannot be taken, the data would decode
+// header, the header word is not one that a level writes, the model memory cannot be taken, the data would decode
 // to more than outSize bytes, or the decoder needs bytes past the end of the input (truncated or
 // damaged data). Whatever the input holds, nothing is read before inBuf or at or past
 // inBuf + inSize, nothing is written past outBuf + outSize, and the call ends.

@@ -310,6 +310,20 @@ TEST(OrvPPM, HeaderOfAnotherVariantIsRefused) {
   }
 }
 
+TEST(OrvPPM, HeaderThatNoLevelWritesIsRefused) {
+  const Bytes in = TextBytes(1000, 5);
+  const Bytes packed = Compress(in, 5);
+  // Variant G, but no level's pair: order 7 with 23 MB (which would decode this stream just as well
+  // as 22 MB), order 7 with 255 MB, order 16 with 256 MB.
+  for (uint32_t orderAndMemory : {0x6u | 22u << 4, 0x6u | 254u << 4, 0xFu | 255u << 4}) {
+    SCOPED_TRACE(orderAndMemory);
+    Bytes other = packed;
+    const uint32_t word = orderAndMemory | 6u << 12;
+    std::memcpy(other.data(), &word, 4);
+    EXPECT_FALSE(Decompress(other, int32_t(in.size())).Ok);
+  }
+}
+
 TEST(OrvPPM, OutputIsBoundedByTheGivenSize) {
   const Bytes in = TextBytes(1000, 6);
   const Bytes packed = Compress(in, 5);

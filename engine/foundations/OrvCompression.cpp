@@ -1,0 +1,359 @@
+#include "engine/foundations/OrvCompression.h"
+
+#include <bzlib.h>
+#include <zlib.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/foundations/OrvPPM.h"
+
+namespace orv {
+
+const std::array<std::string_view, 4> OrvCompressionAlgorithmNames = {"NONE", "ZLIB", "BZIP",
+                                                                     "PPM"};
+
+namespace {
+
+// zlib keeps no message of its own for the engine, so the text stays empty; it is still set on
+// every zlib failure so that the reader's contract holds.
+std::string LastCompressionError;
+
+// Every buffer handed to the caller has room for at most this many bytes: sizes are 32-bit.
+constexpr int64_t kMaxBufferSize = INT32_MAX;
+
+int64_t RoundUp(int64_t value, int64_t multiple) {
+  return (value + multiple - 1) / multiple * multiple;
+}
+
+// A zero-filled buffer of the general heap; empty when the size is out of range or memory is
+// short.
+TOrvCompressionBuffer NewBuffer(int64_t size) {
+  if (size <= 0 || size > kMaxBufferSize) return nullptr;
+  return TOrvCompressionBuffer(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size), 1)));
+}
+
+// Resizes buffer to size bytes, keeping the contents that fit; false (buffer unchanged) when the
+// size is out of range or memory is short.
+bool ResizeBuffer(TOrvCompressionBuffer& buffer, int64_t size) {
+  if (size <= 0 || size > kMaxBufferSize) return false;
+  void* grown = std::realloc(buffer.get(), static_cast<size_t>(size));
+  if (grown == nullptr) return false;
+  (void)buffer.release();
+  buffer.reset(static_cast<uint8_t*>(grown));
+  return true;
+}
+
+// The fixed reflected CRC-32 table of polynomial 0xEDB88320.
+constexpr std::array<uint32_t, 256> MakeCRC32Table() {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+constexpr std::array<uint32_t, 256> CRC32Table = MakeCRC32Table();
+
+bool ZLibCompress(uint8_t level, const uint8_t* in, int32_t inSize, TOrvCompressionBuffer& out,
+                  int32_t& outSize) {
+  int64_t allocated = RoundUp(int64_t{inSize} + inSize / 10 + 12, 256);
+  TOrvCompressionBuffer buffer = NewBuffer(allocated);
+  if (!buffer) return false;
+
+  z_stream strm{};
+  if (deflateInit(&strm, level) != Z_OK) {
+    LastCompressionError = strm.msg ? strm.msg : "";
+    return false;
+  }
+  strm.next_in = const_cast<Bytef*>(in);
+  strm.avail_in = static_cast<uInt>(inSize);
+  strm.next_out = buffer.get();
+  strm.avail_out = static_cast<uInt>(allocated);
+  for (;;) {
+    const int rc = deflate(&strm, Z_FINISH);
+    if (rc == Z_STREAM_END) break;
+    if (rc < 0 && !(rc == Z_BUF_ERROR && strm.avail_out == 0)) {
+      deflateEnd(&strm);
+      LastCompressionError = "";
+      return false;
+    }
+    // Not finished: offer 256 more bytes of room behind what was written.
+    allocated += 256;
+    if (!ResizeBuffer(buffer, allocated)) {
+      deflateEnd(&strm);
+      return false;
+    }
+    strm.next_out = buffer.get() + strm.total_out;
+    strm.avail_out = 256;
+  }
+  const int64_t total = static_cast<int64_t>(strm.total_out);
+  deflateEnd(&strm);
+  if (total <= 0 || !ResizeBuffer(buffer, total)) return false;
+  out = std::move(buffer);
+  outSize = static_cast<int32_t>(total);
+  return true;
+}
+
+// expected > 0: the output may hold at most expected bytes. The buffer has one byte of room beyond
+// it so that data which goes on past the expected size is noticed and refused.
+bool ZLibDecompress(const uint8_t* in, int32_t inSize, int32_t expected,
+                    TOrvCompressionBuffer& out, int32_t& outSize) {
+  const int64_t step = RoundUp(inSize, 256);
+  int64_t allocated = expected > 0 ? int64_t{expected} + 1 : step;
+  TOrvCompressionBuffer buffer = NewBuffer(allocated);
+  if (!buffer) return false;
+
+  z_stream strm{};
+  if (inflateInit(&strm) != Z_OK) {
+    LastCompressionError = strm.msg ? strm.msg : "";
+    return false;
+  }
+  strm.next_in = const_cast<Bytef*>(in);
+  strm.avail_in = static_cast<uInt>(inSize);
+  strm.next_out = buffer.get();
+  strm.avail_out = static_cast<uInt>(allocated);
+  bool ok = false;
+  for (;;) {
+    const int rc = inflate(&strm, Z_NO_FLUSH);
+    if (rc == Z_STREAM_END) {
+      ok = true;
+      break;
+    }
+    // Z_NEED_DICT is positive but just as fatal: the engine never sets a dictionary.
+    if (rc == Z_NEED_DICT || (rc < 0 && rc != Z_BUF_ERROR)) break;
+    // Inflate stops short of the end only when the input is used up (truncated data) or the
+    // output is full.
+    if (strm.avail_out != 0) break;
+    if (expected > 0) break;
+    allocated += step;
+    if (!ResizeBuffer(buffer, allocated)) break;
+    strm.next_out = buffer.get() + strm.total_out;
+    strm.avail_out = static_cast<uInt>(step);
+  }
+  const int64_t total = static_cast<int64_t>(strm.total_out);
+  inflateEnd(&strm);
+  if (!ok || total <= 0 || (expected > 0 && total > expected) || !ResizeBuffer(buffer, total)) {
+    LastCompressionError = "";
+    return false;
+  }
+  out = std::move(buffer);
+  outSize = static_cast<int32_t>(total);
+  return true;
+}
+
+bool BZip2Compress(uint8_t blockSize100k, const uint8_t* in, int32_t inSize,
+                   TOrvCompressionBuffer& out, int32_t& outSize) {
+  const int64_t allocated = std::llround(inSize * 1.01) + 600;
+  TOrvCompressionBuffer buffer = NewBuffer(allocated);
+  if (!buffer) return false;
+  unsigned int produced = static_cast<unsigned int>(allocated);
+  const int rc = BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(buffer.get()), &produced,
+                                          const_cast<char*>(reinterpret_cast<const char*>(in)),
+                                          static_cast<unsigned int>(inSize), blockSize100k,
+                                          /*verbosity=*/0, /*workFactor=*/0);
+  if (rc != BZ_OK || produced == 0) return false;
+  out = std::move(buffer);
+  outSize = static_cast<int32_t>(produced);
+  return true;
+}
+
+// Without an expected size the whole decompression is repeated into a buffer larger by one step
+// each time the output does not fit. With one, the buffer has a byte of room beyond it, as for
+// zlib, and a result that does not fit is a failure.
+bool BZip2Decompress(const uint8_t* in, int32_t inSize, int32_t expected,
+                     TOrvCompressionBuffer& out, int32_t& outSize) {
+  const int64_t step = RoundUp(int64_t{inSize} * 10, 65536);
+  int64_t allocated = expected > 0 ? int64_t{expected} + 1 : step;
+  for (;;) {
+    TOrvCompressionBuffer buffer = NewBuffer(allocated);
+    if (!buffer) return false;
+    unsigned int produced = static_cast<unsigned int>(allocated);
+    const int rc = BZ2_bzBuffToBuffDecompress(
+        reinterpret_cast<char*>(buffer.get()), &produced,
+        const_cast<char*>(reinterpret_cast<const char*>(in)), static_cast<unsigned int>(inSize),
+        /*small=*/0, /*verbosity=*/0);
+    if (rc == BZ_OUTBUFF_FULL && expected == 0) {
+      allocated += step;
+      continue;
+    }
+    if (rc != BZ_OK || produced == 0 || (expected > 0 && produced > unsigned(expected))) {
+      return false;
+    }
+    if (!ResizeBuffer(buffer, produced)) return false;
+    out = std::move(buffer);
+    outSize = static_cast<int32_t>(produced);
+    return true;
+  }
+}
+
+// The PPM coder grows its own output when the data does not compress; its bytes are moved into a
+// buffer of the caller's kind.
+bool PPMCompress(uint8_t level, const uint8_t* in, int32_t inSize, TOrvCompressionBuffer& out,
+                 int32_t& outSize) {
+  std::vector<uint8_t> packed;
+  if (!PPMCompressBuffer(in, inSize, packed, level) || packed.empty()) return false;
+  TOrvCompressionBuffer buffer = NewBuffer(static_cast<int64_t>(packed.size()));
+  if (!buffer) return false;
+  std::memcpy(buffer.get(), packed.data(), packed.size());
+  out = std::move(buffer);
+  outSize = static_cast<int32_t>(packed.size());
+  return true;
+}
+
+// PPM needs the size of the result; the decoder never writes past it.
+bool PPMDecompress(const uint8_t* in, int32_t inSize, int32_t expected,
+                   TOrvCompressionBuffer& out, int32_t& outSize) {
+  if (expected <= 0) return false;
+  TOrvCompressionBuffer buffer = NewBuffer(expected);
+  if (!buffer) return false;
+  int32_t produced = expected;
+  if (!PPMDecompressBuffer(in, inSize, buffer.get(), produced) || produced <= 0 ||
+      produced > expected || !ResizeBuffer(buffer, produced)) {
+    return false;
+  }
+  out = std::move(buffer);
+  outSize = produced;
+  return true;
+}
+
+}  // namespace
+
+bool CompressBuffer(TOrvCompressionAlgorithm algorithm, uint8_t mode, const void* inBuf,
+                    int32_t inSize, TOrvCompressionBuffer& outBuf, int32_t& outSize) {
+  outBuf.reset();
+  outSize = 0;
+  if (algorithm == acaNone || inSize <= 0 || inBuf == nullptr) return false;
+  const auto* in = static_cast<const uint8_t*>(inBuf);
+  try {
+    switch (algorithm) {
+      case acaZLIB:
+        return ZLibCompress(mode, in, inSize, outBuf, outSize);
+      case acaBZIP:
+        return BZip2Compress(mode, in, inSize, outBuf, outSize);
+      case acaPPM:
+        return PPMCompress(mode, in, inSize, outBuf, outSize);
+      default:
+        return false;
+    }
+  } catch (...) {
+    outBuf.reset();
+    outSize = 0;
+    return false;
+  }
+}
+
+bool DecompressBuffer(TOrvCompressionAlgorithm algorithm, const void* inBuf, int32_t inSize,
+                      TOrvCompressionBuffer& outBuf, int32_t& outSize) {
+  outBuf.reset();
+  if (algorithm == acaNone || algorithm > acaPPM || inSize <= 0 || inBuf == nullptr) return false;
+  const int32_t expected = outSize > 0 ? outSize : 0;
+  outSize = 0;
+  const auto* in = static_cast<const uint8_t*>(inBuf);
+  bool ok = false;
+  try {
+    switch (algorithm) {
+      case acaZLIB:
+        ok = ZLibDecompress(in, inSize, expected, outBuf, outSize);
+        break;
+      case acaBZIP:
+        ok = BZip2Decompress(in, inSize, expected, outBuf, outSize);
+        break;
+      case acaPPM:
+        ok = PPMDecompress(in, inSize, expected, outBuf, outSize);
+        break;
+      default:
+        ok = false;
+        break;
+    }
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok) {
+    outBuf.reset();
+    outSize = 0;
+  }
+  return ok;
+}
+
+uint32_t UpdateCRC32(uint32_t crc, const void* data, uint32_t length) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  for (uint32_t i = 0; i < length; ++i) crc = CRC32Table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+  return crc;
+}
+
+TOrvCompressionAlgorithm CompressionAlgorithmFromName(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  for (size_t i = 0; i < OrvCompressionAlgorithmNames.size(); ++i) {
+    if (upper == OrvCompressionAlgorithmNames[i]) return static_cast<TOrvCompressionAlgorithm>(i);
+  }
+  return acaNone;
+}
+
+std::string GetLastCompressionError() { return LastCompressionError; }
+
+namespace {
+
+template <typename T>
+void Put(uint8_t* dest, size_t offset, T value) {
+  std::memcpy(dest + offset, &value, sizeof value);
+}
+
+template <typename T>
+T Get(const uint8_t* source, size_t offset) {
+  T value;
+  std::memcpy(&value, source + offset, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+void TOrvBLOBDescriptor::Store(void* dest) const {
+  auto* d = static_cast<uint8_t*>(dest);
+  Put(d, 0, BlockSize);
+  Put(d, 4, NumBlocks);
+  Put(d, 12, UncompressedSize);
+  Put(d, 20, StartPosition);
+  Put(d, 28, static_cast<uint8_t>(CompressionAlgorithm));
+  Put(d, 29, CompressionMode);
+  Put(d, 30, Reserved);
+}
+
+TOrvBLOBDescriptor TOrvBLOBDescriptor::Load(const void* source) {
+  const auto* s = static_cast<const uint8_t*>(source);
+  TOrvBLOBDescriptor d;
+  d.BlockSize = Get<int32_t>(s, 0);
+  d.NumBlocks = Get<int64_t>(s, 4);
+  d.UncompressedSize = Get<int64_t>(s, 12);
+  d.StartPosition = Get<int64_t>(s, 20);
+  d.CompressionAlgorithm = static_cast<TOrvCompressionAlgorithm>(Get<uint8_t>(s, 28));
+  d.CompressionMode = Get<uint8_t>(s, 29);
+  d.Reserved = Get<uint16_t>(s, 30);
+  return d;
+}
+
+void TOrvCompressedStreamBlockHeader::Store(void* dest) const {
+  auto* d = static_cast<uint8_t*>(dest);
+  Put(d, 0, CompressedSize);
+  Put(d, 4, UncompressedSize);
+  Put(d, 8, Crc32);
+  Put(d, 12, OffsetToNextHeader);
+}
+
+TOrvCompressedStreamBlockHeader TOrvCompressedStreamBlockHeader::Load(const void* source) {
+  const auto* s = static_cast<const uint8_t*>(source);
+  TOrvCompressedStreamBlockHeader h;
+  h.CompressedSize = Get<int32_t>(s, 0);
+  h.UncompressedSize = Get<int32_t>(s, 4);
+  h.Crc32 = Get<uint32_t>(s, 8);
+  h.OffsetToNextHeader = Get<int64_t>(s, 12);
+  return h;
+}
+
+}  // namespace orv

@@ -1,0 +1,162 @@
+// A short, seeded fuzzing run inside the test suite: valid compressed buffers and BLOB carriers
+// are damaged by random mutations and fed to the same entry points the fuzzer drives. A failure
+// names the seed and iteration, so it can be replayed.
+#include "engine/foundations/OrvCompressionFuzz.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <vector>
+
+#include "engine/foundations/OrvCompressedBLOBStream.h"
+#include "engine/foundations/OrvCompression.h"
+#include "testing/SampleData.h"
+
+namespace orv {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Applies one to four random mutations: bit flips, byte overwrites (random, 0x00, 0xFF), a cut,
+// an inserted run, a removed range, a copied range.
+void Mutate(Bytes& data, std::mt19937& rng) {
+  auto below = [&](size_t n) { return n == 0 ? size_t{0} : size_t(rng() % n); };
+  const int count = 1 + static_cast<int>(rng() % 4);
+  for (int i = 0; i < count && !data.empty(); ++i) {
+    const size_t at = below(data.size());
+    switch (rng() % 7) {
+      case 0:
+        data[at] ^= static_cast<uint8_t>(1u << (rng() % 8));
+        break;
+      case 1:
+        data[at] = static_cast<uint8_t>(rng());
+        break;
+      case 2:
+        data[at] = rng() % 2 ? 0x00 : 0xFF;
+        break;
+      case 3:
+        data.resize(at);
+        break;
+      case 4: {
+        const Bytes run = orv::testing::RandomBytes(1 + below(16), rng());
+        data.insert(data.begin() + static_cast<ptrdiff_t>(at), run.begin(), run.end());
+        break;
+      }
+      case 5:
+        data.erase(data.begin() + static_cast<ptrdiff_t>(at),
+                   data.begin() + static_cast<ptrdiff_t>(std::min(data.size(), at + 1 + below(32))));
+        break;
+      default: {
+        const size_t from = below(data.size());
+        const size_t n = std::min({data.size() - from, data.size() - at, 1 + below(16)});
+        std::copy_n(data.begin() + static_cast<ptrdiff_t>(from), n,
+                    data.begin() + static_cast<ptrdiff_t>(at));
+        break;
+      }
+    }
+  }
+}
+
+// Runs the entry point over mutations of the seeds for at most the given number of iterations
+// and seconds.
+template <typename Entry>
+void RunMutations(const std::vector<Bytes>& seeds, Entry entry, uint32_t seed, int iterations,
+                  double seconds) {
+  std::mt19937 rng(seed);
+  const auto start = std::chrono::steady_clock::now();
+  for (const Bytes& s : seeds) {
+    std::string failure;
+    ASSERT_TRUE(entry(s.data(), s.size(), failure)) << "unmutated seed: " << failure;
+  }
+  int done = 0;
+  for (int i = 0; i < iterations; ++i, ++done) {
+    Bytes input = seeds[rng() % seeds.size()];
+    Mutate(input, rng);
+    std::string failure;
+    ASSERT_TRUE(entry(input.data(), input.size(), failure))
+        << failure << " (seed " << seed << ", iteration " << i << ")";
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >
+        seconds) {
+      break;
+    }
+  }
+  ::testing::Test::RecordProperty("iterations", done);
+}
+
+Bytes DecompressSeed(uint8_t selector, uint32_t parameter, const Bytes& payload) {
+  Bytes seed = {selector, static_cast<uint8_t>(parameter), static_cast<uint8_t>(parameter >> 8),
+                static_cast<uint8_t>(parameter >> 16)};
+  seed.insert(seed.end(), payload.begin(), payload.end());
+  return seed;
+}
+
+TEST(CompressionFuzzTest, MutatedCompressedBuffers) {
+  const Bytes text = orv::testing::ItalianText(1500, 31);
+  const Bytes records = orv::testing::RecordDump(900, 32);
+  std::vector<Bytes> seeds;
+  // Selector bits 0-1: 0 ZLIB, 1 BZIP, 2 PPM; bit 2: round trip.
+  const TOrvCompressionAlgorithm algorithms[] = {acaZLIB, acaBZIP, acaPPM};
+  for (uint8_t a = 0; a < 3; ++a) {
+    for (const Bytes* data : {&text, &records}) {
+      TOrvCompressionBuffer packed;
+      int32_t packedSize = 0;
+      ASSERT_TRUE(CompressBuffer(algorithms[a], 3, data->data(),
+                                 static_cast<int32_t>(data->size()), packed, packedSize));
+      const Bytes payload(packed.get(), packed.get() + packedSize);
+      seeds.push_back(DecompressSeed(a, static_cast<uint32_t>(data->size()), payload));
+      if (a == 0) seeds.push_back(DecompressSeed(a, 0, payload));  // zlib without a size
+    }
+    seeds.push_back(DecompressSeed(static_cast<uint8_t>(a | 4), 3, text));
+  }
+  RunMutations(seeds, FuzzDecompressBuffer, 20240611, 3000, 12.0);
+}
+
+// A carrier holding one value written by the stream itself, with the control prefix that
+// describes it.
+Bytes BLOBSeed(TOrvCompressionAlgorithm algorithm, uint8_t mode, int16_t blockSize,
+               uint8_t startPosition, const Bytes& value, bool repair) {
+  TOrvMemoryStream carrier;
+  Bytes filler(startPosition, 0xAA);
+  if (!filler.empty()) carrier.Write(filler.data(), static_cast<int32_t>(filler.size()));
+  TOrvBLOBDescriptor d;
+  d.CompressionAlgorithm = algorithm;
+  d.CompressionMode = mode;
+  d.BlockSize = blockSize;
+  d.StartPosition = startPosition;
+  TOrvCompressedBLOBStream stream(carrier, d, true, false);
+  stream.Write(value.data(), static_cast<int32_t>(value.size()));
+  d = stream.GetBLOBDescriptor();
+
+  const auto size = static_cast<uint32_t>(d.UncompressedSize);
+  Bytes seed = {static_cast<uint8_t>(algorithm),
+                mode,
+                static_cast<uint8_t>(blockSize),
+                static_cast<uint8_t>(blockSize >> 8),
+                static_cast<uint8_t>(d.NumBlocks),
+                static_cast<uint8_t>(size),
+                static_cast<uint8_t>(size >> 8),
+                static_cast<uint8_t>(size >> 16),
+                static_cast<uint8_t>(size >> 24),
+                startPosition,
+                static_cast<uint8_t>(repair),
+                3};
+  EXPECT_EQ(seed.size(), FuzzBLOBControlSize);
+  const uint8_t* bytes = carrier.GetBuffer();
+  seed.insert(seed.end(), bytes, bytes + carrier.GetSize());
+  return seed;
+}
+
+TEST(CompressionFuzzTest, MutatedBLOBCarriers) {
+  const Bytes text = orv::testing::ItalianText(2000, 33);
+  std::vector<Bytes> seeds;
+  for (auto algorithm : {acaNone, acaZLIB, acaBZIP, acaPPM}) {
+    for (bool repair : {false, true}) {
+      seeds.push_back(BLOBSeed(algorithm, 2, 300, repair ? 7 : 0, text, repair));
+    }
+  }
+  RunMutations(seeds, FuzzCompressedBLOBStream, 20240612, 2500, 12.0);
+}
+
+}  // namespace
+}  // namespace orv
