@@ -20,27 +20,21 @@ std::vector<uint8_t> SamplePage() {
   return page;
 }
 
-void PageEncrypt(benchmark::State& state) {
+// One page coded in place by EncryptBuffer or DecryptBuffer, with the algorithm of range(0).
+template <auto CodePage>
+void PageCode(benchmark::State& state) {
   const auto algorithm = static_cast<TOrvCryptoAlgorithm>(state.range(0));
   std::vector<uint8_t> page = SamplePage();
   for (auto _ : state) {
-    if (!EncryptBuffer(algorithm, page.data(), kPageSize, kPassword)) state.SkipWithError("failed");
+    if (!CodePage(algorithm, page.data(), kPageSize, kPassword)) state.SkipWithError("failed");
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kPageSize);
   state.SetLabel(OrvCryptoAlgorithmNames[state.range(0)]);
 }
 
-void PageDecrypt(benchmark::State& state) {
-  const auto algorithm = static_cast<TOrvCryptoAlgorithm>(state.range(0));
-  std::vector<uint8_t> page = SamplePage();
-  for (auto _ : state) {
-    if (!DecryptBuffer(algorithm, page.data(), kPageSize, kPassword)) state.SkipWithError("failed");
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * kPageSize);
-  state.SetLabel(OrvCryptoAlgorithmNames[state.range(0)]);
-}
+void PageEncrypt(benchmark::State& state) { PageCode<EncryptBuffer>(state); }
+void PageDecrypt(benchmark::State& state) { PageCode<DecryptBuffer>(state); }
 
 void BulkEncode(benchmark::State& state) {
   const auto algorithm = static_cast<TOrvCryptoAlgorithm>(state.range(0));

@@ -1,23 +1,11 @@
 // libFuzzer target: DecompressBuffer of each algorithm (and compress-decompress round trips) over
 // arbitrary bytes. Build with -DORV_BUILD_FUZZ=ON and clang; see fuzz/README.md.
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 
 #include "engine/foundations/OrvCompressionFuzz.h"
-#include "engine/foundations/OrvMemory.h"
+#include "fuzz/FuzzEntry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const int64_t before = orv::MemoryManager().GetTotalMemAllocated();
-  std::string failure;
-  if (!orv::FuzzDecompressBuffer(data, size, failure)) {
-    std::fprintf(stderr, "contract broken: %s\n", failure.c_str());
-    std::abort();
-  }
-  if (orv::MemoryManager().GetTotalMemAllocated() != before) {
-    std::fprintf(stderr, "engine memory not given back\n");
-    std::abort();
-  }
-  return 0;
+  return orv::RunFuzzEntry(orv::FuzzDecompressBuffer, data, size);
 }

@@ -49,4 +49,17 @@ inline std::string BytesToHex(const TBytes& bytes) {
   return BytesToHex(bytes.data(), bytes.size());
 }
 
+// Each byte as two hex digits followed by a blank, for messages that show a value's bytes:
+// "\x04\xff" -> "04 ff ".
+inline std::string SpacedHex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+    out += ' ';
+  }
+  return out;
+}
+
 }  // namespace orv::testing

@@ -1,6 +1,6 @@
-// Sample inputs for compression tests and benchmarks, all made from a seed so that a failure can be
-// replayed: random bytes, a repetitive pattern, Italian prose made from a small word list, and a
-// dump of fixed-size records like the rows of a table.
+// Sample inputs for tests and benchmarks, all made from a seed or a formula so that a failure can
+// be replayed: random bytes, a byte pattern, a repetitive phrase, Italian prose made from a small
+// word list, and a dump of fixed-size records like the rows of a table.
 #pragma once
 
 #include <array>
@@ -16,6 +16,14 @@ inline std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed) {
   std::mt19937 rng(seed);
   std::vector<uint8_t> data(size);
   for (auto& b : data) b = static_cast<uint8_t>(rng());
+  return data;
+}
+
+// Bytes i * 7 + i / 251, which repeat only every 32128 bytes: a chunk copied to the wrong place or
+// twice shows.
+inline std::vector<uint8_t> PatternBytes(size_t size) {
+  std::vector<uint8_t> data(size);
+  for (size_t i = 0; i < size; ++i) data[i] = static_cast<uint8_t>(i * 7 + i / 251);
   return data;
 }
 

@@ -39,6 +39,14 @@ TBytes Decrypted(TCipher& cipher, TBytes block) {
   return block;
 }
 
+// A triple-length key made of one single key three times.
+TBytes ThreeTimes(const TBytes& k) {
+  TBytes key = k;
+  key.insert(key.end(), k.begin(), k.end());
+  key.insert(key.end(), k.begin(), k.end());
+  return key;
+}
+
 struct TKnownAnswer {
   const char* Key;
   const char* Plain;
@@ -125,9 +133,7 @@ TEST(TripleDesTest, StandardVariantOf24ByteBlockIsTripleDesOverThreeBlocks) {
 
 TEST(TripleDesTest, EqualKeysGiveSingleDes) {
   const TBytes k = HexToBytes("133457799bbcdff1");
-  TBytes key = k;
-  key.insert(key.end(), k.begin(), k.end());
-  key.insert(key.end(), k.begin(), k.end());
+  const TBytes key = ThreeTimes(k);
   auto triple = Keyed<TCipher_3DES>(key);
   auto single = Keyed<TCipher_1DES>(k);
   const TBytes block = HexToBytes("0123456789abcdef");
@@ -225,9 +231,7 @@ TEST(TripleDes24Test, ExchangesBytes4To11BetweenLayers) {
 
 TEST(TripleDes24Test, EqualKeysAreNeitherIdentityNorSingleDes) {
   const TBytes k = HexToBytes("0123456789abcdef");
-  TBytes key = k;
-  key.insert(key.end(), k.begin(), k.end());
-  key.insert(key.end(), k.begin(), k.end());
+  const TBytes key = ThreeTimes(k);
   auto cipher = Keyed<TCipher_3TDES>(key);
   auto single = Keyed<TCipher_1DES>(k);
   const TBytes block = HexToBytes("4e6f77206973207468652074696d6520666f7220616c6c20");

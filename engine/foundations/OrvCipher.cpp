@@ -194,15 +194,33 @@ void TCipher::CalcMAC(const uint8_t* data, int32_t size) {
   }
 }
 
-void TCipher::EncodeBuffer(const void* source, void* dest, int32_t dataSize) {
+uint8_t* TCipher::BeginCoding(const void* source, void* dest, int32_t dataSize) {
   RequireInitialized();
-  if (dataSize <= 0) return;
+  if (dataSize <= 0) return nullptr;
   if (FMode == cmCTSMAC || FMode == cmCBCMAC || FMode == cmCFBMAC) {
     CalcMAC(static_cast<const uint8_t*>(source), dataSize);
-    return;
+    return nullptr;
   }
   auto* data = static_cast<uint8_t*>(dest);
   if (source != dest) std::memmove(data, source, static_cast<size_t>(dataSize));
+  return data;
+}
+
+void TCipher::CodeBytes(uint8_t* data, int32_t size, bool decoding) {
+  for (int32_t at = 0; at < size; ++at) {
+    std::memcpy(FBuffer, FFeedback, static_cast<size_t>(FBufSize));
+    EncryptBlock(FBuffer);
+    const uint8_t in = data[at];
+    data[at] ^= FBuffer[0];
+    // CFB feeds back the ciphertext byte: the output when encoding, the input when decoding.
+    const uint8_t cipherByte = decoding ? in : data[at];
+    ShiftFeedback(FMode == cmCFB ? cipherByte : FBuffer[0]);
+  }
+}
+
+void TCipher::EncodeBuffer(const void* source, void* dest, int32_t dataSize) {
+  uint8_t* data = BeginCoding(source, dest, dataSize);
+  if (data == nullptr) return;
   const int32_t b = FBufSize;
   int32_t at = 0;
   switch (FMode) {
@@ -229,12 +247,7 @@ void TCipher::EncodeBuffer(const void* source, void* dest, int32_t dataSize) {
       break;
     case cmCFB:
     case cmOFB:
-      for (; at < dataSize; ++at) {
-        std::memcpy(FBuffer, FFeedback, static_cast<size_t>(b));
-        EncryptBlock(FBuffer);
-        data[at] ^= FBuffer[0];
-        ShiftFeedback(FMode == cmCFB ? data[at] : FBuffer[0]);
-      }
+      CodeBytes(data, dataSize, /*decoding=*/false);
       break;
     default:
       break;
@@ -242,14 +255,8 @@ void TCipher::EncodeBuffer(const void* source, void* dest, int32_t dataSize) {
 }
 
 void TCipher::DecodeBuffer(const void* source, void* dest, int32_t dataSize) {
-  RequireInitialized();
-  if (dataSize <= 0) return;
-  if (FMode == cmCTSMAC || FMode == cmCBCMAC || FMode == cmCFBMAC) {
-    CalcMAC(static_cast<const uint8_t*>(source), dataSize);
-    return;
-  }
-  auto* data = static_cast<uint8_t*>(dest);
-  if (source != dest) std::memmove(data, source, static_cast<size_t>(dataSize));
+  uint8_t* data = BeginCoding(source, dest, dataSize);
+  if (data == nullptr) return;
   const int32_t b = FBufSize;
   int32_t at = 0;
   switch (FMode) {
@@ -277,13 +284,7 @@ void TCipher::DecodeBuffer(const void* source, void* dest, int32_t dataSize) {
       break;
     case cmCFB:
     case cmOFB:
-      for (; at < dataSize; ++at) {
-        std::memcpy(FBuffer, FFeedback, static_cast<size_t>(b));
-        EncryptBlock(FBuffer);
-        const uint8_t in = data[at];
-        data[at] ^= FBuffer[0];
-        ShiftFeedback(FMode == cmCFB ? in : FBuffer[0]);
-      }
+      CodeBytes(data, dataSize, /*decoding=*/true);
       break;
     default:
       break;

@@ -150,6 +150,13 @@ class TCipher : public TProtection {
  private:
   void PrepareInit(int32_t& size);
   void RequireInitialized() const;
+  // The start shared by EncodeBuffer and DecodeBuffer: checks the state, runs the MAC modes (only
+  // the feedback changes) and copies source to dest. Returns dest, the bytes to code in place, or
+  // nullptr when nothing is left to do.
+  uint8_t* BeginCoding(const void* source, void* dest, int32_t dataSize);
+  // The byte-wise modes cmCFB and cmOFB: each byte is xored with the first byte of E(feedback),
+  // then the feedback shifts in the ciphertext byte (cmCFB) or that key byte (cmOFB).
+  void CodeBytes(uint8_t* data, int32_t size, bool decoding);
   // The final partial block of the chaining modes: xored with E(feedback), and the feedback then
   // becomes E(feedback) xor feedback.
   void CodeTail(uint8_t* data, int32_t size);

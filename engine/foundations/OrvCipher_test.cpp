@@ -4,23 +4,17 @@
 
 #include <algorithm>
 #include <memory>
-#include <random>
 
 #include "engine/foundations/OrvBlockCiphers.h"
 #include "testing/HexBytes.h"
+#include "testing/SampleData.h"
 
 namespace orv {
 namespace {
 
 using testing::BytesToHex;
+using testing::RandomBytes;
 using testing::TBytes;
-
-TBytes RandomBytes(size_t size, uint32_t seed) {
-  std::mt19937 random(seed);
-  TBytes bytes(size);
-  for (auto& b : bytes) b = static_cast<uint8_t>(random());
-  return bytes;
-}
 
 const TBytes kKey = RandomBytes(16, 99);
 

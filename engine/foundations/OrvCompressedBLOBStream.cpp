@@ -15,26 +15,6 @@ constexpr const char* kPositionErrorText =
     "Cannot set stream position to %d. Position = %d, Size = %d";
 constexpr const char* kSizeTooSmallText = "Stream size = %d too small. Should be at least = %d";
 
-// A block of the engine memory manager, given back however the operation ends.
-class TMemoryBlock {
-public:
-  explicit TMemoryBlock(int64_t size, bool zeroed = false)
-      : FData(static_cast<uint8_t*>(zeroed ? MemoryManager().AllocMem(size)
-                                           : MemoryManager().GetMem(size))) {}
-  ~TMemoryBlock() {
-    try {
-      MemoryManager().FreeMem(FData);
-    } catch (...) {
-    }
-  }
-  TMemoryBlock(const TMemoryBlock&) = delete;
-  TMemoryBlock& operator=(const TMemoryBlock&) = delete;
-  uint8_t* Get() const { return FData; }
-
-private:
-  uint8_t* FData;
-};
-
 }  // namespace
 
 int32_t TOrvCompressedBLOBStream::GetDefaultBlockSize(uint8_t compressionMode) {
@@ -201,7 +181,7 @@ TOrvCompressionBuffer TOrvCompressedBLOBStream::DecompressBlock(int64_t blockNo)
   bool decompressed = false;
   // A block without compressed bytes cannot give any data.
   if (header.CompressedSize > 0) {
-    TMemoryBlock packed(header.CompressedSize);
+    TOrvMemoryBlock packed(header.CompressedSize);
     SeekStreamExact(*FCompressedStream, 10086, dataPosition);
     ReadStreamExact(packed.Get(), header.CompressedSize, *FCompressedStream, 10086);
     decompressed = DecompressBuffer(FCompressionAlgorithm, packed.Get(), header.CompressedSize,
@@ -300,7 +280,7 @@ int32_t TOrvCompressedBLOBStream::WriteCompressed(const void* buffer, int32_t co
   int32_t result = 0;
   FCurrentHeader = std::max<int64_t>(FHeaders.ItemCount - 1, 0);
   const int64_t offset = FPosition % blockSize;
-  TMemoryBlock work(blockSize);
+  TOrvMemoryBlock work(blockSize);
   // Whatever happens, the stream describes exactly the blocks that were stored.
   const int64_t blocksBefore = FHeaders.ItemCount;
   int64_t blocksStored = blocksBefore;
@@ -441,7 +421,7 @@ void TOrvCompressedBLOBStream::ExtendStream(int64_t newSize) {
                         {newSize, FUncompressedSize, extension});
   }
   const int64_t blockSize = GetBlockSize();
-  TMemoryBlock zeros(blockSize, /*zeroed=*/true);
+  TOrvMemoryBlock zeros(blockSize, /*zeroed=*/true);
   int64_t written = 0;
   while (written < extension) {
     const auto chunk = static_cast<int32_t>(std::min(blockSize, extension - written));

@@ -9,22 +9,14 @@
 #include <vector>
 
 #include "engine/foundations/OrvExcept.h"
+#include "testing/RaisedErrors.h"
 #include "testing/SampleData.h"
 
 namespace orv {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-template <typename F>
-int32_t NativeErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const EOrvException& e) {
-    return e.NativeError;
-  }
-  return 0;
-}
+using testing::NativeErrorOf;
 
 TOrvBLOBDescriptor Descriptor(TOrvCompressionAlgorithm algorithm, uint8_t mode, int32_t blockSize,
                               int64_t startPosition = 0) {

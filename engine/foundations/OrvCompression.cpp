@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvPPM.h"
 
 namespace orv {
@@ -298,61 +299,45 @@ TOrvCompressionAlgorithm CompressionAlgorithmFromName(std::string_view name) {
 
 std::string GetLastCompressionError() { return LastCompressionError; }
 
-namespace {
-
-template <typename T>
-void Put(uint8_t* dest, size_t offset, T value) {
-  std::memcpy(dest + offset, &value, sizeof value);
-}
-
-template <typename T>
-T Get(const uint8_t* source, size_t offset) {
-  T value;
-  std::memcpy(&value, source + offset, sizeof value);
-  return value;
-}
-
-}  // namespace
-
 void TOrvBLOBDescriptor::Store(void* dest) const {
   auto* d = static_cast<uint8_t*>(dest);
-  Put(d, 0, BlockSize);
-  Put(d, 4, NumBlocks);
-  Put(d, 12, UncompressedSize);
-  Put(d, 20, StartPosition);
-  Put(d, 28, static_cast<uint8_t>(CompressionAlgorithm));
-  Put(d, 29, CompressionMode);
-  Put(d, 30, Reserved);
+  StoreValue(d, BlockSize);
+  StoreValue(d + 4, NumBlocks);
+  StoreValue(d + 12, UncompressedSize);
+  StoreValue(d + 20, StartPosition);
+  StoreValue(d + 28, static_cast<uint8_t>(CompressionAlgorithm));
+  StoreValue(d + 29, CompressionMode);
+  StoreValue(d + 30, Reserved);
 }
 
 TOrvBLOBDescriptor TOrvBLOBDescriptor::Load(const void* source) {
   const auto* s = static_cast<const uint8_t*>(source);
   TOrvBLOBDescriptor d;
-  d.BlockSize = Get<int32_t>(s, 0);
-  d.NumBlocks = Get<int64_t>(s, 4);
-  d.UncompressedSize = Get<int64_t>(s, 12);
-  d.StartPosition = Get<int64_t>(s, 20);
-  d.CompressionAlgorithm = static_cast<TOrvCompressionAlgorithm>(Get<uint8_t>(s, 28));
-  d.CompressionMode = Get<uint8_t>(s, 29);
-  d.Reserved = Get<uint16_t>(s, 30);
+  d.BlockSize = LoadValue<int32_t>(s);
+  d.NumBlocks = LoadValue<int64_t>(s + 4);
+  d.UncompressedSize = LoadValue<int64_t>(s + 12);
+  d.StartPosition = LoadValue<int64_t>(s + 20);
+  d.CompressionAlgorithm = static_cast<TOrvCompressionAlgorithm>(LoadValue<uint8_t>(s + 28));
+  d.CompressionMode = LoadValue<uint8_t>(s + 29);
+  d.Reserved = LoadValue<uint16_t>(s + 30);
   return d;
 }
 
 void TOrvCompressedStreamBlockHeader::Store(void* dest) const {
   auto* d = static_cast<uint8_t*>(dest);
-  Put(d, 0, CompressedSize);
-  Put(d, 4, UncompressedSize);
-  Put(d, 8, Crc32);
-  Put(d, 12, OffsetToNextHeader);
+  StoreValue(d, CompressedSize);
+  StoreValue(d + 4, UncompressedSize);
+  StoreValue(d + 8, Crc32);
+  StoreValue(d + 12, OffsetToNextHeader);
 }
 
 TOrvCompressedStreamBlockHeader TOrvCompressedStreamBlockHeader::Load(const void* source) {
   const auto* s = static_cast<const uint8_t*>(source);
   TOrvCompressedStreamBlockHeader h;
-  h.CompressedSize = Get<int32_t>(s, 0);
-  h.UncompressedSize = Get<int32_t>(s, 4);
-  h.Crc32 = Get<uint32_t>(s, 8);
-  h.OffsetToNextHeader = Get<int64_t>(s, 12);
+  h.CompressedSize = LoadValue<int32_t>(s);
+  h.UncompressedSize = LoadValue<int32_t>(s + 4);
+  h.Crc32 = LoadValue<uint32_t>(s + 8);
+  h.OffsetToNextHeader = LoadValue<int64_t>(s + 12);
   return h;
 }
 

@@ -9,22 +9,13 @@
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvStreams.h"
 #include "platform/os/Exception.h"
+#include "testing/RaisedErrors.h"
 
 namespace orv {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// Runs f and gives the native error code it raised, or 0.
-template <typename F>
-int32_t NativeErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const EOrvException& e) {
-    return e.NativeError;
-  }
-  return 0;
-}
+using testing::NativeErrorOf;
 
 // ---------------------------------------------------------------------------------------------
 // NULL flags and names

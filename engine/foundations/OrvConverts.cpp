@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvDateConvert.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvMemory.h"
@@ -77,13 +78,6 @@ bool HasRule(TGroup source, TGroup target) {
 
 // ---- Reading sources ----------------------------------------------------------------------------
 
-template <typename T>
-T Load(const void* p) {
-  T value;
-  std::memcpy(&value, p, sizeof value);
-  return value;
-}
-
 // ANSI text up to its first zero byte; when maxBytes is above 0, at most maxBytes bytes.
 AnsiString ReadAnsiText(const void* p, int32_t maxBytes) {
   const char* text = static_cast<const char*>(p);
@@ -103,7 +97,7 @@ std::u16string ReadWideText(const void* p, int32_t maxBytes) {
   const size_t limit = maxBytes > 0 ? static_cast<size_t>(maxBytes) / 2 : SIZE_MAX;
   std::u16string text;
   for (size_t i = 0; i < limit; ++i) {
-    const char16_t unit = Load<char16_t>(bytes + i * 2);
+    const char16_t unit = LoadValue<char16_t>(bytes + i * 2);
     if (unit == 0) break;
     text += unit;
   }
@@ -112,13 +106,13 @@ std::u16string ReadWideText(const void* p, int32_t maxBytes) {
 
 int64_t LoadInteger(const void* p, TOrvBaseFieldType type) {
   switch (type) {
-    case bftSignedInt8: return Load<int8_t>(p);
-    case bftSignedInt16: return Load<int16_t>(p);
-    case bftSignedInt32: return Load<int32_t>(p);
-    case bftSignedInt64: return Load<int64_t>(p);
-    case bftUnsignedInt8: return Load<uint8_t>(p);
-    case bftUnsignedInt16: return Load<uint16_t>(p);
-    default: return Load<uint32_t>(p);
+    case bftSignedInt8: return LoadValue<int8_t>(p);
+    case bftSignedInt16: return LoadValue<int16_t>(p);
+    case bftSignedInt32: return LoadValue<int32_t>(p);
+    case bftSignedInt64: return LoadValue<int64_t>(p);
+    case bftUnsignedInt8: return LoadValue<uint8_t>(p);
+    case bftUnsignedInt16: return LoadValue<uint16_t>(p);
+    default: return LoadValue<uint32_t>(p);
   }
 }
 
@@ -126,9 +120,9 @@ int64_t LoadInteger(const void* p, TOrvBaseFieldType type) {
 double LoadReal(const void* p, TOrvBaseFieldType type) {
   double value;
   switch (type) {
-    case bftSingle: value = Load<float>(p); break;
+    case bftSingle: value = LoadValue<float>(p); break;
     case bftExtended: value = ExtendedToDouble(p); break;
-    default: value = Load<double>(p); break;
+    default: value = LoadValue<double>(p); break;
   }
   if (!std::isfinite(value)) throw EInvalidOp();
   return value;
@@ -465,10 +459,10 @@ std::string Convert(const void* buffer, int32_t sourceSize, TOrvBaseFieldType so
     case TGroup::WideClob: return ConvertWideClob(buffer, sourceSize, target);
     case TGroup::Integer: return ConvertInteger(LoadInteger(buffer, source), target);
     case TGroup::Real: return ConvertReal(LoadReal(buffer, source), target);
-    case TGroup::Date: return ConvertDate(Load<int32_t>(buffer), target);
-    case TGroup::Time: return ConvertTime(Load<int32_t>(buffer), target);
-    case TGroup::DateTime: return ConvertDateTime(Load<TOrvDateTime>(buffer), target);
-    case TGroup::Logical: return ConvertLogical(Load<int16_t>(buffer) != 0, target);
+    case TGroup::Date: return ConvertDate(LoadValue<int32_t>(buffer), target);
+    case TGroup::Time: return ConvertTime(LoadValue<int32_t>(buffer), target);
+    case TGroup::DateTime: return ConvertDateTime(LoadValue<TOrvDateTime>(buffer), target);
+    case TGroup::Logical: return ConvertLogical(LoadValue<int16_t>(buffer) != 0, target);
     default: return ConvertCurrency(LoadReal(buffer, source), target);
   }
 }
@@ -638,16 +632,17 @@ TOrvCompareResult CompareAs(TOrvBaseFieldType type, const void* left, const void
     case bftSignedInt8: case bftSignedInt16: case bftSignedInt32: case bftSignedInt64:
     case bftUnsignedInt8: case bftUnsignedInt16: case bftUnsignedInt32:
       return Order(LoadInteger(left, type), LoadInteger(right, type));
-    case bftDate: case bftTime: return Order(Load<int32_t>(left), Load<int32_t>(right));
-    case bftSingle: return Order(Load<float>(left), Load<float>(right));
-    case bftDouble: case bftCurrency: return Order(Load<double>(left), Load<double>(right));
+    case bftDate: case bftTime: return Order(LoadValue<int32_t>(left), LoadValue<int32_t>(right));
+    case bftSingle: return Order(LoadValue<float>(left), LoadValue<float>(right));
+    case bftDouble: case bftCurrency:
+      return Order(LoadValue<double>(left), LoadValue<double>(right));
     case bftExtended: return CompareExtended(left, right);
     case bftDateTime: {
-      const TOrvDateTime a = Load<TOrvDateTime>(left);
-      const TOrvDateTime b = Load<TOrvDateTime>(right);
+      const TOrvDateTime a = LoadValue<TOrvDateTime>(left);
+      const TOrvDateTime b = LoadValue<TOrvDateTime>(right);
       return a.Date != b.Date ? Order(a.Date, b.Date) : Order(a.Time, b.Time);
     }
-    case bftLogical: return Order(Load<int16_t>(left) != 0, Load<int16_t>(right) != 0);
+    case bftLogical: return Order(LoadValue<int16_t>(left) != 0, LoadValue<int16_t>(right) != 0);
     default:
       throw EOrvException(30047, "Unknown DataType: '%s'", {BaseFieldTypeName(type)});
   }

@@ -18,11 +18,13 @@
 #include "engine/foundations/OrvMemory.h"
 #include "platform/os/Exception.h"
 #include "platform/os/FormatSettings.h"
+#include "testing/HexBytes.h"
 
 namespace orv {
 namespace {
 
 using ::testing::HasSubstr;
+using testing::SpacedHex;
 
 // ---- Value bytes --------------------------------------------------------------------------------
 
@@ -47,12 +49,6 @@ std::string Ex(double value) {
   DoubleToExtended(value, bytes.data());
   return bytes;
 }
-std::string Hex(std::string_view bytes) {
-  std::ostringstream out;
-  for (unsigned char c : bytes) out << std::hex << (c < 16 ? "0" : "") << static_cast<int>(c) << ' ';
-  return out.str();
-}
-
 constexpr int32_t kNoDate = OrvDateTimeNoDate;
 
 // ---- Every cell of the conversion rules ---------------------------------------------------------
@@ -295,7 +291,7 @@ std::vector<TCell> Cells() {
 }
 
 std::string Describe(const TCell& cell) {
-  return BaseFieldTypeName(cell.Source) + " [" + Hex(cell.Bytes) + "] size " +
+  return BaseFieldTypeName(cell.Source) + " [" + SpacedHex(cell.Bytes) + "] size " +
          std::to_string(cell.SourceSize) + " -> " + BaseFieldTypeName(cell.Target);
 }
 
@@ -319,7 +315,7 @@ TEST(ConvertValueTest, EveryRuleGivesItsBytesOrItsError) {
     const std::string result(static_cast<const char*>(block), static_cast<size_t>(newSize));
     EXPECT_EQ(MemoryManager().GetMemoryBufferSize(block), newSize);
     MemoryManager().FreeMem(block);
-    EXPECT_EQ(Hex(result), Hex(cell.Expected));
+    EXPECT_EQ(SpacedHex(result), SpacedHex(cell.Expected));
   }
 }
 
@@ -460,7 +456,7 @@ TEST(ExtendedTest, DoublesTakeTheirExactTenByteForm) {
     SCOPED_TRACE(c.Value);
     std::string bytes(10, '\0');
     DoubleToExtended(c.Value, bytes.data());
-    EXPECT_EQ(Hex(bytes), Hex(ExtendedBytes(c.Significand, c.SignExponent)));
+    EXPECT_EQ(SpacedHex(bytes), SpacedHex(ExtendedBytes(c.Significand, c.SignExponent)));
     const double back = ExtendedToDouble(bytes.data());
     EXPECT_EQ(std::memcmp(&back, &c.Value, sizeof back), 0) << back;
   }
@@ -489,7 +485,7 @@ TEST(ExtendedTest, ReadingBackRoundsToNearestEvenAndRefusesWhatADoubleCannotHold
       {0x8000000000000000u, 0xBFFF, -1.0},
   };
   for (const auto& c : rounding) {
-    SCOPED_TRACE(Hex(ExtendedBytes(c.Significand, c.SignExponent)));
+    SCOPED_TRACE(SpacedHex(ExtendedBytes(c.Significand, c.SignExponent)));
     EXPECT_EQ(ExtendedToDouble(ExtendedBytes(c.Significand, c.SignExponent).data()), c.Expected);
   }
   // Beyond DBL_MAX once rounded, infinities, NaNs and unnormals.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvExcept.h"
 #include "platform/os/Exception.h"
 #include "platform/os/SystemServices.h"
@@ -32,22 +33,11 @@ uint8_t MethodForSize(int64_t total) {
   return kSizeToMethod[0].Method;
 }
 
-template <typename T>
-T Load(const uint8_t* p) {
-  T value;
-  std::memcpy(&value, p, sizeof value);
-  return value;
-}
-template <typename T>
-void Store(uint8_t* p, T value) {
-  std::memcpy(p, &value, sizeof value);
-}
-
 bool HasHeadMark(const void* buffer) {
-  return Load<uint32_t>(static_cast<const uint8_t*>(buffer) - 4) == kHeadMark;
+  return LoadValue<uint32_t>(static_cast<const uint8_t*>(buffer) - 4) == kHeadMark;
 }
 int32_t StoredSize(const void* buffer) {
-  return Load<int32_t>(static_cast<const uint8_t*>(buffer) - kHeaderSize);
+  return LoadValue<int32_t>(static_cast<const uint8_t*>(buffer) - kHeaderSize);
 }
 
 }  // namespace
@@ -66,10 +56,10 @@ void* TOrvMemoryManager::GetMem(int64_t bufferSize) {
     auto* raw = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(total) + kLeadPad));
     if (raw == nullptr) throw EOutOfMemory();
     uint8_t* block = raw + kLeadPad;
-    Store<int32_t>(block, static_cast<int32_t>(bufferSize));
+    StoreValue<int32_t>(block, static_cast<int32_t>(bufferSize));
     block[4] = method;
-    Store<uint32_t>(block + 5, kHeadMark);
-    Store<uint32_t>(block + kHeaderSize + bufferSize, kTailMark);
+    StoreValue<uint32_t>(block + 5, kHeadMark);
+    StoreValue<uint32_t>(block + kHeaderSize + bufferSize, kTailMark);
     {
       std::lock_guard<std::recursive_mutex> guard(MMLock);
       FTotalMemAllocated += bufferSize;
@@ -91,7 +81,7 @@ void TOrvMemoryManager::FreeAndNillMem(void*& buffer) {
   if (!HasHeadMark(buffer)) throw EOrvException(30001, "Invalid pointer");
   auto* user = static_cast<uint8_t*>(buffer);
   const int32_t size = StoredSize(buffer);
-  const bool tailIntact = Load<uint32_t>(user + size) == kTailMark;
+  const bool tailIntact = LoadValue<uint32_t>(user + size) == kTailMark;
   {
     std::lock_guard<std::recursive_mutex> guard(MMLock);
     FTotalMemAllocated -= size;
@@ -145,6 +135,17 @@ int64_t TOrvMemoryManager::GetTotalMemAllocated() const {
 TOrvMemoryManager& MemoryManager() {
   static TOrvMemoryManager manager;
   return manager;
+}
+
+TOrvMemoryBlock::TOrvMemoryBlock(int64_t size, bool zeroed)
+    : FData(static_cast<uint8_t*>(zeroed ? MemoryManager().AllocMem(size)
+                                         : MemoryManager().GetMem(size))) {}
+
+TOrvMemoryBlock::~TOrvMemoryBlock() {
+  try {
+    MemoryManager().FreeMem(FData);
+  } catch (...) {
+  }
 }
 
 void MoveOverlapped(const void* source, void* dest, int32_t count) {

@@ -62,6 +62,23 @@ private:
 // The engine's one memory manager, created on first use with no limit.
 TOrvMemoryManager& MemoryManager();
 
+// A block of the memory manager owned by one scope (a work buffer, a coder's model memory) and
+// given back however the scope ends. The destructor frees quietly: a fault found on release (a
+// damaged tail mark) is not raised from it.
+class TOrvMemoryBlock {
+public:
+  // GetMem(size), or AllocMem(size) when zeroed; raises as they do.
+  explicit TOrvMemoryBlock(int64_t size, bool zeroed = false);
+  ~TOrvMemoryBlock();
+  TOrvMemoryBlock(const TOrvMemoryBlock&) = delete;
+  TOrvMemoryBlock& operator=(const TOrvMemoryBlock&) = delete;
+
+  uint8_t* Get() const { return FData; }
+
+private:
+  uint8_t* FData;
+};
+
 // Copies count bytes between areas that may overlap; the result equals memmove.
 void MoveOverlapped(const void* source, void* dest, int32_t count);
 

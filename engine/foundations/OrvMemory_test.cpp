@@ -11,23 +11,14 @@
 #include <string>
 
 #include "engine/foundations/OrvExcept.h"
+#include "testing/RaisedErrors.h"
 
 namespace orv {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-// Runs the action and returns the engine error it raised; a test failure when it raised none.
-EOrvException RaisedBy(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EOrvException& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no EOrvException raised";
-  return EOrvException(0, "none");
-}
+using testing::Raised;
 
 void Fill(void* buffer, size_t count, uint8_t first) {
   auto* bytes = static_cast<uint8_t*>(buffer);
@@ -51,7 +42,7 @@ bool AllZero(const void* buffer, size_t from, size_t to) {
 TEST(MemoryManagerTest, ZeroBytesAreRefused) {
   TOrvMemoryManager manager;
   for (auto allocate : {&TOrvMemoryManager::GetMem, &TOrvMemoryManager::AllocMem}) {
-    const EOrvException e = RaisedBy([&] { (manager.*allocate)(0); });
+    const EOrvException e = Raised([&] { (manager.*allocate)(0); });
     EXPECT_EQ(e.NativeError, 30286);
     EXPECT_EQ(e.Message, "Cannot allocate 0 bytes - Native error: 30286");
   }
@@ -64,7 +55,7 @@ TEST(MemoryManagerTest, NegativeAndOversizedRequestsRaiseGetMemError) {
                            0x7FFFFFFF, int64_t{1} << 40, std::numeric_limits<int64_t>::max()};
   for (int64_t size : sizes) {
     for (auto allocate : {&TOrvMemoryManager::GetMem, &TOrvMemoryManager::AllocMem}) {
-      const EOrvException e = RaisedBy([&] { (manager.*allocate)(size); });
+      const EOrvException e = Raised([&] { (manager.*allocate)(size); });
       EXPECT_EQ(e.NativeError, 30015) << size;
       EXPECT_THAT(e.Message, StartsWith("GetMem error: ")) << size;
       EXPECT_THAT(e.Message, HasSubstr(" - Native error: 30015")) << size;
@@ -103,7 +94,7 @@ TEST(MemoryManagerTest, LimitRefusesTheBlockThatWouldPassIt) {
   TOrvMemoryManager manager(1000);
   void* a = manager.GetMem(600);
   void* b = manager.GetMem(400);
-  const EOrvException e = RaisedBy([&] { manager.GetMem(1); });
+  const EOrvException e = Raised([&] { manager.GetMem(1); });
   EXPECT_EQ(e.NativeError, 30004);
   EXPECT_EQ(e.Message, "Memory limit exceeded (Limit = 1000 bytes) - Native error: 30004");
   EXPECT_EQ(manager.GetTotalMemAllocated(), 1000);
@@ -119,7 +110,7 @@ TEST(MemoryManagerTest, LimitRefusesTheBlockThatWouldPassIt) {
 TEST(MemoryManagerTest, HugeRequestUnderALimitRaisesWithoutOverflowingTheTotal) {
   TOrvMemoryManager manager(1000);
   void* a = manager.GetMem(10);
-  const EOrvException e = RaisedBy([&] { manager.GetMem(std::numeric_limits<int64_t>::max()); });
+  const EOrvException e = Raised([&] { manager.GetMem(std::numeric_limits<int64_t>::max()); });
   EXPECT_EQ(e.NativeError, 30004);
   EXPECT_EQ(manager.GetTotalMemAllocated(), 10);
   manager.FreeAndNillMem(a);
@@ -130,7 +121,7 @@ TEST(MemoryManagerTest, WriteOneBytePastTheEndIsDetectedAtFree) {
   void* keep = manager.GetMem(8);
   void* block = manager.GetMem(16);
   static_cast<uint8_t*>(block)[16] = 0;
-  const EOrvException e = RaisedBy([&] { manager.FreeAndNillMem(block); });
+  const EOrvException e = Raised([&] { manager.FreeAndNillMem(block); });
   EXPECT_EQ(e.NativeError, 30137);
   EXPECT_EQ(e.Message, "Memory overrun detected - Native error: 30137");
   EXPECT_EQ(block, nullptr);
@@ -148,13 +139,13 @@ TEST(MemoryManagerTest, WrongHeadMarkIsRefusedAndLeavesTheBlockAlone) {
   void* const original = block;
   for (auto release : {std::function<void()>([&] { manager.FreeAndNillMem(block); }),
                        std::function<void()>([&] { manager.FreeMem(block); })}) {
-    const EOrvException e = RaisedBy(release);
+    const EOrvException e = Raised(release);
     EXPECT_EQ(e.NativeError, 30001);
     EXPECT_EQ(e.Message, "Invalid pointer - Native error: 30001");
     EXPECT_EQ(block, original);
     EXPECT_EQ(manager.GetTotalMemAllocated(), 24);
   }
-  const EOrvException sizeError = RaisedBy([&] { manager.GetMemoryBufferSize(block); });
+  const EOrvException sizeError = Raised([&] { manager.GetMemoryBufferSize(block); });
   EXPECT_EQ(sizeError.NativeError, 30005);
   EXPECT_EQ(sizeError.Message, "Invalid pointer - Native error: 30005");
 
@@ -209,7 +200,7 @@ TEST(MemoryManagerTest, ReallocMemWrapsEveryFailure) {
   };
   for (const Case& c : cases) {
     void* const before = *c.buffer;
-    const EOrvException e = RaisedBy([&] { manager.ReallocMem(*c.buffer, 8); });
+    const EOrvException e = Raised([&] { manager.ReallocMem(*c.buffer, 8); });
     EXPECT_EQ(e.NativeError, 30014);
     EXPECT_EQ(e.Message, c.message);
     EXPECT_EQ(*c.buffer, before);
@@ -222,7 +213,7 @@ TEST(MemoryManagerTest, ReallocMemOverTheLimitKeepsTheOldBlock) {
   void* block = manager.GetMem(60);
   Fill(block, 60, 3);
   void* const original = block;
-  const EOrvException e = RaisedBy([&] { manager.ReallocMem(block, 90); });
+  const EOrvException e = Raised([&] { manager.ReallocMem(block, 90); });
   EXPECT_EQ(e.NativeError, 30014);
   EXPECT_EQ(e.Message,
             "ReallocMem error: Memory limit exceeded (Limit = 100 bytes) - Native error: 30004"
@@ -237,7 +228,7 @@ TEST(MemoryManagerTest, ReallocMemOfAnOverrunBlockReleasesBothBlocks) {
   TOrvMemoryManager manager;
   void* block = manager.GetMem(12);
   static_cast<uint8_t*>(block)[12] ^= 0xFF;
-  const EOrvException e = RaisedBy([&] { manager.ReallocMem(block, 24); });
+  const EOrvException e = Raised([&] { manager.ReallocMem(block, 24); });
   EXPECT_EQ(e.NativeError, 30014);
   EXPECT_THAT(e.Message, HasSubstr("Memory overrun detected - Native error: 30137"));
   EXPECT_EQ(block, nullptr);

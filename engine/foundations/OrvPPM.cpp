@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvMemory.h"
 
 namespace orv {
@@ -262,12 +263,8 @@ private:
     FHeap[o] = uint8_t(v);
     FHeap[o + 1] = uint8_t(v >> 8);
   }
-  uint32_t Get32(uint32_t o) const {
-    uint32_t v;
-    std::memcpy(&v, FHeap + o, 4);
-    return v;
-  }
-  void Set32(uint32_t o, uint32_t v) { std::memcpy(FHeap + o, &v, 4); }
+  uint32_t Get32(uint32_t o) const { return LoadValue<uint32_t>(FHeap + o); }
+  void Set32(uint32_t o, uint32_t v) { StoreValue(FHeap + o, v); }
 
   uint32_t NumStats(uint32_t c) const { return Get16(c); }
   void SetNumStats(uint32_t c, uint32_t v) { Set16(c, v); }
@@ -327,6 +324,7 @@ private:
   uint32_t Unmasked(uint32_t* candidates, uint32_t& hiCnt);
   void MaskAll();
   void Rescale();
+  void FirstSymbolFound(uint32_t p, uint32_t scale);
   void Update1(uint32_t p);
   void Update2(uint32_t p);
   void NextContext();
@@ -334,6 +332,9 @@ private:
   uint32_t NewContext(uint32_t suffix);
 
   // --- coding one symbol (kEndSymbol for the end) in MinContext
+  static uint32_t BinMean(uint32_t p) { return (p + (1u << (kPeriodBits - 2))) >> kPeriodBits; }
+  void BinSymbolFound(uint32_t rs, uint16_t& bs);
+  void BinSymbolEscaped(uint32_t rs, uint16_t& bs);
   bool EncodeBinSymbol(int symbol, TRangeEncoder& rc);
   bool EncodeSymbol1(int symbol, TRangeEncoder& rc);
   bool EncodeSymbol2(int symbol, TRangeEncoder& rc);
@@ -603,6 +604,17 @@ void TPPMModel::Rescale() {
   FFoundState = Stats(mc);
 }
 
+// A symbol found at the first state of the first context tried; scale is the context's total
+// frequency before the update.
+void TPPMModel::FirstSymbolFound(uint32_t p, uint32_t scale) {
+  const uint32_t high = Freq(p);
+  FPrevSuccess = 2 * high > scale;
+  FFoundState = p;
+  Freq(p) = uint8_t(high + 4);
+  SetSummFreq(FMinContext, scale + 4);
+  if (high + 4 > kMaxFreq) Rescale();
+}
+
 // A symbol found in the first context tried, past its first state: it moves up one place when
 // it has overtaken the state before it.
 void TPPMModel::Update1(uint32_t p) {
@@ -768,24 +780,35 @@ bool TPPMModel::UpdateModel() {
 // Coding one symbol. Each routine sets FoundState to the symbol's state, or to 0 after coding an
 // escape (having masked the symbols of the context). False when the coder cannot go on.
 
+// The update of a context with one state after coding that state's symbol (found) or an escape.
+// bs is the probability of the symbol in this context; the coder uses its value from before.
+void TPPMModel::BinSymbolFound(uint32_t rs, uint16_t& bs) {
+  const uint32_t p = bs;
+  FFoundState = rs;
+  Freq(rs) = uint8_t(Freq(rs) + (Freq(rs) < kMaxBinFreq));
+  bs = uint16_t(p + kInterval - BinMean(p));
+  FPrevSuccess = 1;
+}
+
+void TPPMModel::BinSymbolEscaped(uint32_t rs, uint16_t& bs) {
+  const uint32_t p = bs;
+  bs = uint16_t(p - BinMean(p));
+  FInitEsc = kExpEscape[bs >> 10];
+  FNumMasked = 1;
+  FCharMask[Symbol(rs)] = FEscCount;
+  FPrevSuccess = 0;
+  FFoundState = 0;
+}
+
 bool TPPMModel::EncodeBinSymbol(int symbol, TRangeEncoder& rc) {
   const uint32_t rs = OneState(FMinContext);
   uint16_t& bs = BinSummFor(rs);
   const uint32_t p = bs;
-  const uint32_t mean = (p + (1u << (kPeriodBits - 2))) >> kPeriodBits;
   if (Symbol(rs) == symbol) {
-    FFoundState = rs;
-    Freq(rs) = uint8_t(Freq(rs) + (Freq(rs) < kMaxBinFreq));
-    bs = uint16_t(p + kInterval - mean);
-    FPrevSuccess = 1;
+    BinSymbolFound(rs, bs);
     rc.EncodeShift(0, p, kTotBits);
   } else {
-    bs = uint16_t(p - mean);
-    FInitEsc = kExpEscape[bs >> 10];
-    FNumMasked = 1;
-    FCharMask[Symbol(rs)] = FEscCount;
-    FPrevSuccess = 0;
-    FFoundState = 0;
+    BinSymbolEscaped(rs, bs);
     rc.EncodeShift(p, kBinScale, kTotBits);
   }
   return true;
@@ -795,20 +818,11 @@ bool TPPMModel::DecodeBinSymbol(TRangeDecoder& rc) {
   const uint32_t rs = OneState(FMinContext);
   uint16_t& bs = BinSummFor(rs);
   const uint32_t p = bs;
-  const uint32_t mean = (p + (1u << (kPeriodBits - 2))) >> kPeriodBits;
   if (rc.GetShiftCount(kTotBits) < p) {
-    FFoundState = rs;
-    Freq(rs) = uint8_t(Freq(rs) + (Freq(rs) < kMaxBinFreq));
-    bs = uint16_t(p + kInterval - mean);
-    FPrevSuccess = 1;
+    BinSymbolFound(rs, bs);
     rc.Remove(0, p);
   } else {
-    bs = uint16_t(p - mean);
-    FInitEsc = kExpEscape[bs >> 10];
-    FNumMasked = 1;
-    FCharMask[Symbol(rs)] = FEscCount;
-    FPrevSuccess = 0;
-    FFoundState = 0;
+    BinSymbolEscaped(rs, bs);
     rc.Remove(p, kBinScale);
   }
   return true;
@@ -820,11 +834,7 @@ bool TPPMModel::EncodeSymbol1(int symbol, TRangeEncoder& rc) {
   uint32_t p = Stats(mc);
   if (Symbol(p) == symbol) {
     const uint32_t high = Freq(p);
-    FPrevSuccess = 2 * high > scale;
-    FFoundState = p;
-    Freq(p) = uint8_t(high + 4);
-    SetSummFreq(mc, scale + 4);
-    if (high + 4 > kMaxFreq) Rescale();
+    FirstSymbolFound(p, scale);
     return rc.Encode(0, high, scale);
   }
   FPrevSuccess = 0;
@@ -851,12 +861,8 @@ bool TPPMModel::DecodeSymbol1(TRangeDecoder& rc) {
   uint32_t p = Stats(mc);
   uint32_t hiCnt = Freq(p);
   if (count < hiCnt) {
-    FPrevSuccess = 2 * hiCnt > scale;
-    FFoundState = p;
-    Freq(p) = uint8_t(hiCnt + 4);
-    SetSummFreq(mc, scale + 4);
     rc.Remove(0, hiCnt);
-    if (hiCnt + 4 > kMaxFreq) Rescale();
+    FirstSymbolFound(p, scale);
     return true;
   }
   FPrevSuccess = 0;
@@ -995,26 +1001,9 @@ bool TPPMModel::DecodeAll(TRangeDecoder& rc, uint8_t* out, size_t capacity, size
   }
 }
 
-// The model memory of one call, from the engine memory manager. One unit more than the model's
-// memory is taken so that offset 0 never addresses a block.
-class TModelMemory {
-public:
-  explicit TModelMemory(uint32_t modelBytes) {
-    FBlock = static_cast<uint8_t*>(MemoryManager().GetMem(int64_t(modelBytes) + kUnitSize));
-  }
-  ~TModelMemory() {
-    try {
-      MemoryManager().FreeMem(FBlock);
-    } catch (...) {
-    }
-  }
-  TModelMemory(const TModelMemory&) = delete;
-  TModelMemory& operator=(const TModelMemory&) = delete;
-  uint8_t* Data() const { return FBlock; }
-
-private:
-  uint8_t* FBlock = nullptr;
-};
+// The size of the model memory of one call, taken from the engine memory manager: one unit more
+// than the model's memory, so that offset 0 never addresses a block.
+int64_t ModelMemorySize(uint32_t modelBytes) { return int64_t(modelBytes) + kUnitSize; }
 
 void PutHeader(TOutSink& out, uint32_t word) {
   for (int i = 0; i < 4; ++i) out.Put(uint8_t(word >> (8 * i)));
@@ -1025,11 +1014,11 @@ bool Encode(const uint8_t* in, size_t size, int level, TOutSink& out) {
   const TOrvPPMLevel params = PPMLevelParams(level);
   PutHeader(out, PPMHeaderWord(level));
   const uint32_t modelBytes = uint32_t(params.MemoryMB) << 20;
-  std::unique_ptr<TModelMemory> memory;
+  std::unique_ptr<TOrvMemoryBlock> memory;
   std::unique_ptr<TPPMModel> model;
   try {
-    memory = std::make_unique<TModelMemory>(modelBytes);
-    model = std::make_unique<TPPMModel>(params.ModelOrder, memory->Data(), modelBytes);
+    memory = std::make_unique<TOrvMemoryBlock>(ModelMemorySize(modelBytes));
+    model = std::make_unique<TPPMModel>(params.ModelOrder, memory->Get(), modelBytes);
   } catch (...) {
     return false;
   }
@@ -1104,8 +1093,8 @@ bool PPMDecompressBuffer(const void* inBuf, int32_t inSize, void* outBuf, int32_
 
   std::lock_guard<std::recursive_mutex> guard(PPMCriticalSection());
   try {
-    TModelMemory memory(modelBytes);
-    auto model = std::make_unique<TPPMModel>(order, memory.Data(), modelBytes);
+    TOrvMemoryBlock memory(ModelMemorySize(modelBytes));
+    auto model = std::make_unique<TPPMModel>(order, memory.Get(), modelBytes);
     TRangeDecoder rc(in + 4, in + inSize);
     size_t produced = 0;
     if (!model->DecodeAll(rc, static_cast<uint8_t*>(outBuf), size_t(capacity), produced) || produced == 0)

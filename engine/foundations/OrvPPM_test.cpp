@@ -14,18 +14,13 @@
 #include <vector>
 
 #include "engine/foundations/OrvMemory.h"
+#include "testing/SampleData.h"
 
 namespace orv {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes RandomBytes(size_t size, uint32_t seed) {
-  std::mt19937 gen(seed);
-  Bytes data(size);
-  for (auto& b : data) b = uint8_t(gen());
-  return data;
-}
+using testing::RandomBytes;
 
 // One short line over and over.
 Bytes RepetitiveBytes(size_t size) {

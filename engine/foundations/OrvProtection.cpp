@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/foundations/OrvBytesStream.h"
 #include "engine/foundations/OrvMemory.h"
 #include "platform/os/Format.h"
 #include "platform/os/Stream.h"
@@ -53,52 +54,6 @@ void EndActionAfterFailure(TProtection& protection, TPAction action) {
 
 constexpr int32_t kCodeChunkSize = 4096;
 
-// A byte stream over a string, for processing a string in place.
-class TStringBytesStream : public TStream {
- public:
-  explicit TStringBytesStream(std::string& bytes) : bytes_(bytes) {}
-  void SetSize(int64_t newSize) override { bytes_.resize(static_cast<size_t>(newSize)); }
-  int32_t Read(void* buffer, int32_t count) override {
-    const int64_t n =
-        std::clamp<int64_t>(static_cast<int64_t>(bytes_.size()) - position_, 0, count);
-    if (n > 0) std::memcpy(buffer, bytes_.data() + position_, static_cast<size_t>(n));
-    position_ += n;
-    return static_cast<int32_t>(n);
-  }
-  int32_t Write(const void* buffer, int32_t count) override {
-    if (count <= 0) return 0;
-    if (position_ + count > static_cast<int64_t>(bytes_.size()))
-      bytes_.resize(static_cast<size_t>(position_ + count));
-    std::memcpy(bytes_.data() + position_, buffer, static_cast<size_t>(count));
-    position_ += count;
-    return count;
-  }
-  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
-    const int64_t base = origin == TSeekOrigin::soBeginning ? 0
-                         : origin == TSeekOrigin::soCurrent ? position_
-                                                            : static_cast<int64_t>(bytes_.size());
-    position_ = std::max<int64_t>(0, base + offset);
-    return position_;
-  }
-
- private:
-  std::string& bytes_;
-  int64_t position_ = 0;
-};
-
-// A zeroed work buffer of the engine memory manager, given back on every path.
-class TWorkBuffer {
- public:
-  explicit TWorkBuffer(int32_t size) : data_(MemoryManager().AllocMem(size)) {}
-  ~TWorkBuffer() { MemoryManager().FreeMem(data_); }
-  TWorkBuffer(const TWorkBuffer&) = delete;
-  TWorkBuffer& operator=(const TWorkBuffer&) = delete;
-  void* get() const { return data_; }
-
- private:
-  void* data_;
-};
-
 }  // namespace
 
 void TProtection::CodeStream(TStream* source, TStream* dest, int32_t dataSize, TPAction action) {
@@ -110,21 +65,21 @@ void TProtection::CodeStream(TStream* source, TStream* dest, int32_t dataSize, T
   }
   BeginAction(action);
   try {
-    TWorkBuffer buffer(kCodeChunkSize);
+    TOrvMemoryBlock buffer(kCodeChunkSize, /*zeroed=*/true);
     int64_t sourcePosition = source->GetPosition();
     int64_t destPosition = dest->GetPosition();
     while (dataSize > 0) {
       const int32_t wanted = std::min(dataSize, kCodeChunkSize);
       if (action != paCalc) source->SetPosition(sourcePosition);
-      const int32_t got = source->Read(buffer.get(), wanted);
+      const int32_t got = source->Read(buffer.Get(), wanted);
       if (got <= 0) break;
-      ProcessBuffer(buffer.get(), got, action);
+      ProcessBuffer(buffer.Get(), got, action);
       dataSize -= got;
       if (action == paCalc) continue;
       // Source and dest may be one stream: each side resumes at its own remembered position.
       sourcePosition += got;
       dest->SetPosition(destPosition);
-      dest->WriteBuffer(buffer.get(), got);
+      dest->WriteBuffer(buffer.Get(), got);
       destPosition = dest->GetPosition();
     }
   } catch (...) {
@@ -141,7 +96,7 @@ AnsiString TProtection::CodeString(const AnsiString& source, TPAction action, in
           ? FormatToStr(source.data(), static_cast<int32_t>(source.size()), format).bytes()
           : source.bytes();
   {
-    TStringBytesStream stream(bytes);
+    TOrvBytesStream<std::string&> stream(bytes);
     CodeStream(&stream, nullptr, -1, action);
   }
   if (action == paDecode) return AnsiString(std::move(bytes));
@@ -172,6 +127,18 @@ int32_t EffectiveLength(const char* value, int32_t len) {
 
 constexpr char kMime64Table[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
 
+// The conversions of a format whose alphabet is not available: nothing comes from nothing, and any
+// other input raises the error of the format's CharTable.
+AnsiString CodeByMissingTable(const TStringFormat& format, const char* value, int32_t len) {
+  if (EffectiveLength(value, len) == 0) return AnsiString();
+  format.CharTable();
+  return AnsiString();
+}
+bool IsValidByMissingTable(const TStringFormat& format, bool toStr) {
+  if (toStr) format.CharTable();
+  return true;
+}
+
 // The value of a base-64 character: 0..63, 64 for "=", -1 outside the alphabet.
 int Mime64Value(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -200,20 +167,15 @@ int TStringFormat::Format() const { return 1; }
 bool TStringFormat::IsValid(const char*, int32_t, bool) const { return true; }
 
 AnsiString TStringFormat_HEX::ToStr(const char* value, int32_t len) const {
-  if (EffectiveLength(value, len) == 0) return AnsiString();
-  CharTable();
-  return AnsiString();
+  return CodeByMissingTable(*this, value, len);
 }
 
 AnsiString TStringFormat_HEX::StrTo(const char* value, int32_t len) const {
-  if (EffectiveLength(value, len) == 0) return AnsiString();
-  CharTable();
-  return AnsiString();
+  return CodeByMissingTable(*this, value, len);
 }
 
 bool TStringFormat_HEX::IsValid(const char*, int32_t, bool toStr) const {
-  if (toStr) CharTable();
-  return true;
+  return IsValidByMissingTable(*this, toStr);
 }
 
 const char* TStringFormat_HEX::CharTable() const { throw Exception("Not Implemented 2"); }
@@ -284,20 +246,15 @@ bool TStringFormat_MIME64::IsValid(const char* value, int32_t len, bool toStr) c
 }
 
 AnsiString TStringFormat_UU::ToStr(const char* value, int32_t len) const {
-  if (EffectiveLength(value, len) == 0) return AnsiString();
-  CharTable();
-  return AnsiString();
+  return CodeByMissingTable(*this, value, len);
 }
 
 AnsiString TStringFormat_UU::StrTo(const char* value, int32_t len) const {
-  if (EffectiveLength(value, len) == 0) return AnsiString();
-  CharTable();
-  return AnsiString();
+  return CodeByMissingTable(*this, value, len);
 }
 
 bool TStringFormat_UU::IsValid(const char*, int32_t, bool toStr) const {
-  if (toStr) CharTable();
-  return true;
+  return IsValidByMissingTable(*this, toStr);
 }
 
 const char* TStringFormat_UU::CharTable() const { throw Exception("Not implemented 5"); }

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "testing/BytesStream.h"
+#include "testing/SampleData.h"
 
 namespace orv {
 namespace {
 
+using testing::PatternBytes;
 using testing::TBytesStream;
 
 std::string ToBase64(const std::string& bytes) {
@@ -221,26 +223,20 @@ TEST(ProtectionTest, IdentityIsNotAvailable) {
 // ---------------------------------------------------------------------------------------------
 // Streams and strings
 
-std::vector<uint8_t> Pattern(size_t size) {
-  std::vector<uint8_t> bytes(size);
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
-  return bytes;
-}
-
 TEST(ProtectionTest, CodeStreamWithoutDestAndSizeProcessesTheWholeStreamInPlace) {
   // More than two chunks, positioned in the middle.
-  TBytesStream stream(Pattern(10000));
+  TBytesStream stream(PatternBytes(10000));
   stream.SetPosition(5000);
   TXorProtection p(0xA5);
   p.CodeStream(&stream, nullptr, -1, paEncode);
-  std::vector<uint8_t> expected = Pattern(10000);
+  std::vector<uint8_t> expected = PatternBytes(10000);
   for (auto& b : expected) b ^= 0xA5;
   EXPECT_EQ(stream.Bytes, expected);
   EXPECT_EQ(p.Steps, "BPPPE");
 }
 
 TEST(ProtectionTest, CodeStreamIntoAnotherStreamFromTheCurrentPositions) {
-  TBytesStream source(Pattern(6000));
+  TBytesStream source(PatternBytes(6000));
   TBytesStream dest(std::vector<uint8_t>(3, 0xEE));
   source.SetPosition(100);
   dest.SetPosition(3);
@@ -249,16 +245,16 @@ TEST(ProtectionTest, CodeStreamIntoAnotherStreamFromTheCurrentPositions) {
   ASSERT_EQ(dest.Bytes.size(), 4503u);
   EXPECT_EQ(dest.Bytes[2], 0xEE);
   for (size_t i = 0; i < 4500; ++i)
-    ASSERT_EQ(dest.Bytes[3 + i], Pattern(6000)[100 + i] ^ 0x01) << i;
-  EXPECT_EQ(source.Bytes, Pattern(6000));
+    ASSERT_EQ(dest.Bytes[3 + i], PatternBytes(6000)[100 + i] ^ 0x01) << i;
+  EXPECT_EQ(source.Bytes, PatternBytes(6000));
 }
 
 TEST(ProtectionTest, CodeStreamForCalcOnlyReads) {
-  TBytesStream source(Pattern(5000));
+  TBytesStream source(PatternBytes(5000));
   TBytesStream dest;
   TXorProtection p(0x01);
   p.CodeStream(&source, &dest, -1, paCalc);
-  EXPECT_EQ(source.Bytes, Pattern(5000));
+  EXPECT_EQ(source.Bytes, PatternBytes(5000));
   EXPECT_TRUE(dest.Bytes.empty());
   EXPECT_EQ(p.Steps, "BPPE");
   p.CodeStream(nullptr, &dest, -1, paEncode);  // no source: nothing happens

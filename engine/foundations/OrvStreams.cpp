@@ -17,24 +17,6 @@ constexpr const char* kReadErrorText =
 constexpr const char* kWriteErrorText =
     "Cannot write to stream. Position = %d, Stream size = %d, Block size = %d, Bytes Write = %d";
 
-// The work buffer of a block copy, given back to the memory manager however the copy ends.
-class TWorkBuffer {
-public:
-  explicit TWorkBuffer(int64_t size) : FData(MemoryManager().AllocMem(size)) {}
-  ~TWorkBuffer() {
-    try {
-      MemoryManager().FreeMem(FData);
-    } catch (...) {
-    }
-  }
-  TWorkBuffer(const TWorkBuffer&) = delete;
-  TWorkBuffer& operator=(const TWorkBuffer&) = delete;
-  void* Get() const { return FData; }
-
-private:
-  void* FData;
-};
-
 // A chunk buffer needs no more than the bytes to be copied; an empty copy still gets one byte.
 int64_t WorkBufferSize(int32_t blockSize, int64_t bytesToCopy) {
   return std::min<int64_t>(blockSize, std::max<int64_t>(bytesToCopy, 1));
@@ -57,7 +39,7 @@ void TOrvStream::SaveToStream(TStream& stream) {
   DoProgress(0);
   const int64_t size = GetSize();
   {
-    TWorkBuffer buffer(WorkBufferSize(FBlockSize, size));
+    TOrvMemoryBlock buffer(WorkBufferSize(FBlockSize, size), /*zeroed=*/true);
     int64_t copied = 0;
     while (copied < size) {
       const auto chunk = static_cast<int32_t>(std::min<int64_t>(FBlockSize, size - copied));
@@ -96,7 +78,7 @@ void TOrvStream::LoadFromStreamWithPosition(TStream& stream, int64_t fromPositio
   int64_t end;
   if (__builtin_add_overflow(fromPosition, streamSize, &end)) end = INT64_MAX;
   {
-    TWorkBuffer buffer(WorkBufferSize(FBlockSize, streamSize));
+    TOrvMemoryBlock buffer(WorkBufferSize(FBlockSize, streamSize), /*zeroed=*/true);
     int64_t position = stream.GetPosition();
     // A source that refused the starting position (a file cannot be placed before its start)
     // would otherwise be copied from wherever it stood.

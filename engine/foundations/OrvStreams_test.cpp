@@ -12,11 +12,13 @@
 #include "platform/os/Exception.h"
 #include "testing/FaultFileSystem.h"
 #include "testing/LeakGuard.h"
+#include "testing/RaisedErrors.h"
 #include "testing/ScratchFolder.h"
 
 namespace orv {
 namespace {
 
+using testing::Raised;
 using testing::TFaultFileSystem;
 using testing::TFileSystemOverride;
 using testing::TScratchFolder;
@@ -39,18 +41,6 @@ std::vector<uint8_t> Contents(TStream& stream) {
 
 void Fill(TStream& stream, const std::string& text) {
   stream.Write(text.data(), static_cast<int32_t>(text.size()));
-}
-
-// Runs the call and answers the EOrvException it raised; fails the test when it raised none.
-template <typename Call>
-EOrvException Raised(Call call) {
-  try {
-    call();
-  } catch (const EOrvException& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no EOrvException";
-  return EOrvException(0, "");
 }
 
 // --- Memory stream ---------------------------------------------------------------------------

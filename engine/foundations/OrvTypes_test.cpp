@@ -13,9 +13,12 @@
 #include "engine/foundations/OrvMemory.h"
 #include "platform/os/Exception.h"
 #include "platform/os/Stream.h"
+#include "testing/SampleData.h"
 
 namespace orv {
 namespace {
+
+using testing::PatternBytes;
 
 constexpr TOrvBaseFieldType kLastBase = bftBFile;
 constexpr TOrvAdvancedFieldType kLastAdvanced = aftGuid;
@@ -469,14 +472,8 @@ public:
   std::vector<int32_t> Writes;
 };
 
-std::vector<uint8_t> Pattern(size_t n) {
-  std::vector<uint8_t> data(n);
-  for (size_t i = 0; i < n; ++i) data[i] = static_cast<uint8_t>(i * 7 + i / 251);
-  return data;
-}
-
 TEST(OrvTypesTest, CopyStreamDataMovesWholeChunksOfOneMebibyte) {
-  const std::vector<uint8_t> data = Pattern(3000010);
+  const std::vector<uint8_t> data = PatternBytes(3000010);
   TVectorStream source(data);
   TVectorStream dest;
   source.SetPosition(5);
@@ -490,16 +487,16 @@ TEST(OrvTypesTest, CopyStreamDataMovesWholeChunksOfOneMebibyte) {
 }
 
 TEST(OrvTypesTest, CopyStreamDataOfASmallCountUsesOneChunk) {
-  TVectorStream source(Pattern(100));
+  TVectorStream source(PatternBytes(100));
   TVectorStream dest;
   EXPECT_EQ(CopyStreamData(source, dest, 10), 10);
   EXPECT_THAT(source.Reads, ::testing::ElementsAre(10));
-  EXPECT_EQ(dest.Data, Pattern(10));
+  EXPECT_EQ(dest.Data, PatternBytes(10));
 }
 
 TEST(OrvTypesTest, CopyStreamDataOfNoBytesTouchesNothing) {
   for (int64_t count : {int64_t{0}, int64_t{-1}, std::numeric_limits<int64_t>::min()}) {
-    TVectorStream source(Pattern(10));
+    TVectorStream source(PatternBytes(10));
     TVectorStream dest;
     EXPECT_EQ(CopyStreamData(source, dest, count), 0);
     EXPECT_TRUE(source.Reads.empty());
@@ -509,13 +506,13 @@ TEST(OrvTypesTest, CopyStreamDataOfNoBytesTouchesNothing) {
 
 TEST(OrvTypesTest, CopyStreamDataPassesShortTransfersOn) {
   {
-    TVectorStream source(Pattern(1500000));
+    TVectorStream source(PatternBytes(1500000));
     TVectorStream dest;
     EXPECT_THROW(CopyStreamData(source, dest, 2000000), EReadError);
     EXPECT_EQ(dest.Data.size(), 1048576u);  // the first whole chunk went through
   }
   {
-    TVectorStream source(Pattern(100));
+    TVectorStream source(PatternBytes(100));
     TVectorStream dest;
     dest.WriteLimit = 50;
     EXPECT_THROW(CopyStreamData(source, dest, 100), EWriteError);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvConverts.h"
 #include "engine/foundations/OrvDateConvert.h"
 #include "engine/foundations/OrvExcept.h"
@@ -52,8 +53,7 @@ std::u16string WideTextOf(const void* block, int32_t size) {
   const char* bytes = static_cast<const char*>(block);
   std::u16string text;
   for (int32_t i = 0; i + 1 < size; i += 2) {
-    char16_t unit;
-    std::memcpy(&unit, bytes + i, 2);
+    const char16_t unit = LoadValue<char16_t>(bytes + i);
     if (unit == 0) break;
     text += unit;
   }

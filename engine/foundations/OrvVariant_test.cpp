@@ -8,7 +8,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,20 +17,19 @@
 #include "platform/os/Currency.h"
 #include "platform/os/Exception.h"
 #include "testing/BytesStream.h"
+#include "testing/HexBytes.h"
+#include "testing/RaisedErrors.h"
 
 namespace orv {
 namespace {
 
 using ::testing::HasSubstr;
+using testing::HexToBytes;
+using testing::Raised;
+using testing::SpacedHex;
 using testing::TBytesStream;
 
 // ---- Vocabulary ---------------------------------------------------------------------------------
-
-std::string Hex(std::string_view bytes) {
-  std::ostringstream out;
-  for (unsigned char c : bytes) out << std::hex << (c < 16 ? "0" : "") << static_cast<int>(c) << ' ';
-  return out.str();
-}
 
 // The block of a value as bytes; empty for NULL.
 std::string BlockOf(const TOrvVariant& value) {
@@ -42,7 +40,7 @@ std::string BlockOf(const TOrvVariant& value) {
 
 std::string Describe(const TOrvVariant& value) {
   return BaseFieldTypeName(value.GetDataType()) +
-         (value.GetIsNull() ? " NULL" : " [" + Hex(BlockOf(value)) + "]");
+         (value.GetIsNull() ? " NULL" : " [" + SpacedHex(BlockOf(value)) + "]");
 }
 
 // The outcome of a call: "" when it returned, else the native code of an engine error or the
@@ -62,17 +60,6 @@ std::string ErrorOf(const std::function<void()>& call) {
   } catch (const Exception& e) {
     return "other: " + e.Message;
   }
-}
-
-// The EOrvException a call raised.
-EOrvException Raised(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const EOrvException& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no EOrvException";
-  return EOrvException(0, "");
 }
 
 // A value as a table names it: a type and how to fill it (nothing: NULL).
@@ -261,10 +248,10 @@ TEST(OrvVariantAccessTest, DatesAndTimesThroughPlatformValues) {
 TEST(OrvVariantAccessTest, StoredFormsOfLogicalAndExtended) {
   TOrvVariant logical;
   logical.SetAsBoolean(true);
-  EXPECT_EQ(Hex(BlockOf(logical)), "ff ff ");
+  EXPECT_EQ(SpacedHex(BlockOf(logical)), "ff ff ");
   TOrvVariant extended;
   extended.SetAsExtended(1.0);
-  EXPECT_EQ(Hex(BlockOf(extended)), "00 00 00 00 00 00 00 80 ff 3f ");
+  EXPECT_EQ(SpacedHex(BlockOf(extended)), "00 00 00 00 00 00 00 80 ff 3f ");
   EXPECT_EQ(extended.GetAsAnsiString(), AnsiString("1"));
 }
 
@@ -348,7 +335,7 @@ TEST(OrvVariantDataTest, CopyDataToAddress) {
   EXPECT_EQ(e.NativeError, 20056);
   EXPECT_THAT(e.Message, HasSubstr("Buffer size exceeded"));
   EXPECT_TRUE(v.CopyDataToAddress(buffer, 4));
-  EXPECT_EQ(Hex(std::string(buffer, 4)), "04 03 02 01 ");
+  EXPECT_EQ(SpacedHex(std::string(buffer, 4)), "04 03 02 01 ");
 
   TOrvVariant emptyText;
   emptyText.SetData("", 1, bftVarchar, true);
@@ -661,16 +648,16 @@ std::string Saved(const TOrvVariant& value) {
 
 TEST(OrvVariantStreamTest, GoldenBytes) {
   TOrvVariant null(bftVarchar);
-  EXPECT_EQ(Hex(Saved(null)), "03 ff ");
+  EXPECT_EQ(SpacedHex(Saved(null)), "03 ff ");
   TOrvVariant seven;
   seven.SetAsInteger(7);
-  EXPECT_EQ(Hex(Saved(seven)), "07 00 04 00 00 00 07 00 00 00 ");
+  EXPECT_EQ(SpacedHex(Saved(seven)), "07 00 04 00 00 00 07 00 00 00 ");
   TOrvVariant text;
   text.SetAsAnsiString(AnsiString("ab"));
-  EXPECT_EQ(Hex(Saved(text)), "03 00 03 00 00 00 61 62 00 ");
+  EXPECT_EQ(SpacedHex(Saved(text)), "03 00 03 00 00 00 61 62 00 ");
   // A value with a block but the null flag set is written as NULL.
   seven.SetNull();
-  EXPECT_EQ(Hex(Saved(seven)), "07 ff ");
+  EXPECT_EQ(SpacedHex(Saved(seven)), "07 ff ");
 }
 
 TEST(OrvVariantStreamTest, ValuesReadBackAsTheyWereSaved) {
@@ -705,13 +692,6 @@ private:
   int64_t FSaved;
 };
 
-std::vector<uint8_t> HexBytes(std::string_view hex) {
-  std::vector<uint8_t> bytes;
-  std::istringstream in{std::string(hex)};
-  for (unsigned value; in >> std::hex >> value;) bytes.push_back(static_cast<uint8_t>(value));
-  return bytes;
-}
-
 TEST(OrvVariantStreamTest, TruncatedOrDamagedStreamsAreRefusedBeforeTakingMemory) {
   const struct {
     const char* Bytes;
@@ -734,7 +714,7 @@ TEST(OrvVariantStreamTest, TruncatedOrDamagedStreamsAreRefusedBeforeTakingMemory
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Bytes);
-    TBytesStream stream(HexBytes(c.Bytes));
+    TBytesStream stream(HexToBytes(c.Bytes));
     TOrvVariant v;
     v.SetAsInteger(1);
     {

@@ -87,7 +87,13 @@ char BestFit(UChar32 c) {
   return '?';
 }
 
+// Appends the code-page byte of c, its best fit when it has none, or '?' for an ill-formed
+// sequence (c < 0).
 void AppendAnsi(std::string& out, UChar32 c) {
+  if (c < 0) {
+    out += '?';
+    return;
+  }
   const int b = EncodeChar(c);
   out += b >= 0 ? static_cast<char>(b) : BestFit(c);
 }
@@ -158,24 +164,14 @@ std::u16string AnsiToWide(const AnsiString& text) {
 AnsiString Utf8ToAnsi(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  ForEachUtf8Char(text, [&out](UChar32 c) {
-    if (c < 0)
-      out += '?';
-    else
-      AppendAnsi(out, c);
-  });
+  ForEachUtf8Char(text, [&out](UChar32 c) { AppendAnsi(out, c); });
   return AnsiString(std::move(out));
 }
 
 AnsiString WideToAnsi(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
-  ForEachUtf16Char(text, [&out](UChar32 c) {
-    if (c < 0)
-      out += '?';
-    else
-      AppendAnsi(out, c);
-  });
+  ForEachUtf16Char(text, [&out](UChar32 c) { AppendAnsi(out, c); });
   return AnsiString(std::move(out));
 }
 

@@ -2,16 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
+#include "testing/AnsiStringPrinter.h"
+
 namespace orv {
-
-// Shows the bytes of an ANSI text in failure messages.
-void PrintTo(const AnsiString& text, std::ostream* out) {
-  *out << ::testing::PrintToString(text.bytes());
-}
-
 namespace {
 
 AnsiString AllBytes() {

@@ -3,19 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "testing/AnsiStringPrinter.h"
+
 namespace orv {
-
-// Shows the bytes of an ANSI text in failure messages.
-void PrintTo(const AnsiString& text, std::ostream* out) {
-  *out << ::testing::PrintToString(text.bytes());
-}
-
 namespace {
 
 // The Italian order with blanks and punctuation counted: a blank, hyphen or apostrophe sorts before
