@@ -85,6 +85,10 @@ void TFaultFileSystem::RenameFile(const std::string& oldName, const std::string&
   PosixFileSystem().RenameFile(oldName, newName, replaceExisting);
 }
 
+bool TFaultFileSystem::SameFile(const std::string& first, const std::string& second) {
+  return PosixFileSystem().SameFile(first, second);
+}
+
 void TFaultFileSystem::CopyFile(const std::string& source, const std::string& target,
                                 bool failIfExists) {
   PosixFileSystem().CopyFile(source, target, failIfExists);

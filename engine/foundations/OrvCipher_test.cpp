@@ -6,8 +6,11 @@
 #include <memory>
 
 #include "engine/foundations/OrvBlockCiphers.h"
+#include "engine/foundations/OrvExcept.h"
+#include "testing/FileBytes.h"
 #include "testing/HexBytes.h"
 #include "testing/SampleData.h"
+#include "testing/ScratchFolder.h"
 
 namespace orv {
 namespace {
@@ -369,6 +372,39 @@ TEST(CipherClassTest, SizesAndUnavailableSelfChecks) {
       EXPECT_EQ(e.Message, "Not implemented 14");
     }
   }
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// A cipher as a protection over whole files: separate files, in place, and a dest that is the
+// source under another spelling (which must be processed in place, not emptied by its creation).
+TEST(CipherFileTest, CodeFileEncodesIntoDestInPlaceAndThroughAnotherSpelling) {
+  testing::TScratchFolder folder;
+  const TBytes plain = RandomBytes(10000, 7);
+  const std::string source = folder.File("plain");
+  testing::WriteFileBytes(source, plain);
+  TBytes expected = plain;
+  FreshCipher()->CodeBuffer(expected.data(), static_cast<int32_t>(expected.size()), paEncode);
+
+  const std::string encoded = folder.File("encoded");
+  testing::WriteFileBytes(encoded, TBytes(20000, 0xAA));  // replaced whole, not overwritten
+  FreshCipher()->CodeFile(source, encoded, paEncode);
+  EXPECT_EQ(testing::ReadFileBytes(encoded), expected);
+  EXPECT_EQ(testing::ReadFileBytes(source), plain);
+
+  FreshCipher()->CodeFile(encoded, folder.File("decoded"), paDecode);
+  EXPECT_EQ(testing::ReadFileBytes(folder.File("decoded")), plain);
+
+  FreshCipher()->CodeFile(source, " ", paEncode);
+  EXPECT_EQ(testing::ReadFileBytes(source), expected);
+  FreshCipher()->CodeFile(source, folder.Path() + "/./plain", paDecode);
+  EXPECT_EQ(testing::ReadFileBytes(source), plain);
+
+  EXPECT_THROW(FreshCipher()->CodeFile(folder.File("missing"), encoded, paEncode), EOrvException);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/foundations/OrvMemory.h"
+#include "engine/foundations/OrvStreams.h"
+#include "platform/os/FileSystem.h"
 #include "platform/os/Stream.h"
 
 namespace orv {
@@ -44,20 +46,20 @@ AnsiString THashClass::CalcStream(TStream& stream, int32_t streamSize,
       streamSize = static_cast<int32_t>(stream.GetSize());
     }
     constexpr int32_t kChunk = 4096;
-    void* chunk = MemoryManager().GetMem(kChunk);
-    try {
-      while (streamSize > 0) {
-        const int32_t got = stream.Read(chunk, std::min(streamSize, kChunk));
-        if (got <= 0) break;
-        hash.Calc(chunk, got);
-        streamSize -= got;
-      }
-    } catch (...) {
-      MemoryManager().FreeMem(chunk);
-      throw;
+    TOrvMemoryBlock chunk(kChunk);
+    while (streamSize > 0) {
+      const int32_t got = stream.Read(chunk.Get(), std::min(streamSize, kChunk));
+      if (got <= 0) break;
+      hash.Calc(chunk.Get(), got);
+      streamSize -= got;
     }
-    MemoryManager().FreeMem(chunk);
   });
+}
+
+AnsiString THashClass::CalcFile(const std::string& fileName,
+                                std::shared_ptr<TProtection> protection, int format) const {
+  TOrvFileStream file(fileName, fmOpenRead | fmShareDenyNone);
+  return CalcStream(file, -1, std::move(protection), format);
 }
 
 void THashClass::SelfTest() const { throw Exception("Not implemented 14"); }

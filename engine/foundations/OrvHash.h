@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/foundations/OrvProtection.h"
 
@@ -36,6 +37,10 @@ struct THashClass {
   AnsiString CalcStream(TStream& stream, int32_t streamSize,
                         std::shared_ptr<TProtection> protection = nullptr,
                         int format = fmtDEFAULT) const;
+  // The whole of a file, opened for reading (others may read and write it).
+  AnsiString CalcFile(const std::string& fileName,
+                      std::shared_ptr<TProtection> protection = nullptr,
+                      int format = fmtDEFAULT) const;
   // Not available: raises Exception "Not implemented 14".
   [[noreturn]] void SelfTest() const;
 };

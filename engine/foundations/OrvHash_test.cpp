@@ -7,8 +7,11 @@
 #include <random>
 #include <string>
 
+#include "engine/foundations/OrvExcept.h"
 #include "testing/BytesStream.h"
+#include "testing/FileBytes.h"
 #include "testing/HexBytes.h"
+#include "testing/ScratchFolder.h"
 
 namespace orv {
 namespace {
@@ -280,6 +283,27 @@ TEST(OpenSSLDifferentialTest, Md4OfEveryLengthUpTo300) {
   EVP_MD_free(md4);
   OSSL_PROVIDER_unload(legacy);
   OSSL_PROVIDER_unload(defaults);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(HashClassTest, CalcFileHashesTheWholeFile) {
+  testing::TScratchFolder folder;
+  std::vector<uint8_t> bytes(9000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+  testing::WriteFileBytes(folder.File("data"), bytes);
+  EXPECT_EQ(THash_RipeMD128::Class.CalcFile(folder.File("data")),
+            THash_RipeMD128::Class.CalcBuffer(bytes.data(), 9000));
+  try {
+    THash_RipeMD128::Class.CalcFile(folder.File("missing"));
+    FAIL() << "a missing file was hashed";
+  } catch (const EOrvException& e) {
+    EXPECT_EQ(e.NativeError, 10105);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "engine/foundations/OrvBytesStream.h"
 #include "engine/foundations/OrvMemory.h"
+#include "engine/foundations/OrvStreams.h"
+#include "platform/os/FileSystem.h"
 #include "platform/os/Format.h"
 #include "platform/os/Stream.h"
 
@@ -87,6 +89,27 @@ void TProtection::CodeStream(TStream* source, TStream* dest, int32_t dataSize, T
     throw;
   }
   EndAction(action);
+}
+
+void TProtection::CodeFile(const std::string& source, const std::string& dest, TPAction action) {
+  const bool blankDest = dest.find_first_not_of(" \t") == std::string::npos;
+  // Names are compared as the file system sees them: creating a dest that is the source under
+  // another spelling would empty the source before it is read.
+  const bool inPlace =
+      action != paCalc && (blankDest || dest == source || FileSystem().SameFile(source, dest));
+  if (inPlace) {
+    TOrvFileStream file(source, fmOpenReadWrite | fmShareDenyNone);
+    CodeStream(&file, nullptr, -1, action);
+    return;
+  }
+  TOrvFileStream input(source, fmOpenRead | fmShareDenyNone);
+  if (action == paCalc) {
+    CodeStream(&input, nullptr, -1, action);
+    return;
+  }
+  TOrvFileStream output(dest, fmCreate);
+  CodeStream(&input, &output, -1, action);
+  output.SetSize(output.GetPosition());
 }
 
 AnsiString TProtection::CodeString(const AnsiString& source, TPAction action, int format) {

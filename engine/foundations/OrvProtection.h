@@ -78,6 +78,11 @@ class TProtection {
   // start. For paCalc the data is only read. A nil source does nothing. EndAction runs also when
   // processing fails.
   virtual void CodeStream(TStream* source, TStream* dest, int32_t dataSize, TPAction action);
+  // Processes the whole of the file source. With a dest that names another file, or for paCalc,
+  // source is only read and the result is written to dest, created anew (paCalc writes nothing);
+  // with a blank dest, or one that leads to the source file itself, source is processed in place.
+  // A separate dest is cut at the end of what was written.
+  virtual void CodeFile(const std::string& source, const std::string& dest, TPAction action);
   // Processes the bytes of a string. For paDecode the source is first read as text of the format
   // and the processed bytes are the result; for the other actions the bytes of source are
   // processed and the result is their text in the format. An empty source gives "".

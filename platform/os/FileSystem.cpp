@@ -197,6 +197,13 @@ public:
     if (::unlink(oldName.c_str()) != 0) RaiseLastError();
   }
 
+  bool SameFile(const std::string& first, const std::string& second) override {
+    struct stat firstInfo {};
+    struct stat secondInfo {};
+    return ::stat(first.c_str(), &firstInfo) == 0 && ::stat(second.c_str(), &secondInfo) == 0 &&
+           firstInfo.st_dev == secondInfo.st_dev && firstInfo.st_ino == secondInfo.st_ino;
+  }
+
   void CopyFile(const std::string& source, const std::string& target,
                 bool failIfExists) override {
     TFdGuard in{OpenOrRaise(source, O_RDONLY)};

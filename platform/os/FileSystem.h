@@ -75,6 +75,8 @@ public:
 
   // True when something other than a folder exists under that name.
   virtual bool FileExists(const std::string& fileName) = 0;
+  // True when both names exist and lead to one file (the same name spelt another way, a link).
+  virtual bool SameFile(const std::string& first, const std::string& second) = 0;
   virtual void DeleteFile(const std::string& fileName) = 0;
   // Moves the file to the new name; with replaceExisting false an existing target raises (EEXIST).
   virtual void RenameFile(const std::string& oldName, const std::string& newName,

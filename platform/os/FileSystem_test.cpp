@@ -1,6 +1,7 @@
 #include "platform/os/FileSystem.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -41,6 +42,19 @@ protected:
   TScratchFolder folder;
   TFileSystem& fs = FileSystem();
 };
+
+TEST_F(FileSystemTest, SameFileSeesThroughSpellingsAndLinks) {
+  const std::string a = folder.File("a");
+  WriteText(a, "x");
+  WriteText(folder.File("b"), "x");
+  ASSERT_EQ(::link(a.c_str(), folder.File("hard").c_str()), 0);
+  EXPECT_TRUE(fs.SameFile(a, a));
+  EXPECT_TRUE(fs.SameFile(a, folder.Path() + "/./a"));
+  EXPECT_TRUE(fs.SameFile(a, folder.File("hard")));
+  EXPECT_FALSE(fs.SameFile(a, folder.File("b")));
+  EXPECT_FALSE(fs.SameFile(a, folder.File("missing")));
+  EXPECT_FALSE(fs.SameFile(folder.File("missing"), folder.File("missing")));
+}
 
 TEST_F(FileSystemTest, CreatedFileReadsWritesAtPositionsAndResizes) {
   auto file = fs.CreateFile(folder.File("a.bin"), false);
