@@ -48,18 +48,15 @@ TCipher::TCipher(const TCipherClass& cls, std::shared_ptr<TProtection> protectio
       FUserSize(cls.UserSize) {
   // The key schedule comes first so that it is 16-byte aligned like the block itself.
   const int32_t userArea = RoundUp16(FUserSize);
-  FBlock = MemoryManager().AllocMem(userArea + 3 * FBufSize);
-  FUser = static_cast<uint8_t*>(FBlock);
+  FBlock = std::make_unique<TOrvMemoryBlock>(userArea + 3 * FBufSize, /*zeroed=*/true);
+  FUser = FBlock->Get();
   FBuffer = FUser + userArea;
   FVector = FBuffer + FBufSize;
   FFeedback = FVector + FBufSize;
   Protect();
 }
 
-TCipher::~TCipher() {
-  Protect();
-  MemoryManager().FreeMem(FBlock);
-}
+TCipher::~TCipher() { Protect(); }
 
 const THashClass& TCipher::GetDefaultHashClass() { return THash_RipeMD256::Class; }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/foundations/OrvHash.h"
+#include "engine/foundations/OrvMemory.h"
 #include "engine/foundations/OrvProtection.h"
 
 namespace orv {
@@ -171,7 +172,7 @@ class TCipher : public TProtection {
   int FKeySize;
   int FBufSize;
   int FUserSize;
-  void* FBlock = nullptr;        // the one memory-manager block holding the four buffers below
+  std::unique_ptr<TOrvMemoryBlock> FBlock;  // the one block holding the four buffers below
   uint8_t* FUser = nullptr;      // key schedule
   uint8_t* FBuffer = nullptr;    // work block
   uint8_t* FVector = nullptr;    // initialisation vector

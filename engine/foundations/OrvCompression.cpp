@@ -18,10 +18,6 @@ const std::array<std::string_view, 4> OrvCompressionAlgorithmNames = {"NONE", "Z
 
 namespace {
 
-// zlib keeps no message of its own for the engine, so the text stays empty; it is still set on
-// every zlib failure so that the reader's contract holds.
-std::string LastCompressionError;
-
 // Every buffer handed to the caller has room for at most this many bytes: sizes are 32-bit.
 constexpr int64_t kMaxBufferSize = INT32_MAX;
 
@@ -66,10 +62,7 @@ bool ZLibCompress(uint8_t level, const uint8_t* in, int32_t inSize, TOrvCompress
   if (!buffer) return false;
 
   z_stream strm{};
-  if (deflateInit(&strm, level) != Z_OK) {
-    LastCompressionError = strm.msg ? strm.msg : "";
-    return false;
-  }
+  if (deflateInit(&strm, level) != Z_OK) return false;
   strm.next_in = const_cast<Bytef*>(in);
   strm.avail_in = static_cast<uInt>(inSize);
   strm.next_out = buffer.get();
@@ -79,7 +72,6 @@ bool ZLibCompress(uint8_t level, const uint8_t* in, int32_t inSize, TOrvCompress
     if (rc == Z_STREAM_END) break;
     if (rc < 0 && !(rc == Z_BUF_ERROR && strm.avail_out == 0)) {
       deflateEnd(&strm);
-      LastCompressionError = "";
       return false;
     }
     // Not finished: offer 256 more bytes of room behind what was written.
@@ -109,10 +101,7 @@ bool ZLibDecompress(const uint8_t* in, int32_t inSize, int32_t expected,
   if (!buffer) return false;
 
   z_stream strm{};
-  if (inflateInit(&strm) != Z_OK) {
-    LastCompressionError = strm.msg ? strm.msg : "";
-    return false;
-  }
+  if (inflateInit(&strm) != Z_OK) return false;
   strm.next_in = const_cast<Bytef*>(in);
   strm.avail_in = static_cast<uInt>(inSize);
   strm.next_out = buffer.get();
@@ -138,7 +127,6 @@ bool ZLibDecompress(const uint8_t* in, int32_t inSize, int32_t expected,
   const int64_t total = static_cast<int64_t>(strm.total_out);
   inflateEnd(&strm);
   if (!ok || total <= 0 || (expected > 0 && total > expected) || !ResizeBuffer(buffer, total)) {
-    LastCompressionError = "";
     return false;
   }
   out = std::move(buffer);
@@ -297,7 +285,7 @@ TOrvCompressionAlgorithm CompressionAlgorithmFromName(std::string_view name) {
   return acaNone;
 }
 
-std::string GetLastCompressionError() { return LastCompressionError; }
+std::string GetLastCompressionError() { return {}; }
 
 void TOrvBLOBDescriptor::Store(void* dest) const {
   auto* d = static_cast<uint8_t*>(dest);

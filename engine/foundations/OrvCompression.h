@@ -71,8 +71,9 @@ uint32_t UpdateCRC32(uint32_t crc, const void* data, uint32_t length);
 // acaNone when none does.
 TOrvCompressionAlgorithm CompressionAlgorithmFromName(std::string_view name);
 
-// The text of the last zlib failure. The zlib layer keeps no message, so it is always empty;
-// readers put it at the end of their own error messages.
+// The text of the last compression failure, which readers put at the end of their own error
+// messages. The compression layer keeps no message of its own, so it is always empty (and no
+// state is shared between threads).
 std::string GetLastCompressionError();
 
 static_assert(std::endian::native == std::endian::little,

@@ -279,11 +279,5 @@ TEST(DecompressBufferTest, CorruptInputFailsWithoutCrashing) {
   EXPECT_FALSE(Decompress(acaPPM, Compress(acaZLIB, 9, data), 20000, back));
 }
 
-TEST(DecompressBufferTest, LastErrorTextIsEmptyAfterAFailedZLibDecompression) {
-  Bytes back;
-  ASSERT_FALSE(Decompress(acaZLIB, RandomBytes(64, 2), 100, back));
-  EXPECT_EQ(GetLastCompressionError(), "");
-}
-
 }  // namespace
 }  // namespace orv

@@ -190,8 +190,11 @@ namespace {
 }  // namespace
 
 TOrvBitsArray::~TOrvBitsArray() {
-  void* bits = FBits;
-  MemoryManager().FreeAndNillMem(bits);
+  try {
+    MemoryManager().FreeMem(FBits);
+  } catch (...) {
+    // A damaged block is released all the same; a destructor reports nothing.
+  }
 }
 
 int32_t TOrvBitsArray::CountBits(int32_t bitCount) const {
@@ -221,7 +224,17 @@ void TOrvBitsArray::SetSize(int32_t size) {
     FBits = static_cast<uint8_t*>(MemoryManager().AllocMem(newBytes));
   } else if (newBytes != ByteCount(oldSize)) {
     void* bits = FBits;
-    MemoryManager().ReallocMemAndClearTail(bits, newBytes);
+    try {
+      MemoryManager().ReallocMemAndClearTail(bits, newBytes);
+    } catch (...) {
+      // A damaged old block is released on the way (bits is then nil): never keep a freed one.
+      if (bits == nullptr) {
+        FBits = nullptr;
+        FBitCount = 0;
+        FNonZeroBitCount = 0;
+      }
+      throw;
+    }
     FBits = static_cast<uint8_t*>(bits);
   }
   FBitCount = size;

@@ -363,8 +363,10 @@ std::string ConvertReal(double value, TOrvBaseFieldType target) {
     case TGroup::Time: return Bytes(static_cast<int32_t>(TruncToInt64(value) % MSecsInDay));
     case TGroup::DateTime: {
       const double days = std::trunc(value);
-      return DateTimeBytes(TruncToInt64(days),
-                           static_cast<int64_t>(std::trunc((value - days) * MSecsInDay)));
+      // The day is checked first: a value that is not finite raises there, before the time
+      // would turn a NaN into an integer.
+      const int64_t day = TruncToInt64(days);
+      return DateTimeBytes(day, static_cast<int64_t>(std::trunc((value - days) * MSecsInDay)));
     }
     case TGroup::Logical: return LogicalBytes(value != 0);
     default: return Bytes(value);  // currency

@@ -18,20 +18,9 @@ constexpr int64_t kOverhead = 13;  // size, method, head mark, tail mark
 // The header starts 7 bytes into the allocation so that the user bytes are 16-byte aligned.
 constexpr size_t kLeadPad = 7;
 constexpr size_t kHeaderSize = 9;
+// How a block was obtained: every block comes from the process heap. A block marked otherwise is
+// not released by this manager.
 constexpr uint8_t kMethodHeap = 0;
-
-struct TSizeToMethod {
-  uint32_t MaxSize;
-  uint8_t Method;
-};
-// Walked from the last row to the first; the first row whose MaxSize covers the block wins.
-constexpr TSizeToMethod kSizeToMethod[] = {{0x7FFFFFFF, kMethodHeap}};
-
-uint8_t MethodForSize(int64_t total) {
-  for (size_t i = std::size(kSizeToMethod); i-- > 0;)
-    if (kSizeToMethod[i].MaxSize >= total) return kSizeToMethod[i].Method;
-  return kSizeToMethod[0].Method;
-}
 
 bool HasHeadMark(const void* buffer) {
   return LoadValue<uint32_t>(static_cast<const uint8_t*>(buffer) - 4) == kHeadMark;
@@ -44,28 +33,30 @@ int32_t StoredSize(const void* buffer) {
 
 void* TOrvMemoryManager::GetMem(int64_t bufferSize) {
   if (bufferSize == 0) throw EOrvException(30286, "Cannot allocate 0 bytes");
-  if (FMaxMemorySize != 0 && bufferSize > FMaxMemorySize - FTotalMemAllocated)
-    throw EOrvException(30004, "Memory limit exceeded (Limit = %d bytes)", {FMaxMemorySize});
+  const bool validSize = bufferSize > 0 && bufferSize <= MaxMemoryBlockSize;
+  {
+    // The limit test and the reservation are one step, so two threads cannot both pass the limit.
+    std::lock_guard<std::recursive_mutex> guard(MMLock);
+    if (FMaxMemorySize != 0 && bufferSize > FMaxMemorySize - FTotalMemAllocated)
+      throw EOrvException(30004, "Memory limit exceeded (Limit = %d bytes)", {FMaxMemorySize});
+    if (validSize) FTotalMemAllocated += bufferSize;
+  }
   try {
-    if (bufferSize < 0 || bufferSize > MaxMemoryBlockSize)
-      throw Exception(Format("Invalid block size %d", {bufferSize}));
+    if (!validSize) throw Exception(Format("Invalid block size %d", {bufferSize}));
     const int64_t total = bufferSize + kOverhead;
-    const uint8_t method = MethodForSize(total);
-    if (method != kMethodHeap)
-      throw EOrvException(30340, "Unknown GetMem method type: %d", {method});
     auto* raw = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(total) + kLeadPad));
     if (raw == nullptr) throw EOutOfMemory();
     uint8_t* block = raw + kLeadPad;
     StoreValue<int32_t>(block, static_cast<int32_t>(bufferSize));
-    block[4] = method;
+    block[4] = kMethodHeap;
     StoreValue<uint32_t>(block + 5, kHeadMark);
     StoreValue<uint32_t>(block + kHeaderSize + bufferSize, kTailMark);
-    {
-      std::lock_guard<std::recursive_mutex> guard(MMLock);
-      FTotalMemAllocated += bufferSize;
-    }
     return block + kHeaderSize;
   } catch (const Exception& e) {
+    if (validSize) {
+      std::lock_guard<std::recursive_mutex> guard(MMLock);
+      FTotalMemAllocated -= bufferSize;
+    }
     throw EOrvException(30015, "GetMem error: %s", {e.Message});
   }
 }
@@ -122,9 +113,21 @@ int64_t TOrvMemoryManager::GetMemoryBufferSize(const void* buffer) const {
 }
 
 int64_t TOrvMemoryManager::GetFreeMemorySize() {
-  FFreeSystemMemorySize = GetFreePhysicalMemory();
+  const int64_t available = GetFreePhysicalMemory();
+  std::lock_guard<std::recursive_mutex> guard(MMLock);
+  FFreeSystemMemorySize = available;
   if (FMaxMemorySize != 0 && FMaxMemorySize < FFreeSystemMemorySize) return FMaxMemorySize;
   return FFreeSystemMemorySize;
+}
+
+int64_t TOrvMemoryManager::GetMaxMemorySize() const {
+  std::lock_guard<std::recursive_mutex> guard(MMLock);
+  return FMaxMemorySize;
+}
+
+void TOrvMemoryManager::SetMaxMemorySize(int64_t value) {
+  std::lock_guard<std::recursive_mutex> guard(MMLock);
+  FMaxMemorySize = value;
 }
 
 int64_t TOrvMemoryManager::GetTotalMemAllocated() const {

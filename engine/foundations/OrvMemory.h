@@ -37,7 +37,9 @@ public:
   void FreeMem(void* buffer);
   // Moves the contents into a new block of the new size and releases the old one; with clearTail
   // the bytes past the old size are zero. Every failure (including nil or a wrong head mark,
-  // 30002) is raised as 30014 carrying the inner message.
+  // 30002) is raised as 30014 carrying the inner message. The variable keeps the old block on
+  // every failure but one: when the old block's tail mark is found damaged (30137 inside), the old
+  // block is already released and the variable is nil.
   void ReallocMem(void*& buffer, int64_t bufferSize, bool clearTail = false);
   void ReallocMemAndClearTail(void*& buffer, int64_t bufferSize) {
     ReallocMem(buffer, bufferSize, true);
@@ -49,14 +51,14 @@ public:
   int64_t GetFreeMemorySize();
 
   int64_t GetTotalMemAllocated() const;
-  int64_t GetMaxMemorySize() const { return FMaxMemorySize; }
-  void SetMaxMemorySize(int64_t value) { FMaxMemorySize = value; }
+  int64_t GetMaxMemorySize() const;
+  void SetMaxMemorySize(int64_t value);
 
 private:
   int64_t FMaxMemorySize;
   int64_t FTotalMemAllocated = 0;
   int64_t FFreeSystemMemorySize = 0;
-  mutable std::recursive_mutex MMLock;  // guards FTotalMemAllocated
+  mutable std::recursive_mutex MMLock;  // guards the three fields above
 };
 
 // The engine's one memory manager, created on first use with no limit.

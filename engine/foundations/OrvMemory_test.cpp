@@ -9,6 +9,8 @@
 #include <limits>
 #include <numeric>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/foundations/OrvExcept.h"
 #include "testing/RaisedErrors.h"
@@ -114,6 +116,33 @@ TEST(MemoryManagerTest, HugeRequestUnderALimitRaisesWithoutOverflowingTheTotal) 
   EXPECT_EQ(e.NativeError, 30004);
   EXPECT_EQ(manager.GetTotalMemAllocated(), 10);
   manager.FreeAndNillMem(a);
+}
+
+// The limit test and the count of a block are one step: threads racing for the last bytes of a
+// limit never hold more than it between them.
+TEST(MemoryManagerTest, ThreadsNeverPassTheLimitTogether) {
+  constexpr int64_t kLimit = 64 * 100;
+  TOrvMemoryManager manager(kLimit);
+  std::array<std::vector<void*>, 8> held;
+  std::vector<std::thread> threads;
+  for (auto& blocks : held)
+    threads.emplace_back([&manager, &blocks] {
+      for (int i = 0; i < 200; ++i) {
+        try {
+          blocks.push_back(manager.GetMem(100));
+        } catch (const EOrvException& e) {
+          EXPECT_EQ(e.NativeError, 30004);
+        }
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  size_t count = 0;
+  for (auto& blocks : held) {
+    count += blocks.size();
+    for (void* block : blocks) manager.FreeMem(block);
+  }
+  EXPECT_EQ(count, 64u);
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 0);
 }
 
 TEST(MemoryManagerTest, WriteOneBytePastTheEndIsDetectedAtFree) {

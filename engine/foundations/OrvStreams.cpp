@@ -276,8 +276,11 @@ int32_t TOrvTemporaryStream::Read(void* buffer, int32_t count) {
 int32_t TOrvTemporaryStream::Write(const void* buffer, int32_t count) {
   if (count < 1) return 0;
   // A write at a negative position moves nothing in memory; a file could not be placed there.
-  if (FInMemory && !FDisableTempFiles && FMemoryStream->GetPosition() >= 0 &&
-      FMemoryStream->GetSize() + count > FMemoryLimit)
+  // The data moves when the stream's size plus the count passes the limit (so even an overwrite
+  // near the limit moves it), and also when the write itself would end past the limit.
+  const int64_t position = FMemoryStream ? FMemoryStream->GetPosition() : 0;
+  if (FInMemory && !FDisableTempFiles && position >= 0 &&
+      std::max(FMemoryStream->GetSize(), position) + count > FMemoryLimit)
     MoveToFile();
   return Active().Write(buffer, count);
 }

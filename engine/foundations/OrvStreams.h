@@ -158,8 +158,9 @@ private:
 // A stream that keeps its data in a memory stream until a write would take it past MemoryLimit
 // bytes; then the data moves, once and for good, into a temporary file named by
 // CreateTempFileName, which disappears when the stream is destroyed. With temporary files
-// disabled the data stays in memory at any size. The test of a write is the memory stream's size
-// plus the count, so a write that only overwrites bytes can still move the data.
+// disabled the data stays in memory at any size. A write moves the data when the larger of the
+// memory stream's size and the write's position, plus the count, passes the limit: so a write that
+// only overwrites bytes near the limit moves it too, and so does one far past the end.
 class TOrvTemporaryStream : public TOrvStream {
 public:
   static constexpr int32_t DefaultMemoryLimit = 1048576;

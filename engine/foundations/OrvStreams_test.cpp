@@ -431,6 +431,15 @@ TEST_F(OrvTemporaryStreamTest, OverwritingCanMoveTheDataSinceTheTestIsSizePlusCo
   EXPECT_EQ(Contents(stream), Bytes("01ab4567"));
 }
 
+TEST_F(OrvTemporaryStreamTest, AWriteFarPastTheEndMovesTheDataInsteadOfGrowingMemory) {
+  TOrvTemporaryStream stream;
+  stream.SetMemoryLimit(1024);
+  stream.SetPosition(50000000);
+  Fill(stream, "x");
+  EXPECT_FALSE(stream.GetInMemory());
+  EXPECT_EQ(stream.GetSize(), 50000001);
+}
+
 TEST_F(OrvTemporaryStreamTest, WithTempFilesDisabledItStaysInMemory) {
   TOrvTemporaryStream stream(true);
   std::vector<uint8_t> data(1048576 + 4096, 'z');

@@ -45,7 +45,8 @@ TDateTime TimeOf(TDateTime value);
 // The local date and time now; what a TScopedNow installed, while one is alive.
 TDateTime Now();
 
-// Fixes what Now() returns until it goes out of scope (tests).
+// Fixes what Now() returns until it goes out of scope. For single-threaded tests only: the fixed
+// value is read without a lock.
 class TScopedNow {
 public:
   explicit TScopedNow(TDateTime now);

@@ -67,7 +67,8 @@ public:
 
   // Creates the file (replacing one of that name, keeping nothing of it) with read and write
   // access. A temporary file loses its name at once and is removed by the system when closed
-  // (also when the process dies), so no temporary file is ever left behind.
+  // (also when the process dies); only a crash between its creation and the loss of its name
+  // could leave one behind.
   virtual std::unique_ptr<TFile> CreateFile(const std::string& fileName, bool temporary) = 0;
   // Opens an existing regular file with an access value and a sharing value (see fmOpenRead and
   // the others). Another mode, or a folder, raises (EINVAL, EISDIR).

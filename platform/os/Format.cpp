@@ -21,6 +21,10 @@ TVarRec TVarRec::Currency(double amount) {
 
 namespace {
 
+// The largest index, width or precision a directive may give; more is a malformed directive
+// rather than a request for a text of gigabytes.
+constexpr int64_t kMaxFieldWidth = 65535;
+
 // Reads the directives of one template and fills them from the arguments.
 class TFormatter {
 public:
@@ -62,13 +66,13 @@ private:
     if (i < fmt_.size() && fmt_[i] == '*') {
       ++i;
       const TVarRec& arg = NextArg();
-      if (arg.kind() != TVarRec::Kind::Integer) Invalid();
+      if (arg.kind() != TVarRec::Kind::Integer || arg.AsInt64() > kMaxFieldWidth) Invalid();
       return arg.AsInt64();
     }
     int64_t value = -1;
     while (i < fmt_.size() && fmt_[i] >= '0' && fmt_[i] <= '9') {
       value = (value < 0 ? 0 : value) * 10 + (fmt_[i++] - '0');
-      if (value > 0x7FFFFFFF) Invalid();
+      if (value > kMaxFieldWidth) Invalid();
     }
     return value;
   }

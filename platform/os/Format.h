@@ -17,7 +17,7 @@
 // integer arguments, float directives only real (or currency) arguments, "s" only text.
 // A directive without an argument, an argument of the wrong kind, or a malformed directive raises
 // EConvertError ("Format '%s' invalid or incompatible with argument" or "No argument for
-// format '%s'"). Extra arguments are ignored.
+// format '%s'"); so does an index, width or precision above 65535. Extra arguments are ignored.
 #pragma once
 
 #include <cstdint>

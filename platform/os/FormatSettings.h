@@ -35,7 +35,8 @@ struct TFormatSettings {
 // The settings in force.
 const TFormatSettings& FormatSettings();
 
-// Installs other settings until it goes out of scope (tests).
+// Installs other settings until it goes out of scope. For single-threaded tests only: the settings
+// are read without a lock.
 class TScopedFormatSettings {
 public:
   explicit TScopedFormatSettings(const TFormatSettings& settings);

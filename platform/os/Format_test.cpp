@@ -82,6 +82,7 @@ TEST(Format, MissingOrMismatchedArgumentsRaise) {
       {"%s", {}},          {"%d %d", {1}},   {"%d", {"text"}}, {"%d", {1.5}},
       {"%f", {1}},         {"%s", {7}},      {"%p", {1}},      {"%k", {1}},
       {"%", {1}},          {"%5", {1}},      {"%3:d", {1}},    {"%*d", {"w", 1}},
+      {"%99999d", {1}},    {"%*d", {0x7FFFFFFF, 1}},             {"%.*f", {100000, 1.5}},
   };
   for (const auto& [fmt, args] : bad)
     EXPECT_THROW(Format(fmt, args, settings), EConvertError) << fmt;
