@@ -143,6 +143,8 @@ void TOrvBaseFieldManager::SaveMostUpdated(void* buffer, int32_t bufferSize,
 
 void TOrvBaseFieldManager::DiskRecordBufferToMemRecordBuffer(const void* diskRecordBuffer,
                                                              void* memRecordBuffer) const {
+  // A table without fields has records of no bytes, which may have no buffer at all.
+  if (FFieldDefs.GetCount() == 0) return;
   std::memset(memRecordBuffer, 0, FFieldDefs.GetMemoryRecordBufferSize());
   std::memcpy(memRecordBuffer, diskRecordBuffer, NullBitmapSize(FFieldDefs.GetCount()));
   for (int32_t i = 0; i < FFieldDefs.GetCount(); ++i) {
@@ -154,6 +156,7 @@ void TOrvBaseFieldManager::DiskRecordBufferToMemRecordBuffer(const void* diskRec
 
 void TOrvBaseFieldManager::MemRecordBufferToDiskRecordBuffer(const void* memRecordBuffer,
                                                              void* diskRecordBuffer) const {
+  if (FFieldDefs.GetCount() == 0) return;
   std::memset(diskRecordBuffer, 0, FFieldDefs.GetDiskRecordBufferSize());
   std::memcpy(diskRecordBuffer, memRecordBuffer, NullBitmapSize(FFieldDefs.GetCount()));
   for (int32_t i = 0; i < FFieldDefs.GetCount(); ++i) {
@@ -165,6 +168,7 @@ void TOrvBaseFieldManager::MemRecordBufferToDiskRecordBuffer(const void* memReco
 
 bool TOrvBaseFieldManager::CompareRecordBuffers(const void* recordBuffer1,
                                                 const void* recordBuffer2) const {
+  if (FFieldDefs.GetCount() == 0) return true;
   if (std::memcmp(recordBuffer1, recordBuffer2, NullBitmapSize(FFieldDefs.GetCount())) != 0) {
     return false;
   }
@@ -370,12 +374,6 @@ void SetFieldDataToBuffer(int32_t fieldNo, const TOrvFieldDefs& fieldDefs, const
       std::memcpy(data, buffer, field.GetMemoryDataSize());
   }
   SetNullFlag(false, fieldNo, recordBuffer);
-}
-
-bool CompareBuffers(const void* buffer1, const void* buffer2, int32_t size) {
-  if (!buffer1) throw EOrvException(10122, "Nil pointer occured");
-  if (!buffer2) throw EOrvException(10123, "Nil pointer occured");
-  return size <= 0 || std::memcmp(buffer1, buffer2, size) == 0;
 }
 
 }  // namespace orv

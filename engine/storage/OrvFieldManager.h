@@ -127,8 +127,6 @@ bool GetFieldDataFromBuffer(int32_t fieldNo, const TOrvFieldDefs& fieldDefs, voi
 // outside the definitions, with the text of 10000.
 void SetFieldDataToBuffer(int32_t fieldNo, const TOrvFieldDefs& fieldDefs, const void* buffer,
                           void* recordBuffer);
-// True when the first size bytes are equal. Nil buffers raise 10122 and 10123 "Nil pointer
-// occured".
-bool CompareBuffers(const void* buffer1, const void* buffer2, int32_t size);
+// Two buffers are compared byte for byte by CompareBuffers (OrvProtection.h).
 
 }  // namespace orv
