@@ -7,6 +7,8 @@
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvFieldDefs.h"
+#include "engine/storage/OrvIndexDefs.h"
+#include "engine/storage/OrvScanConditions.h"
 #include "engine/storage/OrvNames.h"
 #include "platform/os/AnsiString.h"
 #include "platform/os/NumberText.h"
@@ -272,18 +274,141 @@ void TTestExpression::AssignCursor(TOrvCursor* cursor, void*, TOrvCursor*) { FCu
 
 void TTestExpression::AssignCursorBuffer(uint8_t* buffer, bool) { FBuffer = buffer; }
 
-void TTestExpression::CreateIndexScanConditions(const TOrvIndexDefs&,
-                                                TOrvScanSearchConditionArray&, int32_t) {
-  throw EOrvException(30035, "Not implemented yet");
+namespace {
+
+// The search condition a node asks of a column; scNone when it cannot be served by an index.
+TOrvSearchCondition SearchConditionOf(const TTestExprNode& node, bool descending) {
+  TOrvSearchCondition ascending;
+  switch (node.Kind) {
+    case TNodeKind::IsNull:
+      return scEqual;
+    case TNodeKind::IsNotNull:
+      ascending = scGreater;
+      break;
+    case TNodeKind::Compare:
+      switch (node.Operator) {
+        case doEQ: return scEqual;
+        case doLT: ascending = scLower; break;
+        case doGT: ascending = scGreater; break;
+        case doLE: ascending = scLowerEqual; break;
+        case doGE: ascending = scGreaterEqual; break;
+        default: return scNone;
+      }
+      break;
+    default:
+      return scNone;
+  }
+  if (!descending) return ascending;
+  switch (ascending) {
+    case scLower: return scGreater;
+    case scGreater: return scLower;
+    case scLowerEqual: return scGreaterEqual;
+    default: return scLowerEqual;
+  }
 }
 
-bool TTestExpression::ExtendMultiFieldIndexCondition(TOrvScanSearchCondition&,
-                                                     const TOrvIndexDef&) {
-  throw EOrvException(30035, "Not implemented yet");
+}  // namespace
+
+std::vector<TTestExprNode*> TTestExpression::ConditionNodes() const {
+  std::vector<TTestExprNode*> nodes;
+  std::vector<TTestExprNode*> pending;
+  if (FRoot) pending.push_back(FRoot);
+  while (!pending.empty()) {
+    TTestExprNode* node = pending.front();
+    pending.erase(pending.begin());
+    if (node->Kind == TNodeKind::And) {
+      pending.insert(pending.begin(), node->Children.begin(), node->Children.end());
+    } else {
+      nodes.push_back(node);
+    }
+  }
+  return nodes;
 }
 
-void TTestExpression::RemoveExtractedNodes(TOrvScanSearchConditionArray&, int32_t, int32_t) {
-  throw EOrvException(30035, "Not implemented yet");
+bool TTestExpression::WriteKey(const TTestExprNode& node, const TOrvIndexColumn& column,
+                               TOrvScanSearchCondition& condition) const {
+  if (!FFieldDefs) throw EOrvException(20254, "Pointer is nil");
+  if (!SameNameAscii(column.FieldName, node.FieldName)) return false;
+  const int32_t fieldNo = FFieldDefs->GetDefNumberByName(column.FieldName);
+  if (fieldNo < 0) return false;
+  const TOrvFieldDef& field = *FFieldDefs->GetDef(fieldNo);
+  if (condition.KeyRecordBufferSize < FFieldDefs->GetMemoryRecordBufferSize()) return false;
+  if (node.Kind != TNodeKind::Compare) return true;  // IS [NOT] NULL: the key stays NULL
+  if (column.CaseInsensitive && IsStringBaseType(field.GetBaseFieldType())) return false;
+  TOrvVariant value;
+  value.Assign(node.Constant, true);
+  try {
+    value.Cast(field.GetBaseFieldType());
+    std::vector<uint8_t> bytes(field.GetMemoryDataSize());
+    if (!value.CopyDataToAddress(bytes.data(), field.GetMemoryDataSize())) return false;
+    std::memcpy(condition.KeyRecordBuffer + field.GetMemoryOffset(), bytes.data(), bytes.size());
+  } catch (const EOrvException&) {
+    return false;  // a constant the key column cannot hold
+  }
+  SetNullFlag(false, fieldNo, condition.KeyRecordBuffer);
+  return true;
+}
+
+void TTestExpression::CreateIndexScanConditions(const TOrvIndexDefs& indexDefs,
+                                                TOrvScanSearchConditionArray& scanConditions,
+                                                int32_t sessionID) {
+  for (TTestExprNode* node : ConditionNodes()) {
+    if (!FFieldDefs) throw EOrvException(20254, "Pointer is nil");
+    for (int32_t i = 0; i < indexDefs.GetCount(); ++i) {
+      const TOrvIndexDef& index = *indexDefs.GetIndexDef(i);
+      if (index.GetTemporary() && index.GetSessionID() != sessionID) continue;
+      if (index.GetColumnCount() == 0) throw EOrvException(20255, "Invalid index for search");
+      const TOrvIndexColumn& column = *index.GetIndexColumn(0);
+      const TOrvSearchCondition kind = SearchConditionOf(*node, column.Descending);
+      if (kind == scNone) continue;
+      TOrvScanSearchCondition condition;
+      condition.AllocateKeyRecordBuffer(FFieldDefs->GetMemoryRecordBufferSize());
+      std::memset(condition.KeyRecordBuffer, 0xFF, NullBitmapSize(FFieldDefs->GetCount()));
+      if (!WriteKey(*node, column, condition)) continue;
+      condition.Condition = kind;
+      condition.IndexID = index.GetObjectID();
+      condition.CreatedFromExpression = true;
+      condition.KeyFieldCount = 1;
+      condition.ParentExpressions.push_back(this);
+      condition.ParentExpressionNodes.push_back(node);
+      scanConditions.AddCondition(condition);
+    }
+  }
+}
+
+bool TTestExpression::ExtendMultiFieldIndexCondition(TOrvScanSearchCondition& scanCondition,
+                                                     const TOrvIndexDef& indexDef) {
+  if (scanCondition.Condition != scEqual ||
+      scanCondition.KeyFieldCount >= indexDef.GetColumnCount()) {
+    return false;
+  }
+  const TOrvIndexColumn& column = *indexDef.GetIndexColumn(scanCondition.KeyFieldCount);
+  for (TTestExprNode* node : ConditionNodes()) {
+    const bool equality = node->Kind == TNodeKind::IsNull ||
+                          (node->Kind == TNodeKind::Compare && node->Operator == doEQ);
+    if (!equality || std::find(scanCondition.ParentExpressionNodes.begin(),
+                               scanCondition.ParentExpressionNodes.end(),
+                               node) != scanCondition.ParentExpressionNodes.end()) {
+      continue;
+    }
+    if (!WriteKey(*node, column, scanCondition)) continue;
+    ++scanCondition.KeyFieldCount;
+    scanCondition.ParentExpressions.push_back(this);
+    scanCondition.ParentExpressionNodes.push_back(node);
+    return true;
+  }
+  return false;
+}
+
+void TTestExpression::RemoveExtractedNodes(TOrvScanSearchConditionArray& scanConditions,
+                                           int32_t scanConditionNo, int32_t scanEndConditionNo) {
+  for (const int32_t chosen :
+       ChosenConditions(scanConditionNo, scanEndConditionNo, scanConditions.GetCount())) {
+    const TOrvScanSearchCondition& condition = scanConditions.GetItem(chosen);
+    for (size_t k = 0; k < condition.ParentExpressions.size(); ++k) {
+      if (condition.ParentExpressions[k] == this) TakeOutNode(condition.ParentExpressionNodes[k]);
+    }
+  }
 }
 
 void TTestExpression::AddNode(TOrvExprNode* node) {

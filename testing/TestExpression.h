@@ -13,6 +13,14 @@
 // references are found by name (locale upper case) in the field definitions given to BindFields
 // and read from the record buffer given to AssignCursorBuffer.
 //
+// Index scan conditions: every comparison (but <>), IS NULL and IS NOT NULL node reached from the
+// root through AND nodes is served by each index whose first column is its field (a temporary
+// index only for its own session; a case-insensitive column never serves a text comparison); the
+// condition follows the column's direction, IS NULL is equal to a NULL key and IS NOT NULL greater
+// than it (lower on a descending column). Only equality conditions are extended over further
+// columns, by equality nodes. BindFields stands for the cursor the real expression is bound to: an
+// expression without field definitions raises 20254 "Pointer is nil".
+//
 // TScopedTestExpressions installs the double's services for one scope.
 #pragma once
 
@@ -26,6 +34,7 @@
 
 namespace orv {
 class TOrvFieldDefs;
+struct TOrvIndexColumn;
 }
 
 namespace orv::testing {
@@ -53,8 +62,6 @@ public:
   bool IsEmpty() const override;
   void AssignCursor(TOrvCursor* cursor, void* parentQueryAO, TOrvCursor* parentCursor) override;
   void AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields) override;
-  // Index scan conditions arrive with the scan-condition classes; until then these raise 30035
-  // "Not implemented yet".
   void CreateIndexScanConditions(const TOrvIndexDefs& indexDefs,
                                  TOrvScanSearchConditionArray& scanConditions,
                                  int32_t sessionID) override;
@@ -73,6 +80,12 @@ private:
   // Evaluates a node: a value, or a logical (NULL when unknown).
   void Evaluate(const TTestExprNode& node, TOrvVariant& result);
   void ReadField(const TTestExprNode& node, TOrvVariant& result) const;
+  // The nodes reached from the root through AND nodes, in order.
+  std::vector<TTestExprNode*> ConditionNodes() const;
+  // Writes the node's value into the field of the key buffer named by the column; false when the
+  // node cannot serve that column.
+  bool WriteKey(const TTestExprNode& node, const TOrvIndexColumn& column,
+                TOrvScanSearchCondition& condition) const;
 
   std::vector<std::unique_ptr<TTestExprNode>> FNodes;  // every node ever made; the tree uses them
   TTestExprNode* FRoot = nullptr;
