@@ -22,10 +22,6 @@ std::string AsciiUpperName(std::string_view name) {
   return upper;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  return a == b || LocaleUpperName(a) == LocaleUpperName(b);
-}
-
 bool SameNameAscii(std::string_view a, std::string_view b) {
   return AsciiUpperName(a) == AsciiUpperName(b);
 }

@@ -22,12 +22,11 @@ constexpr int32_t MaxNameLength = 255;
 // NOT NULL and CHECK constraints).
 constexpr int32_t MaxCountedNameLength = 254;
 
+// Case mapped by the locale's simple per-character rules, or by ASCII letters only.
 std::string LocaleUpperName(std::string_view name);
 std::string LocaleLowerName(std::string_view name);
 std::string AsciiUpperName(std::string_view name);
 
-// Equal after the locale's upper case (definitions, session objects).
-bool SameName(std::string_view a, std::string_view b);
 // Equal after ASCII upper case (index columns).
 bool SameNameAscii(std::string_view a, std::string_view b);
 
