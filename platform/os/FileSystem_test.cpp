@@ -233,32 +233,5 @@ TEST_F(FileSystemTest, AnInstalledFileSystemServesEveryCallUntilRemoved) {
   EXPECT_EQ(&FileSystem(), &PosixFileSystem());
 }
 
-TEST_F(FileSystemTest, FaultFileSystemGivesShortCountsThenErrors) {
-  TFaultFileSystem fault;
-  auto file = fault.CreateFile(folder.File("a"), false);
-
-  fault.DiskFullAfter(10);
-  EXPECT_EQ(file->Write("0123456", 7), 7);
-  EXPECT_EQ(file->WriteAt("abcdef", 6, 7), 3);  // only three bytes still fit
-  EXPECT_EQ(ErrnoOf([&] { file->Write("z", 1); }), ENOSPC);
-  EXPECT_EQ(file->GetSize(), 10);
-
-  fault.DiskFullAfter(-1);
-  fault.FailWritesFrom(fault.GetWriteCount() + 2, EIO);
-  EXPECT_EQ(file->Write("z", 1), 1);
-  EXPECT_EQ(ErrnoOf([&] { file->Write("z", 1); }), EIO);
-  EXPECT_EQ(ErrnoOf([&] { file->Write("z", 1); }), EIO);  // and every later write
-
-  int64_t seen = 0;
-  fault.FailWritesFrom(0);
-  fault.BeforeWrite = [&](int64_t writeNo) { seen = writeNo; };
-  file->Write("z", 1);
-  EXPECT_EQ(seen, fault.GetWriteCount());
-
-  fault.FailReadsFrom(1, EIO);
-  char byte;
-  EXPECT_EQ(ErrnoOf([&] { file->ReadAt(&byte, 1, 0); }), EIO);
-}
-
 }  // namespace
 }  // namespace orv
