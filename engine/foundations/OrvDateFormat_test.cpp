@@ -147,6 +147,8 @@ TEST_F(DateFormatTest, ADateBeforeYearOneFormatsWithoutAMonthName) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(TDateFormater(c.dateFormat).ToString(-700000), c.text) << c.dateFormat;
+  // The day of the year needs a calendar year, which such a day has not.
+  EXPECT_THROW(TDateFormater("DY").ToString(-700000), EConvertError);
 }
 
 TEST_F(DateFormatTest, TwelveHourClockShowsTwelveForMidnightAndNoon) {
