@@ -233,7 +233,8 @@ private:
     return w;
   }
 
-  // The permutations q0 and q1 from their four 4-bit tables each.
+  // The permutations q0 and q1 from their four 4-bit tables each, written again from the
+  // publication so that the model owes nothing to the engine's tables.
   static uint8_t Q(int which, uint8_t x) {
     static const uint8_t t[2][4][16] = {
         {{0x8, 0x1, 0x7, 0xD, 0x6, 0xF, 0x3, 0x2, 0x0, 0xB, 0x5, 0x9, 0xE, 0xC, 0xA, 0x4},

@@ -181,17 +181,18 @@ TEST(BlowfishTest, EmptyKeyIsRefused) {
   EXPECT_FALSE(cipher.Initialized());
 }
 
+constexpr TKnownAnswer kTwofishAnswers[] = {
+    {"00000000000000000000000000000000", "00000000000000000000000000000000",
+     "9f589f5cf6122c32b6bfec2f2ae8c35a"},
+    {"bca724a54533c6987e14aa827952f921", "6b459286f3ffd28d49f15b1581b08e42",
+     "5d9d4eeffa9151575524f115815a12e0"},
+    {"fb66522c332fcc4c042abe32fa9e902fdea4f3da75ec7a8e", "f0ab73301125fa21ef70be5385fb76b6",
+     "e75449212beef9f4a390bd860a640941"},
+    {"248a7f3528b168acfdd1386e3f51e30c2e2158bc3e5fc714c1eeeca0ea696d48",
+     "431058f4dbc7f734da4f02f04cc4f459", "37fe26ff1cf66175f5ddf4c33b97a205"}};
+
 TEST(TwofishTest, StandardVariantGivesPublishedVectors) {
-  ExpectKnownAnswers<TCipher_Twofish>(
-      {{"00000000000000000000000000000000", "00000000000000000000000000000000",
-        "9f589f5cf6122c32b6bfec2f2ae8c35a"},
-       {"bca724a54533c6987e14aa827952f921", "6b459286f3ffd28d49f15b1581b08e42",
-        "5d9d4eeffa9151575524f115815a12e0"},
-       {"fb66522c332fcc4c042abe32fa9e902fdea4f3da75ec7a8e", "f0ab73301125fa21ef70be5385fb76b6",
-        "e75449212beef9f4a390bd860a640941"},
-       {"248a7f3528b168acfdd1386e3f51e30c2e2158bc3e5fc714c1eeeca0ea696d48",
-        "431058f4dbc7f734da4f02f04cc4f459", "37fe26ff1cf66175f5ddf4c33b97a205"}},
-      true);
+  for (const TKnownAnswer& kat : kTwofishAnswers) ExpectKnownAnswers<TCipher_Twofish>({kat}, true);
 }
 
 TEST(TwofishTest, EngineVariantDepartsFromPublishedButInvertsForEveryKeyLength) {
@@ -209,16 +210,6 @@ TEST(TwofishTest, EngineVariantDepartsFromPublishedButInvertsForEveryKeyLength) 
     EXPECT_EQ(Decrypted(*cipher, encrypted), block);
   }
 }
-
-constexpr TKnownAnswer kTwofishAnswers[] = {
-    {"00000000000000000000000000000000", "00000000000000000000000000000000",
-     "9f589f5cf6122c32b6bfec2f2ae8c35a"},
-    {"bca724a54533c6987e14aa827952f921", "6b459286f3ffd28d49f15b1581b08e42",
-     "5d9d4eeffa9151575524f115815a12e0"},
-    {"fb66522c332fcc4c042abe32fa9e902fdea4f3da75ec7a8e", "f0ab73301125fa21ef70be5385fb76b6",
-     "e75449212beef9f4a390bd860a640941"},
-    {"248a7f3528b168acfdd1386e3f51e30c2e2158bc3e5fc714c1eeeca0ea696d48",
-     "431058f4dbc7f734da4f02f04cc4f459", "37fe26ff1cf66175f5ddf4c33b97a205"}};
 
 // Twofish modelled from its publication with the engine's odd subkeys, ROL(A + (B shr 1), 9):
 // with the published subkeys the model gives the published answers, and with the engine's it
