@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -33,6 +34,7 @@ namespace orv::testing {
 
 // The operations the fault file system counts and can fail.
 enum class TFileOp { Create, Open, Read, Write, SetSize, Flush, Close, Rename, Delete };
+constexpr size_t kFileOpCount = 9;
 
 // Raised by the write that a simulated crash interrupts and by every later call on a file opened
 // before the crash (Close excepted, which closes quietly). It is no EOSError, so code that turns
@@ -131,8 +133,8 @@ private:
   bool Keep(const TChange& change);
 
   mutable std::recursive_mutex FLock;
-  TFaultPlan FPlans[9];
-  int64_t FCounts[9] = {};
+  TFaultPlan FPlans[kFileOpCount];
+  int64_t FCounts[kFileOpCount] = {};
   int64_t FDiskSpace = -1;
   int64_t FBytesWritten = 0;
   int64_t FCrashAtWrite = 0;
