@@ -169,9 +169,9 @@ std::string IntegerToExtended(int64_t value) {
 // or an encoding the x87 refuses is invalid.
 int64_t ExtendedToInteger(const void* extended) {
   const TExtendedParts parts = LoadFiniteExtended(extended);
-  // The value is Significand x 2^(Exponent - 16383 - 63); a denormal is below 1.
+  // The value is Significand x 2^(power - 63); below 1 (denormals too) it truncates to 0.
   const int power = parts.Exponent - 16383;
-  if (parts.Exponent == 0 || power < 0) return 0;
+  if (power < 0) return 0;
   if (power >= 63) {
     if (power == 63 && parts.Negative && parts.Significand == uint64_t{1} << 63) return INT64_MIN;
     throw EIntOverflow();

@@ -51,7 +51,16 @@ bool IsEmptyText(TOrvBaseFieldType type, int32_t size) {
   return size <= (IsWideStringBaseType(type) ? 2 : 1);
 }
 
-[[noreturn]] void RaiseIntegerOverflow() { throw EOrvException(20310, "Integer overflow"); }
+// Runs an arithmetic step; an integer overflow found in it (the platform's error, as the helpers
+// below raise it) leaves as the engine's own.
+template <typename Step>
+void RaisingEngineOverflow(Step&& step) {
+  try {
+    step();
+  } catch (const EIntOverflow&) {
+    throw EOrvException(20310, "Integer overflow");
+  }
+}
 
 // ---- Arithmetic on one result type --------------------------------------------------------------
 
@@ -473,11 +482,7 @@ TVariant TOrvVariant::GetAsVariant() const {
 
 void TOrvVariant::InvertValue() {
   if (GetIsNull()) return;
-  try {
-    Invert();
-  } catch (const EIntOverflow&) {
-    RaiseIntegerOverflow();
-  }
+  RaisingEngineOverflow([this] { Invert(); });
 }
 
 void TOrvVariant::Invert() {
@@ -498,9 +503,15 @@ void TOrvVariant::Invert() {
   }
 }
 
-void TOrvVariant::Add(const TOrvVariant& value) { CalculateChecked(TOperator::Add, value); }
-void TOrvVariant::Sub(const TOrvVariant& value) { CalculateChecked(TOperator::Sub, value); }
-void TOrvVariant::Mul(const TOrvVariant& value) { CalculateChecked(TOperator::Mul, value); }
+void TOrvVariant::Add(const TOrvVariant& value) {
+  RaisingEngineOverflow([&] { Calculate(TOperator::Add, value); });
+}
+void TOrvVariant::Sub(const TOrvVariant& value) {
+  RaisingEngineOverflow([&] { Calculate(TOperator::Sub, value); });
+}
+void TOrvVariant::Mul(const TOrvVariant& value) {
+  RaisingEngineOverflow([&] { Calculate(TOperator::Mul, value); });
+}
 
 void TOrvVariant::Division(const TOrvVariant& value) {
   try {
@@ -509,15 +520,6 @@ void TOrvVariant::Division(const TOrvVariant& value) {
     throw;
   } catch (const Exception& e) {
     throw EOrvException(30128, "Division error: %s", {e.Message});
-  }
-}
-
-// Integer overflow, found below as the platform's error, is raised as the engine's own.
-void TOrvVariant::CalculateChecked(TOperator op, const TOrvVariant& value) {
-  try {
-    Calculate(op, value);
-  } catch (const EIntOverflow&) {
-    RaiseIntegerOverflow();
   }
 }
 

@@ -191,7 +191,7 @@ public:
 private:
   enum class TOperator : char { Add = '+', Sub = '-', Mul = '*', Division = '/' };
   void Calculate(TOperator op, const TOrvVariant& value);
-  void CalculateChecked(TOperator op, const TOrvVariant& value);
+  // InvertValue of a non-null value; overflow leaves as the platform's EIntOverflow.
   void Invert();
   void Swap(TOrvVariant& other) noexcept;
   // Reads the value as the fixed-size type into dest (GetDataTypeSize(type) bytes).
