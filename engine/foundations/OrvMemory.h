@@ -66,8 +66,8 @@ TOrvMemoryManager& MemoryManager();
 
 // The one owner of a block of the memory manager: a work buffer, a converted value, a coder's model
 // memory, a page buffer. It gives the block back however its owner's scope ends, and moves with
-// its owner; a moved-from owner holds nothing. Release never raises: a fault found while freeing
-// (a damaged tail mark, a pointer the manager refuses) is not reported from here.
+// its owner; a moved-from owner holds nothing. Freeing never raises: a fault found then (a damaged
+// tail mark, a pointer the manager refuses) is not reported from here.
 class TOrvMemoryBlock {
 public:
   TOrvMemoryBlock() noexcept = default;
@@ -85,7 +85,8 @@ public:
   explicit operator bool() const noexcept { return FData != nullptr; }
   // Gives up the block to the caller, who frees it from now on; the owner holds nothing.
   void* Release() noexcept;
-  // Frees the block held (quietly) and takes block in its place (nil: holds nothing).
+  // Frees the block held (quietly) and takes block in its place (nil: holds nothing); given the
+  // block it holds, it keeps it.
   void Reset(void* block = nullptr) noexcept;
 
 private:
