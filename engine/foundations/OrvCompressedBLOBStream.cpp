@@ -401,15 +401,23 @@ int32_t TOrvCompressedBLOBStream::ReadUncompressed(void* buffer, int32_t count) 
   if (count <= 0 || FPosition < 0 || FPosition >= FUncompressedSize) return 0;
   // Only the value's own bytes are read, whatever follows them in the carrier.
   const auto n = static_cast<int32_t>(std::min<int64_t>(count, FUncompressedSize - FPosition));
-  FCompressedStream->SetPosition(FStartPosition + FPosition);
+  // A carrier that cannot be placed there (a file refusing the position) moves nothing, rather
+  // than bytes from wherever it stood.
+  if (!PlaceCarrier()) return 0;
   const int32_t done = FCompressedStream->Read(buffer, n);
   FPosition = FCompressedStream->GetPosition() - FStartPosition;
   return done;
 }
 
+bool TOrvCompressedBLOBStream::PlaceCarrier() {
+  if (FPosition < 0) return false;
+  const int64_t target = FStartPosition + FPosition;
+  FCompressedStream->SetPosition(target);
+  return FCompressedStream->GetPosition() == target;
+}
+
 int32_t TOrvCompressedBLOBStream::WriteUncompressed(const void* buffer, int32_t count) {
-  if (count <= 0) return 0;
-  FCompressedStream->SetPosition(FStartPosition + FPosition);
+  if (count <= 0 || !PlaceCarrier()) return 0;
   const int32_t done = FCompressedStream->Write(buffer, count);
   FPosition = FCompressedStream->GetPosition() - FStartPosition;
   FUncompressedSize = std::max(FUncompressedSize, FPosition);

@@ -124,6 +124,8 @@ private:
   // size and rate follow.
   void UpdateDescriptor();
   void UpdateCompressedSize();
+  // Positions the carrier at the uncompressed value's position; false when it does not get there.
+  bool PlaceCarrier();
   int32_t ReadUncompressed(void* buffer, int32_t count);
   int32_t WriteUncompressed(const void* buffer, int32_t count);
   int32_t WriteCompressed(const void* buffer, int32_t count);
