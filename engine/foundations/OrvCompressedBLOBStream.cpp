@@ -126,8 +126,11 @@ void TOrvCompressedBLOBStream::LoadHeaders() {
     const int64_t headerPosition = carrier.GetPosition();
     if (carrierSize - headerPosition < OrvBlockHeaderSize) {
       if (FRepair) return CutHeaders(i);
-      throw EOrvException(10082, kSizeTooSmallText,
-                          {carrierSize, headerPosition + OrvBlockHeaderSize});
+      // A damaged StartPosition may lie at the end of the 64-bit range.
+      const int64_t needed = headerPosition > INT64_MAX - OrvBlockHeaderSize
+                                 ? INT64_MAX
+                                 : headerPosition + OrvBlockHeaderSize;
+      throw EOrvException(10082, kSizeTooSmallText, {carrierSize, needed});
     }
     uint8_t stored[OrvBlockHeaderSize];
     carrier.ReadBuffer(stored, OrvBlockHeaderSize);
@@ -241,7 +244,8 @@ void TOrvCompressedBLOBStream::StoreBlock(int64_t blockNo,
   TStream& carrier = *FCompressedStream;
   uint8_t stored[OrvBlockHeaderSize];
   header.Store(stored);
-  SeekStreamExact(carrier, forCut ? 10094 : 10099, FHeaders.Positions[static_cast<size_t>(blockNo)]);
+  const int64_t position = FHeaders.Positions[static_cast<size_t>(blockNo)];
+  SeekStreamExact(carrier, forCut ? 10094 : 10099, position);
   if (forCut) {
     if (carrier.Write(stored, OrvBlockHeaderSize) != OrvBlockHeaderSize) {
       throw EOrvException(10095, kWriteErrorText);
@@ -268,7 +272,7 @@ void TOrvCompressedBLOBStream::ReplaceBlock(int64_t blockNo,
                         header.OffsetToNextHeader),
                carrier.GetSize() - position),
       0);
-  // At most one block's stored bytes, which were just read whole: the block raises 30015 first.
+  // No more than a block of the memory manager holds (30015 beyond), so the count fits 32 bits.
   TOrvMemoryBlock kept(std::max<int64_t>(covered, 1));
   const auto keptSize = static_cast<int32_t>(covered);
   SeekStreamExact(carrier, 10086, position);

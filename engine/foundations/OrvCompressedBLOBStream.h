@@ -43,8 +43,8 @@ public:
   //
   // Raises 10103 when the carrier cannot be positioned at StartPosition; 10109 for a descriptor
   // outside the format (a compressed value with BlockSize 0 or below when it exists, or above
-  // MaxBlockSize; a negative block count or size; an uncompressed value ending beyond the
-  // largest 64-bit position; an unknown algorithm). Opening a compressed value reads every block header:
+  // MaxBlockSize; a negative block count or size; an uncompressed value ending beyond the largest
+  // 64-bit position; an unknown algorithm). Opening a compressed value reads every block header:
   // 10082 when the carrier ends inside a header or its block, 10084 for a header that is not
   // consistent (CompressedSize below 0, OffsetToNextHeader not 20 + CompressedSize,
   // UncompressedSize not in 1..BlockSize, or a block before the last that is not full), 10083

@@ -449,6 +449,8 @@ TEST_F(BLOBStreamTest, DescriptorOutsideTheFormatIsRefused) {
       {"unknown algorithm", [](auto& d) { d.CompressionAlgorithm = TOrvCompressionAlgorithm(9); },
        10109},
       {"start beyond the carrier's reach", [](auto& d) { d.StartPosition = -1; }, 10103},
+      {"start at the end of the 64-bit range", [](auto& d) { d.StartPosition = INT64_MAX - 5; },
+       10082},
       // The stored block is then one before the last, and not full.
       {"more blocks than stored", [](auto& d) { d.NumBlocks = 2; }, 10084},
   };
