@@ -671,29 +671,37 @@ TEST(BLOBStreamFailureTest, FailedCarrierCutLeavesTheShorterValue) {
   EXPECT_EQ(stream.GetSize(), 1500);
 }
 
-// The same on a file of a file system whose writes fail from the n-th on.
+// The same on a file of a file system whose n-th write fails, alone or with every later one.
 TEST(BLOBStreamFailureTest, FailedChangeOnAFileLeavesAWholeValueOrABrokenStream) {
   testing::TScratchFolder folder;
   testing::TFaultFileSystem fault;
   testing::TFileSystemOverride install(fault);
   const Bytes before = orv::testing::ItalianText(2500, 19);
   for (const TValueChange& change : kValueChanges) {
-    SCOPED_TRACE(change.what);
-    for (int64_t n = 1;; ++n) {
-      SCOPED_TRACE(n);
-      TOrvFileStream file(folder.File("blob"), fmCreate);
-      TOrvBLOBDescriptor d;
-      {
-        TOrvCompressedBLOBStream writer(file, Descriptor(acaZLIB, 6, 1000), true, false);
-        writer.Write(before.data(), static_cast<int32_t>(before.size()));
-        d = writer.GetBLOBDescriptor();
+    for (bool onlyThatOne : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << change.what << (onlyThatOne ? ", alone" : ", on"));
+      for (int64_t n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        TOrvFileStream file(folder.File("blob"), fmCreate);
+        TOrvBLOBDescriptor d;
+        {
+          TOrvCompressedBLOBStream writer(file, Descriptor(acaZLIB, 6, 1000), true, false);
+          writer.Write(before.data(), static_cast<int32_t>(before.size()));
+          d = writer.GetBLOBDescriptor();
+        }
+        TOrvCompressedBLOBStream stream(file, d, false, false);
+        const int64_t failing = fault.GetWriteCount() + n;
+        if (onlyThatOne) {
+          fault.FailOnly(testing::TFileOp::Write, failing);
+        } else {
+          fault.FailWritesFrom(failing);
+        }
+        const int32_t code = NativeErrorOf([&] { change.run(stream); });
+        fault.FailWritesFrom(0);
+        if (code == 0) break;  // no n-th write: every failure was tried
+        const bool broken = CheckAfterFailure(stream, file, change, before);
+        EXPECT_FALSE(broken && onlyThatOne) << "the old block could have been put back";
       }
-      TOrvCompressedBLOBStream stream(file, d, false, false);
-      fault.FailWritesFrom(fault.GetWriteCount() + n);
-      const int32_t code = NativeErrorOf([&] { change.run(stream); });
-      fault.FailWritesFrom(0);
-      if (code == 0) break;  // no n-th write: every failure was tried
-      CheckAfterFailure(stream, file, change, before);
     }
   }
 }
