@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/foundations/OrvExcept.h"
+
 namespace orv {
 
 std::string_view TokenTypeName(TTokenType type) {
@@ -14,6 +16,15 @@ std::string_view TokenTypeName(TTokenType type) {
 
 bool IsReservedWord(const TToken& token, TReservedWord word) {
   return token.TokenType == tktReservedWord && (word == rwNone || token.ReservedWord == word);
+}
+
+void RaiseAtToken(int32_t code, std::string_view message, const TToken& token) {
+  throw EOrvException(code, message, {token.Text, token.LineNum, token.ColumnNum});
+}
+
+void RaiseUnexpectedEnd(int32_t code, const TToken& token) {
+  throw EOrvException(code, "Unexpected end of SQL command found at line %d, column %d",
+                      {token.LineNum, token.ColumnNum});
 }
 
 }  // namespace orv

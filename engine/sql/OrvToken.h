@@ -63,6 +63,11 @@ struct TToken {
 // True when the token is the reserved word, or any reserved word for rwNone.
 bool IsReservedWord(const TToken& token, TReservedWord word);
 
+// Parser errors that name a token: the message filled with the token's text, line and column;
+// and "Unexpected end of SQL command found at line %d, column %d" at the token's place.
+[[noreturn]] void RaiseAtToken(int32_t code, std::string_view message, const TToken& token);
+[[noreturn]] void RaiseUnexpectedEnd(int32_t code, const TToken& token);
+
 // One command of a text: the tokens between two ";".
 struct TSQLCommand {
   int32_t NumTokens() const { return static_cast<int32_t>(Tokens.size()); }
