@@ -113,6 +113,8 @@ TEST(LexerTest, ScansTextsIntoCommandsOfTokens) {
        {{Tok(tktString, "a", 1, 1), Tok(tktString, "b", 1, 7)}}},
       {"a line comment ends a token", "a--x\nb",
        {{Tok(tktString, "a", 1, 1), Tok(tktString, "b", 2, 1)}}},
+      {"white space after a lone dot is no token", "a.\tb",
+       {{Tok(tktString, "a", 1, 1), Tok(tktDot, ".", 1, 2), Tok(tktString, "b", 1, 4)}}},
       {"quotes inside a word do not start a text", "a'b' 1",
        {{Tok(tktString, "a'b'", 1, 1), Tok(tktInt, "1", 1, 6)}}},
   };

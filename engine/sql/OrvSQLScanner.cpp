@@ -141,7 +141,8 @@ bool TSQLScanner::IsDelimiter(char16_t c, bool white) const {
   if (IsOperatorDelimiter(c)) return true;
   const TTokenType open = FToken.TokenType;
   if (c == u'.' && open != tktInt) return true;
-  if (open == tktDot && !IsDigit(c) && c != u' ') return true;
+  // White space after a lone "." only ends it: it is never a token of its own.
+  if (open == tktDot && !IsDigit(c) && !white) return true;
   if (c == u'+' || c == u'-') {
     if (open == tktString) return true;
     if (open == tktInt && FPrevious != u'E' && FPrevious != u'e') return true;
