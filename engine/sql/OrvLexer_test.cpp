@@ -256,7 +256,8 @@ TEST_F(LexerParamsTest, NamedAndPositionalParametersBindCopies) {
     const char* Name;
     int32_t Column;
     int32_t Value;
-  } expected[] = {{0, "My Param", 10, 8}, {2, "x", 23, 9}, {3, "Param1", 28, 7}, {4, "Param2", 30, 8}};
+  } expected[] = {
+      {0, "My Param", 10, 8}, {2, "x", 23, 9}, {3, "Param1", 28, 7}, {4, "Param2", 30, 8}};
   for (const TExpected& e : expected) {
     const TToken& t = commands[1].Tokens[e.Index];
     EXPECT_EQ(t.TokenType, tktParameter) << e.Name;
@@ -286,7 +287,8 @@ TEST_F(LexerParamsTest, MissingParametersRaise) {
       {"x = :X", false, "X"},    {":\"b \"", true, "b "},
   };
   for (const TCase& c : cases) {
-    const EOrvException e = Raised([&] { TOrvLexer(c.Sql, c.WithList ? &Params : nullptr, false); });
+    const EOrvException e =
+        Raised([&] { TOrvLexer(c.Sql, c.WithList ? &Params : nullptr, false); });
     EXPECT_EQ(e.NativeError, 30358) << c.Sql;
     EXPECT_EQ(e.Message, std::string("Value for parameter '") + c.Name +
                              "' not found - Native error: 30358");

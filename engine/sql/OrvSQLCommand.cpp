@@ -10,7 +10,8 @@ constexpr TTokenTypes TableNameTypes = {tktString, tktQuotedString, tktBracketed
                                         tktReservedWord, tktParameter};
 constexpr TTokenTypes FieldNameTypes = {tktString, tktQuotedString, tktBracketedString};
 
-constexpr const char* TableNameExpected = "Table name expected, but '%s' found at line %d, column %d";
+constexpr const char* TableNameExpected =
+    "Table name expected, but '%s' found at line %d, column %d";
 
 }  // namespace
 

@@ -149,7 +149,8 @@ TEST_F(StatementBaseTest, ExpectNextTokenChecksTheNextToken) {
   const EOrvException atEnd =
       Raised([&] { end.ExpectNextToken({tktString}, 12345, "Want %s"); });
   EXPECT_EQ(atEnd.NativeError, 30161);
-  EXPECT_EQ(atEnd.Message, Native("Unexpected end of SQL command found at line 2, column 3", 30161));
+  EXPECT_EQ(atEnd.Message,
+            Native("Unexpected end of SQL command found at line 2, column 3", 30161));
 
   TProbeStatement& unchecked = Probe("A");
   unchecked.ExpectNextToken({tktString}, -1, "Want %s");

@@ -18,9 +18,9 @@ namespace {
 using orv::testing::Raised;
 
 const char* const KindNames[SQLStatementKindCount] = {
-    "AlterTable", "Commit",   "CreateTable", "CreateIndex",      "Delete",        "DropTable",
-    "DropIndex",  "Insert",   "RenameTable", "Rollback",         "Query",         "StartTransaction",
-    "TruncateTable", "Update"};
+    "AlterTable", "Commit",      "CreateTable", "CreateIndex", "Delete",
+    "DropTable",  "DropIndex",   "Insert",      "RenameTable", "Rollback",
+    "Query",      "StartTransaction", "TruncateTable", "Update"};
 
 // What the test statements did, in order.
 std::vector<std::string> Events;
@@ -98,8 +98,8 @@ protected:
   }
 
   // A processor over the logged statements with sql prepared.
-  std::unique_ptr<TOrvSQLProcessor> Prepared(const std::string& sql,
-                                             const TOrvSQLStatementTable& table = LoggedStatements) {
+  std::unique_ptr<TOrvSQLProcessor> Prepared(
+      const std::string& sql, const TOrvSQLStatementTable& table = LoggedStatements) {
     auto processor = std::make_unique<TOrvSQLProcessor>(QueryMarker(), table);
     processor->PrepareStatement(sql);
     return processor;
@@ -145,11 +145,13 @@ TEST_F(SQLProcessorTest, CommandsThatStartNoStatementRaise) {
       {"GRANT X", 30153, "SQL token expected, but 'GRANT' found at line 1, column 1"},
       {"5", 30154, "SQL token expected, but '5' found at line 1, column 1"},
       {"[SELECT] 1", 30154, "SQL token expected, but 'SELECT' found at line 1, column 1"},
-      {"CREATE VIEW V", 30147, "Object type keyword expected, but 'VIEW' found at line 1, column 8"},
+      {"CREATE VIEW V", 30147,
+       "Object type keyword expected, but 'VIEW' found at line 1, column 8"},
       {"CREATE", 30148, "Unexpected end of SQL command found at line 1, column 1"},
       {"DROP X", 30149, "Object type keyword expected, but 'X' found at line 1, column 6"},
       {"DROP", 30150, "Unexpected end of SQL command found at line 1, column 1"},
-      {"ALTER INDEX I", 30151, "Object type keyword expected, but 'INDEX' found at line 1, column 7"},
+      {"ALTER INDEX I", 30151,
+       "Object type keyword expected, but 'INDEX' found at line 1, column 7"},
       {"ALTER", 30152, "Unexpected end of SQL command found at line 1, column 1"},
       {"RENAME", 30353, "Unexpected end of SQL command found at line 1, column 1"},
       {"\n  RENAME TABLE", 30353, "Unexpected end of SQL command found at line 2, column 3"},
@@ -169,7 +171,8 @@ TEST_F(SQLProcessorTest, CommandsThatStartNoStatementRaise) {
 TEST_F(SQLProcessorTest, StatementWithoutAnEntryIsNotSupported) {
   TOrvSQLStatementTable withoutInsert = LoggedStatements;
   withoutInsert[skInsert] = nullptr;
-  const EOrvException e = Raised([&] { Prepared("DELETE 1;\n insert INTO T", withoutInsert)->OpenQuery(); });
+  const EOrvException e =
+      Raised([&] { Prepared("DELETE 1;\n insert INTO T", withoutInsert)->OpenQuery(); });
   EXPECT_EQ(e.Message,
             Native("SQL statement 'insert' is not supported at line 2, column 2", 20450));
   EXPECT_EQ(Events, (std::vector<std::string>{"create Delete", "parse Delete at DELETE",

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvVariant.h"
@@ -23,13 +24,7 @@ bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // Characters that end an open word or number and start a token of their own.
 bool IsOperatorDelimiter(char16_t c) {
-  switch (c) {
-    case u'>': case u'<': case u'=': case u'(': case u')': case u',':
-    case u'/': case u'*': case u':': case u'?': case u'|':
-      return true;
-    default:
-      return false;
-  }
+  return std::u16string_view(u"><=(),/*:?|").find(c) != std::u16string_view::npos;
 }
 
 // What may follow the first character of a number: digits, the point and the exponent.
@@ -251,7 +246,8 @@ void TSQLScanner::StartToken(char16_t c) {
     case u'<':
     case u'>': {
       // "||", "<=", "<>" and ">=" are one token; the character alone is one too.
-      const bool takesNext = (c == u'|' && next == u'|') || (c == u'<' && (next == u'=' || next == u'>')) ||
+      const bool takesNext = (c == u'|' && next == u'|') ||
+                             (c == u'<' && (next == u'=' || next == u'>')) ||
                              (c == u'>' && next == u'=');
       if (takesNext) {
         FTokenText += next;
@@ -336,7 +332,9 @@ void TSQLScanner::BindParameter(std::string& text) {
   } else {
     const int64_t index = FQuestionCount++;
     text = "Param" + std::to_string(FQuestionCount);
-    if (FParams && index < FParams->Count()) value = &FParams->GetValue(static_cast<int32_t>(index));
+    if (FParams && index < FParams->Count()) {
+      value = &FParams->GetValue(static_cast<int32_t>(index));
+    }
   }
   if (!value) throw EOrvException(30358, "Value for parameter '%s' not found", {text});
   FToken.TokenType = tktParameter;
@@ -361,7 +359,9 @@ void TSQLScanner::EndCommand() {
   if (FDepth < 0) {
     Raise(30060, "Unexpected symbol ')' found at line %d, column %d", *FFirstUnmatchedClose);
   }
-  if (FUnterminatedQuote) Raise(30061, "Unterminated string at line %d, column %d", *FUnterminatedQuote);
+  if (FUnterminatedQuote) {
+    Raise(30061, "Unterminated string at line %d, column %d", *FUnterminatedQuote);
+  }
 }
 
 void TSQLScanner::Raise(int32_t code, const char* message, const std::string& text,
