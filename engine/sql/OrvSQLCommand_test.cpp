@@ -28,6 +28,12 @@ public:
   const TToken& Current() const { return Token; }
 };
 
+struct TErrorCase {
+  std::string Sql;
+  int32_t Code;
+  std::string Message;
+};
+
 // Parameters N (a table name with an accented letter) and P (a password).
 class StatementBaseTest : public ::testing::Test {
 protected:
@@ -49,8 +55,13 @@ protected:
     return static_cast<TProbeStatement&>(*Statement);
   }
 
-  static std::string Native(const std::string& message, int32_t code) {
-    return message + " - Native error: " + std::to_string(code);
+  // The call, run on the statement standing on the case's text, raises the case's error.
+  template <typename Call>
+  void ExpectError(const TErrorCase& c, Call&& call) {
+    TProbeStatement& probe = Probe(c.Sql);
+    const EOrvException e = Raised([&] { call(probe); });
+    EXPECT_EQ(e.NativeError, c.Code) << c.Sql;
+    EXPECT_EQ(e.Message, c.Message + " - Native error: " + std::to_string(c.Code)) << c.Sql;
   }
 
   TOrvSQLParams Params;
@@ -97,11 +108,7 @@ TEST_F(StatementBaseTest, ParseTableNameReadsDatabaseMemoryAliasAndPassword) {
 }
 
 TEST_F(StatementBaseTest, ParseTableNameRefusesWhatIsNoName) {
-  struct TCase {
-    std::string Sql;
-    int32_t Code;
-    std::string Message;
-  } cases[] = {
+  const TErrorCase cases[] = {
       {"5", 30230, "Table name expected, but '5' found at line 1, column 1"},
       {"F.,", 30230, "Table name expected, but ',' found at line 1, column 3"},
       {"MEMORY ,", 30231, "Table name expected, but ',' found at line 1, column 8"},
@@ -111,14 +118,12 @@ TEST_F(StatementBaseTest, ParseTableNameRefusesWhatIsNoName) {
        "column 12"},
       {"T AS ,", 30177, "Field pseudonym expected, but ',' found at line 1, column 6"},
   };
-  for (const TCase& c : cases) {
+  for (const TErrorCase& c : cases) {
     std::string database, table, password, alias;
     bool inMemory = false;
-    TProbeStatement& probe = Probe(c.Sql);
-    const EOrvException e =
-        Raised([&] { probe.ParseTableName(database, table, inMemory, password, alias); });
-    EXPECT_EQ(e.NativeError, c.Code) << c.Sql;
-    EXPECT_EQ(e.Message, Native(c.Message, c.Code)) << c.Sql;
+    ExpectError(c, [&](TProbeStatement& probe) {
+      probe.ParseTableName(database, table, inMemory, password, alias);
+    });
   }
 }
 
@@ -139,18 +144,15 @@ TEST_F(StatementBaseTest, ExpectNextTokenChecksTheNextToken) {
   anyKind.ExpectNextToken({}, 12345, "Want '%s' at line %d, column %d");
   EXPECT_EQ(anyKind.Current().Text, "5");
 
-  TProbeStatement& wrong = Probe("A 5");
-  const EOrvException e = Raised(
-      [&] { wrong.ExpectNextToken({tktString}, 12345, "Want '%s' at line %d, column %d"); });
-  EXPECT_EQ(e.NativeError, 12345);
-  EXPECT_EQ(e.Message, Native("Want '5' at line 1, column 3", 12345));
-
-  TProbeStatement& end = Probe("\n  A");
-  const EOrvException atEnd =
-      Raised([&] { end.ExpectNextToken({tktString}, 12345, "Want %s"); });
-  EXPECT_EQ(atEnd.NativeError, 30161);
-  EXPECT_EQ(atEnd.Message,
-            Native("Unexpected end of SQL command found at line 2, column 3", 30161));
+  const TErrorCase cases[] = {
+      {"A 5", 12345, "Want '5' at line 1, column 3"},
+      {"\n  A", 30161, "Unexpected end of SQL command found at line 2, column 3"},
+  };
+  for (const TErrorCase& c : cases) {
+    ExpectError(c, [](TProbeStatement& probe) {
+      probe.ExpectNextToken({tktString}, 12345, "Want '%s' at line %d, column %d");
+    });
+  }
 
   TProbeStatement& unchecked = Probe("A");
   unchecked.ExpectNextToken({tktString}, -1, "Want %s");
@@ -167,22 +169,15 @@ TEST_F(StatementBaseTest, ParseFieldNameListReadsNamesUpToTheFirstNonComma) {
   EXPECT_EQ(list, (std::vector<std::string>{"X", "A", "B", "C"}));
   EXPECT_TRUE(IsReservedWord(probe.Current(), rwWHERE));
 
-  struct TCase {
-    std::string Sql;
-    int32_t Code;
-    std::string Message;
-  } cases[] = {
+  const TErrorCase cases[] = {
       {"A, 5", 10406, "Unexpected token '5' found at line 1, column 4"},
       {"5", 10408, "Field name expected, but expression '5...' found at line 1, column 1"},
       {"A,", 30161, "Unexpected end of SQL command found at line 1, column 2"},
       {"A, B,", 30161, "Unexpected end of SQL command found at line 1, column 5"},
   };
-  for (const TCase& c : cases) {
-    TProbeStatement& failing = Probe(c.Sql);
+  for (const TErrorCase& c : cases) {
     std::vector<std::string> names;
-    const EOrvException e = Raised([&] { failing.ParseFieldNameList(names); });
-    EXPECT_EQ(e.NativeError, c.Code) << c.Sql;
-    EXPECT_EQ(e.Message, Native(c.Message, c.Code)) << c.Sql;
+    ExpectError(c, [&](TProbeStatement& probe) { probe.ParseFieldNameList(names); });
   }
 }
 

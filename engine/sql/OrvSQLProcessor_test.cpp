@@ -71,7 +71,7 @@ public:
     LastRun = {query, isRoot, requestLive, parentQueryAO, parentCursor};
     if (FFailRun) throw Exception("run failed");
     RowsAffected = FRows;
-    readOnly = Kind == skQuery;
+    if (Kind == skQuery) readOnly = true;
   }
 
   TOrvCursor* GetResultCursor() override { return Kind == skQuery ? MarkerCursor : nullptr; }
@@ -207,6 +207,7 @@ TEST_F(SQLProcessorTest, RunsOneStatementAtATimeAndSumsRows) {
 TEST_F(SQLProcessorTest, RunGivesTheStatementItsArgumentsAndAnswersTheLastResult) {
   auto processor = Prepared("DELETE 1; SELECT x");
   processor->SetRequestLive(true);
+  EXPECT_FALSE(processor->GetReadOnly());
   EXPECT_EQ(processor->OpenQuery(), MarkerCursor);
   EXPECT_EQ(LastRun.Query, QueryMarker());
   EXPECT_TRUE(LastRun.IsRoot);
@@ -219,7 +220,7 @@ TEST_F(SQLProcessorTest, RunGivesTheStatementItsArgumentsAndAnswersTheLastResult
   processor->SetRequestLive(false);
   EXPECT_EQ(processor->OpenQuery(), nullptr);
   EXPECT_FALSE(LastRun.RequestLive);
-  EXPECT_FALSE(processor->GetReadOnly());
+  EXPECT_TRUE(processor->GetReadOnly());  // as the last query left it
 }
 
 TEST_F(SQLProcessorTest, FailedRunKeepsEarlierCommandsAndItsStatement) {
