@@ -13,6 +13,7 @@
 namespace orv {
 namespace {
 
+// The names of the parameter list FuzzLexer scans with, upper-cased.
 const char* const ListNames[] = {"ID", "MY PARAM", "X"};
 
 // Checks every token of a scanned text against the text itself.
@@ -156,13 +157,14 @@ bool FuzzLexer(const uint8_t* data, size_t size, std::string& failure) {
   const std::string_view sql(reinterpret_cast<const char*>(data + 1), size - 1);
 
   TOrvSQLParams params;
-  TOrvSQLParam& id = params.AddCreated();
-  id.Name = "ID";
-  id.SetAsInteger(1);
-  TOrvSQLParam& text = params.AddCreated();
-  text.Name = "My Param";
-  text.SetAsAnsiString(AnsiString("text"));
-  params.AddCreated().Name = "x";
+  const auto add = [&params](std::string name) -> TOrvSQLParam& {
+    TOrvSQLParam& param = params.AddCreated();
+    param.Name = std::move(name);
+    return param;
+  };
+  add("ID").SetAsInteger(1);
+  add("My Param").SetAsAnsiString(AnsiString("text"));
+  add("x");  // NULL
 
   try {
     const TOrvLexer lexer(std::string(sql), withList ? &params : nullptr, noParams);
