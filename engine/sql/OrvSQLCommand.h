@@ -54,9 +54,9 @@ protected:
   void ExpectNextToken(TTokenTypes tokenTypes, int32_t errorCode, std::string_view errorMessage);
   // From the current token: [MEMORY] [database "."] table [[AS] alias] [PASSWORD password]. A
   // name may be a parameter, whose value is read as text. Raises 30230 and 30231 "Table name
-  // expected, but '%s' found at line %d, column %d" (the first name, the name after MEMORY),
-  // 30238 for a password that is neither a quoted text nor a parameter, 30177 for AS without an
-  // alias.
+  // expected, but '%s' found at line %d, column %d" (the first name or the one after ".", the one
+  // after MEMORY), 30238 for a password that is neither a quoted text nor a parameter, 30177 for
+  // AS without an alias.
   void ParseTableName(std::string& databaseFileName, std::string& tableName, bool& inMemory,
                       std::string& password, std::string& pseudonym);
   // An alias at the current token: AS and a word, quoted or bracketed text or parameter (30177
