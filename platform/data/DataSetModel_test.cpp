@@ -32,7 +32,10 @@ struct Model {
 
   int Count() const { return static_cast<int>(Rows.size()); }
   // After a resync: both flags clear, or both set when nothing is left.
-  void Resynced() {  if (Rows.empty()) Cur = -1; }
+  void Resynced() {
+    Bof = Eof = Rows.empty();
+    if (Rows.empty()) Cur = -1;
+  }
   void MoveBy(int distance) {
     if (distance == 0 || (distance > 0 && Eof) || (distance < 0 && Bof)) return;
     Bof = Eof = false;
