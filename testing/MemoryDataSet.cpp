@@ -145,6 +145,7 @@ int TMemoryDataSet::IndexOf(uint64_t id) const {
 }
 
 TGetResult TMemoryDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool) {
+  ++FFetches;
   int count = RowCount();
   if (FLost) {
     FLost = false;

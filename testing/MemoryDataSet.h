@@ -37,6 +37,8 @@ public:
   using TDataSet::SetBufferCount;
 
   int RowCount() const { return static_cast<int>(FRows.size()); }
+  // How many times GetRecord was called.
+  int Fetches() const { return FFetches; }
   // Removes a row behind the dataset's back, as another user would.
   void DeleteRowBehind(int index);
 
@@ -97,6 +99,7 @@ private:
   std::map<std::string, Failure> FFailures;
   std::vector<Row> FRows;
   uint64_t FLastId = 0;
+  int FFetches = 0;
   bool FReadOnly = false;
   bool FCursorOpen = false;
   // The cursor: -1 before the first row, FRows.size() after the last; FLost after going to a

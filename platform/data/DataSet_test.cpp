@@ -374,6 +374,30 @@ TEST_F(DataSetTest, BofAndEofFollowTheMoves) {
   EXPECT_EQ(Data.MoveBy(-5), -2);
 }
 
+TEST_F(DataSetTest, WithoutLinksNextFetchesOneRecord) {
+  Fill(5);
+  for (int step = 0; step < 3; ++step) {
+    int before = Data.Fetches();
+    Data.Next();
+    EXPECT_EQ(Data.Fetches() - before, 1);
+  }
+  EXPECT_EQ(Id()->AsInteger(), 4);
+}
+
+TEST_F(DataSetTest, ARingKeepsTheActiveRecordWhenItGrowsOrShrinks) {
+  Fill(9, 3);
+  Data.MoveBy(4);
+  Data.SetBufferCount(7);
+  EXPECT_EQ(Id()->AsInteger(), 5);
+  Data.SetBufferCount(2);
+  EXPECT_EQ(Id()->AsInteger(), 5);
+  Data.Next();
+  Data.Prior();
+  Data.Prior();
+  EXPECT_EQ(Id()->AsInteger(), 4);
+  EXPECT_EQ(Data.RecNo(), 4);
+}
+
 TEST_F(DataSetTest, ClosedAndEmptyDatasetsStandAtBothEnds) {
   Data.FieldDefs().Add("ID", ftInteger);
   EXPECT_TRUE(Data.Bof() && Data.Eof());
