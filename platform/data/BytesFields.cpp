@@ -26,10 +26,7 @@ TVariant TBytesField::GetAsVariant() const {
 }
 
 void TBytesField::SetVarValue(const TVariant& value) {
-  if (value.IsNull() || value.IsEmpty())
-    Clear();
-  else
-    SetAsAnsiStringValue(VarToAnsi(value));
+  if (!ClearedBy(value)) SetAsAnsiStringValue(VarToAnsi(value));
 }
 
 }  // namespace orv

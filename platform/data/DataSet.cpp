@@ -324,19 +324,21 @@ void TDataSet::MoveBuffer(int from, int to) {
   FCurrentRecord = -1;
 }
 
-bool TDataSet::GetNextRecord() {
-  if (FRecordCount > 0) SetCurrentRecord(FRecordCount - 1);
-  TGetResult result;
+bool TDataSet::FetchFree(TGetMode mode) {
+  bool found = false;
   try {
-    result = GetRecord(FBuffers[FRecordCount], gmNext, true);
+    found = GetRecord(FBuffers[FRecordCount], mode, true) == grOK;
   } catch (...) {
     CursorPosChanged();
     throw;
   }
-  if (result != grOK) {
-    CursorPosChanged();
-    return false;
-  }
+  if (!found) CursorPosChanged();
+  return found;
+}
+
+bool TDataSet::GetNextRecord() {
+  if (FRecordCount > 0) SetCurrentRecord(FRecordCount - 1);
+  if (!FetchFree(gmNext)) return false;
   if (FRecordCount == 0)
     ActivateBuffers();
   else if (FRecordCount < FBufferCount)
@@ -349,17 +351,7 @@ bool TDataSet::GetNextRecord() {
 
 bool TDataSet::GetPriorRecord() {
   if (FRecordCount > 0) SetCurrentRecord(0);
-  TGetResult result;
-  try {
-    result = GetRecord(FBuffers[FRecordCount], gmPrior, true);
-  } catch (...) {
-    CursorPosChanged();
-    throw;
-  }
-  if (result != grOK) {
-    CursorPosChanged();
-    return false;
-  }
+  if (!FetchFree(gmPrior)) return false;
   if (FRecordCount == 0) {
     ActivateBuffers();
   } else {

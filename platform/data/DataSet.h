@@ -282,6 +282,9 @@ private:
   void SetCurrentRecord(int index);
   // Moves the buffer at `from` to `to`, shifting those between.
   void MoveBuffer(int from, int to);
+  // Fetches into the first free buffer (the spare when the ring is full); on anything but a
+  // record the cursor's place counts as unknown.
+  bool FetchFree(TGetMode mode);
   bool GetNextRecord();
   bool GetPriorRecord();
   void GetNextRecords();

@@ -9,24 +9,18 @@
 #include "platform/data/NumericFields.h"
 #include "platform/data/StringFields.h"
 #include "platform/os/Abort.h"
+#include "testing/ErrorText.h"
 #include "testing/MemoryDataSet.h"
 #include "testing/RecordedExceptions.h"
 
 namespace orv {
 namespace {
 
+using testing::MessageOf;
 using testing::TMemoryDataSet;
 using testing::TRecordedExceptions;
 using Trace = std::vector<std::string>;
 
-std::string MessageOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return std::string();
-}
 
 // A dataset of rows (ID, NAME) with IDs 1..rows, open on the first row, its log cleared.
 struct TRows {

@@ -33,6 +33,7 @@ TExceptionHandler SetExceptionHandler(TExceptionHandler handler) {
 }
 
 void HandleException(TComponent* sender) noexcept {
+  if (!std::current_exception()) return;
   try {
     throw;
   } catch (const EAbort&) {

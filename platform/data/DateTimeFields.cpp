@@ -62,21 +62,26 @@ TVariant TDateTimeField::GetAsVariant() const {
 }
 
 void TDateTimeField::SetVarValue(const TVariant& value) {
-  if (value.IsNull() || value.IsEmpty())
-    Clear();
-  else
-    SetAsDateTimeValue(VarToDateTime(value));
+  if (!ClearedBy(value)) SetAsDateTimeValue(VarToDateTime(value));
 }
 
 std::string TDateTimeField::GetAsString() const {
-  return IsNull() ? std::string() : DateTimeToStr(GetAsDateTime());
+  if (IsNull()) return std::string();
+  TDateTime value = GetAsDateTime();
+  switch (FTextPart) {
+    case DateOnly: return DateToStr(value);
+    case TimeOnly: return TimeToStr(value);
+    default: return DateTimeToStr(value);
+  }
 }
 
 void TDateTimeField::SetAsStringValue(const std::string& value) {
   if (value.empty()) return Clear();
-  TDateTime parsed;
-  if (!TryStrToDateTime(value, parsed)) InvalidValue(value);
-  SetAsDateTimeValue(parsed);
+  switch (FTextPart) {
+    case DateOnly: return SetAsDateTimeValue(ParseOrRefuse<TDateTime>(value, TryStrToDate));
+    case TimeOnly: return SetAsDateTimeValue(ParseOrRefuse<TDateTime>(value, TryStrToTime));
+    default: return SetAsDateTimeValue(ParseOrRefuse<TDateTime>(value, TryStrToDateTime));
+  }
 }
 
 // ---- TDateField ----
@@ -92,17 +97,6 @@ TDateTime TDateField::FromNative(const void* buffer) const {
   return static_cast<double>(days) - DateDelta;
 }
 
-std::string TDateField::GetAsString() const {
-  return IsNull() ? std::string() : DateToStr(GetAsDateTime());
-}
-
-void TDateField::SetAsStringValue(const std::string& value) {
-  if (value.empty()) return Clear();
-  TDateTime parsed;
-  if (!TryStrToDate(value, parsed)) InvalidValue(value);
-  SetAsDateTimeValue(parsed);
-}
-
 // ---- TTimeField ----
 
 void TTimeField::ToNative(TDateTime value, void* buffer) const {
@@ -115,17 +109,6 @@ TDateTime TTimeField::FromNative(const void* buffer) const {
   int32_t msecs;
   std::memcpy(&msecs, buffer, 4);
   return static_cast<double>(msecs) / static_cast<double>(MSecsADay);
-}
-
-std::string TTimeField::GetAsString() const {
-  return IsNull() ? std::string() : TimeToStr(GetAsDateTime());
-}
-
-void TTimeField::SetAsStringValue(const std::string& value) {
-  if (value.empty()) return Clear();
-  TDateTime parsed;
-  if (!TryStrToTime(value, parsed)) InvalidValue(value);
-  SetAsDateTimeValue(parsed);
 }
 
 // ---- TSQLTimeStampField ----

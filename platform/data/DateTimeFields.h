@@ -18,11 +18,15 @@ namespace orv {
 
 class TDateTimeField : public TField {
 public:
-  explicit TDateTimeField(TComponent* owner) : TDateTimeField(owner, ftDateTime) {}
+  explicit TDateTimeField(TComponent* owner) : TDateTimeField(owner, ftDateTime, DateAndTime) {}
   int DataSize() const override { return 8; }
 
 protected:
-  TDateTimeField(TComponent* owner, TFieldType dataType) : TField(owner, dataType, 0) {}
+  // Which part of the value the text shows and reads.
+  enum TTextPart : uint8_t { DateOnly, TimeOnly, DateAndTime };
+
+  TDateTimeField(TComponent* owner, TFieldType dataType, TTextPart textPart)
+      : TField(owner, dataType, 0), FTextPart(textPart) {}
   // The native form of a value already checked and rounded, and back.
   virtual void ToNative(TDateTime value, void* buffer) const;
   virtual TDateTime FromNative(const void* buffer) const;
@@ -38,35 +42,35 @@ protected:
 
   // Milliseconds of the value from 1899-12-30, checked against the date range.
   int64_t TotalMSecs(TDateTime value) const;
+
+private:
+  TTextPart FTextPart;
 };
 
 class TDateField : public TDateTimeField {
 public:
-  explicit TDateField(TComponent* owner) : TDateTimeField(owner, ftDate) {}
+  explicit TDateField(TComponent* owner) : TDateTimeField(owner, ftDate, DateOnly) {}
   int DataSize() const override { return 4; }
 
 protected:
   void ToNative(TDateTime value, void* buffer) const override;
   TDateTime FromNative(const void* buffer) const override;
-  std::string GetAsString() const override;
-  void SetAsStringValue(const std::string& value) override;
 };
 
 class TTimeField : public TDateTimeField {
 public:
-  explicit TTimeField(TComponent* owner) : TDateTimeField(owner, ftTime) {}
+  explicit TTimeField(TComponent* owner) : TDateTimeField(owner, ftTime, TimeOnly) {}
   int DataSize() const override { return 4; }
 
 protected:
   void ToNative(TDateTime value, void* buffer) const override;
   TDateTime FromNative(const void* buffer) const override;
-  std::string GetAsString() const override;
-  void SetAsStringValue(const std::string& value) override;
 };
 
 class TSQLTimeStampField : public TDateTimeField {
 public:
-  explicit TSQLTimeStampField(TComponent* owner) : TDateTimeField(owner, ftTimeStamp) {}
+  explicit TSQLTimeStampField(TComponent* owner)
+      : TDateTimeField(owner, ftTimeStamp, DateAndTime) {}
   int DataSize() const override { return 16; }
 
 protected:

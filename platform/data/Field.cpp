@@ -126,6 +126,12 @@ void TField::SetAsBooleanValue(bool) { AccessError("Boolean"); }
 TDateTime TField::GetAsDateTime() const { AccessError("DateTime"); }
 void TField::SetAsDateTimeValue(TDateTime) { AccessError("DateTime"); }
 
+bool TField::ClearedBy(const TVariant& value) {
+  if (!value.IsNull() && !value.IsEmpty()) return false;
+  Clear();
+  return true;
+}
+
 void TField::AccessError(const char* typeName) const {
   DatabaseErrorFmt(DataTexts::SFieldAccessError, {DisplayName(), typeName});
 }

@@ -148,6 +148,17 @@ protected:
   // Whether SetText("") stores an empty text instead of clearing (text fields).
   virtual bool KeepsEmptyText() const { return false; }
 
+  // Clears the field when the variant is Null or Empty and answers whether it did.
+  bool ClearedBy(const TVariant& value);
+  // The text parsed by `tryParse` (a platform Try parser); a text it refuses raises "'%s' is not a
+  // valid value for field '%s'".
+  template <typename T, typename TryParse>
+  T ParseOrRefuse(const std::string& text, TryParse tryParse) const {
+    T value{};
+    if (!tryParse(text, value)) InvalidValue(text);
+    return value;
+  }
+
   [[noreturn]] void AccessError(const char* typeName) const;
   [[noreturn]] void RangeError(const std::string& value, const std::string& min,
                                const std::string& max) const;

@@ -11,6 +11,7 @@
 #include "platform/data/StringFields.h"
 #include "platform/data/VariantConvert.h"
 #include "platform/os/FormatSettings.h"
+#include "testing/ErrorText.h"
 #include "testing/FieldBench.h"
 #include "testing/HexBytes.h"
 
@@ -18,17 +19,9 @@ namespace orv {
 namespace {
 
 using testing::HexToBytes;
+using testing::MessageOf;
 using testing::TFieldBench;
 
-// The message of the exception a call raised; empty when it raised none.
-std::string MessageOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return std::string();
-}
 
 TEST(FieldNative, ValuesLandInTheNativeFormsWrittenByHand) {
   TFieldBench bench;

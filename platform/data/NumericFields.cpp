@@ -13,6 +13,9 @@ namespace {
 
 bool IsRealVariant(TVarType t) { return t == varSingle || t == varDouble || t == varDate; }
 
+// The real parser of the settings in force.
+bool TryFloat(std::string_view text, double& value) { return TryStrToFloat(text, value); }
+
 }  // namespace
 
 // ---- TIntegralField ----
@@ -110,9 +113,7 @@ std::string TIntegralField::GetAsString() const {
 
 void TIntegralField::SetAsStringValue(const std::string& value) {
   if (value.empty()) return Clear();
-  int64_t number;
-  if (!TryStrToInt64(value, number)) InvalidValue(value);
-  SetAsLargeIntValue(number);
+  SetAsLargeIntValue(ParseOrRefuse<int64_t>(value, TryStrToInt64));
 }
 
 TVariant TIntegralField::GetAsVariant() const {
@@ -128,9 +129,9 @@ TVariant TIntegralField::GetAsVariant() const {
 
 void TIntegralField::SetVarValue(const TVariant& value) {
   TVarType t = value.VarType();
-  if (t == varNull || t == varEmpty)
-    Clear();
-  else if (IsRealVariant(t))
+  if (ClearedBy(value))
+    return;
+  if (IsRealVariant(t))
     SetAsFloatValue(value.AsDouble());
   else if (t == varCurrency)
     SetAsCurrencyValue(value.AsCurrency());
@@ -176,9 +177,7 @@ std::string TFloatField::GetAsString() const {
 
 void TFloatField::SetAsStringValue(const std::string& value) {
   if (value.empty()) return Clear();
-  double number;
-  if (!TryStrToFloat(value, number)) InvalidValue(value);
-  SetAsFloatValue(number);
+  SetAsFloatValue(ParseOrRefuse<double>(value, TryFloat));
 }
 
 TVariant TFloatField::GetAsVariant() const {
@@ -187,10 +186,7 @@ TVariant TFloatField::GetAsVariant() const {
 }
 
 void TFloatField::SetVarValue(const TVariant& value) {
-  if (value.IsNull() || value.IsEmpty())
-    Clear();
-  else
-    SetAsFloatValue(VarToDouble(value));
+  if (!ClearedBy(value)) SetAsFloatValue(VarToDouble(value));
 }
 
 // ---- TCurrencyField ----
@@ -202,9 +198,7 @@ TVariant TCurrencyField::GetAsVariant() const {
 
 void TCurrencyField::SetAsStringValue(const std::string& value) {
   if (value.empty()) return Clear();
-  double amount;
-  if (!TryStrToCurr(value, amount)) InvalidValue(value);
-  SetAsFloatValue(amount);
+  SetAsFloatValue(ParseOrRefuse<double>(value, TryStrToCurr));
 }
 
 std::string TCurrencyField::GetText(bool displayText) const {
@@ -251,10 +245,7 @@ TVariant TBooleanField::GetAsVariant() const {
 }
 
 void TBooleanField::SetVarValue(const TVariant& value) {
-  if (value.IsNull() || value.IsEmpty())
-    Clear();
-  else
-    SetAsBooleanValue(VarToBoolean(value));
+  if (!ClearedBy(value)) SetAsBooleanValue(VarToBoolean(value));
 }
 
 }  // namespace orv

@@ -42,18 +42,11 @@ TVariant TStringField::GetAsVariant() const {
 }
 
 void TStringField::SetVarValue(const TVariant& value) {
-  if (value.IsNull() || value.IsEmpty())
-    Clear();
-  else
-    SetAsAnsiStringValue(VarToAnsi(value));
+  if (!ClearedBy(value)) SetAsAnsiStringValue(VarToAnsi(value));
 }
 
 int64_t TStringField::GetAsLargeInt() const {
-  if (IsNull()) return 0;
-  std::string text = GetAsString();
-  int64_t result;
-  if (!TryStrToInt64(text, result)) InvalidValue(text);
-  return result;
+  return IsNull() ? 0 : ParseOrRefuse<int64_t>(GetAsString(), TryStrToInt64);
 }
 
 int32_t TStringField::GetAsInteger() const {
@@ -68,11 +61,8 @@ void TStringField::SetAsIntegerValue(int32_t value) { SetAsStringValue(IntToStr(
 void TStringField::SetAsLargeIntValue(int64_t value) { SetAsStringValue(IntToStr(value)); }
 
 double TStringField::GetAsFloat() const {
-  if (IsNull()) return 0;
-  std::string text = GetAsString();
-  double result;
-  if (!TryStrToFloat(text, result)) InvalidValue(text);
-  return result;
+  auto tryFloat = [](std::string_view text, double& value) { return TryStrToFloat(text, value); };
+  return IsNull() ? 0 : ParseOrRefuse<double>(GetAsString(), tryFloat);
 }
 
 void TStringField::SetAsFloatValue(double value) { SetAsStringValue(FloatToStr(value)); }
@@ -89,11 +79,7 @@ bool TStringField::GetAsBoolean() const {
 void TStringField::SetAsBooleanValue(bool value) { SetAsStringValue(value ? "True" : "False"); }
 
 TDateTime TStringField::GetAsDateTime() const {
-  if (IsNull()) return 0;
-  std::string text = GetAsString();
-  TDateTime result;
-  if (!TryStrToDateTime(text, result)) InvalidValue(text);
-  return result;
+  return IsNull() ? 0 : ParseOrRefuse<TDateTime>(GetAsString(), TryStrToDateTime);
 }
 
 void TStringField::SetAsDateTimeValue(TDateTime value) { SetAsStringValue(DateTimeToStr(value)); }
@@ -134,10 +120,7 @@ TVariant TWideStringField::GetAsVariant() const {
 }
 
 void TWideStringField::SetVarValue(const TVariant& value) {
-  if (value.IsNull() || value.IsEmpty())
-    Clear();
-  else
-    SetAsWideStringValue(VarToWide(value));
+  if (!ClearedBy(value)) SetAsWideStringValue(VarToWide(value));
 }
 
 }  // namespace orv
