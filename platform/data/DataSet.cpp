@@ -228,15 +228,18 @@ void TDataSet::AllocateBuffers() {
   }
 }
 
-void TDataSet::FreeBuffers() noexcept {
-  for (TRecordBuffer& buffer : FBuffers) {
-    if (!buffer) continue;
-    try {
-      FreeRecordBuffer(buffer);
-    } catch (...) {
-      InternalHandleException();
-    }
+void TDataSet::ReleaseBuffer(TRecordBuffer& buffer) noexcept {
+  if (!buffer) return;
+  try {
+    FreeRecordBuffer(buffer);
+  } catch (...) {
+    InternalHandleException();
   }
+  buffer = nullptr;
+}
+
+void TDataSet::FreeBuffers() noexcept {
+  for (TRecordBuffer& buffer : FBuffers) ReleaseBuffer(buffer);
   FBuffers.clear();
   FRecordCount = 0;
   FActiveRecord = 0;
@@ -251,10 +254,8 @@ void TDataSet::SetBufferCount(int count) {
     return;
   }
   if (count > FBufferCount) {
-    while (static_cast<int>(FBuffers.size()) < count + 1) {
-      FBuffers.push_back(nullptr);
-      FBuffers.back() = AllocRecordBuffer();
-    }
+    FBuffers.reserve(static_cast<size_t>(count) + 1);  // so that no push_back can fail
+    while (static_cast<int>(FBuffers.size()) < count + 1) FBuffers.push_back(AllocRecordBuffer());
     FBufferCount = count;
     if (FState == dsBrowse) GetNextRecords();
   } else if (count < FBufferCount) {
@@ -269,12 +270,7 @@ void TDataSet::SetBufferCount(int count) {
       FActiveRecord -= excess;
     }
     while (static_cast<int>(FBuffers.size()) > count + 1) {
-      try {
-        FreeRecordBuffer(FBuffers.back());
-      } catch (...) {
-        FBuffers.pop_back();
-        throw;
-      }
+      ReleaseBuffer(FBuffers.back());
       FBuffers.pop_back();
     }
     FBufferCount = count;

@@ -276,6 +276,8 @@ private:
 
   // The ring.
   void AllocateBuffers();
+  // Give buffers back through FreeRecordBuffer, reporting a failure instead of raising.
+  void ReleaseBuffer(TRecordBuffer& buffer) noexcept;
   void FreeBuffers() noexcept;
   void ClearBuffers();
   void ActivateBuffers();
