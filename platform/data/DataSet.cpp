@@ -4,19 +4,6 @@
 // the one the fields read; FBuffers[FRecordCount] (the spare when the ring is full) receives the
 // next fetch. FCurrentRecord is the buffer whose record the cursor stands on, -1 when that is
 // unknown, so that SetCurrentRecord repositions the cursor only when needed.
-//
-// Event orders:
-//   Open      BeforeOpen, open, AfterOpen, AfterScroll unless empty.
-//   A move    BeforeScroll, the move, AfterScroll (BeforeScroll only at an end already reached).
-//   Insert    BeforeInsert, BeforeScroll, the new buffer, InternalInsert, dsInsert, OnNewRecord,
-//             AfterInsert, AfterScroll (Append likewise).
-//   Edit      BeforeEdit, InternalEdit, dsEdit, AfterEdit.
-//   Post      UpdateRecord, BeforePost, required fields, InternalPost, dsBrowse, resync,
-//             AfterPost.
-//   Cancel    BeforeCancel, [BeforeScroll], InternalCancel, dsBrowse, resync, AfterCancel,
-//             [AfterScroll]  ([ ] when inserting).
-//   Delete    BeforeDelete, BeforeScroll, InternalDelete, resync, AfterDelete, AfterScroll.
-//   Refresh   BeforeRefresh, InternalRefresh, resync, AfterRefresh.
 #include "platform/data/DataSet.h"
 
 #include <algorithm>

@@ -12,10 +12,24 @@
 // record. A class that overrides hooks calls CloseQuietly() in its destructor, since a base
 // destructor can no longer reach them.
 //
-// Record operations run in the order their events name (see DataSet.cpp). Edit, post (with the
-// required-field check) and delete run in a retry loop with OnEditError, OnPostError and
-// OnDeleteError: only EDatabaseError reaches the handler, daFail raises it again, daAbort raises
-// EAbort and daRetry repeats the operation. A failed operation keeps the state and the values.
+// Event orders (moves, Insert, Append and Refresh first end an edit with CheckBrowseMode):
+//   Open      BeforeOpen, open, AfterOpen, AfterScroll unless empty.
+//   A move    BeforeScroll, the move, AfterScroll (BeforeScroll only at an end already reached).
+//   Insert    BeforeInsert, BeforeScroll, the new buffer, InternalInsert, dsInsert, OnNewRecord,
+//             AfterInsert, AfterScroll (Append likewise).
+//   Edit      BeforeEdit, InternalEdit, dsEdit, AfterEdit.
+//   Post      UpdateRecord, BeforePost, required fields, InternalPost, dsBrowse, resync,
+//             AfterPost.
+//   Cancel    BeforeCancel, [BeforeScroll], InternalCancel, dsBrowse, resync, AfterCancel,
+//             [AfterScroll]  ([ ] when inserting).
+//   Delete    BeforeDelete, BeforeScroll, InternalDelete, resync, AfterDelete, AfterScroll.
+//   Refresh   BeforeRefresh, InternalRefresh, resync, AfterRefresh.
+//
+// Edit, post (with the required-field check) and delete run in a retry loop with OnEditError,
+// OnPostError and OnDeleteError: only EDatabaseError reaches the handler, daFail raises it again,
+// daAbort raises EAbort and daRetry repeats the operation. A failed operation keeps the state and
+// the values. Before edit, delete, an edit's post and cancel, the cursor goes to the active record
+// by its buffer's flag (InternalSetToRecord, or InternalFirst / InternalLast for bfBOF / bfEOF).
 #pragma once
 
 #include <cstdint>
@@ -119,6 +133,8 @@ public:
   // 1-based; -1 while inserting or with no record. Setting moves to that record.
   int RecNo() const { return GetRecNo(); }
   virtual void SetRecNo(int value);
+  // Fetches the ring again around the cursor's record (with rmExact that record or "Record not
+  // found"; otherwise the record after or before it when it is gone), clearing Bof and Eof.
   void Resync(TResyncMode mode);
   // The cursor may no longer stand on the active record; the next operation puts it back.
   void CursorPosChanged() { FCurrentRecord = -1; }
