@@ -120,18 +120,17 @@ public:
           FModel.Resynced();
         }
         break;
-      case 10:
-        if (Pick(2) == 0) {
-          FData.Insert();
-          FData.FieldByName("V")->SetAsInteger(-1);
-          FData.Cancel();
-        } else if (n) {
-          FData.Edit();
-          FData.FieldByName("V")->SetAsInteger(-1);
-          FData.Cancel();
-        }
-        if (n) FModel.Resynced();
+      case 10: {
+        // A new or edited record cancelled; a cancelled append leaves the last row active.
+        int kind = Pick(3);
+        if (kind == 1 && n == 0) break;
+        kind == 0 ? FData.Insert() : kind == 1 ? FData.Edit() : FData.Append();
+        FData.FieldByName("V")->SetAsInteger(-1);
+        FData.Cancel();
+        if (kind == 2 && n) FModel.Cur = n - 1;
+        FModel.Resynced();
         break;
+      }
       case 11:
         if (n) FBookmarks.push_back({FModel.Rows[static_cast<size_t>(FModel.Cur)].Id,
                                      FData.GetBookmark()});
