@@ -477,8 +477,15 @@ TEST_F(DataSetTest, FieldsMadeBeforeOpenAreBoundByNameAndKept) {
   EXPECT_EQ(MessageOf([this] { Data.Open(); }),
             "Type mismatch for field 'ID', expecting: Float actual: Integer");
   delete id;
+  auto* total = new TIntegerField(&Data);
+  total->SetFieldName("TOTAL");
+  total->SetFieldKind(fkCalculated);
+  total->SetDataSet(&Data);
   Data.Open();
-  EXPECT_EQ(Data.FieldCount(), 1);
+  EXPECT_EQ(Data.FieldCount(), 2);
+  EXPECT_EQ(name->FieldNo(), 2);
+  EXPECT_EQ(total->FieldNo(), -1);
+  EXPECT_TRUE(total->IsNull());
 }
 
 TEST_F(DataSetTest, DefaultFieldsFollowTheDefinitionsAndGoWithTheClose) {
