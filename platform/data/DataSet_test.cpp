@@ -498,6 +498,12 @@ TEST_F(DataSetTest, DefaultFieldsFollowTheDefinitionsAndGoWithTheClose) {
   EXPECT_EQ(Data.Fields()[1]->FieldNo(), 3);
   EXPECT_EQ(Data.Fields()[1]->Size(), 7);
   EXPECT_EQ(Data.FindField("Name"), Data.Fields()[1]);
+  EXPECT_EQ(Data.FindField("NAMEX"), nullptr);
+  Data.Close();
+  Data.FieldDefs().Add("CITTÀ", ftString, 5);
+  Data.Open();
+  EXPECT_NE(Data.FindField("città"), nullptr);
+  EXPECT_EQ(Data.FindField("citta"), nullptr);
   EXPECT_EQ(Data.FindField("nope"), nullptr);
   Data.Close();
   EXPECT_EQ(Data.FieldCount(), 0);
