@@ -9,6 +9,7 @@
 
 #include "platform/report/PdfExport.h"
 #include "platform/report/PreparedReport.h"
+#include "platform/report/ReportError.h"
 #include "platform/report/ReportObjects.h"
 #include "platform/report/ReportVariables.h"
 

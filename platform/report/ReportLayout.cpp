@@ -139,7 +139,7 @@ private:
     std::vector<TMemoText> memos;
     for (const auto& memo : band.Memos()) {
       TMemoText item{memo.get(), {}, FMetrics.LineHeight(memo->Font()), 0};
-      const double width = std::max(0.0, memo->Width() - 2 * MemoInsetX);
+      const double width = std::max(0.0, memo->Width() - MemoInsetX);
       TLineBreaker breaker(FMetrics, memo->Font(), memo->WordWrap() ? width : 1e12);
       for (const QString& paragraph : Paragraphs(Text(*memo))) breaker.Break(paragraph, item.Lines);
       if (item.Lines.size() == 1 && item.Lines[0].isEmpty()) item.Lines.clear();

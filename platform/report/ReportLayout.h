@@ -19,7 +19,10 @@
 
 namespace orv {
 
-// Text insets of a memo, in layout units: across on both sides, and down at top and bottom.
+// Text insets of a memo, in layout units. Left-aligned text starts MemoInsetX in from the left
+// edge and right-aligned text ends MemoInsetX in from the right edge; a line may be as wide as the
+// memo less one inset, so a line that fills it reaches the far edge. Text lies MemoInsetY in from
+// the top and the bottom.
 constexpr double MemoInsetX = 2;
 constexpr double MemoInsetY = 1;
 
