@@ -149,7 +149,7 @@ std::string ShortValue(const std::string& name, size_t index) {
   if (name.rfind("RIGA", 0) != 0) return tag;
   char line[256];
   std::snprintf(line, sizeof line, "%-10s  %-20s  %-22s  %-22s  %-9s  %s", "16/01/2026", "Contributi INPS",
-                "D'Amico Lucia", "Nuñez Rosa", "DA FARE", tag.c_str());
+                "D'Amico Lucia", "Neri Rosa", "DA FARE", tag.c_str());
   return line;
 }
 
