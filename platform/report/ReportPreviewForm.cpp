@@ -83,6 +83,11 @@ void TReportPreviewForm::ShowPage(int page) {
   Redraw();
 }
 
+void TReportPreviewForm::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  Redraw();
+}
+
 double TReportPreviewForm::Scale() const {
   if (FReport.Pages.empty()) return 1;
   const TPreparedPage& page = FReport.Pages[size_t(FPage)];

@@ -40,6 +40,10 @@ public:
   QScrollArea* sbPagina;
   QLabel* imgPagina;
 
+protected:
+  // The whole-page and page-width zooms follow the window's size.
+  void resizeEvent(QResizeEvent* event) override;
+
 private:
   void Redraw();
   // Screen pixels per layout unit at the zoom in force.
