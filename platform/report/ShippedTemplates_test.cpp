@@ -96,6 +96,8 @@ struct TShippedTemplate {
   int Pages;             // pages of the filled document
 };
 
+void PrintTo(const TShippedTemplate& shipped, std::ostream* out) { *out << shipped.File; }
+
 const std::vector<TShippedTemplate>& Templates() {
   static const std::vector<TShippedTemplate> templates = {
       {"CedolinoDomestico.fr3", PayslipNames(), 162, {"DATI_PAGAMENTO"}, 1},
