@@ -32,7 +32,7 @@ void ReplaceFileContents(const std::string& fileName, const std::string& bytes) 
     created = true;
     size_t done = 0;
     while (done < bytes.size()) {
-      const size_t chunk = std::min<size_t>(bytes.size() - done, 1 << 20);
+      const size_t chunk = std::min<size_t>(bytes.size() - done, 64 * 1024);
       const int32_t written = file->Write(bytes.data() + done, int32_t(chunk));
       if (written <= 0) throw EWriteError();
       done += size_t(written);
