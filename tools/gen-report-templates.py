@@ -227,11 +227,14 @@ def liquidazione():
     write("LiquidazioneDomestico.fr3", "Liquidazione di fine rapporto", variables, bands)
 
 
+# The parties of the letters: name, then tax code, address, postal code, town, province,
+# telephone and e-mail, of the employer and then of the worker.
+LETTER_PARTIES = [party + suffix for party in ("DATORE", "LAVORATORE")
+                  for suffix in ("", "_CF", "_INDIRIZZO", "_CAP", "_COMUNE", "_PROVINCIA", "_TELEFONO", "_EMAIL")]
+
+
 def lettera_cessazione():
-    variables = ["DATORE", "DATORE_CF", "DATORE_INDIRIZZO", "DATORE_CAP", "DATORE_COMUNE",
-                 "DATORE_PROVINCIA", "DATORE_TELEFONO", "DATORE_EMAIL", "LAVORATORE", "LAVORATORE_CF",
-                 "LAVORATORE_INDIRIZZO", "LAVORATORE_CAP", "LAVORATORE_COMUNE", "LAVORATORE_PROVINCIA",
-                 "LAVORATORE_TELEFONO", "LAVORATORE_EMAIL", "DATA_ASSUNZIONE", "DATA_CESSAZIONE", "MOTIVO",
+    variables = LETTER_PARTIES + ["DATA_ASSUNZIONE", "DATA_CESSAZIONE", "MOTIVO",
                  "LIVELLO", "MANSIONE", "ORE_SETT", "CONVIVENZA", "PREAVVISO", "COMUNE", "DATA_STAMPA"]
     bands = [band("title", 220, [
         memo(0, 0, 400, 19, "[DATORE]", 10, bold=True),
@@ -268,10 +271,7 @@ def lettera_cessazione():
 
 
 def variazione():
-    variables = ["DATORE", "DATORE_CF", "DATORE_INDIRIZZO", "DATORE_CAP", "DATORE_COMUNE",
-                 "DATORE_PROVINCIA", "DATORE_TELEFONO", "DATORE_EMAIL", "LAVORATORE", "LAVORATORE_CF",
-                 "LAVORATORE_INDIRIZZO", "LAVORATORE_CAP", "LAVORATORE_COMUNE", "LAVORATORE_PROVINCIA",
-                 "LAVORATORE_TELEFONO", "LAVORATORE_EMAIL", "COMUNE", "DATA_DECORRENZA", "TIPO_VARIAZIONE",
+    variables = LETTER_PARTIES + ["COMUNE", "DATA_DECORRENZA", "TIPO_VARIAZIONE",
                  "LIVELLO", "MANSIONE", "ORE", "GIORNI", "PAGA_ORARIA", "PAGA_MENSILE", "SUPERMINIMO",
                  "ALTRE_INDENNITA", "CONVIVENZA", "DURATA", "DATA_TERMINE", "NOTE", "DATA_STAMPA"]
     p, y = parties(0, ["[DATORE]", "C.F. [DATORE_CF]", "Tel. [DATORE_TELEFONO]  E-mail: [DATORE_EMAIL]",

@@ -2,6 +2,7 @@
 
 #include <QXmlStreamReader>
 
+#include <cctype>
 #include <cmath>
 #include <initializer_list>
 

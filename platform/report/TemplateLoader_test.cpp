@@ -1,11 +1,13 @@
 #include "platform/report/TemplateLoader.h"
 
-#include "platform/os/FileSystem.h"
-
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "platform/os/FileSystem.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
+#include "testing/FileBytes.h"
 #include "testing/ScratchFolder.h"
 
 namespace orv {
@@ -94,6 +96,21 @@ TEST(TemplateLoader, AMalformedTemplateNamesFileLineAndColumn) {
       EXPECT_NE(error.Message.find(c.Message), std::string::npos) << c.What << ": " << error.Message;
     }
   }
+}
+
+TEST(TemplateLoader, TheDocumentedExampleLoads) {
+  const char* source = std::getenv("ORV_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const std::vector<uint8_t> bytes = testing::ReadFileBytes(std::string(source) + "/docs/report-templates.md");
+  const std::string doc(bytes.begin(), bytes.end());
+  const size_t start = doc.find("```xml\n"), end = doc.find("```\n", start + 7);
+  ASSERT_NE(start, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  TReportTemplate loaded;
+  ParseReportTemplate("report-templates.md", doc.substr(start + 7, end - start - 7), loaded);
+  EXPECT_EQ(loaded.Variables.Names(), (std::vector<std::string>{"DATORE", "NOTE"}));
+  ASSERT_EQ(loaded.Pages.size(), 1u);
+  EXPECT_EQ(loaded.Pages[0]->Bands().size(), 3u);
 }
 
 TEST(TemplateLoader, AMissingFileLeavesTheReportEmptyAndAnUnreadableOneRaises) {
