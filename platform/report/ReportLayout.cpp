@@ -303,6 +303,8 @@ private:
         if (FY > FFlowTop + 1e-6) {
           FinishPage();
           StartPage();
+          // Laid out again on its own page, so that "[#PAGE]" in it prints that page.
+          laid = LayoutBand(*band);
           continue;
         }
         // Too tall for an empty page: what fits goes here, the rest to the next page.

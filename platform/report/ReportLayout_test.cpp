@@ -41,7 +41,7 @@ TEST_F(ReportLayout, BodyBandsFlowBetweenHeaderAndFooterOnEveryPage) {
       "[#PAGES]</memo></band>";
   for (int i = 1; i <= 60; ++i)
     bands += "<band kind=\"body\" height=\"40\"><memo width=\"300\" height=\"20\">Riga " +
-             std::to_string(i) + "</memo></band>";
+             std::to_string(i) + " [#PAGE]</memo></band>";
   Load("", bands);
   const std::vector<TPreparedPage> pages = Layout();
 
@@ -53,7 +53,8 @@ TEST_F(ReportLayout, BodyBandsFlowBetweenHeaderAndFooterOnEveryPage) {
     const std::vector<std::string> texts = Texts(pages[p]);
     EXPECT_EQ(texts.front(), "Intestazione");
     EXPECT_EQ(texts.back(), "Pagina " + std::to_string(p + 1) + " di " + std::to_string(expected));
-    for (size_t i = 1; i + 1 < texts.size(); ++i) EXPECT_EQ(texts[i], "Riga " + std::to_string(next++));
+    for (size_t i = 1; i + 1 < texts.size(); ++i)
+      EXPECT_EQ(texts[i], "Riga " + std::to_string(next++) + " " + std::to_string(p + 1));
     for (const TPreparedLine& line : pages[p].Lines) EXPECT_LE(line.Top + line.Height, PageBottom + 1e-6);
   }
   EXPECT_EQ(next, 61);
