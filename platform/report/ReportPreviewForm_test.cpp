@@ -29,12 +29,17 @@ public:
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(QString::fromStdString(PrinterFile));
+    if (FromPage > 0) {
+      printer->setPrintRange(QPrinter::PageRange);
+      printer->setFromTo(FromPage, ToPage);
+    }
     return printer;
   }
   void ShowError(QWidget*, const std::string& message) override { Errors.push_back(message); }
 
   std::function<void(QDialog&)> Script;
   std::string PrinterFile;
+  int FromPage = 0, ToPage = 0;  // a page range chosen by the user, or none
   int PagesOffered = 0;
   std::vector<std::string> Errors;
 };
@@ -133,6 +138,21 @@ TEST_F(ReportPreview, AFailingPrintIsReportedThroughTheSeamNotThrown) {
   EXPECT_NO_THROW(Report.ShowReport());
   ASSERT_EQ(Seam.Errors.size(), 1u);
   EXPECT_NE(Seam.Errors[0].find("printer"), std::string::npos) << Seam.Errors[0];
+}
+
+TEST_F(ReportPreview, PrintingHonoursThePageRangeAndACancelPrintsNothing) {
+  Seam.PrinterFile = Scratch.File("pagina2.pdf");
+  Seam.FromPage = Seam.ToPage = 2;
+  Report.Print();
+  EXPECT_EQ(Seam.PagesOffered, 3);
+  const std::string info = testing::RunTool("pdfinfo " + testing::Quoted(Seam.PrinterFile));
+  EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+  const std::string text = testing::RunTool("pdftotext " + testing::Quoted(Seam.PrinterFile) + " -");
+  EXPECT_NE(text.find("Pagina 2 di 3"), std::string::npos) << text;
+
+  Seam.PrinterFile.clear();  // the user cancels the print dialog
+  EXPECT_NO_THROW(Report.Print());
+  EXPECT_EQ(Scratch.Entries().size(), 2u);  // the template and the one printed page
 }
 
 }  // namespace
