@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportTesting.h"
@@ -232,7 +233,12 @@ TEST_P(ShippedTemplates, FilledWithAwkwardValuesExportsEveryValueOnA4InLiberatio
     const std::string line = fonts.substr(start, end - start);
     ++lines;
     EXPECT_EQ(line.rfind("Liberation", 0), 0u) << line;
-    EXPECT_NE(line.find(" yes "), std::string::npos) << line;  // emb
+    // The columns end with emb, sub, uni, object number and generation.
+    std::vector<std::string> columns;
+    std::istringstream words(line);
+    for (std::string word; words >> word;) columns.push_back(word);
+    ASSERT_GE(columns.size(), 6u) << line;
+    EXPECT_EQ(columns[columns.size() - 5], "yes") << line;
   }
   EXPECT_GT(lines, 0u) << fonts;
 
