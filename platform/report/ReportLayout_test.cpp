@@ -128,5 +128,27 @@ TEST_F(ReportLayout, TextWrapsAtBlanksAndAFixedMemoClipsWithAWarning) {
   EXPECT_NE(Warnings[0].find("primo"), std::string::npos) << Warnings[0];
 }
 
+TEST_F(ReportLayout, ValuesBreakLinesAtCrLfCrOrLfAndAreNeverScannedAgain) {
+  Load("<variable name=\"A\"/><variable name=\"B\"/>",
+       "<band kind=\"title\" height=\"100\"><memo width=\"400\" height=\"100\">[A]|[B]</memo></band>");
+  const struct {
+    const char* Value;
+    std::vector<std::string> Lines;
+  } cases[] = {
+      {"uno\r\ndue", {"uno", "due|b"}},
+      {"uno\rdue", {"uno", "due|b"}},
+      {"uno\ndue", {"uno", "due|b"}},
+      {"[B] e [[", {"[B] e [[|b"}},
+      {"", {"|b"}},
+  };
+  for (const auto& c : cases) {
+    Template.Variables.Set("A", std::string("'") + c.Value + "'");
+    Template.Variables.Set("b", "'b'");
+    const std::vector<TPreparedPage> pages = Layout();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(Texts(pages[0]), c.Lines) << c.Value;
+  }
+}
+
 }  // namespace
 }  // namespace orv
