@@ -129,5 +129,18 @@ TEST(TemplateLoader, AMissingFileLeavesTheReportEmptyAndAnUnreadableOneRaises) {
   EXPECT_TRUE(report.Pages().empty());
 }
 
+TEST(TemplateLoader, AReportWithoutANameIsTitledByItsFileName) {
+  testing::TScratchFolder scratch;
+  const std::string text = "<report><page><band kind=\"title\" height=\"10\"/></page></report>";
+  testing::WriteFileBytes(scratch.File("SenzaNome.fr3"), std::vector<uint8_t>(text.begin(), text.end()));
+  TfrxReport report;
+  ASSERT_TRUE(report.LoadFromFile(scratch.File("SenzaNome.fr3")));
+  ASSERT_TRUE(report.PrepareReport());
+  EXPECT_EQ(report.PreparedReport().Title, "SenzaNome");
+  report.GetReportOptions().SetName("Certificazione annuale somme corrisposte");
+  ASSERT_TRUE(report.PrepareReport());
+  EXPECT_EQ(report.PreparedReport().Title, "Certificazione annuale somme corrisposte");
+}
+
 }  // namespace
 }  // namespace orv
