@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPrinter>
+#include <QWidget>
 
 #include "platform/report/PreparedReport.h"
 

@@ -15,7 +15,7 @@ namespace {
 
 using ::orv::testing::TFileOp;
 
-class ReportExport : public ::testing::Test {
+class PdfExport : public ::testing::Test {
 protected:
   void SetUp() override {
     testing::EnsureApplication();
@@ -57,7 +57,7 @@ protected:
   const std::vector<uint8_t> OldBytes = {'%', 'P', 'D', 'F', '-', '1', '.', '4', ' ', 'o', 'l', 'd'};
 };
 
-TEST_F(ReportExport, ReplacesTheTargetThroughAFlushedTemporaryFile) {
+TEST_F(PdfExport, ReplacesTheTargetThroughAFlushedTemporaryFile) {
   testing::TFaultFileSystem counting;
   {
     testing::TFileSystemOverride installed(counting);
@@ -74,7 +74,7 @@ TEST_F(ReportExport, ReplacesTheTargetThroughAFlushedTemporaryFile) {
   EXPECT_EQ(Scratch.Entries(), std::vector<std::string>{"Cedolino_2025_01.pdf"});
 }
 
-TEST_F(ReportExport, AFailureAtAnyStepLeavesTheOldFileAndNoTemporaryFile) {
+TEST_F(PdfExport, AFailureAtAnyStepLeavesTheOldFileAndNoTemporaryFile) {
   testing::TFaultFileSystem counting;
   {
     testing::TFileSystemOverride installed(counting);

@@ -32,7 +32,7 @@ void AddMemo(TfrxBand& band, const std::string& text, double size, double left, 
   memo.SetFrame(frame);
 }
 
-class ReportInCode : public ::testing::Test {
+class ReportBuiltInCode : public ::testing::Test {
 protected:
   void SetUp() override { testing::EnsureApplication(); }
 
@@ -85,7 +85,7 @@ protected:
   testing::TScratchFolder Scratch;
 };
 
-TEST_F(ReportInCode, TheCertificationBlocksMakeOneA4PageAsPlaced) {
+TEST_F(ReportBuiltInCode, TheCertificationBlocksMakeOneA4PageAsPlaced) {
   BuildCertification();
   const std::string pdf = Export();
   EXPECT_TRUE(Report.GetWarnings().empty()) << Report.GetWarnings().front();
@@ -120,7 +120,7 @@ TEST_F(ReportInCode, TheCertificationBlocksMakeOneA4PageAsPlaced) {
   EXPECT_EQ(inside, QColor(190, 211, 232)) << inside.name().toStdString();
 }
 
-TEST_F(ReportInCode, AReportWithoutPagesPreparesNothingAndRefusesToExport) {
+TEST_F(ReportBuiltInCode, AReportWithoutPagesPreparesNothingAndRefusesToExport) {
   EXPECT_FALSE(Report.PrepareReport());
   TfrxPDFExport pdf;
   pdf.SetFileName(Scratch.File("vuoto.pdf"));
