@@ -150,18 +150,31 @@ private:
       memos.push_back(std::move(item));
     }
 
+    // A memo moves down as far as the lowest bottom of the memos above it moved (a stretching
+    // memo that ends above it, itself moved by those above it); memos side by side move once.
+    // Memos are taken from the top, so the ones above are placed first.
+    std::vector<size_t> order(memos.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return memos[a].Memo->Top() < memos[b].Memo->Top(); });
+    std::vector<double> shift(memos.size(), 0);
+    double bottomMove = 0;
+    for (size_t n = 0; n < order.size(); ++n) {
+      const TfrxMemoView& memo = *memos[order[n]].Memo;
+      for (size_t k = 0; k < n; ++k) {
+        const TMemoText& above = memos[order[k]];
+        if (above.Memo->Top() + above.Memo->Height() <= memo.Top() + 1e-9)
+          shift[order[n]] = std::max(shift[order[n]], shift[order[k]] + above.Growth);
+      }
+      bottomMove = std::max(bottomMove, shift[order[n]] + memos[order[n]].Growth);
+    }
+
     TBandLayout result;
-    result.Height = band.Height();
-    for (const TMemoText& grower : memos) result.Height += grower.Growth;
-    for (const TMemoText& item : memos) {
+    result.Height = band.Height() + bottomMove;
+    for (size_t i = 0; i < memos.size(); ++i) {
+      const TMemoText& item = memos[i];
       const TfrxMemoView& memo = *item.Memo;
-      // Moved down by every stretching memo that ends above it.
-      double shift = 0;
-      for (const TMemoText& grower : memos)
-        if (grower.Growth > 0 && &grower != &item &&
-            grower.Memo->Top() + grower.Memo->Height() <= memo.Top() + 1e-9)
-          shift += grower.Growth;
-      const TPreparedRect box{memo.Left(), memo.Top() + shift, memo.Width(),
+      const TPreparedRect box{memo.Left(), memo.Top() + shift[i], memo.Width(),
                               memo.Height() + item.Growth};
       if (memo.Fill() != clNone || memo.Framed())
         result.Boxes.push_back({box, memo.Fill(), memo.Framed(), memo.FrameWidth()});

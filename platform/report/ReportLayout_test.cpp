@@ -97,6 +97,33 @@ TEST_F(ReportLayout, AStretchingMemoTooTallForAPageSplitsBetweenItsLines) {
   EXPECT_TRUE(Warnings.empty());
 }
 
+TEST_F(ReportLayout, StretchingMemosSideBySideMoveWhatLiesBelowThemOnce) {
+  Load("<variable name=\"A\"/><variable name=\"B\"/>",
+       "<band kind=\"title\" height=\"60\">"
+       "<memo width=\"300\" height=\"20\" stretch=\"true\">[A]</memo>"
+       "<memo left=\"350\" width=\"300\" height=\"20\" stretch=\"true\">[B]</memo>"
+       "<memo top=\"30\" width=\"300\" height=\"20\">Sotto</memo></band>"
+       "<band kind=\"summary\" height=\"20\"><memo width=\"300\" height=\"20\">Dopo</memo></band>");
+  Template.Variables.Set("A", "'1\n2\n3\n4'");
+  Template.Variables.Set("B", "'1\n2'");
+  const std::vector<TPreparedPage> pages = Layout();
+  ASSERT_EQ(pages.size(), 1u);
+  double a4 = 0, below = 0, after = 0, lineHeight = 0;
+  for (const TPreparedLine& line : pages[0].Lines) {
+    const std::string text = line.Text.toStdString();
+    if (text == "4") a4 = line.Top;
+    if (text == "Sotto") below = line.Top;
+    if (text == "Dopo") after = line.Top;
+    lineHeight = line.Height;
+  }
+  // A's four lines need 4 line heights and the insets: it grows by that less its 20 units, and
+  // "Sotto" and the next band move by A's growth alone.
+  const double growth = 4 * lineHeight + 2 * MemoInsetY - 20;
+  EXPECT_NEAR(below, PageTop + 30 + growth + MemoInsetY, 1e-6);
+  EXPECT_NEAR(after, PageTop + 60 + growth + MemoInsetY, 1e-6);
+  EXPECT_LT(a4, below);
+}
+
 TEST_F(ReportLayout, TextWrapsAtBlanksAndAFixedMemoClipsWithAWarning) {
   Load("<variable name=\"A\"/><variable name=\"B\"/>",
        "<band kind=\"title\" height=\"200\">"
