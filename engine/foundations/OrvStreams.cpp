@@ -284,7 +284,11 @@ TStream& TOrvTemporaryStream::Active() const {
   return *FFileStream;
 }
 
-void TOrvTemporaryStream::SetSize(int64_t newSize) { Active().SetSize(newSize); }
+void TOrvTemporaryStream::SetSize(int64_t newSize) {
+  // Growing past the limit moves the data first, as a write does: memory never holds more.
+  if (FInMemory && !FDisableTempFiles && newSize > FMemoryLimit) MoveToFile();
+  Active().SetSize(newSize);
+}
 
 int32_t TOrvTemporaryStream::Read(void* buffer, int32_t count) {
   return Active().Read(buffer, count);
@@ -295,7 +299,10 @@ int32_t TOrvTemporaryStream::Write(const void* buffer, int32_t count) {
   // A write at a negative position moves nothing in memory; a file could not be placed there.
   // The data moves when the stream's size plus the count passes the limit (so even an overwrite
   // near the limit moves it), and also when the write itself would end past the limit.
-  const int64_t position = FMemoryStream ? FMemoryStream->GetPosition() : 0;
+  const int64_t position = Active().GetPosition();
+  if (position > INT64_MAX - count)
+    throw EOrvException(10523, "Stream position out of range. Position = %d, Count = %d",
+                        {position, count});
   if (FInMemory && !FDisableTempFiles && position >= 0 &&
       std::max(FMemoryStream->GetSize(), position) + count > FMemoryLimit)
     MoveToFile();

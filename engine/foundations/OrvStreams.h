@@ -164,10 +164,11 @@ private:
 
 // A stream that keeps its data in a memory stream until a write would take it past MemoryLimit
 // bytes; then the data moves, once and for good, into a temporary file
-// (TOrvFileStream::CreateTemporary), which disappears when the stream is destroyed. With temporary files
-// disabled the data stays in memory at any size. A write moves the data when the larger of the
-// memory stream's size and the write's position, plus the count, passes the limit: so a write that
-// only overwrites bytes near the limit moves it too, and so does one far past the end.
+// (TOrvFileStream::CreateTemporary), which disappears when the stream is destroyed. With
+// temporary files disabled the data stays in memory at any size. A write moves the data when the
+// larger of the memory stream's size and the write's position, plus the count, passes the limit:
+// so a write that only overwrites bytes near the limit moves it too, and so does one far past the
+// end. A size change past the limit moves it as well.
 class TOrvTemporaryStream : public TOrvStream {
 public:
   static constexpr int32_t DefaultMemoryLimit = 1048576;
@@ -177,10 +178,12 @@ public:
 
   using TStream::Seek;
   using TStream::SetSize;
+  // A size past the limit moves the data into the file first, as a write does.
   void SetSize(int64_t newSize) override;
   int32_t Read(void* buffer, int32_t count) override;
   // May move the data into the file first (its errors: 10104, 10149); when the move fails the
-  // data stays in memory untouched.
+  // data stays in memory untouched. A write whose end would pass the largest 64-bit position
+  // raises 10523 and moves nothing.
   int32_t Write(const void* buffer, int32_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t GetSize() override;
@@ -193,7 +196,7 @@ public:
   const std::string& GetFileName() const { return FFileName; }
   bool GetInMemory() const { return FInMemory; }
   bool GetDisableTempFiles() const { return FDisableTempFiles; }
-  // Takes effect for the writes that follow while the data is in memory.
+  // Takes effect for the writes and size changes that follow while the data is in memory.
   int32_t GetMemoryLimit() const { return FMemoryLimit; }
   void SetMemoryLimit(int32_t value) { FMemoryLimit = value; }
 
