@@ -106,6 +106,14 @@ TEST_F(ReportPreview, PagesThroughPrintsAndClosesLikeTheDirectExport) {
       for (int x = 0; x < page.width(); ++x) dark += qGray(page.pixel(x, y)) < 128;
     EXPECT_GT(dark, 100) << "the page shown is blank";
 
+    // At 100 % a layout unit is a screen pixel: the A4 page is 794 pixels wide; the whole page
+    // fits the window.
+    auto* zoom = form.findChild<QComboBox*>("cbZoom");
+    zoom->setCurrentIndex(TReportPreviewForm::zm100);
+    EXPECT_EQ(form.PageImage().width(), 794);
+    zoom->setCurrentIndex(TReportPreviewForm::zmPagina);
+    EXPECT_LE(form.PageImage().height(), form.findChild<QScrollArea*>("sbPagina")->viewport()->height());
+
     form.findChild<QPushButton*>("btnStampa")->click();
     form.findChild<QPushButton*>("btnChiudi")->click();
     EXPECT_EQ(form.result(), QDialog::Accepted);
