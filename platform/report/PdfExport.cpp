@@ -31,8 +31,7 @@ std::string RenderPdf(const TPreparedReport& report) {
     writer.setTitle(QString::fromStdString(report.Title));
     writer.setCreator(QStringLiteral("Orvantis Cedolini"));
     auto orientation = [&](size_t i) {
-      const TPreparedPage& page = report.Pages[i];
-      return page.Width > page.Height ? QPageLayout::Landscape : QPageLayout::Portrait;
+      return IsLandscape(report.Pages[i]) ? QPageLayout::Landscape : QPageLayout::Portrait;
     };
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
                                      report.Pages.empty() ? QPageLayout::Portrait : orientation(0),

@@ -38,6 +38,8 @@ struct TPreparedPage {
   std::vector<TPreparedLine> Lines;
 };
 
+inline bool IsLandscape(const TPreparedPage& page) { return page.Width > page.Height; }
+
 struct TPreparedReport {
   std::string Title;  // the PDF title and the preview's caption
   std::vector<TPreparedPage> Pages;

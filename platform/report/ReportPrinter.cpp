@@ -27,14 +27,21 @@ void PrintToPrinter(const TPreparedReport& report, QPrinter& printer) {
     first = std::max(1, printer.fromPage());
     last = std::min(count, printer.toPage() > 0 ? printer.toPage() : count);
   }
+  auto orientation = [&](int page) {
+    return IsLandscape(report.Pages[size_t(page - 1)]) ? QPageLayout::Landscape : QPageLayout::Portrait;
+  };
   printer.setFullPage(true);
   printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPageOrientation(orientation(first));
   printer.setDocName(QString::fromStdString(report.Title));
   QPainter painter;
   if (!painter.begin(&printer)) throw EReportError("The printer cannot start printing");
   // The paper's corner is the device's origin: full-page mode, no margins of the printer's own.
   for (int page = first; page <= last; ++page) {
-    if (page > first) printer.newPage();
+    if (page > first) {
+      printer.setPageOrientation(orientation(page));
+      printer.newPage();
+    }
     RenderPage(painter, report.Pages[size_t(page - 1)], printer.logicalDpiX(),
                printer.logicalDpiY());
   }

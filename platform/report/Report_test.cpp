@@ -120,6 +120,21 @@ TEST_F(ReportBuiltInCode, TheCertificationBlocksMakeOneA4PageAsPlaced) {
   EXPECT_EQ(inside, QColor(190, 211, 232)) << inside.name().toStdString();
 }
 
+TEST_F(ReportBuiltInCode, ALandscapePageFollowsAPortraitOneInThePdf) {
+  for (bool landscape : {false, true}) {
+    TfrxReportPage& page = Report.AddPage();
+    page.SetLandscape(landscape);
+    TfrxReportTitle& band = page.AddBand<TfrxReportTitle>();
+    band.SetHeight(40);
+    band.AddMemo().SetBounds(0, 0, page.PrintableWidth(), 20);
+  }
+  EXPECT_NEAR(Report.Pages()[1]->PrintableWidth(), (297 - 20) * 96 / 25.4, 1e-9);
+  const std::string pdf = Export();
+  const std::string info = testing::RunTool("pdfinfo -f 1 -l 2 " + testing::Quoted(pdf));
+  EXPECT_NE(info.find("Page    1 size:  595 x 842 pts (A4)"), std::string::npos) << info;
+  EXPECT_NE(info.find("Page    2 size:  842 x 595 pts (A4)"), std::string::npos) << info;
+}
+
 TEST_F(ReportBuiltInCode, AReportWithoutPagesPreparesNothingAndRefusesToExport) {
   EXPECT_FALSE(Report.PrepareReport());
   TfrxPDFExport pdf;
