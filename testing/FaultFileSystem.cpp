@@ -38,6 +38,16 @@ public:
   void Flush() override { FFile->Flush(); }
   void Close() override { FFile->Close(); }
 
+  TLockResult LockRange(int64_t offset, int64_t count, TLockKind kind) override {
+    return FFile->LockRange(offset, count, kind);
+  }
+  TLockResult UnlockRange(int64_t offset, int64_t count) override {
+    return FFile->UnlockRange(offset, count);
+  }
+  TLockResult TestRange(int64_t offset, int64_t count) override {
+    return FFile->TestRange(offset, count);
+  }
+
 private:
   int32_t Written(int32_t n) {
     FOwner.FBytesWritten += n;
@@ -74,6 +84,10 @@ std::unique_ptr<TFile> TFaultFileSystem::OpenFile(const std::string& fileName, u
 
 bool TFaultFileSystem::FileExists(const std::string& fileName) {
   return PosixFileSystem().FileExists(fileName);
+}
+
+bool TFaultFileSystem::FileIsReadOnly(const std::string& fileName) {
+  return PosixFileSystem().FileIsReadOnly(fileName);
 }
 
 void TFaultFileSystem::DeleteFile(const std::string& fileName) {

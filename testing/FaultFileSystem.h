@@ -42,6 +42,7 @@ public:
   std::unique_ptr<TFile> CreateFile(const std::string& fileName, bool temporary) override;
   std::unique_ptr<TFile> OpenFile(const std::string& fileName, uint16_t mode) override;
   bool FileExists(const std::string& fileName) override;
+  bool FileIsReadOnly(const std::string& fileName) override;
   bool SameFile(const std::string& first, const std::string& second) override;
   void DeleteFile(const std::string& fileName) override;
   void RenameFile(const std::string& oldName, const std::string& newName,
