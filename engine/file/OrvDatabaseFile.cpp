@@ -340,9 +340,11 @@ void TOrvDatabaseFile::ReadBuffer(void* buffer, int64_t count, int64_t position,
                                   int32_t errorCode) {
   CheckOpened("ReadBuffer");
   // One attempt reads twice before the retry: a read can fail once and succeed at once after.
-  const bool read = WithRetry([&] {
-    return ReadOnce(buffer, count, position) == count || ReadOnce(buffer, count, position) == count;
-  });
+  const auto readAll = [&] {
+    const int64_t done = ReadOnce(buffer, count, position);
+    return done >= 0 && done == count;
+  };
+  const bool read = WithRetry([&] { return readAll() || readAll(); });
   if (!read) RaiseTransferError(kReadError, errorCode, position, count);
 }
 

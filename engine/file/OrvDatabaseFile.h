@@ -117,8 +117,8 @@ public:
   TOrvAccessMode GetAccessMode() const { return FAccessMode; }
   TOrvShareMode GetShareMode() const { return FShareMode; }
   bool GetIsOpened() const { return FIsOpened; }
-  // Whether a lock call ever met a critical failure of the file's storage (a stale network
-  // file, an I/O error) that a reopen did not mend. It never changes a lock's answer.
+  // True when a lock call met a critical failure of the file's storage (a stale network file,
+  // an I/O error) since the last usable reopen. It never changes a lock's answer.
   bool GetWasCriticalError() const { return FWasCriticalError; }
 
 private:

@@ -160,6 +160,9 @@ TEST_F(DatabaseFileTest, PositioningAndTransferFailuresReportPositionAndSize) {
   EXPECT_EQ(Raised([&] { file.WriteBuffer(data, 1, -3, 10475); }).NativeError, 10475);
 
   uint8_t buffer[8];
+  EXPECT_FALSE(file.ReadBuffer(buffer, -1, 0));
+  EXPECT_EQ(NativeErrorOf([&] { file.ReadBuffer(buffer, -1, 0, 10464); }), 10464);
+  EXPECT_EQ(NativeErrorOf([&] { file.WriteBuffer(data, -1, 0, 10475); }), 10475);
   EXPECT_EQ(Raised([&] { file.ReadBuffer(buffer, 8, 6, 10464); }).Message,
             "Cannot Read from file: '" + FileName +
                 "' Position = 6, Count = 8, FilePosition = 10, FileSize = 10, ErrorCode:0. "
