@@ -251,6 +251,12 @@ bool TOrvDatabaseFile::WithRetry(Attempt attempt) {
   return ReopenDatabaseFile() && attempt();
 }
 
+template <typename Call>
+void TOrvDatabaseFile::CallOrRaise(Call call, int32_t errorCode, const char* templ) {
+  if (!WithRetry([&] { return TryCall(call); }))
+    throw EOrvException(errorCode, templ, {FFileName, FLastError, SysErrorMessage(FLastError)});
+}
+
 bool TOrvDatabaseFile::TrySeek(int64_t position) {
   return TryCall([&](TFile& file) {
     if (file.Seek(position, TSeekOrigin::soBeginning) != position)
@@ -269,12 +275,8 @@ void TOrvDatabaseFile::Seek(int64_t position, int32_t errorCode) {
 int64_t TOrvDatabaseFile::GetPosition() {
   CheckOpened("GetPosition");
   int64_t position = 0;
-  if (!WithRetry([&] {
-        return TryCall([&](TFile& file) { position = file.Seek(0, TSeekOrigin::soCurrent); });
-      }))
-    throw EOrvException(30373,
-                        "Cannot Get File Position. FileName='%s' ErrorCode:%d. ErrorMessage: %s",
-                        {FFileName, FLastError, SysErrorMessage(FLastError)});
+  CallOrRaise([&](TFile& file) { position = file.Seek(0, TSeekOrigin::soCurrent); }, 30373,
+              "Cannot Get File Position. FileName='%s' ErrorCode:%d. ErrorMessage: %s");
   return position;
 }
 
@@ -286,10 +288,8 @@ void TOrvDatabaseFile::SetPosition(int64_t value) {
 int64_t TOrvDatabaseFile::GetSize() {
   CheckOpened("GetSize");
   int64_t size = 0;
-  if (!WithRetry([&] { return TryCall([&](TFile& file) { size = file.GetSize(); }); }))
-    throw EOrvException(30371,
-                        "Cannot Get File Size for file: '%s'. ErrorCode:%d. ErrorMessage: %s",
-                        {FFileName, FLastError, SysErrorMessage(FLastError)});
+  CallOrRaise([&](TFile& file) { size = file.GetSize(); }, 30371,
+              "Cannot Get File Size for file: '%s'. ErrorCode:%d. ErrorMessage: %s");
   return size;
 }
 
@@ -383,10 +383,8 @@ void TOrvDatabaseFile::RaiseTransferError(const char* templ, int32_t errorCode, 
 
 void TOrvDatabaseFile::FlushFileBuffers() {
   CheckOpened("FlushFileBuffers");
-  if (!WithRetry([&] { return TryCall([](TFile& file) { file.Flush(); }); }))
-    throw EOrvException(30379,
-                        "Cannot flush file buffers for file: '%s'. ErrorCode:%d. ErrorMessage: %s",
-                        {FFileName, FLastError, SysErrorMessage(FLastError)});
+  CallOrRaise([](TFile& file) { file.Flush(); }, 30379,
+              "Cannot flush file buffers for file: '%s'. ErrorCode:%d. ErrorMessage: %s");
 }
 
 template <typename Call>

@@ -136,6 +136,10 @@ private:
   // Runs a call of the handle; False with FLastError set when it raised (or there is no handle).
   template <typename Call>
   bool TryCall(Call call);
+  // A call of the handle with the retry; raises errorCode with a template taking the file
+  // name, the error number and its text.
+  template <typename Call>
+  void CallOrRaise(Call call, int32_t errorCode, const char* templ);
   // A lock call of the handle; lrInvalidHandle when there is none. Notes critical failures.
   template <typename Call>
   TLockResult LockCall(Call call);

@@ -9,124 +9,132 @@ namespace orv {
 
 namespace {
 
-template <typename T, size_t N>
-void StoreArray(uint8_t* d, const std::array<T, N>& bytes) {
-  std::memcpy(d, bytes.data(), N);
+// Each record's stored form is listed once, as its fields with their offsets; Store and Load walk
+// that one list. A Boolean byte is written 0xFF for true and reads true when not zero.
+class TFieldStorer {
+public:
+  explicit TFieldStorer(void* dest) : FDest(static_cast<uint8_t*>(dest)) {}
+  template <typename T>
+  void operator()(const T& field, int offset) const {
+    StoreValue(FDest + offset, field);
+  }
+  void operator()(bool field, int offset) const {
+    StoreValue(FDest + offset, static_cast<uint8_t>(field ? 0xFF : 0));
+  }
+  template <typename T, size_t N>
+  void operator()(const std::array<T, N>& field, int offset) const {
+    std::memcpy(FDest + offset, field.data(), N);
+  }
+  void operator()(const TOrvPageItemID& field, int offset) const { field.Store(FDest + offset); }
+
+private:
+  uint8_t* FDest;
+};
+
+class TFieldLoader {
+public:
+  explicit TFieldLoader(const void* source) : FSource(static_cast<const uint8_t*>(source)) {}
+  template <typename T>
+  void operator()(T& field, int offset) const {
+    field = LoadValue<T>(FSource + offset);
+  }
+  void operator()(bool& field, int offset) const {
+    field = LoadValue<uint8_t>(FSource + offset) != 0;
+  }
+  template <typename T, size_t N>
+  void operator()(std::array<T, N>& field, int offset) const {
+    std::memcpy(field.data(), FSource + offset, N);
+  }
+  void operator()(TOrvPageItemID& field, int offset) const {
+    field = TOrvPageItemID::Load(FSource + offset);
+  }
+
+private:
+  const uint8_t* FSource;
+};
+
+template <typename Header, typename Visit>
+void VisitDBHeader(Header& h, const Visit& visit) {
+  visit(h.Signature, 0);
+  visit(h.HeaderSize, 16);
+  visit(h.Version, 18);
+  visit(h.PageSize, 26);
+  visit(h.PageCountInExtent, 28);
+  visit(h.TotalPageCount, 30);
+  visit(h.LastUsedPageNo, 34);
+  visit(h.State, 38);
+  visit(h.WriteChangesState, 42);
+  visit(h.Encrypted, 43);
+  visit(h.Reserved, 44);
 }
 
-template <typename T, size_t N>
-void LoadArray(const uint8_t* s, std::array<T, N>& bytes) {
-  std::memcpy(bytes.data(), s, N);
+template <typename Header, typename Visit>
+void VisitCryptoHeader(Header& h, const Visit& visit) {
+  visit(h.CryptoHeaderSize, 0);
+  visit(h.CryptoAlgorithm, 2);
+  visit(h.CryptoMode, 3);
+  visit(h.ControlBlock, 4);
+  visit(h.ControlBlockCRC, 260);
+  visit(h.Reserverd, 264);
+}
+
+template <typename Bytes, typename Visit>
+void VisitLockedBytes(Bytes& b, const Visit& visit) {
+  visit(b.LockedByteSize, 0);
+  visit(b.FSMByte, 2);
+  visit(b.TablesByte, 3);
+  visit(b.DBHeaderByte, 4);
+  visit(b.Reserved, 5);
+}
+
+template <typename Header, typename Visit>
+void VisitPageHeader(Header& h, const Visit& visit) {
+  visit(h.Signature, 0);
+  visit(h.State, 4);
+  visit(h.PageType, 8);
+  visit(h.NextPageNo, 10);
+  visit(h.CRC32, 14);
+  visit(h.CRCType, 18);
+  visit(h.HashType, 19);
+  visit(h.Cipherype, 20);
+  visit(h.MACType, 21);
+  visit(h.ObjectID, 22);
+  visit(h.RecordID, 26);
+  visit(h.Reserved, 32);
 }
 
 }  // namespace
 
-void TOrvDBHeader::Store(void* dest) const {
-  auto* d = static_cast<uint8_t*>(dest);
-  StoreArray(d, Signature);
-  StoreValue(d + 16, HeaderSize);
-  StoreValue(d + 18, Version);
-  StoreValue(d + 26, PageSize);
-  StoreValue(d + 28, PageCountInExtent);
-  StoreValue(d + 30, TotalPageCount);
-  StoreValue(d + 34, LastUsedPageNo);
-  StoreValue(d + 38, State);
-  StoreValue(d + 42, WriteChangesState);
-  StoreValue(d + 43, static_cast<uint8_t>(Encrypted ? 0xFF : 0));
-  StoreArray(d + 44, Reserved);
-}
+void TOrvDBHeader::Store(void* dest) const { VisitDBHeader(*this, TFieldStorer(dest)); }
 
 TOrvDBHeader TOrvDBHeader::Load(const void* source) {
-  const auto* s = static_cast<const uint8_t*>(source);
-  TOrvDBHeader h;
-  LoadArray(s, h.Signature);
-  h.HeaderSize = LoadValue<int16_t>(s + 16);
-  h.Version = LoadValue<double>(s + 18);
-  h.PageSize = LoadValue<uint16_t>(s + 26);
-  h.PageCountInExtent = LoadValue<uint16_t>(s + 28);
-  h.TotalPageCount = LoadValue<int32_t>(s + 30);
-  h.LastUsedPageNo = LoadValue<int32_t>(s + 34);
-  h.State = LoadValue<int32_t>(s + 38);
-  h.WriteChangesState = LoadValue<uint8_t>(s + 42);
-  h.Encrypted = LoadValue<uint8_t>(s + 43) != 0;
-  LoadArray(s + 44, h.Reserved);
-  return h;
+  TOrvDBHeader header;
+  VisitDBHeader(header, TFieldLoader(source));
+  return header;
 }
 
-void TOrvCryptoHeader::Store(void* dest) const {
-  auto* d = static_cast<uint8_t*>(dest);
-  StoreValue(d, CryptoHeaderSize);
-  StoreValue(d + 2, CryptoAlgorithm);
-  StoreValue(d + 3, CryptoMode);
-  StoreArray(d + 4, ControlBlock);
-  StoreValue(d + 260, ControlBlockCRC);
-  StoreArray(d + 264, Reserverd);
-}
+void TOrvCryptoHeader::Store(void* dest) const { VisitCryptoHeader(*this, TFieldStorer(dest)); }
 
 TOrvCryptoHeader TOrvCryptoHeader::Load(const void* source) {
-  const auto* s = static_cast<const uint8_t*>(source);
-  TOrvCryptoHeader h;
-  h.CryptoHeaderSize = LoadValue<int16_t>(s);
-  h.CryptoAlgorithm = LoadValue<uint8_t>(s + 2);
-  h.CryptoMode = LoadValue<uint8_t>(s + 3);
-  LoadArray(s + 4, h.ControlBlock);
-  h.ControlBlockCRC = LoadValue<uint32_t>(s + 260);
-  LoadArray(s + 264, h.Reserverd);
-  return h;
+  TOrvCryptoHeader header;
+  VisitCryptoHeader(header, TFieldLoader(source));
+  return header;
 }
 
-void TOrvLockedBytes::Store(void* dest) const {
-  auto* d = static_cast<uint8_t*>(dest);
-  StoreValue(d, LockedByteSize);
-  StoreValue(d + 2, FSMByte);
-  StoreValue(d + 3, TablesByte);
-  StoreValue(d + 4, DBHeaderByte);
-  StoreArray(d + 5, Reserved);
-}
+void TOrvLockedBytes::Store(void* dest) const { VisitLockedBytes(*this, TFieldStorer(dest)); }
 
 TOrvLockedBytes TOrvLockedBytes::Load(const void* source) {
-  const auto* s = static_cast<const uint8_t*>(source);
-  TOrvLockedBytes b;
-  b.LockedByteSize = LoadValue<int16_t>(s);
-  b.FSMByte = LoadValue<uint8_t>(s + 2);
-  b.TablesByte = LoadValue<uint8_t>(s + 3);
-  b.DBHeaderByte = LoadValue<uint8_t>(s + 4);
-  LoadArray(s + 5, b.Reserved);
-  return b;
+  TOrvLockedBytes lockedBytes;
+  VisitLockedBytes(lockedBytes, TFieldLoader(source));
+  return lockedBytes;
 }
 
-void TOrvDiskPageHeader::Store(void* dest) const {
-  auto* d = static_cast<uint8_t*>(dest);
-  StoreArray(d, Signature);
-  StoreValue(d + 4, State);
-  StoreValue(d + 8, PageType);
-  StoreValue(d + 10, NextPageNo);
-  StoreValue(d + 14, CRC32);
-  StoreValue(d + 18, CRCType);
-  StoreValue(d + 19, HashType);
-  StoreValue(d + 20, Cipherype);
-  StoreValue(d + 21, MACType);
-  StoreValue(d + 22, ObjectID);
-  RecordID.Store(d + 26);
-  StoreArray(d + 32, Reserved);
-}
+void TOrvDiskPageHeader::Store(void* dest) const { VisitPageHeader(*this, TFieldStorer(dest)); }
 
 TOrvDiskPageHeader TOrvDiskPageHeader::Load(const void* source) {
-  const auto* s = static_cast<const uint8_t*>(source);
-  TOrvDiskPageHeader h;
-  LoadArray(s, h.Signature);
-  h.State = LoadValue<int32_t>(s + 4);
-  h.PageType = LoadValue<uint16_t>(s + 8);
-  h.NextPageNo = LoadValue<int32_t>(s + 10);
-  h.CRC32 = LoadValue<uint32_t>(s + 14);
-  h.CRCType = LoadValue<uint8_t>(s + 18);
-  h.HashType = LoadValue<uint8_t>(s + 19);
-  h.Cipherype = LoadValue<uint8_t>(s + 20);
-  h.MACType = LoadValue<uint8_t>(s + 21);
-  h.ObjectID = LoadValue<int32_t>(s + 22);
-  h.RecordID = TOrvPageItemID::Load(s + 26);
-  LoadArray(s + 32, h.Reserved);
-  return h;
+  TOrvDiskPageHeader header;
+  VisitPageHeader(header, TFieldLoader(source));
+  return header;
 }
 
 std::string GetPageTypeName(uint16_t pageType) {
