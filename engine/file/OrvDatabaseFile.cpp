@@ -70,6 +70,16 @@ uint16_t ShareFlags(TOrvShareMode mode) {
 // A failure of the system with its own text in Message (not the "System Error" form).
 EOSError PlainOSError(int errorCode) { return EOSError(errorCode, SysErrorMessage(errorCode)); }
 
+// Opens or creates a file through the file system in force, its failure carrying the bare text.
+template <typename Call>
+std::unique_ptr<TFile> SystemOpen(Call call) {
+  try {
+    return call(FileSystem());
+  } catch (const EOSError& e) {
+    throw PlainOSError(e.ErrorCode);
+  }
+}
+
 // Takes the presence lock of an open; raises a sharing violation when another open holds it in
 // the way that excludes this one.
 void TakePresenceLock(TFile& file, TLockKind kind) {
@@ -106,12 +116,8 @@ void TOrvDatabaseFile::CheckClosed(const char* operation) const {
 
 std::unique_ptr<TFile> TOrvDatabaseFile::OpenHandle() const {
   const uint16_t mode = AccessFlags(FAccessMode) | ShareFlags(FShareMode);
-  std::unique_ptr<TFile> file;
-  try {
-    file = FileSystem().OpenFile(FFileName, mode);
-  } catch (const EOSError& e) {
-    throw PlainOSError(e.ErrorCode);
-  }
+  std::unique_ptr<TFile> file =
+      SystemOpen([&](TFileSystem& system) { return system.OpenFile(FFileName, mode); });
   TakePresenceLock(*file, FShareMode == smExclusive ? lkExclusive : lkShared);
   return file;
 }
@@ -143,12 +149,12 @@ void TOrvDatabaseFile::CreateAndOpenFile(const std::string& fileName) {
   FAccessMode = amReadWrite;
   FShareMode = smExclusive;
   try {
-    std::unique_ptr<TFile> file = FileSystem().CreateFile(fileName, false);
+    std::unique_ptr<TFile> file =
+        SystemOpen([&](TFileSystem& system) { return system.CreateFile(fileName, false); });
     TakePresenceLock(*file, lkExclusive);
     FHandle = std::move(file);
   } catch (const EOSError& e) {
-    RaiseFileError(30361, kCreateError, fileName,
-                   e.ErrorCode == kSharingViolationCode ? e : PlainOSError(e.ErrorCode));
+    RaiseFileError(30361, kCreateError, fileName, e);
   }
   FIsOpened = true;
 }
