@@ -12,6 +12,7 @@
 
 #include "engine/file/OrvDiskFileLayout.h"
 #include "testing/ChildProcess.h"
+#include "testing/FakeClock.h"
 #include "testing/FaultFileSystem.h"
 #include "testing/FileBytes.h"
 #include "testing/RaisedErrors.h"
@@ -24,6 +25,8 @@ using testing::NativeErrorOf;
 using testing::Raised;
 using testing::ReadFileBytes;
 using testing::TChildProcess;
+using testing::TFakeClock;
+using testing::TFileOp;
 using testing::TFaultFileSystem;
 using testing::TFileSystemOverride;
 using testing::TScratchFolder;
@@ -436,7 +439,12 @@ TEST_F(FindSignatureTest, NoDatabaseLeavesOffsetAndPositionAlone) {
 
 class DatabaseFileFaultTest : public DatabaseFileTest {
 protected:
-  DatabaseFileFaultTest() { File.CreateAndOpenFile(FileName); }
+  // The file under test, opened shared so that other objects can open it beside it.
+  DatabaseFileFaultTest() {
+    File.CreateAndOpenFile(FileName);
+    File.CloseFile();
+    File.OpenFile(FileName, amReadWrite, smShareDenyNone);
+  }
 
   TFaultFileSystem Faults;
   TFileSystemOverride Override{Faults};
@@ -471,6 +479,87 @@ TEST_F(DatabaseFileFaultTest, AFailingReadFailsThePlainReadAndRaisesInTheRaising
   EXPECT_EQ(error.NativeError, 10464);
   EXPECT_NE(error.Message.find("ErrorCode:5. ErrorMessage: Input/output error"), std::string::npos)
       << error.Message;
+}
+
+TEST_F(DatabaseFileFaultTest, AFailingFlushIsTriedOnceMoreThenRaises) {
+  Faults.FailOnly(TFileOp::Flush, 1, EIO);
+  File.FlushFileBuffers();
+  EXPECT_EQ(Faults.GetFlushCount(), 2);
+
+  Faults.FailFrom(TFileOp::Flush, 3, EIO);
+  const EOrvException error = Raised([&] { File.FlushFileBuffers(); });
+  EXPECT_EQ(error.NativeError, 30379);
+  EXPECT_EQ(error.Message, "Cannot flush file buffers for file: '" + FileName +
+                               "'. ErrorCode:5. ErrorMessage: Input/output error - Native error: "
+                               "30379");
+}
+
+TEST_F(DatabaseFileFaultTest, AReadThatFailsOnceSucceedsOnItsSecondTry) {
+  const TBytes data = Counting(10);
+  File.WriteBuffer(data.data(), 10, 0, 10462);
+  Faults.FailOnly(TFileOp::Read, 1, EIO);
+  TBytes back(10);
+  File.ReadBuffer(back.data(), 10, 0, 10464);
+  EXPECT_EQ(back, data);
+}
+
+TEST_F(DatabaseFileFaultTest, AFailedLockAnswersFalseWhateverItsClass) {
+  TOrvDatabaseFile other;
+  other.OpenFile(FileName, amReadWrite, smShareDenyNone);
+  for (const int error : {EIO, ENOLCK, ESTALE}) {
+    Faults.FailFrom(TFileOp::Lock, Faults.GetCount(TFileOp::Lock) + 1, error);
+    EXPECT_FALSE(File.LockByte(10, 1)) << error;
+    EXPECT_FALSE(File.LockByte(10, 1)) << "a critical failure is not sticky: " << error;
+    EXPECT_EQ(File.GetWasCriticalError(), error != ENOLCK) << error;
+    Faults.FailFrom(TFileOp::Lock, 0);
+    EXPECT_FALSE(other.IsByteLocked(10)) << "nothing was taken: " << error;
+  }
+  EXPECT_TRUE(File.LockByte(10, 1));
+  EXPECT_TRUE(File.GetWasCriticalError()) << "the record stays until a reopen";
+  EXPECT_TRUE(other.IsByteLocked(10));
+
+  Faults.FailFrom(TFileOp::Lock, Faults.GetCount(TFileOp::Lock) + 1, EIO);
+  EXPECT_FALSE(File.UnlockByte(10, 1));
+  EXPECT_TRUE(File.IsByteLocked(10)) << "an unanswerable test counts as locked";
+  Faults.FailFrom(TFileOp::Lock, 0);
+  EXPECT_TRUE(other.IsByteLocked(10)) << "the failed release left the lock held";
+}
+
+TEST_F(DatabaseFileFaultTest, ADeadHandleIsReopenedAndItsLocksAreGone) {
+  TFakeClock clock;
+  TOrvDatabaseFile other;
+  other.OpenFile(FileName, amReadWrite, smShareDenyNone);
+  const TBytes data = Counting(50);
+  File.WriteBuffer(data.data(), 50, 0, 10462);
+  ASSERT_TRUE(File.LockByte(5, 1));
+  ASSERT_TRUE(File.LockByte(6, 1));
+
+  Faults.KillHandles();
+  EXPECT_FALSE(other.IsByteLocked(5)) << "the locks died with the handle";
+  EXPECT_TRUE(File.UnlockByte(5, 1)) << "nothing is left to release";
+
+  TBytes back(50);
+  File.ReadBuffer(back.data(), 50, 0, 10464);
+  EXPECT_EQ(back, data);
+  EXPECT_EQ(clock.GetSleepCount(), 0) << "the first reopen succeeded";
+  EXPECT_FALSE(File.UnlockByte(6, 1)) << "the new handle holds nothing";
+  EXPECT_TRUE(File.LockByte(6, 1));
+  EXPECT_TRUE(other.IsByteLocked(6));
+}
+
+TEST_F(DatabaseFileFaultTest, AFileThatCannotBeReopenedFailsEveryCallAndStillCloses) {
+  TFakeClock clock;
+  Faults.KillHandles();
+  Faults.FailFrom(TFileOp::Open, Faults.GetCount(TFileOp::Open) + 1, ENOENT);
+
+  EXPECT_FALSE(File.LockByte(0, 1));
+  EXPECT_EQ(clock.GetSleepCount(), 2);
+  EXPECT_EQ(clock.GetSleptMilliseconds(), 2000);
+  EXPECT_EQ(NativeErrorOf([&] { File.GetSize(); }), 30371);
+  EXPECT_TRUE(File.GetIsOpened());
+
+  File.CloseFile();
+  EXPECT_FALSE(File.GetIsOpened());
 }
 
 }  // namespace
