@@ -78,27 +78,30 @@ void BM_IsRegionLockedFree500(benchmark::State& state) {
 }
 BENCHMARK(BM_IsRegionLockedFree500);
 
-void BM_WritePage(benchmark::State& state) {
+// Moves one page per iteration, stepping 7 pages at a time through the file.
+template <typename Transfer>
+void TransferPages(benchmark::State& state, Transfer transfer) {
   TBenchFile file;
   std::vector<uint8_t> page(kPageSize, 0x5A);
   int64_t pageNo = 0;
   for (auto _ : state) {
-    file.Main.WriteBuffer(page.data(), kPageSize, pageNo * kPageSize, 10475);
+    transfer(file.Main, page.data(), pageNo * kPageSize);
     pageNo = (pageNo + 7) % kPageCount;
   }
   state.SetBytesProcessed(state.iterations() * kPageSize);
 }
+
+void BM_WritePage(benchmark::State& state) {
+  TransferPages(state, [](TOrvDatabaseFile& file, uint8_t* page, int64_t position) {
+    file.WriteBuffer(page, kPageSize, position, 10475);
+  });
+}
 BENCHMARK(BM_WritePage);
 
 void BM_ReadPage(benchmark::State& state) {
-  TBenchFile file;
-  std::vector<uint8_t> page(kPageSize);
-  int64_t pageNo = 0;
-  for (auto _ : state) {
-    file.Main.ReadBuffer(page.data(), kPageSize, pageNo * kPageSize, 10474);
-    pageNo = (pageNo + 7) % kPageCount;
-  }
-  state.SetBytesProcessed(state.iterations() * kPageSize);
+  TransferPages(state, [](TOrvDatabaseFile& file, uint8_t* page, int64_t position) {
+    file.ReadBuffer(page, kPageSize, position, 10474);
+  });
 }
 BENCHMARK(BM_ReadPage);
 
