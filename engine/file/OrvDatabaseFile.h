@@ -48,8 +48,9 @@ public:
   TOrvDatabaseFile& operator=(const TOrvDatabaseFile&) = delete;
 
   // All calls but these raise 30376 naming the operation when the file is closed:
-  // CreateAndOpenFile, OpenFile and DeleteFile raise 30377 when it is open; RenameFile,
-  // ReopenDatabaseFile, the design-time pair and FindSignature work in both states.
+  // CreateAndOpenFile, OpenFile and DeleteFile raise 30377 when it is open; RenameFile and the
+  // design-time pair work in both states; ReopenDatabaseFile answers False on a closed file;
+  // FindSignature raises 30376 naming "GetPosition".
 
   // Creates the file, replacing one of that name, with read-write access and exclusive sharing.
   // A blank name raises 30374; a file of that name open elsewhere, or a failure, raises 30361.
