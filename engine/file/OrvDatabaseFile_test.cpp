@@ -80,6 +80,10 @@ TEST_F(DatabaseFileTest, EveryOperationOnAClosedFileNamesItself) {
       {"UnlockByte", [&] { file.UnlockByte(0, 1); }},
       {"IsByteLocked", [&] { file.IsByteLocked(0); }},
       {"IsRegionLocked", [&] { file.IsRegionLocked(0, 1); }},
+      {"GetPosition", [&] {
+         int64_t offset = 0;
+         file.FindSignature(offset);
+       }},
   };
   for (const auto& [name, call] : calls) {
     const EOrvException error = Raised(call);
@@ -87,6 +91,8 @@ TEST_F(DatabaseFileTest, EveryOperationOnAClosedFileNamesItself) {
     EXPECT_EQ(error.Message, "Cannot perform this operation (" + name +
                                  ") on a closed file - Native error: 30376");
   }
+  EXPECT_FALSE(file.ReopenDatabaseFile()) << "a closed file is not opened behind its back";
+  EXPECT_FALSE(file.GetIsOpened());
 }
 
 TEST_F(DatabaseFileTest, CreatingOpeningOrDeletingThroughAnOpenObjectIsRefused) {
