@@ -143,26 +143,26 @@ void TOrvBaseFieldManager::SaveMostUpdated(void* buffer, int32_t bufferSize,
 
 void TOrvBaseFieldManager::DiskRecordBufferToMemRecordBuffer(const void* diskRecordBuffer,
                                                              void* memRecordBuffer) const {
-  // A table without fields has records of no bytes, which may have no buffer at all.
-  if (FFieldDefs.GetCount() == 0) return;
-  std::memset(memRecordBuffer, 0, FFieldDefs.GetMemoryRecordBufferSize());
-  std::memcpy(memRecordBuffer, diskRecordBuffer, NullBitmapSize(FFieldDefs.GetCount()));
-  for (int32_t i = 0; i < FFieldDefs.GetCount(); ++i) {
-    const TOrvFieldDef& field = *FFieldDefs.GetDef(i);
-    std::memcpy(At(memRecordBuffer, field.GetMemoryOffset()),
-                At(diskRecordBuffer, field.GetDiskOffset()), field.GetDiskDataSize());
-  }
+  ConvertRecordBuffer(diskRecordBuffer, memRecordBuffer, true);
 }
 
 void TOrvBaseFieldManager::MemRecordBufferToDiskRecordBuffer(const void* memRecordBuffer,
                                                              void* diskRecordBuffer) const {
+  ConvertRecordBuffer(memRecordBuffer, diskRecordBuffer, false);
+}
+
+void TOrvBaseFieldManager::ConvertRecordBuffer(const void* source, void* dest,
+                                               bool toMemory) const {
+  // A table without fields has records of no bytes, which may have no buffer at all.
   if (FFieldDefs.GetCount() == 0) return;
-  std::memset(diskRecordBuffer, 0, FFieldDefs.GetDiskRecordBufferSize());
-  std::memcpy(diskRecordBuffer, memRecordBuffer, NullBitmapSize(FFieldDefs.GetCount()));
+  std::memset(dest, 0, toMemory ? FFieldDefs.GetMemoryRecordBufferSize()
+                                : FFieldDefs.GetDiskRecordBufferSize());
+  std::memcpy(dest, source, NullBitmapSize(FFieldDefs.GetCount()));
   for (int32_t i = 0; i < FFieldDefs.GetCount(); ++i) {
     const TOrvFieldDef& field = *FFieldDefs.GetDef(i);
-    std::memcpy(At(diskRecordBuffer, field.GetDiskOffset()),
-                At(memRecordBuffer, field.GetMemoryOffset()), field.GetDiskDataSize());
+    const int32_t memory = field.GetMemoryOffset(), disk = field.GetDiskOffset();
+    std::memcpy(At(dest, toMemory ? memory : disk), At(source, toMemory ? disk : memory),
+                field.GetDiskDataSize());
   }
 }
 

@@ -106,6 +106,9 @@ public:
   const std::vector<int64_t>& GetLastAutoIncValues() const { return FLastAutoIncValues; }
 
 private:
+  // Copies the null bitmap and each field's disk bytes between the two forms, the target
+  // zero-filled first.
+  void ConvertRecordBuffer(const void* source, void* dest, bool toMemory) const;
   void CheckFieldNo(int32_t fieldNo) const;
   void RecordLastValue(TOrvBaseSession& session, int32_t fieldNo, int64_t value) const;
 
