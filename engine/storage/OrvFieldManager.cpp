@@ -10,6 +10,7 @@
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvMemory.h"
 #include "engine/storage/OrvBaseSession.h"
+#include "platform/os/Exception.h"
 
 namespace orv {
 
@@ -318,21 +319,30 @@ bool GetFieldDataFromBuffer(int32_t fieldNo, const TOrvFieldDefs& fieldDefs, voi
   if (!buffer || (type >= aftBlob && type <= aftWideMemo)) return true;
 
   const uint8_t* data = At(recordBuffer, field.GetMemoryOffset());
-  switch (type) {
-    case aftShortint:
-      StoreValue<int16_t>(buffer, LoadValue<int8_t>(data));
-      break;
-    case aftCardinal:
-      StoreValue<int64_t>(buffer, LoadValue<uint32_t>(data));
-      break;
-    case aftSingle:
-      StoreValue<double>(buffer, LoadValue<float>(data));
-      break;
-    case aftExtended:
-      StoreValue<double>(buffer, ExtendedToDouble(data));
-      break;
-    default:
-      std::memcpy(buffer, data, field.GetMemoryDataSize());
+  try {
+    switch (type) {
+      case aftShortint:
+        StoreValue<int16_t>(buffer, LoadValue<int8_t>(data));
+        break;
+      case aftCardinal:
+        StoreValue<int64_t>(buffer, LoadValue<uint32_t>(data));
+        break;
+      case aftSingle:
+        StoreValue<double>(buffer, LoadValue<float>(data));
+        break;
+      case aftExtended:
+        StoreValue<double>(buffer, ExtendedToDouble(data));
+        break;
+      default:
+        std::memcpy(buffer, data, field.GetMemoryDataSize());
+    }
+  } catch (const EOrvException&) {
+    throw;
+  } catch (const Exception&) {
+    // An extended value the data set cannot take as a double (an infinity, a NaN, one too large).
+    throw EOrvException(
+        10002, "Error getting field data - FieldNo = %d, MemoryOffset = %d, MemoryDataSize = %d",
+        {fieldNo, field.GetMemoryOffset(), field.GetMemoryDataSize()});
   }
   return true;
 }
