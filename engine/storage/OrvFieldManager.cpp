@@ -372,9 +372,9 @@ void SetFieldDataToBuffer(int32_t fieldNo, const TOrvFieldDefs& fieldDefs, const
     case aftSingle: {
       // The conversion checks the single's range.
       int32_t size = 0;
-      void* single = ConvertValue(buffer, sizeof(double), bftDouble, size, bftSingle);
-      std::memcpy(data, single, sizeof(float));
-      MemoryManager().FreeMem(single);
+      const TOrvMemoryBlock single =
+          TOrvMemoryBlock::Adopt(ConvertValue(buffer, sizeof(double), bftDouble, size, bftSingle));
+      std::memcpy(data, single.Get(), sizeof(float));
       break;
     }
     case aftExtended:
