@@ -74,6 +74,9 @@ public:
   int ErrorCode;
 };
 
+// The system's text for an error number (errno), as in "No such file or directory".
+std::string SysErrorMessage(int errorCode);
+
 class EStreamError : public Exception { using Exception::Exception; };
 class EReadError : public EStreamError {
 public:
