@@ -10,4 +10,15 @@ bool SameName(std::string_view a, std::string_view b) {
   return WideUpperCase(Utf8ToWide(a)) == WideUpperCase(Utf8ToWide(b));
 }
 
+bool SameAsciiText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
 }  // namespace orv
