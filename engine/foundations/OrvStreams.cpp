@@ -219,6 +219,23 @@ TOrvFileStream::TOrvFileStream(const std::string& fileName, uint16_t mode, bool 
   }
 }
 
+TOrvFileStream::TOrvFileStream(std::unique_ptr<TFile> temporaryFile)
+    : FHandle(std::move(temporaryFile)),
+      FFileName(FHandle->GetFileName()),
+      FMode(fmCreate),
+      FIsTemporary(true) {}
+
+std::unique_ptr<TOrvFileStream> TOrvFileStream::CreateTemporary() {
+  std::unique_ptr<TFile> file;
+  try {
+    file = FileSystem().CreateTempFile("Orv");
+  } catch (const Exception&) {
+    throw EOrvException(10104, "Cannot create file. FileName = %s",
+                        {TempFolder() + "/OrvXXXXXX.tmp"});
+  }
+  return std::unique_ptr<TOrvFileStream>(new TOrvFileStream(std::move(file)));
+}
+
 void TOrvFileStream::SetSize(int64_t newSize) {
   const int64_t position = FHandle->Seek(0, TSeekOrigin::soCurrent);
   FHandle->SetSize(newSize);
@@ -292,29 +309,16 @@ int64_t TOrvTemporaryStream::Seek(int64_t offset, TSeekOrigin origin) {
 int64_t TOrvTemporaryStream::GetSize() { return Active().GetSize(); }
 
 void TOrvTemporaryStream::MoveToFile() {
-  const std::string fileName = CreateTempFileName();
-  std::unique_ptr<TOrvFileStream> file;
-  try {
-    file = std::make_unique<TOrvFileStream>(fileName, fmCreate, true);
-  } catch (...) {
-    // The name's empty file would otherwise stay behind.
-    try {
-      FileSystem().DeleteFile(fileName);
-    } catch (const Exception&) {
-    }
-    throw;
-  }
+  std::unique_ptr<TOrvFileStream> file = TOrvFileStream::CreateTemporary();
   file->LoadFromStream(*FMemoryStream);
   file->SetPosition(FMemoryStream->GetPosition());
-  FFileName = fileName;
+  FFileName = file->GetFileName();
   FFileStream = std::move(file);
   FMemoryStream.reset();
   FInMemory = false;
 }
 
 // --- Unit routines -------------------------------------------------------------------------------
-
-std::string CreateTempFileName() { return CreateTempFileName("Orv"); }
 
 void WriteStreamExact(const void* buffer, int32_t count, TStream& stream, int32_t errorCode) {
   const int64_t position = stream.GetPosition();

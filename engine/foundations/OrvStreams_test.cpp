@@ -465,15 +465,32 @@ TEST_F(OrvTemporaryStreamTest, AFailedMoveKeepsTheDataInMemory) {
   EXPECT_TRUE(folder.Entries().empty());  // no name left behind either
 }
 
-TEST(OrvStreamsTest, CreateTempFileNameMakesAnEmptyOrvFileInTheTemporaryFolder) {
-  TScratchFolder folder;
-  TTmpDirOverride tmpdir(folder.Path());
-  const std::string a = CreateTempFileName(), b = CreateTempFileName();
-  EXPECT_NE(a, b);
-  EXPECT_EQ(a.rfind(folder.Path() + "/Orv", 0), 0u) << a;
-  EXPECT_LE(a.size(), 260u);
-  TOrvFileStream file(a, fmOpenRead | fmShareDenyNone);
-  EXPECT_EQ(file.GetSize(), 0);
+TEST_F(OrvTemporaryStreamTest, ItsFileComesFromTheInstalledFileSystemWithoutAName) {
+  TFaultFileSystem fault;
+  TFileSystemOverride install(fault);
+  TOrvTemporaryStream stream;
+  stream.SetMemoryLimit(4);
+  Fill(stream, "abcde");
+  ASSERT_FALSE(stream.GetInMemory());
+  EXPECT_EQ(fault.GetCount(testing::TFileOp::Create), 1);
+  EXPECT_EQ(stream.GetFileName().rfind(folder.Path() + "/Orv", 0), 0u) << stream.GetFileName();
+  EXPECT_LE(stream.GetFileName().size(), 260u);
+  EXPECT_TRUE(folder.Entries().empty()) << "the file has no name in the folder";
+}
+
+TEST_F(OrvTemporaryStreamTest, ATempFileThatCannotBeCreatedRaises10104AndKeepsTheData) {
+  TFaultFileSystem fault;
+  TFileSystemOverride install(fault);
+  fault.FailFrom(testing::TFileOp::Create, 1, EACCES);
+  TOrvTemporaryStream stream;
+  stream.SetMemoryLimit(4);
+  Fill(stream, "abcd");
+  const EOrvException e = Raised([&] { Fill(stream, "e"); });
+  EXPECT_EQ(e.NativeError, 10104);
+  EXPECT_EQ(e.Message, "Cannot create file. FileName = " + folder.Path() +
+                           "/OrvXXXXXX.tmp - Native error: 10104");
+  EXPECT_TRUE(stream.GetInMemory());
+  EXPECT_EQ(Contents(stream), Bytes("abcd"));
 }
 
 }  // namespace

@@ -477,8 +477,15 @@ TEST_F(DataSetTest, FieldsMadeBeforeOpenAreBoundByNameAndKept) {
   EXPECT_EQ(MessageOf([this] { Data.Open(); }),
             "Type mismatch for field 'ID', expecting: Float actual: Integer");
   delete id;
+  auto* total = new TIntegerField(&Data);
+  total->SetFieldName("TOTAL");
+  total->SetFieldKind(fkCalculated);
+  total->SetDataSet(&Data);
   Data.Open();
-  EXPECT_EQ(Data.FieldCount(), 1);
+  EXPECT_EQ(Data.FieldCount(), 2);
+  EXPECT_EQ(name->FieldNo(), 2);
+  EXPECT_EQ(total->FieldNo(), -1);
+  EXPECT_TRUE(total->IsNull());
 }
 
 TEST_F(DataSetTest, DefaultFieldsFollowTheDefinitionsAndGoWithTheClose) {
@@ -491,6 +498,12 @@ TEST_F(DataSetTest, DefaultFieldsFollowTheDefinitionsAndGoWithTheClose) {
   EXPECT_EQ(Data.Fields()[1]->FieldNo(), 3);
   EXPECT_EQ(Data.Fields()[1]->Size(), 7);
   EXPECT_EQ(Data.FindField("Name"), Data.Fields()[1]);
+  EXPECT_EQ(Data.FindField("NAMEX"), nullptr);
+  Data.Close();
+  Data.FieldDefs().Add("CITTÀ", ftString, 5);
+  Data.Open();
+  EXPECT_NE(Data.FindField("città"), nullptr);
+  EXPECT_EQ(Data.FindField("citta"), nullptr);
   EXPECT_EQ(Data.FindField("nope"), nullptr);
   Data.Close();
   EXPECT_EQ(Data.FieldCount(), 0);
