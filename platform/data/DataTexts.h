@@ -28,6 +28,7 @@ inline constexpr const char* SIndexNotFound = "Index '%s' not found";
 inline constexpr const char* SNoIndexForFields = "No index for fields '%s'";
 inline constexpr const char* SKeyFieldsMismatch = "Key fields and key values do not match";
 inline constexpr const char* SCircularDataLink = "Circular datalinks are not allowed";
+inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
 inline constexpr const char* SFilterTextUnsupported = "This dataset cannot evaluate the filter '%s'";
 
 }  // namespace orv::DataTexts
