@@ -133,7 +133,7 @@ TEST_F(BlobFieldsTest, AssignCopiesBlobsThroughStreamsAndOtherFieldsByValue) {
   Data.Edit();
   Blob("DOC").Assign(Blob("IMG"));
   Blob("DOC").Assign(Blob("NOTE"));
-  Blob("NOTE").Assign(Blob("DOC"));  // itself, by way of the same bytes
+  Blob("NOTE").Assign(Blob("DOC"));
   Data.Post();
   EXPECT_EQ(Blob("NOTE").AsString(), "perché");
 }
