@@ -32,7 +32,9 @@ public:
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
   TComponent* Components(int index) const { return FComponents.at(index).get(); }
 
-  // csDestroying while the destructor runs (set before owned components and listeners are told).
+  // The state flags: csDestroying while the destructor runs (set before owned components and
+  // listeners are told).
+  uint8_t ComponentState() const { return FComponentState; }
   bool IsDestroying() const { return (FComponentState & csDestroying) != 0; }
 
   // `component` hears `Notification(this, opRemove)` when this one is destroyed. Mutual: this one

@@ -571,8 +571,11 @@ TEST(Component, OwnersDestroyWhatTheyOwnAndListenersHearOfIt) {
   struct Listener : TComponent {
     using TComponent::TComponent;
     std::vector<TComponent*> removed;
+    std::vector<bool> ownerDestroying;
     void Notification(TComponent* component, TOperation operation) override {
-      if (operation == opRemove) removed.push_back(component);
+      if (operation != opRemove) return;
+      removed.push_back(component);
+      ownerDestroying.push_back(component->Owner() && component->Owner()->IsDestroying());
     }
   };
   Listener listener(nullptr);
@@ -587,6 +590,7 @@ TEST(Component, OwnersDestroyWhatTheyOwnAndListenersHearOfIt) {
   child->FreeNotification(&listener);
   delete owner;
   EXPECT_EQ(listener.removed, (std::vector<TComponent*>{grandchild, child}));
+  EXPECT_EQ(listener.ownerDestroying, (std::vector<bool>{false, true}));
 }
 
 TEST(Component, DatabaseErrorPutsTheNameFirstOnlyWhenThereIsOne) {
