@@ -43,7 +43,7 @@ TIndexDef& TIndexDefs::GetIndexForFields(const std::string& fields, bool caseIns
   std::vector<std::string> wanted = SplitFieldList(fields);
   auto usable = [&](const TIndexDef& def) {
     return !(def.Options() & ixDescending) &&
-           (!caseInsensitive || (def.Options() & ixCaseInsensitive));
+           ((def.Options() & ixCaseInsensitive) != 0) == caseInsensitive;
   };
   // How many leading fields of the index match the wanted list; -1 when one differs.
   auto leading = [&](const TIndexDef& def) {

@@ -62,7 +62,8 @@ public:
   void Update();
 
   // An ascending index for `fields` ("A;B"): first one whose fields are exactly those, else one
-  // whose fields begin with them. Asked case-insensitive, only a case-insensitive index serves.
+  // whose fields begin with them; its ixCaseInsensitive as asked (a case-sensitive search never
+  // goes through a case-insensitive index, nor the reverse).
   // None raises "No index for fields '%s'".
   TIndexDef& GetIndexForFields(const std::string& fields, bool caseInsensitive) const;
 
