@@ -329,6 +329,9 @@ void TMemoryDataSet::SetFieldData(TField* field, const void* buffer) {
     std::memcpy(slot + 1, buffer, static_cast<size_t>(FSizes[index]));
   else
     std::memset(slot + 1, 0, static_cast<size_t>(FSizes[index]));
+  auto blobs = FBlobs.find(record);
+  if (!buffer && blobs != FBlobs.end() && index < static_cast<int>(blobs->second.size()))
+    blobs->second[static_cast<size_t>(index)].clear();
   DataEvent(deFieldChange, reinterpret_cast<intptr_t>(field));
 }
 

@@ -107,6 +107,7 @@ TEST_F(BlobFieldsTest, StreamsLoadSaveTruncateAndMarkModified) {
   Blob("DOC").Clear();
   Data.Post();
   EXPECT_TRUE(Blob("DOC").IsNull());
+  EXPECT_EQ(Blob("DOC").AsAnsiString(), AnsiString());
 }
 
 TEST_F(BlobFieldsTest, WritingNeedsAnEditAndReadOnlyStreamsRefuseWrites) {

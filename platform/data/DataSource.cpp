@@ -14,6 +14,21 @@ bool Contains(const List& list, const Item* item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
+// Walks from `source` along master sources, calling `stop` with each source and the dataset it
+// shows, up to a True answer (True), the chain's end or a dataset already seen (False).
+template <typename Stop>
+bool WalkMasterChain(const TDataSource* source, Stop stop) {
+  std::vector<const TDataSet*> seen;
+  while (source) {
+    const TDataSet* dataSet = source->DataSet();
+    if (stop(source, dataSet)) return true;
+    if (!dataSet || Contains(seen, dataSet)) break;
+    seen.push_back(dataSet);
+    source = dataSet->GetDataSource();
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---- TDataSet's side ----
@@ -45,16 +60,9 @@ void TDataSet::EnableControls() {
 }
 
 bool TDataSet::IsLinkedTo(const TDataSource* source) const {
-  std::vector<const TDataSet*> seen;
-  while (source) {
-    const TDataSet* dataSet = source->DataSet();
-    if (!dataSet) break;
-    if (dataSet == this) return true;
-    if (Contains(seen, dataSet)) break;
-    seen.push_back(dataSet);
-    source = dataSet->GetDataSource();
-  }
-  return false;
+  return WalkMasterChain(source, [this](const TDataSource*, const TDataSet* dataSet) {
+    return dataSet == this;
+  });
 }
 
 void TDataSet::UpdateBufferCount() {
@@ -124,16 +132,10 @@ void TDataSource::Edit() {
 }
 
 bool TDataSource::IsLinkedTo(const TDataSet* dataSet) const {
-  std::vector<const TDataSet*> seen;
-  while (dataSet) {
-    const TDataSource* source = dataSet->GetDataSource();
-    if (!source) break;
-    if (source == this) return true;
-    if (Contains(seen, dataSet)) break;
-    seen.push_back(dataSet);
-    dataSet = source->DataSet();
-  }
-  return false;
+  return dataSet && WalkMasterChain(dataSet->GetDataSource(),
+                                    [this](const TDataSource* source, const TDataSet*) {
+                                      return source == this;
+                                    });
 }
 
 void TDataSource::DataEvent(TDataEvent event, intptr_t info) {
