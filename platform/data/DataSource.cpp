@@ -219,10 +219,11 @@ void TDataLink::SetBufferCount(int value) {
   value = std::max(value, 1);
   if (value == FBufferCount) return;
   FBufferCount = value;
-  if (!FActive) return;
-  UpdateRange();
-  DataSet()->UpdateBufferCount();
-  UpdateRange();
+  TDataSet* dataSet = DataSet();
+  if (!dataSet) return;
+  if (FActive) UpdateRange();
+  dataSet->UpdateBufferCount();
+  if (FActive) UpdateRange();
 }
 
 int TDataLink::ActiveRecord() const {

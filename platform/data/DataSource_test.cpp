@@ -132,6 +132,19 @@ TEST_F(DataSourceTest, ALinkReadsEveryRecordOfItsWindowWithoutMoving) {
   EXPECT_EQ(MessageOf([this] { Link.SetActiveRecord(5); }), "List index out of bounds (5)");
 }
 
+TEST_F(DataSourceTest, TheRingFollowsTheLargestLinkAlsoWhileClosed) {
+  Data.Close();
+  Link.SetBufferCount(4);
+  TRecordingLink wide;
+  wide.SetBufferCount(6);
+  wide.SetDataSource(&Source);
+  EXPECT_EQ(Data.BufferCount(), 6);
+  wide.SetDataSource(nullptr);
+  EXPECT_EQ(Data.BufferCount(), 4);
+  Data.Open();
+  EXPECT_EQ(Link.RecordCount(), 4);
+}
+
 TEST_F(DataSourceTest, DisabledControlsHearNothingThenOneChange) {
   Link.Calls.clear();
   Data.DisableControls();
