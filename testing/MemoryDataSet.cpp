@@ -124,6 +124,10 @@ void TMemoryDataSet::InternalInitRecord(TRecordBuffer buffer) {
   FBlobs[buffer].assign(FOffsets.size(), {});
 }
 
+uint8_t* TMemoryDataSet::CalcArea(TRecordBuffer buffer) const {
+  return buffer + FImageSize + IdSize + 1;
+}
+
 void TMemoryDataSet::ClearCalcFields(TRecordBuffer buffer) {
   std::memset(CalcArea(buffer), 0, static_cast<size_t>(CalcFieldsSize()));
 }
