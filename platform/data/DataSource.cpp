@@ -90,6 +90,9 @@ void TDataSet::DetachDataSources() noexcept {
 TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 
 TDataSource::~TDataSource() {
+  // Going away: the links hear of it, the handlers no longer.
+  FOnDataChange = nullptr;
+  FOnStateChange = nullptr;
   try {
     SetDataSet(nullptr);
   } catch (...) {
