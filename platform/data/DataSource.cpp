@@ -36,6 +36,9 @@ bool WalkMasterChain(const TDataSource* source, Stop stop) {
 void TDataSet::NotifyDataSources(TDataEvent event, intptr_t info) {
   if (FDisableCount > 0) {
     FEventsHeld = true;
+    // Fields may have been made anew: the links must look at them again.
+    if ((event == deUpdateState && FState == dsInactive) || event == deLayoutChange)
+      FLayoutHeld = true;
     return;
   }
   std::vector<TDataSource*> sources = FDataSources;
@@ -46,17 +49,17 @@ void TDataSet::NotifyDataSources(TDataEvent event, intptr_t info) {
 void TDataSet::DisableControls() {
   if (FDisableCount == 0) {
     FDisableState = FState;
-    FEventsHeld = false;
+    FEventsHeld = FLayoutHeld = false;
   }
   ++FDisableCount;
 }
 
 void TDataSet::EnableControls() {
   if (FDisableCount == 0 || --FDisableCount > 0) return;
-  bool held = FEventsHeld;
-  FEventsHeld = false;
+  bool held = FEventsHeld, layout = FLayoutHeld;
+  FEventsHeld = FLayoutHeld = false;
   if (FDisableState != FState) NotifyDataSources(deUpdateState, 0);
-  if (held) NotifyDataSources(deDataSetChange, 0);
+  if (held) NotifyDataSources(layout ? deLayoutChange : deDataSetChange, 0);
 }
 
 bool TDataSet::IsLinkedTo(const TDataSource* source) const {

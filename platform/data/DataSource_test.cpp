@@ -235,6 +235,14 @@ TEST_F(MasterDetailTest, TheDetailFollowsItsMasterAndIsDisabledByItsClose) {
   Master.EnableControls();
   EXPECT_EQ(Detail.FieldByName("ID")->AsInteger(), 5);
 
+  // Reopened while disabled: the master's fields are new, and the detail reads those.
+  Master.DisableControls();
+  Master.Close();
+  Master.Open();
+  Master.Next();
+  Master.EnableControls();
+  EXPECT_EQ(Ids(Detail), (std::vector<int>{3, 4}));
+
   Master.Close();
   EXPECT_TRUE(Detail.Active());
   EXPECT_TRUE(Detail.IsEmpty());
