@@ -480,10 +480,12 @@ public:
       Bytes = dataSet.FBlobs[record][static_cast<size_t>(index)];
   }
   ~TBlobStream() override {
-    if (!FModified) return;
+    // A buffer given back meanwhile (the dataset closed) keeps nothing.
+    auto values = FDataSet.FBlobs.find(FRecord);
+    if (!FModified || values == FDataSet.FBlobs.end()) return;
     uint8_t* slot = FRecord + FDataSet.FOffsets[static_cast<size_t>(FIndex)];
     slot[0] = Bytes.empty() ? 1 : 0;
-    FDataSet.FBlobs[FRecord][static_cast<size_t>(FIndex)] = std::move(Bytes);
+    values->second[static_cast<size_t>(FIndex)] = std::move(Bytes);
     if (auto* blob = dynamic_cast<TBlobField*>(FField)) blob->SetModified(true);
     try {
       FDataSet.DataEvent(deFieldChange, reinterpret_cast<intptr_t>(FField));

@@ -121,6 +121,16 @@ TEST_F(BlobFieldsTest, WritingNeedsAnEditAndReadOnlyStreamsRefuseWrites) {
   Data.Cancel();
 }
 
+TEST_F(BlobFieldsTest, AWriteStreamOutlivingTheCloseStoresNothing) {
+  Data.Edit();
+  auto stream = Data.CreateBlobStream(&Blob("DOC"), bmWrite);
+  stream->WriteBuffer("abc", 3);
+  Data.Close();
+  stream.reset();
+  Data.Open();
+  EXPECT_TRUE(Blob("DOC").IsNull());
+}
+
 TEST_F(BlobFieldsTest, AssignCopiesBlobsThroughStreamsAndOtherFieldsByValue) {
   Data.Edit();
   Blob("NOTE").SetAsString("perché");
