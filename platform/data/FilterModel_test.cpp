@@ -4,13 +4,13 @@
 // long campaign.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/data/DataSet.h"
 #include "testing/MemoryDataSet.h"
+#include "testing/NavigationModel.h"
 
 namespace orv {
 namespace {
@@ -35,9 +35,8 @@ public:
         [this](TDataSet&, bool& accept) { accept = FData.FieldByName("V")->AsInteger() % 2 == 0; });
     FData.SetFiltered(true);
     Rebuild();
-    FCur = FVisible.empty() ? -1 : 0;
-    FBof = true;
-    FEof = FVisible.empty();
+    FNav.Cur = FVisible.empty() ? -1 : 0;
+    FNav.Eof = FVisible.empty();
   }
 
   void Step() {
@@ -45,31 +44,31 @@ public:
     switch (Pick(8)) {
       case 0:
         FData.First();
-        if (n) FCur = 0, FBof = true, FEof = false;
+        if (n) FNav.Cur = 0, FNav.Bof = true, FNav.Eof = false;
         break;
       case 1:
         FData.Last();
-        if (n) FCur = n - 1, FEof = true, FBof = false;
+        if (n) FNav.Cur = n - 1, FNav.Eof = true, FNav.Bof = false;
         break;
       case 2: {
         int distance = Pick(7) - 3;
         FData.MoveBy(distance);
-        MoveBy(distance);
+        FNav.MoveBy(distance, n);
         break;
       }
       case 3:
         if (n) {
           int recNo = 1 + Pick(n);
           FData.SetRecNo(recNo);
-          FCur = recNo - 1;
-          FBof = FEof = false;
+          FNav.Cur = recNo - 1;
+          FNav.Resynced(n);
         }
         break;
       case 4: {
         int id = 1 + Pick(Rows);
         int index = VisibleIndex(id);
         EXPECT_EQ(FData.Locate("ID", TVariant::FromInteger(id), 0), index >= 0);
-        if (index >= 0) FCur = index, FBof = FEof = false;
+        if (index >= 0) FNav.Cur = index, FNav.Resynced(n);
         break;
       }
       case 5: {
@@ -89,14 +88,22 @@ public:
 
   void Check() {
     ASSERT_EQ(FData.RecordCount(), static_cast<int>(FVisible.size()));
-    EXPECT_EQ(FData.Bof(), FBof);
-    EXPECT_EQ(FData.Eof(), FEof);
-    if (FCur < 0) {
-      EXPECT_TRUE(FData.IsEmpty());
+    ASSERT_EQ(FData.Bof(), FNav.Bof);
+    ASSERT_EQ(FData.Eof(), FNav.Eof);
+    if (FNav.Cur < 0) {
+      ASSERT_TRUE(FData.IsEmpty());
       return;
     }
-    EXPECT_EQ(FData.FieldByName("ID")->AsInteger(), FVisible[static_cast<size_t>(FCur)]);
-    EXPECT_EQ(FData.RecNo(), FCur + 1);
+    ASSERT_EQ(FData.FieldByName("ID")->AsInteger(), FVisible[static_cast<size_t>(FNav.Cur)]);
+    ASSERT_EQ(FData.RecNo(), FNav.Cur + 1);
+  }
+
+  // The visible rows in order, read through the dataset.
+  void CheckAll() {
+    std::vector<int> seen;
+    for (FData.First(); !FData.Eof(); FData.Next())
+      seen.push_back(FData.FieldByName("ID")->AsInteger());
+    ASSERT_EQ(seen, FVisible);
   }
 
 private:
@@ -112,60 +119,29 @@ private:
       if (FVisible[i] == id) return static_cast<int>(i);
     return -1;
   }
-  void MoveBy(int distance) {
-    int n = static_cast<int>(FVisible.size());
-    if (distance == 0 || (distance > 0 && FEof) || (distance < 0 && FBof)) return;
-    FBof = FEof = false;
-    int target = FCur + distance;
-    if (target > n - 1) {
-      FCur = n - 1;
-      FEof = true;
-    } else if (target < 0) {
-      FCur = 0;
-      FBof = true;
-    } else {
-      FCur = target;
-    }
-  }
   // Gives the active row a new V; when that hides it, the next visible row becomes active (the
   // prior one at the end).
   void Edit(int value) {
-    int id = FVisible[static_cast<size_t>(FCur)];
+    int id = FVisible[static_cast<size_t>(FNav.Cur)];
     FData.Edit();
     FData.FieldByName("V")->SetAsInteger(value);
     FData.Post();
     FValues[static_cast<size_t>(id - 1)] = value;
     Rebuild();
     int n = static_cast<int>(FVisible.size());
-    if (value % 2 != 0 && FCur >= n) FCur = n - 1;
-    FBof = FEof = n == 0;
+    if (value % 2 != 0 && FNav.Cur >= n) FNav.Cur = n - 1;
+    FNav.Resynced(n);
   }
 
   std::mt19937 FRandom;
   testing::TMemoryDataSet FData;
   std::vector<int> FValues;   // V of each row, by ID - 1
   std::vector<int> FVisible;  // the IDs of the visible rows
-  int FCur = -1;
-  bool FBof = true, FEof = true;
+  testing::TNavigationModel FNav;
 };
 
 TEST(FilterModel, RandomOperationsOnAFilteredDatasetMatchTheVisibleRows) {
-  bool full = std::getenv("ORV_FULL_CAMPAIGNS") != nullptr;
-  int seeds = full ? 100 : 4;
-  int steps = full ? 3000 : 300;
-  for (int bufferCount : {1, 2, 7}) {
-    for (int seed = 1; seed <= seeds; ++seed) {
-      SCOPED_TRACE("ring " + std::to_string(bufferCount) + ", seed " + std::to_string(seed));
-      FilterModelRun run(static_cast<uint32_t>(seed), bufferCount);
-      run.Check();
-      for (int step = 0; step < steps; ++step) {
-        SCOPED_TRACE("step " + std::to_string(step));
-        run.Step();
-        run.Check();
-        if (::testing::Test::HasFatalFailure()) return;
-      }
-    }
-  }
+  testing::RunModelCampaign<FilterModelRun>(4, 300, 100, 3000);
 }
 
 }  // namespace
