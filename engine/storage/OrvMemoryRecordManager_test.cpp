@@ -182,8 +182,8 @@ TEST(MemoryRecordManagerBase, AbstractOperationsRaise) {
 
 // Random inserts, updates and deletes against a vector of slots (value, or -1 when deleted).
 TEST_F(MemoryRecordManagerTest, RandomChangesAgreeWithAVectorOfSlots) {
-  const char* runs = std::getenv("ORV_MEMORY_RECORDS_MODEL_RUNS");
-  const int32_t runCount = runs ? std::atoi(runs) : 3;
+  // The suite runs three seeds; ORV_FULL_CAMPAIGNS runs a hundred.
+  const int32_t runCount = std::getenv("ORV_FULL_CAMPAIGNS") != nullptr ? 100 : 3;
   for (int32_t run = 0; run < runCount; ++run) {
     SCOPED_TRACE("seed " + std::to_string(run));
     std::mt19937 rng(run);
