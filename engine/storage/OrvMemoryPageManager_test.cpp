@@ -157,9 +157,8 @@ TEST_F(MemoryPageManagerTest, DamagedOrCutStreamsAreRefusedAndChangeNothing) {
   };
   // Offsets: allocated 0, last 4, step 8, page size 12, header size 14, page count 16, map 20.
   for (const TDamage& d : {TDamage{0, -1, 10369}, TDamage{0, 40, 10369}, TDamage{4, 50, 10370},
-                           TDamage{8, 0, 10371}, TDamage{12, 4095, 10372},
-                           TDamage{14, 40, 10373}, TDamage{16, 2, 10374},
-                           TDamage{16, 51, 10374}, TDamage{4, 1, 10370}}) {
+                           TDamage{8, 0, 10371}, TDamage{12, 4095, 10372}, TDamage{14, 40, 10373},
+                           TDamage{16, 2, 10374}, TDamage{16, 51, 10374}, TDamage{4, 1, 10370}}) {
     std::vector<uint8_t> bytes = good;
     if (d.offset == 12 || d.offset == 14) {
       StoreValue(bytes.data() + d.offset, static_cast<uint16_t>(d.value));

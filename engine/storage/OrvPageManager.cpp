@@ -18,7 +18,9 @@ TOrvPageManager::TOrvPageManager()
 
 TOrvPageManager::~TOrvPageManager() {
   for (const auto& info : FSessions) {
-    for (int32_t i = 0; i < info->DirtyPages.GetItemCount(); ++i) delete info->DirtyPages.GetPage(i);
+    for (int32_t i = 0; i < info->DirtyPages.GetItemCount(); ++i) {
+      delete info->DirtyPages.GetPage(i);
+    }
   }
   for (int32_t i = 0; i < FSharedPages.GetItemCount(); ++i) delete FSharedPages.GetPage(i);
 }

@@ -292,7 +292,8 @@ struct TFailureCase {
   bool retry;      // retry the apply, else cancel
 };
 
-class PageCacheFailure : public PageCacheTest, public ::testing::WithParamInterface<TFailureCase> {};
+class PageCacheFailure : public PageCacheTest,
+                         public ::testing::WithParamInterface<TFailureCase> {};
 
 TEST_P(PageCacheFailure, NoNumberIsGivenBackTwice) {
   const TFailureCase& c = GetParam();
