@@ -101,6 +101,28 @@ TEST_F(MemoryPageManagerTest, AnEnlargedPageIsCopiedBackOnWrite) {
   EXPECT_EQ(ValueOf(Pages, pageNo), 5);
 }
 
+// Another session may read a page added and not yet applied (memory slots are storage at once);
+// once the add is cancelled that shared copy is stale, and the next add of the number drops it.
+TEST_F(MemoryPageManagerTest, AStaleSharedCopyGivesWayToTheNextAddOfItsNumber) {
+  TOrvPageGuard::Add(Pages, 0, 0);
+  TOrvPageGuard::Get(Pages, 1, 0, 0);
+  Pages.CancelChanges(0);
+  ASSERT_NE(Pages.GetSharedPages().Find(0), nullptr);
+
+  TOrvPageGuard stale = TOrvPageGuard::Get(Pages, 1, 0, 0);
+  EXPECT_EQ(NativeErrorOf([&] { Pages.AddPage(0, 0); }), 20090);
+  EXPECT_FALSE(Pages.IsPageAllocated(0));  // the number went back
+  EXPECT_EQ(Pages.GetPageCount(), 0);
+  stale.Put();
+
+  TOrvPageGuard added = TOrvPageGuard::Add(Pages, 0, 0);
+  EXPECT_EQ(added->GetPageNo(), 0);
+  EXPECT_EQ(Pages.GetSharedPages().Find(0), nullptr);
+  added.Put();
+  Pages.ApplyChanges(0);
+  EXPECT_EQ(Pages.GetSharedPages().GetItemCount(), 1);
+}
+
 TEST_F(MemoryPageManagerTest, NumbersNotInUseAreRefused) {
   const int32_t pageNo = AddPage(1);
   RemovePage(pageNo);
