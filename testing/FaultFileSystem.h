@@ -1,45 +1,96 @@
 // A file system for tests that passes every call to the operating system's and injects faults on
-// request: the n-th write (and every later one) failing, a disk that fills up after so many bytes,
-// the n-th read failing, and a hook that runs before every write (a test of crash safety can end
-// a forked child there). Writes are counted across all files it opened, from 1. Deletes, renames
-// and copies pass through untouched.
+// request, as the fault-injection environments of embedded stores do:
+//   - any operation failing from its n-th call on, or at its n-th call only (create, open, read,
+//     write, set-size, flush, close, rename, delete), with a chosen errno;
+//   - a disk that fills up after so many bytes (short count, then ENOSPC);
+//   - a hook that runs before every write with its number (a forked child can end itself there);
+//   - a simulated crash: the writes and size changes of each file not yet flushed are dropped or
+//     kept, each by a seeded choice (or by the test's own), and every file opened before the crash
+//     is dead from then on; at a chosen write the crash can tear that write after a chosen byte.
+// Calls are counted across all files from 1, each kind on its own; a failed call counts too.
+//
+// What a crash undoes is tracked per file name as given to CreateFile or OpenFile: each file keeps
+// the list of its changes since its last flush (a flush through any of its handles empties it).
+// Creating, renaming and deleting files are durable at once, and so are copies; temporary files
+// are not tracked, since a crash takes them anyway. A file changed behind the file system's back
+// while it has unflushed changes cannot be put back correctly.
 #pragma once
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/os/FileSystem.h"
 
 namespace orv::testing {
 
+// The operations the fault file system counts and can fail.
+enum class TFileOp { Create, Open, Read, Write, SetSize, Flush, Close, Rename, Delete };
+constexpr size_t kFileOpCount = 9;
+
+// Raised by the write that a simulated crash interrupts and by every later call on a file opened
+// before the crash (Close excepted, which closes quietly). It is no EOSError, so code that turns
+// system failures into its own errors lets it through, as a process that died would stop.
+class ESimulatedCrash : public std::exception {
+public:
+  const char* what() const noexcept override { return "simulated crash"; }
+};
+
 class TFaultFileSystem : public TFileSystem {
 public:
   TFaultFileSystem() = default;
 
-  // Writes from the n-th on raise EOSError(errorCode) without moving a byte (0: never).
-  void FailWritesFrom(int64_t n, int errorCode = EIO) {
-    FFailWritesFrom = n;
-    FWriteErrno = errorCode;
-  }
+  // Calls of the kind from the n-th on raise EOSError(errorCode) (n of 0: never again).
+  void FailFrom(TFileOp op, int64_t n, int errorCode = EIO);
+  // Only the n-th call of the kind raises EOSError(errorCode).
+  void FailOnly(TFileOp op, int64_t n, int errorCode = EIO);
+  void FailWritesFrom(int64_t n, int errorCode = EIO) { FailFrom(TFileOp::Write, n, errorCode); }
+  void FailReadsFrom(int64_t n, int errorCode = EIO) { FailFrom(TFileOp::Read, n, errorCode); }
+  // What a failing call does: create, open, set-size, rename and delete change nothing; a write
+  // or read moves no byte; a flush leaves the file's changes unflushed; a close closes the file
+  // and then raises.
+
   // After bytes bytes in all, a write moves what still fits and returns the short count; the
   // next raises ENOSPC (negative: no limit).
   void DiskFullAfter(int64_t bytes) { FDiskSpace = bytes; }
-  // Reads from the n-th on raise EOSError(errorCode) (0: never).
-  void FailReadsFrom(int64_t n, int errorCode = EIO) {
-    FFailReadsFrom = n;
-    FReadErrno = errorCode;
-  }
-  // Runs before every write with its number.
+  // Runs before every write with its number; it may call SimulateCrash.
   std::function<void(int64_t writeNo)> BeforeWrite;
 
-  int64_t GetWriteCount() const { return FWriteCount; }
-  int64_t GetReadCount() const { return FReadCount; }
+  // The system crashes now: every tracked file loses or keeps each of its unflushed changes (a
+  // write, or a size change) by KeepOnCrash, else by a coin of the generator seeded by
+  // SetCrashSeed; the files then hold their flushed contents with the kept changes applied in
+  // their order. Every file opened before is dead. The file system serves new calls as the
+  // system after a restart would.
+  void SimulateCrash();
+  // The n-th write puts only its first keptBytes bytes on the disk (they survive the crash) and
+  // the system crashes there; that write raises ESimulatedCrash (n of 0: never).
+  void CrashAtWrite(int64_t n, int32_t keptBytes = 0) {
+    FCrashAtWrite = n;
+    FTornWriteBytes = keptBytes;
+  }
+  void SetCrashSeed(uint64_t seed) { FCrashRandom.seed(seed); }
+  // Decides for one unflushed change, by its kind (Write or SetSize) and number, whether it
+  // survives a crash; when empty the seeded coin decides.
+  std::function<bool(TFileOp op, int64_t number)> KeepOnCrash;
+
+  int64_t GetCount(TFileOp op) const;
+  int64_t GetWriteCount() const { return GetCount(TFileOp::Write); }
+  int64_t GetReadCount() const { return GetCount(TFileOp::Read); }
+  int64_t GetFlushCount() const { return GetCount(TFileOp::Flush); }
   int64_t GetBytesWritten() const { return FBytesWritten; }
+  // The changes of the file made since its last flush (0 for a file not tracked).
+  int64_t GetUnflushedCount(const std::string& fileName) const;
 
   std::unique_ptr<TFile> CreateFile(const std::string& fileName, bool temporary) override;
+  std::unique_ptr<TFile> CreateTempFile(const std::string& prefix) override;
   std::unique_ptr<TFile> OpenFile(const std::string& fileName, uint16_t mode) override;
   bool FileExists(const std::string& fileName) override;
   bool SameFile(const std::string& first, const std::string& second) override;
@@ -50,18 +101,47 @@ public:
 
 private:
   friend class TFaultFile;
-  // The part of count that may be written now; raises when nothing may.
-  int32_t AdmitWrite(int32_t count);
-  void AdmitRead();
 
-  int64_t FFailWritesFrom = 0;
-  int FWriteErrno = EIO;
+  // One change not yet flushed, with what it replaced, so that a crash can take it back.
+  struct TChange {
+    TFileOp Op;        // Write or SetSize
+    int64_t Number;    // the write's or the size change's number
+    int64_t Position;  // of the write; the new size of a size change
+    std::vector<uint8_t> NewBytes;  // what the write put
+    std::vector<uint8_t> OldBytes;  // what was there before (within the old size)
+    int64_t OldSize;
+    bool MustKeep;  // the part of a torn write that reached the disk
+  };
+  // The unflushed changes of one file, shared by its handles.
+  struct TFileLog {
+    std::string FileName;  // follows renames
+    bool Gone = false;     // deleted: nothing to put back
+    std::vector<TChange> Changes;
+  };
+  struct TFaultPlan {
+    int64_t From = 0;  // 0: no fault
+    bool Once = false;
+    int Errno = EIO;
+  };
+
+  // Counts a call of the kind and raises when the plan says it fails.
+  void Admit(TFileOp op);
+  // Counts a write and answers the part of count that may be written now; raises when nothing
+  // may. Sets tornBytes to the bytes to keep when this write is the one that crashes, else -1.
+  int32_t AdmitWrite(int32_t count, int32_t& tornBytes);
+  std::shared_ptr<TFileLog> LogFor(const std::string& fileName);
+  bool Keep(const TChange& change);
+
+  mutable std::recursive_mutex FLock;
+  TFaultPlan FPlans[kFileOpCount];
+  int64_t FCounts[kFileOpCount] = {};
   int64_t FDiskSpace = -1;
-  int64_t FFailReadsFrom = 0;
-  int FReadErrno = EIO;
-  int64_t FWriteCount = 0;
-  int64_t FReadCount = 0;
   int64_t FBytesWritten = 0;
+  int64_t FCrashAtWrite = 0;
+  int32_t FTornWriteBytes = 0;
+  int64_t FGeneration = 0;  // the crashes so far; a file opened before the last one is dead
+  std::mt19937_64 FCrashRandom{0};
+  std::map<std::string, std::shared_ptr<TFileLog>> FLogs;
 };
 
 // Installs a file system for the life of the guard and restores the operating system's after.

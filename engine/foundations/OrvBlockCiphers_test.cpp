@@ -1,13 +1,12 @@
 #include "engine/foundations/OrvBlockCiphers.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/provider.h>
 
 #include <memory>
 #include <optional>
 #include <random>
 
+#include "testing/CipherModels.h"
 #include "testing/HexBytes.h"
 
 namespace orv {
@@ -16,6 +15,7 @@ namespace {
 using testing::BytesToHex;
 using testing::HexToBytes;
 using testing::TBytes;
+namespace model = testing::model;
 
 // A cipher of the class keyed with raw bytes (vector from the key, as Init with nullptr does).
 template <typename TCipherType>
@@ -96,6 +96,29 @@ TEST(RijndaelTest, EngineVariantWith32ByteKeyIsNotAes256ButInverts) {
   EXPECT_EQ(BytesToHex(Decrypted(*cipher, encrypted)), kAesPlain);
 }
 
+// The engine's 14-round key expansion, modelled from its description and run through the AES
+// rounds: the model's published form gives the FIPS-197 AES-256 answer, and its engine form gives
+// what the engine computes for every key of 25 to 32 bytes (completed with zeros to 32).
+TEST(RijndaelTest, KeysOf25To32BytesFollowTheModelOfTheEnginesExpansion) {
+  const TBytes published = model::AesRounds14(
+      model::RijndaelRoundKeys32(HexToBytes(kAes256Key), true), HexToBytes(kAesPlain));
+  ASSERT_EQ(BytesToHex(published), kAes256Cipher) << "the model's rounds are AES";
+  std::mt19937 random(25);
+  for (int keySize = 25; keySize <= 32; ++keySize)
+    for (int trial = 0; trial < 8; ++trial) {
+      TBytes key(static_cast<size_t>(keySize)), block(16);
+      for (auto& b : key) b = static_cast<uint8_t>(random());
+      for (auto& b : block) b = static_cast<uint8_t>(random());
+      TBytes completed = key;
+      completed.resize(32, 0);
+      const TBytes expected = model::AesRounds14(model::RijndaelRoundKeys32(completed, false), block);
+      auto cipher = Keyed<TCipher_Rijndael>(key);
+      const TBytes encrypted = Encrypted(*cipher, block);
+      ASSERT_EQ(BytesToHex(encrypted), BytesToHex(expected)) << "key " << BytesToHex(key);
+      ASSERT_EQ(Decrypted(*cipher, encrypted), block);
+    }
+}
+
 TEST(RijndaelTest, KeyOf20BytesIsAes192WithZerosAppended) {
   const TBytes key = HexToBytes("0f1e2d3c4b5a69788796a5b4c3d2e1f001122334");
   TBytes padded = key;
@@ -158,17 +181,18 @@ TEST(BlowfishTest, EmptyKeyIsRefused) {
   EXPECT_FALSE(cipher.Initialized());
 }
 
+constexpr TKnownAnswer kTwofishAnswers[] = {
+    {"00000000000000000000000000000000", "00000000000000000000000000000000",
+     "9f589f5cf6122c32b6bfec2f2ae8c35a"},
+    {"bca724a54533c6987e14aa827952f921", "6b459286f3ffd28d49f15b1581b08e42",
+     "5d9d4eeffa9151575524f115815a12e0"},
+    {"fb66522c332fcc4c042abe32fa9e902fdea4f3da75ec7a8e", "f0ab73301125fa21ef70be5385fb76b6",
+     "e75449212beef9f4a390bd860a640941"},
+    {"248a7f3528b168acfdd1386e3f51e30c2e2158bc3e5fc714c1eeeca0ea696d48",
+     "431058f4dbc7f734da4f02f04cc4f459", "37fe26ff1cf66175f5ddf4c33b97a205"}};
+
 TEST(TwofishTest, StandardVariantGivesPublishedVectors) {
-  ExpectKnownAnswers<TCipher_Twofish>(
-      {{"00000000000000000000000000000000", "00000000000000000000000000000000",
-        "9f589f5cf6122c32b6bfec2f2ae8c35a"},
-       {"bca724a54533c6987e14aa827952f921", "6b459286f3ffd28d49f15b1581b08e42",
-        "5d9d4eeffa9151575524f115815a12e0"},
-       {"fb66522c332fcc4c042abe32fa9e902fdea4f3da75ec7a8e", "f0ab73301125fa21ef70be5385fb76b6",
-        "e75449212beef9f4a390bd860a640941"},
-       {"248a7f3528b168acfdd1386e3f51e30c2e2158bc3e5fc714c1eeeca0ea696d48",
-        "431058f4dbc7f734da4f02f04cc4f459", "37fe26ff1cf66175f5ddf4c33b97a205"}},
-      true);
+  for (const TKnownAnswer& kat : kTwofishAnswers) ExpectKnownAnswers<TCipher_Twofish>({kat}, true);
 }
 
 TEST(TwofishTest, EngineVariantDepartsFromPublishedButInvertsForEveryKeyLength) {
@@ -185,6 +209,31 @@ TEST(TwofishTest, EngineVariantDepartsFromPublishedButInvertsForEveryKeyLength) 
     EXPECT_NE(encrypted, block);
     EXPECT_EQ(Decrypted(*cipher, encrypted), block);
   }
+}
+
+// Twofish modelled from its publication with the engine's odd subkeys, ROL(A + (B shr 1), 9):
+// with the published subkeys the model gives the published answers, and with the engine's it
+// gives what the engine computes for keys of every length (short ones completed with zeros).
+TEST(TwofishTest, EngineOddSubkeysFollowTheModel) {
+  for (const TKnownAnswer& kat : kTwofishAnswers)
+    ASSERT_EQ(BytesToHex(model::TTwofishModel(HexToBytes(kat.Key), true)
+                             .Encrypt(HexToBytes(kat.Plain))),
+              kat.Cipher)
+        << "the model is Twofish";
+  std::mt19937 random(26);
+  for (int keySize : {1, 9, 16, 17, 20, 24, 25, 30, 32})
+    for (int trial = 0; trial < 6; ++trial) {
+      TBytes key(static_cast<size_t>(keySize)), block(16);
+      for (auto& b : key) b = static_cast<uint8_t>(random());
+      for (auto& b : block) b = static_cast<uint8_t>(random());
+      TBytes completed = key;
+      completed.resize(keySize <= 16 ? 16 : keySize <= 24 ? 24 : 32, 0);
+      const TBytes expected = model::TTwofishModel(completed, false).Encrypt(block);
+      auto cipher = Keyed<TCipher_Twofish>(key);
+      const TBytes encrypted = Encrypted(*cipher, block);
+      ASSERT_EQ(BytesToHex(encrypted), BytesToHex(expected)) << "key " << BytesToHex(key);
+      ASSERT_EQ(Decrypted(*cipher, encrypted), block);
+    }
 }
 
 // The Square vectors of the reference set; the state takes the block's bytes row by row.
@@ -292,53 +341,10 @@ TEST(BlockCipherKeyTest, KeysLongerThanTheKeySizeAreCut) {
 // ---------------------------------------------------------------------------------------------
 // Differential check against OpenSSL's libcrypto on random keys and blocks
 
-class OpenSSLReference {
- public:
-  static OpenSSLReference& Instance() {
-    static OpenSSLReference instance;
-    return instance;
-  }
-  bool HasLegacy() const { return legacy_ != nullptr; }
-
-  // ECB encryption of whole blocks; nullopt when the algorithm is not available.
-  std::optional<TBytes> Encrypt(const char* name, const TBytes& key, const TBytes& data) {
-    EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, name, nullptr);
-    if (cipher == nullptr) return std::nullopt;
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    TBytes out(data.size() + 64);
-    int n = 0, total = 0;
-    bool ok =
-        EVP_EncryptInit_ex2(ctx, cipher, nullptr, nullptr, nullptr) == 1 &&
-        EVP_CIPHER_CTX_set_key_length(ctx, static_cast<int>(key.size())) == 1 &&
-        EVP_EncryptInit_ex2(ctx, nullptr, key.data(), nullptr, nullptr) == 1 &&
-        EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
-        EVP_EncryptUpdate(ctx, out.data(), &n, data.data(), static_cast<int>(data.size())) == 1;
-    total = n;
-    ok = ok && EVP_EncryptFinal_ex(ctx, out.data() + total, &n) == 1;
-    total += n;
-    EVP_CIPHER_CTX_free(ctx);
-    EVP_CIPHER_free(cipher);
-    if (!ok) return std::nullopt;
-    out.resize(static_cast<size_t>(total));
-    return out;
-  }
-
- private:
-  OpenSSLReference()
-      : default_(OSSL_PROVIDER_load(nullptr, "default")),
-        legacy_(OSSL_PROVIDER_load(nullptr, "legacy")) {}
-  ~OpenSSLReference() {
-    if (legacy_) OSSL_PROVIDER_unload(legacy_);
-    if (default_) OSSL_PROVIDER_unload(default_);
-  }
-  OSSL_PROVIDER* default_;
-  OSSL_PROVIDER* legacy_;
-};
-
 template <typename TCipherType>
 void CompareWithOpenSSL(const char* name, std::initializer_list<int> keySizes, bool legacy,
                         uint32_t seed) {
-  if (legacy && !OpenSSLReference::Instance().HasLegacy())
+  if (legacy && !model::TOpenSsl::Instance().HasLegacy())
     GTEST_SKIP() << "OpenSSL's legacy provider is not available";
   std::mt19937 random(seed);
   for (int keySize : keySizes)
@@ -346,7 +352,7 @@ void CompareWithOpenSSL(const char* name, std::initializer_list<int> keySizes, b
       TBytes key(static_cast<size_t>(keySize)), data(48);
       for (auto& b : key) b = static_cast<uint8_t>(random());
       for (auto& b : data) b = static_cast<uint8_t>(random());
-      std::optional<TBytes> expected = OpenSSLReference::Instance().Encrypt(name, key, data);
+      std::optional<TBytes> expected = model::TOpenSsl::Instance().Ecb(name, key, data, true);
       ASSERT_TRUE(expected.has_value()) << name << " with a key of " << keySize;
       auto cipher = Keyed<TCipherType>(key, true);
       const TBytes encrypted = Encrypted(*cipher, data);

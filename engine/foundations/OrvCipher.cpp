@@ -48,8 +48,8 @@ TCipher::TCipher(const TCipherClass& cls, std::shared_ptr<TProtection> protectio
       FUserSize(cls.UserSize) {
   // The key schedule comes first so that it is 16-byte aligned like the block itself.
   const int32_t userArea = RoundUp16(FUserSize);
-  FBlock = std::make_unique<TOrvMemoryBlock>(userArea + 3 * FBufSize, /*zeroed=*/true);
-  FUser = FBlock->Get();
+  FBlock = TOrvMemoryBlock(userArea + 3 * FBufSize, /*zeroed=*/true);
+  FUser = FBlock.Get();
   FBuffer = FUser + userArea;
   FVector = FBuffer + FBufSize;
   FFeedback = FVector + FBufSize;

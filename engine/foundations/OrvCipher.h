@@ -172,7 +172,7 @@ class TCipher : public TProtection {
   int FKeySize;
   int FBufSize;
   int FUserSize;
-  std::unique_ptr<TOrvMemoryBlock> FBlock;  // the one block holding the four buffers below
+  TOrvMemoryBlock FBlock;  // the one block holding the four buffers below
   uint8_t* FUser = nullptr;      // key schedule
   uint8_t* FBuffer = nullptr;    // work block
   uint8_t* FVector = nullptr;    // initialisation vector

@@ -14,6 +14,17 @@ namespace {
 constexpr const char* kPositionErrorText =
     "Cannot set stream position to %d. Position = %d, Size = %d";
 constexpr const char* kSizeTooSmallText = "Stream size = %d too small. Should be at least = %d";
+constexpr const char* kWriteErrorText = "Error writing to stream";
+
+// Writes bytes at position; false when the carrier fails to take them all.
+bool PutBack(TStream& carrier, int64_t position, const uint8_t* bytes, int32_t size) {
+  try {
+    carrier.SetPosition(position);
+    return carrier.GetPosition() == position && carrier.Write(bytes, size) == size;
+  } catch (const Exception&) {
+    return false;
+  }
+}
 
 }  // namespace
 
@@ -21,7 +32,7 @@ int32_t TOrvCompressedBLOBStream::GetDefaultBlockSize(uint8_t compressionMode) {
   if (compressionMode == 0) return 102400;
   if (compressionMode <= 3) return 524288;
   if (compressionMode <= 6) return 1048576;
-  return 1572864;
+  return MaxBlockSize;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -41,8 +52,11 @@ TOrvCompressedBLOBStream::TOrvCompressedBLOBStream(TStream& stream,
                         {FStartPosition, stream.GetPosition(), stream.GetSize()});
   }
   SeekStreamExact(stream, 10103, FStartPosition);
+  // An uncompressed value lies in the carrier as it is: it cannot end beyond the largest position.
   if (FCompressionAlgorithm > acaPPM ||
-      (!toCreate && (FBLOBDescriptor.NumBlocks < 0 || FBLOBDescriptor.UncompressedSize < 0))) {
+      (!toCreate && (FBLOBDescriptor.NumBlocks < 0 || FBLOBDescriptor.UncompressedSize < 0 ||
+                     (!IsCompressed() &&
+                      FBLOBDescriptor.UncompressedSize > INT64_MAX - FStartPosition)))) {
     throw EOrvException(10109,
                         "Invalid BLOB descriptor. CompAlg = %d, NumBlocks = %d, UncompressedSize "
                         "= %d",
@@ -82,8 +96,9 @@ void TOrvCompressedBLOBStream::InitCompressedStream(bool toCreate) {
     FBLOBDescriptor.NumBlocks = 0;
     FBLOBDescriptor.UncompressedSize = 0;
   }
-  // Every position is divided by the block size.
-  if (FBLOBDescriptor.BlockSize <= 0) {
+  // Every position is divided by the block size, and a block is read into memory whole: a damaged
+  // descriptor must not make a read take more than the largest block any mode writes.
+  if (FBLOBDescriptor.BlockSize <= 0 || FBLOBDescriptor.BlockSize > MaxBlockSize) {
     throw EOrvException(10109, "Invalid BLOB descriptor. BlockSize = %d",
                         {FBLOBDescriptor.BlockSize});
   }
@@ -105,14 +120,17 @@ void TOrvCompressedBLOBStream::LoadHeaders() {
     throw EOrvException(10080, kPositionErrorText, {FStartPosition, position, carrier.GetSize()});
   }
   FHeaders.SetSize(0);
-  const int64_t blockSize = GetBlockSize();
+  const int64_t blockSize = FBLOBDescriptor.BlockSize;
   const int64_t carrierSize = carrier.GetSize();
   for (int64_t i = 0; i < FBLOBDescriptor.NumBlocks; ++i) {
     const int64_t headerPosition = carrier.GetPosition();
     if (carrierSize - headerPosition < OrvBlockHeaderSize) {
       if (FRepair) return CutHeaders(i);
-      throw EOrvException(10082, kSizeTooSmallText,
-                          {carrierSize, headerPosition + OrvBlockHeaderSize});
+      // A damaged StartPosition may lie at the end of the 64-bit range.
+      const int64_t needed = headerPosition > INT64_MAX - OrvBlockHeaderSize
+                                 ? INT64_MAX
+                                 : headerPosition + OrvBlockHeaderSize;
+      throw EOrvException(10082, kSizeTooSmallText, {carrierSize, needed});
     }
     uint8_t stored[OrvBlockHeaderSize];
     carrier.ReadBuffer(stored, OrvBlockHeaderSize);
@@ -155,6 +173,15 @@ void TOrvCompressedBLOBStream::CutHeaders(int64_t blockNo) {
 // ---------------------------------------------------------------------------------------------
 // Blocks
 
+void TOrvCompressedBLOBStream::CheckUsable() const {
+  if (FBroken) {
+    throw EOrvException(20314,
+                        "BLOB stream is broken: a failed write left block %d of the value damaged. "
+                        "StartPosition = %d",
+                        {FBrokenBlock, FStartPosition});
+  }
+}
+
 void TOrvCompressedBLOBStream::CompressBlock(const void* data, int32_t size,
                                              TOrvCompressedStreamBlockHeader& header,
                                              TOrvCompressionBuffer& buffer) const {
@@ -170,6 +197,7 @@ void TOrvCompressedBLOBStream::CompressBlock(const void* data, int32_t size,
                         {int(FCompressionAlgorithm), int(FCompressionMode), size, compressedSize});
   }
   header.CompressedSize = compressedSize;
+  header.OffsetToNextHeader = int64_t{compressedSize} + OrvBlockHeaderSize;
 }
 
 TOrvCompressionBuffer TOrvCompressedBLOBStream::DecompressBlock(int64_t blockNo) {
@@ -207,15 +235,57 @@ void TOrvCompressedBLOBStream::WriteBlock(const void* data, int32_t size) {
   TOrvCompressedStreamBlockHeader header;
   TOrvCompressionBuffer compressed;
   CompressBlock(data, size, header, compressed);
-  header.OffsetToNextHeader = int64_t{header.CompressedSize} + OrvBlockHeaderSize;
-  const auto blockNo = static_cast<size_t>(FCurrentHeader);
+  StoreBlock(FCurrentHeader, header, compressed.get(), /*forCut=*/false);
+}
+
+void TOrvCompressedBLOBStream::StoreBlock(int64_t blockNo,
+                                          const TOrvCompressedStreamBlockHeader& header,
+                                          const uint8_t* compressed, bool forCut) {
   TStream& carrier = *FCompressedStream;
   uint8_t stored[OrvBlockHeaderSize];
   header.Store(stored);
-  SeekStreamExact(carrier, 10099, FHeaders.Positions[blockNo]);
-  WriteStreamExact(stored, OrvBlockHeaderSize, carrier, 10100);
-  WriteStreamExact(compressed.get(), header.CompressedSize, carrier, 10101);
-  FHeaders.Items[blockNo] = header;
+  const int64_t position = FHeaders.Positions[static_cast<size_t>(blockNo)];
+  SeekStreamExact(carrier, forCut ? 10094 : 10099, position);
+  if (forCut) {
+    if (carrier.Write(stored, OrvBlockHeaderSize) != OrvBlockHeaderSize) {
+      throw EOrvException(10095, kWriteErrorText);
+    }
+    if (carrier.Write(compressed, header.CompressedSize) != header.CompressedSize) {
+      throw EOrvException(10096, kWriteErrorText);
+    }
+  } else {
+    WriteStreamExact(stored, OrvBlockHeaderSize, carrier, 10100);
+    WriteStreamExact(compressed, header.CompressedSize, carrier, 10101);
+  }
+  FHeaders.Items[static_cast<size_t>(blockNo)] = header;
+}
+
+void TOrvCompressedBLOBStream::ReplaceBlock(int64_t blockNo,
+                                            const TOrvCompressedStreamBlockHeader& header,
+                                            const uint8_t* compressed, bool forCut) {
+  TStream& carrier = *FCompressedStream;
+  const int64_t position = FHeaders.Positions[static_cast<size_t>(blockNo)];
+  // The new block may be longer than the old one and reach into a block that a cut is about to
+  // drop: that block is kept too, until the cut is made.
+  const int64_t covered = std::max<int64_t>(
+      std::min(std::max(FHeaders.Items[static_cast<size_t>(blockNo)].OffsetToNextHeader,
+                        header.OffsetToNextHeader),
+               carrier.GetSize() - position),
+      0);
+  // No more than a block of the memory manager holds (30015 beyond), so the count fits 32 bits.
+  TOrvMemoryBlock kept(std::max<int64_t>(covered, 1));
+  const auto keptSize = static_cast<int32_t>(covered);
+  SeekStreamExact(carrier, 10086, position);
+  ReadStreamExact(kept.Get(), keptSize, carrier, 10086);
+  try {
+    StoreBlock(blockNo, header, compressed, forCut);
+  } catch (...) {
+    if (!PutBack(carrier, position, kept.Get(), keptSize)) {
+      FBroken = true;
+      FBrokenBlock = blockNo;
+    }
+    throw;
+  }
 }
 
 void TOrvCompressedBLOBStream::PrepareNewBlocks(int32_t count, int32_t done) {
@@ -228,7 +298,7 @@ void TOrvCompressedBLOBStream::PrepareNewBlocks(int32_t count, int32_t done) {
     start = FStartPosition;
     FCurrentHeader = 0;
   }
-  const int64_t blockSize = GetBlockSize();
+  const int64_t blockSize = FBLOBDescriptor.BlockSize;
   FHeaders.SetSize(FHeaders.ItemCount + (int64_t{count} - done + blockSize - 1) / blockSize);
   SeekStreamExact(*FCompressedStream, 10102, start);
 }
@@ -237,9 +307,10 @@ void TOrvCompressedBLOBStream::PrepareNewBlocks(int32_t count, int32_t done) {
 // Stream operations
 
 int32_t TOrvCompressedBLOBStream::Read(void* buffer, int32_t count) {
+  CheckUsable();
   if (!IsCompressed()) return ReadUncompressed(buffer, count);
   if (count <= 0 || FPosition < 0 || FPosition >= FUncompressedSize) return 0;
-  const int64_t blockSize = GetBlockSize();
+  const int64_t blockSize = FBLOBDescriptor.BlockSize;
   auto* out = static_cast<uint8_t*>(buffer);
   int32_t result = 0;
   FCurrentHeader = FPosition / blockSize;
@@ -263,11 +334,17 @@ int32_t TOrvCompressedBLOBStream::Read(void* buffer, int32_t count) {
 }
 
 int32_t TOrvCompressedBLOBStream::Write(const void* buffer, int32_t count) {
+  CheckUsable();
+  // An uncompressed value's bytes lie at StartPosition + position in the carrier.
+  const int64_t start = IsCompressed() ? 0 : FStartPosition;
+  if (count > 0 && FPosition > INT64_MAX - start - count) {
+    throw EOrvException(10522, "Stream position out of range. Position = %d, Count = %d",
+                        {FPosition, count});
+  }
   const int32_t result =
       IsCompressed() ? WriteCompressed(buffer, count) : WriteUncompressed(buffer, count);
   if (result > 0) SetModified(true);
-  FBLOBDescriptor.UncompressedSize = FUncompressedSize;
-  UpdateCompressedSize();
+  UpdateDescriptor();
   return result;
 }
 
@@ -275,31 +352,32 @@ int32_t TOrvCompressedBLOBStream::WriteCompressed(const void* buffer, int32_t co
   if (count <= 0 || FPosition < FUncompressedSize) return 0;
   if (FPosition > FUncompressedSize) ExtendToPosition();
 
-  const int64_t blockSize = GetBlockSize();
+  const int64_t blockSize = FBLOBDescriptor.BlockSize;
   const auto* in = static_cast<const uint8_t*>(buffer);
   int32_t result = 0;
-  FCurrentHeader = std::max<int64_t>(FHeaders.ItemCount - 1, 0);
   const int64_t offset = FPosition % blockSize;
   TOrvMemoryBlock work(blockSize);
-  // Whatever happens, the stream describes exactly the blocks that were stored.
-  const int64_t blocksBefore = FHeaders.ItemCount;
-  int64_t blocksStored = blocksBefore;
+  // Whatever happens, the stream describes exactly the blocks that the carrier holds.
+  int64_t blocksStored = FHeaders.ItemCount;
   try {
+    FCurrentHeader = std::max<int64_t>(FHeaders.ItemCount - 1, 0);
     if (offset > 0) {
-      // The last block is partly filled: it is rewritten with the new bytes behind its own.
+      // The last block is partly filled: it is rewritten in place with the new bytes behind its
+      // own.
       {
         const TOrvCompressionBuffer last = DecompressBlock(FCurrentHeader);
         std::memcpy(work.Get(), last.get(), static_cast<size_t>(offset));
       }
       const auto n = static_cast<int32_t>(std::min<int64_t>(count, blockSize - offset));
       std::memcpy(work.Get() + offset, in, static_cast<size_t>(n));
-      WriteBlock(work.Get(), static_cast<int32_t>(offset + n));
+      TOrvCompressedStreamBlockHeader header;
+      TOrvCompressionBuffer compressed;
+      CompressBlock(work.Get(), static_cast<int32_t>(offset + n), header, compressed);
+      ReplaceBlock(FCurrentHeader, header, compressed.get(), /*forCut=*/false);
       result = n;
       FUncompressedSize += n;
-      ++FCurrentHeader;
     }
     if (result < count) {
-      if (offset > 0) --FCurrentHeader;
       PrepareNewBlocks(count, result);
       while (result < count) {
         const auto n = static_cast<int32_t>(std::min<int64_t>(count - result, blockSize));
@@ -314,15 +392,12 @@ int32_t TOrvCompressedBLOBStream::WriteCompressed(const void* buffer, int32_t co
       }
     }
   } catch (...) {
-    FHeaders.SetSize(std::max(blocksStored, blocksBefore));
-    FBLOBDescriptor.NumBlocks = FHeaders.ItemCount;
+    FHeaders.SetSize(blocksStored);
     FPosition += result;
-    FBLOBDescriptor.UncompressedSize = FUncompressedSize;
-    UpdateCompressedSize();
+    UpdateDescriptor();
     throw;
   }
   FPosition += result;
-  FBLOBDescriptor.NumBlocks = FHeaders.ItemCount;
   return result;
 }
 
@@ -330,15 +405,23 @@ int32_t TOrvCompressedBLOBStream::ReadUncompressed(void* buffer, int32_t count) 
   if (count <= 0 || FPosition < 0 || FPosition >= FUncompressedSize) return 0;
   // Only the value's own bytes are read, whatever follows them in the carrier.
   const auto n = static_cast<int32_t>(std::min<int64_t>(count, FUncompressedSize - FPosition));
-  FCompressedStream->SetPosition(FStartPosition + FPosition);
+  // A carrier that cannot be placed there (a file refusing the position) moves nothing, rather
+  // than bytes from wherever it stood.
+  if (!PlaceCarrier()) return 0;
   const int32_t done = FCompressedStream->Read(buffer, n);
   FPosition = FCompressedStream->GetPosition() - FStartPosition;
   return done;
 }
 
+bool TOrvCompressedBLOBStream::PlaceCarrier() {
+  if (FPosition < 0) return false;
+  const int64_t target = FStartPosition + FPosition;
+  FCompressedStream->SetPosition(target);
+  return FCompressedStream->GetPosition() == target;
+}
+
 int32_t TOrvCompressedBLOBStream::WriteUncompressed(const void* buffer, int32_t count) {
-  if (count <= 0) return 0;
-  FCompressedStream->SetPosition(FStartPosition + FPosition);
+  if (count <= 0 || !PlaceCarrier()) return 0;
   const int32_t done = FCompressedStream->Write(buffer, count);
   FPosition = FCompressedStream->GetPosition() - FStartPosition;
   FUncompressedSize = std::max(FUncompressedSize, FPosition);
@@ -346,6 +429,7 @@ int32_t TOrvCompressedBLOBStream::WriteUncompressed(const void* buffer, int32_t 
 }
 
 int64_t TOrvCompressedBLOBStream::Seek(int64_t offset, TSeekOrigin origin) {
+  CheckUsable();
   int64_t base;
   switch (origin) {
     case TSeekOrigin::soBeginning:
@@ -361,7 +445,11 @@ int64_t TOrvCompressedBLOBStream::Seek(int64_t offset, TSeekOrigin origin) {
       return FPosition;
   }
   int64_t target;
-  if (__builtin_add_overflow(base, offset, &target)) throw EIntOverflow();
+  if (__builtin_add_overflow(base, offset, &target) ||
+      (!IsCompressed() && target > INT64_MAX - FStartPosition)) {
+    throw EOrvException(10520, "Stream position out of range. Position = %d, Offset = %d",
+                        {base, offset});
+  }
   target = std::max<int64_t>(target, 0);
   if (IsCompressed()) {
     // The block is settled by the next read or write.
@@ -374,7 +462,12 @@ int64_t TOrvCompressedBLOBStream::Seek(int64_t offset, TSeekOrigin origin) {
 }
 
 void TOrvCompressedBLOBStream::SetSize(int64_t newSize) {
+  CheckUsable();
   if (newSize < 0) throw ERangeError();
+  if (!IsCompressed() && newSize > INT64_MAX - FStartPosition) {
+    throw EOrvException(10521, "Stream size out of range. Size = %d, StartPosition = %d",
+                        {newSize, FStartPosition});
+  }
   SetModified(true);
   if (IsCompressed()) {
     if (newSize > FUncompressedSize) {
@@ -384,11 +477,25 @@ void TOrvCompressedBLOBStream::SetSize(int64_t newSize) {
     }
   } else {
     FCompressedStream->SetSize(FStartPosition + newSize);
+    FUncompressedSize = newSize;
   }
-  FUncompressedSize = newSize;
-  FBLOBDescriptor.UncompressedSize = newSize;
-  UpdateCompressedSize();
+  UpdateDescriptor();
   if (FPosition > newSize) FPosition = newSize;
+}
+
+int64_t TOrvCompressedBLOBStream::GetSize() {
+  CheckUsable();
+  return FUncompressedSize;
+}
+
+int64_t TOrvCompressedBLOBStream::GetCompressedSize() {
+  CheckUsable();
+  return FCompressedStream->GetSize();
+}
+
+const TOrvBLOBDescriptor& TOrvCompressedBLOBStream::GetBLOBDescriptor() const {
+  CheckUsable();
+  return FBLOBDescriptor;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -396,7 +503,6 @@ void TOrvCompressedBLOBStream::SetSize(int64_t newSize) {
 
 void TOrvCompressedBLOBStream::ExtendToPosition() {
   const int64_t target = FPosition;
-  Seek(int64_t{0}, TSeekOrigin::soBeginning);
   SetSize(target);
   Seek(target, TSeekOrigin::soBeginning);
   if (FPosition != target) {
@@ -408,11 +514,10 @@ void TOrvCompressedBLOBStream::ExtendToPosition() {
   }
 }
 
-// Appends zero bytes through Write; the position is put back afterwards, so that growing a value
-// moves its position no more than growing any other stream does.
+// Appends zero bytes through Write; the position is put back afterwards, also when a write fails,
+// so that growing a value moves its position no more than growing any other stream does.
 void TOrvCompressedBLOBStream::ExtendStream(int64_t newSize) {
   const int64_t oldPosition = FPosition;
-  FPosition = FUncompressedSize;
   const int64_t extension = newSize - FUncompressedSize;
   if (extension <= 0) {
     throw EOrvException(10098,
@@ -420,62 +525,68 @@ void TOrvCompressedBLOBStream::ExtendStream(int64_t newSize) {
                         "ExtensionSize = %d",
                         {newSize, FUncompressedSize, extension});
   }
-  const int64_t blockSize = GetBlockSize();
+  const int64_t blockSize = FBLOBDescriptor.BlockSize;
   TOrvMemoryBlock zeros(blockSize, /*zeroed=*/true);
-  int64_t written = 0;
-  while (written < extension) {
-    const auto chunk = static_cast<int32_t>(std::min(blockSize, extension - written));
-    const int64_t position = FPosition;
-    const int32_t done = Write(zeros.Get(), chunk);
-    if (done != chunk) {
-      throw EOrvException(10097,
-                          "Cannot write to stream. Position = %d, Stream size = %d, Block size = "
-                          "%d, Bytes Write = %d",
-                          {position, FUncompressedSize, chunk, done});
+  FPosition = FUncompressedSize;
+  try {
+    int64_t written = 0;
+    while (written < extension) {
+      const auto chunk = static_cast<int32_t>(std::min(blockSize, extension - written));
+      const int64_t position = FPosition;
+      const int32_t done = Write(zeros.Get(), chunk);
+      if (done != chunk) {
+        throw EOrvException(10097,
+                            "Cannot write to stream. Position = %d, Stream size = %d, Block size "
+                            "= %d, Bytes Write = %d",
+                            {position, FUncompressedSize, chunk, done});
+      }
+      written += chunk;
     }
-    written += chunk;
+  } catch (...) {
+    FPosition = oldPosition;
+    throw;
   }
   FPosition = oldPosition;
 }
 
 void TOrvCompressedBLOBStream::TruncateStream(int64_t newSize) {
-  const int64_t blockSize = GetBlockSize();
+  const int64_t blockSize = FBLOBDescriptor.BlockSize;
   const int64_t full = newSize / blockSize;
   const auto rest = static_cast<int32_t>(newSize % blockSize);
-  const int64_t blocks = full + (rest > 0 ? 1 : 0);
-
-  TOrvCompressedStreamBlockHeader header;
-  TOrvCompressionBuffer compressed;
   if (rest > 0) {
-    const TOrvCompressionBuffer block = DecompressBlock(full);
-    CompressBlock(block.get(), rest, header, compressed);
+    // The new last block is written over the old one before anything is cut, so that a failure
+    // leaves one of the two values whole.
+    TOrvCompressedStreamBlockHeader header;
+    TOrvCompressionBuffer compressed;
+    {
+      const TOrvCompressionBuffer block = DecompressBlock(full);
+      CompressBlock(block.get(), rest, header, compressed);
+    }
+    ReplaceBlock(full, header, compressed.get(), /*forCut=*/true);
   }
-  FBLOBDescriptor.NumBlocks = blocks;
-  FHeaders.SetSize(blocks);
   // On a block boundary only the list of blocks shrinks; the carrier keeps its bytes, and the
   // next append writes over them.
+  const int64_t blocks = full + (rest > 0 ? 1 : 0);
+  FHeaders.SetSize(blocks);
+  FUncompressedSize = newSize;
+  UpdateDescriptor();
   if (rest == 0) return;
 
+  // The value is whole by now; what the carrier holds behind it goes.
   TStream& carrier = *FCompressedStream;
-  const int64_t headerPosition = FHeaders.Positions[static_cast<size_t>(full)];
-  carrier.SetSize(headerPosition);
+  const auto last = static_cast<size_t>(full);
+  const int64_t end = FHeaders.Positions[last] + FHeaders.Items[last].OffsetToNextHeader;
+  carrier.SetSize(end);
   const int64_t carrierSize = carrier.GetSize();
-  if (carrierSize != headerPosition) {
-    throw EOrvException(10093, "Invalid stream size = %d. Should be = %d",
-                        {carrierSize, headerPosition});
+  if (carrierSize != end) {
+    throw EOrvException(10093, "Invalid stream size = %d. Should be = %d", {carrierSize, end});
   }
-  SeekStreamExact(carrier, 10094, carrierSize);
-  header.OffsetToNextHeader = int64_t{OrvBlockHeaderSize} + header.CompressedSize;
-  FHeaders.Positions[static_cast<size_t>(full)] = carrier.GetPosition();
-  FHeaders.Items[static_cast<size_t>(full)] = header;
-  uint8_t stored[OrvBlockHeaderSize];
-  header.Store(stored);
-  if (carrier.Write(stored, OrvBlockHeaderSize) != OrvBlockHeaderSize) {
-    throw EOrvException(10095, "Error writing to stream");
-  }
-  if (carrier.Write(compressed.get(), header.CompressedSize) != header.CompressedSize) {
-    throw EOrvException(10096, "Error writing to stream");
-  }
+}
+
+void TOrvCompressedBLOBStream::UpdateDescriptor() {
+  if (IsCompressed()) FBLOBDescriptor.NumBlocks = FHeaders.ItemCount;
+  FBLOBDescriptor.UncompressedSize = FUncompressedSize;
+  UpdateCompressedSize();
 }
 
 void TOrvCompressedBLOBStream::UpdateCompressedSize() {
@@ -494,6 +605,7 @@ void TOrvCompressedBLOBStream::UpdateCompressedSize() {
 }
 
 double TOrvCompressedBLOBStream::GetCompressionRate() {
+  CheckUsable();
   UpdateCompressedSize();
   return FCompressionRate;
 }

@@ -9,14 +9,19 @@
 #include <vector>
 
 #include "engine/foundations/OrvExcept.h"
+#include "platform/os/Exception.h"
+#include "testing/FailingStream.h"
+#include "testing/FaultFileSystem.h"
 #include "testing/RaisedErrors.h"
 #include "testing/SampleData.h"
+#include "testing/ScratchFolder.h"
 
 namespace orv {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using testing::NativeErrorOf;
+using testing::TFailingStream;
 
 TOrvBLOBDescriptor Descriptor(TOrvCompressionAlgorithm algorithm, uint8_t mode, int32_t blockSize,
                               int64_t startPosition = 0) {
@@ -436,11 +441,16 @@ TEST_F(BLOBStreamTest, DescriptorOutsideTheFormatIsRefused) {
     int32_t code;
   } cases[] = {
       {"block size 0", [](auto& d) { d.BlockSize = 0; }, 10109},
+      {"block size above the largest any mode writes",
+       [](auto& d) { d.BlockSize = TOrvCompressedBLOBStream::MaxBlockSize + 1; }, 10109},
+      {"block size of 2 GiB", [](auto& d) { d.BlockSize = INT32_MAX; }, 10109},
       {"negative block size", [](auto& d) { d.BlockSize = -1000; }, 10109},
       {"negative block count", [](auto& d) { d.NumBlocks = -1; }, 10109},
       {"unknown algorithm", [](auto& d) { d.CompressionAlgorithm = TOrvCompressionAlgorithm(9); },
        10109},
       {"start beyond the carrier's reach", [](auto& d) { d.StartPosition = -1; }, 10103},
+      {"start at the end of the 64-bit range", [](auto& d) { d.StartPosition = INT64_MAX - 5; },
+       10082},
       // The stored block is then one before the last, and not full.
       {"more blocks than stored", [](auto& d) { d.NumBlocks = 2; }, 10084},
   };
@@ -449,6 +459,250 @@ TEST_F(BLOBStreamTest, DescriptorOutsideTheFormatIsRefused) {
     descriptor_ = good;
     c.damage(descriptor_);
     EXPECT_EQ(NativeErrorOf([&] { Open(); }), c.code) << c.what;
+  }
+  // Nor may a new value ask for such blocks: it could never be opened again.
+  EXPECT_EQ(NativeErrorOf([&] {
+              TOrvCompressedBLOBStream(
+                  carrier_, Descriptor(acaZLIB, 6, TOrvCompressedBLOBStream::MaxBlockSize + 1),
+                  true, false);
+            }),
+            10109);
+}
+
+// The value's geometry is its descriptor's: the settable stream block size sizes only the chunks
+// of a copy, whatever it is set to after the value was opened.
+TEST_F(BLOBStreamTest, BlockSizeSetAfterOpenSizesOnlyCopies) {
+  const Bytes data = orv::testing::ItalianText(2500, 9);
+  Bytes expected(data.begin(), data.begin() + 1500);
+  expected.insert(expected.end(), {'t', 'a', 'i', 'l'});
+  for (int32_t changed : {7, 250000, 0, -5}) {
+    SCOPED_TRACE(changed);
+    carrier_.SetSize(int64_t{0});
+    WriteValue(Descriptor(acaZLIB, 6, 1000), data);
+    auto stream = Open();
+    stream->SetBlockSize(changed);
+    EXPECT_EQ(ReadAll(*stream), data);
+    stream->SetSize(int64_t{1500});
+    stream->SetPosition(1500);
+    EXPECT_EQ(stream->Write("tail", 4), 4);
+    descriptor_ = stream->GetBLOBDescriptor();
+    EXPECT_EQ(descriptor_.BlockSize, 1000);
+    EXPECT_EQ(descriptor_.NumBlocks, 2);
+    EXPECT_EQ(ReadAll(*Open()), expected);
+  }
+  auto stream = Open();
+  stream->SetBlockSize(7);
+  int progressReports = 0;
+  stream->SetOnProgress([&](TOrvStream*, double) { ++progressReports; });
+  TOrvMemoryStream copy;
+  stream->SaveToStream(copy);
+  EXPECT_EQ(progressReports, 2 + (1504 + 6) / 7);  // 0, one for each chunk of 7, and 100
+  EXPECT_EQ(Bytes(copy.GetBuffer(), copy.GetBuffer() + copy.GetSize()), expected);
+}
+
+// Positions and sizes whose sum would pass the end of the 64-bit range are refused before any
+// arithmetic wraps: a damaged descriptor, a seek, a size change, the end of a write.
+TEST_F(BLOBStreamTest, PositionsPastTheEndOfTheRangeAreRefused) {
+  carrier_.Write("####", 4);
+  WriteValue(Descriptor(acaNone, 0, 0, 4), Bytes{'a', 'b', 'c'});
+  TOrvBLOBDescriptor damaged = descriptor_;
+  damaged.UncompressedSize = INT64_MAX - 2;
+  for (bool repair : {false, true}) {
+    EXPECT_EQ(NativeErrorOf([&] { TOrvCompressedBLOBStream(carrier_, damaged, false, repair); }),
+              10109);
+  }
+  auto stream = Open();
+  EXPECT_EQ(NativeErrorOf([&] { stream->Seek(INT64_MAX - 3, TSeekOrigin::soBeginning); }), 10520);
+  EXPECT_EQ(NativeErrorOf([&] { stream->Seek(INT64_MAX, TSeekOrigin::soEnd); }), 10520);
+  EXPECT_EQ(NativeErrorOf([&] { stream->SetSize(INT64_MAX - 3); }), 10521);
+  EXPECT_EQ(stream->Seek(INT64_MAX - 6, TSeekOrigin::soBeginning), INT64_MAX - 6);
+  EXPECT_EQ(NativeErrorOf([&] { stream->Write("0123456789", 10); }), 10522);
+  EXPECT_EQ(ReadAll(*stream), (Bytes{'a', 'b', 'c'}));
+  EXPECT_EQ(carrier_.GetSize(), 7);
+
+  carrier_.SetSize(int64_t{0});
+  WriteValue(Descriptor(acaZLIB, 6, 1000), Bytes(1500, 'z'));
+  const Bytes stored = CarrierBytes();
+  stream = Open();
+  stream->SetPosition(10);
+  EXPECT_EQ(NativeErrorOf([&] { stream->Seek(INT64_MAX, TSeekOrigin::soCurrent); }), 10520);
+  EXPECT_EQ(stream->Seek(INT64_MAX - 2, TSeekOrigin::soBeginning), INT64_MAX - 2);
+  // Refused before the gap up to the position is filled.
+  EXPECT_EQ(NativeErrorOf([&] { stream->Write("0123", 4); }), 10522);
+  EXPECT_EQ(stream->GetSize(), 1500);
+  EXPECT_EQ(CarrierBytes(), stored);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A carrier that fails
+
+// A change of a 2500-byte value in blocks of 1000, and what the value holds when it succeeds.
+// An append may also stop in between, with the blocks it stored; a cut is all or nothing.
+struct TValueChange {
+  const char* what;
+  void (*run)(TOrvCompressedBLOBStream&);
+  Bytes (*after)(const Bytes& before);
+  bool appends;
+};
+
+const Bytes kAppended = orv::testing::PatternBytes(2600);
+
+const TValueChange kValueChanges[] = {
+    {"append across blocks",
+     [](TOrvCompressedBLOBStream& s) {
+       s.Seek(int64_t{0}, TSeekOrigin::soEnd);
+       s.Write(kAppended.data(), static_cast<int32_t>(kAppended.size()));
+     },
+     [](const Bytes& before) {
+       Bytes after = before;
+       after.insert(after.end(), kAppended.begin(), kAppended.end());
+       return after;
+     },
+     true},
+    {"write past the end",
+     [](TOrvCompressedBLOBStream& s) {
+       s.SetPosition(3000);
+       s.Write(kAppended.data(), 600);
+     },
+     [](const Bytes& before) {
+       Bytes after = before;
+       after.resize(3000, 0);
+       after.insert(after.end(), kAppended.begin(), kAppended.begin() + 600);
+       return after;
+     },
+     true},
+    {"grow with zeros", [](TOrvCompressedBLOBStream& s) { s.SetSize(int64_t{4700}); },
+     [](const Bytes& before) {
+       Bytes after = before;
+       after.resize(4700, 0);
+       return after;
+     },
+     true},
+    {"cut inside a block", [](TOrvCompressedBLOBStream& s) { s.SetSize(int64_t{1500}); },
+     [](const Bytes& before) { return Bytes(before.begin(), before.begin() + 1500); }, false},
+    {"cut inside the first block", [](TOrvCompressedBLOBStream& s) { s.SetSize(int64_t{10}); },
+     [](const Bytes& before) { return Bytes(before.begin(), before.begin() + 10); }, false},
+};
+
+// After a change failed, the stream is broken and every call raises 20314, or its descriptor
+// describes exactly what the carrier holds: the value read through the stream, read again from a
+// fresh stream over the carrier, is the value before, the value after, or (an append) something
+// in between. Answers whether the stream was broken.
+bool CheckAfterFailure(TOrvCompressedBLOBStream& stream, TStream& carrier,
+                       const TValueChange& change, const Bytes& before) {
+  if (stream.GetBroken()) {
+    Bytes one(1);
+    EXPECT_EQ(NativeErrorOf([&] { stream.Read(one.data(), 1); }), 20314);
+    EXPECT_EQ(NativeErrorOf([&] { stream.Write(one.data(), 1); }), 20314);
+    EXPECT_EQ(NativeErrorOf([&] { stream.Seek(int64_t{0}, TSeekOrigin::soBeginning); }), 20314);
+    EXPECT_EQ(NativeErrorOf([&] { stream.SetSize(int64_t{0}); }), 20314);
+    EXPECT_EQ(NativeErrorOf([&] { stream.GetSize(); }), 20314);
+    EXPECT_EQ(NativeErrorOf([&] { stream.GetBLOBDescriptor(); }), 20314);
+    return true;
+  }
+  const Bytes after = change.after(before);
+  auto readAll = [](TOrvCompressedBLOBStream& from) {
+    Bytes data(static_cast<size_t>(from.GetSize()));
+    from.SetPosition(0);
+    if (!data.empty()) from.Read(data.data(), static_cast<int32_t>(data.size()));
+    return data;
+  };
+  const Bytes held = readAll(stream);
+  TOrvCompressedBLOBStream reopened(carrier, stream.GetBLOBDescriptor(), false, false);
+  EXPECT_EQ(readAll(reopened), held);
+  const bool between = change.appends && held.size() > before.size() &&
+                       held.size() < after.size() &&
+                       std::equal(held.begin(), held.end(), after.begin());
+  EXPECT_TRUE(held == before || held == after || between) << "size " << held.size();
+  return false;
+}
+
+// Every write of every change fails in turn: alone (the carrier recovers) or with all writes
+// after it, moving nothing or tearing the write after a few bytes.
+TEST(BLOBStreamFailureTest, FailedChangeLeavesAWholeValueOrABrokenStream) {
+  const Bytes before = orv::testing::ItalianText(2500, 17);
+  int broken = 0;
+  for (const TValueChange& change : kValueChanges) {
+    SCOPED_TRACE(change.what);
+    auto prepare = [&](TOrvMemoryStream& carrier) {
+      TOrvCompressedBLOBStream writer(carrier, Descriptor(acaZLIB, 6, 1000), true, false);
+      writer.Write(before.data(), static_cast<int32_t>(before.size()));
+      return writer.GetBLOBDescriptor();
+    };
+    int64_t writes;
+    {
+      TOrvMemoryStream carrier;
+      TFailingStream failing(carrier);
+      TOrvCompressedBLOBStream stream(failing, prepare(carrier), false, false);
+      change.run(stream);
+      writes = failing.GetWriteCount();
+      ASSERT_GT(writes, 0);
+    }
+    for (int64_t n = 1; n <= writes; ++n) {
+      for (bool onlyThatOne : {true, false}) {
+        for (int32_t torn : {0, 7}) {
+          SCOPED_TRACE(::testing::Message() << "write " << n << (onlyThatOne ? " alone" : " on")
+                                            << ", torn after " << torn);
+          TOrvMemoryStream carrier;
+          TFailingStream failing(carrier);
+          TOrvCompressedBLOBStream stream(failing, prepare(carrier), false, false);
+          failing.FailWrite(n, onlyThatOne, torn);
+          EXPECT_NE(NativeErrorOf([&] { change.run(stream); }), 0);
+          const bool wasBroken = CheckAfterFailure(stream, carrier, change, before);
+          EXPECT_FALSE(wasBroken && onlyThatOne) << "the old block could have been put back";
+          broken += wasBroken;
+        }
+      }
+    }
+  }
+  EXPECT_GT(broken, 0);  // a carrier that fails for good leaves a rewritten block damaged
+}
+
+// A cut whose final shortening of the carrier fails leaves the shorter value, already whole.
+TEST(BLOBStreamFailureTest, FailedCarrierCutLeavesTheShorterValue) {
+  const Bytes before = orv::testing::ItalianText(2500, 18);
+  TOrvMemoryStream carrier;
+  TFailingStream failing(carrier);
+  TOrvCompressedBLOBStream stream(failing, Descriptor(acaZLIB, 6, 1000), true, false);
+  stream.Write(before.data(), static_cast<int32_t>(before.size()));
+  failing.FailSetSize(true);
+  EXPECT_THROW(stream.SetSize(int64_t{1500}), EOSError);
+  EXPECT_FALSE(CheckAfterFailure(stream, carrier, kValueChanges[3], before));
+  EXPECT_EQ(stream.GetSize(), 1500);
+}
+
+// The same on a file of a file system whose n-th write fails, alone or with every later one.
+TEST(BLOBStreamFailureTest, FailedChangeOnAFileLeavesAWholeValueOrABrokenStream) {
+  testing::TScratchFolder folder;
+  testing::TFaultFileSystem fault;
+  testing::TFileSystemOverride install(fault);
+  const Bytes before = orv::testing::ItalianText(2500, 19);
+  for (const TValueChange& change : kValueChanges) {
+    for (bool onlyThatOne : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << change.what << (onlyThatOne ? ", alone" : ", on"));
+      for (int64_t n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        TOrvFileStream file(folder.File("blob"), fmCreate);
+        TOrvBLOBDescriptor d;
+        {
+          TOrvCompressedBLOBStream writer(file, Descriptor(acaZLIB, 6, 1000), true, false);
+          writer.Write(before.data(), static_cast<int32_t>(before.size()));
+          d = writer.GetBLOBDescriptor();
+        }
+        TOrvCompressedBLOBStream stream(file, d, false, false);
+        const int64_t failing = fault.GetWriteCount() + n;
+        if (onlyThatOne) {
+          fault.FailOnly(testing::TFileOp::Write, failing);
+        } else {
+          fault.FailWritesFrom(failing);
+        }
+        const int32_t code = NativeErrorOf([&] { change.run(stream); });
+        fault.FailWritesFrom(0);
+        if (code == 0) break;  // no n-th write: every failure was tried
+        const bool broken = CheckAfterFailure(stream, file, change, before);
+        EXPECT_FALSE(broken && onlyThatOne) << "the old block could have been put back";
+      }
+    }
   }
 }
 

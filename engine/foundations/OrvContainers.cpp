@@ -197,6 +197,23 @@ TOrvBitsArray::~TOrvBitsArray() {
   }
 }
 
+void TOrvBitsArray::Clear() {
+  FBits = nullptr;
+  FBitCount = 0;
+  FNonZeroBitCount = 0;
+}
+
+void TOrvBitsArray::FreeBits() {
+  void* bits = FBits;
+  try {
+    MemoryManager().FreeAndNillMem(bits);
+  } catch (...) {
+    if (bits == nullptr) Clear();
+    throw;
+  }
+  Clear();
+}
+
 int32_t TOrvBitsArray::CountBits(int32_t bitCount) const {
   int32_t count = 0;
   const int32_t fullBytes = bitCount / 8;
@@ -211,11 +228,7 @@ void TOrvBitsArray::SetSize(int32_t size) {
   if (size < 0) throw ERangeError();
   if (size == FBitCount) return;
   if (size == 0) {
-    void* bits = FBits;
-    MemoryManager().FreeAndNillMem(bits);
-    FBits = nullptr;
-    FBitCount = 0;
-    FNonZeroBitCount = 0;
+    FreeBits();
     return;
   }
   const int32_t oldSize = FBitCount;
@@ -227,12 +240,7 @@ void TOrvBitsArray::SetSize(int32_t size) {
     try {
       MemoryManager().ReallocMemAndClearTail(bits, newBytes);
     } catch (...) {
-      // A damaged old block is released on the way (bits is then nil): never keep a freed one.
-      if (bits == nullptr) {
-        FBits = nullptr;
-        FBitCount = 0;
-        FNonZeroBitCount = 0;
-      }
+      if (bits == nullptr) Clear();
       throw;
     }
     FBits = static_cast<uint8_t*>(bits);
@@ -383,8 +391,13 @@ void TOrvBitsArray::LoadFromStream(TStream& stream) {
       throw;
     }
   }
-  void* old = FBits;
-  MemoryManager().FreeAndNillMem(old);
+  try {
+    FreeBits();
+  } catch (...) {
+    void* taken = bits;
+    MemoryManager().FreeAndNillMem(taken);
+    throw;
+  }
   FBits = bits;
   FBitCount = bitCount;
   // The stored count is only a hint; the bits themselves are the truth.

@@ -131,7 +131,8 @@ public:
   // Short reads raise 10401, 10426, 10402. A negative bit count raises 10401 and a set-bit count
   // outside 0..bit count raises 10426 before any memory is taken; after the bytes are read the
   // set bits are counted again, so a damaged count never misleads the rank mappings. On an error
-  // the array keeps its previous contents.
+  // the array keeps its previous contents, unless its old bytes turn out damaged when released
+  // (30137): the array is then empty.
   void LoadFromStream(TStream& stream);
 
 private:
@@ -139,6 +140,12 @@ private:
     return static_cast<int32_t>((int64_t{bitCount} + 7) / 8);
   }
   int32_t CountBits(int32_t bitCount) const;
+  // Forgets the bytes (without releasing them) and empties the array.
+  void Clear();
+  // Releases the bytes and empties the array. The memory manager releases a block whose tail mark
+  // it finds damaged before raising: the array is then emptied all the same, so that it never
+  // keeps a freed block. Any other failure leaves the array as it was.
+  void FreeBits();
 
   uint8_t* FBits = nullptr;   // ByteCount(FBitCount) bytes; nil when there are no bits
   int32_t FBitCount = 0;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "engine/foundations/OrvExcept.h"
@@ -288,6 +289,45 @@ TEST(BitsArrayTest, ShrinkRecountsAndGrowingBackLeavesNewBitsClear) {
   bits.SetSize(0);
   EXPECT_EQ(bits.GetNonZeroBitCount(), 0);
   EXPECT_EQ(bits.GetSize(), 0);
+}
+
+// The bytes behind the array's bits: the one member the array starts with (a standard-layout
+// class begins with its first member).
+uint8_t* BitsOf(TOrvBitsArray& bits) {
+  static_assert(std::is_standard_layout_v<TOrvBitsArray>);
+  return *reinterpret_cast<uint8_t**>(&bits);
+}
+
+// A write past the bits damages the block's tail mark; the memory manager finds it when the block
+// is released, releases it all the same and raises. Whichever step releases it, the array lets go
+// of the block and is empty, so its destructor does not release it a second time.
+TEST(BitsArrayTest, DamagedBlockIsDroppedWhenItsReleaseFails) {
+  const struct {
+    const char* what;
+    void (*release)(TOrvBitsArray&);
+    int32_t code;
+  } cases[] = {
+      {"emptied", [](TOrvBitsArray& bits) { bits.SetSize(0); }, 30137},
+      {"resized", [](TOrvBitsArray& bits) { bits.SetSize(100); }, 30014},
+      {"loaded over",
+       [](TOrvBitsArray& bits) {
+         TOrvMemoryStream stream;
+         stream.Write("\x03\0\0\0\x01\0\0\0\x02", 9);
+         stream.SetPosition(0);
+         bits.LoadFromStream(stream);
+       },
+       30137},
+  };
+  for (const auto& c : cases) {
+    TOrvBitsArray bits;
+    bits.SetSize(12);
+    bits.SetBit(3, true);
+    BitsOf(bits)[2] ^= 0xFF;  // the first byte of the tail mark
+    EXPECT_EQ(NativeErrorOf([&] { c.release(bits); }), c.code) << c.what;
+    EXPECT_EQ(BitsOf(bits), nullptr) << c.what;
+    EXPECT_EQ(bits.GetSize(), 0) << c.what;
+    EXPECT_EQ(bits.GetNonZeroBitCount(), 0) << c.what;
+  }
 }
 
 TEST(BitsArrayTest, FindAndFindBit) {

@@ -78,10 +78,10 @@ bool HasRule(TGroup source, TGroup target) {
 
 // ---- Reading sources ----------------------------------------------------------------------------
 
-// ANSI text up to its first zero byte; when maxBytes is above 0, at most maxBytes bytes.
+// ANSI text up to its first zero byte; when maxBytes is 0 or above, at most maxBytes bytes.
 AnsiString ReadAnsiText(const void* p, int32_t maxBytes) {
   const char* text = static_cast<const char*>(p);
-  if (maxBytes > 0) {
+  if (maxBytes >= 0) {
     const void* zero = std::memchr(text, 0, static_cast<size_t>(maxBytes));
     const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - text)
                                : static_cast<size_t>(maxBytes);
@@ -90,11 +90,11 @@ AnsiString ReadAnsiText(const void* p, int32_t maxBytes) {
   return AnsiString(text, std::strlen(text));
 }
 
-// UTF-16 text up to its first zero character; when maxBytes is above 0, at most maxBytes / 2
+// UTF-16 text up to its first zero character; when maxBytes is 0 or above, at most maxBytes / 2
 // characters. Read a unit at a time: the buffer need not be aligned.
 std::u16string ReadWideText(const void* p, int32_t maxBytes) {
   const char* bytes = static_cast<const char*>(p);
-  const size_t limit = maxBytes > 0 ? static_cast<size_t>(maxBytes) / 2 : SIZE_MAX;
+  const size_t limit = maxBytes >= 0 ? static_cast<size_t>(maxBytes) / 2 : SIZE_MAX;
   std::u16string text;
   for (size_t i = 0; i < limit; ++i) {
     const char16_t unit = LoadValue<char16_t>(bytes + i * 2);
@@ -114,6 +114,70 @@ int64_t LoadInteger(const void* p, TOrvBaseFieldType type) {
     case bftUnsignedInt16: return LoadValue<uint16_t>(p);
     default: return LoadValue<uint32_t>(p);
   }
+}
+
+// The fields of a 10-byte extended real.
+struct TExtendedParts {
+  bool Negative;
+  int Exponent;  // biased by 16383; 0x7FFF for infinities and NaNs
+  uint64_t Significand;
+};
+
+uint64_t LoadLE64(const uint8_t* p) {
+  uint64_t value = 0;
+  for (int i = 7; i >= 0; --i) value = (value << 8) | p[i];
+  return value;
+}
+
+TExtendedParts LoadExtended(const void* extended) {
+  const uint8_t* p = static_cast<const uint8_t*>(extended);
+  const uint16_t signExponent = static_cast<uint16_t>(p[8] | (p[9] << 8));
+  return {(signExponent & 0x8000) != 0, signExponent & 0x7FFF, LoadLE64(p)};
+}
+
+// The fields of an extended that stands for a finite number: an infinity, a NaN or an encoding
+// the x87 refuses (integer bit clear with a non-zero exponent) raises EInvalidOp.
+TExtendedParts LoadFiniteExtended(const void* extended) {
+  const TExtendedParts parts = LoadExtended(extended);
+  if (parts.Exponent == 0x7FFF) throw EInvalidOp();
+  if (parts.Exponent != 0 && (parts.Significand >> 63) == 0) throw EInvalidOp();
+  return parts;
+}
+
+void StoreExtended(const TExtendedParts& parts, void* extended) {
+  const uint16_t signExponent =
+      static_cast<uint16_t>((parts.Negative ? 0x8000 : 0) | parts.Exponent);
+  uint8_t* p = static_cast<uint8_t*>(extended);
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(parts.Significand >> (8 * i));
+  p[8] = static_cast<uint8_t>(signExponent);
+  p[9] = static_cast<uint8_t>(signExponent >> 8);
+}
+
+// Every 64-bit integer has an exact extended form: the 64-bit significand holds all its bits.
+std::string IntegerToExtended(int64_t value) {
+  std::string bytes(ExtendedSize, '\0');
+  const uint64_t magnitude =
+      value < 0 ? uint64_t{0} - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  if (magnitude != 0) {
+    const int shift = std::countl_zero(magnitude);
+    StoreExtended({value < 0, 16383 + 63 - shift, magnitude << shift}, bytes.data());
+  }
+  return bytes;
+}
+
+// An extended truncated toward zero, exactly; beyond 64 bits is an overflow, and an infinity, a NaN
+// or an encoding the x87 refuses is invalid.
+int64_t ExtendedToInteger(const void* extended) {
+  const TExtendedParts parts = LoadFiniteExtended(extended);
+  // The value is Significand x 2^(power - 63); below 1 (denormals too) it truncates to 0.
+  const int power = parts.Exponent - 16383;
+  if (power < 0) return 0;
+  if (power >= 63) {
+    if (power == 63 && parts.Negative && parts.Significand == uint64_t{1} << 63) return INT64_MIN;
+    throw EIntOverflow();
+  }
+  const int64_t magnitude = static_cast<int64_t>(parts.Significand >> (63 - power));
+  return parts.Negative ? -magnitude : magnitude;
 }
 
 // A real or currency source as a double. A value that is not finite cannot be converted.
@@ -346,7 +410,9 @@ std::string ConvertInteger(int64_t value, TOrvBaseFieldType target) {
   switch (TargetGroup(target)) {
     case TGroup::Ansi: case TGroup::Wide: return TextBytes(target, std::to_string(value));
     case TGroup::Integer: return IntegerBytes(target, value);
-    case TGroup::Real: return RealBytes(target, static_cast<double>(value));
+    case TGroup::Real:
+      if (target == bftExtended) return IntegerToExtended(value);
+      return RealBytes(target, static_cast<double>(value));
     case TGroup::Date: case TGroup::Time: return Bytes(ToInt32(value));
     case TGroup::DateTime: return DateTimeBytes(value, 0);
     case TGroup::Logical: return LogicalBytes(value != 0);
@@ -441,16 +507,11 @@ std::string ConvertCurrency(double amount, TOrvBaseFieldType target) {
   }
 }
 
-bool IsFixedSizeGroup(TGroup group) {
-  return group != TGroup::Ansi && group != TGroup::Wide && group != TGroup::Blob &&
-         group != TGroup::WideClob;
-}
-
 std::string Convert(const void* buffer, int32_t sourceSize, TOrvBaseFieldType source,
                     TOrvBaseFieldType target) {
   const TGroup group = SourceGroup(source);
   // A fixed-size value of the target's own type is copied as it is (an extended keeps every bit).
-  if (source == target && IsFixedSizeGroup(group)) {
+  if (source == target && IsFixedSizeBaseType(source)) {
     const int32_t size = GetDataTypeSize(source, 0);
     return std::string(static_cast<const char*>(buffer), static_cast<size_t>(size));
   }
@@ -460,7 +521,11 @@ std::string Convert(const void* buffer, int32_t sourceSize, TOrvBaseFieldType so
     case TGroup::Blob: return ConvertBlob(buffer, sourceSize, target);
     case TGroup::WideClob: return ConvertWideClob(buffer, sourceSize, target);
     case TGroup::Integer: return ConvertInteger(LoadInteger(buffer, source), target);
-    case TGroup::Real: return ConvertReal(LoadReal(buffer, source), target);
+    case TGroup::Real:
+      // An extended holds integers beyond a double's 53 bits; they convert back exactly.
+      if (source == bftExtended && TargetGroup(target) == TGroup::Integer)
+        return IntegerBytes(target, ExtendedToInteger(buffer));
+      return ConvertReal(LoadReal(buffer, source), target);
     case TGroup::Date: return ConvertDate(LoadValue<int32_t>(buffer), target);
     case TGroup::Time: return ConvertTime(LoadValue<int32_t>(buffer), target);
     case TGroup::DateTime: return ConvertDateTime(LoadValue<TOrvDateTime>(buffer), target);
@@ -558,8 +623,22 @@ TOrvCompareResult FromSign(int sign) {
   return sign < 0 ? cmprLower : cmprGreater;
 }
 
-// An extended value split for ordering: Magnitude orders by (Exponent, Significand) with the
-// significand's top bit set; zero is apart; NaNs order above every number.
+// NaN has one place in the order of a real type: equal to NaN and below every number, so an index
+// holding one still has a total order.
+TOrvCompareResult OrderNaN(bool leftNaN, bool rightNaN) {
+  if (leftNaN == rightNaN) return cmprEqual;
+  return leftNaN ? cmprLower : cmprGreater;
+}
+
+template <typename T>
+TOrvCompareResult OrderReals(T left, T right) {
+  if (std::isnan(left) || std::isnan(right)) return OrderNaN(std::isnan(left), std::isnan(right));
+  return Order(left, right);
+}
+
+// An extended value split for ordering: the magnitude orders by (Exponent, Significand) with the
+// significand's top bit set; zero is apart. Every encoding of the top exponent but the infinities
+// (the NaNs and the pseudo-forms the x87 refuses) is a NaN.
 struct TExtendedKey {
   bool Negative = false;
   bool Zero = false;
@@ -568,31 +647,22 @@ struct TExtendedKey {
   uint64_t Significand = 0;
 };
 
-uint64_t LoadLE64(const uint8_t* p) {
-  uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = (value << 8) | p[i];
-  return value;
-}
-
 TExtendedKey ExtendedKey(const void* extended) {
-  const uint8_t* p = static_cast<const uint8_t*>(extended);
+  const TExtendedParts parts = LoadExtended(extended);
   TExtendedKey key;
-  const uint16_t signExponent = static_cast<uint16_t>(p[8] | (p[9] << 8));
-  key.Negative = (signExponent & 0x8000) != 0;
-  const int exponent = signExponent & 0x7FFF;
-  uint64_t significand = LoadLE64(p);
-  if (exponent == 0x7FFF && significand << 1 != 0) {
+  key.Negative = parts.Negative;
+  if (parts.Exponent == 0x7FFF && parts.Significand != uint64_t{1} << 63) {
     key.NaN = true;
     return key;
   }
-  if (significand == 0) {
+  if (parts.Significand == 0) {
     key.Zero = true;
     return key;
   }
   // Denormals share the scale of exponent 1; normalising keeps the order exact.
-  int scale = exponent == 0 ? 1 : exponent;
-  const int shift = std::countl_zero(significand);
-  key.Significand = significand << shift;
+  const int scale = parts.Exponent == 0 ? 1 : parts.Exponent;
+  const int shift = std::countl_zero(parts.Significand);
+  key.Significand = parts.Significand << shift;
   key.Exponent = scale - shift;
   return key;
 }
@@ -600,7 +670,7 @@ TExtendedKey ExtendedKey(const void* extended) {
 TOrvCompareResult CompareExtended(const void* left, const void* right) {
   const TExtendedKey a = ExtendedKey(left);
   const TExtendedKey b = ExtendedKey(right);
-  if (a.NaN || b.NaN) return a.NaN == b.NaN ? cmprEqual : (a.NaN ? cmprGreater : cmprLower);
+  if (a.NaN || b.NaN) return OrderNaN(a.NaN, b.NaN);
   if (a.Zero && b.Zero) return cmprEqual;
   const int signA = a.Zero ? 0 : (a.Negative ? -1 : 1);
   const int signB = b.Zero ? 0 : (b.Negative ? -1 : 1);
@@ -612,61 +682,83 @@ TOrvCompareResult CompareExtended(const void* left, const void* right) {
   return magnitude;
 }
 
-TOrvCompareResult CompareAs(TOrvBaseFieldType type, const void* left, const void* right,
+// One side of a comparison: its bytes and how many of them may be read (-1: a value known to be
+// complete, text up to its terminator).
+struct TOperand {
+  const void* Data;
+  int32_t Size;
+};
+
+// The bytes of a BYTES value are all its bytes, zeros included; without a size, up to a zero.
+AnsiString ReadBytes(const TOperand& value) {
+  if (value.Size < 0) return ReadAnsiText(value.Data, -1);
+  return AnsiString(static_cast<const char*>(value.Data), static_cast<size_t>(value.Size));
+}
+
+template <typename Text>
+TOrvCompareResult CompareTexts(const Text& a, const Text& b, int32_t partialLength,
+                               bool caseInsensitive) {
+  return FromSign(partialLength >= 0
+                      ? LocaleCompareN(a, b, static_cast<size_t>(partialLength), caseInsensitive)
+                      : LocaleCompare(a, b, caseInsensitive));
+}
+
+// Both operands are of type and hold at least its size when it has a fixed one.
+TOrvCompareResult CompareAs(TOrvBaseFieldType type, const TOperand& left, const TOperand& right,
                             int32_t partialLength, bool caseInsensitive) {
+  const void* a = left.Data;
+  const void* b = right.Data;
   switch (type) {
-    case bftChar: case bftVarchar: case bftBytes: {
-      const AnsiString a = ReadAnsiText(left, -1);
-      const AnsiString b = ReadAnsiText(right, -1);
-      return FromSign(partialLength >= 0
-                          ? LocaleCompareN(a, b, static_cast<size_t>(partialLength), caseInsensitive)
-                          : LocaleCompare(a, b, caseInsensitive));
-    }
-    case bftWideChar: case bftWideVarchar: {
-      const std::u16string a = ReadWideText(left, -1);
-      const std::u16string b = ReadWideText(right, -1);
-      return FromSign(partialLength >= 0
-                          ? LocaleCompareN(a, b, static_cast<size_t>(partialLength), caseInsensitive)
-                          : LocaleCompare(a, b, caseInsensitive));
-    }
+    case bftChar: case bftVarchar:
+      return CompareTexts(ReadAnsiText(a, left.Size), ReadAnsiText(b, right.Size), partialLength,
+                          caseInsensitive);
+    case bftBytes:
+      return CompareTexts(ReadBytes(left), ReadBytes(right), partialLength, caseInsensitive);
+    case bftWideChar: case bftWideVarchar:
+      return CompareTexts(ReadWideText(a, left.Size), ReadWideText(b, right.Size), partialLength,
+                          caseInsensitive);
     // Every integer widens exactly to 64 bits (the unsigned ones without a sign), so one signed
     // order serves them all.
     case bftSignedInt8: case bftSignedInt16: case bftSignedInt32: case bftSignedInt64:
     case bftUnsignedInt8: case bftUnsignedInt16: case bftUnsignedInt32:
-      return Order(LoadInteger(left, type), LoadInteger(right, type));
-    case bftDate: case bftTime: return Order(LoadValue<int32_t>(left), LoadValue<int32_t>(right));
-    case bftSingle: return Order(LoadValue<float>(left), LoadValue<float>(right));
-    case bftDouble: case bftCurrency:
-      return Order(LoadValue<double>(left), LoadValue<double>(right));
-    case bftExtended: return CompareExtended(left, right);
+      return Order(LoadInteger(a, type), LoadInteger(b, type));
+    case bftDate: case bftTime: return Order(LoadValue<int32_t>(a), LoadValue<int32_t>(b));
+    case bftSingle: return OrderReals(LoadValue<float>(a), LoadValue<float>(b));
+    case bftDouble: case bftCurrency: return OrderReals(LoadValue<double>(a), LoadValue<double>(b));
+    case bftExtended: return CompareExtended(a, b);
     case bftDateTime: {
-      const TOrvDateTime a = LoadValue<TOrvDateTime>(left);
-      const TOrvDateTime b = LoadValue<TOrvDateTime>(right);
-      return a.Date != b.Date ? Order(a.Date, b.Date) : Order(a.Time, b.Time);
+      const TOrvDateTime x = LoadValue<TOrvDateTime>(a);
+      const TOrvDateTime y = LoadValue<TOrvDateTime>(b);
+      return x.Date != y.Date ? Order(x.Date, y.Date) : Order(x.Time, y.Time);
     }
-    case bftLogical: return Order(LoadValue<int16_t>(left) != 0, LoadValue<int16_t>(right) != 0);
+    case bftLogical: return Order(LoadValue<int16_t>(a) != 0, LoadValue<int16_t>(b) != 0);
     default:
       throw EOrvException(30047, "Unknown DataType: '%s'", {BaseFieldTypeName(type)});
   }
 }
 
-// Owns a converted block for the length of one comparison.
-class TConvertedOperand {
-public:
-  TConvertedOperand() = default;
-  TConvertedOperand(const TConvertedOperand&) = delete;
-  TConvertedOperand& operator=(const TConvertedOperand&) = delete;
-  ~TConvertedOperand() { MemoryManager().FreeAndNillMem(FBlock); }
+// A value of a fixed-size type given with a size must hold the whole value: a key cut short on a
+// damaged page is refused rather than read beyond.
+void CheckOperandSize(TOrvBaseFieldType type, int32_t size) {
+  if (size < 0 || !IsFixedSizeBaseType(type)) return;
+  if (size < GetDataTypeSize(type, 0))
+    throw EOrvException(20311, "Value of %d bytes is too short for type '%s'",
+                        {size, BaseFieldTypeName(type)});
+}
 
-  const void* Take(const void* buffer, TOrvBaseFieldType source, TOrvBaseFieldType target) {
-    if (source == target) return buffer;
-    FBlock = ConvertValueToNewMemory(buffer, -1, source, target);
-    return FBlock;
-  }
-
-private:
-  void* FBlock = nullptr;
-};
+// The operand in the common type: itself, or a converted block that owner keeps for the length of
+// the comparison.
+TOperand ConvertOperand(const TOperand& value, TOrvBaseFieldType source, TOrvBaseFieldType target,
+                        TOrvMemoryBlock& owner) {
+  if (source == target) return value;
+  // A conversion reads a size below 1 as "up to the terminator": an empty bounded text is given
+  // as the empty terminated text instead.
+  static constexpr char16_t kEmptyText[1] = {0};
+  const TOperand from = value.Size == 0 ? TOperand{kEmptyText, -1} : value;
+  int32_t size;
+  owner = TOrvMemoryBlock::Adopt(ConvertValue(from.Data, from.Size, source, size, target));
+  return {owner.Get(), size};
+}
 
 }  // namespace
 
@@ -690,21 +782,14 @@ void DoubleToExtended(double value, void* extended) {
     significand = fraction << shift;
     biased = 63 - 1074 - shift + 16383;
   }
-  const uint16_t signExponent = static_cast<uint16_t>((negative ? 0x8000 : 0) | biased);
-  uint8_t* p = static_cast<uint8_t*>(extended);
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(significand >> (8 * i));
-  p[8] = static_cast<uint8_t>(signExponent);
-  p[9] = static_cast<uint8_t>(signExponent >> 8);
+  StoreExtended({negative, biased, significand}, extended);
 }
 
 double ExtendedToDouble(const void* extended) {
-  const uint8_t* p = static_cast<const uint8_t*>(extended);
-  uint64_t significand = LoadLE64(p);
-  const uint16_t signExponent = static_cast<uint16_t>(p[8] | (p[9] << 8));
-  const uint64_t sign = static_cast<uint64_t>(signExponent >> 15) << 63;
-  const int exponent = signExponent & 0x7FFF;
-  if (exponent == 0x7FFF) throw EInvalidOp();
-  if (exponent != 0 && (significand >> 63) == 0) throw EInvalidOp();
+  const TExtendedParts parts = LoadFiniteExtended(extended);
+  uint64_t significand = parts.Significand;
+  const int exponent = parts.Exponent;
+  const uint64_t sign = static_cast<uint64_t>(parts.Negative) << 63;
   if (significand == 0) return std::bit_cast<double>(sign);
 
   // The value is significand x 2^(e - 63) with the significand's top bit set.
@@ -743,6 +828,8 @@ void* ConvertValue(const void* buffer, int32_t sourceSize, TOrvBaseFieldType sou
   if (!HasRule(SourceGroup(sourceType), TargetGroup(targetType)))
     RaiseCast(30052, sourceType, targetType);
   if (!buffer) RaiseCast(30051, sourceType, targetType);
+  // A size below 1 is no size: text is then read up to its terminator.
+  if (sourceSize < 1) sourceSize = -1;
   try {
     const std::string bytes = Convert(buffer, sourceSize, sourceType, targetType);
     void* block = MemoryManager().GetMem(static_cast<int64_t>(bytes.size()));
@@ -782,34 +869,38 @@ TOrvAdvancedFieldType GetResultFieldType(TOrvAdvancedFieldType type1, TOrvAdvanc
 
 // ---- Comparison ---------------------------------------------------------------------------------
 
-TOrvCompareResult CompareValues(const void* buffer1, const void* buffer2,
-                                TOrvBaseFieldType dataType1, TOrvBaseFieldType dataType2,
-                                bool isNull1, bool isNull2, int32_t partialLength,
-                                bool caseInsensitive, int32_t /*locale*/) {
+TOrvCompareResult CompareValues(const void* buffer1, const void* buffer2, int32_t size1,
+                                int32_t size2, TOrvBaseFieldType dataType1,
+                                TOrvBaseFieldType dataType2, bool isNull1, bool isNull2,
+                                int32_t partialLength, bool caseInsensitive, int32_t /*locale*/) {
   if (isNull1 && isNull2) return cmprBothNull;
   if (isNull1) return cmprLeftNull;
   if (isNull2) return cmprRightNull;
   if (!buffer1 || !buffer2) throw EOrvException(30140, "Value is Null");
+  CheckOperandSize(dataType1, size1);
+  CheckOperandSize(dataType2, size2);
+  const TOperand left{buffer1, size1};
+  const TOperand right{buffer2, size2};
 
   if (dataType1 == dataType2 && dataType1 != bftClob && dataType1 != bftWideClob)
-    return CompareAs(dataType1, buffer1, buffer2, partialLength, caseInsensitive);
+    return CompareAs(dataType1, left, right, partialLength, caseInsensitive);
 
   const TOrvBaseFieldType common = GetResultDataType(dataType1, dataType2, true);
   if (common == bftUnknown)
     throw EOrvException(30044, "Cannot compare Incompatible DataTypes: '%s' and '%s'",
                         {BaseFieldTypeName(dataType1), BaseFieldTypeName(dataType2)});
-  TConvertedOperand left;
-  TConvertedOperand right;
-  const void* a = left.Take(buffer1, dataType1, common);
-  const void* b = right.Take(buffer2, dataType2, common);
-  return CompareAs(common, a, b, partialLength, caseInsensitive);
+  TOrvMemoryBlock convertedLeft;
+  TOrvMemoryBlock convertedRight;
+  return CompareAs(common, ConvertOperand(left, dataType1, common, convertedLeft),
+                   ConvertOperand(right, dataType2, common, convertedRight), partialLength,
+                   caseInsensitive);
 }
 
-int CompareValueSign(const void* buffer1, const void* buffer2, TOrvBaseFieldType dataType1,
-                     TOrvBaseFieldType dataType2, bool isNull1, bool isNull2,
-                     int32_t partialLength, bool caseInsensitive, int32_t locale) {
-  switch (CompareValues(buffer1, buffer2, dataType1, dataType2, isNull1, isNull2, partialLength,
-                        caseInsensitive, locale)) {
+int CompareValueSign(const void* buffer1, const void* buffer2, int32_t size1, int32_t size2,
+                     TOrvBaseFieldType dataType1, TOrvBaseFieldType dataType2, bool isNull1,
+                     bool isNull2, int32_t partialLength, bool caseInsensitive, int32_t locale) {
+  switch (CompareValues(buffer1, buffer2, size1, size2, dataType1, dataType2, isNull1, isNull2,
+                        partialLength, caseInsensitive, locale)) {
     case cmprLower: case cmprLeftNull: return -1;
     case cmprGreater: case cmprRightNull: return 1;
     default: return 0;

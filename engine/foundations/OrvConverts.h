@@ -19,12 +19,14 @@ constexpr int32_t LOCALE_USER_DEFAULT = 1024;
 // Returns a new block of MemoryManager() holding the value at buffer (of sourceType) converted to
 // targetType, and its byte count in newSize; the caller frees the block.
 //
-// sourceSize is the source's byte count, -1 when not known. It is what bounds a BLOB source; a
-// text source is read up to its terminator and, when sourceSize is above 0, never beyond
+// sourceSize is the source's byte count; below 1 it is not known. It is what bounds a BLOB
+// source; a text source is read up to its terminator and, when sourceSize is known, never beyond
 // sourceSize bytes; a fixed-size source is read by its type's size.
 //
 // Text results are zero-terminated: n characters give n + 1 bytes (ANSI) or (n + 1) * 2 (UTF-16);
 // bftChar and bftVarchar targets give the same block, as do bftWideChar and bftWideVarchar.
+// Integers convert to and from bftExtended exactly (its significand holds 64 bits); an extended
+// converts to an integer truncated toward zero.
 // Text converts to reals with "." as the decimal separator whatever the locale (the separator is
 // handed to the parse; the format settings are never touched); money text is read, and every text
 // is written, with the locale's conventions. A real or money text holds only a sign, digits, the
@@ -57,27 +59,35 @@ TOrvBaseFieldType GetResultDataType(TOrvBaseFieldType type1, TOrvBaseFieldType t
 TOrvAdvancedFieldType GetResultFieldType(TOrvAdvancedFieldType type1, TOrvAdvancedFieldType type2,
                                          bool forComparison);
 
-// Orders the value at buffer1 (dataType1) against the one at buffer2 (dataType2).
+// Orders the value at buffer1 (dataType1, size1 bytes) against the one at buffer2 (dataType2,
+// size2 bytes). Every read is bounded by the sizes: a size of 0 or more is the number of bytes the
+// value may be read for, so keys read from a page are never read beyond; -1 is only for a value
+// known to be complete (text up to its terminator, a fixed-size type by its size). CLOB, wide CLOB
+// and BYTES values carry no terminator and must be given their sizes.
 // - Nulls: isNull1 and isNull2 give cmprBothNull, cmprLeftNull or cmprRightNull; the buffers are
 //   then not looked at.
+// - A nil buffer raises 30140 "Value is Null"; a value of a fixed-size type with a size below that
+//   type's size raises 20311 "Value of %d bytes is too short for type '%s'".
 // - Values of one type (other than the CLOB types) compare as they are; otherwise both meet in
 //   GetResultDataType(type1, type2, true) (30044 "Cannot compare Incompatible DataTypes" when
-//   there is none), each converted with ConvertValue (30051 when it fails). A nil buffer raises
-//   30140 "Value is Null".
-// - Text (ANSI bftChar/bftVarchar/bftBytes, and UTF-16) compares by the locale's collation,
-//   ignoring case when caseInsensitive; partialLength -1 compares whole texts, n the first n
-//   characters of each. Integers, dates and times compare as numbers (the unsigned types unsigned),
-//   reals and currency numerically, date-times by date then time, logicals false before true.
-//   Any other type (bftBlob, bftVarBytes) raises 30047 "Unknown DataType: '%s'".
+//   there is none), each converted with ConvertValue (30051 when it fails).
+// - Text (ANSI bftChar/bftVarchar, and UTF-16) compares by the locale's collation up to its
+//   terminator or its size, ignoring case when caseInsensitive; a BYTES value compares the same
+//   way over all its bytes. partialLength -1 compares whole texts, n the first n characters of
+//   each. Integers, dates and times compare as numbers (the unsigned types unsigned), date-times
+//   by date then time, logicals false before true. Reals and currency compare numerically, and a
+//   NaN is equal to a NaN and below every number. Any other type (bftBlob, bftVarBytes) raises
+//   30047 "Unknown DataType: '%s'".
 // locale is taken for the callers' sake: every text compares by the platform's one collator.
-TOrvCompareResult CompareValues(const void* buffer1, const void* buffer2,
-                                TOrvBaseFieldType dataType1, TOrvBaseFieldType dataType2,
-                                bool isNull1, bool isNull2, int32_t partialLength,
-                                bool caseInsensitive, int32_t locale = LOCALE_USER_DEFAULT);
+TOrvCompareResult CompareValues(const void* buffer1, const void* buffer2, int32_t size1,
+                                int32_t size2, TOrvBaseFieldType dataType1,
+                                TOrvBaseFieldType dataType2, bool isNull1, bool isNull2,
+                                int32_t partialLength, bool caseInsensitive,
+                                int32_t locale = LOCALE_USER_DEFAULT);
 // CompareValues reduced to -1 (lower, left null), 0 (equal, both null) or 1 (greater, right null).
-int CompareValueSign(const void* buffer1, const void* buffer2, TOrvBaseFieldType dataType1,
-                     TOrvBaseFieldType dataType2, bool isNull1, bool isNull2,
-                     int32_t partialLength, bool caseInsensitive,
+int CompareValueSign(const void* buffer1, const void* buffer2, int32_t size1, int32_t size2,
+                     TOrvBaseFieldType dataType1, TOrvBaseFieldType dataType2, bool isNull1,
+                     bool isNull2, int32_t partialLength, bool caseInsensitive,
                      int32_t locale = LOCALE_USER_DEFAULT);
 
 // The x87 80-bit extended real of bftExtended, 10 bytes little-endian: a 64-bit significand with

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +21,7 @@
 #include "platform/os/Exception.h"
 #include "platform/os/FormatSettings.h"
 #include "testing/HexBytes.h"
+#include "testing/RaisedErrors.h"
 
 namespace orv {
 namespace {
@@ -496,6 +499,71 @@ TEST(ExtendedTest, ReadingBackRoundsToNearestEvenAndRefusesWhatADoubleCannotHold
   EXPECT_THROW(ExtendedToDouble(ExtendedBytes(0x4000000000000000u, 0x3FFF).data()), EInvalidOp);
 }
 
+TEST(ExtendedTest, IntegersConvertExactlyBothWays) {
+  const struct {
+    TOrvBaseFieldType Type;
+    std::string Integer;
+    uint64_t Significand;
+    uint16_t SignExponent;
+  } cases[] = {
+      // 2^62 + 1 and the ends of LARGEINT need all 64 bits of the significand.
+      {bftSignedInt64, B<int64_t>((int64_t{1} << 62) + 1), 0x8000000000000002u, 0x403D},
+      {bftSignedInt64, B(std::numeric_limits<int64_t>::max()), 0xFFFFFFFFFFFFFFFEu, 0x403D},
+      {bftSignedInt64, B(std::numeric_limits<int64_t>::min()), 0x8000000000000000u, 0xC03E},
+      {bftSignedInt64, B<int64_t>(-3), 0xC000000000000000u, 0xC000},
+      {bftSignedInt64, B<int64_t>(0), 0, 0},
+      {bftUnsignedInt32, B<uint32_t>(4294967295u), 0xFFFFFFFF00000000u, 0x401E},
+      {bftSignedInt8, B<int8_t>(-128), 0x8000000000000000u, 0xC006},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(BaseFieldTypeName(c.Type) + " " + SpacedHex(c.Integer));
+    const std::string extended = ExtendedBytes(c.Significand, c.SignExponent);
+    int32_t size;
+    void* block = ConvertValue(c.Integer.data(), -1, c.Type, size, bftExtended);
+    EXPECT_EQ(SpacedHex(std::string(static_cast<char*>(block), size)), SpacedHex(extended));
+    MemoryManager().FreeMem(block);
+    block = ConvertValue(extended.data(), -1, bftExtended, size, c.Type);
+    EXPECT_EQ(SpacedHex(std::string(static_cast<char*>(block), size)), SpacedHex(c.Integer));
+    MemoryManager().FreeMem(block);
+  }
+}
+
+TEST(ExtendedTest, ConvertsToIntegersTruncatedTowardZeroWithinTheTarget) {
+  const struct {
+    std::string Extended;
+    TOrvBaseFieldType Target;
+    std::string Expected;  // empty: 30051
+  } cases[] = {
+      // 2^53 + 1 lies between two doubles: only an exact conversion keeps the 1.
+      {ExtendedBytes(0x8000000000000400u, 0x4034), bftSignedInt64,
+       B<int64_t>((int64_t{1} << 53) + 1)},
+      // 1 - 2^-64 reads back as the double 1.0, but truncates to 0.
+      {ExtendedBytes(0xFFFFFFFFFFFFFFFFu, 0x3FFE), bftSignedInt32, B<int32_t>(0)},
+      {Ex(-2.75), bftSignedInt32, B<int32_t>(-2)},
+      {ExtendedBytes(0x4000000000000000u, 0), bftSignedInt16, B<int16_t>(0)},  // a denormal
+      {ExtendedBytes(0x8000000000000000u, 0x403E), bftSignedInt64, ""},       // 2^63
+      {ExtendedBytes(0x8000000000000001u, 0xC03E), bftSignedInt64, ""},       // below INT64_MIN
+      {Ex(128.0), bftSignedInt8, ""},
+      {Ex(-1.0), bftUnsignedInt32, ""},
+      {ExtendedBytes(0xC000000000000000u, 0x7FFF), bftSignedInt32, ""},  // NaN
+      {ExtendedBytes(0x4000000000000000u, 0x3FFF), bftSignedInt32, ""},  // unnormal
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(SpacedHex(c.Extended) + " to " + BaseFieldTypeName(c.Target));
+    if (c.Expected.empty()) {
+      EXPECT_EQ(testing::NativeErrorOf([&] {
+                  ConvertValueToNewMemory(c.Extended.data(), -1, bftExtended, c.Target);
+                }),
+                30051);
+      continue;
+    }
+    int32_t size;
+    void* block = ConvertValue(c.Extended.data(), -1, bftExtended, size, c.Target);
+    EXPECT_EQ(SpacedHex(std::string(static_cast<char*>(block), size)), SpacedHex(c.Expected));
+    MemoryManager().FreeMem(block);
+  }
+}
+
 // ---- Result types -------------------------------------------------------------------------------
 
 const std::map<std::string, TOrvBaseFieldType>& Abbreviations() {
@@ -638,19 +706,52 @@ TEST(GetResultFieldTypeTest, KeepsAnOperandWhoseBaseTypeIsTheResult) {
 
 // ---- Comparison ---------------------------------------------------------------------------------
 
+// A value in a heap block of exactly its size, so that a read beyond it is seen by the sanitizer
+// (an empty value too: its block has no byte to read).
+class TSizedValue {
+public:
+  explicit TSizedValue(const std::optional<std::string>& bytes)
+      : FNull(!bytes), FSize(bytes ? bytes->size() : 0), FBlock(new char[FSize]) {
+    if (bytes) std::memcpy(FBlock.get(), bytes->data(), FSize);
+  }
+  bool Null() const { return FNull; }
+  const void* Data() const { return FNull ? nullptr : FBlock.get(); }
+  int32_t Size() const { return static_cast<int32_t>(FSize); }
+
+private:
+  bool FNull;
+  size_t FSize;
+  std::unique_ptr<char[]> FBlock;
+};
+
+// UTF-16 text as a wide CLOB holds it: no terminator.
+std::string WideClob(std::u16string_view text) {
+  std::string bytes = W(text);
+  bytes.resize(bytes.size() - 2);
+  return bytes;
+}
+
 struct TCompareCase {
   const char* Name;
   TOrvBaseFieldType Type1;
-  std::string Value1;  // empty: NULL
+  std::optional<std::string> Value1;  // nullopt: NULL
   TOrvBaseFieldType Type2;
-  std::string Value2;
+  std::optional<std::string> Value2;
   int32_t PartialLength;
   bool CaseInsensitive;
   TOrvCompareResult Expected;
 };
 
+TOrvCompareResult CompareSized(TOrvBaseFieldType type1, const TSizedValue& left,
+                               TOrvBaseFieldType type2, const TSizedValue& right,
+                               int32_t partialLength = -1, bool caseInsensitive = false) {
+  return CompareValues(left.Data(), right.Data(), left.Size(), right.Size(), type1, type2,
+                       left.Null(), right.Null(), partialLength, caseInsensitive);
+}
+
+// Every value goes with its size, in a block of exactly that size.
 TEST(CompareValuesTest, OrdersByTheCommonType) {
-  const std::string kNull;
+  constexpr std::nullopt_t kNull = std::nullopt;
   const TCompareCase cases[] = {
       {"both null", bftSignedInt32, kNull, bftVarchar, kNull, -1, false, cmprBothNull},
       {"left null", bftSignedInt32, kNull, bftSignedInt32, B<int32_t>(5), -1, false, cmprLeftNull},
@@ -694,16 +795,97 @@ TEST(CompareValuesTest, OrdersByTheCommonType) {
       {"date-time by time", bftDateTime, DT(1, 5), bftDateTime, DT(1, 6), -1, false, cmprLower},
       {"logicals", bftLogical, Lg(false), bftLogical, Lg(true), -1, false, cmprLower},
       {"any true is true", bftLogical, B<int16_t>(1), bftLogical, Lg(true), -1, false, cmprEqual},
-      {"CLOBs as text", bftClob, A("abc"), bftClob, A("abd"), -1, false, cmprLower},
-      {"wide CLOB meets CLOB", bftWideClob, W(u"abc"), bftClob, A("abc"), -1, false, cmprEqual},
+      {"LARGEINT meets an extended", bftSignedInt64, B(std::numeric_limits<int64_t>::max()),
+       bftExtended, ExtendedBytes(0xFFFFFFFFFFFFFFFCu, 0x403D), -1, false, cmprGreater},
+      // CLOB, wide CLOB and BYTES values have no terminator: their sizes end them.
+      {"CLOB meets its text", bftClob, "abc", bftVarchar, A("abc"), -1, false, cmprEqual},
+      {"CLOBs as text", bftClob, "abc", bftClob, "abd", -1, false, cmprLower},
+      {"wide CLOB meets CLOB", bftWideClob, WideClob(u"abc"), bftClob, "abc", -1, false,
+       cmprEqual},
+      {"wide CLOB meets wide text", bftWideClob, WideClob(u"ab"), bftWideVarchar, W(u"ab"), -1,
+       false, cmprEqual},
+      {"BYTES", bftBytes, "abc", bftBytes, "abd", -1, false, cmprLower},
+      {"BYTES past a zero byte", bftBytes, std::string("ab\0c", 4), bftBytes,
+       std::string("ab\0d", 4), -1, false, cmprLower},
+      {"empty text", bftVarchar, "", bftVarchar, A("a"), -1, false, cmprLower},
+      {"empty CLOB", bftClob, "", bftVarchar, A("a"), -1, false, cmprLower},
   };
   for (const TCompareCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const bool null1 = c.Value1.empty();
-    const bool null2 = c.Value2.empty();
-    EXPECT_EQ(CompareValues(null1 ? nullptr : c.Value1.data(), null2 ? nullptr : c.Value2.data(),
-                            c.Type1, c.Type2, null1, null2, c.PartialLength, c.CaseInsensitive),
+    EXPECT_EQ(CompareSized(c.Type1, TSizedValue(c.Value1), c.Type2, TSizedValue(c.Value2),
+                           c.PartialLength, c.CaseInsensitive),
               c.Expected);
+  }
+}
+
+TEST(CompareValuesTest, ReadsNoFurtherThanTheSizes) {
+  // The bytes past each size differ from the other side; within the sizes the values are equal.
+  const std::string ansi = "abcX";
+  const std::string wide = W(u"abX");
+  const std::string abc = A("abc");
+  const std::string ab = W(u"ab");
+  EXPECT_EQ(CompareValues(ansi.data(), abc.data(), 3, 4, bftVarchar, bftVarchar, false, false, -1,
+                          false),
+            cmprEqual);
+  EXPECT_EQ(CompareValues(wide.data(), ab.data(), 4, 6, bftWideVarchar, bftWideVarchar, false,
+                          false, -1, false),
+            cmprEqual);
+  EXPECT_EQ(CompareValues(ansi.data(), abc.data(), 3, 4, bftClob, bftVarchar, false, false, -1,
+                          false),
+            cmprEqual);
+  EXPECT_EQ(CompareValues(ansi.data(), abc.data(), 3, 3, bftBytes, bftBytes, false, false, -1,
+                          false),
+            cmprEqual);
+}
+
+TEST(CompareValuesTest, TerminatedValuesMayGoWithoutSizes) {
+  const std::string abc = A("abc");
+  const std::string abd = A("abd");
+  const std::string wide = W(u"abd");
+  const std::string five = B<int32_t>(5);
+  EXPECT_EQ(CompareValues(abc.data(), abd.data(), -1, -1, bftVarchar, bftChar, false, false, -1,
+                          false),
+            cmprLower);
+  EXPECT_EQ(CompareValues(wide.data(), abc.data(), -1, -1, bftWideVarchar, bftVarchar, false,
+                          false, -1, false),
+            cmprGreater);
+  EXPECT_EQ(CompareValues(five.data(), five.data(), -1, 4, bftSignedInt32, bftSignedInt32, false,
+                          false, -1, false),
+            cmprEqual);
+}
+
+// Within each real type the values are listed in their order; a NaN of any encoding stands
+// below every number and equals every other NaN.
+TEST(CompareValuesTest, NaNHasOnePlaceBelowEveryNumber) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const float nanF = std::numeric_limits<float>::quiet_NaN();
+  const float infF = std::numeric_limits<float>::infinity();
+  const struct {
+    TOrvBaseFieldType Type;
+    std::vector<std::pair<int, std::string>> RankedValues;
+  } types[] = {
+      {bftSingle, {{0, B(nanF)}, {0, B(-nanF)}, {1, B(-infF)}, {2, B(-1.0f)}, {3, B(0.0f)},
+                   {3, B(-0.0f)}, {4, B(1.0f)}, {5, B(infF)}}},
+      {bftDouble, {{0, B(nan)}, {0, B(-nan)}, {1, B(-inf)}, {2, B(-1.0)}, {3, B(0.0)},
+                   {3, B(-0.0)}, {4, B(1.0)}, {5, B(inf)}}},
+      {bftCurrency, {{0, B(nan)}, {1, B(-inf)}, {2, B(-1.0)}, {3, B(0.0)}, {5, B(inf)}}},
+      {bftExtended, {{0, ExtendedBytes(0xC000000000000000u, 0x7FFF)},
+                     {0, ExtendedBytes(0xC000000000000001u, 0xFFFF)},
+                     {0, ExtendedBytes(0x4000000000000000u, 0x7FFF)},  // integer bit clear
+                     {1, ExtendedBytes(0x8000000000000000u, 0xFFFF)},
+                     {2, Ex(-1.0)}, {3, Ex(0.0)}, {4, Ex(1.0)},
+                     {5, ExtendedBytes(0x8000000000000000u, 0x7FFF)}}},
+  };
+  for (const auto& t : types) {
+    for (const auto& [rankA, a] : t.RankedValues) {
+      for (const auto& [rankB, b] : t.RankedValues) {
+        SCOPED_TRACE(BaseFieldTypeName(t.Type) + " " + SpacedHex(a) + " with " + SpacedHex(b));
+        const TOrvCompareResult expected =
+            rankA == rankB ? cmprEqual : (rankA < rankB ? cmprLower : cmprGreater);
+        EXPECT_EQ(CompareSized(t.Type, TSizedValue(a), t.Type, TSizedValue(b)), expected);
+      }
+    }
   }
 }
 
@@ -712,26 +894,37 @@ TEST(CompareValuesTest, RefusesWhatHasNoOrder) {
   const std::string logical = Lg(true);
   const std::string date = B<int32_t>(1);
   const std::string text = A("abc");
+  const std::string dateTime = DT(1, 0);
   const struct {
     const void* Left;
     TOrvBaseFieldType Type1;
+    int32_t Size1;
     const void* Right;
     TOrvBaseFieldType Type2;
+    int32_t Size2;
     int32_t Code;
     const char* Message;
   } cases[] = {
-      {blob.data(), bftBlob, blob.data(), bftBlob, 30047, "Unknown DataType: 'BLOB'"},
-      {blob.data(), bftVarBytes, blob.data(), bftVarBytes, 30047, "Unknown DataType: 'VARBYTES'"},
-      {logical.data(), bftLogical, date.data(), bftDate, 30044,
+      {blob.data(), bftBlob, 2, blob.data(), bftBlob, 2, 30047, "Unknown DataType: 'BLOB'"},
+      {blob.data(), bftVarBytes, 2, blob.data(), bftVarBytes, 2, 30047,
+       "Unknown DataType: 'VARBYTES'"},
+      {logical.data(), bftLogical, 2, date.data(), bftDate, 4, 30044,
        "Cannot compare Incompatible DataTypes: 'LOGICAL' and 'DATE'"},
-      {text.data(), bftVarchar, date.data(), bftDate, 30051,
+      {text.data(), bftVarchar, 4, date.data(), bftDate, 4, 30051,
        "Cannot cast from 'STRING' to 'DATE'"},
-      {nullptr, bftSignedInt32, date.data(), bftSignedInt32, 30140, "Value is Null"},
-      {date.data(), bftDate, nullptr, bftVarchar, 30140, "Value is Null"},
+      {nullptr, bftSignedInt32, 4, date.data(), bftSignedInt32, 4, 30140, "Value is Null"},
+      {date.data(), bftDate, 4, nullptr, bftVarchar, 1, 30140, "Value is Null"},
+      // A fixed-size value cut short, as a damaged key would be, is not read beyond its size.
+      {date.data(), bftSignedInt32, 2, date.data(), bftSignedInt32, 4, 20311,
+       "Value of 2 bytes is too short for type 'INTEGER'"},
+      {dateTime.data(), bftDateTime, 4, text.data(), bftVarchar, 4, 20311,
+       "Value of 4 bytes is too short for type 'DATETIME'"},
+      {text.data(), bftVarchar, 4, dateTime.data(), bftExtended, 8, 20311,
+       "Value of 8 bytes is too short for type 'EXTENDED'"},
   };
   for (const auto& c : cases) {
     try {
-      CompareValues(c.Left, c.Right, c.Type1, c.Type2, false, false, -1, false);
+      CompareValues(c.Left, c.Right, c.Size1, c.Size2, c.Type1, c.Type2, false, false, -1, false);
       ADD_FAILURE() << c.Message;
     } catch (const EOrvException& e) {
       EXPECT_EQ(e.NativeError, c.Code);
@@ -743,22 +936,22 @@ TEST(CompareValuesTest, RefusesWhatHasNoOrder) {
 TEST(CompareValueSignTest, NullsCountAsLowest) {
   const std::string one = B<int32_t>(1);
   const std::string two = B<int32_t>(2);
-  EXPECT_EQ(CompareValueSign(nullptr, two.data(), bftSignedInt32, bftSignedInt32, true, false, -1,
+  EXPECT_EQ(CompareValueSign(nullptr, two.data(), 4, 4, bftSignedInt32, bftSignedInt32, true, false, -1,
                              false),
             -1);
-  EXPECT_EQ(CompareValueSign(one.data(), nullptr, bftSignedInt32, bftSignedInt32, false, true, -1,
+  EXPECT_EQ(CompareValueSign(one.data(), nullptr, 4, 4, bftSignedInt32, bftSignedInt32, false, true, -1,
                              false),
             1);
-  EXPECT_EQ(CompareValueSign(nullptr, nullptr, bftSignedInt32, bftSignedInt32, true, true, -1,
+  EXPECT_EQ(CompareValueSign(nullptr, nullptr, 4, 4, bftSignedInt32, bftSignedInt32, true, true, -1,
                              false),
             0);
-  EXPECT_EQ(CompareValueSign(one.data(), two.data(), bftSignedInt32, bftSignedInt32, false, false,
+  EXPECT_EQ(CompareValueSign(one.data(), two.data(), 4, 4, bftSignedInt32, bftSignedInt32, false, false,
                              -1, false),
             -1);
-  EXPECT_EQ(CompareValueSign(two.data(), one.data(), bftSignedInt32, bftSignedInt32, false, false,
+  EXPECT_EQ(CompareValueSign(two.data(), one.data(), 4, 4, bftSignedInt32, bftSignedInt32, false, false,
                              -1, false),
             1);
-  EXPECT_EQ(CompareValueSign(two.data(), two.data(), bftSignedInt32, bftSignedInt32, false, false,
+  EXPECT_EQ(CompareValueSign(two.data(), two.data(), 4, 4, bftSignedInt32, bftSignedInt32, false, false,
                              -1, false),
             0);
 }

@@ -58,6 +58,14 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
   return WideUpperCase(Utf8ToWide(a)) == WideUpperCase(Utf8ToWide(b));
 }
 
+// The name of a month 1 to 12 from a table of twelve; a day before 0001-01-01 decodes as month 0,
+// which has no name.
+template <typename Names>
+std::string_view MonthName(const Names& names, int month) {
+  if (month < 1 || month > 12) return {};
+  return names[static_cast<size_t>(month - 1)];
+}
+
 template <size_t N>
 size_t LongestName(const std::array<std::string, N>& names) {
   size_t longest = 0;
@@ -330,10 +338,10 @@ std::string TDateFormater::ToString(TDateTime dt) const {
         result += std::to_string((month - 1) / 3 + 1);
         break;
       case dfMONTH:
-        result += settings.LongMonthNames[month - 1];
+        result += MonthName(settings.LongMonthNames, month);
         break;
       case dfMON:
-        result += settings.ShortMonthNames[month - 1];
+        result += MonthName(settings.ShortMonthNames, month);
         break;
       case dfMM:
         result += ZeroPadded(month, 2);
@@ -342,7 +350,7 @@ std::string TDateFormater::ToString(TDateTime dt) const {
         result += std::to_string(month);
         break;
       case dfRM:
-        result += kRomanMonths[month - 1];
+        result += MonthName(kRomanMonths, month);
         break;
       case dfDDD:
         result += settings.ShortDayNames[DayOfWeek(dt) - 1];

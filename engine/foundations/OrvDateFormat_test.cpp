@@ -133,6 +133,24 @@ TEST_F(DateFormatTest, FormatsEveryKeyword) {
   for (const Case& c : cases) EXPECT_EQ(Format(c.dateFormat, c.stamp), c.text) << c.dateFormat;
 }
 
+// Day -700000 lies before 0001-01-01: it decodes as year, month and day 0, so its month has no
+// name, while its weekday (a Saturday) has one.
+TEST_F(DateFormatTest, ADateBeforeYearOneFormatsWithoutAMonthName) {
+  const struct {
+    const char* dateFormat;
+    const char* text;
+  } cases[] = {
+      {"MONTH", ""},         {"MON", ""},       {"RM", ""},
+      {"[MONTH|MON|RM]", "[||]"},
+      {"YYYY-MM-DD", "0000-00-00"}, {"YY M D Q", "00 0 0 1"},
+      {"DAY DDD DW", "sabato sab 6"}, {"HH24:NN:SS", "00:00:00"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TDateFormater(c.dateFormat).ToString(-700000), c.text) << c.dateFormat;
+  // The day of the year needs a calendar year, which such a day has not.
+  EXPECT_THROW(TDateFormater("DY").ToString(-700000), EConvertError);
+}
+
 TEST_F(DateFormatTest, TwelveHourClockShowsTwelveForMidnightAndNoon) {
   struct Case {
     int hour, minute;

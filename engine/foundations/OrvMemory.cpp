@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvExcept.h"
@@ -144,10 +145,32 @@ TOrvMemoryBlock::TOrvMemoryBlock(int64_t size, bool zeroed)
     : FData(static_cast<uint8_t*>(zeroed ? MemoryManager().AllocMem(size)
                                          : MemoryManager().GetMem(size))) {}
 
-TOrvMemoryBlock::~TOrvMemoryBlock() {
+TOrvMemoryBlock TOrvMemoryBlock::Adopt(void* block) noexcept {
+  TOrvMemoryBlock owner;
+  owner.FData = static_cast<uint8_t*>(block);
+  return owner;
+}
+
+TOrvMemoryBlock::TOrvMemoryBlock(TOrvMemoryBlock&& other) noexcept
+    : FData(std::exchange(other.FData, nullptr)) {}
+
+TOrvMemoryBlock& TOrvMemoryBlock::operator=(TOrvMemoryBlock&& other) noexcept {
+  if (this != &other) Reset(other.Release());
+  return *this;
+}
+
+TOrvMemoryBlock::~TOrvMemoryBlock() { Reset(); }
+
+void* TOrvMemoryBlock::Release() noexcept { return std::exchange(FData, nullptr); }
+
+void TOrvMemoryBlock::Reset(void* block) noexcept {
+  void* old = std::exchange(FData, static_cast<uint8_t*>(block));
+  if (old == nullptr || old == block) return;
   try {
-    MemoryManager().FreeMem(FData);
+    MemoryManager().FreeMem(old);
   } catch (...) {
+    // The manager has released a block with a damaged tail mark already; one it refuses as
+    // foreign is not ours to release. Neither can be reported from a release.
   }
 }
 

@@ -64,21 +64,33 @@ private:
 // The engine's one memory manager, created on first use with no limit.
 TOrvMemoryManager& MemoryManager();
 
-// A block of the memory manager owned by one scope (a work buffer, a coder's model memory) and
-// given back however the scope ends. The destructor frees quietly: a fault found on release (a
-// damaged tail mark) is not raised from it.
+// The one owner of a block of the memory manager: a work buffer, a converted value, a coder's model
+// memory, a page buffer. It gives the block back however its owner's scope ends, and moves with
+// its owner; a moved-from owner holds nothing. Freeing never raises: a fault found then (a damaged
+// tail mark, a pointer the manager refuses) is not reported from here.
 class TOrvMemoryBlock {
 public:
-  // GetMem(size), or AllocMem(size) when zeroed; raises as they do.
+  TOrvMemoryBlock() noexcept = default;
+  // A new block: GetMem(size), or AllocMem(size) when zeroed; raises as they do.
   explicit TOrvMemoryBlock(int64_t size, bool zeroed = false);
-  ~TOrvMemoryBlock();
+  // Takes over a block already obtained from the memory manager (nil: holds nothing).
+  static TOrvMemoryBlock Adopt(void* block) noexcept;
+  TOrvMemoryBlock(TOrvMemoryBlock&& other) noexcept;
+  TOrvMemoryBlock& operator=(TOrvMemoryBlock&& other) noexcept;
   TOrvMemoryBlock(const TOrvMemoryBlock&) = delete;
   TOrvMemoryBlock& operator=(const TOrvMemoryBlock&) = delete;
+  ~TOrvMemoryBlock();
 
-  uint8_t* Get() const { return FData; }
+  uint8_t* Get() const noexcept { return FData; }
+  explicit operator bool() const noexcept { return FData != nullptr; }
+  // Gives up the block to the caller, who frees it from now on; the owner holds nothing.
+  void* Release() noexcept;
+  // Frees the block held (quietly) and takes block in its place (nil: holds nothing); given the
+  // block it holds, it keeps it.
+  void Reset(void* block = nullptr) noexcept;
 
 private:
-  uint8_t* FData;
+  uint8_t* FData = nullptr;
 };
 
 // Copies count bytes between areas that may overlap; the result equals memmove.

@@ -20,6 +20,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using testing::NativeErrorOf;
 using testing::Raised;
 
 void Fill(void* buffer, size_t count, uint8_t first) {
@@ -286,20 +287,104 @@ TEST(MemoryManagerTest, GlobalManagerCountsItsBlocks) {
   EXPECT_EQ(MemoryManager().GetTotalMemAllocated(), before);
 }
 
-TEST(MoveOverlappedTest, MatchesMemmoveForEveryOverlap) {
-  constexpr size_t kArea = 128;
-  constexpr ptrdiff_t kSource = 40;
-  const ptrdiff_t offsets[] = {-40, -17, -4, -3, -2, -1, 0, 1, 2, 3, 4, 17, 40};
-  const int32_t counts[] = {0, 1, 2, 3, 4, 5, 13, 32};
-  for (ptrdiff_t offset : offsets) {
-    for (int32_t count : counts) {
+// ---- The block owner ----------------------------------------------------------------------------
+
+TEST(MemoryBlockTest, GivesItsBlockBackHoweverTheScopeEnds) {
+  const int64_t before = MemoryManager().GetTotalMemAllocated();
+  {
+    TOrvMemoryBlock zeroed(32, /*zeroed=*/true);
+    EXPECT_TRUE(AllZero(zeroed.Get(), 0, 32));
+    EXPECT_EQ(MemoryManager().GetTotalMemAllocated(), before + 32);
+  }
+  EXPECT_EQ(MemoryManager().GetTotalMemAllocated(), before);
+  try {
+    TOrvMemoryBlock block(16);
+    throw EOrvException(1, "the scope fails");
+  } catch (const EOrvException&) {
+  }
+  EXPECT_EQ(MemoryManager().GetTotalMemAllocated(), before);
+  EXPECT_EQ(NativeErrorOf([] { TOrvMemoryBlock block(0); }), 30286);
+}
+
+TEST(MemoryBlockTest, MovesWithItsOwnerAndLeavesNothingBehind) {
+  const int64_t before = MemoryManager().GetTotalMemAllocated();
+  TOrvMemoryBlock first(8);
+  uint8_t* const bytes = first.Get();
+  TOrvMemoryBlock second(std::move(first));
+  EXPECT_FALSE(first);
+  EXPECT_EQ(second.Get(), bytes);
+
+  TOrvMemoryBlock third(24);
+  third = std::move(second);  // the 24-byte block goes back
+  EXPECT_EQ(third.Get(), bytes);
+  EXPECT_EQ(MemoryManager().GetTotalMemAllocated(), before + 8);
+  TOrvMemoryBlock& same = third;
+  third = std::move(same);  // moving onto itself keeps the block
+  EXPECT_EQ(third.Get(), bytes);
+
+  std::vector<TOrvMemoryBlock> pages;
+  for (int i = 0; i < 5; ++i) pages.emplace_back(100);  // moved as the vector grows
+  EXPECT_EQ(MemoryManager().GetTotalMemAllocated(), before + 8 + 500);
+  pages.clear();
+  third.Reset();
+  EXPECT_FALSE(third);
+  EXPECT_EQ(MemoryManager().GetTotalMemAllocated(), before);
+}
+
+TEST(MemoryBlockTest, ReleaseHandsTheBlockOnAndAdoptTakesItBack) {
+  const int64_t before = MemoryManager().GetTotalMemAllocated();
+  TOrvMemoryBlock owner(12);
+  void* block = owner.Release();
+  EXPECT_FALSE(owner);
+  EXPECT_EQ(MemoryManager().GetTotalMemAllocated(), before + 12);
+
+  TOrvMemoryBlock adopted = TOrvMemoryBlock::Adopt(block);
+  EXPECT_EQ(adopted.Get(), block);
+  adopted.Reset(adopted.Get());  // its own block stays
+  EXPECT_EQ(MemoryManager().GetTotalMemAllocated(), before + 12);
+  adopted.Reset(MemoryManager().GetMem(3));
+  EXPECT_EQ(MemoryManager().GetTotalMemAllocated(), before + 3);
+  adopted.Reset();
+  EXPECT_EQ(MemoryManager().GetTotalMemAllocated(), before);
+  EXPECT_FALSE(TOrvMemoryBlock::Adopt(nullptr));
+}
+
+TEST(MemoryBlockTest, ReleasesAnOverrunBlockQuietly) {
+  const int64_t before = MemoryManager().GetTotalMemAllocated();
+  {
+    TOrvMemoryBlock block(10);
+    block.Get()[10] = 0;  // over the tail mark
+  }
+  EXPECT_EQ(MemoryManager().GetTotalMemAllocated(), before);
+  TOrvMemoryBlock reset(10);
+  reset.Get()[10] = 0;
+  reset.Reset();
+  EXPECT_EQ(MemoryManager().GetTotalMemAllocated(), before);
+}
+
+// ---- MoveOverlapped -----------------------------------------------------------------------------
+
+// The copy as its definition states it: every byte of the source is read before any is written.
+void ModelMove(const uint8_t* source, uint8_t* dest, int32_t count) {
+  std::vector<uint8_t> taken;
+  for (int32_t i = 0; i < count; ++i) taken.push_back(source[i]);
+  for (int32_t i = 0; i < count; ++i) dest[i] = taken[static_cast<size_t>(i)];
+}
+
+// Every distance between source and dest from one side of the source to the other, for counts
+// around the byte-wise and block-wise paths.
+TEST(MoveOverlappedTest, MatchesAByteByByteModelForEveryOverlap) {
+  constexpr int32_t kMaxCount = 40;
+  constexpr ptrdiff_t kSource = kMaxCount + 2;
+  constexpr size_t kArea = 2 * kSource + kMaxCount;
+  for (int32_t count = 0; count <= kMaxCount; ++count) {
+    for (ptrdiff_t offset = -(count + 1); offset <= count + 1; ++offset) {
       std::array<uint8_t, kArea> expected;
       std::iota(expected.begin(), expected.end(), uint8_t{1});
       std::array<uint8_t, kArea> actual = expected;
-      std::memmove(expected.data() + kSource + offset, expected.data() + kSource,
-                   static_cast<size_t>(count));
+      ModelMove(expected.data() + kSource, expected.data() + kSource + offset, count);
       MoveOverlapped(actual.data() + kSource, actual.data() + kSource + offset, count);
-      EXPECT_EQ(actual, expected) << "offset " << offset << " count " << count;
+      ASSERT_EQ(actual, expected) << "offset " << offset << " count " << count;
     }
   }
 }

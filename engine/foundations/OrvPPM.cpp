@@ -1014,11 +1014,11 @@ bool Encode(const uint8_t* in, size_t size, int level, TOutSink& out) {
   const TOrvPPMLevel params = PPMLevelParams(level);
   PutHeader(out, PPMHeaderWord(level));
   const uint32_t modelBytes = uint32_t(params.MemoryMB) << 20;
-  std::unique_ptr<TOrvMemoryBlock> memory;
+  TOrvMemoryBlock memory;
   std::unique_ptr<TPPMModel> model;
   try {
-    memory = std::make_unique<TOrvMemoryBlock>(ModelMemorySize(modelBytes));
-    model = std::make_unique<TPPMModel>(params.ModelOrder, memory->Get(), modelBytes);
+    memory = TOrvMemoryBlock(ModelMemorySize(modelBytes));
+    model = std::make_unique<TPPMModel>(params.ModelOrder, memory.Get(), modelBytes);
   } catch (...) {
     return false;
   }

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/foundations/OrvBlockCiphers.h"
 #include "engine/foundations/OrvMemory.h"
+#include "testing/CipherModels.h"
 #include "testing/HexBytes.h"
 
 namespace orv {
@@ -14,6 +18,7 @@ namespace {
 
 using testing::BytesToHex;
 using testing::TBytes;
+namespace model = testing::model;
 
 struct TAlgorithm {
   TOrvCryptoAlgorithm Value;
@@ -99,6 +104,118 @@ TEST(PageCipherTest, EveryChoiceFollowsTheModelForEveryPageLength) {
                 BytesToHex(ModelEncryption(a, plain, password)))
           << OrvCryptoAlgorithmNames[a.Value] << ", " << length << " bytes";
     }
+}
+
+// ---- Golden pages --------------------------------------------------------------------------
+
+// The digests of the password "abc" are the published RIPEMD-128 and RIPEMD-256 answers.
+constexpr const char* kAbcRipeMD128 = "c14a12199c66e4ba84636b0f69144c77";
+constexpr const char* kAbcRipeMD256 =
+    "afbd6e228b9d8cbbcef5ca2d03e6dba10ac0bc7dcbe4680e1e42d2e975459b65";
+
+// One block of each choice keyed by the digest of "abc", computed apart from the engine: OpenSSL
+// for AES-128, DES and Blowfish, the test models for the engine's own forms.
+std::function<TBytes(const TBytes&)> IndependentBlock(TOrvCryptoAlgorithm algorithm) {
+  const TBytes md128 = testing::HexToBytes(kAbcRipeMD128);
+  const TBytes md256 = testing::HexToBytes(kAbcRipeMD256);
+  auto& openSsl = model::TOpenSsl::Instance();
+  switch (algorithm) {
+    case craRijndael_128:
+      return [=, &openSsl](const TBytes& b) { return openSsl.Ecb("AES-128-ECB", md128, b, true).value(); };
+    case craRijndael_256: {
+      const auto words = model::RijndaelRoundKeys32(md256, false);
+      return [=](const TBytes& b) { return model::AesRounds14(words, b); };
+    }
+    case craDES_Single: {
+      const TBytes k(md128.begin(), md128.begin() + 8);
+      return [=](const TBytes& b) { return model::Des(k, b, true); };
+    }
+    case craDES_Triple: {
+      // Keys k1 and k2 from the 16-byte digest, k3 of zeros; three sub-blocks per layer, and
+      // bytes 4..7 and 8..11 exchanged between the layers.
+      const TBytes k1(md128.begin(), md128.begin() + 8), k2(md128.begin() + 8, md128.end()),
+          k3(8, 0);
+      return [=](TBytes block) {
+        auto layer = [&](const TBytes& key, bool encrypt) {
+          for (size_t at = 0; at < 24; at += 8) {
+            const TBytes part = model::Des(key, TBytes(block.begin() + at, block.begin() + at + 8),
+                                           encrypt);
+            std::copy(part.begin(), part.end(), block.begin() + static_cast<ptrdiff_t>(at));
+          }
+        };
+        auto exchange = [&] { std::swap_ranges(block.begin() + 4, block.begin() + 8, block.begin() + 8); };
+        layer(k1, true);
+        exchange();
+        layer(k2, false);
+        exchange();
+        layer(k3, true);
+        return block;
+      };
+    }
+    case craBlowfish:
+      return [=, &openSsl](const TBytes& b) { return openSsl.Ecb("BF-ECB", md256, b, true).value(); };
+    case craTwofish_128: {
+      const model::TTwofishModel twofish(md128, false);
+      return [=](const TBytes& b) { return twofish.Encrypt(b); };
+    }
+    case craTwofish_256: {
+      const model::TTwofishModel twofish(md256, false);
+      return [=](const TBytes& b) { return twofish.Encrypt(b); };
+    }
+    default:
+      return nullptr;  // Square: no model apart from the engine's published cipher
+  }
+}
+
+// A page's data area (4056 bytes: whole blocks and a tail for every block size) of known bytes.
+TBytes GoldenPlainPage() {
+  TBytes page(4056);
+  for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<uint8_t>(i * 31 + 7);
+  return page;
+}
+
+std::string Sha256Hex(const TBytes& bytes) {
+  const auto digest = model::Sha256(bytes);
+  return BytesToHex(TBytes(digest.begin(), digest.end()));
+}
+
+// Every encrypted database depends on these bytes: the page of each choice under the password
+// "abc", pinned by its first 16 bytes and the SHA-256 of the whole, as the independent blocks
+// give them. Square has no block apart from the engine's own cipher (pinned by the published
+// answers), so its page is pinned only by the model of the page routine above.
+TEST(PageCipherTest, AnEncryptedPageHasTheGoldenBytesOfItsChoice) {
+  const struct {
+    TOrvCryptoAlgorithm Algorithm;
+    const char* First16;
+    const char* Sha256;
+  } golden[] = {
+      {craRijndael_128, "a7f998eda4b7a33844385f00f05c151c",
+       "8af02e6b9d7fd640f48e725e8ef9ca4e8c17d3f0bb1ccbe77d6a7261efbd8f21"},
+      {craRijndael_256, "a2caac0c9144e11e32ca8bd49fcadd55",
+       "df3561771e533532b6b59ff2927330e949bc82ee964eacc5cbd7c95ed35b67c9"},
+      {craDES_Single, "a0ac277735535a773fbd6ea3d0949900",
+       "462ade2073c503100a552d7c4fd339f95d25635bdc843d1dc8bc17f269a7c063"},
+      {craDES_Triple, "c644fa16419421fad02bcd1e16988124",
+       "97861d32d8c84a04106aa56c6aea241de76cfb3f030f6f299c0ae10719d3f2f5"},
+      {craBlowfish, "608036d38ffe78004f3a6a4070f73fde",
+       "128bda895a5df595fe4a785e77ae3b0624923690eba2f491e3ea106d22b79e06"},
+      {craTwofish_128, "c1e7e60e35cc9adaf0652b206680511d",
+       "185d73ab1e7ea499a28b42cab7518686fd738f892cf5f75e8a901f27bfa23997"},
+      {craTwofish_256, "7f13afa2165f4801f1c79dd885b9ddaa",
+       "1ea4dbe2b841e7947f1d84bb36dd10c34e87bd483a88c190ac211c4393a5eb9a"},
+  };
+  const TBytes plain = GoldenPlainPage();
+  for (const auto& g : golden) {
+    SCOPED_TRACE(OrvCryptoAlgorithmNames[g.Algorithm]);
+    const size_t blockSize = static_cast<size_t>(PageCipherClass(g.Algorithm)->BufSize);
+    const TBytes expected = model::PageModel(IndependentBlock(g.Algorithm), blockSize, plain);
+    ASSERT_EQ(Sha256Hex(expected), g.Sha256) << "the independent blocks still give the golden page";
+    const TBytes encrypted = Encrypted(g.Algorithm, plain, "abc");
+    EXPECT_EQ(BytesToHex(TBytes(encrypted.begin(), encrypted.begin() + 16)), g.First16);
+    EXPECT_EQ(Sha256Hex(encrypted), g.Sha256);
+    EXPECT_EQ(BytesToHex(encrypted), BytesToHex(expected));
+    EXPECT_EQ(Decrypted(g.Algorithm, encrypted, "abc"), plain);
+  }
 }
 
 TEST(PageCipherTest, RoundTripDeterministicAndKeyedByThePassword) {

@@ -219,6 +219,23 @@ TOrvFileStream::TOrvFileStream(const std::string& fileName, uint16_t mode, bool 
   }
 }
 
+TOrvFileStream::TOrvFileStream(std::unique_ptr<TFile> temporaryFile)
+    : FHandle(std::move(temporaryFile)),
+      FFileName(FHandle->GetFileName()),
+      FMode(fmCreate),
+      FIsTemporary(true) {}
+
+std::unique_ptr<TOrvFileStream> TOrvFileStream::CreateTemporary() {
+  std::unique_ptr<TFile> file;
+  try {
+    file = FileSystem().CreateTempFile("Orv");
+  } catch (const Exception&) {
+    throw EOrvException(10104, "Cannot create file. FileName = %s",
+                        {TempFolder() + "/OrvXXXXXX.tmp"});
+  }
+  return std::unique_ptr<TOrvFileStream>(new TOrvFileStream(std::move(file)));
+}
+
 void TOrvFileStream::SetSize(int64_t newSize) {
   const int64_t position = FHandle->Seek(0, TSeekOrigin::soCurrent);
   FHandle->SetSize(newSize);
@@ -267,7 +284,11 @@ TStream& TOrvTemporaryStream::Active() const {
   return *FFileStream;
 }
 
-void TOrvTemporaryStream::SetSize(int64_t newSize) { Active().SetSize(newSize); }
+void TOrvTemporaryStream::SetSize(int64_t newSize) {
+  // Growing past the limit moves the data first, as a write does: memory never holds more.
+  if (FInMemory && !FDisableTempFiles && newSize > FMemoryLimit) MoveToFile();
+  Active().SetSize(newSize);
+}
 
 int32_t TOrvTemporaryStream::Read(void* buffer, int32_t count) {
   return Active().Read(buffer, count);
@@ -278,7 +299,10 @@ int32_t TOrvTemporaryStream::Write(const void* buffer, int32_t count) {
   // A write at a negative position moves nothing in memory; a file could not be placed there.
   // The data moves when the stream's size plus the count passes the limit (so even an overwrite
   // near the limit moves it), and also when the write itself would end past the limit.
-  const int64_t position = FMemoryStream ? FMemoryStream->GetPosition() : 0;
+  const int64_t position = Active().GetPosition();
+  if (position > INT64_MAX - count)
+    throw EOrvException(10523, "Stream position out of range. Position = %d, Count = %d",
+                        {position, count});
   if (FInMemory && !FDisableTempFiles && position >= 0 &&
       std::max(FMemoryStream->GetSize(), position) + count > FMemoryLimit)
     MoveToFile();
@@ -292,29 +316,16 @@ int64_t TOrvTemporaryStream::Seek(int64_t offset, TSeekOrigin origin) {
 int64_t TOrvTemporaryStream::GetSize() { return Active().GetSize(); }
 
 void TOrvTemporaryStream::MoveToFile() {
-  const std::string fileName = CreateTempFileName();
-  std::unique_ptr<TOrvFileStream> file;
-  try {
-    file = std::make_unique<TOrvFileStream>(fileName, fmCreate, true);
-  } catch (...) {
-    // The name's empty file would otherwise stay behind.
-    try {
-      FileSystem().DeleteFile(fileName);
-    } catch (const Exception&) {
-    }
-    throw;
-  }
+  std::unique_ptr<TOrvFileStream> file = TOrvFileStream::CreateTemporary();
   file->LoadFromStream(*FMemoryStream);
   file->SetPosition(FMemoryStream->GetPosition());
-  FFileName = fileName;
+  FFileName = file->GetFileName();
   FFileStream = std::move(file);
   FMemoryStream.reset();
   FInMemory = false;
 }
 
 // --- Unit routines -------------------------------------------------------------------------------
-
-std::string CreateTempFileName() { return CreateTempFileName("Orv"); }
 
 void WriteStreamExact(const void* buffer, int32_t count, TStream& stream, int32_t errorCode) {
   const int64_t position = stream.GetPosition();

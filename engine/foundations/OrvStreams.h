@@ -126,6 +126,11 @@ public:
   // temporary file is removed by the system when closed. Failure raises 10104. Any other mode
   // opens the existing file with that access and sharing value; failure raises 10105.
   TOrvFileStream(const std::string& fileName, uint16_t mode, bool isTemporary = false);
+  // A stream over a new temporary file of the file system in force (TFileSystem::CreateTempFile,
+  // prefix "Orv"), created empty for reading and writing; it has no name in the temporary folder
+  // and disappears when closed. GetFileName answers the name it was made under. Failure raises
+  // 10104 with the folder and the pattern of the name ("/tmp/OrvXXXXXX.tmp").
+  static std::unique_ptr<TOrvFileStream> CreateTemporary();
   // Closes the file quietly.
   ~TOrvFileStream() override = default;
 
@@ -149,6 +154,8 @@ public:
   bool GetIsTemporary() const { return FIsTemporary; }
 
 private:
+  explicit TOrvFileStream(std::unique_ptr<TFile> temporaryFile);
+
   std::unique_ptr<TFile> FHandle;
   std::string FFileName;
   uint16_t FMode;
@@ -156,11 +163,12 @@ private:
 };
 
 // A stream that keeps its data in a memory stream until a write would take it past MemoryLimit
-// bytes; then the data moves, once and for good, into a temporary file named by
-// CreateTempFileName, which disappears when the stream is destroyed. With temporary files
-// disabled the data stays in memory at any size. A write moves the data when the larger of the
-// memory stream's size and the write's position, plus the count, passes the limit: so a write that
-// only overwrites bytes near the limit moves it too, and so does one far past the end.
+// bytes; then the data moves, once and for good, into a temporary file
+// (TOrvFileStream::CreateTemporary), which disappears when the stream is destroyed. With
+// temporary files disabled the data stays in memory at any size. A write moves the data when the
+// larger of the memory stream's size and the write's position, plus the count, passes the limit:
+// so a write that only overwrites bytes near the limit moves it too, and so does one far past the
+// end. A size change past the limit moves it as well.
 class TOrvTemporaryStream : public TOrvStream {
 public:
   static constexpr int32_t DefaultMemoryLimit = 1048576;
@@ -170,10 +178,12 @@ public:
 
   using TStream::Seek;
   using TStream::SetSize;
+  // A size past the limit moves the data into the file first, as a write does.
   void SetSize(int64_t newSize) override;
   int32_t Read(void* buffer, int32_t count) override;
-  // May move the data into the file first (its errors: CreateTempFileName's EOSError, 10104,
-  // 10149); when the move fails the data stays in memory untouched.
+  // May move the data into the file first (its errors: 10104, 10149); when the move fails the
+  // data stays in memory untouched. A write whose end would pass the largest 64-bit position
+  // raises 10523 and moves nothing.
   int32_t Write(const void* buffer, int32_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t GetSize() override;
@@ -186,7 +196,7 @@ public:
   const std::string& GetFileName() const { return FFileName; }
   bool GetInMemory() const { return FInMemory; }
   bool GetDisableTempFiles() const { return FDisableTempFiles; }
-  // Takes effect for the writes that follow while the data is in memory.
+  // Takes effect for the writes and size changes that follow while the data is in memory.
   int32_t GetMemoryLimit() const { return FMemoryLimit; }
   void SetMemoryLimit(int32_t value) { FMemoryLimit = value; }
 
@@ -201,10 +211,6 @@ private:
   bool FInMemory = true;
   bool FDisableTempFiles;
 };
-
-// A new, empty file with a unique name beginning "Orv" in the temporary folder ($TMPDIR, else
-// /tmp); returns its full name. Failure raises EOSError.
-std::string CreateTempFileName();
 
 // Write or read exactly count bytes at the stream's position. When fewer move, raises errorCode
 // with "Cannot write to stream. Position = %d, Stream size = %d, Block size = %d, Bytes Write = %d"

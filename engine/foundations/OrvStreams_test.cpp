@@ -440,6 +440,38 @@ TEST_F(OrvTemporaryStreamTest, AWriteFarPastTheEndMovesTheDataInsteadOfGrowingMe
   EXPECT_EQ(stream.GetSize(), 50000001);
 }
 
+// Growing by a size change is held to the limit as a write is: 200 MiB never sits in memory.
+TEST_F(OrvTemporaryStreamTest, GrowingPastTheLimitBySetSizeMovesTheDataToAFile) {
+  TOrvTemporaryStream stream;
+  stream.SetMemoryLimit(1024);
+  Fill(stream, "a");
+  stream.SetSize(int64_t{1024});
+  EXPECT_TRUE(stream.GetInMemory());
+  stream.SetPosition(1);
+  const testing::TLeakGuard engineMemory;
+  stream.SetSize(int64_t{200} << 20);
+  EXPECT_FALSE(stream.GetInMemory());
+  EXPECT_LE(engineMemory.Leaked(), 0);
+  EXPECT_EQ(stream.GetSize(), int64_t{200} << 20);
+  EXPECT_EQ(stream.GetPosition(), 1);
+  stream.SetPosition(0);
+  char first[2] = {};
+  EXPECT_EQ(stream.Read(first, 2), 2);
+  EXPECT_EQ(first[0], 'a');
+  EXPECT_EQ(first[1], 0);
+}
+
+// Near the end of the 64-bit range a write's end cannot be computed: it is refused and nothing
+// moves, neither the bytes nor the data into a file.
+TEST_F(OrvTemporaryStreamTest, WriteEndingPastTheLargestPositionIsRefused) {
+  TOrvTemporaryStream stream;
+  Fill(stream, "abc");
+  stream.SetPosition(INT64_MAX - 2);
+  EXPECT_EQ(Raised([&] { stream.Write("wxyz", 4); }).NativeError, 10523);
+  EXPECT_TRUE(stream.GetInMemory());
+  EXPECT_EQ(Contents(stream), Bytes("abc"));
+}
+
 TEST_F(OrvTemporaryStreamTest, WithTempFilesDisabledItStaysInMemory) {
   TOrvTemporaryStream stream(true);
   std::vector<uint8_t> data(1048576 + 4096, 'z');
@@ -465,15 +497,32 @@ TEST_F(OrvTemporaryStreamTest, AFailedMoveKeepsTheDataInMemory) {
   EXPECT_TRUE(folder.Entries().empty());  // no name left behind either
 }
 
-TEST(OrvStreamsTest, CreateTempFileNameMakesAnEmptyOrvFileInTheTemporaryFolder) {
-  TScratchFolder folder;
-  TTmpDirOverride tmpdir(folder.Path());
-  const std::string a = CreateTempFileName(), b = CreateTempFileName();
-  EXPECT_NE(a, b);
-  EXPECT_EQ(a.rfind(folder.Path() + "/Orv", 0), 0u) << a;
-  EXPECT_LE(a.size(), 260u);
-  TOrvFileStream file(a, fmOpenRead | fmShareDenyNone);
-  EXPECT_EQ(file.GetSize(), 0);
+TEST_F(OrvTemporaryStreamTest, ItsFileComesFromTheInstalledFileSystemWithoutAName) {
+  TFaultFileSystem fault;
+  TFileSystemOverride install(fault);
+  TOrvTemporaryStream stream;
+  stream.SetMemoryLimit(4);
+  Fill(stream, "abcde");
+  ASSERT_FALSE(stream.GetInMemory());
+  EXPECT_EQ(fault.GetCount(testing::TFileOp::Create), 1);
+  EXPECT_EQ(stream.GetFileName().rfind(folder.Path() + "/Orv", 0), 0u) << stream.GetFileName();
+  EXPECT_LE(stream.GetFileName().size(), 260u);
+  EXPECT_TRUE(folder.Entries().empty()) << "the file has no name in the folder";
+}
+
+TEST_F(OrvTemporaryStreamTest, ATempFileThatCannotBeCreatedRaises10104AndKeepsTheData) {
+  TFaultFileSystem fault;
+  TFileSystemOverride install(fault);
+  fault.FailFrom(testing::TFileOp::Create, 1, EACCES);
+  TOrvTemporaryStream stream;
+  stream.SetMemoryLimit(4);
+  Fill(stream, "abcd");
+  const EOrvException e = Raised([&] { Fill(stream, "e"); });
+  EXPECT_EQ(e.NativeError, 10104);
+  EXPECT_EQ(e.Message, "Cannot create file. FileName = " + folder.Path() +
+                           "/OrvXXXXXX.tmp - Native error: 10104");
+  EXPECT_TRUE(stream.GetInMemory());
+  EXPECT_EQ(Contents(stream), Bytes("abcd"));
 }
 
 }  // namespace

@@ -204,6 +204,11 @@ bool IsDateTimeBaseType(TOrvBaseFieldType baseType) {
   return baseType == bftDate || baseType == bftTime || baseType == bftDateTime;
 }
 
+bool IsFixedSizeBaseType(TOrvBaseFieldType baseType) {
+  return (baseType >= bftSignedInt8 && baseType <= bftDateTime) || baseType == bftLogical ||
+         baseType == bftCurrency;
+}
+
 bool IsDateTimeAdvancedType(TOrvAdvancedFieldType advancedType) {
   return IsDateTimeBaseType(AdvancedToBaseFieldType(advancedType));
 }
@@ -308,23 +313,12 @@ int64_t CopyStreamData(TStream& source, TStream& dest, int64_t count) {
   constexpr int64_t kChunkSize = 1048576;
   const int32_t bufferSize = static_cast<int32_t>(std::min(count, kChunkSize));
 
-  // The buffer goes back to the memory manager however the copy ends. Only whole chunks within
-  // its size are written into it, so freeing it cannot find a damaged block.
-  struct TBlock {
-    void* Ptr;
-    ~TBlock() {
-      try {
-        MemoryManager().FreeMem(Ptr);
-      } catch (const Exception&) {
-      }
-    }
-  } block{MemoryManager().GetMem(bufferSize)};
-
+  TOrvMemoryBlock buffer(bufferSize);
   int64_t left = count;
   while (left > 0) {
     const int32_t chunk = static_cast<int32_t>(std::min<int64_t>(left, bufferSize));
-    source.ReadBuffer(block.Ptr, chunk);
-    dest.WriteBuffer(block.Ptr, chunk);
+    source.ReadBuffer(buffer.Get(), chunk);
+    dest.WriteBuffer(buffer.Get(), chunk);
     left -= chunk;
   }
   return count;

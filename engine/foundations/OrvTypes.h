@@ -149,6 +149,8 @@ bool IsNumericBaseType(TOrvBaseFieldType baseType);  // bftSignedInt8 .. bftExte
 // The integer, float and currency types, through their base type.
 bool IsNumericAdvancedType(TOrvAdvancedFieldType advancedType);
 bool IsDateTimeBaseType(TOrvBaseFieldType baseType);  // bftDate, bftTime, bftDateTime
+// The types whose every value has the same size: the numbers, the dates and times, bftLogical.
+bool IsFixedSizeBaseType(TOrvBaseFieldType baseType);
 // Date, time, date-time and time stamp, through their base type.
 bool IsDateTimeAdvancedType(TOrvAdvancedFieldType advancedType);
 // aftChar .. aftWideString, aftBytes, aftVarBytes (a GUID is not one).

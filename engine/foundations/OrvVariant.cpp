@@ -22,20 +22,6 @@ namespace {
 
 constexpr int64_t MSecsInDay = 86400000;
 
-// Owns a block of the memory manager until it is handed on.
-class TBlockGuard {
-public:
-  explicit TBlockGuard(void* block) : FBlock(block) {}
-  TBlockGuard(const TBlockGuard&) = delete;
-  TBlockGuard& operator=(const TBlockGuard&) = delete;
-  ~TBlockGuard() { MemoryManager().FreeAndNillMem(FBlock); }
-  void* Get() const { return FBlock; }
-  void* Release() { return std::exchange(FBlock, nullptr); }
-
-private:
-  void* FBlock;
-};
-
 void* NewCopy(const void* source, int32_t size) {
   void* block = MemoryManager().GetMem(size);
   std::memcpy(block, source, static_cast<size_t>(size));
@@ -60,14 +46,20 @@ std::u16string WideTextOf(const void* block, int32_t size) {
   return text;
 }
 
-bool IsFixedSizeType(TOrvBaseFieldType type) {
-  return (type >= bftSignedInt8 && type <= bftDateTime) || type == bftLogical ||
-         type == bftCurrency;
-}
-
 // An empty text block holds only its terminator.
 bool IsEmptyText(TOrvBaseFieldType type, int32_t size) {
   return size <= (IsWideStringBaseType(type) ? 2 : 1);
+}
+
+// Runs an arithmetic step; an integer overflow found in it (the platform's error, as the helpers
+// below raise it) leaves as the engine's own.
+template <typename Step>
+void RaisingEngineOverflow(Step&& step) {
+  try {
+    step();
+  } catch (const EIntOverflow&) {
+    throw EOrvException(20310, "Integer overflow");
+  }
 }
 
 // ---- Arithmetic on one result type --------------------------------------------------------------
@@ -183,9 +175,9 @@ void TOrvVariant::FreeBlock() {
 }
 
 void TOrvVariant::ReplaceBlock(void* block, int32_t size, TOrvBaseFieldType dataType) {
-  TBlockGuard guard(block);
+  TOrvMemoryBlock owner = TOrvMemoryBlock::Adopt(block);
   FreeBlock();
-  FPData = guard.Release();
+  FPData = owner.Release();
   FDataSize = size;
   FDataType = dataType;
   FIsDataLinked = false;
@@ -247,6 +239,10 @@ void TOrvVariant::SetData(const void* buffer, int32_t size, TOrvBaseFieldType da
     Clear(dataType);
     return;
   }
+  // Every later read takes the type's size from the block, so a shorter block is refused here.
+  if (IsFixedSizeBaseType(dataType) && size < GetDataTypeSize(dataType, 0))
+    throw EOrvException(10185, "Invalid value size %d for type '%s'",
+                        {size, BaseFieldTypeName(dataType)});
   if (!copyData && buffer == FPData) {
     // Linking a value to its own block keeps the block as it is held (freeing it would leave the
     // link dangling).
@@ -307,7 +303,8 @@ void TOrvVariant::ReadFixed(TOrvBaseFieldType type, void* dest) const {
     return;
   }
   int32_t convertedSize;
-  TBlockGuard converted(ConvertValue(FPData, FDataSize, FDataType, convertedSize, type));
+  const TOrvMemoryBlock converted =
+      TOrvMemoryBlock::Adopt(ConvertValue(FPData, FDataSize, FDataType, convertedSize, type));
   std::memcpy(dest, converted.Get(), static_cast<size_t>(size));
 }
 
@@ -394,7 +391,8 @@ AnsiString TOrvVariant::GetAsAnsiString() const {
   if (GetIsNull()) return AnsiString();
   if (FDataType == bftVarchar || FDataType == bftChar) return AnsiTextOf(FPData, FDataSize);
   int32_t size;
-  TBlockGuard converted(ConvertValue(FPData, FDataSize, FDataType, size, bftVarchar));
+  const TOrvMemoryBlock converted =
+      TOrvMemoryBlock::Adopt(ConvertValue(FPData, FDataSize, FDataType, size, bftVarchar));
   return AnsiTextOf(converted.Get(), size);
 }
 
@@ -408,7 +406,8 @@ std::u16string TOrvVariant::GetAsWideString() const {
   if (GetIsNull()) return std::u16string();
   if (FDataType == bftWideVarchar || FDataType == bftWideChar) return WideTextOf(FPData, FDataSize);
   int32_t size;
-  TBlockGuard converted(ConvertValue(FPData, FDataSize, FDataType, size, bftWideVarchar));
+  const TOrvMemoryBlock converted =
+      TOrvMemoryBlock::Adopt(ConvertValue(FPData, FDataSize, FDataType, size, bftWideVarchar));
   return WideTextOf(converted.Get(), size);
 }
 
@@ -483,6 +482,10 @@ TVariant TOrvVariant::GetAsVariant() const {
 
 void TOrvVariant::InvertValue() {
   if (GetIsNull()) return;
+  RaisingEngineOverflow([this] { Invert(); });
+}
+
+void TOrvVariant::Invert() {
   switch (FDataType) {
     case bftSignedInt8: case bftSignedInt16: case bftSignedInt32: case bftSignedInt64:
     case bftUnsignedInt8: case bftUnsignedInt16: case bftUnsignedInt32:
@@ -500,9 +503,15 @@ void TOrvVariant::InvertValue() {
   }
 }
 
-void TOrvVariant::Add(const TOrvVariant& value) { Calculate(TOperator::Add, value); }
-void TOrvVariant::Sub(const TOrvVariant& value) { Calculate(TOperator::Sub, value); }
-void TOrvVariant::Mul(const TOrvVariant& value) { Calculate(TOperator::Mul, value); }
+void TOrvVariant::Add(const TOrvVariant& value) {
+  RaisingEngineOverflow([&] { Calculate(TOperator::Add, value); });
+}
+void TOrvVariant::Sub(const TOrvVariant& value) {
+  RaisingEngineOverflow([&] { Calculate(TOperator::Sub, value); });
+}
+void TOrvVariant::Mul(const TOrvVariant& value) {
+  RaisingEngineOverflow([&] { Calculate(TOperator::Mul, value); });
+}
 
 void TOrvVariant::Division(const TOrvVariant& value) {
   try {
@@ -611,9 +620,9 @@ void TOrvVariant::Calculate(TOperator op, const TOrvVariant& value) {
 TOrvCompareResult TOrvVariant::Compare(const TOrvVariant& value, bool trueFalseNullLogic,
                                        bool caseInsensitive, bool partialKey) const {
   const TOrvCompareResult result =
-      CompareValues(FPData, value.FPData, FDataType, value.FDataType, GetIsNull(),
-                    value.GetIsNull(), partialKey ? value.StrLen() : -1, caseInsensitive,
-                    LOCALE_USER_DEFAULT);
+      CompareValues(FPData, value.FPData, FDataSize, value.FDataSize, FDataType, value.FDataType,
+                    GetIsNull(), value.GetIsNull(), partialKey ? value.StrLen() : -1,
+                    caseInsensitive, LOCALE_USER_DEFAULT);
   if (trueFalseNullLogic) return result;
   switch (result) {
     case cmprLeftNull: return cmprLower;
@@ -665,12 +674,12 @@ void TOrvVariant::LoadFromStream(TStream& stream) {
   // The size is checked against the stream before any memory is taken, so a damaged size cannot
   // make the load ask for a huge block.
   const int64_t remaining = stream.GetSize() - stream.GetPosition();
-  const bool sizeFits = IsFixedSizeType(dataType) ? size == GetDataTypeSize(dataType, 0) : size > 0;
+  const bool sizeFits = IsFixedSizeBaseType(dataType) ? size == GetDataTypeSize(dataType, 0) : size > 0;
   if (!sizeFits || size > remaining)
     throw EOrvException(10185, "Invalid value size %d in stream (%d bytes left)",
                         {size, static_cast<int>(std::min<int64_t>(remaining, INT32_MAX))});
 
-  TBlockGuard block(MemoryManager().GetMem(size));
+  TOrvMemoryBlock block(size);
   ReadStreamExact(block.Get(), size, stream, 10186);
   if (IsStringBaseType(dataType)) {
     const uint8_t* bytes = static_cast<const uint8_t*>(block.Get());

@@ -58,7 +58,8 @@ public:
   // Sets type and data from size bytes at buffer, copied (copyData; an owned block of exactly that
   // size is reused) or linked, and clears the null flag. A size of 0 or below, or a nil buffer,
   // gives a null value of the type instead: an empty value is never stored. Text must include its
-  // terminator in size, as every text block does.
+  // terminator in size, as every text block does. A size below what a fixed-size type needs
+  // raises 10185 "Invalid value size %d for type '%s'" and leaves the value as it was.
   void SetData(const void* buffer, int32_t size, TOrvBaseFieldType dataType, bool copyData);
   // Copies the block to buffer. False, copying nothing, for a null value and for an empty text.
   // maxSize -1 is unchecked; a maxSize below the data size raises 20056 "Buffer size exceeded".
@@ -139,8 +140,8 @@ public:
   // and times varDate, logicals varBoolean. The CLOB and byte types raise 30114.
   TVariant GetAsVariant() const;
 
-  // this := -this; a null value stays null. Integer results that do not fit the type raise
-  // EIntOverflow (so only 0 negates for the unsigned types). Types other than the numbers, bftDate
+  // this := -this; a null value stays null. Integer results that do not fit the type raise 20310
+  // "Integer overflow" (so only 0 negates for the unsigned types). Types other than the numbers, bftDate
   // and bftLogical (NOT) raise 30123.
   void InvertValue();
   // this := this op value. Both operands are read in R = GetResultDataType(this, value, false)
@@ -153,10 +154,10 @@ public:
   //   text          Add concatenates; Sub, Mul, Division raise 30125, 30126, 30127
   //                 "Non-numeric argument in numeric operator '%s'"
   //   integers      the exact result (Division truncates toward zero); one that does not fit R
-  //                 raises EIntOverflow
+  //                 raises 20310 "Integer overflow" (under Division 30128)
   //   reals, money  the result; one that is not finite raises EOverflow or EInvalidOp
   //   bftDate       day numbers combined; bftTime milliseconds combined (no wrap at midnight);
-  //                 results beyond 32 bits raise EIntOverflow
+  //                 results beyond 32 bits raise 20310 (under Division 30128)
   //   bftDateTime   date parts and time parts combined apart; under Add and Sub a date-time
   //                 without a date counts as day 0, so a date plus a time keeps the date's day;
   //                 then the time is brought to 0 <= Time < 86400000 by carrying or borrowing days
@@ -168,7 +169,7 @@ public:
   void Mul(const TOrvVariant& value);
   void Division(const TOrvVariant& value);
 
-  // CompareValues of this (left) with value. With trueFalseNullLogic the null results come back
+  // CompareValues of this (left) with value, each bounded by its data size. With trueFalseNullLogic the null results come back
   // as they are; without it NULL is lower than every value and two NULLs are equal. partialKey
   // compares only the first value.StrLen() characters.
   TOrvCompareResult Compare(const TOrvVariant& value, bool trueFalseNullLogic,
@@ -190,6 +191,8 @@ public:
 private:
   enum class TOperator : char { Add = '+', Sub = '-', Mul = '*', Division = '/' };
   void Calculate(TOperator op, const TOrvVariant& value);
+  // InvertValue of a non-null value; overflow leaves as the platform's EIntOverflow.
+  void Invert();
   void Swap(TOrvVariant& other) noexcept;
   // Reads the value as the fixed-size type into dest (GetDataTypeSize(type) bytes).
   void ReadFixed(TOrvBaseFieldType type, void* dest) const;

@@ -24,6 +24,7 @@ namespace orv {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 using testing::HexToBytes;
 using testing::Raised;
 using testing::SpacedHex;
@@ -51,8 +52,6 @@ std::string ErrorOf(const std::function<void()>& call) {
     return "";
   } catch (const EOrvException& e) {
     return std::to_string(e.NativeError);
-  } catch (const EIntOverflow&) {
-    return "EIntOverflow";
   } catch (const EOverflow&) {
     return "EOverflow";
   } catch (const EInvalidOp&) {
@@ -326,6 +325,36 @@ TEST(OrvVariantDataTest, SetDataCopiesLinksAndNeverStoresAnEmptyValue) {
   EXPECT_EQ(own.GetAsCardinal(), 5u);
 }
 
+TEST(OrvVariantDataTest, SetDataRefusesABlockShorterThanItsType) {
+  const uint8_t bytes[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  const struct {
+    TOrvBaseFieldType Type;
+    int32_t Size;
+    const char* Name;
+  } cases[] = {
+      {bftSignedInt32, 2, "INTEGER"}, {bftSignedInt64, 7, "LARGEINT"},
+      {bftDouble, 4, "FLOAT"},        {bftExtended, 8, "EXTENDED"},
+      {bftDateTime, 4, "DATETIME"},   {bftLogical, 1, "LOGICAL"},
+      {bftCurrency, 1, "CURRENCY"},
+  };
+  for (const auto& c : cases) {
+    for (const bool copy : {true, false}) {
+      SCOPED_TRACE(std::string(c.Name) + (copy ? " copied" : " linked"));
+      TOrvVariant v;
+      v.SetAsInteger(7);
+      const EOrvException e = Raised([&] { v.SetData(bytes, c.Size, c.Type, copy); });
+      EXPECT_EQ(e.NativeError, 10185);
+      EXPECT_THAT(e.Message, HasSubstr("Invalid value size " + std::to_string(c.Size) +
+                                       " for type '" + c.Name + "'"));
+      EXPECT_EQ(v.GetDataType(), bftSignedInt32);  // left as it was
+      EXPECT_EQ(v.GetAsInteger(), 7);
+    }
+  }
+  TOrvVariant exact;
+  exact.SetData(bytes, 4, bftSignedInt32, true);
+  EXPECT_EQ(exact.GetAsInteger(), 0x04030201);
+}
+
 TEST(OrvVariantDataTest, CopyDataToAddress) {
   TOrvVariant v;
   char buffer[8] = {};
@@ -451,10 +480,11 @@ TEST(OrvVariantArithmeticTest, ResultsAndNullsByTheResultType) {
       {I32(-7), '/', I32(2), I32(-3), ""},
       {I32(7), '/', I32(0), {}, "30128"},
       {I32(kMin32), '/', I32(-1), {}, "30128"},
-      {I32(kMax32), '+', I32(1), {}, "EIntOverflow"},
-      {I8(100), '+', I8(100), {}, "EIntOverflow"},
-      {U8(3), '-', U8(5), {}, "EIntOverflow"},
-      {I64(kMax64), '*', I64(2), {}, "EIntOverflow"},
+      {I8(-128), '/', I8(-1), {}, "30128"},
+      {I32(kMax32), '+', I32(1), {}, "20310"},
+      {I8(100), '+', I8(100), {}, "20310"},
+      {U8(3), '-', U8(5), {}, "20310"},
+      {I64(kMax64), '*', I64(2), {}, "20310"},
       {U16(5), '+', I8(-1), I32(4), ""},
       {I8(-1), '+', U16(5), {}, "30051"},  // meets as WORD, where -1 does not fit
       {I16(300), '*', U8(2), I16(600), ""},
@@ -480,7 +510,7 @@ TEST(OrvVariantArithmeticTest, ResultsAndNullsByTheResultType) {
       {Dt(738950), '-', Dt(738940), Dt(10), ""},
       {Dt(738950), '/', Dt(0), {}, "30128"},
       {Tm(80000000), '+', Tm(10000000), Tm(90000000), ""},
-      {Tm(kMax32), '+', Tm(1), {}, "EIntOverflow"},
+      {Tm(kMax32), '+', Tm(1), {}, "20310"},
       {DTm(738000, 80000000), '+', DTm(0, 10000000), DTm(738001, 3600000), ""},
       {DTm(738000, 1000), '-', DTm(0, 2000), DTm(737999, 86399000), ""},
       {Dt(738950), '+', Tm(52200000), DTm(738950, 52200000), ""},
@@ -544,6 +574,22 @@ TEST(OrvVariantArithmeticTest, DivisionWrapsThePlatformsMessage) {
   EXPECT_THAT(text.Message, HasSubstr("Non-numeric argument in numeric operator '/'"));
 }
 
+TEST(OrvVariantArithmeticTest, IntegerOverflowIsAnEngineError) {
+  TOrvVariant a, b;
+  a.SetAsInteger(std::numeric_limits<int32_t>::max());
+  b.SetAsInteger(1);
+  const EOrvException sum = Raised([&] { a.Add(b); });
+  EXPECT_EQ(sum.NativeError, 20310);
+  EXPECT_THAT(sum.Message, StartsWith("Integer overflow"));
+  a.SetAsInteger(std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(Raised([&] { a.InvertValue(); }).NativeError, 20310);
+  // Division keeps its own code for every failure, an overflow included.
+  b.SetAsInteger(-1);
+  const EOrvException quotient = Raised([&] { a.Division(b); });
+  EXPECT_EQ(quotient.NativeError, 30128);
+  EXPECT_THAT(quotient.Message, HasSubstr("Division error: Integer overflow"));
+}
+
 TEST(OrvVariantArithmeticTest, InvertValue) {
   const struct {
     TValue Value;
@@ -551,19 +597,19 @@ TEST(OrvVariantArithmeticTest, InvertValue) {
     const char* Error;
   } cases[] = {
       {I8(5), I8(-5), ""},
-      {I8(-128), {}, "EIntOverflow"},
-      {I16(-32768), {}, "EIntOverflow"},
-      {I32(std::numeric_limits<int32_t>::min()), {}, "EIntOverflow"},
-      {I64(std::numeric_limits<int64_t>::min()), {}, "EIntOverflow"},
+      {I8(-128), {}, "20310"},
+      {I16(-32768), {}, "20310"},
+      {I32(std::numeric_limits<int32_t>::min()), {}, "20310"},
+      {I64(std::numeric_limits<int64_t>::min()), {}, "20310"},
       {I64(7), I64(-7), ""},
-      {U8(5), {}, "EIntOverflow"},  // -5 is no BYTE
+      {U8(5), {}, "20310"},  // -5 is no BYTE
       {U32(0), U32(0), ""},
       {Sg(1.5f), Sg(-1.5f), ""},
       {Db(2.5), Db(-2.5), ""},
       {Ex(0.1), Ex(-0.1), ""},
       {Cy(3.25), Cy(-3.25), ""},
       {Dt(5), Dt(-5), ""},
-      {Dt(kNoDate), {}, "EIntOverflow"},
+      {Dt(kNoDate), {}, "20310"},
       {Lg(true), Lg(false), ""},
       {Null(bftSignedInt32), Null(bftSignedInt32), ""},
       {Null(bftTime), Null(bftTime), ""},
@@ -636,6 +682,22 @@ TEST(OrvVariantCompareTest, TextIgnoringCaseAndByPartialKey) {
   TOrvVariant logical;
   logical.SetAsBoolean(true);
   EXPECT_EQ(ErrorOf([&] { logical.Compare(date, false, false, false); }), "30044");
+}
+
+// CLOB and wide CLOB blocks hold no terminator; here they sit in blocks of exactly their size.
+TEST(OrvVariantCompareTest, ClobsCompareWithinTheirDataSize) {
+  const std::unique_ptr<char[]> ansi(new char[3]{'a', 'b', 'c'});
+  const std::unique_ptr<char16_t[]> wide(new char16_t[3]{u'a', u'b', u'c'});
+  TOrvVariant clob, wideClob, text, wideText;
+  clob.SetData(ansi.get(), 3, bftClob, false);
+  wideClob.SetData(wide.get(), 6, bftWideClob, false);
+  text.SetAsAnsiString(AnsiString("abc"));
+  wideText.SetAsWideString(u"abc");
+  EXPECT_EQ(clob.Compare(text, false, false, false), cmprEqual);
+  EXPECT_EQ(text.Compare(clob, false, false, false), cmprEqual);
+  EXPECT_EQ(wideClob.Compare(wideText, false, false, false), cmprEqual);
+  EXPECT_EQ(wideClob.Compare(clob, false, false, false), cmprEqual);
+  EXPECT_EQ(clob.Compare(clob, false, false, false), cmprEqual);
 }
 
 // ---- Stream form --------------------------------------------------------------------------------

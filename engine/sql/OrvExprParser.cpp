@@ -113,22 +113,31 @@ TOrvExprParser::TNode TOrvExprParser::Required(TNode node, int32_t code,
   return node;
 }
 
-TToken TOrvExprParser::TokenAfterParentheses() const {
+TToken TOrvExprParser::TokenAfterParentheses() {
   const int32_t start = Mark();
-  TToken token = Token;
-  int32_t position = start;
-  while (token.TokenType == tktLeftParenthesis) LLex.SetCurrentTokenNo(++position, token);
+  // Every "(" of a run leads to the same token: the run is walked once per parse.
+  int32_t& after = FAfterParentheses[start];
+  TToken token;
+  if (after == 0) {
+    int32_t position = start;
+    token = Token;
+    while (token.TokenType == tktLeftParenthesis) LLex.SetCurrentTokenNo(++position, token);
+    for (int32_t p = start; p < position; ++p) FAfterParentheses[p] = position + 1;
+    after = position + 1;
+  } else {
+    LLex.SetCurrentTokenNo(after - 1, token);
+  }
   // Reading ahead moved the lexer; put it back where the parse stands.
   LLex.SetCurrentTokenNo(start);
   return token;
 }
 
-bool TOrvExprParser::IsSubqueryStart() const {
+bool TOrvExprParser::IsSubqueryStart() {
   const TToken token = TokenAfterParentheses();
   return token.TokenType == tktReservedWord && token.ReservedWord == rwSELECT;
 }
 
-void TOrvExprParser::RaiseSubquery() const {
+void TOrvExprParser::RaiseSubquery() {
   const TToken token = TokenAfterParentheses();
   throw EOrvException(20462, "'%s' is not allowed in this expression at line %d, column %d",
                       {token.Text, token.LineNum, token.ColumnNum});

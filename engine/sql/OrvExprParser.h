@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <utility>
 
@@ -81,11 +82,11 @@ private:
   // An argument that must be there: raises the "Argument expected" error when it is not.
   TNode Required(TNode node, int32_t code, const char* function) const;
   // The first token after any number of "(" from the current one.
-  TToken TokenAfterParentheses() const;
+  TToken TokenAfterParentheses();
   // Any number of "(" followed by SELECT.
-  bool IsSubqueryStart() const;
+  bool IsSubqueryStart();
   // A sub-query needs a query to run in: 20462 at its SELECT.
-  [[noreturn]] void RaiseSubquery() const;
+  [[noreturn]] void RaiseSubquery();
 
   template <typename Parse>
   TNode Remember(TProduction production, Parse&& parse);
@@ -148,6 +149,8 @@ private:
   TToken Token;
   TOrvExprParseOptions FOptions;
   std::map<std::pair<TProduction, int32_t>, TOutcome> FOutcomes;
+  // Token position of a run of "(" -> one more than the position of the token after the run.
+  std::unordered_map<int32_t, int32_t> FAfterParentheses;
   int32_t FDepth = 0;
   int64_t FProductionAttempts = 0;
 };

@@ -1,11 +1,10 @@
 #include "platform/os/DateTime.h"
 
-#include <chrono>
 #include <cmath>
-#include <ctime>
 
 #include "platform/os/Exception.h"
 #include "platform/os/FormatSettings.h"
+#include "platform/os/SystemServices.h"
 
 namespace orv {
 
@@ -412,9 +411,6 @@ private:
   throw EConvertError("'" + std::string(text) + "' is not a valid " + what);
 }
 
-bool g_hasFixedNow = false;
-TDateTime g_fixedNow = 0;
-
 }  // namespace
 
 // ---- Calendar -------------------------------------------------------------------------------
@@ -503,28 +499,7 @@ TDateTime DateOf(TDateTime value) { return std::trunc(value); }
 
 TDateTime TimeOf(TDateTime value) { return value - std::trunc(value); }
 
-TDateTime Now() {
-  if (g_hasFixedNow) return g_fixedNow;
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) %
-                  std::chrono::seconds(1);
-  return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
-         EncodeTime(local.tm_hour, local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec,
-                    static_cast<int>(ms.count()));
-}
-
-TScopedNow::TScopedNow(TDateTime now) : hadFixed_(g_hasFixedNow), saved_(g_fixedNow) {
-  g_hasFixedNow = true;
-  g_fixedNow = now;
-}
-
-TScopedNow::~TScopedNow() {
-  g_hasFixedNow = hadFixed_;
-  g_fixedNow = saved_;
-}
+TDateTime Now() { return Clock().Now(); }
 
 // ---- Text -----------------------------------------------------------------------------------
 

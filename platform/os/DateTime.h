@@ -42,22 +42,8 @@ int DayOfWeek(TDateTime value);
 TDateTime DateOf(TDateTime value);
 TDateTime TimeOf(TDateTime value);
 
-// The local date and time now; what a TScopedNow installed, while one is alive.
+// The local date and time now, from the clock in force (Clock(), SystemServices.h).
 TDateTime Now();
-
-// Fixes what Now() returns until it goes out of scope. For single-threaded tests only: the fixed
-// value is read without a lock.
-class TScopedNow {
-public:
-  explicit TScopedNow(TDateTime now);
-  ~TScopedNow();
-  TScopedNow(const TScopedNow&) = delete;
-  TScopedNow& operator=(const TScopedNow&) = delete;
-
-private:
-  bool hadFixed_;
-  TDateTime saved_;
-};
 
 // Text with the platform's format patterns (letters in either case; a run of the same letter is
 // one pattern):

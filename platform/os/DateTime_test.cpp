@@ -9,6 +9,7 @@
 
 #include "platform/os/Exception.h"
 #include "platform/os/FormatSettings.h"
+#include "testing/FakeClock.h"
 
 namespace orv {
 namespace {
@@ -235,7 +236,7 @@ TEST(DateTime, SettingsThatNameEachOtherDoNotRecurseWithoutEnd) {
 // The parser's current year matters for a year left out and for two-digit years.
 class DateParsing : public ::testing::Test {
 protected:
-  TScopedNow now_{EncodeDate(2025, 6, 15) + 0.5};
+  testing::TFakeClock clock_{EncodeDate(2025, 6, 15) + 0.5};
 };
 
 TEST_F(DateParsing, DatesFollowTheShortDateOrder) {
@@ -375,12 +376,12 @@ TEST(DateTimeParsing, DateAndTime) {
   }
 }
 
-TEST(DateTimeParsing, NowIsFixedOnlyWhileAScopedNowLives) {
+TEST(DateTimeParsing, NowIsTheInstalledClocksWhileAFakeClockLives) {
   {
-    TScopedNow fixed(EncodeDate(2030, 1, 2));
+    testing::TFakeClock fixed(EncodeDate(2030, 1, 2));
     EXPECT_EQ(Now(), EncodeDate(2030, 1, 2));
     {
-      TScopedNow inner(1.5);
+      testing::TFakeClock inner(1.5);
       EXPECT_EQ(Now(), 1.5);
     }
     EXPECT_EQ(Now(), EncodeDate(2030, 1, 2));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/os/Exception.h"
+#include "platform/os/SystemServices.h"
 
 namespace orv {
 
@@ -152,6 +153,20 @@ public:
     TFdGuard guard{OpenOrRaise(fileName, O_RDWR | O_CREAT | O_TRUNC, 0666)};
     if (temporary && ::unlink(fileName.c_str()) != 0) RaiseLastError();
     auto file = std::make_unique<TPosixFile>(guard.fd, fileName, fmCreate);
+    guard.fd = -1;
+    return file;
+  }
+
+  std::unique_ptr<TFile> CreateTempFile(const std::string& prefix) override {
+    const std::string suffix = ".tmp";
+    std::string name = TempFolder();
+    if (name.back() != '/') name += '/';
+    name += prefix + "XXXXXX" + suffix;
+    const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    if (fd < 0) RaiseLastError();
+    TFdGuard guard{fd};
+    if (::unlink(name.c_str()) != 0) RaiseLastError();
+    auto file = std::make_unique<TPosixFile>(guard.fd, name, fmCreate);
     guard.fd = -1;
     return file;
   }

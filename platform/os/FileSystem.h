@@ -70,6 +70,12 @@ public:
   // (also when the process dies); only a crash between its creation and the loss of its name
   // could leave one behind.
   virtual std::unique_ptr<TFile> CreateFile(const std::string& fileName, bool temporary) = 0;
+  // Creates a new, empty file with read and write access in the temporary folder (TempFolder())
+  // and answers it without a name: it is made under the prefix, six random characters and ".tmp",
+  // a name that leaves the folder before the call returns and that GetFileName keeps only for
+  // messages. The system removes the file when it is closed, also when the process dies. The
+  // engine's temporary files (large temporary streams, spilled records and pages) come from here.
+  virtual std::unique_ptr<TFile> CreateTempFile(const std::string& prefix) = 0;
   // Opens an existing regular file with an access value and a sharing value (see fmOpenRead and
   // the others). Another mode, or a folder, raises (EINVAL, EISDIR).
   virtual std::unique_ptr<TFile> OpenFile(const std::string& fileName, uint16_t mode) = 0;

@@ -156,6 +156,31 @@ TEST_F(FileSystemTest, TemporaryFileLeavesNothingBehind) {
   EXPECT_TRUE(folder.Entries().empty());
 }
 
+TEST_F(FileSystemTest, TempFileIsMadeInTheTemporaryFolderWithoutAName) {
+  testing::TTmpDirOverride tmpdir(folder.Path());
+  auto first = fs.CreateTempFile("Orv");
+  auto second = fs.CreateTempFile("Orv");
+  EXPECT_TRUE(folder.Entries().empty()) << "no name is left in the folder";
+  EXPECT_NE(first->GetFileName(), second->GetFileName());
+  for (const auto* file : {first.get(), second.get()}) {
+    const std::string& name = file->GetFileName();
+    EXPECT_EQ(name.rfind(folder.Path() + "/Orv", 0), 0u) << name;
+    EXPECT_EQ(name.size(), folder.Path().size() + std::string("/OrvXXXXXX.tmp").size()) << name;
+    EXPECT_EQ(file->GetMode(), fmCreate);
+  }
+  EXPECT_EQ(first->GetSize(), 0);
+  EXPECT_EQ(first->Write("data", 4), 4);
+  char buf[4] = {};
+  EXPECT_EQ(first->ReadAt(buf, 4, 0), 4);
+  EXPECT_EQ(std::string(buf, 4), "data");
+  EXPECT_EQ(second->GetSize(), 0) << "two files, not one";
+}
+
+TEST_F(FileSystemTest, TempFileInAMissingFolderRaisesTheSystemsReason) {
+  testing::TTmpDirOverride tmpdir(folder.File("missing"));
+  EXPECT_EQ(ErrnoOf([&] { fs.CreateTempFile("Orv"); }), ENOENT);
+}
+
 TEST_F(FileSystemTest, RenameRefusesToReplaceUnlessAsked) {
   const std::string a = folder.File("a"), b = folder.File("b");
   WriteText(a, "A");
@@ -206,33 +231,6 @@ TEST_F(FileSystemTest, AnInstalledFileSystemServesEveryCallUntilRemoved) {
     EXPECT_EQ(fault.GetWriteCount(), 1);
   }
   EXPECT_EQ(&FileSystem(), &PosixFileSystem());
-}
-
-TEST_F(FileSystemTest, FaultFileSystemGivesShortCountsThenErrors) {
-  TFaultFileSystem fault;
-  auto file = fault.CreateFile(folder.File("a"), false);
-
-  fault.DiskFullAfter(10);
-  EXPECT_EQ(file->Write("0123456", 7), 7);
-  EXPECT_EQ(file->WriteAt("abcdef", 6, 7), 3);  // only three bytes still fit
-  EXPECT_EQ(ErrnoOf([&] { file->Write("z", 1); }), ENOSPC);
-  EXPECT_EQ(file->GetSize(), 10);
-
-  fault.DiskFullAfter(-1);
-  fault.FailWritesFrom(fault.GetWriteCount() + 2, EIO);
-  EXPECT_EQ(file->Write("z", 1), 1);
-  EXPECT_EQ(ErrnoOf([&] { file->Write("z", 1); }), EIO);
-  EXPECT_EQ(ErrnoOf([&] { file->Write("z", 1); }), EIO);  // and every later write
-
-  int64_t seen = 0;
-  fault.FailWritesFrom(0);
-  fault.BeforeWrite = [&](int64_t writeNo) { seen = writeNo; };
-  file->Write("z", 1);
-  EXPECT_EQ(seen, fault.GetWriteCount());
-
-  fault.FailReadsFrom(1, EIO);
-  char byte;
-  EXPECT_EQ(ErrnoOf([&] { file->ReadAt(&byte, 1, 0); }), EIO);
 }
 
 }  // namespace

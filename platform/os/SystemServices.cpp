@@ -1,18 +1,16 @@
 #include "platform/os/SystemServices.h"
 
-#include <fcntl.h>
 #include <sys/random.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <sstream>
-#include <vector>
 
 #include "platform/os/Exception.h"
 
@@ -51,6 +49,19 @@ int64_t ReadMemAvailable() {
 
 class TRealClock : public TClock {
 public:
+  TDateTime Now() override {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) %
+                    std::chrono::seconds(1);
+    // A leap second reads as the last second of its minute.
+    return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
+           EncodeTime(local.tm_hour, local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec,
+                      static_cast<int>(ms.count()));
+  }
+
   uint32_t GetTickCount() override {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -100,19 +111,6 @@ std::string TempFolder() {
   return folder;
 }
 
-std::string CreateTempFileName(const std::string& prefix) {
-  std::string folder = TempFolder();
-  if (folder.back() != '/') folder += '/';
-  const std::string suffix = ".tmp";
-  std::string name = folder + prefix + "XXXXXX" + suffix;
-  std::vector<char> buffer(name.begin(), name.end());
-  buffer.push_back('\0');
-  const int fd = mkostemps(buffer.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-  if (fd < 0) throw EOSError::FromErrno(errno);
-  close(fd);
-  return std::string(buffer.data());
-}
-
 int64_t GetFreePhysicalMemory() {
   int64_t available = ReadMemAvailable();
   if (available < 0) {
@@ -128,6 +126,6 @@ TClock& Clock() {
   return clock ? *clock : RealClock();
 }
 
-void SetClock(TClock* clock) { installedClock.store(clock, std::memory_order_release); }
+TClock* SetClock(TClock* clock) { return installedClock.exchange(clock, std::memory_order_acq_rel); }
 
 }  // namespace orv

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/os/Exception.h"
+#include "testing/FakeClock.h"
 #include "testing/ScratchFolder.h"
 
 namespace orv {
@@ -53,52 +54,27 @@ TEST_F(TempFolderTest, TempFolderFollowsTmpDir) {
   EXPECT_EQ(TempFolder(), "/tmp");
 }
 
-TEST_F(TempFolderTest, TempFileIsCreatedEmptyWithThePrefixAndAUniqueName) {
-  const std::string first = CreateTempFileName("Orv");
-  const std::string second = CreateTempFileName("Orv");
-  EXPECT_NE(first, second);
-  for (const std::string& name : {first, second}) {
-    const std::filesystem::path path(name);
-    EXPECT_EQ(path.parent_path().string(), folder_);
-    EXPECT_EQ(path.filename().string().rfind("Orv", 0), 0u) << name;
-    ASSERT_TRUE(std::filesystem::is_regular_file(path)) << name;
-    EXPECT_EQ(std::filesystem::file_size(path), 0u);
-  }
-}
-
-TEST_F(TempFolderTest, TempFileInAMissingFolderRaisesOSError) {
-  setenv("TMPDIR", (folder_ + "/missing").c_str(), 1);
-  try {
-    CreateTempFileName("Orv");
-    FAIL() << "no error raised";
-  } catch (const EOSError& e) {
-    EXPECT_EQ(e.ErrorCode, ENOENT);
-    EXPECT_NE(e.Message.find("Code: " + std::to_string(ENOENT)), std::string::npos) << e.Message;
-  }
-}
-
 TEST(SystemServicesTest, FreePhysicalMemoryIsWithinWhatA32BitProcessSees) {
   const int64_t free = GetFreePhysicalMemory();
   EXPECT_GT(free, 0);
   EXPECT_LE(free, 0x7FFFFFFF);
 }
 
-class TFakeClock : public TClock {
-public:
-  uint32_t GetTickCount() override { return Now; }
-  void Sleep(uint32_t milliseconds) override { Now += milliseconds; }
-  uint32_t Now = 0xFFFFFFF0u;
-};
-
-TEST(SystemServicesTest, AnInstalledClockReplacesTheRealOneUntilRemoved) {
-  TFakeClock fake;
-  SetClock(&fake);
-  EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
-  Sleep(0x20);
-  EXPECT_EQ(GetTickCount(), 0x10u) << "the tick count wraps";
-  EXPECT_EQ(GetTickCount() - 0xFFFFFFF0u, 0x20u) << "intervals survive the wrap";
-  SetClock(nullptr);
-  EXPECT_NE(&Clock(), &fake);
+TEST(SystemServicesTest, AFakeClockAnswersEveryTimeQueryAndItsSleepsReturnAtOnce) {
+  TClock& real = Clock();
+  {
+    testing::TFakeClock fake(EncodeDate(2025, 1, 31) + 0.5, 0xFFFFFFF0u);
+    EXPECT_EQ(&Clock(), &fake);
+    const uint32_t start = GetTickCount();
+    Sleep(0x20);
+    EXPECT_EQ(GetTickCount(), 0x10u) << "the tick count wraps";
+    EXPECT_EQ(GetTickCount() - start, 0x20u) << "intervals survive the wrap";
+    Sleep(12 * 3600000);  // half a day, slept in no time
+    EXPECT_EQ(DateOf(Now()), EncodeDate(2025, 2, 1)) << "the wall clock moves with the ticks";
+    EXPECT_EQ(fake.GetSleepCount(), 2);
+    EXPECT_EQ(fake.GetSleptMilliseconds(), 0x20 + 12 * 3600000);
+  }
+  EXPECT_EQ(&Clock(), &real);
 }
 
 TEST(SystemServicesTest, RealClockSleepsAtLeastTheTimeAsked) {

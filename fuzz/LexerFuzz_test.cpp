@@ -1,7 +1,7 @@
 // A seeded run of the lexer's fuzz entry point inside the test suite, over texts put together from
 // the pieces the scanner treats specially. ORV_FUZZ_ITERATIONS sets a longer run; a failure names
 // the iteration, so it can be replayed.
-#include "engine/sql/OrvLexerFuzz.h"
+#include "fuzz/LexerFuzz.h"
 
 #include <gtest/gtest.h>
 

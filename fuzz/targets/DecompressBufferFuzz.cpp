@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/foundations/OrvCompressionFuzz.h"
+#include "fuzz/CompressionFuzz.h"
 #include "fuzz/FuzzEntry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,88 +1,25 @@
 // A short, seeded fuzzing run inside the test suite: valid compressed buffers and BLOB carriers
 // are damaged by random mutations and fed to the same entry points the fuzzer drives. A failure
 // names the seed and iteration, so it can be replayed.
-#include "engine/foundations/OrvCompressionFuzz.h"
+#include "fuzz/CompressionFuzz.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
 #include "engine/foundations/OrvCompressedBLOBStream.h"
 #include "engine/foundations/OrvCompression.h"
+#include "testing/Mutation.h"
 #include "testing/SampleData.h"
 
 namespace orv {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-// Applies one to four random mutations: bit flips, byte overwrites (random, 0x00, 0xFF), a cut,
-// an inserted run, a removed range, a copied range.
-void Mutate(Bytes& data, std::mt19937& rng) {
-  auto below = [&](size_t n) { return n == 0 ? size_t{0} : size_t(rng() % n); };
-  const int count = 1 + static_cast<int>(rng() % 4);
-  for (int i = 0; i < count && !data.empty(); ++i) {
-    const size_t at = below(data.size());
-    switch (rng() % 7) {
-      case 0:
-        data[at] ^= static_cast<uint8_t>(1u << (rng() % 8));
-        break;
-      case 1:
-        data[at] = static_cast<uint8_t>(rng());
-        break;
-      case 2:
-        data[at] = rng() % 2 ? 0x00 : 0xFF;
-        break;
-      case 3:
-        data.resize(at);
-        break;
-      case 4: {
-        const Bytes run = orv::testing::RandomBytes(1 + below(16), rng());
-        data.insert(data.begin() + static_cast<ptrdiff_t>(at), run.begin(), run.end());
-        break;
-      }
-      case 5:
-        data.erase(data.begin() + static_cast<ptrdiff_t>(at),
-                   data.begin() + static_cast<ptrdiff_t>(std::min(data.size(), at + 1 + below(32))));
-        break;
-      default: {
-        const size_t from = below(data.size());
-        const size_t n = std::min({data.size() - from, data.size() - at, 1 + below(16)});
-        std::copy_n(data.begin() + static_cast<ptrdiff_t>(from), n,
-                    data.begin() + static_cast<ptrdiff_t>(at));
-        break;
-      }
-    }
-  }
-}
-
-// Runs the entry point over mutations of the seeds for at most the given number of iterations
-// and seconds.
-template <typename Entry>
-void RunMutations(const std::vector<Bytes>& seeds, Entry entry, uint32_t seed, int iterations,
-                  double seconds) {
-  std::mt19937 rng(seed);
-  const auto start = std::chrono::steady_clock::now();
-  for (const Bytes& s : seeds) {
-    std::string failure;
-    ASSERT_TRUE(entry(s.data(), s.size(), failure)) << "unmutated seed: " << failure;
-  }
-  int done = 0;
-  for (int i = 0; i < iterations; ++i, ++done) {
-    Bytes input = seeds[rng() % seeds.size()];
-    Mutate(input, rng);
-    std::string failure;
-    ASSERT_TRUE(entry(input.data(), input.size(), failure))
-        << failure << " (seed " << seed << ", iteration " << i << ")";
-    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >
-        seconds) {
-      break;
-    }
-  }
-  ::testing::Test::RecordProperty("iterations", done);
-}
+using testing::Bytes;
+using testing::Iterations;
+using testing::RunMutations;
 
 Bytes DecompressSeed(uint8_t selector, uint32_t parameter, const Bytes& payload) {
   Bytes seed = {selector, static_cast<uint8_t>(parameter), static_cast<uint8_t>(parameter >> 8),
@@ -109,13 +46,22 @@ TEST(CompressionFuzzTest, MutatedCompressedBuffers) {
     }
     seeds.push_back(DecompressSeed(static_cast<uint8_t>(a | 4), 3, text));
   }
-  RunMutations(seeds, FuzzDecompressBuffer, 20240611, 3000, 12.0);
+  RunMutations(seeds, FuzzDecompressBuffer, 20240611, Iterations(3000));
 }
+
+// What a seed asks of a run beside its value: the spare bits of the control prefix.
+struct TRunChoice {
+  bool repair = false;
+  uint8_t extreme = 0;        // 1-7: a case at the ends of the 64-bit range
+  bool inFile = false;        // the carrier in a temporary file
+  uint8_t failingWrite = 0;   // 1-7: the n-th write of the cut and append fails, and all after
+  uint8_t laterBlockSize = 0; // 1-7: a stream block size set after opening
+};
 
 // A carrier holding one value written by the stream itself, with the control prefix that
 // describes it.
 Bytes BLOBSeed(TOrvCompressionAlgorithm algorithm, uint8_t mode, int16_t blockSize,
-               uint8_t startPosition, const Bytes& value, bool repair) {
+               uint8_t startPosition, const Bytes& value, const TRunChoice& run) {
   TOrvMemoryStream carrier;
   Bytes filler(startPosition, 0xAA);
   if (!filler.empty()) carrier.Write(filler.data(), static_cast<int32_t>(filler.size()));
@@ -138,8 +84,9 @@ Bytes BLOBSeed(TOrvCompressionAlgorithm algorithm, uint8_t mode, int16_t blockSi
                 static_cast<uint8_t>(size >> 8),
                 static_cast<uint8_t>(size >> 16),
                 static_cast<uint8_t>(size >> 24),
-                startPosition,
-                static_cast<uint8_t>(repair),
+                static_cast<uint8_t>(startPosition | run.extreme << 5),
+                static_cast<uint8_t>(run.repair | run.inFile << 1 | run.failingWrite << 2 |
+                                     run.laterBlockSize << 5),
                 3};
   EXPECT_EQ(seed.size(), FuzzBLOBControlSize);
   const uint8_t* bytes = carrier.GetBuffer();
@@ -152,10 +99,17 @@ TEST(CompressionFuzzTest, MutatedBLOBCarriers) {
   std::vector<Bytes> seeds;
   for (auto algorithm : {acaNone, acaZLIB, acaBZIP, acaPPM}) {
     for (bool repair : {false, true}) {
-      seeds.push_back(BLOBSeed(algorithm, 2, 300, repair ? 7 : 0, text, repair));
+      seeds.push_back(BLOBSeed(algorithm, 2, 300, repair ? 7 : 0, text, {.repair = repair}));
+    }
+    for (uint8_t n = 1; n <= 7; ++n) {
+      seeds.push_back(BLOBSeed(algorithm, 2, 300, 3, text,
+                               {.inFile = n % 2 == 1, .failingWrite = n, .laterBlockSize = n}));
+      seeds.push_back(BLOBSeed(algorithm, 2, 300, 3, text,
+                               {.extreme = n, .inFile = n % 2 == 0, .failingWrite = n,
+                                .laterBlockSize = static_cast<uint8_t>(8 - n)}));
     }
   }
-  RunMutations(seeds, FuzzCompressedBLOBStream, 20240612, 2500, 12.0);
+  RunMutations(seeds, FuzzCompressedBLOBStream, 20240612, Iterations(2500));
 }
 
 }  // namespace
