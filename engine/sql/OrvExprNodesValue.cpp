@@ -176,7 +176,11 @@ TOrvVariant& TOrvExprNodeCast::GetDataValue() {
 }
 
 int32_t TOrvExprNodeCast::GetDataSize() {
-  if (HasSizeNode()) return Child(1).GetDataValue().GetAsInteger();
+  if (HasSizeNode()) {
+    const int32_t size = Child(1).GetDataValue().GetAsInteger();
+    if (size < 0) throw EOrvException(20465, "Invalid size %d in CAST", {size});
+    return size;
+  }
   if (!IsStringAdvancedType(FCastType)) return 0;
   const TOrvAdvancedFieldType source = Child(0).GetDataType();
   switch (source) {
@@ -339,12 +343,11 @@ TOrvVariant& TOrvExprNodeDateFunction::GetDataValue() {
       break;
     case doCURRENT_DATE:
       Value.Clear(bftDate);
-      Value.SetAsTDate(std::trunc(Now()));
+      Value.SetAsTDate(DateOf(Now()));
       break;
     case doCURRENT_TIME: {
-      const TDateTime now = Now();
       Value.Clear(bftTime);
-      Value.SetAsTTime(now - std::trunc(now));
+      Value.SetAsTTime(TimeOf(Now()));
       break;
     }
     case doTODATE: {
