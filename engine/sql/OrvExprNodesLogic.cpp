@@ -336,7 +336,11 @@ bool TOrvExprNodeComparison::CanUseIndex(int32_t indexColumnNo,
   if (FPartialKey) return refuse();
   if (Operator == doNE || Operator < doEQ || Operator > doLE) return refuse();
   if (isText && constant->GetDataSize() >= field->FFieldSize) return refuse();
-  if (!isText && !ConvertsExactly(constant->Value, field->FBaseFieldType)) return refuse();
+  // An unbound column has no type to convert to; binding it is the caller's fault, which
+  // building the condition reports.
+  if (!isText && field->FBaseFieldType != bftUnknown &&
+      !ConvertsExactly(constant->Value, field->FBaseFieldType))
+    return refuse();
   if (indexColumnNo > 0 && (Operator != doEQ || conditionSearchOperator != scEqual))
     return refuse();
   return true;

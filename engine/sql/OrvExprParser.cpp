@@ -453,12 +453,14 @@ TOrvExprParser::TNode TOrvExprParser::InPredicate() {
   Advance();
   auto node = std::make_unique<TOrvExprNodeBoolean>(negated ? doNOTIN : doIN, true, false);
   node->AddChild(std::move(value));
-  do {
+  // Commas between the elements may be left out; one before ")" may not.
+  while (true) {
     TNode element = PredicateValue();
     if (!element) return nullptr;
     node->AddChild(std::move(element));
+    if (Is(tktRightParenthesis)) break;
     if (Is(tktComma)) Advance();
-  } while (!Is(tktRightParenthesis));
+  }
   Advance();
   return node;
 }
