@@ -1,7 +1,9 @@
 #include "engine/sql/OrvExprNode.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvConverts.h"
 #include "engine/foundations/OrvExcept.h"
@@ -178,8 +180,25 @@ TOrvVariant& TOrvExprNodeField::GetDataValue() {
   // table data's BLOB stream, which the cursor opens.
   if (IsBLOBBaseType(FBaseFieldType))
     throw EOrvException(30196, "Dataset and AO not assigned");
-  Value.SetData(LRecordBuffer + FFieldOffsetInBuffer, FFieldSize, FBaseFieldType, false);
+  const uint8_t* data = LRecordBuffer + FFieldOffsetInBuffer;
+  Value.SetData(data, LinkedSize(data), FBaseFieldType, false);
   return Value;
+}
+
+int32_t TOrvExprNodeField::LinkedSize(const uint8_t* data) const {
+  // A text field holds its text and a terminator, then zero bytes up to the field's size: the
+  // value covers the text and its terminator, so that its length is the text's.
+  if (IsWideStringBaseType(FBaseFieldType)) {
+    int32_t units = 0;
+    while ((units + 1) * 2 <= FFieldSize - 2 && LoadValue<char16_t>(data + units * 2) != 0)
+      ++units;
+    return (units + 1) * 2;
+  }
+  if (IsStringBaseType(FBaseFieldType)) {
+    const void* end = std::memchr(data, 0, static_cast<size_t>(FFieldSize));
+    return end ? static_cast<int32_t>(static_cast<const uint8_t*>(end) - data) + 1 : FFieldSize;
+  }
+  return FFieldSize;
 }
 
 void TOrvExprNodeField::AssignFieldDefs(const TOrvFieldDefs& fieldDefs) {

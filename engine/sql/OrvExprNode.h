@@ -141,6 +141,10 @@ public:
 
 protected:
   TOrvExprNodeField(const TOrvExprNodeField& source) = default;
+
+private:
+  // The bytes of the field the value links to.
+  int32_t LinkedSize(const uint8_t* data) const;
 };
 
 // ROWNUM: 1, 2, 3 ... on the node's successive evaluations.
