@@ -207,6 +207,8 @@ bool TOrvExprNodeBoolean::CanUseIndex(int32_t indexColumnNo,
   if (Operator != doISNULL && Operator != doISNOTNULL) return false;
   const auto* field = dynamic_cast<const TOrvExprNodeField*>(Children.at(0).get());
   if (!field || field->FGetFromParent) return false;
+  // An index without columns is offered, so that building the condition reports it.
+  if (indexDef.GetColumnCount() == 0) return indexColumnNo == 0;
   if (indexColumnNo >= indexDef.GetColumnCount()) return false;
   if (!SameName(field->FFieldName, indexDef.GetIndexColumn(indexColumnNo)->FieldName))
     return false;
@@ -326,7 +328,10 @@ bool TOrvExprNodeComparison::CanUseIndex(int32_t indexColumnNo,
     FCaseInsensitive = caseInsensitive;
     return false;
   };
-  if (!field || !constant || indexColumnNo >= indexDef.GetColumnCount()) return refuse();
+  if (!field || !constant) return refuse();
+  // An index without columns is offered, so that building the condition reports it.
+  if (indexDef.GetColumnCount() == 0) return indexColumnNo == 0 || refuse();
+  if (indexColumnNo >= indexDef.GetColumnCount()) return refuse();
   const TOrvIndexColumn& column = *indexDef.GetIndexColumn(indexColumnNo);
   if (!SameName(field->FFieldName, column.FieldName)) return refuse();
   if (indexColumnNo == 0 && IsOtherSessionsIndex(indexDef, sessionID)) return refuse();

@@ -366,6 +366,12 @@ TEST_F(ExprOnRecords, IndexesOfOtherSessionsAndErrors) {
   auto unboundNull = testing::ParseCondition("ID IS NULL");
   EXPECT_EQ(NativeErrorOf([&] { unboundNull->CreateIndexScanConditions(Indexes, conditions, 0); }),
             20254);
+  TOrvIndexDefs withoutColumns;
+  withoutColumns.AddCreated()->SetObjectID(9);
+  EXPECT_EQ(NativeErrorOf([&] {
+              Where("ID = 1")->CreateIndexScanConditions(withoutColumns, conditions, 0);
+            }),
+            20057);
   TOrvIndexDef empty;
   EXPECT_EQ(NativeErrorOf([&] {
               static_cast<TOrvExprTreeNode*>(Where("ID = 1")->GetRoot())
