@@ -49,4 +49,12 @@ void TExprTable::SetText(TRecord& record, const std::string& name,
   Set(record, name, v);
 }
 
+void AddIndexDef(TOrvIndexDefs& indexes, int32_t id, const std::vector<std::string>& names,
+                 const std::vector<std::string>& order, const std::vector<std::string>& caseRule) {
+  TOrvIndexDef* index = indexes.AddCreated();
+  index->SetName("I" + std::to_string(id));
+  index->SetObjectID(id);
+  index->AssignByNames(names, order, caseRule);
+}
+
 }  // namespace orv::testing

@@ -1,6 +1,6 @@
 // A table of field definitions and records in memory form for tests of expressions bound to
 // record buffers: columns by name and type, records that start with every field NULL, and values
-// written as a cursor writes them (cast to the field's base type).
+// written as a cursor writes them (cast to the field's base type); and index definitions by name.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "engine/foundations/OrvVariant.h"
 #include "engine/storage/OrvFieldDefs.h"
+#include "engine/storage/OrvIndexDefs.h"
 
 namespace orv::testing {
 
@@ -31,5 +32,10 @@ public:
 private:
   TOrvFieldDefs FFieldDefs;
 };
+
+// Adds the index "I<id>" with object id id over the named columns (AssignByNames: "ASC"/"DESC",
+// "CASE"/"NO_CASE").
+void AddIndexDef(TOrvIndexDefs& indexes, int32_t id, const std::vector<std::string>& names,
+                 const std::vector<std::string>& order, const std::vector<std::string>& caseRule);
 
 }  // namespace orv::testing

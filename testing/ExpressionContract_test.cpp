@@ -57,10 +57,7 @@ protected:
   }
   void AddIndex(int32_t id, const std::vector<std::string>& names,
                 const std::vector<std::string>& order) {
-    TOrvIndexDef* index = Indexes.AddCreated();
-    index->SetName("I" + std::to_string(id));
-    index->SetObjectID(id);
-    index->AssignByNames(names, order, std::vector<std::string>(names.size(), "CASE"));
+    AddIndexDef(Indexes, id, names, order, std::vector<std::string>(names.size(), "CASE"));
   }
   // The condition's row test on a record with N and NAME (nullptr: NULL).
   bool RowTest(Side& side, const int32_t* n, const char* name) {

@@ -444,13 +444,14 @@ private:
     return word;
   }
   static TExpr Column(const char* name, TEval eval) {
-    return TExpr{name, std::move(eval), true, false, {}};
+    return TExpr{name, std::move(eval), true, false, {}, nullptr};
   }
   static TExpr Constant(std::string sql, TModelValue value) {
-    return TExpr{std::move(sql), [value](const TRow&) { return value; }, false, true, value};
+    return TExpr{std::move(sql), [value](const TRow&) { return value; }, false, true, value,
+                 nullptr};
   }
   static TExpr Other(std::string sql, TEval eval) {
-    return TExpr{std::move(sql), std::move(eval), false, false, {}};
+    return TExpr{std::move(sql), std::move(eval), false, false, {}, nullptr};
   }
 
   std::mt19937 FRandom;

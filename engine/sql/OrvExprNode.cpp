@@ -137,24 +137,14 @@ void TOrvExprNodeConst::TruncateForPartialCompare() {
   }
 }
 
-bool TOrvExprNodeConst::IsUpperCase() const {
+bool TOrvExprNodeConst::IsInCase(bool upper) const {
   if (Value.GetIsNull() || !Value.IsStringDataType()) return false;
   if (Value.IsWideStringDataType()) {
     const std::u16string text = Value.GetAsWideString();
-    return text == UpperCaseWide(text);
+    return text == (upper ? UpperCaseWide(text) : LowerCaseWide(text));
   }
   const AnsiString text = Value.GetAsAnsiString();
-  return text == AnsiUpperCase(text);
-}
-
-bool TOrvExprNodeConst::IsLowerCase() const {
-  if (Value.GetIsNull() || !Value.IsStringDataType()) return false;
-  if (Value.IsWideStringDataType()) {
-    const std::u16string text = Value.GetAsWideString();
-    return text == LowerCaseWide(text);
-  }
-  const AnsiString text = Value.GetAsAnsiString();
-  return text == AnsiLowerCase(text);
+  return text == (upper ? AnsiUpperCase(text) : AnsiLowerCase(text));
 }
 
 // Column references.

@@ -104,11 +104,14 @@ public:
   // Removes the last character of the text.
   void TruncateForPartialCompare();
   // False for a value that is no text; otherwise whether the text equals its upper (lower) case.
-  bool IsUpperCase() const;
-  bool IsLowerCase() const;
+  bool IsUpperCase() const { return IsInCase(true); }
+  bool IsLowerCase() const { return IsInCase(false); }
 
 protected:
   TOrvExprNodeConst(const TOrvExprNodeConst& source) = default;
+
+private:
+  bool IsInCase(bool upper) const;
 };
 
 // A column reference.

@@ -216,24 +216,27 @@ bool TOrvExprNodeBoolean::CanUseIndex(int32_t indexColumnNo,
   return Operator == doISNULL && conditionSearchOperator == scEqual;
 }
 
+const TOrvExprNodeField& TOrvExprNodeBoolean::BoundColumn() const {
+  const auto* field = dynamic_cast<const TOrvExprNodeField*>(Children.at(0).get());
+  if (!field || !field->LFieldDefs) throw EOrvException(20254, "Pointer is nil");
+  return *field;
+}
+
 void TOrvExprNodeBoolean::AddAsIndexScanCondition(TOrvScanSearchConditionArray& scanConditions,
                                                   const TOrvIndexDef& indexDef,
                                                   TOrvSQLExpression& expression) {
-  const auto* field = dynamic_cast<const TOrvExprNodeField*>(Children.at(0).get());
-  if (!field || !field->LFieldDefs) throw EOrvException(20254, "Pointer is nil");
+  const TOrvExprNodeField& field = BoundColumn();
   if (indexDef.GetColumnCount() == 0) throw EOrvException(20255, "Invalid index for search");
   const TOrvVariant nullKey;
-  AddNewCondition(scanConditions, indexDef, *field, Operator, false, nullKey, expression, this,
+  AddNewCondition(scanConditions, indexDef, field, Operator, false, nullKey, expression, this,
                   false);
 }
 
 void TOrvExprNodeBoolean::ExtendIndexScanCondition(TOrvScanSearchCondition& scanCondition,
                                                    const TOrvIndexDef&,
                                                    TOrvSQLExpression& expression) {
-  const auto* field = dynamic_cast<const TOrvExprNodeField*>(Children.at(0).get());
-  if (!field || !field->LFieldDefs) throw EOrvException(20254, "Pointer is nil");
   const TOrvVariant nullKey;
-  AddScanKeyValue(nullKey, *field, scanCondition, expression, this, false);
+  AddScanKeyValue(nullKey, BoundColumn(), scanCondition, expression, this, false);
 }
 
 // Comparison nodes.
@@ -316,6 +319,13 @@ void TOrvExprNodeComparison::GetFieldAndConstNodes(TOrvExprNodeField*& fieldNode
   fieldNode = static_cast<TOrvExprNodeField*>(column);
 }
 
+void TOrvExprNodeComparison::GetBoundOperands(TOrvExprNodeField*& fieldNode,
+                                              TOrvExprNodeConst*& constNode) {
+  GetFieldAndConstNodes(fieldNode, constNode);
+  if (!fieldNode || !constNode) throw EOrvException(20055, "Pointer is nil");
+  if (!fieldNode->LFieldDefs) throw EOrvException(20054, "Pointer is nil");
+}
+
 bool TOrvExprNodeComparison::CanUseIndex(int32_t indexColumnNo,
                                          TOrvSearchCondition conditionSearchOperator,
                                          const TOrvIndexDef& indexDef, int32_t sessionID) {
@@ -356,9 +366,7 @@ void TOrvExprNodeComparison::AddAsIndexScanCondition(TOrvScanSearchConditionArra
                                                      TOrvSQLExpression& expression) {
   TOrvExprNodeField* field = nullptr;
   TOrvExprNodeConst* constant = nullptr;
-  GetFieldAndConstNodes(field, constant);
-  if (!field || !constant) throw EOrvException(20055, "Pointer is nil");
-  if (!field->LFieldDefs) throw EOrvException(20054, "Pointer is nil");
+  GetBoundOperands(field, constant);
   if (indexDef.GetColumnCount() == 0) throw EOrvException(20057, "Invalid index for search");
   // The condition reads "column operator constant".
   const bool constantFirst = &Child(0) == constant;
@@ -375,9 +383,7 @@ void TOrvExprNodeComparison::ExtendIndexScanCondition(TOrvScanSearchCondition& s
                                                       TOrvSQLExpression& expression) {
   TOrvExprNodeField* field = nullptr;
   TOrvExprNodeConst* constant = nullptr;
-  GetFieldAndConstNodes(field, constant);
-  if (!field || !constant) throw EOrvException(20055, "Pointer is nil");
-  if (!field->LFieldDefs) throw EOrvException(20054, "Pointer is nil");
+  GetBoundOperands(field, constant);
   AddScanKeyValue(constant->Value, *field, scanCondition, expression, this, false);
 }
 

@@ -36,6 +36,8 @@ protected:
   TOrvExprNodeBoolean(const TOrvExprNodeBoolean& source) = default;
 
 private:
+  // The bare column of IS [NOT] NULL; 20254 "Pointer is nil" when it is none or is not bound.
+  const TOrvExprNodeField& BoundColumn() const;
   void EvaluateLike();
   void EvaluateIn();
   void EvaluateBetween();
@@ -70,6 +72,11 @@ public:
 
 protected:
   TOrvExprNodeComparison(const TOrvExprNodeComparison& source) = default;
+
+private:
+  // GetFieldAndConstNodes for building a condition: 20055 "Pointer is nil" without the pair,
+  // 20054 when the column is not bound.
+  void GetBoundOperands(TOrvExprNodeField*& fieldNode, TOrvExprNodeConst*& constNode);
 };
 
 }  // namespace orv

@@ -79,6 +79,21 @@ void TOrvExprParser::Reset(int32_t position) { LLex.SetCurrentTokenNo(position, 
 
 void TOrvExprParser::Advance() { LLex.GetNextToken(Token); }
 
+bool TOrvExprParser::TakeNot() {
+  if (!IsWord(rwNOT)) return false;
+  Advance();
+  return true;
+}
+
+TOrvExprParser::TNode TOrvExprParser::PredicateStart(TReservedWord word, bool& negated) {
+  TNode value = PredicateValue();
+  if (!value) return nullptr;
+  negated = TakeNot();
+  if (!IsWord(word)) return nullptr;
+  Advance();
+  return value;
+}
+
 bool TOrvExprParser::IsWord(TReservedWord word) const {
   return Token.TokenType == tktReservedWord && Token.ReservedWord == word;
 }
@@ -213,11 +228,7 @@ TOrvExprParser::TNode TOrvExprParser::BooleanTest() {
   TNode primary = BooleanPrimary();
   if (!primary || !IsWord(rwIS)) return primary;
   Advance();
-  bool negated = false;
-  if (IsWord(rwNOT)) {
-    negated = true;
-    Advance();
-  }
+  const bool negated = TakeNot();
   TOrvDataOperator op;
   if (IsWord(rwTRUE)) op = negated ? doNOT : doUNDEFINED;
   else if (IsWord(rwFALSE)) op = negated ? doUNDEFINED : doNOT;
@@ -358,15 +369,9 @@ TOrvExprParser::TNode TOrvExprParser::BuildComparison(TOrvDataOperator op, TNode
 }
 
 TOrvExprParser::TNode TOrvExprParser::LikePredicate() {
-  TNode value = PredicateValue();
-  if (!value) return nullptr;
   bool negated = false;
-  if (IsWord(rwNOT)) {
-    negated = true;
-    Advance();
-  }
-  if (!IsWord(rwLIKE)) return nullptr;
-  Advance();
+  TNode value = PredicateStart(rwLIKE, negated);
+  if (!value) return nullptr;
   TNode pattern = PredicateValue();
   if (!pattern) return nullptr;
   std::string escape;
@@ -403,11 +408,7 @@ TOrvExprParser::TNode TOrvExprParser::NullPredicate() {
   TNode value = PredicateValue();
   if (!value || !IsWord(rwIS)) return nullptr;
   Advance();
-  bool negated = false;
-  if (IsWord(rwNOT)) {
-    negated = true;
-    Advance();
-  }
+  const bool negated = TakeNot();
   if (!IsWord(rwNULL)) return nullptr;
   Advance();
   auto node = std::make_unique<TOrvExprNodeBoolean>(negated ? doISNOTNULL : doISNULL, true, false);
@@ -416,15 +417,9 @@ TOrvExprParser::TNode TOrvExprParser::NullPredicate() {
 }
 
 TOrvExprParser::TNode TOrvExprParser::BetweenPredicate() {
-  TNode value = PredicateValue();
-  if (!value) return nullptr;
   bool negated = false;
-  if (IsWord(rwNOT)) {
-    negated = true;
-    Advance();
-  }
-  if (!IsWord(rwBETWEEN)) return nullptr;
-  Advance();
+  TNode value = PredicateStart(rwBETWEEN, negated);
+  if (!value) return nullptr;
   TNode low = PredicateValue();
   if (!low || !IsWord(rwAND)) return nullptr;
   Advance();
@@ -439,15 +434,9 @@ TOrvExprParser::TNode TOrvExprParser::BetweenPredicate() {
 }
 
 TOrvExprParser::TNode TOrvExprParser::InPredicate() {
-  TNode value = PredicateValue();
-  if (!value) return nullptr;
   bool negated = false;
-  if (IsWord(rwNOT)) {
-    negated = true;
-    Advance();
-  }
-  if (!IsWord(rwIN)) return nullptr;
-  Advance();
+  TNode value = PredicateStart(rwIN, negated);
+  if (!value) return nullptr;
   if (IsSubqueryStart()) RaiseSubquery();
   if (!Is(tktLeftParenthesis)) return nullptr;
   Advance();

@@ -69,6 +69,10 @@ private:
   int32_t Mark() const;
   void Reset(int32_t position);
   void Advance();
+  // Takes an optional NOT; true when there was one.
+  bool TakeNot();
+  // "value [NOT] word" of LIKE, BETWEEN and IN: the value, or nil when the form does not match.
+  TNode PredicateStart(TReservedWord word, bool& negated);
   bool AtEnd() const { return Token.TokenType == tktNone; }
   bool Is(TTokenType type) const { return Token.TokenType == type; }
   bool IsWord(TReservedWord word) const;

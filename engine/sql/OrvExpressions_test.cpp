@@ -45,10 +45,7 @@ protected:
   }
   void AddIndex(int32_t id, const std::vector<std::string>& names,
                 const std::vector<std::string>& order, const std::vector<std::string>& caseRule) {
-    TOrvIndexDef* index = Indexes.AddCreated();
-    index->SetName("I" + std::to_string(id));
-    index->SetObjectID(id);
-    index->AssignByNames(names, order, caseRule);
+    testing::AddIndexDef(Indexes, id, names, order, caseRule);
   }
   // A condition parsed from SQL text and bound to the table.
   std::unique_ptr<TOrvSQLExpression> Where(const std::string& text,
@@ -390,35 +387,34 @@ TEST_F(ExprOnRecords, IndexesOfOtherSessionsAndErrors) {
 
 // The chosen conditions' nodes leave the row test and come back where they stood.
 TEST_F(ExprOnRecords, RemovalThenGiveBackRestoresTheTree) {
-  auto where = Where("N > 1 AND ID = 5 AND COGNOME = 'x' AND ID < 9");
-  const std::string before = testing::DumpExprTree(where->GetRoot());
-  Plan(*where);
-  // ID = 5: I1 (1), I4 (2); N > 1: I2 (3); ID < 9: I1 (4), I4 (5), both kept in the row test.
-  ASSERT_EQ(DescribeConditions(), "I2:3/1/1 I1:1/1/1 I4:1/1/1 I1:2/1/0 I4:3/1/0 ");
-  int32_t scan = 2, scanEnd = 1;
-  Conditions.ExtractChosenConditionsFromExpressions(scan, scanEnd);
-  EXPECT_EQ(testing::DumpExprTree(where->GetRoot()), "AND(EQ/2VL(COGNOME,STRING:'x'),LT(ID,INTEGER:9))");
-  Conditions.ReturnExtractedConditionsToExpressions(scan, scanEnd);
-  EXPECT_EQ(testing::DumpExprTree(where->GetRoot()), before);
-
-  auto single = Where("ID = 5");
-  TOrvScanSearchConditionArray conditions;
-  conditions.AddExpression(single.get());
-  conditions.CreateIndexScanConditionsFromExpressions(Indexes, 0);
-  conditions.ExtractChosenConditionsFromExpressions(1, 300);
-  EXPECT_TRUE(single->IsEmpty());
-  EXPECT_EQ(single->GetRoot(), nullptr);
-  conditions.ReturnExtractedConditionsToExpressions(1, 300);
-  EXPECT_EQ(testing::DumpExprTree(single->GetRoot()), "EQ(ID,INTEGER:5)");
-
-  auto all = Where("ID = 5 AND N = 1");
-  TOrvScanSearchConditionArray both;
-  both.AddExpression(all.get());
-  both.CreateIndexScanConditionsFromExpressions(Indexes, 0);
-  both.ExtractChosenConditionsFromExpressions(1, 3);
-  EXPECT_TRUE(all->IsEmpty());
-  both.ReturnExtractedConditionsToExpressions(1, 3);
-  EXPECT_EQ(testing::DumpExprTree(all->GetRoot()), "AND(EQ(ID,INTEGER:5),EQ(N,INTEGER:1))");
+  struct TCase {
+    const char* Where;
+    const char* Planned;
+    int32_t Scan, ScanEnd;
+    const char* WhileOut;
+  };
+  const std::vector<TCase> cases = {
+      // ID = 5: I1 (1), I4 (2); N > 1: I2 (3); ID < 9: I1 (4), I4 (5), both kept in the row test.
+      {"N > 1 AND ID = 5 AND COGNOME = 'x' AND ID < 9",
+       "I2:3/1/1 I1:1/1/1 I4:1/1/1 I1:2/1/0 I4:3/1/0 ", 2, 1,
+       "AND(EQ/2VL(COGNOME,STRING:'x'),LT(ID,INTEGER:9))"},
+      {"ID = 5", "I1:1/1/1 I4:1/1/1 ", 1, 300, "<none>"},
+      {"ID = 5 AND N = 1", "I1:1/1/1 I4:1/1/1 I2:1/1/1 ", 1, 3, "AND"},
+      {"ID = 5 AND N = 1", "I1:1/1/1 I4:1/1/1 I2:1/1/1 ", 3, 1, "AND"},
+  };
+  for (const auto& c : cases) {
+    Conditions.Items.clear();
+    auto where = Where(c.Where);
+    const std::string before = testing::DumpExprTree(where->GetRoot());
+    Plan(*where);
+    EXPECT_EQ(DescribeConditions(), c.Planned) << c.Where;
+    Conditions.ExtractChosenConditionsFromExpressions(c.Scan, c.ScanEnd);
+    EXPECT_EQ(testing::DumpExprTree(where->GetRoot()), c.WhileOut) << c.Where;
+    EXPECT_EQ(where->IsEmpty(), std::string(c.WhileOut) == "AND" ||
+                                    std::string(c.WhileOut) == "<none>");
+    Conditions.ReturnExtractedConditionsToExpressions(c.Scan, c.ScanEnd);
+    EXPECT_EQ(testing::DumpExprTree(where->GetRoot()), before) << c.Where;
+  }
 }
 
 // ROUND against exact decimal arithmetic on values with two and three decimals.
