@@ -140,6 +140,13 @@ TEST(ExprLogic, NodesOfAnotherClassRaiseUnknownOperator) {
               TOrvExprNodeAggregated(doADD, false, Constant("1")).Accumulate();
             }),
             30134);
+  EXPECT_EQ(testing::Raised([] { TOrvExprNodeArithmetic(doADD).GetDataType(); }).Message,
+            testing::NativeMessage("Cannot determine expression type", 30283));
+  EXPECT_EQ(testing::NativeErrorOf([] {
+              auto unknown = std::make_unique<TOrvExprNodeConst>();
+              TOrvExprNodeCast(std::move(unknown), aftString, nullptr).GetDataSize();
+            }),
+            30466);
 }
 
 TEST(ExprArithmetic, OperatorsAndNull) {

@@ -294,6 +294,23 @@ void TOrvSQLExpression::MoveAndNodesToRoot() {
   }
 }
 
+void TOrvSQLExpression::AddAndMoveNodesFromExpression(TOrvSQLExpression& expression) {
+  std::unique_ptr<TOrvExprTreeNode> added = std::move(expression.FRootExprNode);
+  expression.ClearTree();
+  if (!added) return;
+  if (!FRootExprNode) {
+    FRootExprNode = std::move(added);
+    return;
+  }
+  if (!IsBooleanNode(FRootExprNode.get(), doAND)) {
+    auto root = std::make_unique<TOrvExprNodeBoolean>(doAND, true, false);
+    root->AddChild(std::move(FRootExprNode));
+    FRootExprNode = std::move(root);
+  }
+  FRootExprNode->AddChild(std::move(added));
+  MoveAndNodesToRoot();
+}
+
 std::vector<TOrvExprTreeNode*> TOrvSQLExpression::ConditionNodes() const {
   std::vector<TOrvExprTreeNode*> nodes;
   std::vector<TOrvExprTreeNode*> pending;

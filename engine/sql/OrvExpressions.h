@@ -98,6 +98,9 @@ public:
   // Tree surgery.
   // Flattens AND children of an AND root into it.
   void MoveAndNodesToRoot();
+  // Takes expression's tree over: as the root when there is none, else beside the root under an
+  // AND root, flattened. expression is left without a root.
+  void AddAndMoveNodesFromExpression(TOrvSQLExpression& expression);
   void CreateIndexScanConditions(const TOrvIndexDefs& indexDefs,
                                  TOrvScanSearchConditionArray& scanConditions,
                                  int32_t sessionID) override;

@@ -152,6 +152,37 @@ TEST_F(ExprOnRecords, EvaluationEntries) {
   EXPECT_EQ(NativeErrorOf([&] { testing::ParseValue("1")->GetFieldInfo(table, field); }), 30198);
 }
 
+TEST_F(ExprOnRecords, MergingConditions) {
+  const auto merged = [](const char* into, const char* from) {
+    auto target = into ? testing::ParseCondition(into) : std::make_unique<TOrvSQLExpression>();
+    auto source = testing::ParseCondition(from);
+    target->AddAndMoveNodesFromExpression(*source);
+    EXPECT_EQ(source->GetRoot(), nullptr);
+    return testing::DumpExprTree(target->GetRoot());
+  };
+  EXPECT_EQ(merged(nullptr, "a = 1"), "EQ(a,INTEGER:1)");
+  EXPECT_EQ(merged("a = 1", "b = 2"), "AND(EQ(a,INTEGER:1),EQ(b,INTEGER:2))");
+  EXPECT_EQ(merged("a = 1 AND b = 2", "c = 3 AND d = 4"),
+            "AND(EQ(a,INTEGER:1),EQ(b,INTEGER:2),EQ(c,INTEGER:3),EQ(d,INTEGER:4))");
+  EXPECT_EQ(merged("a = 1 OR b = 2", "c = 3"),
+            "AND(OR(EQ(a,INTEGER:1),EQ(b,INTEGER:2)),EQ(c,INTEGER:3))");
+}
+
+// A BLOB column's data lives behind its slot in the record: only a cursor's table data reads it.
+TEST(ExprBlobColumns, ABlobColumnWithoutACursorIsRefused) {
+  testing::TExprTable table;
+  table.AddField("NOTE", aftMemo);
+  table.Ready();
+  testing::TRecord record = table.NewRecord();
+  auto value = testing::ParseValue("NOTE");
+  value->AssignFieldDefs(table.Fields());
+  value->AssignCursorBuffer(record.data(), false);
+  EXPECT_TRUE(value->GetValue(true)->GetIsNull());
+  SetNullFlag(false, 0, record.data());
+  EXPECT_EQ(testing::Raised([&] { value->GetValue(true); }).Message,
+            testing::NativeMessage("Dataset and AO not assigned", 30196));
+}
+
 TEST_F(ExprOnRecords, LocateRequests) {
   TOrvSQLExpression expression;
   EXPECT_EQ(testing::Raised([&] {
