@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/foundations/OrvExcept.h"
@@ -375,7 +376,8 @@ public:
                        if (prefix) {
                          // A prefix comparison, two-valued: NULL ranks below the prefix.
                          const std::string stem = pattern.substr(0, pattern.size() - 1);
-                         matched = !x.IsNull() && CompareText(x.Str.substr(0, stem.size()), stem) == 0;
+                         matched = !x.IsNull() &&
+                                   CompareText(x.Str.substr(0, stem.size()), stem) == 0;
                        } else {
                          matched = MatchLike(x.Str, pattern);
                        }
@@ -540,12 +542,16 @@ TEST(ExprDifferential, RandomExpressionsAgreeWithTheModel) {
       } catch (const EOrvException& e) {
         actual = "E" + std::to_string(e.NativeError);
       }
-      ASSERT_EQ(actual, expected) << expr.Sql << " on I=" << (row.I ? std::to_string(*row.I) : "NULL")
-                                  << " J=" << (row.J ? std::to_string(*row.J) : "NULL")
-                                  << " F=" << (row.F ? std::to_string(*row.F) : "NULL")
-                                  << " S=" << (row.S ? *row.S : "NULL")
-                                  << " B=" << (row.B ? std::to_string(*row.B) : "NULL")
-                                  << " (seed " << seed << ", case " << i << ")";
+      const auto text = [](const auto& v) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::optional<std::string>>)
+          return v ? *v : std::string("NULL");
+        else
+          return v ? std::to_string(*v) : std::string("NULL");
+      };
+      ASSERT_EQ(actual, expected) << expr.Sql << " on I=" << text(row.I) << " J=" << text(row.J)
+                                  << " F=" << text(row.F) << " S=" << text(row.S)
+                                  << " B=" << text(row.B) << " (seed " << seed << ", case " << i
+                                  << ")";
     }
   }
 }

@@ -164,6 +164,10 @@ void TOrvExprNodeArithmetic::EvaluateFunction() {
     Value.Clear(bftSignedInt32);
     Value.SetAsInteger(result);
   };
+  // The argument read as a number, in extended precision.
+  const auto argument = [this] {
+    return static_cast<long double>(NumericArgument(Child(0), Operator));
+  };
   switch (Operator) {
     case doACOS:
     case doASIN: {
@@ -173,11 +177,11 @@ void TOrvExprNodeArithmetic::EvaluateFunction() {
                                    : std::asin(static_cast<long double>(x)));
       break;
     }
-    case doATAN: setDouble(std::atan(static_cast<long double>(NumericArgument(Child(0), Operator)))); break;
-    case doCOS: setDouble(std::cos(static_cast<long double>(NumericArgument(Child(0), Operator)))); break;
-    case doSIN: setDouble(std::sin(static_cast<long double>(NumericArgument(Child(0), Operator)))); break;
+    case doATAN: setDouble(std::atan(argument())); break;
+    case doCOS: setDouble(std::cos(argument())); break;
+    case doSIN: setDouble(std::sin(argument())); break;
     case doEXP: {
-      const long double result = std::exp(static_cast<long double>(NumericArgument(Child(0), Operator)));
+      const long double result = std::exp(argument());
       if (result > std::numeric_limits<double>::max()) RaiseOverflow(Operator);
       setDouble(result);
       break;

@@ -428,7 +428,8 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeBlob::Clone() const {
 
 TOrvVariant& TOrvExprNodeBlob::GetDataValue() {
   const AnsiString text = Child(0).GetDataValue().GetAsAnsiString();
-  const AnsiString bytes = StringFormat_MIME64.ToStr(text.data(), static_cast<int32_t>(text.size()));
+  const AnsiString bytes =
+      StringFormat_MIME64.ToStr(text.data(), static_cast<int32_t>(text.size()));
   Value.Clear(bftBlob);
   if (!bytes.empty())
     Value.SetData(bytes.data(), static_cast<int32_t>(bytes.size()), bftBlob, true);

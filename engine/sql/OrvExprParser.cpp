@@ -191,7 +191,7 @@ TOrvExprParser::TNode TOrvExprParser::SearchCondition() {
   while (IsWord(rwOR)) {
     Advance();
     TNode term = BooleanTerm();
-    if (!term) throw EOrvException(30070, BooleanExpected, {Token.Text, Token.LineNum, Token.ColumnNum});
+    if (!term) RaiseAtToken(30070, BooleanExpected, Token);
     auto node = std::make_unique<TOrvExprNodeBoolean>(doOR, true, false);
     node->AddChild(std::move(result));
     node->AddChild(std::move(term));
@@ -208,7 +208,7 @@ TOrvExprParser::TNode TOrvExprParser::BooleanTerm() {
   while (IsWord(rwAND)) {
     Advance();
     TNode next = BooleanFactor();
-    if (!next) throw EOrvException(30069, BooleanExpected, {Token.Text, Token.LineNum, Token.ColumnNum});
+    if (!next) RaiseAtToken(30069, BooleanExpected, Token);
     node->AddChild(std::move(next));
   }
   return node;
@@ -619,8 +619,9 @@ TOrvExprParser::TNode TOrvExprParser::DateLiteral() {
   const char* expectedText = word == rwTIME ? "HH:MM:SS" : "YYYY-MM-DD";
   if (!Is(tktQuotedString)) {
     const char* message =
-        word == rwDATE ? "Date string expected \"YYYY-MM-DD\", but found \"%s\" at line %d, column %d"
-                       : "Time string expected \"HH:MM:SS\", but found \"%s\" at line %d, column %d";
+        word == rwDATE
+            ? "Date string expected \"YYYY-MM-DD\", but found \"%s\" at line %d, column %d"
+            : "Time string expected \"HH:MM:SS\", but found \"%s\" at line %d, column %d";
     throw EOrvException(word == rwDATE ? 20283 : word == rwTIME ? 20285 : 20287, message,
                         {Token.Text, Token.LineNum, Token.ColumnNum});
   }

@@ -80,7 +80,8 @@ protected:
     return text;
   }
   int32_t KeyInteger(const TOrvScanSearchCondition& c, int32_t fieldNo) const {
-    return LoadValue<int32_t>(c.KeyRecordBuffer + Table.Fields().GetDef(fieldNo)->GetMemoryOffset());
+    const int32_t offset = Table.Fields().GetDef(fieldNo)->GetMemoryOffset();
+    return LoadValue<int32_t>(c.KeyRecordBuffer + offset);
   }
 
   testing::TExprTable Table;
