@@ -58,8 +58,9 @@ void TOrvExprTreeNode::Accumulate() {
   for (auto& child : Children) child->Accumulate();
 }
 
-void TOrvExprTreeNode::AssignFieldDefs(const TOrvFieldDefs& fieldDefs) {
-  for (auto& child : Children) child->AssignFieldDefs(fieldDefs);
+void TOrvExprTreeNode::AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
+                                       const TOrvFieldDefs* visibleFieldDefs) {
+  for (auto& child : Children) child->AssignFieldDefs(fieldDefs, visibleFieldDefs);
 }
 
 void TOrvExprTreeNode::AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields) {
@@ -191,9 +192,15 @@ int32_t TOrvExprNodeField::LinkedSize(const uint8_t* data) const {
   return FFieldSize;
 }
 
-void TOrvExprNodeField::AssignFieldDefs(const TOrvFieldDefs& fieldDefs) {
-  const int32_t fieldNo = fieldDefs.GetDefNumberByName(FFieldName);
-  if (fieldNo < 0) throw EOrvException(30115, "Field '%s' not found", {FFieldName});
+void TOrvExprNodeField::AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
+                                        const TOrvFieldDefs* visibleFieldDefs) {
+  int32_t fieldNo = fieldDefs.GetDefNumberByName(FFieldName);
+  if (fieldNo < 0 && visibleFieldDefs) {
+    const int32_t visibleNo = visibleFieldDefs->GetDefNumberByName(FFieldName);
+    if (visibleNo >= 0) fieldNo = visibleFieldDefs->GetDef(visibleNo)->GetFieldNoReference();
+  }
+  if (fieldNo < 0 || fieldNo >= fieldDefs.GetCount())
+    throw EOrvException(30115, "Field '%s' not found", {FFieldName});
   const TOrvFieldDef& def = *fieldDefs.GetDef(fieldNo);
   LFieldDefs = &fieldDefs;
   FFieldNo = fieldNo;

@@ -55,9 +55,11 @@ public:
   virtual void Init();
   virtual void Accumulate();
   virtual void SetCountAll(int32_t) {}
-  // Binds the column references to a table's field definitions (by name); 30115 "Field '%s' not
-  // found" for a column the definitions lack.
-  virtual void AssignFieldDefs(const TOrvFieldDefs& fieldDefs);
+  // Binds the column references to a table's field definitions: a name is looked up among the
+  // physical definitions, then among the visible ones (a cursor's projection, whose definitions
+  // name the physical field they show); 30115 "Field '%s' not found" for a name found in neither.
+  virtual void AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
+                               const TOrvFieldDefs* visibleFieldDefs);
   // Points the column references at a record buffer in memory form.
   virtual void AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields);
   // The children's types combined from the first; 30283 "Cannot determine expression type" for
@@ -121,7 +123,8 @@ public:
   std::unique_ptr<TOrvExprTreeNode> Clone() const override;
 
   TOrvVariant& GetDataValue() override;
-  void AssignFieldDefs(const TOrvFieldDefs& fieldDefs) override;
+  void AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
+                       const TOrvFieldDefs* visibleFieldDefs) override;
   void AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields) override;
   // 30284 "Cannot determine expression type" while unbound.
   TOrvAdvancedFieldType GetDataType() override;

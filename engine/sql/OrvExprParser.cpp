@@ -681,7 +681,7 @@ TOrvExprParser::TNode TOrvExprParser::ColumnReference() {
   // A name followed by "(" calls a function the grammar does not know.
   if (Is(tktLeftParenthesis)) return nullptr;
   auto node = std::make_unique<TOrvExprNodeField>(std::move(fieldName), std::move(tableName));
-  if (FOptions.FieldDefs) node->AssignFieldDefs(*FOptions.FieldDefs);
+  if (FOptions.FieldDefs) node->AssignFieldDefs(*FOptions.FieldDefs, nullptr);
   return node;
 }
 

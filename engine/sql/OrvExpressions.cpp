@@ -79,7 +79,7 @@ void TOrvSQLExpression::ParseForLocate(const TOrvFieldDefs& fieldDefs,
   std::vector<std::unique_ptr<TOrvExprTreeNode>> comparisons;
   for (size_t i = 0; i < names.size(); ++i) {
     auto field = std::make_unique<TOrvExprNodeField>(names[i], std::string());
-    field->AssignFieldDefs(fieldDefs);
+    field->AssignFieldDefs(fieldDefs, nullptr);
     auto constant = std::make_unique<TOrvExprNodeConst>();
     TVariant key = keyValues[i];
     // A day count with fraction compares with a date column as the date it stands for.
@@ -129,7 +129,7 @@ void TOrvSQLExpression::ParseForIsAnyRecordMatchCondition(const TOrvFieldDefs& f
   LFieldDefs = &fieldDefs;
   F3ValueLogic = false;
   auto field = std::make_unique<TOrvExprNodeField>(fieldName, std::string());
-  field->AssignFieldDefs(fieldDefs);
+  field->AssignFieldDefs(fieldDefs, nullptr);
   auto constant = std::make_unique<TOrvExprNodeConst>();
   constant->Value.Assign(value, true);
   FRootExprNode = std::make_unique<TOrvExprNodeComparison>(op, std::move(field),
@@ -225,10 +225,11 @@ void TOrvSQLExpression::SetCountAll(int32_t recordCount) {
 
 // Binding.
 
-void TOrvSQLExpression::AssignFieldDefs(const TOrvFieldDefs& fieldDefs) {
+void TOrvSQLExpression::AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
+                                        const TOrvFieldDefs* visibleFieldDefs) {
   LFieldDefs = &fieldDefs;
   if (!FRootExprNode) return;
-  FRootExprNode->AssignFieldDefs(fieldDefs);
+  FRootExprNode->AssignFieldDefs(fieldDefs, visibleFieldDefs);
   FRootExprNode->AdjustOperandTypes();
 }
 

@@ -76,7 +76,9 @@ public:
   void SetCountAll(int32_t recordCount);
 
   // Binding.
-  void AssignFieldDefs(const TOrvFieldDefs& fieldDefs);
+  // Binds the column references by name: physical definitions first, then the visible ones.
+  void AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
+                       const TOrvFieldDefs* visibleFieldDefs = nullptr);
   // The cursor binding waits for the engine cursor: 30202 "Value is Null" for nil, 30035 "Not
   // implemented yet" otherwise.
   void AssignCursor(TOrvCursor* cursor, void* parentQueryAO, TOrvCursor* parentCursor) override;

@@ -126,6 +126,18 @@ TEST_F(ExprOnRecords, ColumnsReadTheBoundRecord) {
   value->AssignCursorBuffer(record.data(), true);  // outer references only: nothing moves
   EXPECT_EQ(testing::DumpValue(*value->GetValue(true)), "STRING:'ROSSI'");
 
+  // A visible name (a projection's alias) reads the physical field it shows.
+  TOrvFieldDefs visible;
+  TOrvFieldDef* alias = visible.AddCreated();
+  alias->SetName("SURNAME");
+  alias->SetFieldNoReference(Table.Fields().GetDefNumberByName("COGNOME"));
+  auto aliased = testing::ParseValue("LOWER(SURNAME)");
+  aliased->AssignFieldDefs(Table.Fields(), &visible);
+  aliased->AssignCursorBuffer(record.data(), false);
+  EXPECT_EQ(testing::DumpValue(*aliased->GetValue(true)), "STRING:'rossi'");
+  alias->SetFieldNoReference(99);
+  EXPECT_EQ(NativeErrorOf([&] { aliased->AssignFieldDefs(Table.Fields(), &visible); }), 30115);
+
   auto unknown = testing::ParseValue("NOPE + 1");
   EXPECT_EQ(testing::Raised([&] { unknown->AssignFieldDefs(Table.Fields()); }).Message,
             testing::NativeMessage("Field 'NOPE' not found", 30115));
