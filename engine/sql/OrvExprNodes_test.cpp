@@ -11,6 +11,7 @@
 #include "engine/sql/OrvSQLParams.h"
 #include "platform/os/DateTime.h"
 #include "testing/ExprTesting.h"
+#include "testing/ExprTreeDump.h"
 #include "testing/FakeClock.h"
 #include "testing/RaisedErrors.h"
 
@@ -302,6 +303,15 @@ TEST(ExprCase, SizeUnifiesTheBranchesOnce) {
   EXPECT_EQ(root->Children.size(), children);
   EXPECT_EQ(dynamic_cast<const TOrvExprNodeCast*>(&root->Child(2)), nullptr);
   EXPECT_EQ(testing::DumpValue(*expression->GetValue(true)), "STRING:'abc'");
+}
+
+// A concatenation's data size casts each operand of another type to text, once.
+TEST(ExprStrings, ConcatenationSizeCastsItsOperandsOnce) {
+  auto concat = testing::ParseValue("'ab' || 12");
+  EXPECT_EQ(concat->GetDataSize(), 2 + 11);
+  EXPECT_EQ(concat->GetDataSize(), 2 + 11);
+  EXPECT_EQ(testing::DumpExprTree(concat->GetRoot()), "CONCAT(STRING:'ab',CAST:STRING(INTEGER:12))");
+  EXPECT_EQ(testing::DumpValue(*concat->GetValue(true)), "STRING:'ab12'");
 }
 
 TEST(ExprDates, FunctionsUnderAFixedClock) {

@@ -131,16 +131,14 @@ TOrvExprParser::TNode TOrvExprParser::Required(TNode node, int32_t code,
 TToken TOrvExprParser::TokenAfterParentheses() {
   const int32_t start = Mark();
   // Every "(" of a run leads to the same token: the run is walked once per parse.
-  int32_t& after = FAfterParentheses[start];
   TToken token;
-  if (after == 0) {
+  if (const auto known = FAfterParentheses.find(start); known != FAfterParentheses.end()) {
+    LLex.SetCurrentTokenNo(known->second, token);
+  } else {
     int32_t position = start;
     token = Token;
     while (token.TokenType == tktLeftParenthesis) LLex.SetCurrentTokenNo(++position, token);
-    for (int32_t p = start; p < position; ++p) FAfterParentheses[p] = position + 1;
-    after = position + 1;
-  } else {
-    LLex.SetCurrentTokenNo(after - 1, token);
+    for (int32_t p = start; p <= position; ++p) FAfterParentheses[p] = position;
   }
   // Reading ahead moved the lexer; put it back where the parse stands.
   LLex.SetCurrentTokenNo(start);

@@ -153,7 +153,7 @@ private:
   TToken Token;
   TOrvExprParseOptions FOptions;
   std::map<std::pair<TProduction, int32_t>, TOutcome> FOutcomes;
-  // Token position of a run of "(" -> one more than the position of the token after the run.
+  // Token position within a run of "(" -> the position of the token after the run.
   std::unordered_map<int32_t, int32_t> FAfterParentheses;
   int32_t FDepth = 0;
   int64_t FProductionAttempts = 0;
