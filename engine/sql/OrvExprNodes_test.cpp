@@ -310,7 +310,8 @@ TEST(ExprStrings, ConcatenationSizeCastsItsOperandsOnce) {
   auto concat = testing::ParseValue("'ab' || 12");
   EXPECT_EQ(concat->GetDataSize(), 2 + 11);
   EXPECT_EQ(concat->GetDataSize(), 2 + 11);
-  EXPECT_EQ(testing::DumpExprTree(concat->GetRoot()), "CONCAT(STRING:'ab',CAST:STRING(INTEGER:12))");
+  EXPECT_EQ(testing::DumpExprTree(concat->GetRoot()),
+            "CONCAT(STRING:'ab',CAST:STRING(INTEGER:12))");
   EXPECT_EQ(testing::DumpValue(*concat->GetValue(true)), "STRING:'ab12'");
 }
 
