@@ -8,16 +8,12 @@
 #include "engine/sql/OrvExpressions.h"
 #include "engine/storage/OrvFieldDefs.h"
 #include "engine/storage/OrvIndexDefs.h"
+#include "engine/storage/OrvNames.h"
 #include "engine/storage/OrvScanConditions.h"
-#include "platform/os/Collation.h"
 
 namespace orv {
 
 namespace {
-
-bool SameName(const std::string& a, const std::string& b) {
-  return AnsiUpperCase(AnsiString(a)) == AnsiUpperCase(AnsiString(b));
-}
 
 // A temporary index of another session serves nobody else.
 bool IsOtherSessionsIndex(const TOrvIndexDef& indexDef, int32_t sessionID) {
@@ -210,7 +206,7 @@ bool TOrvExprNodeBoolean::CanUseIndex(int32_t indexColumnNo,
   // An index without columns is offered, so that building the condition reports it.
   if (indexDef.GetColumnCount() == 0) return indexColumnNo == 0;
   if (indexColumnNo >= indexDef.GetColumnCount()) return false;
-  if (!SameName(field->FFieldName, indexDef.GetIndexColumn(indexColumnNo)->FieldName))
+  if (!SameNameAscii(field->FFieldName, indexDef.GetIndexColumn(indexColumnNo)->FieldName))
     return false;
   if (indexColumnNo == 0) return !IsOtherSessionsIndex(indexDef, sessionID);
   return Operator == doISNULL && conditionSearchOperator == scEqual;
@@ -343,7 +339,7 @@ bool TOrvExprNodeComparison::CanUseIndex(int32_t indexColumnNo,
   if (indexDef.GetColumnCount() == 0) return indexColumnNo == 0 || refuse();
   if (indexColumnNo >= indexDef.GetColumnCount()) return refuse();
   const TOrvIndexColumn& column = *indexDef.GetIndexColumn(indexColumnNo);
-  if (!SameName(field->FFieldName, column.FieldName)) return refuse();
+  if (!SameNameAscii(field->FFieldName, column.FieldName)) return refuse();
   if (indexColumnNo == 0 && IsOtherSessionsIndex(indexDef, sessionID)) return refuse();
   if (IsBLOBBaseType(field->FBaseFieldType)) return refuse();
   const bool isText = IsStringBaseType(field->FBaseFieldType);
