@@ -181,6 +181,26 @@ TEST_F(ExprOnRecords, MergingConditions) {
             "AND(OR(EQ(a,INTEGER:1),EQ(b,INTEGER:2)),EQ(c,INTEGER:3))");
 }
 
+// No NaN or infinity read from a record gets through a numeric function.
+TEST(ExprMath, NaNAndInfiniteArgumentsAreRefused) {
+  testing::TExprTable table;
+  table.AddField("F", aftDouble);
+  table.Ready();
+  for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    testing::TRecord record = table.NewRecord();
+    TOrvVariant f(bftDouble);
+    f.SetAsDouble(bad);
+    table.Set(record, "F", f);
+    for (const char* text : {"SQRT(F)", "ROUND(F, 2)", "SIGN(F)", "CEIL(F)", "EXP(F)",
+                             "POWER(F, 2)", "POWER(2, F)", "ATAN(F)"}) {
+      auto value = testing::ParseValue(text);
+      value->AssignFieldDefs(table.Fields());
+      value->AssignCursorBuffer(record.data(), false);
+      EXPECT_EQ(NativeErrorOf([&] { value->GetValue(true); }), 20460) << text << " of " << bad;
+    }
+  }
+}
+
 // A BLOB column's data lives behind its slot in the record: only a cursor's table data reads it.
 TEST(ExprBlobColumns, ABlobColumnWithoutACursorIsRefused) {
   testing::TExprTable table;
