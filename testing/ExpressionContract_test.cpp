@@ -26,6 +26,10 @@ namespace {
 
 // The double behind the contract's operations.
 struct TDoubleSide {
+  static bool IsDefault(const TOrvVariant& value) {
+    TTestExpressionServices services;
+    return services.IsDefaultValueExpression(value);
+  }
   TTestExpression Expression;
   bool ParseCondition(const std::string& text) { return Expression.Parse(text); }
   void Bind(const TOrvFieldDefs& fields) { Expression.BindFields(fields); }
@@ -33,6 +37,12 @@ struct TDoubleSide {
 
 // The SQL engine's expression behind them; a condition is the whole text.
 struct TSQLSide {
+  static bool IsDefault(const TOrvVariant& value) {
+    InstallSQLExpressionServices();
+    const bool result = IsDefaultValueExpression(value);
+    InstallExpressionServices(nullptr);
+    return result;
+  }
   TOrvSQLExpression Expression;
   bool ParseCondition(const std::string& text) {
     TOrvLexer lexer(text, nullptr, false);
@@ -98,6 +108,24 @@ TYPED_TEST(ExpressionContract, DefaultTexts) {
   EXPECT_EQ(expression.GetValue(true)->GetAsInteger(), 6) << "each evaluation starts anew";
   ASSERT_TRUE(expression.ParseForDefaultValueExpression("'ab'"));
   EXPECT_EQ(expression.GetValue(true)->GetAsAnsiString(), AnsiString("ab"));
+}
+
+TYPED_TEST(ExpressionContract, DefaultsThatAreExpressions) {
+  const auto text = [](const char* value) {
+    TOrvVariant v(bftVarchar);
+    if (value) v.SetAsAnsiString(AnsiString(value));
+    return TypeParam::IsDefault(v);
+  };
+  EXPECT_TRUE(text("1 + 1"));
+  EXPECT_FALSE(text("5"));
+  EXPECT_FALSE(text("N"));
+  EXPECT_FALSE(text("1 + N"));
+  EXPECT_FALSE(text("1 2"));
+  EXPECT_FALSE(text(""));
+  EXPECT_FALSE(text(nullptr));
+  TOrvVariant number(bftSignedInt32);
+  number.SetAsInteger(5);
+  EXPECT_FALSE(TypeParam::IsDefault(number));
 }
 
 TYPED_TEST(ExpressionContract, TheRowTest) {
