@@ -166,7 +166,21 @@ void TDBGrid::ScrollAction(int action) {
 }
 
 void TDBGrid::UpdateBufferCount() {
-  if (FLink->DataSource()) Guard([this] { FLink->SetBufferCount(VisibleRowCount()); });
+  const int rows = VisibleRowCount();
+  if (!FLink->DataSource() || rows == FLink->BufferCount()) return;
+  Guard([&] {
+    FLink->SetBufferCount(rows);
+    if (!FLink->Active()) return;
+    // A larger ring is filled after the active record only; with room left and records before
+    // the first one shown, fetch the ring again so the rows above fill in too.
+    TDataSet& dataSet = *FLink->DataSet();
+    if (dataSet.State() == dsBrowse && FLink->RecordCount() < rows && !dataSet.IsEmpty()) {
+      dataSet.UpdateCursorPos();
+      dataSet.Resync(0);
+    } else {
+      DataChanged();
+    }
+  });
 }
 
 void TDBGrid::resizeEvent(QResizeEvent* event) {
@@ -176,6 +190,8 @@ void TDBGrid::resizeEvent(QResizeEvent* event) {
 
 void TDBGrid::updateGeometries() {
   QTableView::updateGeometries();
+  // The header's height takes its part of the viewport here.
+  UpdateBufferCount();
   UpdateScrollBar();
 }
 

@@ -233,6 +233,24 @@ TEST_F(DBGridTest, InsertInsertsAndDownOnTheLastRowAppends) {
   EXPECT_EQ(Grid.model()->rowCount(), 4);
 }
 
+TEST_F(DBGridTest, AGridAttachedOnTheLastRecordShowsTheRecordsBeforeIt) {
+  Data.FieldDefs().Add("ID", ftInteger);
+  Data.Open();
+  for (int id = 1; id <= 5; ++id) {
+    Data.Append();
+    Data.FieldByName("ID")->SetAsInteger(id);
+    Data.Post();
+  }
+  Grid.show();
+  Grid.resize(400, 400);
+  Source.SetDataSet(&Data);
+  Grid.SetDataSource(&Source);
+  ASSERT_EQ(Grid.model()->rowCount(), 5);
+  EXPECT_EQ(Grid.model()->data(Grid.model()->index(0, 0)).toInt(), 1);
+  EXPECT_EQ(Grid.currentIndex().row(), 4);
+  EXPECT_EQ(Id(), 5);
+}
+
 TEST_F(DBGridTest, NoColumnsShowsEveryVisibleField) {
   Data.FieldDefs().Add("ID", ftInteger);
   Data.FieldDefs().Add("NASCOSTO", ftInteger);
