@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/os/ScopedInstall.h"
+
 namespace orv {
 
 // The wait dialog of one long operation, owned by the operation. Show arms it (it appears only if
@@ -61,15 +63,6 @@ public:
 };
 
 // Installs an interface for the life of a scope and puts the replaced one back.
-class TOrvScopedEngineUi {
-public:
-  explicit TOrvScopedEngineUi(TOrvEngineUi& ui) : FReplaced(SetEngineUi(&ui)) {}
-  ~TOrvScopedEngineUi() { SetEngineUi(FReplaced); }
-  TOrvScopedEngineUi(const TOrvScopedEngineUi&) = delete;
-  TOrvScopedEngineUi& operator=(const TOrvScopedEngineUi&) = delete;
-
-private:
-  TOrvEngineUi* FReplaced;
-};
+using TOrvScopedEngineUi = TScopedInstall<TOrvEngineUi, SetEngineUi>;
 
 }  // namespace orv

@@ -13,17 +13,12 @@
 
 namespace orv {
 
-class TDBGrid::TGridDataLink : public TDataLink {
+class TDBGrid::TGridDataLink : public TNotifyDataLink {
 public:
-  explicit TGridDataLink(TDBGrid& grid) : FGrid(grid) {}
+  explicit TGridDataLink(TDBGrid& grid)
+      : TNotifyDataLink([&grid] { grid.DataChanged(); }), FGrid(grid) {}
 
 protected:
-  void ActiveChanged() override { FGrid.DataChanged(); }
-  void DataSetChanged() override { FGrid.DataChanged(); }
-  void DataSetScrolled(int) override { FGrid.DataChanged(); }
-  void EditingChanged() override { FGrid.DataChanged(); }
-  void LayoutChanged() override { FGrid.DataChanged(); }
-  void RecordChanged(TField*) override { FGrid.DataChanged(); }
   // The dataset asks for the values before it posts: hand in the open editor's text.
   void UpdateData() override {
     if (FGrid.FEditor && !FGrid.CommitEditor()) Abort();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/ScopedInstall.h"
+
 namespace orv {
 
 enum TMsgDlgType : uint8_t { mtWarning, mtError, mtInformation, mtConfirmation };
@@ -56,16 +58,7 @@ TDialogService& DialogService();
 // ownership.
 TDialogService* SetDialogService(TDialogService* service);
 
-class TScopedDialogService {
-public:
-  explicit TScopedDialogService(TDialogService& service) : FReplaced(SetDialogService(&service)) {}
-  ~TScopedDialogService() { SetDialogService(FReplaced); }
-  TScopedDialogService(const TScopedDialogService&) = delete;
-  TScopedDialogService& operator=(const TScopedDialogService&) = delete;
-
-private:
-  TDialogService* FReplaced;
-};
+using TScopedDialogService = TScopedInstall<TDialogService, SetDialogService>;
 
 // "Conferma", "Attenzione", "Errore", "Informazione".
 std::string MessageCaption(TMsgDlgType type);

@@ -6,10 +6,9 @@
 
 namespace orv::testing {
 
-TScriptedDialogs::TScriptedDialogs() : FReplaced(SetDialogService(this)) {}
+TScriptedDialogs::TScriptedDialogs() = default;
 
 TScriptedDialogs::~TScriptedDialogs() {
-  SetDialogService(FReplaced);
   for (const TAnswer& answer : FAnswers)
     ADD_FAILURE() << "a scripted " << answer.Kind << " answer was never asked for";
 }

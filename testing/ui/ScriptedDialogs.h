@@ -61,7 +61,7 @@ private:
   std::vector<TDialogRecord> FRecords;
   std::deque<TAnswer> FAnswers;
   TAnswer FCurrent;
-  TDialogService* FReplaced;
+  TScopedDialogService FInstalled{*this};
 };
 
 }  // namespace orv::testing
