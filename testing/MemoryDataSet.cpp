@@ -124,6 +124,10 @@ void TMemoryDataSet::InternalInitRecord(TRecordBuffer buffer) {
   FBlobs[buffer].assign(FOffsets.size(), {});
 }
 
+uint8_t* TMemoryDataSet::CalcArea(TRecordBuffer buffer) const {
+  return buffer + FImageSize + IdSize + 1;
+}
+
 void TMemoryDataSet::ClearCalcFields(TRecordBuffer buffer) {
   std::memset(CalcArea(buffer), 0, static_cast<size_t>(CalcFieldsSize()));
 }
@@ -329,6 +333,9 @@ void TMemoryDataSet::SetFieldData(TField* field, const void* buffer) {
     std::memcpy(slot + 1, buffer, static_cast<size_t>(FSizes[index]));
   else
     std::memset(slot + 1, 0, static_cast<size_t>(FSizes[index]));
+  auto blobs = FBlobs.find(record);
+  if (!buffer && blobs != FBlobs.end() && index < static_cast<int>(blobs->second.size()))
+    blobs->second[static_cast<size_t>(index)].clear();
   DataEvent(deFieldChange, reinterpret_cast<intptr_t>(field));
 }
 
@@ -473,10 +480,12 @@ public:
       Bytes = dataSet.FBlobs[record][static_cast<size_t>(index)];
   }
   ~TBlobStream() override {
-    if (!FModified) return;
+    // A buffer given back meanwhile (the dataset closed) keeps nothing.
+    auto values = FDataSet.FBlobs.find(FRecord);
+    if (!FModified || values == FDataSet.FBlobs.end()) return;
     uint8_t* slot = FRecord + FDataSet.FOffsets[static_cast<size_t>(FIndex)];
     slot[0] = Bytes.empty() ? 1 : 0;
-    FDataSet.FBlobs[FRecord][static_cast<size_t>(FIndex)] = std::move(Bytes);
+    values->second[static_cast<size_t>(FIndex)] = std::move(Bytes);
     if (auto* blob = dynamic_cast<TBlobField*>(FField)) blob->SetModified(true);
     try {
       FDataSet.DataEvent(deFieldChange, reinterpret_cast<intptr_t>(FField));

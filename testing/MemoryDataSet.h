@@ -62,7 +62,6 @@ public:
   void SetMasterSource(TDataSource* source);
   void SetMasterFields(const std::string& masterFields, const std::string& detailFields);
   TDataSource* GetDataSource() const override { return FMasterLink.DataSource(); }
-  TMasterDataLink& MasterLink() { return FMasterLink; }
 
   int CompareBookmarks(const TBookmark& bookmark1, const TBookmark& bookmark2) const override;
   bool BookmarkValid(const TBookmark& bookmark) const override;
@@ -129,7 +128,8 @@ private:
   int VisibleBefore(int index) const;
   // Raises when a filter text would have to be evaluated.
   void CheckFilterText(bool filtered, const std::string& text) const;
-  uint8_t* CalcArea(TRecordBuffer buffer) const { return buffer + FImageSize + 9; }
+  // The calculated area of a buffer, after the row id and the flag.
+  uint8_t* CalcArea(TRecordBuffer buffer) const;
 
   std::vector<std::string> FLog;
   std::map<std::string, Failure> FFailures;

@@ -255,7 +255,9 @@ public:
   // ---- Data sources and links ----
   // While disabled (the calls nest) the links hear nothing, the dataset's own events still fire;
   // the last EnableControls sends one deUpdateState when the state changed and one
-  // deDataSetChange when any event was held. An unmatched EnableControls does nothing.
+  // deDataSetChange when any event was held (deLayoutChange when the dataset closed meanwhile
+  // or its layout changed, so links resolve their fields again). An unmatched EnableControls
+  // does nothing.
   void DisableControls();
   void EnableControls();
   bool ControlsDisabled() const { return FDisableCount > 0; }
@@ -470,6 +472,7 @@ private:
   int FDisableCount = 0;
   TDataSetState FDisableState = dsInactive;
   bool FEventsHeld = false;
+  bool FLayoutHeld = false;  // a close or a layout change was held
 
   TDataSetNotifyEvent FBeforeOpen, FAfterOpen, FBeforeClose, FAfterClose, FBeforeInsert,
       FAfterInsert, FBeforeEdit, FAfterEdit, FBeforePost, FAfterPost, FBeforeCancel, FAfterCancel,

@@ -118,6 +118,25 @@ TEST_F(DataSetSearchTest, LookupAnswersValuesWithoutMoving) {
   EXPECT_EQ(Id(), 3);
 }
 
+TEST_F(DataSetSearchTest, FieldValuesReadAndWriteAListAsAnArray) {
+  Data.Edit();
+  Data.SetFieldValues("COGNOME; NOME", TVariant::FromArray({testing::Text(u"Neri"), TVariant::Null()}));
+  EXPECT_EQ(Data.FieldValues("ID;COGNOME;NOME"),
+            TVariant::FromArray({TVariant::FromInteger(6), TVariant::FromString(AnsiString("Neri")),
+                                 TVariant::Null()}));
+  Data.SetFieldValues("ID", TVariant::FromInteger(60));
+  EXPECT_EQ(Data.FieldValues("id"), TVariant::FromInteger(60));
+  EXPECT_EQ(MessageOf([this] { Data.SetFieldValues("ID;NOME", TVariant::FromInteger(1)); }),
+            "Anagrafica: Key fields and key values do not match");
+  Data.SetFieldValues("ID", TVariant::FromArray({TVariant::FromInteger(61)}));
+  EXPECT_EQ(Data.FieldValues("ID"), TVariant::FromInteger(61));
+  EXPECT_NE(MessageOf([this] {
+              Data.FieldByName("ID")->SetValue(TVariant::FromArray({TVariant::FromInteger(1)}));
+            }).find("(Array Variant)"),
+            std::string::npos);
+  Data.Cancel();
+}
+
 TEST_F(DataSetSearchTest, ARecordFilterHidesRowsFromCountsNumbersAndMoves) {
   FilterBy([](int id) { return id % 2 == 1; });
   Data.Log().clear();

@@ -14,6 +14,21 @@ bool Contains(const List& list, const Item* item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
+// Walks from `source` along master sources, calling `stop` with each source and the dataset it
+// shows, up to a True answer (True), the chain's end or a dataset already seen (False).
+template <typename Stop>
+bool WalkMasterChain(const TDataSource* source, Stop stop) {
+  std::vector<const TDataSet*> seen;
+  while (source) {
+    const TDataSet* dataSet = source->DataSet();
+    if (stop(source, dataSet)) return true;
+    if (!dataSet || Contains(seen, dataSet)) break;
+    seen.push_back(dataSet);
+    source = dataSet->GetDataSource();
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---- TDataSet's side ----
@@ -21,6 +36,9 @@ bool Contains(const List& list, const Item* item) {
 void TDataSet::NotifyDataSources(TDataEvent event, intptr_t info) {
   if (FDisableCount > 0) {
     FEventsHeld = true;
+    // Fields may have been made anew: the links must look at them again.
+    if ((event == deUpdateState && FState == dsInactive) || event == deLayoutChange)
+      FLayoutHeld = true;
     return;
   }
   std::vector<TDataSource*> sources = FDataSources;
@@ -31,30 +49,23 @@ void TDataSet::NotifyDataSources(TDataEvent event, intptr_t info) {
 void TDataSet::DisableControls() {
   if (FDisableCount == 0) {
     FDisableState = FState;
-    FEventsHeld = false;
+    FEventsHeld = FLayoutHeld = false;
   }
   ++FDisableCount;
 }
 
 void TDataSet::EnableControls() {
   if (FDisableCount == 0 || --FDisableCount > 0) return;
-  bool held = FEventsHeld;
-  FEventsHeld = false;
+  bool held = FEventsHeld, layout = FLayoutHeld;
+  FEventsHeld = FLayoutHeld = false;
   if (FDisableState != FState) NotifyDataSources(deUpdateState, 0);
-  if (held) NotifyDataSources(deDataSetChange, 0);
+  if (held) NotifyDataSources(layout ? deLayoutChange : deDataSetChange, 0);
 }
 
 bool TDataSet::IsLinkedTo(const TDataSource* source) const {
-  std::vector<const TDataSet*> seen;
-  while (source) {
-    const TDataSet* dataSet = source->DataSet();
-    if (!dataSet) break;
-    if (dataSet == this) return true;
-    if (Contains(seen, dataSet)) break;
-    seen.push_back(dataSet);
-    source = dataSet->GetDataSource();
-  }
-  return false;
+  return WalkMasterChain(source, [this](const TDataSource*, const TDataSet* dataSet) {
+    return dataSet == this;
+  });
 }
 
 void TDataSet::UpdateBufferCount() {
@@ -82,6 +93,9 @@ void TDataSet::DetachDataSources() noexcept {
 TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 
 TDataSource::~TDataSource() {
+  // Going away: the links hear of it, the handlers no longer.
+  FOnDataChange = nullptr;
+  FOnStateChange = nullptr;
   try {
     SetDataSet(nullptr);
   } catch (...) {
@@ -124,16 +138,10 @@ void TDataSource::Edit() {
 }
 
 bool TDataSource::IsLinkedTo(const TDataSet* dataSet) const {
-  std::vector<const TDataSet*> seen;
-  while (dataSet) {
-    const TDataSource* source = dataSet->GetDataSource();
-    if (!source) break;
-    if (source == this) return true;
-    if (Contains(seen, dataSet)) break;
-    seen.push_back(dataSet);
-    dataSet = source->DataSet();
-  }
-  return false;
+  return dataSet && WalkMasterChain(dataSet->GetDataSource(),
+                                    [this](const TDataSource* source, const TDataSet*) {
+                                      return source == this;
+                                    });
 }
 
 void TDataSource::DataEvent(TDataEvent event, intptr_t info) {
@@ -217,10 +225,11 @@ void TDataLink::SetBufferCount(int value) {
   value = std::max(value, 1);
   if (value == FBufferCount) return;
   FBufferCount = value;
-  if (!FActive) return;
-  UpdateRange();
-  DataSet()->UpdateBufferCount();
-  UpdateRange();
+  TDataSet* dataSet = DataSet();
+  if (!dataSet) return;
+  if (FActive) UpdateRange();
+  dataSet->UpdateBufferCount();
+  if (FActive) UpdateRange();
 }
 
 int TDataLink::ActiveRecord() const {

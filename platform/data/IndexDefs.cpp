@@ -10,9 +10,7 @@ namespace orv {
 
 TIndexDef& TIndexDefs::Add(const std::string& name, const std::string& fields,
                            TIndexOptions options) {
-  FItems.push_back(std::make_unique<TIndexDef>(name, fields, options));
-  FUpdated = false;
-  return *FItems.back();
+  return Append(std::make_unique<TIndexDef>(name, fields, options));
 }
 
 TIndexDef& TIndexDefs::Find(const std::string& name) const {
@@ -21,29 +19,17 @@ TIndexDef& TIndexDefs::Find(const std::string& name) const {
   DatabaseErrorFmt(DataTexts::SIndexNotFound, {name}, FDataSet);
 }
 
-void TIndexDefs::Clear() {
-  FItems.clear();
-  FUpdated = false;
-}
-
-void TIndexDefs::Assign(const TIndexDefs& source) {
-  if (&source == this) return;
-  FItems.clear();
-  for (const auto& def : source.FItems) FItems.push_back(std::make_unique<TIndexDef>(*def));
-  FUpdated = false;
-}
-
 void TIndexDefs::Update() {
-  if (FUpdated) return;
-  if (FDataSet) FDataSet->UpdateIndexDefs();
-  FUpdated = true;
+  UpdateWith([this] {
+    if (FDataSet) FDataSet->UpdateIndexDefs();
+  });
 }
 
 TIndexDef& TIndexDefs::GetIndexForFields(const std::string& fields, bool caseInsensitive) const {
   std::vector<std::string> wanted = SplitFieldList(fields);
   auto usable = [&](const TIndexDef& def) {
     return !(def.Options() & ixDescending) &&
-           (!caseInsensitive || (def.Options() & ixCaseInsensitive));
+           ((def.Options() & ixCaseInsensitive) != 0) == caseInsensitive;
   };
   // How many leading fields of the index match the wanted list; -1 when one differs.
   auto leading = [&](const TIndexDef& def) {

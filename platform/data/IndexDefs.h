@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <vector>
+
+#include "platform/data/DefinitionList.h"
 
 namespace orv {
 
@@ -42,34 +42,25 @@ private:
   TIndexOptions FOptions;
 };
 
-class TIndexDefs {
+class TIndexDefs : public TDefinitionList<TIndexDef> {
 public:
   // `dataSet` answers Update; it may be null for a free-standing list.
   explicit TIndexDefs(TDataSet* dataSet) : FDataSet(dataSet) {}
 
   TIndexDef& Add(const std::string& name, const std::string& fields, TIndexOptions options = 0);
-  int Count() const { return static_cast<int>(FItems.size()); }
-  TIndexDef& Items(int index) const { return *FItems.at(index); }
   // The index of that name (case ignored); none raises "Index '%s' not found".
   TIndexDef& Find(const std::string& name) const;
-  void Clear();
-  void Assign(const TIndexDefs& source);
-
-  // Whether the list holds the dataset's current indexes. Any change clears it; Update sets it.
-  bool Updated() const { return FUpdated; }
-  void SetUpdated(bool updated) { FUpdated = updated; }
   // Unless Updated, asks the dataset for its indexes (UpdateIndexDefs) and marks them updated.
   void Update();
 
   // An ascending index for `fields` ("A;B"): first one whose fields are exactly those, else one
-  // whose fields begin with them. Asked case-insensitive, only a case-insensitive index serves.
+  // whose fields begin with them; its ixCaseInsensitive as asked (a case-sensitive search never
+  // goes through a case-insensitive index, nor the reverse).
   // None raises "No index for fields '%s'".
   TIndexDef& GetIndexForFields(const std::string& fields, bool caseInsensitive) const;
 
 private:
   TDataSet* FDataSet;
-  std::vector<std::unique_ptr<TIndexDef>> FItems;
-  bool FUpdated = false;
 };
 
 }  // namespace orv
