@@ -14,7 +14,8 @@ namespace orv {
 
 // The wait dialog of one long operation, owned by the operation. Show arms it (it appears only if
 // the operation runs on for a while and is not yet half done); the operation sets the position
-// (0 to 100) and processes messages at each step, stops when Terminated, and calls Close at the end.
+// (0 to 100) and processes messages at each step, stops when Terminated, and calls Close at the
+// end.
 class TOrvWaitDialog {
 public:
   virtual ~TOrvWaitDialog() = default;

@@ -10,7 +10,8 @@ TEST(OrvEngineUi, HeadlessDefaultShowsNothingAndTakesTheSafeAnswer) {
   std::string password = "kept";
   EXPECT_FALSE(ui.AskPassword("", password));
   EXPECT_EQ(password, "kept");
-  EXPECT_FALSE(ui.Confirm("Database file was not correctly closed last time. Do you want to repair it?"));
+  EXPECT_FALSE(ui.Confirm(
+      "Database file was not correctly closed last time. Do you want to repair it?"));
   ui.ShowMessage(omtWarning, "log");
   ui.ProcessMessages();
 

@@ -63,7 +63,8 @@ TEST(Application, NotifyIsTheBackstopForAHandlerWithoutGuard) {
   EXPECT_FALSE(QCoreApplication::sendEvent(&object, &event));
   QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
   QCoreApplication::processEvents();
-  EXPECT_EQ(dialogs.Texts(), (std::vector<std::string>{"Errore di lettura.", "Errore di lettura."}));
+  EXPECT_EQ(dialogs.Texts(),
+            (std::vector<std::string>{"Errore di lettura.", "Errore di lettura."}));
 }
 
 TEST(Application, ACreationHandlerThatFailsIsShownAndTheFormStillOpens) {

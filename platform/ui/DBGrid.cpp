@@ -96,13 +96,17 @@ bool TDBGrid::CanEditColumn(int column) const {
 }
 
 void TDBGrid::DataChanged() {
+  // An edit ended elsewhere (a post or cancel from code or a navigator): the editor belonged to
+  // the record that was edited and goes with the edit.
+  if (FEditor && !FLink->Editing()) closeEditor(FEditor, QAbstractItemDelegate::NoHint);
   const int column = std::max(currentIndex().column(), 0);
   FModel->Refresh();
   for (int i = 0; i < FModel->ColumnCount(); ++i)
     if (FModel->ShownColumn(i).Width > 0) setColumnWidth(i, FModel->ShownColumn(i).Width);
   if (FLink->Active() && FModel->rowCount() > 0 && FModel->ColumnCount() > 0) {
     FSyncing = true;
-    const QModelIndex current = FModel->index(FLink->ActiveRecord(), std::min(column, FModel->ColumnCount() - 1));
+    const QModelIndex current =
+        FModel->index(FLink->ActiveRecord(), std::min(column, FModel->ColumnCount() - 1));
     if (current != currentIndex())
       selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect |
                                                      QItemSelectionModel::Rows);

@@ -76,6 +76,8 @@ TEST_F(DBGridTest, ReadsOnlyTheRowsInViewAndFollowsTheDataSet) {
   ASSERT_EQ(Grid.VisibleRowCount(), 20);
   EXPECT_EQ(Data.BufferCount(), 20);
   EXPECT_EQ(Grid.model()->rowCount(), 20);
+  EXPECT_EQ(Grid.columnWidth(0), 45);
+  EXPECT_EQ(Grid.model()->headerData(2, Qt::Horizontal).toString(), "Importo");
   const int fetchesAtOpen = Data.Fetches();
   QScrollBar* bar = Grid.verticalScrollBar();
   EXPECT_EQ(bar->maximum(), 9999);
@@ -167,6 +169,18 @@ TEST_F(DBGridTest, EscRestoresTheStoredValue) {
   EXPECT_EQ(Data.State(), dsBrowse);
   EXPECT_EQ(Data.FieldByName("IMPORTO")->AsFloat(), 1.5);
   EXPECT_EQ(Count("InternalPost"), 0);
+}
+
+TEST_F(DBGridTest, APostFromElsewhereTakesTheEditorsTextAndClosesIt) {
+  Fill(5);
+  TypeAmount("77");
+  Data.Post();  // as the navigator's post button does
+  EXPECT_FALSE(EditorOpen());
+  EXPECT_EQ(Data.State(), dsBrowse);
+  EXPECT_EQ(Data.FieldByName("IMPORTO")->AsFloat(), 77);
+  Data.Next();  // the editor's text goes to no other record
+  EXPECT_EQ(Data.FieldByName("IMPORTO")->AsFloat(), 3);
+  EXPECT_EQ(Count("InternalPost"), 1);
 }
 
 TEST_F(DBGridTest, CtrlDelDeletesOnlyAfterYes) {

@@ -104,7 +104,8 @@ TEST_F(DBNavigatorTest, DeleteAsksFirstUnlessConfirmDeleteIsOff) {
 }
 
 TEST_F(DBNavigatorTest, VisibleButtonsHideTheOthers) {
-  Navigator.SetVisibleButtons({nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost});
+  Navigator.SetVisibleButtons(
+      {nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost});
   Navigator.show();
   EXPECT_TRUE(Navigator.Button(nbPost)->isVisible());
   EXPECT_FALSE(Navigator.Button(nbCancel)->isVisible());

@@ -43,7 +43,8 @@ void TDataSetTableModel::Refresh() {
   const int rows = FLink.RecordCount();
   bool sameColumns = shown.size() == FShown.size();
   for (size_t i = 0; sameColumns && i < shown.size(); ++i)
-    sameColumns = shown[i].Field == FShown[i].Field && shown[i].Column.Title == FShown[i].Column.Title;
+    sameColumns = shown[i].Field == FShown[i].Field &&
+                  shown[i].Column.Title == FShown[i].Column.Title;
   if (!sameColumns || rows != FRows) {
     beginResetModel();
     FShown = std::move(shown);

@@ -189,8 +189,8 @@ TEST(QtDialogService, FileDialogsTakeThePlatformFilters) {
        })
     EXPECT_EQ(QtNameFilters(c.Filter), c.Expected) << c.Filter;
 
-  auto open = TQtDialogService::CreateOpenDialog("Seleziona la ricevuta del pagamento contributi INPS",
-                                                 "Documento PDF (*.pdf)|*.pdf");
+  auto open = TQtDialogService::CreateOpenDialog(
+      "Seleziona la ricevuta del pagamento contributi INPS", "Documento PDF (*.pdf)|*.pdf");
   EXPECT_EQ(open->windowTitle(), "Seleziona la ricevuta del pagamento contributi INPS");
   EXPECT_EQ(open->acceptMode(), QFileDialog::AcceptOpen);
   EXPECT_EQ(open->fileMode(), QFileDialog::ExistingFile);

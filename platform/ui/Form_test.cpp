@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "platform/ui/Binders.h"
@@ -45,9 +46,12 @@ TEST(Form, ShowModalAnswersTheModalResultOfTheButtonOrCancel) {
     TFrmProva form;
     const std::string step = c.Step;
     bool focused = false;
+    QPoint offCentre;
     TScopedModalRunner runner([&](QDialog& dialog) {
       dialog.show();
       focused = form.ActiveControl() == form.edNome;
+      offCentre = dialog.frameGeometry().center() -
+                  dialog.screen()->availableGeometry().center();
       if (step == "ok") QTest::mouseClick(form.btnOK, Qt::LeftButton);
       if (step == "annulla") QTest::mouseClick(form.btnAnnulla, Qt::LeftButton);
       if (step == "enter") QTest::keyClick(form.edNome, Qt::Key_Return);
@@ -59,6 +63,7 @@ TEST(Form, ShowModalAnswersTheModalResultOfTheButtonOrCancel) {
     EXPECT_EQ(form.ShowModal(), c.Expected) << step;
     EXPECT_EQ(form.ModalResult(), c.Expected) << step;
     EXPECT_TRUE(focused) << step;
+    EXPECT_LE(offCentre.manhattanLength(), 8) << step;  // the frame comes with showing
   }
 }
 
