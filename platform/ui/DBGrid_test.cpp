@@ -234,6 +234,9 @@ TEST_F(DBGridTest, InsertInsertsAndDownOnTheLastRowAppends) {
   Fill(3);
   Key(Qt::Key_Insert);
   EXPECT_EQ(Data.State(), dsInsert);
+  EXPECT_EQ(Data.RecNo(), -1);  // no record number: the bar has three positions
+  EXPECT_EQ(Grid.verticalScrollBar()->maximum(), 2);
+  EXPECT_EQ(Grid.verticalScrollBar()->value(), 1);
   Key(Qt::Key_Escape);
   EXPECT_EQ(Data.State(), dsBrowse);
   EXPECT_EQ(Data.RowCount(), 3);
