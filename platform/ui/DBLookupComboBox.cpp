@@ -85,7 +85,8 @@ void TDBLookupComboBox::SelectKey() {
 }
 
 void TDBLookupComboBox::LoadList() {
-  if (FLoading) return;
+  // While the list's dataset edits a record, the list stays as it was until the edit ends.
+  if (FLoading || (FLink->Active() && FLink->DataSet()->State() != dsBrowse)) return;
   FLoading = true;
   const QSignalBlocker blocker(this);
   clear();
@@ -95,7 +96,6 @@ void TDBLookupComboBox::LoadList() {
     TDataSet& dataSet = *FLink->DataSet();
     const TField* key = dataSet.FieldByName(FKeyField);
     const TField* list = dataSet.FieldByName(FListField.empty() ? FKeyField : FListField);
-    if (dataSet.State() != dsBrowse) return;
     const TBookmark place = dataSet.GetBookmark();
     // The walk moves the list's dataset; its other controls see only the record it ends on.
     dataSet.DisableControls();

@@ -83,6 +83,18 @@ TEST_F(DBLookupComboBoxTest, ReloadsWhenTheListChangesAndKeepsTheKey) {
   EXPECT_EQ(Changes, 0);
 }
 
+TEST_F(DBLookupComboBoxTest, AnEditOfTheListShowsWhenPosted) {
+  Combo.SetKeyValue(TVariant::FromInteger(7));
+  Data.First();
+  Data.Edit();
+  Data.FieldByName("COGNOME")->SetAsString("Rossini");
+  EXPECT_EQ(Combo.count(), 2);
+  EXPECT_EQ(Combo.currentText(), "Rossi");
+  Data.Post();
+  EXPECT_EQ(Combo.currentText(), "Rossini");
+  EXPECT_EQ(Changes, 0);
+}
+
 TEST_F(DBLookupComboBoxTest, ReadingTheListLeavesTheListOnItsRecord) {
   Data.Last();
   Combo.LoadList();

@@ -1,5 +1,6 @@
 #include "platform/ui/DataSetTableModel.h"
 
+#include "platform/os/Abort.h"
 #include "platform/ui/Application.h"
 
 namespace orv {
@@ -39,6 +40,7 @@ std::vector<TDataSetTableModel::TShownColumn> TDataSetTableModel::ResolveColumns
 }
 
 void TDataSetTableModel::Refresh() {
+  FReadFailed = false;
   std::vector<TShownColumn> shown = ResolveColumns();
   const int rows = FLink.RecordCount();
   bool sameColumns = shown.size() == FShown.size();
@@ -87,8 +89,18 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const {
   if (!field) return {};
   try {
     return QString::fromStdString(CellText(index.row(), field, role == Qt::DisplayRole));
-  } catch (...) {
-    HandleException(nullptr);
+  } catch (const EAbort&) {
+    return {};
+  } catch (const std::exception& error) {
+    // Cells are read while the grid paints, where no box may open: the first failure since the
+    // last refresh is shown once the painting is over, and the cell stays empty.
+    if (!FReadFailed) {
+      FReadFailed = true;
+      QMetaObject::invokeMethod(
+          const_cast<TDataSetTableModel*>(this),
+          [message = std::string(error.what())] { Guard([&] { throw Exception(message); }); },
+          Qt::QueuedConnection);
+    }
     return {};
   }
 }

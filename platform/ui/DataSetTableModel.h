@@ -63,6 +63,7 @@ private:
   std::vector<TShownColumn> FShown;
   int FRows = 0;
   bool FSetFailed = false;
+  mutable bool FReadFailed = false;  // a failed read since the last refresh was reported
 };
 
 }  // namespace orv
