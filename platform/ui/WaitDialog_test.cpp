@@ -87,6 +87,20 @@ TEST_F(WaitDialogTest, ShownAt500MsItDisablesTheOtherWindowsUntilClose) {
   EXPECT_TRUE(FOther.isEnabled());
 }
 
+TEST_F(WaitDialogTest, CloseReactivatesTheWindowActiveBefore) {
+  QCoreApplication::processEvents();  // the platform's own activations of the shown windows
+  QApplication::setActiveWindow(&FMain);
+  TfrmWait wait;
+  wait.Show("Repairing database...");
+  FTimers.Advance(500);
+  ASSERT_TRUE(wait.isVisible());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), &wait);
+  wait.Close();
+  QCoreApplication::processEvents();  // activation reaches the window through the platform
+  EXPECT_EQ(QApplication::activeWindow(), &FMain);
+}
+
 TEST_F(WaitDialogTest, AWindowDestroyedWhileItShowsIsSkipped) {
   auto extra = std::make_unique<QWidget>();
   extra->show();
