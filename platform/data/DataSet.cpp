@@ -148,6 +148,8 @@ void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
         (FState == dsEdit || FState == dsInsert))
       GetCalcFields(ActiveBuffer());
   }
+  // A property that shapes the rows changed (a query's text): the definitions are outdated.
+  if (event == dePropertyChange) FFieldDefs.SetUpdated(false);
   NotifyDataSources(event, info);
 }
 

@@ -95,6 +95,17 @@ TEST_F(DataSourceTest, LinksHearScrollsFieldChangesStatesAndRefreshes) {
   }
 }
 
+TEST_F(DataSourceTest, APropertyChangeOutdatesTheDefinitionsAndReachesTheLinks) {
+  ASSERT_TRUE(Data.FieldDefs().Updated());
+  Link.Calls.clear();
+  Data.DataEvent(dePropertyChange, 0);
+  EXPECT_FALSE(Data.FieldDefs().Updated());
+  EXPECT_TRUE(Link.Calls.empty());
+  Data.Close();
+  Data.Open();
+  EXPECT_TRUE(Data.FieldDefs().Updated());
+}
+
 TEST_F(DataSourceTest, TheSourceReportsStateAndDataChanges) {
   Trace heard;
   Source.SetOnStateChange([&](TDataSource& s) { heard.push_back("state " + std::to_string(s.State())); });
