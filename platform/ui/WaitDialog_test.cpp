@@ -28,6 +28,13 @@ protected:
     Application()->SetMainForm(nullptr);
   }
 
+  // Shows `wait` as a long operation does and lets the 500 ms pass; answers whether it appeared.
+  bool ShownAfter500Ms(TOrvWaitDialog& wait, const std::string& message) {
+    wait.Show(message);
+    FTimers.Advance(500);
+    return dynamic_cast<QWidget&>(wait).isVisible();
+  }
+
   testing::TFakeUiTimers FTimers;
   QWidget FMain;
   QWidget FOther;
@@ -91,9 +98,7 @@ TEST_F(WaitDialogTest, CloseReactivatesTheWindowActiveBefore) {
   QCoreApplication::processEvents();  // the platform's own activations of the shown windows
   QApplication::setActiveWindow(&FMain);
   TfrmWait wait;
-  wait.Show("Repairing database...");
-  FTimers.Advance(500);
-  ASSERT_TRUE(wait.isVisible());
+  ASSERT_TRUE(ShownAfter500Ms(wait, "Repairing database..."));
   QCoreApplication::processEvents();
   EXPECT_EQ(QApplication::activeWindow(), &wait);
   wait.Close();
@@ -105,9 +110,7 @@ TEST_F(WaitDialogTest, AWindowDestroyedWhileItShowsIsSkipped) {
   auto extra = std::make_unique<QWidget>();
   extra->show();
   TfrmWait wait;
-  wait.Show("Copying table...");
-  FTimers.Advance(500);
-  ASSERT_TRUE(wait.isVisible());
+  ASSERT_TRUE(ShownAfter500Ms(wait, "Copying table..."));
   EXPECT_FALSE(extra->isEnabled());
   extra.reset();
   wait.Close();
@@ -116,8 +119,7 @@ TEST_F(WaitDialogTest, AWindowDestroyedWhileItShowsIsSkipped) {
 
 TEST_F(WaitDialogTest, AbortSetsTerminated) {
   TfrmWait wait;
-  wait.Show("Repairing database...");
-  FTimers.Advance(500);
+  ASSERT_TRUE(ShownAfter500Ms(wait, "Repairing database..."));
   EXPECT_FALSE(wait.Terminated());
   QTest::mouseClick(wait.btnCancel, Qt::LeftButton);
   EXPECT_TRUE(wait.Terminated());
@@ -129,9 +131,7 @@ TEST_F(WaitDialogTest, BackgroundModeMinimisesAndRestoringBringsItBack500MsLater
   int ownRestores = 0;
   Application()->SetOnRestore([&] { ++ownRestores; });
   TfrmWait wait;
-  wait.Show("Importing table...");
-  FTimers.Advance(500);
-  ASSERT_TRUE(wait.isVisible());
+  ASSERT_TRUE(ShownAfter500Ms(wait, "Importing table..."));
 
   QTest::mouseClick(wait.btnBgMode, Qt::LeftButton);
   EXPECT_FALSE(wait.isVisible());
@@ -157,8 +157,7 @@ TEST_F(WaitDialogTest, BackgroundModeMinimisesAndRestoringBringsItBack500MsLater
 
 TEST_F(WaitDialogTest, NotBroughtBackWhenTheOperationEndedInTheBackground) {
   TfrmWait wait;
-  wait.Show("Importing table...");
-  FTimers.Advance(500);
+  ASSERT_TRUE(ShownAfter500Ms(wait, "Importing table..."));
   QTest::mouseClick(wait.btnBgMode, Qt::LeftButton);
   ASSERT_TRUE(FMain.isMinimized());
   wait.Close();  // restores the program
@@ -184,8 +183,7 @@ TEST_F(WaitDialogTest, TheEnginesInterfaceMakesTheWaitDialog) {
 
 TEST_F(WaitDialogTest, DestroyedWhileShownItGivesTheWindowsBack) {
   auto wait = std::make_unique<TfrmWait>();
-  wait->Show("Repairing database...");
-  FTimers.Advance(500);
+  ASSERT_TRUE(ShownAfter500Ms(*wait, "Repairing database..."));
   ASSERT_FALSE(FMain.isEnabled());
   wait.reset();
   EXPECT_TRUE(FMain.isEnabled());
