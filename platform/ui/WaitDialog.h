@@ -44,7 +44,8 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
-  // Esc and the close box do nothing: only the two buttons act.
+  // The close box does nothing (the form has none, but the window system may close it); Esc
+  // presses Abort, the cancel button.
   void reject() override {}
 
 private:

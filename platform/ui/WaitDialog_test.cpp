@@ -123,6 +123,13 @@ TEST_F(WaitDialogTest, AbortSetsTerminated) {
   EXPECT_FALSE(wait.Terminated());
   QTest::mouseClick(wait.btnCancel, Qt::LeftButton);
   EXPECT_TRUE(wait.Terminated());
+  wait.Show("Repairing database...");  // armed again: Terminated cleared
+  EXPECT_FALSE(wait.Terminated());
+  FTimers.Advance(500);
+  wait.close();  // the window system's close changes nothing
+  EXPECT_TRUE(wait.isVisible());
+  QTest::keyClick(wait.btnCancel, Qt::Key_Escape);
+  EXPECT_TRUE(wait.Terminated());
   EXPECT_TRUE(wait.isVisible());  // the operation stops and closes it at its next step
   wait.Close();
 }
