@@ -1,6 +1,9 @@
 #include "platform/ui/StringGrid.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <algorithm>
+#include <cstdlib>
 #include <QPalette>
 
 #include "platform/ui/Application.h"
@@ -60,6 +63,52 @@ void TStringGrid::SetEditing(bool editing) {
   setEditTriggers(editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                 QAbstractItemView::AnyKeyPressed
                           : QAbstractItemView::NoEditTriggers);
+}
+
+void TStringGrid::SetColSizing(bool sizing) {
+  FColSizing = sizing;
+  viewport()->setMouseTracking(sizing);
+}
+
+int TStringGrid::SizingColumnAt(const QPoint& pos) const {
+  if (!FColSizing) return -1;
+  const int row = rowAt(pos.y());
+  if (row < 0 || row >= FFixedRows) return -1;
+  for (int col = 0; col < columnCount(); ++col) {
+    const int edge = columnViewportPosition(col) + columnWidth(col);
+    if (std::abs(pos.x() - edge) <= 2) return col;
+  }
+  return -1;
+}
+
+void TStringGrid::mousePressEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  FSizingColumn = event->button() == Qt::LeftButton ? SizingColumnAt(pos) : -1;
+  if (FSizingColumn < 0) {
+    QTableWidget::mousePressEvent(event);
+    return;
+  }
+  FSizingStartX = pos.x();
+  FSizingStartWidth = columnWidth(FSizingColumn);
+}
+
+void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  if (FSizingColumn >= 0) {
+    setColumnWidth(FSizingColumn, std::max(FSizingStartWidth + pos.x() - FSizingStartX, 4));
+    return;
+  }
+  if (FColSizing)
+    viewport()->setCursor(SizingColumnAt(pos) >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
+  QTableWidget::mouseMoveEvent(event);
+}
+
+void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
+  if (FSizingColumn >= 0) {
+    FSizingColumn = -1;
+    return;
+  }
+  QTableWidget::mouseReleaseEvent(event);
 }
 
 QRect TStringGrid::CellRect(int col, int row) const {

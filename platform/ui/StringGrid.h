@@ -35,6 +35,8 @@ public:
   void SetColWidths(int col, int width) { setColumnWidth(col, width); }
   void SetDefaultRowHeight(int height);
   void SetEditing(bool editing);
+  // Whether the user may drag the line at a column's right edge in a fixed row to resize it.
+  void SetColSizing(bool sizing);
 
   // The current cell; -1 when none.
   int Col() const { return currentColumn(); }
@@ -51,6 +53,9 @@ public:
 
 protected:
   void commitData(QWidget* editor) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
   bool IsFixed(int col, int row) const { return col < FFixedCols || row < FFixedRows; }
@@ -59,10 +64,17 @@ private:
   // Gives every cell the flags and looks of a fixed or a data cell.
   void StyleCells();
   void CurrentCellChanged(int row, int col, int previousRow, int previousCol);
+  // The column whose right edge lies under `pos` (viewport coordinates) in a fixed row; -1 when
+  // none or when sizing is off.
+  int SizingColumnAt(const QPoint& pos) const;
 
   int FFixedRows = 1;
   int FFixedCols = 1;
   bool FMovingBack = false;  // putting the current cell back after a refused selection
+  bool FColSizing = false;
+  int FSizingColumn = -1;    // the column being resized by a drag, -1 when none
+  int FSizingStartX = 0;     // where the drag began, and the column's width then
+  int FSizingStartWidth = 0;
   TSelectCellEvent FOnSelectCell;
   TSetEditEvent FOnSetEditText;
 };

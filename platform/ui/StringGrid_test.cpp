@@ -89,6 +89,29 @@ TEST_F(StringGridTest, EditingOffOpensNoEditor) {
   EXPECT_EQ(Grid.Cells(1, 1), "");
 }
 
+TEST_F(StringGridTest, ColumnsResizeByDraggingTheirEdgeInTheFixedRow) {
+  Grid.SetColWidths(1, 80);
+  const QRect header = Grid.visualItemRect(Grid.item(0, 1));
+  const QPoint edge(header.right() + 1, header.center().y());
+  Grid.SetColSizing(false);
+  QTest::mousePress(Grid.viewport(), Qt::LeftButton, {}, edge);
+  QTest::mouseMove(Grid.viewport(), edge + QPoint(40, 0));
+  QTest::mouseRelease(Grid.viewport(), Qt::LeftButton, {}, edge + QPoint(40, 0));
+  EXPECT_EQ(Grid.ColWidths(1), 80);
+
+  Grid.SetColSizing(true);
+  QTest::mousePress(Grid.viewport(), Qt::LeftButton, {}, edge);
+  QTest::mouseMove(Grid.viewport(), edge + QPoint(40, 0));
+  QTest::mouseRelease(Grid.viewport(), Qt::LeftButton, {}, edge + QPoint(40, 0));
+  EXPECT_EQ(Grid.ColWidths(1), 120);
+
+  // The same drag in a data row selects cells and sizes nothing.
+  const QPoint dataEdge(Grid.columnViewportPosition(1) + 120, Grid.rowViewportPosition(3) + 5);
+  QTest::mousePress(Grid.viewport(), Qt::LeftButton, {}, dataEdge);
+  QTest::mouseRelease(Grid.viewport(), Qt::LeftButton, {}, dataEdge + QPoint(30, 0));
+  EXPECT_EQ(Grid.ColWidths(1), 120);
+}
+
 TEST_F(StringGridTest, CellLooksAreItemRoles) {
   Grid.SetCellColor(3, 2, QColor(255, 239, 217));
   Grid.SetCellBold(3, 2, true);
