@@ -28,12 +28,6 @@ TApplication::~TApplication() {
   gApplication = nullptr;
 }
 
-std::string TApplication::Title() const { return applicationDisplayName().toStdString(); }
-
-void TApplication::SetTitle(const std::string& title) {
-  setApplicationDisplayName(QString::fromStdString(title));
-}
-
 void TApplication::SetMainForm(QWidget* form) {
   if (FMainForm) FMainForm->removeEventFilter(this);
   FMainForm = form;

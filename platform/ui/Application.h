@@ -21,8 +21,10 @@ public:
   TApplication(int& argc, char** argv);
   ~TApplication() override;
 
-  std::string Title() const;
-  void SetTitle(const std::string& title);
+  // The title is the caption of plain messages. It is not Qt's display name, which the window
+  // system would add to every form's caption.
+  const std::string& Title() const { return FTitle; }
+  void SetTitle(const std::string& title) { FTitle = title; }
 
   // The window whose minimising and restoring are the application's; Run shows it.
   QWidget* MainForm() const { return FMainForm; }
@@ -49,6 +51,7 @@ public:
 private:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+  std::string FTitle;
   QPointer<QWidget> FMainForm;
   std::function<void()> FOnRestore;
   TExceptionHandler FReplacedHandler;

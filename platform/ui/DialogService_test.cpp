@@ -132,6 +132,20 @@ TEST(QtDialogService, ARealBoxOpensOffscreenAndAnswersTheButtonClicked) {
   EXPECT_EQ(title, "Conferma");
 }
 
+TEST(QtDialogService, APlainMessageCarriesTheApplicationsTitle) {
+  QString caption;
+  QStringList buttons;
+  TScopedModalRunner runner([&](QDialog& dialog) {
+    caption = dialog.windowTitle();
+    for (QAbstractButton* button : static_cast<QMessageBox&>(dialog).buttons())
+      buttons << button->text();
+    return 0;
+  });
+  TQtDialogService().ShowMessage("Anticipo registrato.");
+  EXPECT_EQ(caption, "Cedolini");
+  EXPECT_EQ(buttons, QStringList{"OK"});
+}
+
 TEST(QtDialogService, EscapeAndTheCloseBoxStopTheOperation) {
   TScopedModalRunner runner([](QDialog& dialog) {
     QTest::keyClick(&dialog, Qt::Key_Escape);

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/ModalRunner.h"
 
 namespace orv {
@@ -44,7 +45,10 @@ std::string ChosenFile(QFileDialog& dialog) {
 
 }  // namespace
 
-std::string ApplicationTitle() { return QGuiApplication::applicationDisplayName().toStdString(); }
+std::string ApplicationTitle() {
+  const TApplication* application = Application();
+  return application ? application->Title() : std::string();
+}
 
 void TQtDialogService::ShowMessage(const std::string& text) {
   auto box = CreateMessageBox(ApplicationTitle(), text, mtInformation, {mbOK});

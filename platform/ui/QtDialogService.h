@@ -46,7 +46,7 @@ public:
 // blanks; a text that already ends with its masks in parentheses is kept as it is.
 QStringList QtNameFilters(const std::string& filter);
 
-// The application's title (the caption of ShowMessage).
+// The application's title (the caption of ShowMessage); empty without an application object.
 std::string ApplicationTitle();
 
 }  // namespace orv
