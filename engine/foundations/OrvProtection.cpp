@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/foundations/OrvBytesStream.h"
+#include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvMemory.h"
 #include "engine/foundations/OrvStreams.h"
 #include "platform/os/FileSystem.h"
@@ -370,6 +371,8 @@ void XORBuffers(const void* a, const void* b, int32_t size, void* dest) {
 }
 
 bool CompareBuffers(const void* a, const void* b, int32_t size) {
+  if (!a) throw EOrvException(10122, "Nil pointer occured");
+  if (!b) throw EOrvException(10123, "Nil pointer occured");
   return size <= 0 || std::memcmp(a, b, static_cast<size_t>(size)) == 0;
 }
 

@@ -197,7 +197,9 @@ constexpr uint32_t ROL(uint32_t value, int shift) { return std::rotl(value, shif
 constexpr uint32_t ROR(uint32_t value, int shift) { return std::rotr(value, shift); }
 // dest[i] = a[i] xor b[i] for size bytes; dest may be a or b.
 void XORBuffers(const void* a, const void* b, int32_t size, void* dest);
-// Whether the two buffers hold the same size bytes.
+// Whether the two buffers hold the same size bytes (always, for a size of 0 or less). The
+// storage engine compares records with it too. Nil buffers raise 10122 and 10123 "Nil pointer
+// occured".
 bool CompareBuffers(const void* a, const void* b, int32_t size);
 // Overwrites size bytes with zeros in a way the compiler keeps even when the memory is about to be
 // released (key material and digests are wiped this way).
