@@ -156,7 +156,7 @@ TEST(DiskFileLayoutTest, FreshPageHeaderMatchesItsStoredBytes) {
       TBytes(8, 0),                  // Reserved
   });
   ASSERT_EQ(golden.size(), 40u);
-  EXPECT_EQ(Stored(TOrvDiskPageHeader{}), golden);
+  EXPECT_EQ(Stored(TOrvDiskPageHeader::Fresh()), golden);
 }
 
 TEST(DiskFileLayoutTest, FilledPageHeaderMatchesItsStoredBytes) {
@@ -171,7 +171,7 @@ TEST(DiskFileLayoutTest, FilledPageHeaderMatchesItsStoredBytes) {
       HexToBytes("0201 0000 0300"),  // RecordID (0x102, 3)
       TBytes(8, 0),                  // Reserved
   });
-  TOrvDiskPageHeader header;
+  TOrvDiskPageHeader header = TOrvDiskPageHeader::Fresh();
   header.State = 7;
   header.PageType = ptTableIndex;
   header.NextPageNo = 9;

@@ -11,7 +11,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/storage/OrvFieldManager.h"
+#include "engine/storage/OrvPageItemID.h"
 
 namespace orv {
 
