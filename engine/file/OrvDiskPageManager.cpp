@@ -306,10 +306,7 @@ bool TOrvDiskPageManager::IsFileReadOnly(const std::string& fileName, bool& mult
 
 // ---- Size of the file ----------------------------------------------------------------------
 
-void TOrvDiskPageManager::TruncateDatabase() {
-  const int32_t unused = FDBHeader.TotalPageCount - 1 - FDBHeader.LastUsedPageNo;
-  if (unused > 0) TruncateFile(unused);
-}
+void TOrvDiskPageManager::TruncateDatabase() { FDatabaseFreeSpaceManager->TruncateUnusedPages(); }
 
 void TOrvDiskPageManager::ExtendFile(int32_t pageCount) {
   if (pageCount < 1) return;

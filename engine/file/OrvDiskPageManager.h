@@ -75,7 +75,7 @@ public:
   // Closes the file when open (quietly) and drops the free space manager. Always finishes.
   void CloseDatabase() noexcept;
 
-  // Cuts the unused pages at the end of the file (whole pages past LastUsedPageNo).
+  // Cuts every page past LastUsedPageNo off the end of the file, keeping the maps true.
   void TruncateDatabase();
   // Grows the file by pageCount pages, the new size computed from TotalPageCount; the in-memory
   // header counts them (the free space manager writes it). Nothing for pageCount below 1.

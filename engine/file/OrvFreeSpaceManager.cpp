@@ -250,10 +250,21 @@ void TOrvDatabaseFreeSpaceManager::ShrinkFile() {
   // Cut less rather than end the file on a map page, which would leave a PFS page without the
   // EAM page that follows it.
   while (cut > 0 && IsSystemPage(FTotalPageCount - cut - 1)) --cut;
-  if (cut == 0) return;
-  ForgetCutMapPages(FTotalPageCount - cut);
+  CutFile(cut);
+}
+
+void TOrvDatabaseFreeSpaceManager::TruncateUnusedPages() {
+  UnderHeaderLock(20232, [this] {
+    CutFile(FTotalPageCount - FLastUsedPageNo - 1);
+    return 0;
+  });
+}
+
+void TOrvDatabaseFreeSpaceManager::CutFile(int32_t pageCount) {
+  if (pageCount < 1) return;
+  ForgetCutMapPages(FTotalPageCount - pageCount);
   LPageManager.GetDBHeader().LastUsedPageNo = FLastUsedPageNo;
-  LPageManager.TruncateFile(cut);
+  LPageManager.TruncateFile(pageCount);
   FTotalPageCount = LPageManager.GetDBHeader().TotalPageCount;
   // The extent that now straddles the end no longer counts its cut pages as in use.
   if (FTotalPageCount > 0) UpdateExtentUsageInEAM(FTotalPageCount - 1);

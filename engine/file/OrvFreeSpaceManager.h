@@ -36,6 +36,9 @@ public:
   // Marks the page free and cuts whole steps of unused pages off the end of the file. 20232 when
   // the header lock stays held, 30427 for a page already free, 30430 for one outside the file.
   void FreePage(int32_t pageNo);
+  // Cuts every page past LastUsedPageNo off the end of the file, under the header lock (20232
+  // when it stays held); the maps stay as after a shrink.
+  void TruncateUnusedPages();
   // True when the page's PFS bit is set (False without reading past LastUsedPageNo's PFS page).
   bool GetPageUsageFromPFS(int32_t pageNo);
   // 30434 for the number of a PFS or EAM page.
@@ -62,6 +65,8 @@ private:
   int32_t GrowFile();
   int32_t FindLastUsedPage();
   void ShrinkFile();
+  // Cuts pageCount pages off the end, leaving the maps that stay as a file of the new size has them.
+  void CutFile(int32_t pageCount);
   // Clears the PFS bits of the map pages about to be cut whose map page stays, and recomputes
   // their extents' EAM values, so that regrowth finds the maps as a new file would.
   void ForgetCutMapPages(int64_t newTotalPageCount);

@@ -234,6 +234,12 @@ TEST_P(FreeSpaceModelTest, RandomAllocationsAndFreesKeepTheMapsTrue) {
   }
   ASSERT_NO_FATAL_FAILURE(CheckInvariants());
   EXPECT_GT(largest, 2 * pfsPages);
+  // Cutting every unused page keeps the maps as true as a shrink does, and regrowth works.
+  FManager.TruncateDatabase();
+  EXPECT_EQ(Total(), LastUsed() + 1);
+  ASSERT_NO_FATAL_FAILURE(CheckInvariants());
+  for (int i = 0; i < 50; ++i) Allocate();
+  ASSERT_NO_FATAL_FAILURE(CheckInvariants());
   // Free everything from the top: the file shrinks back across every group boundary.
   while (!FLive.empty()) {
     const int32_t before = Total();
