@@ -51,6 +51,13 @@ public:
   EOverflow() : EMathError("Floating point overflow") {}
 };
 
+// A call of an operation that a derived class was to give and did not: a fault of the program,
+// never part of normal operation.
+class EAbstractError : public Exception {
+public:
+  EAbstractError() : Exception("Abstract Error") {}
+};
+
 class EOutOfMemory : public Exception {
 public:
   EOutOfMemory() : Exception("Out of memory") {}
