@@ -513,5 +513,51 @@ TEST_F(DiskPageManagerTest, AnotherProgramsCommitIsSeenAndUnchangedPagesAreNotRe
   EXPECT_EQ(faults.GetReadCount() - reads, 1);
 }
 
+// A system crash at any write of a commit, with each unflushed write dropped or kept by a seeded
+// coin: a file that opens without RepairNeeded holds either the whole old state or the whole new
+// one, never a mix.
+TEST_F(DiskPageManagerTest, ACrashAtAnyWriteOfACommitIsEitherSeenOrMarked) {
+  testing::TFaultFileSystem faults;
+  testing::TFileSystemOverride installed(faults);
+  const std::vector<int32_t> pages = [&] {
+    auto manager = Create();
+    std::vector<int32_t> numbers;
+    for (int i = 0; i < 3; ++i) numbers.push_back(AddAndCommit(*manager, "old"));
+    return numbers;
+  }();
+  const TBytes committed = ReadFileBytes(FFileName);
+  const int32_t oldState = StoredHeader().State;
+  int marked = 0;
+  for (int64_t k = 0; k < 5; ++k) {  // the mark, three pages, the final header
+    for (uint64_t seed = 0; seed < 8; ++seed) {
+      WriteFileBytes(FFileName, committed);
+      faults.SetCrashSeed(seed);
+      {
+        TOpened opened = Open();
+        for (const int32_t pageNo : pages) {
+          TOrvPageGuard page = TOrvPageGuard::Get(*opened.Manager, kSession, pageNo, ptTableRecord);
+          std::memcpy(page->GetPageData(), "new", 3);
+          page->SetIsDirty(true);
+        }
+        faults.CrashAtWrite(faults.GetWriteCount() + 1 + k);
+        EXPECT_THROW(opened.Manager->ApplyChanges(kSession), testing::ESimulatedCrash);
+        opened.Manager->CancelChanges(kSession);
+      }
+      faults.CrashAtWrite(0);
+      TOpened reopened = Open();
+      if (reopened.RepairNeeded) {
+        ++marked;
+        continue;
+      }
+      const int32_t state = StoredHeader().State;
+      ASSERT_TRUE(state == oldState || state == oldState + 1) << k << "/" << seed;
+      const std::string expected = state == oldState ? "old" : "new";
+      for (const int32_t pageNo : pages)
+        EXPECT_EQ(ReadText(*reopened.Manager, pageNo, 3), expected) << k << "/" << seed;
+    }
+  }
+  EXPECT_GT(marked, 0);
+}
+
 }  // namespace
 }  // namespace orv
