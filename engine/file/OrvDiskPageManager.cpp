@@ -179,6 +179,7 @@ void TOrvDiskPageManager::CreateAndOpenDatabase(const std::string& databaseFileN
   FExclusive = false;
   SetMultiUser(false);
   FDatabaseFile->CreateAndOpenFile(databaseFileName);
+  if (DesignTimeMode) FDatabaseFile->CloseFile();
 
   InitDBHeader();
   FOffsetToDBHeader = 0;
@@ -198,7 +199,7 @@ void TOrvDiskPageManager::CreateAndOpenDatabase(const std::string& databaseFileN
                        FCryptoHeader.ControlBlock.size(), password.Password))
       throw EOrvException(20406, "Cannot encrypt the control block of the database");
   }
-  WriteDBHeader(true);
+  WriteDBHeader(false);  // a file just made has no stored header to compare with
   WriteCryptoHeader();
   WriteLockedBytes();
   InitObjectID();
@@ -541,8 +542,16 @@ bool TOrvDiskPageManager::UnlockTables() {
   return UnlockFileByte(FOffsetToLockedBytes + kTablesByte);
 }
 
+// In design-time mode the file stays open while the header lock is held, since closing it
+// would drop the lock: the lock brackets a whole allocation, free or commit.
 bool TOrvDiskPageManager::LockDBHeader() {
-  if (FLockDBHeaderCount == 0 && !LockFileByte(FOffsetToLockedBytes + kDBHeaderByte)) return false;
+  if (FLockDBHeaderCount == 0) {
+    if (DesignTimeMode) FDatabaseFile->OpenFileForDesignTime();
+    if (!FDatabaseFile->LockByte(FOffsetToLockedBytes + kDBHeaderByte, 1)) {
+      if (DesignTimeMode) FDatabaseFile->CloseFileForDesignTime();
+      return false;
+    }
+  }
   ++FLockDBHeaderCount;
   return true;
 }
@@ -550,7 +559,14 @@ bool TOrvDiskPageManager::LockDBHeader() {
 bool TOrvDiskPageManager::UnlockDBHeader() {
   if (FLockDBHeaderCount == 0) return false;
   if (--FLockDBHeaderCount > 0) return true;
-  return UnlockFileByte(FOffsetToLockedBytes + kDBHeaderByte);
+  const bool released = FDatabaseFile->UnlockByte(FOffsetToLockedBytes + kDBHeaderByte, 1);
+  if (DesignTimeMode) {
+    try {
+      FDatabaseFile->CloseFileForDesignTime();
+    } catch (...) {
+    }
+  }
+  return released;
 }
 
 bool TOrvDiskPageManager::LockLastObjectID() { return LockFileByte(FOffsetToLastObjectID); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,14 +55,16 @@ protected:
     std::unique_ptr<TOrvDiskPageManager> Manager;
     bool RepairNeeded = false;
     bool ReadOnly = false;
+    bool MultiUser = false;
     TOrvPassword Password;
   };
   TOpened Open(TOrvPassword password = {}, bool multiUser = false, bool readOnly = false) {
     TOpened opened;
     opened.Manager = std::make_unique<TOrvDiskPageManager>();
     opened.ReadOnly = readOnly;
+    opened.MultiUser = multiUser;
     opened.Manager->OpenDatabase(FFileName, password, opened.ReadOnly, opened.RepairNeeded, false,
-                                 multiUser);
+                                 opened.MultiUser);
     opened.Password = password;
     return opened;
   }
@@ -397,6 +400,20 @@ TEST_F(DiskPageManagerTest, ObjectIdsCountInTheFileAndReadOnlyOpenersWriteNothin
   EXPECT_EQ(ReadFileBytes(FFileName), before);
 }
 
+TEST_F(DiskPageManagerTest, AFileNoOneMayWriteOpensReadOnlyForOneUser) {
+  AddAndCommit(*Create(), kMarker);
+  std::filesystem::permissions(FFileName, std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::group_read |
+                                              std::filesystem::perms::others_read);
+  const TBytes before = ReadFileBytes(FFileName);
+  TOpened opened = Open({}, true);
+  EXPECT_TRUE(opened.ReadOnly);
+  EXPECT_FALSE(opened.MultiUser);
+  EXPECT_EQ(ReadText(*opened.Manager, 2, sizeof kMarker - 1), kMarker);
+  EXPECT_GT(opened.Manager->GetNextObjectID(), 0);
+  EXPECT_EQ(ReadFileBytes(FFileName), before);
+}
+
 TEST_F(DiskPageManagerTest, LockedHeaderWaitsOnTheClockThenReportsTheDatabaseLocked) {
   AddAndCommit(*Create(), kMarker);
   TOpened first = Open({}, true);
@@ -557,6 +574,32 @@ TEST_F(DiskPageManagerTest, ACrashAtAnyWriteOfACommitIsEitherSeenOrMarked) {
     }
   }
   EXPECT_GT(marked, 0);
+}
+
+// Inside a form designer the file is open only around each access, and for the whole of a held
+// header lock.
+TEST_F(DiskPageManagerTest, InDesignTimeModeTheFileIsOpenOnlyAroundEachAccess) {
+  struct TDesignTime {
+    TDesignTime() { DesignTimeMode = true; }
+    ~TDesignTime() { DesignTimeMode = false; }
+  } designTime;
+  {
+    auto manager = Create();
+    EXPECT_FALSE(manager->GetDatabaseFile().GetIsOpened());
+    const int32_t pageNo = AddAndCommit(*manager, kMarker);
+    EXPECT_FALSE(manager->GetDatabaseFile().GetIsOpened());
+    ASSERT_TRUE(manager->LockDBHeader());
+    EXPECT_TRUE(manager->GetDatabaseFile().GetIsOpened());
+    ASSERT_TRUE(manager->UnlockDBHeader());
+    EXPECT_FALSE(manager->GetDatabaseFile().GetIsOpened());
+    EXPECT_EQ(manager->GetNextObjectID(), 1);
+    ChangeAndCommit(*manager, pageNo, "designed");
+  }
+  TOpened opened = Open();
+  EXPECT_FALSE(opened.Manager->GetDatabaseFile().GetIsOpened());
+  EXPECT_FALSE(opened.RepairNeeded);
+  EXPECT_EQ(ReadText(*opened.Manager, 2, 8), "designed");
+  EXPECT_EQ(StoredHeader().State, 2);
 }
 
 }  // namespace
