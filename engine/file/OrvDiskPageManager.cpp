@@ -87,21 +87,32 @@ void TOrvDiskPageManager::InitDBHeader() {
   FLockedBytes.LockedByteSize = TOrvLockedBytes::StoredSize;
 }
 
-void TOrvDiskPageManager::ReadDBHeader() {
+void TOrvDiskPageManager::ReadChainRecord(void* bytes, int32_t count, int64_t offset,
+                                          int32_t closedCode, int32_t ioCode) {
   TFileAccess access(*this);
-  if (!GetIsOpened()) RaiseNotOpened(10459);
+  if (!GetIsOpened()) RaiseNotOpened(closedCode);
+  FDatabaseFile->ReadBuffer(bytes, count, offset, ioCode);
+}
+
+void TOrvDiskPageManager::WriteChainRecord(const void* bytes, int32_t count, int64_t offset,
+                                           int32_t closedCode, int32_t ioCode) {
+  TFileAccess access(*this);
+  if (!GetIsOpened()) RaiseNotOpened(closedCode);
+  FDatabaseFile->WriteBuffer(bytes, count, offset, ioCode);
+}
+
+void TOrvDiskPageManager::ReadDBHeader() {
   FDBHeader = TOrvDBHeader{};
   uint8_t bytes[TOrvDBHeader::StoredSize];
-  FDatabaseFile->ReadBuffer(bytes, sizeof bytes, FOffsetToDBHeader, 10464);
+  ReadChainRecord(bytes, sizeof bytes, FOffsetToDBHeader, 10459, 10464);
   FDBHeader = TOrvDBHeader::Load(bytes);
 }
 
 void TOrvDiskPageManager::WriteDBHeader(bool checkState) {
   TFileAccess access(*this);
-  if (!GetIsOpened()) RaiseNotOpened(10460);
   if (DesignTimeMode && checkState) {
     uint8_t stored[TOrvDBHeader::StoredSize];
-    FDatabaseFile->ReadBuffer(stored, sizeof stored, FOffsetToDBHeader, 20195);
+    ReadChainRecord(stored, sizeof stored, FOffsetToDBHeader, 10460, 20195);
     const TOrvDBHeader storedHeader = TOrvDBHeader::Load(stored);
     if (storedHeader.State != FDBHeader.State && storedHeader.WriteChangesState == 1)
       throw EOrvException(
@@ -109,39 +120,32 @@ void TOrvDiskPageManager::WriteDBHeader(bool checkState) {
   }
   uint8_t bytes[TOrvDBHeader::StoredSize];
   FDBHeader.Store(bytes);
-  FDatabaseFile->WriteBuffer(bytes, sizeof bytes, FOffsetToDBHeader, 10462);
+  WriteChainRecord(bytes, sizeof bytes, FOffsetToDBHeader, 10460, 10462);
 }
 
 void TOrvDiskPageManager::ReadCryptoHeader() {
-  TFileAccess access(*this);
-  if (!GetIsOpened()) RaiseNotOpened(30436);
   uint8_t bytes[TOrvCryptoHeader::StoredSize];
-  FDatabaseFile->ReadBuffer(bytes, sizeof bytes, FOffsetToCryptoHeader, 30439);
+  ReadChainRecord(bytes, sizeof bytes, FOffsetToCryptoHeader, 30436, 30439);
   FCryptoHeader = TOrvCryptoHeader::Load(bytes);
 }
 
 void TOrvDiskPageManager::WriteCryptoHeader() {
-  TFileAccess access(*this);
-  if (!GetIsOpened()) RaiseNotOpened(30437);
   uint8_t bytes[TOrvCryptoHeader::StoredSize];
   FCryptoHeader.Store(bytes);
-  FDatabaseFile->WriteBuffer(bytes, sizeof bytes, FOffsetToCryptoHeader, 30438);
+  WriteChainRecord(bytes, sizeof bytes, FOffsetToCryptoHeader, 30437, 30438);
 }
 
+// Only the size is read: the content of the lock bytes is never used.
 void TOrvDiskPageManager::ReadLockedBytes() {
-  TFileAccess access(*this);
-  if (!GetIsOpened()) RaiseNotOpened(30441);
   uint8_t bytes[2];
-  FDatabaseFile->ReadBuffer(bytes, sizeof bytes, FOffsetToLockedBytes, 30442);
+  ReadChainRecord(bytes, sizeof bytes, FOffsetToLockedBytes, 30441, 30442);
   FLockedBytes.LockedByteSize = LoadValue<int16_t>(bytes);
 }
 
 void TOrvDiskPageManager::WriteLockedBytes() {
-  TFileAccess access(*this);
-  if (!GetIsOpened()) RaiseNotOpened(30443);
   uint8_t bytes[TOrvLockedBytes::StoredSize];
   FLockedBytes.Store(bytes);
-  FDatabaseFile->WriteBuffer(bytes, sizeof bytes, FOffsetToLockedBytes, 30444);
+  WriteChainRecord(bytes, sizeof bytes, FOffsetToLockedBytes, 30443, 30444);
 }
 
 void TOrvDiskPageManager::CheckHeaderChain() const {

@@ -164,6 +164,12 @@ private:
   class TFileAccess;
 
   void InitDBHeader();
+  // Reads or writes count bytes of the header chain at offset: closedCode when the file is
+  // closed, ioCode when the transfer fails.
+  void ReadChainRecord(void* bytes, int32_t count, int64_t offset, int32_t closedCode,
+                       int32_t ioCode);
+  void WriteChainRecord(const void* bytes, int32_t count, int64_t offset, int32_t closedCode,
+                        int32_t ioCode);
   void ReadCryptoHeader();
   void WriteCryptoHeader();
   void ReadLockedBytes();

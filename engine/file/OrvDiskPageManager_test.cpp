@@ -25,6 +25,7 @@
 namespace orv {
 namespace {
 
+using testing::Concat;
 using testing::HexToBytes;
 using testing::NativeErrorOf;
 using testing::ReadFileBytes;
@@ -34,12 +35,6 @@ using testing::WriteFileBytes;
 constexpr int32_t kSession = 0;
 constexpr int64_t kFirstPage = 380;
 constexpr char kMarker[] = "PAYSLIP-MARKER-1234";
-
-TBytes Concat(std::initializer_list<TBytes> parts) {
-  TBytes all;
-  for (const TBytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 // A database file in a scratch folder and the verbs of its tests: create, open, add a page
 // holding a marker, commit, read a page back, and look at the file's bytes.
