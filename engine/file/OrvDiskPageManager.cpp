@@ -26,6 +26,8 @@ constexpr uint8_t kLastCryptoAlgorithm = craSquare;
 constexpr int64_t kFSMByte = 2;
 constexpr int64_t kTablesByte = 3;
 constexpr int64_t kDBHeaderByte = 4;
+// Offset of State in a page header.
+constexpr int64_t kPageStateOffset = 4;
 
 [[noreturn]] void RaiseNotOpened(int32_t code) {
   throw EOrvException(code, "Error - database file is not opened.");
@@ -418,7 +420,7 @@ int32_t TOrvDiskPageManager::InternalReadPageState(int32_t pageNo) {
     TFileAccess access(*this);
     uint8_t bytes[4];
     FDatabaseFile->ReadBuffer(bytes, sizeof bytes,
-                              GetPageOffset(pageNo) + TOrvDiskPageHeader::StateOffset, 20197);
+                              GetPageOffset(pageNo) + kPageStateOffset, 20197);
     return LoadValue<int32_t>(bytes);
   } catch (const Exception&) {
     return kUnknownPageState;
@@ -434,14 +436,14 @@ void TOrvDiskPageManager::InternalWritePageState(int32_t pageNo, int32_t pageSta
   uint8_t bytes[4];
   StoreValue(bytes, pageState);
   FDatabaseFile->WriteBuffer(bytes, sizeof bytes,
-                             GetPageOffset(pageNo) + TOrvDiskPageHeader::StateOffset, 20198);
+                             GetPageOffset(pageNo) + kPageStateOffset, 20198);
 }
 
 void TOrvDiskPageManager::WriteEmptyPage(int32_t pageNo) {
   TOrvPage page(*this);
   page.SetPageNo(pageNo);
   page.AllocPageBuffer();
-  TOrvDiskPageHeader header = TOrvDiskPageHeader::Fresh();
+  TOrvDiskPageHeader header;
   header.Signature = {'O', 'R', 'V', '1'};
   header.PageType = ptEmpty;
   page.SetPageHeader(header);
@@ -454,7 +456,7 @@ void TOrvDiskPageManager::InternalAddPage(TOrvPage& page) {
 }
 
 void TOrvDiskPageManager::InternalRemovePage(int32_t pageNo) {
-  InternalWritePageState(pageNo, TOrvDiskPageHeader::RemovedPageState);
+  InternalWritePageState(pageNo, OrvRemovedPageState);
   FDatabaseFreeSpaceManager->FreePage(pageNo);
 }
 

@@ -505,7 +505,7 @@ TEST_F(DiskPageManagerTest, AnotherProgramsCommitIsSeenAndUnchangedPagesAreNotRe
   EXPECT_EQ(faults.GetReadCount() - reads, 2);
   {
     TOrvPageGuard page = TOrvPageGuard::Get(*reader.Manager, kSession, removed, AnyPageType);
-    EXPECT_EQ(page->GetHeaderState(), TOrvDiskPageHeader::RemovedPageState);
+    EXPECT_EQ(page->GetHeaderState(), OrvRemovedPageState);
   }
 
   // A work table locked and loaded: pages stamped under its state are trusted without a read.

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/storage/OrvFieldManager.h"
-#include "engine/storage/OrvRecordManager.h"
 #include "engine/foundations/OrvEnums.h"
+#include "engine/storage/OrvPageItemID.h"
+#include "engine/storage/OrvRecordManager.h"
 
 namespace orv {
 

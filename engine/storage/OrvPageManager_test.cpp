@@ -418,8 +418,8 @@ TEST_F(PageCacheTest, SynchronizeKeepsACurrentPageAndReadsAChangedOneAgain) {
 // additions and removals. Sessions change and remove only pages they added (as tables are locked
 // for writing), and read every committed page.
 TEST(PageCacheModel, ThreeSessionsAgreeWithTheModel) {
-  const char* runs = std::getenv("ORV_PAGECACHE_MODEL_RUNS");
-  const int32_t runCount = runs ? std::atoi(runs) : 1;
+  // The suite runs one seed; ORV_FULL_CAMPAIGNS runs fifty.
+  const int32_t runCount = std::getenv("ORV_FULL_CAMPAIGNS") != nullptr ? 50 : 1;
   for (int32_t run = 0; run < runCount; ++run) {
     SCOPED_TRACE("seed " + std::to_string(run));
     std::mt19937 rng(run);

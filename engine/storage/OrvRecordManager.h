@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "engine/storage/OrvFieldManager.h"
+#include "engine/storage/OrvPageItemID.h"
 
 namespace orv {
 
