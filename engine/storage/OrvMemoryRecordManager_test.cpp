@@ -212,7 +212,8 @@ TEST_F(MemoryRecordManagerTest, RandomChangesAgreeWithAVectorOfSlots) {
         ASSERT_TRUE(records.UpdateRecord(0, Record(slots[slot]).data(), {slot, 0}));
       } else {
         const int32_t slot = std::uniform_int_distribution<int32_t>(-1, slots.size())(rng);
-        const bool wasLive = slot >= 0 && slot < static_cast<int32_t>(slots.size()) && slots[slot] >= 0;
+        const bool wasLive =
+            slot >= 0 && slot < static_cast<int32_t>(slots.size()) && slots[slot] >= 0;
         TOrvPageItemID id{slot, 0};
         ASSERT_EQ(records.DeleteRecord(0, id), wasLive);
         if (wasLive) slots[slot] = -1;
