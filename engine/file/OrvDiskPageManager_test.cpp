@@ -250,6 +250,10 @@ TEST_F(DiskPageManagerTest, CreateRefusesSizesAndCiphersItCannotKeep) {
   EXPECT_EQ(NativeErrorOf([&] { manager.CreateAndOpenDatabase(FFileName, unknown, 4096, 8); }),
             20402);
   EXPECT_FALSE(manager.GetIsOpened());
+  // Without a database, page work is refused rather than reaching a missing free space manager.
+  EXPECT_EQ(NativeErrorOf([&] { manager.AddPage(kSession, ptTableRecord); }), 20407);
+  EXPECT_EQ(NativeErrorOf([&] { manager.RemovePage(kSession, 2); }), 20407);
+  EXPECT_EQ(NativeErrorOf([&] { manager.TruncateDatabase(); }), 20407);
   manager.CreateAndOpenDatabase(FFileName, {}, 64, 1);  // the smallest page
   EXPECT_EQ(NativeErrorOf([&] { manager.CreateAndOpenDatabase(FFileName, {}, 4096, 8); }), 10461);
 }
