@@ -281,7 +281,8 @@ TEST_F(DiskPageManagerTest, EncryptedPagesNeverShowTheirDataAndDecryptWithTheSto
     TBytes plain(4056, 0);
     std::memcpy(plain.data(), kMarker, sizeof kMarker - 1);
     EXPECT_NE(data, plain);
-    ASSERT_TRUE(DecryptBuffer(craTwofish_256, data.data(), 4056, password.Password));
+    ASSERT_TRUE(DecryptBuffer(static_cast<TOrvCryptoAlgorithm>(crypto.CryptoAlgorithm),
+                              data.data(), 4056, password.Password));
     EXPECT_EQ(data, plain) << "page " << pageNo;
     EXPECT_EQ(header.CRC32, UpdateCRC32(0, plain.data(), 4056));
   }
