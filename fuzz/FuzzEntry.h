@@ -1,6 +1,6 @@
-// The body every fuzz target shares: runs one entry point of CompressionFuzz.h on the input and
-// stops the run (abort, which libFuzzer reports together with the input) on a broken contract or
-// when the input left engine memory behind.
+// The body every fuzz target shares: runs one entry point (CompressionFuzz.h, LexerFuzz.h) on
+// the input and stops the run (abort, which libFuzzer reports together with the input) on a broken
+// contract or when the input left engine memory behind.
 #pragma once
 
 #include <cstddef>

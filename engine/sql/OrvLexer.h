@@ -1,0 +1,72 @@
+// TOrvLexer: one SQL text as commands of tokens, and a read position in them. The whole text is
+// scanned when the lexer is made (OrvSQLScanner.h), so a scan error anywhere raises before any
+// command is read; the parsers then walk the tokens of one command at a time, saving a position
+// and coming back to it to try another reading.
+//
+// Reads are bounded: a position outside the commands or the tokens (before GetNextCommand, a
+// negative token number, past the end) reads as no token (tktNone, False). Reading past the end
+// changes only the token's kind (LookNextToken and GetNextToken also empty its text), so the
+// token keeps the line and column of the last one read, which an "Unexpected end" error names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/sql/OrvToken.h"
+
+namespace orv {
+
+class TOrvSQLParams;
+
+class TOrvLexer {
+public:
+  // Scans sqlScript (UTF-8). sqlParams, which may be nil, is read only here: each parameter token
+  // holds its own copy of the value. With noParams, parameters stay ordinary words.
+  TOrvLexer(std::string sqlScript, const TOrvSQLParams* sqlParams, bool noParams);
+  TOrvLexer(const TOrvLexer&) = delete;
+  TOrvLexer& operator=(const TOrvLexer&) = delete;
+
+  const std::string& GetSQL() const { return FSQL; }
+  int32_t GetNumCommands() const { return static_cast<int32_t>(Commands.size()); }
+  const std::vector<TSQLCommand>& GetCommands() const { return Commands; }
+  // -1 until the first GetNextCommand.
+  int32_t GetCurrentCommandNo() const { return CurrentCommandNo; }
+
+  // Moves to the next command; False when there is none.
+  bool GetNextCommand();
+  // The token at the read position.
+  bool GetCurrentToken(TToken& token) const;
+  // The token after the read position, without moving.
+  bool LookNextToken(TToken& token) const;
+  // LookNextToken, then moves one token on whether or not there was one.
+  bool GetNextToken(TToken& token);
+  // -1 without a current command.
+  int32_t GetCurrentTokenNo() const;
+  // Moves the read position (any value) and answers GetCurrentToken. False without a command.
+  bool SetCurrentTokenNo(int32_t tokenNo, TToken& token);
+  // Moves the read position and answers whether a token stands there.
+  bool SetCurrentTokenNo(int32_t tokenNo);
+  // Moves on token by token until one of the given kinds is current (True) or the command ends.
+  bool GetNextSpecifiedToken(TToken& token, TTokenTypes tokenTypes);
+
+  // Appends an empty command and makes it current.
+  void AddCommand();
+  // Appends a copy of token (sharing its parameter value) to the current command and makes it the
+  // current token. Without a current command raises ERangeError.
+  void AddToken(const TToken& token);
+
+  // A dump of the commands and tokens for diagnostics, lines ending in CR LF. generate has no
+  // effect.
+  std::string Test(bool generate, bool showDetails) const;
+
+private:
+  const TSQLCommand* CurrentCommand() const;
+  TSQLCommand* CurrentCommand();
+
+  std::string FSQL;
+  std::vector<TSQLCommand> Commands;
+  int32_t CurrentCommandNo = -1;
+};
+
+}  // namespace orv

@@ -1,0 +1,29 @@
+#include "engine/sql/OrvSQLStatements.h"
+
+#include "engine/sql/OrvSQLCommand.h"
+
+namespace orv {
+
+const TOrvSQLStatementTable& EngineSQLStatements() {
+  // In the order of TOrvSQLStatementKind; each statement fills its entry with
+  // &CreateSQLCommand<its class>.
+  static const TOrvSQLStatementTable statements = {
+      nullptr,  // skAlterTable
+      nullptr,  // skCommit
+      nullptr,  // skCreateTable
+      nullptr,  // skCreateIndex
+      nullptr,  // skDelete
+      nullptr,  // skDropTable
+      nullptr,  // skDropIndex
+      nullptr,  // skInsert
+      nullptr,  // skRenameTable
+      nullptr,  // skRollback
+      nullptr,  // skQuery
+      nullptr,  // skStartTransaction
+      nullptr,  // skTruncateTable
+      nullptr,  // skUpdate
+  };
+  return statements;
+}
+
+}  // namespace orv

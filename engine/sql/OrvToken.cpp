@@ -1,0 +1,30 @@
+#include "engine/sql/OrvToken.h"
+
+#include <array>
+
+#include "engine/foundations/OrvExcept.h"
+
+namespace orv {
+
+std::string_view TokenTypeName(TTokenType type) {
+  static constexpr std::array<std::string_view, 12> names = {
+      "tktNone",      "tktString",        "tktQuotedString",    "tktBracketedString",
+      "tktInt",       "tktFloat",         "tktReservedWord",    "tktParameter",
+      "tktLeftParenthesis", "tktRightParenthesis", "tktComma", "tktDot"};
+  return type < names.size() ? names[type] : std::string_view();
+}
+
+bool IsReservedWord(const TToken& token, TReservedWord word) {
+  return token.TokenType == tktReservedWord && (word == rwNone || token.ReservedWord == word);
+}
+
+void RaiseAtToken(int32_t code, std::string_view message, const TToken& token) {
+  throw EOrvException(code, message, {token.Text, token.LineNum, token.ColumnNum});
+}
+
+void RaiseUnexpectedEnd(int32_t code, const TToken& token) {
+  throw EOrvException(code, "Unexpected end of SQL command found at line %d, column %d",
+                      {token.LineNum, token.ColumnNum});
+}
+
+}  // namespace orv
