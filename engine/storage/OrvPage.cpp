@@ -1,0 +1,122 @@
+#include "engine/storage/OrvPage.h"
+
+#include <cstring>
+#include <limits>
+
+#include "engine/foundations/OrvBytes.h"
+#include "engine/foundations/OrvExcept.h"
+#include "engine/storage/OrvPageManager.h"
+
+namespace orv {
+
+TOrvPage::TOrvPage(TOrvPageManager& pageManager) : LPageManager(&pageManager) {}
+
+int32_t TOrvPage::GetPageSize() const { return LPageManager->GetPageSize(); }
+
+int32_t TOrvPage::GetPageHeaderSize() const { return LPageManager->GetPageHeaderSize(); }
+
+void TOrvPage::AllocPageBuffer() {
+  TOrvMemoryBlock block(GetPageSize(), true);
+  FreeAndNilPageBuffer();
+  FPageBuffer = block.Get();
+  FOwnedBuffer = std::move(block);
+  FOwnBuffer = true;
+  InitHeader();
+}
+
+void TOrvPage::FreeAndNilPageBuffer() {
+  FOwnedBuffer.Reset();
+  FPageBuffer = nullptr;
+}
+
+void TOrvPage::BorrowPageBuffer(uint8_t* buffer) {
+  FreeAndNilPageBuffer();
+  FPageBuffer = buffer;
+  FOwnBuffer = false;
+}
+
+void TOrvPage::ClearPageBuffer() { std::memset(FPageBuffer, 0, GetPageSize()); }
+
+void TOrvPage::EnlargePageBuffer(int32_t bufferSize) {
+  if (!FPageBuffer) throw EOrvException(20038, "Invalid page buffer. Buffer is Nil");
+  if (bufferSize < GetPageSize()) throw EOrvException(20039, "Invalid page modification");
+  if (FOwnBuffer) {
+    void* block = FOwnedBuffer.Release();
+    try {
+      MemoryManager().ReallocMem(block, bufferSize);
+    } catch (...) {
+      // The manager keeps the old block on failure, or has released a damaged one (nil).
+      FOwnedBuffer.Reset(block);
+      FPageBuffer = static_cast<uint8_t*>(block);
+      throw;
+    }
+    FOwnedBuffer.Reset(block);
+    FPageBuffer = static_cast<uint8_t*>(block);
+  } else {
+    TOrvMemoryBlock block(bufferSize);
+    std::memcpy(block.Get(), FPageBuffer, GetPageSize());
+    FPageBuffer = block.Get();
+    FOwnedBuffer = std::move(block);
+    FOwnBuffer = true;
+  }
+}
+
+void TOrvPage::SetOwnBuffer(bool value) {
+  if (value == FOwnBuffer) return;
+  if (value) {
+    FOwnedBuffer.Reset(FPageBuffer);
+  } else {
+    FOwnedBuffer.Release();
+  }
+  FOwnBuffer = value;
+}
+
+int32_t TOrvPage::GetHeaderState() const {
+  return LoadValue<int32_t>(FPageBuffer + TOrvDiskPageHeader::StateOffset);
+}
+
+void TOrvPage::SetHeaderState(int32_t value) {
+  StoreValue(FPageBuffer + TOrvDiskPageHeader::StateOffset, value);
+}
+
+uint16_t TOrvPage::GetHeaderPageType() const {
+  return LoadValue<uint16_t>(FPageBuffer + TOrvDiskPageHeader::PageTypeOffset);
+}
+
+void TOrvPage::SetHeaderPageType(uint16_t value) {
+  StoreValue(FPageBuffer + TOrvDiskPageHeader::PageTypeOffset, value);
+}
+
+void TOrvPage::InitHeader() {
+  if (GetPageHeaderSize() == 0) return;
+  TOrvDiskPageHeader::Fresh().Store(FPageBuffer, true);
+}
+
+void TOrvPage::Synchronize() {
+  TOrvPageManager& manager = *LPageManager;
+  if (!manager.GetMultiUser() || GetPageHeaderSize() == 0) return;
+  const int32_t stored = manager.InternalReadPageState(*this);
+  if (stored == std::numeric_limits<int32_t>::max() || stored == GetHeaderState()) {
+    SetHeaderState(stored);
+  } else if (!manager.InternalReadPage(*this)) {
+    throw EOrvException(20333, "Error reading database file page. Page No: %d, type %d",
+                        {FPageNo, static_cast<int32_t>(GetHeaderPageType())});
+  }
+}
+
+bool TOrvPage::GetTableState(int32_t sessionID, TOrvPageTableStateInfo& info) const {
+  const int64_t slot = int64_t{sessionID} + 2;
+  if (slot < 0 || slot >= static_cast<int64_t>(FTableStates.size())) return false;
+  info = FTableStates[slot];
+  return info.IsTableStateValueAssigned;
+}
+
+void TOrvPage::SetTableState(int32_t sessionID, int32_t tableID, int32_t tableState,
+                             int32_t generation) {
+  const int64_t slot = int64_t{sessionID} + 2;
+  if (slot < 0) throw EOrvException(20330, "Invalid Session ID %d", {sessionID});
+  if (slot >= static_cast<int64_t>(FTableStates.size())) FTableStates.resize(slot + 1);
+  FTableStates[slot] = {tableID, tableState, generation, true};
+}
+
+}  // namespace orv
