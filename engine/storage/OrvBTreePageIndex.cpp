@@ -9,6 +9,7 @@ namespace {
 
 constexpr int32_t WalkCode = 20343;
 constexpr int32_t ValueRangeCode = 20346;
+constexpr int32_t OrderCode = 20347;
 
 [[noreturn]] void RaiseInvalidPosition(int32_t code) {
   throw EOrvException(code, "Index error: invalid position");
@@ -237,7 +238,13 @@ bool TOrvBTreeRecordPageIndex::StepRecordPage(int32_t sessionID, int32_t current
     throw EOrvException(forward ? 20104 : 20105, "Invalid page number");
   if (!(forward ? GetNextPosition(sessionID, position) : GetPriorPosition(sessionID, position)))
     return false;
-  pageNo = GetPageNoAtPosition(sessionID, position);
+  const int32_t stepped = GetPageNoAtPosition(sessionID, position);
+  // Page numbers are unique and ascending; a damaged index that repeats one would send a walk
+  // from page to page round for ever.
+  if (forward ? stepped <= currentPageNo : stepped >= currentPageNo)
+    throw EOrvException(OrderCode, "Index integrity error. Page numbers out of order. PageNo=%d",
+                        {stepped});
+  pageNo = stepped;
   return true;
 }
 
