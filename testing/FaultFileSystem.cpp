@@ -33,7 +33,9 @@ public:
     // What a change replaces is read back first, which a write-only handle cannot do itself.
     if (FLog && (FFile->GetMode() & 0x000F) == fmOpenWrite)
       FReader = PosixFileSystem().OpenFile(FLog->FileName, fmOpenRead | fmShareDenyNone);
+    FOwner.Register(this);
   }
+  ~TFaultFile() override { FOwner.Unregister(this); }
 
   const std::string& GetFileName() const override { return FFile->GetFileName(); }
   uint16_t GetMode() const override { return FFile->GetMode(); }
@@ -105,7 +107,7 @@ public:
     if (FLog) FLog->Changes.clear();
   }
   void Close() override {
-    if (FGeneration != FOwner.FGeneration) {
+    if (FGeneration != FOwner.FGeneration || FKilled) {
       try {
         FFile->Close();
       } catch (const Exception&) {
@@ -125,7 +127,41 @@ public:
     FFile->Close();
   }
 
+  TLockResult LockRange(int64_t offset, int64_t count, TLockKind kind) override {
+    return LockCall([&] { return FFile->LockRange(offset, count, kind); });
+  }
+  TLockResult UnlockRange(int64_t offset, int64_t count) override {
+    return LockCall([&] { return FFile->UnlockRange(offset, count); });
+  }
+  TLockResult TestRange(int64_t offset, int64_t count) override {
+    return LockCall([&] { return FFile->TestRange(offset, count); });
+  }
+
+  // The handle dies: the real descriptors close (the locks go with them) and every later call
+  // of the real file raises EBADF.
+  void Kill() {
+    FKilled = true;
+    for (TFile* file : {FFile.get(), FReader.get()}) {
+      if (!file || !file->IsOpen()) continue;
+      try {
+        file->Close();
+      } catch (const Exception&) {
+      }
+    }
+  }
+
 private:
+  template <typename Call>
+  TLockResult LockCall(Call call) {
+    Alive();
+    try {
+      FOwner.Admit(TFileOp::Lock);
+    } catch (const EOSError& e) {
+      return LockResultOf(e.ErrorCode);
+    }
+    return call();
+  }
+
   void Alive() const {
     if (FGeneration != FOwner.FGeneration) throw ESimulatedCrash();
   }
@@ -150,7 +186,23 @@ private:
   std::shared_ptr<TFaultFileSystem::TFileLog> FLog;  // nullptr for an untracked file
   std::unique_ptr<TFile> FReader;  // a read-only handle for a write-only file
   int64_t FGeneration;             // the crashes before the file was opened
+  bool FKilled = false;            // KillHandles reached it
 };
+
+void TFaultFileSystem::Register(TFaultFile* file) {
+  std::lock_guard<std::recursive_mutex> lock(FLock);
+  FOpenFiles.push_back(file);
+}
+
+void TFaultFileSystem::Unregister(TFaultFile* file) {
+  std::lock_guard<std::recursive_mutex> lock(FLock);
+  std::erase(FOpenFiles, file);
+}
+
+void TFaultFileSystem::KillHandles() {
+  std::lock_guard<std::recursive_mutex> lock(FLock);
+  for (TFaultFile* file : FOpenFiles) file->Kill();
+}
 
 void TFaultFileSystem::FailFrom(TFileOp op, int64_t n, int errorCode) {
   std::lock_guard<std::recursive_mutex> lock(FLock);
@@ -269,6 +321,10 @@ std::unique_ptr<TFile> TFaultFileSystem::OpenFile(const std::string& fileName, u
 
 bool TFaultFileSystem::FileExists(const std::string& fileName) {
   return PosixFileSystem().FileExists(fileName);
+}
+
+bool TFaultFileSystem::FileIsReadOnly(const std::string& fileName) {
+  return PosixFileSystem().FileIsReadOnly(fileName);
 }
 
 bool TFaultFileSystem::SameFile(const std::string& first, const std::string& second) {

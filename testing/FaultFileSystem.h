@@ -1,7 +1,9 @@
 // A file system for tests that passes every call to the operating system's and injects faults on
 // request, as the fault-injection environments of embedded stores do:
 //   - any operation failing from its n-th call on, or at its n-th call only (create, open, read,
-//     write, set-size, flush, close, rename, delete), with a chosen errno;
+//     write, set-size, flush, close, rename, delete, and lock: a lock, release or test of a byte
+//     range), with a chosen errno;
+//   - every handle dying at once, as on a dropped network share;
 //   - a disk that fills up after so many bytes (short count, then ENOSPC);
 //   - a hook that runs before every write with its number (a forked child can end itself there);
 //   - a simulated crash: the writes and size changes of each file not yet flushed are dropped or
@@ -33,8 +35,8 @@
 namespace orv::testing {
 
 // The operations the fault file system counts and can fail.
-enum class TFileOp { Create, Open, Read, Write, SetSize, Flush, Close, Rename, Delete };
-constexpr size_t kFileOpCount = 9;
+enum class TFileOp { Create, Open, Read, Write, SetSize, Flush, Close, Rename, Delete, Lock };
+constexpr size_t kFileOpCount = 10;
 
 // Raised by the write that a simulated crash interrupts and by every later call on a file opened
 // before the crash (Close excepted, which closes quietly). It is no EOSError, so code that turns
@@ -43,6 +45,8 @@ class ESimulatedCrash : public std::exception {
 public:
   const char* what() const noexcept override { return "simulated crash"; }
 };
+
+class TFaultFile;
 
 class TFaultFileSystem : public TFileSystem {
 public:
@@ -56,7 +60,13 @@ public:
   void FailReadsFrom(int64_t n, int errorCode = EIO) { FailFrom(TFileOp::Read, n, errorCode); }
   // What a failing call does: create, open, set-size, rename and delete change nothing; a write
   // or read moves no byte; a flush leaves the file's changes unflushed; a close closes the file
-  // and then raises.
+  // and then raises; a lock call takes, releases and tests nothing and answers the class of the
+  // errno (LockResultOf: EIO critical, ENOLCK a plain failure, EBADF an invalid handle).
+
+  // Every file opened so far dies now, as a handle on a dropped network share does: its
+  // descriptor is closed at once, so its byte locks go, every later call raises EBADF (a lock call
+  // answers lrInvalidHandle) and Close closes quietly. Files opened afterwards work.
+  void KillHandles();
 
   // After bytes bytes in all, a write moves what still fits and returns the short count; the
   // next raises ENOSPC (negative: no limit).
@@ -93,6 +103,7 @@ public:
   std::unique_ptr<TFile> CreateTempFile(const std::string& prefix) override;
   std::unique_ptr<TFile> OpenFile(const std::string& fileName, uint16_t mode) override;
   bool FileExists(const std::string& fileName) override;
+  bool FileIsReadOnly(const std::string& fileName) override;
   bool SameFile(const std::string& first, const std::string& second) override;
   void DeleteFile(const std::string& fileName) override;
   void RenameFile(const std::string& oldName, const std::string& newName,
@@ -130,6 +141,9 @@ private:
   // may. Sets tornBytes to the bytes to keep when this write is the one that crashes, else -1.
   int32_t AdmitWrite(int32_t count, int32_t& tornBytes);
   std::shared_ptr<TFileLog> LogFor(const std::string& fileName);
+  // Every file opened and not yet destroyed registers itself, so that KillHandles reaches it.
+  void Register(TFaultFile* file);
+  void Unregister(TFaultFile* file);
   bool Keep(const TChange& change);
 
   mutable std::recursive_mutex FLock;
@@ -142,6 +156,7 @@ private:
   int64_t FGeneration = 0;  // the crashes so far; a file opened before the last one is dead
   std::mt19937_64 FCrashRandom{0};
   std::map<std::string, std::shared_ptr<TFileLog>> FLogs;
+  std::vector<TFaultFile*> FOpenFiles;
 };
 
 // Installs a file system for the life of the guard and restores the operating system's after.

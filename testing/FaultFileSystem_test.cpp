@@ -129,6 +129,44 @@ TEST_F(FaultFileSystemTest, AFailedCloseStillClosesTheFile) {
   EXPECT_EQ(fs.GetCount(TFileOp::Close), 1);
 }
 
+TEST_F(FaultFileSystemTest, AFailingLockCallAnswersTheClassOfItsErrorAndTakesNothing) {
+  WriteFileBytes(folder.File("a"), {'a'});
+  auto file = fs.OpenFile(folder.File("a"), fmOpenReadWrite | fmShareDenyNone);
+  auto other = PosixFileSystem().OpenFile(folder.File("a"), fmOpenReadWrite | fmShareDenyNone);
+  struct TCase {
+    int Error;
+    TLockResult Result;
+  };
+  for (const TCase& c :
+       {TCase{EIO, lrCritical}, TCase{ENOLCK, lrFailed}, TCase{EBADF, lrInvalidHandle}}) {
+    fs.FailOnly(TFileOp::Lock, fs.GetCount(TFileOp::Lock) + 1, c.Error);
+    EXPECT_EQ(file->LockRange(0, 1, lkExclusive), c.Result) << c.Error;
+    EXPECT_EQ(other->TestRange(0, 1), lrDone) << "nothing was taken";
+  }
+  ASSERT_EQ(file->LockRange(0, 1, lkExclusive), lrDone);
+  fs.FailOnly(TFileOp::Lock, fs.GetCount(TFileOp::Lock) + 1, EIO);
+  EXPECT_EQ(file->UnlockRange(0, 1), lrCritical);
+  EXPECT_EQ(other->TestRange(0, 1), lrConflict) << "nothing was released";
+  EXPECT_EQ(fs.GetCount(TFileOp::Lock), 5);
+}
+
+TEST_F(FaultFileSystemTest, KilledHandlesLoseTheirLocksAndFailEveryCall) {
+  WriteFileBytes(folder.File("a"), {'a', 'b'});
+  auto file = fs.OpenFile(folder.File("a"), fmOpenReadWrite | fmShareDenyNone);
+  ASSERT_EQ(file->LockRange(0, 1, lkExclusive), lrDone);
+
+  fs.KillHandles();
+  auto other = fs.OpenFile(folder.File("a"), fmOpenReadWrite | fmShareDenyNone);
+  EXPECT_EQ(other->LockRange(0, 1, lkExclusive), lrDone) << "the lock died with its handle";
+  EXPECT_EQ(ErrnoOf([&] { file->GetSize(); }), EBADF);
+  char byte;
+  EXPECT_EQ(ErrnoOf([&] { file->ReadAt(&byte, 1, 0); }), EBADF);
+  EXPECT_EQ(ErrnoOf([&] { file->WriteAt("x", 1, 0); }), EBADF);
+  EXPECT_EQ(file->LockRange(1, 1, lkExclusive), lrInvalidHandle);
+  EXPECT_EQ(ErrnoOf([&] { file->Close(); }), 0);
+  EXPECT_EQ(other->GetSize(), 2) << "a file opened after the kill works";
+}
+
 TEST_F(FaultFileSystemTest, FlushesAreCountedAndMakeTheChangesDurable) {
   auto file = Flushed("AAAA");
   Put(*file, 1, "BB");

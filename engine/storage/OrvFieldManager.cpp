@@ -80,18 +80,6 @@ int64_t BytesAfter(int32_t bufferSize, int32_t offset) {
 
 }  // namespace
 
-void TOrvPageItemID::Store(void* dest) const {
-  StoreValue(dest, PageNo);
-  StoreValue(static_cast<uint8_t*>(dest) + 4, PageItemNo);
-}
-
-TOrvPageItemID TOrvPageItemID::Load(const void* source) {
-  TOrvPageItemID id;
-  id.PageNo = LoadValue<int32_t>(source);
-  id.PageItemNo = LoadValue<uint16_t>(static_cast<const uint8_t*>(source) + 4);
-  return id;
-}
-
 void TOrvBaseFieldManager::LoadMetadata(TStream& stream) {
   FFieldDefs.LoadFromStream(stream);
   RecalcFieldOffsets();

@@ -16,24 +16,12 @@
 #include <vector>
 
 #include "engine/storage/OrvFieldDefs.h"
+#include "engine/storage/OrvPageItemID.h"
 
 namespace orv {
 
 class TOrvBaseSession;
 class TOrvTableData;
-
-// A record id, or the id of a stored BLOB inside a disk record. Stored as 6 bytes: PageNo
-// (32-bit) then PageItemNo (16-bit), little-endian, no padding.
-struct TOrvPageItemID {
-  static constexpr int32_t StoredSize = 6;
-
-  int32_t PageNo = 0;
-  uint16_t PageItemNo = 0;
-
-  void Store(void* dest) const;
-  static TOrvPageItemID Load(const void* source);
-  friend bool operator==(const TOrvPageItemID&, const TOrvPageItemID&) = default;
-};
 
 // The bytes of a BLOB field in a memory record: the stored BLOB's id, then the cache handle.
 constexpr int32_t BLOBCacheHandleOffset = TOrvPageItemID::StoredSize;

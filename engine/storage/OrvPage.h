@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/foundations/OrvMemory.h"
-#include "engine/storage/OrvDiskPageHeader.h"
+#include "engine/file/OrvDiskFileLayout.h"
 
 namespace orv {
 
@@ -80,8 +80,8 @@ public:
   void SetHeaderState(int32_t value);
   uint16_t GetHeaderPageType() const;
   void SetHeaderPageType(uint16_t value);
-  // Writes a fresh header (TOrvDiskPageHeader::Fresh), leaving the reserved bytes as they are;
-  // nothing when the cache's header size is 0.
+  // Writes a fresh header (a default-built TOrvDiskPageHeader), leaving the reserved bytes as they
+  // are; nothing when the cache's header size is 0.
   void InitHeader();
 
   // For a cache in multi-user mode with page headers: reads the page's stored State; when it is

@@ -45,6 +45,14 @@ void TOrvPageManager::SetPageSizes(int32_t pageSize, int32_t pageHeaderSize) {
   FPageDataSize = pageSize - pageHeaderSize;
 }
 
+bool TOrvPageManager::HasCachedPages() const {
+  if (FSharedPages.GetItemCount() != 0) return true;
+  for (const auto& info : FSessions) {
+    if (info->DirtyPages.GetItemCount() != 0) return true;
+  }
+  return false;
+}
+
 TOrvSessionPageInfo* TOrvPageManager::SessionInfo(int32_t sessionID) const {
   for (const auto& info : FSessions) {
     if (info->SessionID == sessionID) return info.get();

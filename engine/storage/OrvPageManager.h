@@ -124,6 +124,8 @@ protected:
   virtual int32_t InternalReadPageState(TOrvPage& page);
 
   void SetPageSizes(int32_t pageSize, int32_t pageHeaderSize);
+  // True while any page is cached, shared or dirty.
+  bool HasCachedPages() const;
   void SetPageCount(int32_t value) { FPageCount = value; }
 
 private:

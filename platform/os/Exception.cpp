@@ -4,9 +4,11 @@
 
 namespace orv {
 
+std::string SysErrorMessage(int errorCode) { return std::strerror(errorCode); }
+
 EOSError EOSError::FromErrno(int errorCode) {
   return EOSError(errorCode, "System Error.  Code: " + std::to_string(errorCode) + ".\n" +
-                                 std::strerror(errorCode));
+                                 SysErrorMessage(errorCode));
 }
 
 }  // namespace orv

@@ -51,6 +51,13 @@ public:
   EOverflow() : EMathError("Floating point overflow") {}
 };
 
+// A call of an operation that a derived class was to give and did not: a fault of the program,
+// never part of normal operation.
+class EAbstractError : public Exception {
+public:
+  EAbstractError() : Exception("Abstract Error") {}
+};
+
 class EOutOfMemory : public Exception {
 public:
   EOutOfMemory() : Exception("Out of memory") {}
@@ -66,6 +73,9 @@ public:
 
   int ErrorCode;
 };
+
+// The system's text for an error number (errno), as in "No such file or directory".
+std::string SysErrorMessage(int errorCode);
 
 class EStreamError : public Exception { using Exception::Exception; };
 class EReadError : public EStreamError {

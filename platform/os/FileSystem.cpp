@@ -24,7 +24,11 @@ namespace {
 class TPosixFile : public TFile {
 public:
   TPosixFile(int fd, std::string fileName, uint16_t mode)
-      : FFd(fd), FFileName(std::move(fileName)), FMode(mode) {}
+      : FFd(fd),
+        FFileName(std::move(fileName)),
+        FMode(mode),
+        FLocks(mode == fmCreate || (mode & 0x000F) != fmOpenWrite,
+               mode == fmCreate || (mode & 0x000F) != fmOpenRead) {}
   ~TPosixFile() override {
     if (FFd >= 0) ::close(FFd);
   }
@@ -90,8 +94,19 @@ public:
   void Close() override {
     const int fd = Fd();
     FFd = -1;
+    FLocks.Clear();
     // The descriptor is gone whatever close answers (also after EINTR), so it is never retried.
     if (::close(fd) != 0 && errno != EINTR) RaiseLastError();
+  }
+
+  TLockResult LockRange(int64_t offset, int64_t count, TLockKind kind) override {
+    return FFd < 0 ? lrInvalidHandle : FLocks.Lock(FFd, offset, count, kind);
+  }
+  TLockResult UnlockRange(int64_t offset, int64_t count) override {
+    return FFd < 0 ? lrInvalidHandle : FLocks.Unlock(FFd, offset, count);
+  }
+  TLockResult TestRange(int64_t offset, int64_t count) override {
+    return FFd < 0 ? lrInvalidHandle : FLocks.Test(FFd, offset, count);
   }
 
 private:
@@ -128,6 +143,7 @@ private:
   int FFd;
   std::string FFileName;
   uint16_t FMode;
+  TFileRangeLocks FLocks;
 };
 
 int OpenOrRaise(const std::string& fileName, int flags, mode_t permissions = 0) {
@@ -191,6 +207,12 @@ public:
   bool FileExists(const std::string& fileName) override {
     struct stat info {};
     return ::stat(fileName.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  }
+
+  bool FileIsReadOnly(const std::string& fileName) override {
+    struct stat info {};
+    if (::stat(fileName.c_str(), &info) != 0) RaiseLastError();
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
   }
 
   void DeleteFile(const std::string& fileName) override {

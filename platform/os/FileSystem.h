@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/os/FileLock.h"
 #include "platform/os/Stream.h"
 
 namespace orv {
@@ -56,11 +57,19 @@ public:
   // Writes what the system holds for the file to the disk.
   virtual void Flush() = 0;
   virtual void Close() = 0;
+
+  // Byte-range locks of this open, with the rules of TFileRangeLocks (FileLock.h): never
+  // re-entrant, released only by the exact range, all dropped when the file is closed. They
+  // answer a result rather than raise; a closed file answers lrInvalidHandle.
+  virtual TLockResult LockRange(int64_t offset, int64_t count, TLockKind kind) = 0;
+  virtual TLockResult UnlockRange(int64_t offset, int64_t count) = 0;
+  virtual TLockResult TestRange(int64_t offset, int64_t count) = 0;
 };
 
 // The file operations by name. Sharing values are accepted and kept in the file's mode but not
-// enforced: locks on Linux are advisory, and whole-file locks would collide with the byte-range
-// locks that several programs use to share one database file.
+// enforced here: locks on Linux are advisory, and whole-file locks would collide with the
+// byte-range locks that several programs use to share one database file. The database file
+// enforces its own sharing through a byte-range lock.
 class TFileSystem {
 public:
   virtual ~TFileSystem() = default;
@@ -82,6 +91,10 @@ public:
 
   // True when something other than a folder exists under that name.
   virtual bool FileExists(const std::string& fileName) = 0;
+  // True when the file's permission bits let no one write it (the platform's read-only
+  // attribute); what this process may do does not count, since a privileged one writes anyway.
+  // A missing file raises.
+  virtual bool FileIsReadOnly(const std::string& fileName) = 0;
   // True when both names exist and lead to one file (the same name spelt another way, a link).
   virtual bool SameFile(const std::string& first, const std::string& second) = 0;
   virtual void DeleteFile(const std::string& fileName) = 0;

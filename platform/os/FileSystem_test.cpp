@@ -1,6 +1,7 @@
 #include "platform/os/FileSystem.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -219,6 +220,22 @@ TEST_F(FileSystemTest, CopyDeleteAndExists) {
   fs.DeleteFile(a);
   EXPECT_FALSE(fs.FileExists(a));
   EXPECT_EQ(ErrnoOf([&] { fs.DeleteFile(a); }), ENOENT);
+}
+
+TEST_F(FileSystemTest, ReadOnlyComesFromThePermissionBitsNotFromWhoAsks) {
+  const std::string a = folder.File("a");
+  WriteText(a, "x");
+  struct TCase {
+    mode_t Mode;
+    bool ReadOnly;
+  };
+  // Tests may run as root, who could write all of these.
+  for (const TCase& c : {TCase{0444, true}, TCase{0400, true}, TCase{0000, true},
+                         TCase{0644, false}, TCase{0200, false}, TCase{0402, false}}) {
+    ASSERT_EQ(::chmod(a.c_str(), c.Mode), 0);
+    EXPECT_EQ(fs.FileIsReadOnly(a), c.ReadOnly) << std::oct << c.Mode;
+  }
+  EXPECT_EQ(ErrnoOf([&] { fs.FileIsReadOnly(folder.File("missing")); }), ENOENT);
 }
 
 TEST_F(FileSystemTest, AnInstalledFileSystemServesEveryCallUntilRemoved) {

@@ -1,0 +1,89 @@
+// The sorted page list: order by number, deletion errors, and iteration by stamp.
+#include "engine/storage/OrvSortedPageList.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/storage/OrvPage.h"
+#include "testing/FakePageManager.h"
+#include "testing/RaisedErrors.h"
+
+namespace orv {
+namespace {
+
+using testing::NativeErrorOf;
+
+class SortedPageListTest : public ::testing::Test {
+protected:
+  TOrvPage* Page(int32_t pageNo) {
+    auto& page = Pages.emplace_back(std::make_unique<TOrvPage>(Cache));
+    page->SetPageNo(pageNo);
+    return page.get();
+  }
+
+  testing::TFakePageManager Cache;
+  std::vector<std::unique_ptr<TOrvPage>> Pages;
+  TOrvSortedPageList List;
+};
+
+TEST_F(SortedPageListTest, AnEmptyListFindsNothingAndRefusesDelete) {
+  EXPECT_EQ(List.Find(3), nullptr);
+  EXPECT_EQ(List.FirstByLRU(), nullptr);
+  EXPECT_EQ(List.FindInsertPosition(3), 0);
+  EXPECT_EQ(NativeErrorOf([&] { List.Delete(3); }), 20165);
+}
+
+TEST_F(SortedPageListTest, DeleteRaisesForANumberNotInTheList) {
+  List.Insert(Page(4));
+  const EOrvException one = testing::Raised([&] { List.Delete(5); });
+  EXPECT_EQ(one.NativeError, 20166);
+  EXPECT_NE(one.Message.find("key = 5, itemCount = 1"), std::string::npos);
+  List.Insert(Page(9));
+  EXPECT_EQ(NativeErrorOf([&] { List.Delete(5); }), 20166);
+  List.Delete(4);
+  List.Delete(9);
+  EXPECT_EQ(List.GetItemCount(), 0);
+}
+
+TEST_F(SortedPageListTest, PagesAreKeptInNumberOrder) {
+  for (int32_t pageNo : {50, 3, 27, 8, 1000, 0, 12}) List.Insert(Page(pageNo));
+  std::vector<int32_t> order;
+  for (int32_t i = 0; i < List.GetItemCount(); ++i) order.push_back(List.GetPage(i)->GetPageNo());
+  EXPECT_EQ(order, (std::vector<int32_t>{0, 3, 8, 12, 27, 50, 1000}));
+  EXPECT_EQ(List.Find(27)->GetPageNo(), 27);
+  EXPECT_EQ(List.IndexOfKey(28), -1);
+  EXPECT_EQ(List.FindInsertPosition(28), 5);
+  EXPECT_EQ(List.FindInsertPosition(2000), 7);
+  List.Delete(8);
+  EXPECT_EQ(List.Find(8), nullptr);
+  EXPECT_EQ(List.IndexOfKey(12), 2);
+}
+
+TEST_F(SortedPageListTest, IterationByStampFollowsUseNotNumber) {
+  TOrvPage* a = Page(1);
+  TOrvPage* b = Page(2);
+  TOrvPage* c = Page(3);
+  List.Insert(c);
+  List.Insert(a);
+  List.Insert(b);
+  List.UpdateLRU(c);
+  std::vector<TOrvPage*> order;
+  for (TOrvPage* p = List.FirstByLRU(); p; p = List.NextByLRU()) order.push_back(p);
+  EXPECT_EQ(order, (std::vector<TOrvPage*>{a, b, c}));
+  EXPECT_EQ(NativeErrorOf([&] { List.UpdateLRU(Page(4)); }), 20167);
+}
+
+TEST_F(SortedPageListTest, ManyEntriesGrowAndShrinkTheArrays) {
+  for (int32_t i = 0; i < 5000; ++i) List.Insert(Page(4999 - i));
+  for (int32_t i = 0; i < 5000; ++i) ASSERT_EQ(List.GetPage(i)->GetPageNo(), i);
+  for (int32_t i = 0; i < 5000; i += 2) List.Delete(i);
+  EXPECT_EQ(List.GetItemCount(), 2500);
+  EXPECT_EQ(List.Find(4999)->GetPageNo(), 4999);
+  List.Clear();
+  EXPECT_EQ(List.Find(4999), nullptr);
+}
+
+}  // namespace
+}  // namespace orv

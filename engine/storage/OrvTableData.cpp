@@ -1,0 +1,57 @@
+#include "engine/storage/OrvTableData.h"
+
+#include "engine/foundations/OrvStreams.h"
+#include "engine/foundations/OrvTypes.h"
+#include "platform/os/Exception.h"
+
+namespace orv {
+
+void TOrvTableData::CreateRecordManager() { throw EAbstractError(); }
+void TOrvTableData::CreateTable(TOrvCursor&, const TOrvFieldDefs&, const TOrvIndexDefs&,
+                                const TOrvConstraintDefs&) {
+  throw EAbstractError();
+}
+int64_t TOrvTableData::GetRecordBitmapSize(int32_t) { throw EAbstractError(); }
+int64_t TOrvTableData::GetBitmapRecNoByRecordID(const TOrvPageItemID&) { throw EAbstractError(); }
+TOrvPageItemID TOrvTableData::GetRecordIDByBitmapRecNo(int64_t) { throw EAbstractError(); }
+void TOrvTableData::ClearBlobsCacheInRecordBuffer(void*) {}
+void TOrvTableData::WriteBLOBFieldToRecordBuffer(TOrvCursor&, int32_t, TOrvStream&) {
+  throw EAbstractError();
+}
+void TOrvTableData::ClearBLOBFieldInRecordBuffer(void*, int32_t) {}
+
+void TOrvTableData::ClearBLOBFieldsInRecordBuffer(void* recordBuffer) {
+  if (!FFieldManager) return;
+  const TOrvFieldDefs& fields = FFieldManager->GetFieldDefs();
+  for (int32_t fieldNo = 0; fieldNo < fields.GetCount(); ++fieldNo) {
+    if (IsBLOBBaseType(fields.GetDef(fieldNo)->GetBaseFieldType())) {
+      ClearBLOBFieldInRecordBuffer(recordBuffer, fieldNo);
+    }
+  }
+}
+
+std::unique_ptr<TOrvStream> TOrvTableData::InternalCreateBlobStream(TOrvCursor&, bool, int32_t,
+                                                                     TOrvBLOBOpenMode) {
+  throw EAbstractError();
+}
+void TOrvTableData::GetDirectBlobData(TOrvCursor&, int32_t, void*,
+                                      TOrvPartialTemporaryBLOBDescriptor&, void*&) {
+  throw EAbstractError();
+}
+void TOrvTableData::SetDirectBlobData(TOrvCursor&, int32_t, void*,
+                                      TOrvPartialTemporaryBLOBDescriptor&, void*&) {
+  throw EAbstractError();
+}
+void TOrvTableData::FreeDirectBlobData(TOrvCursor&, int32_t, void*,
+                                       TOrvPartialTemporaryBLOBDescriptor&, void*&) {
+  throw EAbstractError();
+}
+bool TOrvTableData::InsertRecord(TOrvCursor&) { throw EAbstractError(); }
+bool TOrvTableData::DeleteRecord(TOrvCursor&) { throw EAbstractError(); }
+bool TOrvTableData::UpdateRecord(TOrvCursor&) { throw EAbstractError(); }
+void TOrvTableData::InternalSetRecNo(TOrvCursor&, int64_t) { throw EAbstractError(); }
+int64_t TOrvTableData::InternalGetRecNo(TOrvCursor&) { throw EAbstractError(); }
+int64_t TOrvTableData::InternalGetRecordCount(TOrvCursor&) { throw EAbstractError(); }
+int64_t TOrvTableData::LastAutoincValue(int32_t, TOrvBaseSession&) { return 0; }
+
+}  // namespace orv
