@@ -12,6 +12,7 @@
 #include "engine/file/OrvActiveSessionsFile.h"
 #include "engine/file/OrvDiskPageManager.h"
 #include "engine/file/OrvSystemDirectory.h"
+#include "engine/file/OrvTableLocksFile.h"
 #include "testing/FileBytes.h"
 #include "testing/ScratchFolder.h"
 
@@ -41,13 +42,22 @@ public:
   }
 
   // A page manager with its own open of the file.
-  std::unique_ptr<TOrvDiskPageManager> Open(bool multiUser = true) const {
+  std::unique_ptr<TOrvDiskPageManager> Open(bool multiUser = true, bool exclusive = false) const {
     auto manager = std::make_unique<TOrvDiskPageManager>();
     TOrvPassword password;
     bool readOnly = false;
     bool repairNeeded = false;
-    manager->OpenDatabase(FFileName, password, readOnly, repairNeeded, false, multiUser);
+    manager->OpenDatabase(FFileName, password, readOnly, repairNeeded, exclusive, multiUser);
     return manager;
+  }
+
+  // Adds a table's locks file for maxSessionCount sessions and commits it; answers its first page.
+  int32_t CreateLocksFile(int32_t maxSessionCount) {
+    auto manager = Open(false);
+    TOrvTableLocksFile file(*manager);
+    const int32_t startPageNo = file.CreateFile(maxSessionCount);
+    manager->ApplyChanges(EngineSession);
+    return startPageNo;
   }
 
   // The first page of a system file, as the directory lists it.
