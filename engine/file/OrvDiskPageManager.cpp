@@ -347,10 +347,16 @@ bool TOrvDiskPageManager::IsPageEncrypted(const TOrvPage& page) const {
 bool TOrvDiskPageManager::InternalReadPage(TOrvPage& page) {
   TFileAccess access(*this);
   if (!page.GetPageBuffer()) page.AllocPageBuffer();
-  // Bytes past the end of the file read as zeros, never as what the buffer held before.
   page.ClearPageBuffer();
-  const bool read =
-      FDatabaseFile->ReadBuffer(page.GetPageBuffer(), GetPageSize(), GetPageOffset(page.GetPageNo()));
+  const int64_t offset = GetPageOffset(page.GetPageNo());
+  // A page the file does not wholly hold cannot be read; its bytes would be zeros or, without
+  // the clearing above, what the buffer held before.
+  bool read = false;
+  try {
+    read = offset + GetPageSize() <= FDatabaseFile->GetSize() &&
+           FDatabaseFile->ReadBuffer(page.GetPageBuffer(), GetPageSize(), offset);
+  } catch (const EOrvException&) {
+  }
   if (!read) {
     page.SetHeaderState(kUnknownPageState);
   } else if (IsPageEncrypted(page)) {

@@ -378,6 +378,9 @@ TEST_F(DiskPageManagerTest, DirectAccessAndMapPagesAreGuarded) {
     EXPECT_EQ(NativeErrorOf([&] { manager->RemovePage(kSession, mapPage); }), 30434);
   }
   EXPECT_EQ(NativeErrorOf([&] { manager->GetPageOffset(-1); }), 10471);
+  // A page past the end of the file is not read as a page of zeros.
+  EXPECT_EQ(NativeErrorOf([&] { manager->GetPage(kSession, 6, AnyPageType, true); }), 20299);
+  EXPECT_EQ(manager->GetSharedPages().Find(6), nullptr);
 }
 
 TEST_F(DiskPageManagerTest, ObjectIdsCountInTheFileAndReadOnlyOpenersWriteNothing) {
