@@ -8,6 +8,7 @@
 #include "engine/file/OrvTableLocksFile.h"
 #include "testing/ChildProcess.h"
 #include "testing/FakeClock.h"
+#include "testing/FaultFileSystem.h"
 #include "testing/RaisedErrors.h"
 #include "testing/TestDatabase.h"
 
@@ -213,6 +214,24 @@ TEST_F(TableLockManagerTest, TransactionLocksGoAndRecordTablesKeepAnIntentLock) 
   EXPECT_TRUE(a.Locks.UnlockRecord(0, a.Table, {5, 1}));
   EXPECT_TRUE(a.Unlock(0, ltSIRW));
   a.Locks.Close();
+}
+
+TEST_F(TableLockManagerTest, LockCallsTheSystemRefusesGrantNothingAndRecordNothing) {
+  testing::TFaultFileSystem faults;
+  testing::TFileSystemOverride installed(faults);
+  TProgram a(FDatabase, FLocksFilePageNo), b(FDatabase, FLocksFilePageNo);
+  faults.FailFrom(testing::TFileOp::Lock, faults.GetCount(testing::TFileOp::Lock) + 1, ENOLCK);
+  EXPECT_FALSE(a.Lock(0, ltS, 3));
+  EXPECT_FALSE(a.Locks.LockRecord(0, a.Table, {1, 1}, 3, 10));
+  EXPECT_TRUE(a.Locks.GetSessionLockList(0).GetItems().empty());
+  faults.FailFrom(testing::TFileOp::Lock, 0);
+  ASSERT_TRUE(a.Lock(0, ltS));
+  EXPECT_FALSE(b.Lock(1, ltRW));
+  // A program whose file handle dies loses its locks with it, as one that ended.
+  faults.KillHandles();
+  TProgram c(FDatabase, FLocksFilePageNo);
+  EXPECT_TRUE(c.Lock(1, ltRW));
+  EXPECT_TRUE(c.Unlock(1, ltRW));
 }
 
 TEST_F(TableLockManagerTest, ExclusiveDatabaseGrantsEveryLockAndRecordsNone) {
