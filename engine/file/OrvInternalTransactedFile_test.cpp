@@ -88,8 +88,9 @@ TEST_F(InternalTransactedFileTest, ContentRoundTripsThroughTheFileAtEverySizeAnd
       std::vector<uint8_t> read(size);
       file.ReadFile(kSession, read.data(), size, true);
       EXPECT_EQ(read, content);
-      if (algorithm == acaNone)
+      if (algorithm == acaNone) {
         EXPECT_EQ(StoredChain().size(), size_t(InternalFilePageCount(size, kDataSize)));
+      }
     }
   }
 }

@@ -71,7 +71,9 @@ TEST_F(TableLockManagerTest, CompatibilityBetweenTwoProgramsFollowsTheTable) {
       ASSERT_TRUE(a.Lock(0, held));
       const bool granted = b.Lock(1, requested);
       EXPECT_EQ(granted, kAllowed[held][requested]);
-      if (granted) EXPECT_TRUE(b.Unlock(1, requested));
+      if (granted) {
+        EXPECT_TRUE(b.Unlock(1, requested));
+      }
       EXPECT_TRUE(a.Unlock(0, held));
     }
   }
@@ -99,7 +101,9 @@ TEST_F(TableLockManagerTest, CompatibilityWithALockHeldByAnotherProcessFollowsTh
       SCOPED_TRACE(::testing::Message() << "held " << int(held) << " requested " << int(requested));
       const bool granted = parent.Lock(1, requested);
       EXPECT_EQ(granted, kAllowed[held][requested]);
-      if (granted) EXPECT_TRUE(parent.Unlock(1, requested));
+      if (granted) {
+        EXPECT_TRUE(parent.Unlock(1, requested));
+      }
     }
     child.Kill();
   }
