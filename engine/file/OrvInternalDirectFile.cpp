@@ -14,12 +14,6 @@ constexpr int32_t kHeaderSize = TOrvInternalFileHeader::StoredSize;
 constexpr int32_t kPageHeaderSize = TOrvDiskPageHeader::StoredSize;
 constexpr int32_t kEngineSession = -2;
 
-[[noreturn]] void RaiseBrokenChain(int32_t links) {
-  throw EOrvException(
-      20300, "Error getting %d-th table file page. Probably database is corrupted and needs repair.",
-      {links});
-}
-
 }  // namespace
 
 TOrvInternalDBDirectAccessFile::TOrvInternalDBDirectAccessFile(TOrvDiskPageManager& pageManager,
@@ -80,7 +74,7 @@ void TOrvInternalDBDirectAccessFile::OpenFile(int32_t startPageNo) {
   std::unordered_set<int32_t> seen;
   int32_t pageNo = FStartPageNo;
   for (int32_t i = 0; i < pages; ++i) {
-    if (pageNo < 0 || !seen.insert(pageNo).second) RaiseBrokenChain(i);
+    if (pageNo < 0 || !seen.insert(pageNo).second) RaiseBrokenInternalFileChain(i);
     const TOrvDiskPageHeader header = ReadPageHeader(pageNo);
     FFilePages.Append(pageNo);
     if (i == 0 && header.NextPageNo < 0) {
@@ -99,7 +93,7 @@ void TOrvInternalDBDirectAccessFile::DeleteFile(int32_t startPageNo) {
   std::unordered_set<int32_t> seen;
   int32_t links = 0;
   for (int32_t pageNo = FStartPageNo; pageNo != -1; ++links) {
-    if (!seen.insert(pageNo).second) RaiseBrokenChain(links);
+    if (!seen.insert(pageNo).second) RaiseBrokenInternalFileChain(links);
     const int32_t next = ReadPageHeader(pageNo).NextPageNo;
     LPageManager->RemovePage(kEngineSession, pageNo);
     pageNo = next;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/foundations/OrvBytes.h"
+#include "engine/foundations/OrvExcept.h"
 
 namespace orv {
 
@@ -27,6 +28,12 @@ TOrvInternalFileHeader TOrvInternalFileHeader::Load(const void* source) {
 int32_t InternalFilePageCount(int64_t size, int32_t pageDataSize) {
   const int64_t bytes = std::max<int64_t>(size, 0) + TOrvInternalFileHeader::StoredSize;
   return static_cast<int32_t>((bytes + pageDataSize - 1) / pageDataSize);
+}
+
+void RaiseBrokenInternalFileChain(int32_t links) {
+  throw EOrvException(
+      20300, "Error getting %d-th table file page. Probably database is corrupted and needs repair.",
+      {links});
 }
 
 }  // namespace orv

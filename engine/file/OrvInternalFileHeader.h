@@ -31,4 +31,8 @@ struct TOrvInternalFileHeader {
 // Pages a chain needs for size stored bytes (at least one); sizes below 0 count as 0.
 int32_t InternalFilePageCount(int64_t size, int32_t pageDataSize);
 
+// Raises 20300 for a chain that comes round again or is shorter than it must be, naming the links
+// followed.
+[[noreturn]] void RaiseBrokenInternalFileChain(int32_t links);
+
 }  // namespace orv

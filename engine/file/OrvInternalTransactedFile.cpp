@@ -14,12 +14,6 @@ namespace {
 
 constexpr int32_t kHeaderSize = TOrvInternalFileHeader::StoredSize;
 
-[[noreturn]] void RaiseBrokenChain(int32_t links) {
-  throw EOrvException(
-      20300, "Error getting %d-th table file page. Probably database is corrupted and needs repair.",
-      {links});
-}
-
 void CheckCount(int32_t count) {
   if (count < 0) throw EOrvException(20412, "Invalid internal file size: %d", {count});
 }
@@ -70,7 +64,7 @@ void TOrvInternalDBTransactedAccessFile::DeleteFile(int32_t sessionID, int32_t s
   std::unordered_set<int32_t> seen;
   int32_t links = 0;
   for (int32_t pageNo = FStartPageNo; pageNo != -1; ++links) {
-    if (!seen.insert(pageNo).second) RaiseBrokenChain(links);
+    if (!seen.insert(pageNo).second) RaiseBrokenInternalFileChain(links);
     int32_t next;
     {
       TOrvPageGuard page = TOrvPageGuard::Get(*LPageManager, sessionID, pageNo, FPageTypeID);
@@ -97,7 +91,7 @@ std::vector<int32_t> TOrvInternalDBTransactedAccessFile::ChainPages(int32_t sess
   std::vector<int32_t> pages;
   std::unordered_set<int32_t> seen;
   for (int32_t pageNo = FStartPageNo; pageNo != -1 && static_cast<int32_t>(pages.size()) < count;) {
-    if (!seen.insert(pageNo).second) RaiseBrokenChain(static_cast<int32_t>(pages.size()));
+    if (!seen.insert(pageNo).second) RaiseBrokenInternalFileChain(static_cast<int32_t>(pages.size()));
     pages.push_back(pageNo);
     TOrvPageGuard page =
         TOrvPageGuard::Get(*LPageManager, sessionID, pageNo, FPageTypeID, synchronizeAllowed);
@@ -132,7 +126,7 @@ void TOrvInternalDBTransactedAccessFile::SetFileSize(int32_t sessionID, int32_t 
   if (newPages > oldPages) {
     const std::vector<int32_t> chain = ChainPages(sessionID, oldPages, true);
     if (static_cast<int32_t>(chain.size()) < oldPages)
-      RaiseBrokenChain(static_cast<int32_t>(chain.size()));
+      RaiseBrokenInternalFileChain(static_cast<int32_t>(chain.size()));
     int32_t last = chain.back();
     for (int32_t i = oldPages; i < newPages; ++i) {
       TOrvPageGuard added = TOrvPageGuard::Add(*LPageManager, sessionID, FPageTypeID);
@@ -143,7 +137,7 @@ void TOrvInternalDBTransactedAccessFile::SetFileSize(int32_t sessionID, int32_t 
     // The pages cut off the chain go back to the free space at the session's commit.
     const std::vector<int32_t> chain = ChainPages(sessionID, oldPages, true);
     if (static_cast<int32_t>(chain.size()) < newPages)
-      RaiseBrokenChain(static_cast<int32_t>(chain.size()));
+      RaiseBrokenInternalFileChain(static_cast<int32_t>(chain.size()));
     SetNextPageNo(sessionID, chain[newPages - 1], -1);
     for (size_t i = newPages; i < chain.size(); ++i) LPageManager->RemovePage(sessionID, chain[i]);
   }
@@ -274,7 +268,7 @@ void TOrvInternalDBTransactedAccessFile::WriteFile(int32_t sessionID, const void
   int32_t written = 0;
   int32_t pageNo = FStartPageNo;
   for (int32_t i = 0; i < pages; ++i) {
-    if (pageNo == -1) RaiseBrokenChain(i);
+    if (pageNo == -1) RaiseBrokenInternalFileChain(i);
     TOrvPageGuard page = TOrvPageGuard::Get(*LPageManager, sessionID, pageNo, FPageTypeID);
     const int32_t offset = i == 0 ? kHeaderSize : 0;
     const int32_t part = std::min(dataSize - offset, size - written);

@@ -89,6 +89,13 @@ bool TOrvTableLockList::RemoveLock(TOrvLockType lockType, int32_t locksFilePageN
   return physical;
 }
 
+std::vector<int32_t> TOrvTableLockList::TablesWith(TOrvLockType lockType) const {
+  std::vector<int32_t> tables;
+  for (const TOrvTableLockItem& item : FLockList)
+    if (item.LockType == lockType) tables.push_back(item.LocksFilePageNo);
+  return tables;
+}
+
 bool TOrvTableLockList::LockExists(TOrvLockType lockType, int32_t locksFilePageNo) const {
   return Find(lockType, locksFilePageNo) != nullptr;
 }
@@ -179,20 +186,22 @@ bool TOrvDatabaseTableLockManager::LockTable(int32_t sessionID, TOrvLockType loc
   return false;
 }
 
+bool TOrvDatabaseTableLockManager::WaitForFileLock(TOrvTableLocksFile& tableLocksFile,
+                                                   TSection& section) {
+  for (int32_t attempt = 0; attempt < kReleaseTryCount; ++attempt) {
+    if (tableLocksFile.LockFile()) return true;
+    section.Pause(kReleaseDelayMS);
+  }
+  return false;
+}
+
 bool TOrvDatabaseTableLockManager::MakeWeakerLocksPhysical(int32_t sessionID,
                                                            TOrvLockType lockType,
                                                            TOrvTableLocksFile& tableLocksFile,
                                                            TSection& section) {
   // The holder of ltX holds the whole-file lock already.
   const bool needFileLock = lockType != ltX;
-  if (needFileLock) {
-    bool locked = false;
-    for (int32_t attempt = 0; attempt < kReleaseTryCount && !locked; ++attempt) {
-      locked = tableLocksFile.LockFile();
-      if (!locked) section.Pause(kReleaseDelayMS);
-    }
-    if (!locked) return false;
-  }
+  if (needFileLock && !WaitForFileLock(tableLocksFile, section)) return false;
   TOrvTableLockList& list = Sessions(sessionID);
   const int32_t table = tableLocksFile.GetStartPageNo();
   bool allTaken = true;
@@ -215,6 +224,24 @@ bool TOrvDatabaseTableLockManager::MakeWeakerLocksPhysical(int32_t sessionID,
   return allTaken;
 }
 
+bool TOrvDatabaseTableLockManager::ReleasePhysicalLock(int32_t sessionID, TOrvLockType lockType,
+                                                       TOrvTableLocksFile& tableLocksFile,
+                                                       TSection& section) {
+  if (lockType == ltX) {
+    // The whole-file lock was the ltX lock.
+    for (int32_t attempt = 0; attempt < kReleaseTryCount; ++attempt) {
+      if (tableLocksFile.UnlockFile()) return true;
+      section.Pause(kReleaseDelayMS);
+    }
+    return false;
+  }
+  if (!WaitForFileLock(tableLocksFile, section)) return false;
+  const bool unlocked = tableLocksFile.UnlockTable(sessionID, lockType);
+  tableLocksFile.UnlockFile();
+  if (!unlocked) throw EOrvException(20204, "Cannot unlock table");
+  return true;
+}
+
 bool TOrvDatabaseTableLockManager::UnlockTable(int32_t sessionID, TOrvLockType lockType,
                                                TOrvTableLocksFile& tableLocksFile,
                                                bool ignoreIfNoLock, bool ignoreCount) {
@@ -228,19 +255,8 @@ bool TOrvDatabaseTableLockManager::UnlockTable(int32_t sessionID, TOrvLockType l
 
   bool released = false;
   try {
-    if (MakeWeakerLocksPhysical(sessionID, lockType, tableLocksFile, section)) {
-      for (int32_t attempt = 0; attempt < kReleaseTryCount && !released; ++attempt) {
-        if (lockType == ltX) {
-          released = tableLocksFile.UnlockFile();
-        } else if (tableLocksFile.LockFile()) {
-          const bool unlocked = tableLocksFile.UnlockTable(sessionID, lockType);
-          tableLocksFile.UnlockFile();
-          if (!unlocked) throw EOrvException(20204, "Cannot unlock table");
-          released = true;
-        }
-        if (!released) section.Pause(kReleaseDelayMS);
-      }
-    }
+    released = MakeWeakerLocksPhysical(sessionID, lockType, tableLocksFile, section) &&
+               ReleasePhysicalLock(sessionID, lockType, tableLocksFile, section);
   } catch (...) {
     list.AddLock(lockType, table, true, true);
     throw;
@@ -296,16 +312,11 @@ bool TOrvDatabaseTableLockManager::UnlockRecord(int32_t sessionID,
   const int32_t table = tableLocksFile.GetStartPageNo();
   if (!list.LockExists(ltU, table)) return false;
   if (!list.RemoveLock(ltU, table, false)) return true;
-  for (int32_t attempt = 0; attempt < kReleaseTryCount; ++attempt) {
-    if (tableLocksFile.LockFile()) {
-      const bool unlocked = tableLocksFile.UnlockRecord(sessionID, recordID);
-      tableLocksFile.UnlockFile();
-      if (!unlocked) throw EOrvException(20206, "Cannot unlock record");
-      return true;
-    }
-    section.Pause(kReleaseDelayMS);
-  }
-  return false;
+  if (!WaitForFileLock(tableLocksFile, section)) return false;
+  const bool unlocked = tableLocksFile.UnlockRecord(sessionID, recordID);
+  tableLocksFile.UnlockFile();
+  if (!unlocked) throw EOrvException(20206, "Cannot unlock record");
+  return true;
 }
 
 bool TOrvDatabaseTableLockManager::IsRecordLocked(int32_t sessionID,
@@ -318,12 +329,12 @@ bool TOrvDatabaseTableLockManager::IsRecordLocked(int32_t sessionID,
 
 void TOrvDatabaseTableLockManager::ReleaseLocks(int32_t sessionID,
                                                 std::initializer_list<TOrvLockType> lockTypes) {
-  // Taken from a copy: a release that fails puts its lock back at the end of the list.
-  const std::vector<TOrvTableLockItem> items = Sessions(sessionID).GetItems();
-  for (const TOrvTableLockItem& item : items) {
-    if (std::find(lockTypes.begin(), lockTypes.end(), item.LockType) == lockTypes.end()) continue;
-    TOpenLocksFile file(*LPageManager, item.LocksFilePageNo);
-    UnlockTable(sessionID, item.LockType, *file, false, true);
+  TOrvTableLockList& list = Sessions(sessionID);
+  for (TOrvLockType lockType : lockTypes) {
+    for (int32_t table : list.TablesWith(lockType)) {
+      TOpenLocksFile file(*LPageManager, table);
+      UnlockTable(sessionID, lockType, *file, false, true);
+    }
   }
 }
 
@@ -331,11 +342,8 @@ bool TOrvDatabaseTableLockManager::AddRWLocksBeforeCommit(int32_t sessionID) {
   TSection section(FCSect, false);
   TOrvTableLockList& list = Sessions(sessionID);
   if (list.GetItems().empty()) return true;
-  std::vector<int32_t> tables;
-  for (const TOrvTableLockItem& item : list.GetItems())
-    if (item.LockType == ltXIRW) tables.push_back(item.LocksFilePageNo);
   bool locked = true;
-  for (int32_t table : tables) {
+  for (int32_t table : list.TablesWith(ltXIRW)) {
     if (list.StrongerLockExists(ltRW, table)) continue;
     TOpenLocksFile file(*LPageManager, table);
     locked = LockTable(sessionID, ltRW, *file, kTransactionTryCount, kTransactionDelayMS, true,
@@ -343,13 +351,10 @@ bool TOrvDatabaseTableLockManager::AddRWLocksBeforeCommit(int32_t sessionID) {
     if (!locked) break;
   }
   if (locked) return true;
-  const std::vector<TOrvTableLockItem> items = list.GetItems();
-  for (const TOrvTableLockItem& item : items) {
-    if (item.LockType != ltRW) continue;
-    TOpenLocksFile file(*LPageManager, item.LocksFilePageNo);
+  for (int32_t table : list.TablesWith(ltRW)) {
+    TOpenLocksFile file(*LPageManager, table);
     UnlockTable(sessionID, ltRW, *file, false, false);
-    if (list.LockExists(ltRW, item.LocksFilePageNo))
-      throw EOrvException(20234, "Some table locks still exist");
+    if (list.LockExists(ltRW, table)) throw EOrvException(20234, "Some table locks still exist");
   }
   return false;
 }
@@ -357,13 +362,10 @@ bool TOrvDatabaseTableLockManager::AddRWLocksBeforeCommit(int32_t sessionID) {
 bool TOrvDatabaseTableLockManager::ClearTransactionLocks(int32_t sessionID) {
   TSection section(FCSect, false);
   TOrvTableLockList& list = Sessions(sessionID);
-  std::vector<int32_t> recordTables;
-  for (const TOrvTableLockItem& item : list.GetItems())
-    if (item.LockType == ltU) recordTables.push_back(item.LocksFilePageNo);
   // A table where a record stays locked keeps an ltSIRW lock; the session asks for it only when
   // it holds none there, since asking again for a held ltSIRW is refused.
   bool keptRecordTables = true;
-  for (int32_t table : recordTables) {
+  for (int32_t table : list.TablesWith(ltU)) {
     if (list.LockExists(ltSIRW, table)) continue;
     TOpenLocksFile file(*LPageManager, table);
     if (!LockTable(sessionID, ltSIRW, *file, kTransactionTryCount, kTransactionDelayMS, true,

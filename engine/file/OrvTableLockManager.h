@@ -63,6 +63,8 @@ public:
 
   const std::vector<TOrvTableLockItem>& GetItems() const { return FLockList; }
   const TOrvTableLockItem* Find(TOrvLockType lockType, int32_t locksFilePageNo) const;
+  // The tables (locks file pages) the session holds the type on, in list order.
+  std::vector<int32_t> TablesWith(TOrvLockType lockType) const;
 
 private:
   std::vector<TOrvTableLockItem> FLockList;
@@ -120,6 +122,12 @@ private:
   class TSection;
 
   TOrvTableLockList& Sessions(int32_t sessionID);
+  // Takes the locks file's whole-file lock, up to 4500 tries 20 ms apart, pausing outside the
+  // critical section.
+  bool WaitForFileLock(TOrvTableLocksFile& tableLocksFile, TSection& section);
+  // Releases the byte (ltX: the whole-file lock) of a lock that went; 20204 when refused.
+  bool ReleasePhysicalLock(int32_t sessionID, TOrvLockType lockType,
+                           TOrvTableLocksFile& tableLocksFile, TSection& section);
   bool MakeWeakerLocksPhysical(int32_t sessionID, TOrvLockType lockType,
                                TOrvTableLocksFile& tableLocksFile, TSection& section);
   // UnlockTable of every lock of the types on the session's list, each taken whole.
