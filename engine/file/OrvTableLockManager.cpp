@@ -186,10 +186,16 @@ bool TOrvDatabaseTableLockManager::LockTable(int32_t sessionID, TOrvLockType loc
   return false;
 }
 
-bool TOrvDatabaseTableLockManager::WaitForFileLock(TOrvTableLocksFile& tableLocksFile,
-                                                   TSection& section) {
+bool TOrvDatabaseTableLockManager::WaitForFileLock(int32_t sessionID,
+                                                   TOrvTableLocksFile& tableLocksFile,
+                                                   TSection& section, bool& taken) {
+  // The holder of ltX has the whole-file lock already: it is its ltX lock.
+  const TOrvTableLockItem* exclusive =
+      Sessions(sessionID).Find(ltX, tableLocksFile.GetStartPageNo());
+  taken = false;
+  if (exclusive && exclusive->HasPhysicalLock) return true;
   for (int32_t attempt = 0; attempt < kReleaseTryCount; ++attempt) {
-    if (tableLocksFile.LockFile()) return true;
+    if (tableLocksFile.LockFile()) return taken = true;
     section.Pause(kReleaseDelayMS);
   }
   return false;
@@ -199,9 +205,9 @@ bool TOrvDatabaseTableLockManager::MakeWeakerLocksPhysical(int32_t sessionID,
                                                            TOrvLockType lockType,
                                                            TOrvTableLocksFile& tableLocksFile,
                                                            TSection& section) {
-  // The holder of ltX holds the whole-file lock already.
-  const bool needFileLock = lockType != ltX;
-  if (needFileLock && !WaitForFileLock(tableLocksFile, section)) return false;
+  // The ltX that goes held the whole-file lock, and holds it until it is released.
+  bool taken = false;
+  if (lockType != ltX && !WaitForFileLock(sessionID, tableLocksFile, section, taken)) return false;
   TOrvTableLockList& list = Sessions(sessionID);
   const int32_t table = tableLocksFile.GetStartPageNo();
   bool allTaken = true;
@@ -217,10 +223,10 @@ bool TOrvDatabaseTableLockManager::MakeWeakerLocksPhysical(int32_t sessionID,
       allTaken = allTaken && taken;
     }
   } catch (...) {
-    if (needFileLock) tableLocksFile.UnlockFile();
+    if (taken) tableLocksFile.UnlockFile();
     throw;
   }
-  if (needFileLock) tableLocksFile.UnlockFile();
+  if (taken) tableLocksFile.UnlockFile();
   return allTaken;
 }
 
@@ -235,9 +241,10 @@ bool TOrvDatabaseTableLockManager::ReleasePhysicalLock(int32_t sessionID, TOrvLo
     }
     return false;
   }
-  if (!WaitForFileLock(tableLocksFile, section)) return false;
+  bool taken;
+  if (!WaitForFileLock(sessionID, tableLocksFile, section, taken)) return false;
   const bool unlocked = tableLocksFile.UnlockTable(sessionID, lockType);
-  tableLocksFile.UnlockFile();
+  if (taken) tableLocksFile.UnlockFile();
   if (!unlocked) throw EOrvException(20204, "Cannot unlock table");
   return true;
 }
@@ -312,9 +319,10 @@ bool TOrvDatabaseTableLockManager::UnlockRecord(int32_t sessionID,
   const int32_t table = tableLocksFile.GetStartPageNo();
   if (!list.LockExists(ltU, table)) return false;
   if (!list.RemoveLock(ltU, table, false)) return true;
-  if (!WaitForFileLock(tableLocksFile, section)) return false;
+  bool taken;
+  if (!WaitForFileLock(sessionID, tableLocksFile, section, taken)) return false;
   const bool unlocked = tableLocksFile.UnlockRecord(sessionID, recordID);
-  tableLocksFile.UnlockFile();
+  if (taken) tableLocksFile.UnlockFile();
   if (!unlocked) throw EOrvException(20206, "Cannot unlock record");
   return true;
 }

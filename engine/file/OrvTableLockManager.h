@@ -122,9 +122,11 @@ private:
   class TSection;
 
   TOrvTableLockList& Sessions(int32_t sessionID);
-  // Takes the locks file's whole-file lock, up to 4500 tries 20 ms apart, pausing outside the
-  // critical section.
-  bool WaitForFileLock(TOrvTableLocksFile& tableLocksFile, TSection& section);
+  // The locks file's whole-file lock for one decision: taken (up to 4500 tries 20 ms apart,
+  // pausing outside the critical section), or already held as the session's ltX lock, which
+  // leaves taken False so that the caller does not release it.
+  bool WaitForFileLock(int32_t sessionID, TOrvTableLocksFile& tableLocksFile, TSection& section,
+                       bool& taken);
   // Releases the byte (ltX: the whole-file lock) of a lock that went; 20204 when refused.
   bool ReleasePhysicalLock(int32_t sessionID, TOrvLockType lockType,
                            TOrvTableLocksFile& tableLocksFile, TSection& section);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <random>
 
 #include "engine/file/OrvDiskPageManager.h"
 #include "engine/file/OrvTableLocksFile.h"
@@ -236,6 +238,51 @@ TEST_F(TableLockManagerTest, LockCallsTheSystemRefusesGrantNothingAndRecordNothi
   TProgram c(FDatabase, FLocksFilePageNo);
   EXPECT_TRUE(c.Lock(1, ltRW));
   EXPECT_TRUE(c.Unlock(1, ltRW));
+}
+
+// Seeded random takes and releases by four sessions of two programs, each answer checked against a
+// model that knows only the counts each session holds and the compatibility table. The suite runs
+// a slice; ORV_FULL_CAMPAIGNS=1 runs the long campaign.
+TEST_F(TableLockManagerTest, RandomTakesAndReleasesAgreeWithTheCompatibilityTable) {
+  const bool full = std::getenv("ORV_FULL_CAMPAIGNS") != nullptr;
+  const int seeds = full ? 50 : 4;
+  const int steps = full ? 2000 : 300;
+  for (int seed = 1; seed <= seeds; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    TProgram programs[2] = {{FDatabase, FLocksFilePageNo}, {FDatabase, FLocksFilePageNo}};
+    int held[4][7] = {};  // sessions 0, 1 in the first program, 2, 3 in the second
+    const auto program = [&](int session) -> TProgram& { return programs[session / 2]; };
+    for (int step = 0; step < steps; ++step) {
+      const int session = static_cast<int>(random() % 4);
+      const auto type = static_cast<TOrvLockType>(random() % 7);
+      if (held[session][type] > 0 && random() % 2 == 0) {
+        ASSERT_TRUE(program(session).Unlock(session, type)) << "step " << step;
+        --held[session][type];
+        continue;
+      }
+      bool expected = true;
+      if (held[session][type] > 0) {
+        expected = type != ltSIRW;
+      } else {
+        for (int other = 0; other < 4; ++other)
+          for (TOrvLockType h : kTypes)
+            if (other != session && held[other][h] > 0 && !kAllowed[h][type]) expected = false;
+      }
+      ASSERT_EQ(program(session).Lock(session, type), expected)
+          << "step " << step << " session " << session << " type " << int(type);
+      if (expected) ++held[session][type];
+    }
+    // Releases in an order of their own leave nothing behind.
+    for (int session = 0; session < 4; ++session)
+      for (TOrvLockType type : kTypes)
+        for (; held[session][type] > 0; --held[session][type])
+          ASSERT_TRUE(program(session).Unlock(session, type));
+    for (TProgram& p : programs) p.Locks.Close();
+    TProgram fresh(FDatabase, FLocksFilePageNo);
+    EXPECT_TRUE(fresh.Lock(0, ltX));
+    EXPECT_TRUE(fresh.Unlock(0, ltX));
+  }
 }
 
 TEST_F(TableLockManagerTest, ExclusiveDatabaseGrantsEveryLockAndRecordsNone) {
