@@ -129,6 +129,14 @@ TEST_F(TableLockManagerTest, CoveredLockIsLogicalAndBecomesPhysicalWhenItsCoverG
   EXPECT_TRUE(a.Unlock(0, ltS));
   EXPECT_TRUE(b.Lock(1, ltRW));
   EXPECT_TRUE(b.Unlock(1, ltRW));
+  // A lock taken before ltX is released under the whole-file lock that ltX holds.
+  ASSERT_TRUE(a.Lock(0, ltRW));
+  ASSERT_TRUE(a.Lock(0, ltX));
+  EXPECT_TRUE(a.Unlock(0, ltRW));
+  EXPECT_FALSE(b.Lock(1, ltIS));
+  EXPECT_TRUE(a.Unlock(0, ltX));
+  EXPECT_TRUE(b.Lock(1, ltRW));
+  EXPECT_TRUE(b.Unlock(1, ltRW));
 }
 
 TEST_F(TableLockManagerTest, EachTakeNeedsItsOwnRelease) {
