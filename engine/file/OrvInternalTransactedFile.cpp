@@ -190,15 +190,56 @@ std::vector<int32_t> TOrvInternalDBTransactedAccessFile::CheckedChain(int32_t se
   return chain;
 }
 
+void TOrvInternalDBTransactedAccessFile::CopyStored(int32_t sessionID,
+                                                    const std::vector<int32_t>& chain,
+                                                    int32_t count, uint8_t* target,
+                                                    bool synchronizeAllowed) {
+  const int32_t dataSize = LPageManager->GetPageDataSize();
+  int32_t copied = 0;
+  for (size_t i = 0; i < chain.size() && copied < count; ++i) {
+    TOrvPageGuard page =
+        TOrvPageGuard::Get(*LPageManager, sessionID, chain[i], FPageTypeID, synchronizeAllowed);
+    const int32_t offset = i == 0 ? kHeaderSize : 0;
+    const int32_t part = std::min(dataSize - offset, count - copied);
+    std::memcpy(target + copied, page->GetPageData() + offset, part);
+    copied += part;
+  }
+}
+
+TOrvCompressionBuffer TOrvInternalDBTransactedAccessFile::Decompressed(
+    int32_t sessionID, int32_t size, int32_t decompressedSize,
+    TOrvCompressionAlgorithm algorithm, bool synchronizeAllowed) {
+  // The chain must hold the stored bytes before a buffer is taken for them.
+  const std::vector<int32_t> chain = CheckedChain(sessionID, size, size, synchronizeAllowed);
+  TOrvMemoryBlock stored(size);
+  CopyStored(sessionID, chain, size, stored.Get(), synchronizeAllowed);
+  // ZLIB and BZIP output grows as the data asks, so a damaged DecompressedSize asks for no memory;
+  // PPM needs the size.
+  TOrvCompressionBuffer content;
+  int32_t contentSize = algorithm == acaPPM ? decompressedSize : 0;
+  if (!DecompressBuffer(algorithm, stored.Get(), size, content, contentSize) ||
+      contentSize != decompressedSize)
+    throw EOrvException(20189, "Table file decompression error. Possible table corruption (%s)",
+                        {GetLastCompressionError()});
+  return content;
+}
+
 std::vector<uint8_t> TOrvInternalDBTransactedAccessFile::ReadContent(int32_t sessionID,
                                                                      bool synchronizeAllowed) {
+  CheckOpened("ReadFile");
   int32_t size, decompressedSize;
   TOrvCompressionAlgorithm algorithm;
   bool changed;
   GetFileSize(sessionID, size, decompressedSize, algorithm, changed, synchronizeAllowed);
-  if (algorithm == acaNone) CheckedChain(sessionID, decompressedSize, size, synchronizeAllowed);
-  std::vector<uint8_t> content(std::max(decompressedSize, 0));
-  ReadFile(sessionID, content.data(), static_cast<int32_t>(content.size()), synchronizeAllowed);
+  if (algorithm != acaNone) {
+    const TOrvCompressionBuffer content =
+        Decompressed(sessionID, size, decompressedSize, algorithm, synchronizeAllowed);
+    return {content.get(), content.get() + decompressedSize};
+  }
+  const std::vector<int32_t> chain =
+      CheckedChain(sessionID, decompressedSize, size, synchronizeAllowed);
+  std::vector<uint8_t> content(decompressedSize);
+  CopyStored(sessionID, chain, decompressedSize, content.data(), synchronizeAllowed);
   return content;
 }
 
@@ -213,36 +254,13 @@ void TOrvInternalDBTransactedAccessFile::ReadFile(int32_t sessionID, void* buffe
   if (decompressedSize < count)
     throw EOrvException(30387, "Cannot read internal file. FileSize=%d. ReadSize=%d",
                         {decompressedSize, count});
-  const bool compressed = algorithm != acaNone;
-  const int32_t wanted = compressed ? size : count;
-
-  // The chain must hold the bytes before a buffer is taken for them.
-  const std::vector<int32_t> chain = CheckedChain(sessionID, wanted, size, synchronizeAllowed);
-  const int32_t dataSize = LPageManager->GetPageDataSize();
-
-  TOrvMemoryBlock stored;
-  uint8_t* target = static_cast<uint8_t*>(buffer);
-  if (compressed) {
-    stored = TOrvMemoryBlock(wanted);
-    target = stored.Get();
+  if (algorithm == acaNone) {
+    const std::vector<int32_t> chain = CheckedChain(sessionID, count, size, synchronizeAllowed);
+    CopyStored(sessionID, chain, count, static_cast<uint8_t*>(buffer), synchronizeAllowed);
+    return;
   }
-  int32_t copied = 0;
-  for (size_t i = 0; i < chain.size() && copied < wanted; ++i) {
-    TOrvPageGuard page =
-        TOrvPageGuard::Get(*LPageManager, sessionID, chain[i], FPageTypeID, synchronizeAllowed);
-    const int32_t offset = i == 0 ? kHeaderSize : 0;
-    const int32_t part = std::min(dataSize - offset, wanted - copied);
-    std::memcpy(target + copied, page->GetPageData() + offset, part);
-    copied += part;
-  }
-  if (!compressed) return;
-
-  TOrvCompressionBuffer content;
-  int32_t contentSize = decompressedSize;
-  if (!DecompressBuffer(algorithm, stored.Get(), size, content, contentSize) ||
-      contentSize < count)
-    throw EOrvException(20189, "Table file decompression error. Possible table corruption (%s)",
-                        {GetLastCompressionError()});
+  const TOrvCompressionBuffer content =
+      Decompressed(sessionID, size, decompressedSize, algorithm, synchronizeAllowed);
   if (count > 0) std::memcpy(buffer, content.get(), count);
 }
 

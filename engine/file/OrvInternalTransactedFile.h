@@ -53,7 +53,7 @@ public:
   // decompress, 20412 for a negative count.
   void ReadFile(int32_t sessionID, void* buffer, int32_t count, bool synchronizeAllowed);
   // The whole content, read as ReadFile does; an uncompressed file's size is checked against its
-  // chain before the buffer is taken.
+  // chain before the buffer is taken, and a ZLIB or BZIP file's buffer grows with its data.
   std::vector<uint8_t> ReadContent(int32_t sessionID, bool synchronizeAllowed);
   // Replaces the content with count bytes, compressed unless the algorithm is acaNone. 20187
   // when compression fails (which includes count 0), 20412 for a negative count.
@@ -76,6 +76,13 @@ private:
   // holds fewer.
   std::vector<int32_t> CheckedChain(int32_t sessionID, int32_t wanted, int32_t size,
                                     bool synchronizeAllowed);
+  // Copies count stored bytes from the chain's pages into target.
+  void CopyStored(int32_t sessionID, const std::vector<int32_t>& chain, int32_t count,
+                  uint8_t* target, bool synchronizeAllowed);
+  // The content of a compressed file; 20189 when the stored bytes do not decompress to exactly
+  // decompressedSize bytes.
+  TOrvCompressionBuffer Decompressed(int32_t sessionID, int32_t size, int32_t decompressedSize,
+                                     TOrvCompressionAlgorithm algorithm, bool synchronizeAllowed);
   // Links the page to the next one (-1 ends the chain) and marks it dirty.
   void SetNextPageNo(int32_t sessionID, int32_t pageNo, int32_t nextPageNo);
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "engine/file/OrvDiskFileLayout.h"
@@ -88,6 +90,7 @@ TEST_F(InternalTransactedFileTest, ContentRoundTripsThroughTheFileAtEverySizeAnd
       std::vector<uint8_t> read(size);
       file.ReadFile(kSession, read.data(), size, true);
       EXPECT_EQ(read, content);
+      EXPECT_EQ(file.ReadContent(kSession, true), content);
       if (algorithm == acaNone) {
         EXPECT_EQ(StoredChain().size(), size_t(InternalFilePageCount(size, kDataSize)));
       }
@@ -170,6 +173,40 @@ TEST_F(InternalTransactedFileTest, ChainThatComesRoundAgainIsReportedNotFollowed
   reader->CancelChanges(kSession);
   EXPECT_EQ(NativeErrorOf([&] { file.DeleteFile(kSession, -1); }), 20300);
   reader->CancelChanges(kSession);
+}
+
+// Seeded damage to the links, page types and file header of a chain: every read ends in the
+// content or an engine error, never a crash, a sanitizer finding or a huge buffer. The suite runs
+// a slice; ORV_FULL_CAMPAIGNS=1 runs the long campaign.
+TEST_F(InternalTransactedFileTest, DamagedChainsEndInTheContentOrAnEngineError) {
+  const int seeds = std::getenv("ORV_FULL_CAMPAIGNS") ? 2000 : 60;
+  for (TOrvCompressionAlgorithm algorithm : {acaNone, acaZLIB, acaBZIP, acaPPM}) {
+    WriteAndCommit(Content(algorithm == acaNone ? 3 * kDataSize : 60000), algorithm);
+    const std::vector<int32_t> chain = StoredChain();
+    const std::vector<uint8_t> clean = FDatabase.Bytes();
+    for (int seed = 1; seed <= seeds; ++seed) {
+      SCOPED_TRACE(::testing::Message() << "algorithm " << int(algorithm) << " seed " << seed);
+      testing::WriteFileBytes(FDatabase.FileName(), clean);
+      std::mt19937 random(seed);
+      auto writer = FDatabase.Open(false);
+      for (int damage = 0; damage < 1 + int(random() % 3); ++damage) {
+        const int32_t pageNo = chain[random() % chain.size()];
+        // NextPageNo, PageType, or a byte of the file header.
+        const int32_t offsets[] = {10, 11, 12, 13, 8, 40, 41, 42, 44, 45, 46, 48, 49};
+        const int32_t offset = offsets[random() % std::size(offsets)];
+        const uint8_t value = static_cast<uint8_t>(random() % 4 == 0 ? 0xFF : random());
+        writer->WritePageRegion(&value, pageNo, static_cast<uint16_t>(offset), 1);
+      }
+      auto reader = FDatabase.Open(false);
+      try {
+        const std::vector<uint8_t> read = File(*reader).ReadContent(kSession, true);
+        EXPECT_LE(read.size(), size_t(1) << 20);
+      } catch (const EOrvException&) {
+      }
+    }
+    testing::WriteFileBytes(FDatabase.FileName(), clean);
+    FManager = FDatabase.Open(false);
+  }
 }
 
 TEST_F(InternalTransactedFileTest, DeletingRemovesEveryPageOfTheChain) {
