@@ -18,7 +18,8 @@ int32_t TOrvActiveSessionsFile::CreateFile(int32_t maxSessionCount) {
 }
 
 void TOrvActiveSessionsFile::OpenFile(int32_t startPageNo) {
-  auto handle = std::make_unique<TOrvInternalDBDirectAccessFile>(*LPageManager, ptActiveSessionList);
+  auto handle =
+      std::make_unique<TOrvInternalDBDirectAccessFile>(*LPageManager, ptActiveSessionList);
   handle->OpenFile(startPageNo);
   FMaxSessionCount = std::min(handle->GetSize(), handle->GetFileSize());
   FHandle = std::move(handle);
@@ -100,8 +101,8 @@ bool TOrvActiveSessionsFile::SingleUserConnect() {
   LockSessions();
   bool connected;
   try {
-    connected = !FHandle->IsRegionLocked(0, FMaxSessionCount) &&
-                FHandle->LockRegion(0, FMaxSessionCount);
+    connected =
+        !FHandle->IsRegionLocked(0, FMaxSessionCount) && FHandle->LockRegion(0, FMaxSessionCount);
   } catch (...) {
     FHandle->UnlockFile();
     throw;

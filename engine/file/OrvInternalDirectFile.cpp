@@ -43,7 +43,8 @@ void TOrvInternalDBDirectAccessFile::CreateFile(int32_t size) {
       header.Store(page->GetPageData());
       FStartPageNo = page->GetPageNo();
     } else {
-      TOrvPageGuard prior = TOrvPageGuard::Get(*LPageManager, kEngineSession, previous, FPageTypeID);
+      TOrvPageGuard prior =
+          TOrvPageGuard::Get(*LPageManager, kEngineSession, previous, FPageTypeID);
       TOrvDiskPageHeader header = prior->GetPageHeader();
       header.NextPageNo = page->GetPageNo();
       prior->SetPageHeader(header);

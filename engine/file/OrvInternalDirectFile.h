@@ -67,7 +67,7 @@ public:
 
 private:
   struct TPosition {
-    int32_t Index;   // entry of the page list
+    int32_t Index;  // entry of the page list
     int32_t PageNo;
     int32_t Offset;  // from the start of the page
   };

@@ -92,8 +92,9 @@ TEST_F(InternalDirectFileTest, PositionsOutsideTheFileAreRefused) {
   char byte = 0;
   const EOrvException past = Raised([&] { file.ReadBuffer(&byte, 1, 6001); });
   EXPECT_EQ(past.NativeError, 20159);
-  EXPECT_EQ(past.Message,
-            "Seek position bigger than file size. FileSize=6000. Position=6001 - Native error: 20159");
+  EXPECT_EQ(
+      past.Message,
+      "Seek position bigger than file size. FileSize=6000. Position=6001 - Native error: 20159");
   EXPECT_EQ(NativeErrorOf([&] { file.LockByte(-1); }), 20159);
   const EOrvException write = Raised([&] { file.WriteBuffer("xyz", 3, 5998); });
   EXPECT_EQ(write.NativeError, 20158);

@@ -32,7 +32,8 @@ int32_t InternalFilePageCount(int64_t size, int32_t pageDataSize) {
 
 void RaiseBrokenInternalFileChain(int32_t links) {
   throw EOrvException(
-      20300, "Error getting %d-th table file page. Probably database is corrupted and needs repair.",
+      20300,
+      "Error getting %d-th table file page. Probably database is corrupted and needs repair.",
       {links});
 }
 

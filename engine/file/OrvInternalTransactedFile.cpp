@@ -86,12 +86,13 @@ void TOrvInternalDBTransactedAccessFile::InitFileHeader(int32_t sessionID) {
 }
 
 std::vector<int32_t> TOrvInternalDBTransactedAccessFile::ChainPages(int32_t sessionID,
-                                                                     int32_t count,
-                                                                     bool synchronizeAllowed) {
+                                                                    int32_t count,
+                                                                    bool synchronizeAllowed) {
   std::vector<int32_t> pages;
   std::unordered_set<int32_t> seen;
   for (int32_t pageNo = FStartPageNo; pageNo != -1 && static_cast<int32_t>(pages.size()) < count;) {
-    if (!seen.insert(pageNo).second) RaiseBrokenInternalFileChain(static_cast<int32_t>(pages.size()));
+    if (!seen.insert(pageNo).second)
+      RaiseBrokenInternalFileChain(static_cast<int32_t>(pages.size()));
     pages.push_back(pageNo);
     TOrvPageGuard page =
         TOrvPageGuard::Get(*LPageManager, sessionID, pageNo, FPageTypeID, synchronizeAllowed);
@@ -109,9 +110,9 @@ void TOrvInternalDBTransactedAccessFile::SetNextPageNo(int32_t sessionID, int32_
   page->SetIsDirty(true);
 }
 
-void TOrvInternalDBTransactedAccessFile::SetFileSize(int32_t sessionID, int32_t newSize,
-                                                     int32_t decompressedSize,
-                                                     TOrvCompressionAlgorithm compressionAlgorithm) {
+void TOrvInternalDBTransactedAccessFile::SetFileSize(
+    int32_t sessionID, int32_t newSize, int32_t decompressedSize,
+    TOrvCompressionAlgorithm compressionAlgorithm) {
   CheckOpened("SetSize");
   CheckCount(newSize);
   const int32_t dataSize = LPageManager->GetPageDataSize();
@@ -157,8 +158,8 @@ void TOrvInternalDBTransactedAccessFile::GetFileSize(int32_t sessionID, int32_t&
                                                      bool& fileWasChanged,
                                                      bool synchronizeAllowed) {
   CheckOpened("GetSize");
-  TOrvPageGuard first = TOrvPageGuard::Get(*LPageManager, sessionID, FStartPageNo, FPageTypeID,
-                                           synchronizeAllowed);
+  TOrvPageGuard first =
+      TOrvPageGuard::Get(*LPageManager, sessionID, FStartPageNo, FPageTypeID, synchronizeAllowed);
   const TOrvInternalFileHeader header = TOrvInternalFileHeader::Load(first->GetPageData());
   size = header.Size;
   decompressedSize = header.DecompressedSize;
@@ -175,14 +176,15 @@ int32_t TOrvInternalDBTransactedAccessFile::GetSize(int32_t sessionID) {
 }
 
 std::vector<int32_t> TOrvInternalDBTransactedAccessFile::CheckedChain(int32_t sessionID,
-                                                                       int32_t wanted, int32_t size,
-                                                                       bool synchronizeAllowed) {
+                                                                      int32_t wanted, int32_t size,
+                                                                      bool synchronizeAllowed) {
   const int32_t dataSize = LPageManager->GetPageDataSize();
   std::vector<int32_t> chain =
       ChainPages(sessionID, InternalFilePageCount(wanted, dataSize), synchronizeAllowed);
   const int64_t held = int64_t{dataSize} * static_cast<int64_t>(chain.size()) - kHeaderSize;
   if (wanted < 0 || held < wanted) {
-    const int32_t readable = static_cast<int32_t>(std::clamp<int64_t>(held, 0, std::max(wanted, 0)));
+    const int32_t readable =
+        static_cast<int32_t>(std::clamp<int64_t>(held, 0, std::max(wanted, 0)));
     throw EOrvException(
         30388, "Cannot read %d bytes from internal file. FileSize=%d. ReadSize=%d, Count=%d",
         {wanted, size, readable, wanted});
@@ -207,8 +209,8 @@ void TOrvInternalDBTransactedAccessFile::CopyStored(int32_t sessionID,
 }
 
 TOrvCompressionBuffer TOrvInternalDBTransactedAccessFile::Decompressed(
-    int32_t sessionID, int32_t size, int32_t decompressedSize,
-    TOrvCompressionAlgorithm algorithm, bool synchronizeAllowed) {
+    int32_t sessionID, int32_t size, int32_t decompressedSize, TOrvCompressionAlgorithm algorithm,
+    bool synchronizeAllowed) {
   // The chain must hold the stored bytes before a buffer is taken for them.
   const std::vector<int32_t> chain = CheckedChain(sessionID, size, size, synchronizeAllowed);
   TOrvMemoryBlock stored(size);
@@ -274,8 +276,8 @@ void TOrvInternalDBTransactedAccessFile::WriteFile(int32_t sessionID, const void
   int32_t size = count;
   TOrvCompressionBuffer compressed;
   if (algorithm != acaNone) {
-    if (!CompressBuffer(algorithm, static_cast<uint8_t>(compressionMode), buffer, count,
-                        compressed, size))
+    if (!CompressBuffer(algorithm, static_cast<uint8_t>(compressionMode), buffer, count, compressed,
+                        size))
       throw EOrvException(20187, "Table file compression error");
     bytes = compressed.get();
   }

@@ -132,9 +132,11 @@ TEST_F(InternalTransactedFileTest, HeaderIsStoredAsTenBytesBeforeTheContent) {
 TEST_F(InternalTransactedFileTest, ReadingMoreThanTheContentNamesBothSizes) {
   WriteAndCommit(Content(99), acaNone);
   std::vector<uint8_t> buffer(100);
-  const EOrvException e = Raised([&] { File(*FManager).ReadFile(kSession, buffer.data(), 100, true); });
+  const EOrvException e =
+      Raised([&] { File(*FManager).ReadFile(kSession, buffer.data(), 100, true); });
   EXPECT_EQ(e.NativeError, 30387);
-  EXPECT_EQ(e.Message, "Cannot read internal file. FileSize=99. ReadSize=100 - Native error: 30387");
+  EXPECT_EQ(e.Message,
+            "Cannot read internal file. FileSize=99. ReadSize=100 - Native error: 30387");
 }
 
 TEST_F(InternalTransactedFileTest, SizeBeyondTheChainIsRefusedBeforeAnyBufferIsTaken) {
@@ -216,7 +218,8 @@ TEST_F(InternalTransactedFileTest, DeletingRemovesEveryPageOfTheChain) {
   file.DeleteFile(kSession, -1);
   FManager->ApplyChanges(kSession);
   EXPECT_EQ(file.GetStartPageNo(), -1);
-  for (int32_t pageNo : chain) EXPECT_FALSE(FManager->GetFreeSpaceManager().GetPageUsageFromPFS(pageNo));
+  for (int32_t pageNo : chain)
+    EXPECT_FALSE(FManager->GetFreeSpaceManager().GetPageUsageFromPFS(pageNo));
 }
 
 TEST_F(InternalTransactedFileTest, InitFileHeaderEmptiesAFirstPageThatFailsItsChecks) {

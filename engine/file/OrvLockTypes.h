@@ -8,7 +8,15 @@
 
 namespace orv {
 
-enum TOrvLockType : uint8_t { ltIS = 0, ltS = 1, ltSIRW = 2, ltXIRW = 3, ltRW = 4, ltU = 5, ltX = 6 };
+enum TOrvLockType : uint8_t {
+  ltIS = 0,
+  ltS = 1,
+  ltSIRW = 2,
+  ltXIRW = 3,
+  ltRW = 4,
+  ltU = 5,
+  ltX = 6
+};
 inline constexpr int32_t OrvLockTypeCount = 7;
 
 // True when a session may be granted `requested` while another session holds `held`. A requested

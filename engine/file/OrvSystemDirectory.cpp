@@ -167,8 +167,7 @@ void TOrvTableListFile::RemoveTable(const std::string& tableName) {
   FTableList.erase(FTableList.begin() + index);
 }
 
-void TOrvTableListFile::RenameTable(const std::string& tableName,
-                                    const std::string& newTableName) {
+void TOrvTableListFile::RenameTable(const std::string& tableName, const std::string& newTableName) {
   const int32_t index = FindTable(tableName);
   if (index < 0) throw EOrvException(30397, "Table '%s' does not exist.", {tableName});
   FTableList[index].TableName = StoredTableName(newTableName);

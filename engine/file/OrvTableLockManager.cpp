@@ -76,8 +76,8 @@ void TOrvTableLockList::AddLock(TOrvLockType lockType, int32_t locksFilePageNo,
       {lockType, locksFilePageNo, 1, hasPhysicalLock, isXIRWAfterSIRWAllowed, recordID});
 }
 
-bool TOrvTableLockList::RemoveLock(TOrvLockType lockType, int32_t locksFilePageNo,
-                                   bool ignoreCount, TOrvTableLockItem* removed) {
+bool TOrvTableLockList::RemoveLock(TOrvLockType lockType, int32_t locksFilePageNo, bool ignoreCount,
+                                   TOrvTableLockItem* removed) {
   const auto it = std::find_if(FLockList.begin(), FLockList.end(), [&](const auto& item) {
     return item.LockType == lockType && item.LocksFilePageNo == locksFilePageNo;
   });
@@ -201,8 +201,7 @@ bool TOrvDatabaseTableLockManager::WaitForFileLock(int32_t sessionID,
   return false;
 }
 
-bool TOrvDatabaseTableLockManager::MakeWeakerLocksPhysical(int32_t sessionID,
-                                                           TOrvLockType lockType,
+bool TOrvDatabaseTableLockManager::MakeWeakerLocksPhysical(int32_t sessionID, TOrvLockType lockType,
                                                            TOrvTableLocksFile& tableLocksFile,
                                                            TSection& section) {
   // The ltX that goes held the whole-file lock, and holds it until it is released.
@@ -216,9 +215,8 @@ bool TOrvDatabaseTableLockManager::MakeWeakerLocksPhysical(int32_t sessionID,
       const TOrvTableLockItem& item = list.GetItems()[i];
       if (item.LocksFilePageNo != table || !list.IsWeakerNonPhysicalLock(i, lockType)) continue;
       // A logical record lock gets its record written into the session's slot too.
-      const bool taken = item.LockType == ltU
-                             ? tableLocksFile.LockRecord(sessionID, item.RecordID)
-                             : tableLocksFile.LockTable(sessionID, item.LockType);
+      const bool taken = item.LockType == ltU ? tableLocksFile.LockRecord(sessionID, item.RecordID)
+                                              : tableLocksFile.LockTable(sessionID, item.LockType);
       if (taken) list.SetPhysicalLock(i);
       allTaken = allTaken && taken;
     }
@@ -272,8 +270,7 @@ bool TOrvDatabaseTableLockManager::UnlockTable(int32_t sessionID, TOrvLockType l
   return released;
 }
 
-bool TOrvDatabaseTableLockManager::LockRecord(int32_t sessionID,
-                                              TOrvTableLocksFile& tableLocksFile,
+bool TOrvDatabaseTableLockManager::LockRecord(int32_t sessionID, TOrvTableLocksFile& tableLocksFile,
                                               const TOrvPageItemID& recordID, int32_t tryCount,
                                               int32_t delayMS) {
   const uint32_t start = GetTickCount();
@@ -354,8 +351,8 @@ bool TOrvDatabaseTableLockManager::AddRWLocksBeforeCommit(int32_t sessionID) {
   for (int32_t table : list.TablesWith(ltXIRW)) {
     if (list.StrongerLockExists(ltRW, table)) continue;
     TOpenLocksFile file(*LPageManager, table);
-    locked = LockTable(sessionID, ltRW, *file, kTransactionTryCount, kTransactionDelayMS, true,
-                       true);
+    locked =
+        LockTable(sessionID, ltRW, *file, kTransactionTryCount, kTransactionDelayMS, true, true);
     if (!locked) break;
   }
   if (locked) return true;

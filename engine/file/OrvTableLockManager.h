@@ -36,7 +36,7 @@ struct TOrvTableLockItem {
   int32_t LockCount = 0;         // takes not yet released
   bool HasPhysicalLock = false;  // holds its own byte (ltX: the whole-file lock)
   bool IsXIRWAfterSIRWAllowed = false;
-  TOrvPageItemID RecordID;       // ltU: the record locked
+  TOrvPageItemID RecordID;  // ltU: the record locked
 };
 
 // The locks of one session, in the order they were taken; one item per (type, table).

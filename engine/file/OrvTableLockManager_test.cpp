@@ -36,9 +36,7 @@ constexpr bool kAllowed[7][7] = {
 // One program on the database: its page manager, its lock manager and the table's locks file.
 struct TProgram {
   TProgram(const TTestDatabase& database, int32_t locksFilePageNo, bool exclusive = false)
-      : Manager(database.Open(!exclusive, exclusive)),
-        Locks(kSessions, *Manager),
-        Table(*Manager) {
+      : Manager(database.Open(!exclusive, exclusive)), Locks(kSessions, *Manager), Table(*Manager) {
     Table.OpenFile(locksFilePageNo);
   }
   bool Lock(int32_t sessionID, TOrvLockType lockType, int32_t tries = 1, bool allow = false) {
