@@ -151,7 +151,7 @@ TEST(DiskFileLayoutTest, FreshPageHeaderMatchesItsStoredBytes) {
       TBytes(8, 0),                  // Reserved
   });
   ASSERT_EQ(golden.size(), 40u);
-  EXPECT_EQ(Stored(TOrvDiskPageHeader::Fresh()), golden);
+  EXPECT_EQ(Stored(TOrvDiskPageHeader{}), golden);
 }
 
 TEST(DiskFileLayoutTest, FilledPageHeaderMatchesItsStoredBytes) {
@@ -166,7 +166,7 @@ TEST(DiskFileLayoutTest, FilledPageHeaderMatchesItsStoredBytes) {
       HexToBytes("0201 0000 0300"),  // RecordID (0x102, 3)
       TBytes(8, 0),                  // Reserved
   });
-  TOrvDiskPageHeader header = TOrvDiskPageHeader::Fresh();
+  TOrvDiskPageHeader header;
   header.State = 7;
   header.PageType = ptTableIndex;
   header.NextPageNo = 9;

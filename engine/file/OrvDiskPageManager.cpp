@@ -26,6 +26,8 @@ constexpr uint8_t kLastCryptoAlgorithm = craSquare;
 constexpr int64_t kFSMByte = 2;
 constexpr int64_t kTablesByte = 3;
 constexpr int64_t kDBHeaderByte = 4;
+// Offset of State in a page header.
+constexpr int64_t kPageStateOffset = 4;
 
 [[noreturn]] void RaiseNotOpened(int32_t code) {
   throw EOrvException(code, "Error - database file is not opened.");
@@ -309,9 +311,15 @@ bool TOrvDiskPageManager::IsFileReadOnly(const std::string& fileName, bool& mult
   }
 }
 
+TOrvDatabaseFreeSpaceManager& TOrvDiskPageManager::GetFreeSpaceManager() {
+  if (!FDatabaseFreeSpaceManager)
+    throw EOrvException(20407, "Error - database file is not opened.");
+  return *FDatabaseFreeSpaceManager;
+}
+
 // ---- Size of the file ----------------------------------------------------------------------
 
-void TOrvDiskPageManager::TruncateDatabase() { FDatabaseFreeSpaceManager->TruncateUnusedPages(); }
+void TOrvDiskPageManager::TruncateDatabase() { GetFreeSpaceManager().TruncateUnusedPages(); }
 
 void TOrvDiskPageManager::ExtendFile(int32_t pageCount) {
   if (pageCount < 1) return;
@@ -418,7 +426,7 @@ int32_t TOrvDiskPageManager::InternalReadPageState(int32_t pageNo) {
     TFileAccess access(*this);
     uint8_t bytes[4];
     FDatabaseFile->ReadBuffer(bytes, sizeof bytes,
-                              GetPageOffset(pageNo) + TOrvDiskPageHeader::StateOffset, 20197);
+                              GetPageOffset(pageNo) + kPageStateOffset, 20197);
     return LoadValue<int32_t>(bytes);
   } catch (const Exception&) {
     return kUnknownPageState;
@@ -434,14 +442,14 @@ void TOrvDiskPageManager::InternalWritePageState(int32_t pageNo, int32_t pageSta
   uint8_t bytes[4];
   StoreValue(bytes, pageState);
   FDatabaseFile->WriteBuffer(bytes, sizeof bytes,
-                             GetPageOffset(pageNo) + TOrvDiskPageHeader::StateOffset, 20198);
+                             GetPageOffset(pageNo) + kPageStateOffset, 20198);
 }
 
 void TOrvDiskPageManager::WriteEmptyPage(int32_t pageNo) {
   TOrvPage page(*this);
   page.SetPageNo(pageNo);
   page.AllocPageBuffer();
-  TOrvDiskPageHeader header = TOrvDiskPageHeader::Fresh();
+  TOrvDiskPageHeader header;
   header.Signature = {'O', 'R', 'V', '1'};
   header.PageType = ptEmpty;
   page.SetPageHeader(header);
@@ -449,23 +457,23 @@ void TOrvDiskPageManager::WriteEmptyPage(int32_t pageNo) {
 }
 
 void TOrvDiskPageManager::InternalAddPage(TOrvPage& page) {
-  page.SetPageNo(FDatabaseFreeSpaceManager->GetPage(-1));
+  page.SetPageNo(GetFreeSpaceManager().GetPage(-1));
   page.AllocPageBuffer();
 }
 
 void TOrvDiskPageManager::InternalRemovePage(int32_t pageNo) {
-  InternalWritePageState(pageNo, TOrvDiskPageHeader::RemovedPageState);
-  FDatabaseFreeSpaceManager->FreePage(pageNo);
+  InternalWritePageState(pageNo, OrvRemovedPageState);
+  GetFreeSpaceManager().FreePage(pageNo);
 }
 
 TOrvPage* TOrvDiskPageManager::GetPage(int32_t sessionID, int32_t pageNo, uint16_t pageType,
                                        bool synchronizeAllowed) {
-  FDatabaseFreeSpaceManager->CheckPageNoForSystemPages(pageNo);
+  GetFreeSpaceManager().CheckPageNoForSystemPages(pageNo);
   return TOrvPageManager::GetPage(sessionID, pageNo, pageType, synchronizeAllowed);
 }
 
 void TOrvDiskPageManager::RemovePage(int32_t sessionID, int32_t pageNo) {
-  FDatabaseFreeSpaceManager->CheckPageNoForSystemPages(pageNo);
+  GetFreeSpaceManager().CheckPageNoForSystemPages(pageNo);
   TOrvPageManager::RemovePage(sessionID, pageNo);
 }
 
