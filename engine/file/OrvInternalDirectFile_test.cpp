@@ -152,7 +152,7 @@ TEST_F(InternalDirectFileTest, DeletingRemovesThePagesForTheEngineSession) {
   FManager->ApplyChanges(TTestDatabase::EngineSession);
   EXPECT_EQ(file.GetStartPageNo(), -1);
   for (int32_t pageNo : pages)
-    EXPECT_EQ(FManager->InternalReadPageState(pageNo), TOrvDiskPageHeader::RemovedPageState);
+    EXPECT_EQ(FManager->InternalReadPageState(pageNo), OrvRemovedPageState);
 }
 
 TEST_F(InternalDirectFileTest, ClosedFileRefusesEveryOperationByName) {
