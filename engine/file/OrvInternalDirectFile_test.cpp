@@ -62,7 +62,7 @@ TEST_F(InternalDirectFileTest, NewFileIsUsableBeforeItIsOpenedAgain) {
   FManager->ApplyChanges(TTestDatabase::EngineSession);
   ASSERT_EQ(file.GetFilePages().ItemCount, 2);
   EXPECT_TRUE(file.LockByte(4999));
-  EXPECT_TRUE(File(*FDatabase.Open()).IsByteLocked(0) == false);
+  EXPECT_FALSE(File(*FDatabase.Open()).IsByteLocked(0));
   EXPECT_TRUE(file.UnlockByte(4999));
 }
 
