@@ -123,7 +123,7 @@ struct TOrvDiskPageHeader {
   uint8_t Cipherype = 0;              // 20: encrypted pages: the TOrvCryptoAlgorithm used
   uint8_t MACType = 0;                // 21
   int32_t ObjectID = -1;              // 22: id of the owning table; -1 none
-  TOrvPageItemID RecordID;            // 26
+  TOrvPageItemID RecordID{-1, 0};     // 26: (-1, 0) none
   std::array<uint8_t, 8> Reserved{};  // 32
 
   void Store(void* dest) const;
