@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/foundations/OrvBytes.h"
 #include "engine/storage/OrvScanConditions.h"
 #include "platform/os/Random.h"
 #include "testing/RaisedErrors.h"
@@ -97,6 +98,24 @@ TEST_F(BTreeRecordIndex, RecordNumbersAndRecordIdsAreInverse) {
   }
   EXPECT_EQ(NativeErrorOf([&] { index.GetRecordIDByRecNo(Session, 1201); }), 20075);
   EXPECT_EQ(NativeErrorOf([&] { index.GetRecordIDByRecNo(Session, 0); }), 20075);
+}
+
+TEST_F(BTreeRecordIndex, LeafChainReturningToAPageIsRefused) {
+  for (int32_t i = 0; i < 1200; ++i) InsertN(i);
+  TOrvBTreeRecordIndex& index = Index(AddIndex("N"));
+  const TOrvPageItemID first = index.GetRecordIDByRecNo(Session, 1);
+  FCursor->Edit(first);
+  TOrvBTreeIndexPosition position;
+  ASSERT_TRUE(index.GetIndexPosition(Session, first, FCursor->GetCurrentRecordBuffer(), position));
+  ASSERT_GT(position.Path.Count, 1);  // more than one leaf
+  const int32_t firstLeaf = position.Path.GetItem(position.Path.Count - 1).PageNo;
+  {
+    TOrvPageGuard leaf =
+        TOrvPageGuard::Get(FTable.Pages(), Session, firstLeaf, TOrvBTreePage::IndexPageType);
+    StoreValue(leaf->GetPageData() + 6, firstLeaf);  // RightPageNo: the leaf itself
+    leaf->SetIsDirty(true);
+  }
+  EXPECT_EQ(NativeErrorOf([&] { index.GetRecordIDByRecNo(Session, 1200); }), 20350);
 }
 
 TEST_F(BTreeRecordIndex, EmptyIndexAnswersErrorsAndNoRecords) {

@@ -7,6 +7,7 @@
 #include "engine/foundations/OrvMemory.h"
 #include "engine/foundations/OrvVariant.h"
 #include "engine/storage/OrvBaseSession.h"
+#include "engine/storage/OrvExpression.h"
 #include "engine/storage/OrvFieldManager.h"
 #include "engine/storage/OrvIndex.h"
 #include "engine/storage/OrvRecordBitmap.h"
@@ -209,6 +210,12 @@ void TOrvCursor::ResetRange() {
   FRangeStartBuffer = nullptr;
   FRangeEndBuffer = nullptr;
   DisableRecordBitmap();
+}
+
+void TOrvCursor::SetSQLFilter(TOrvExpression* filterExpr, void* parentQueryAO,
+                              TOrvCursor* parentCursor) {
+  FSQLFilterExpression = filterExpr;
+  if (filterExpr) filterExpr->AssignCursor(this, parentQueryAO, parentCursor);
 }
 
 void TOrvCursor::SetIndexName(const std::string& value) {

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundations/OrvCompression.h"
+#include "engine/foundations/OrvSecurity.h"
+#include "engine/storage/OrvConstraintDefs.h"
 #include "engine/storage/OrvFieldDefs.h"
 #include "engine/storage/OrvIndexDefs.h"
 #include "engine/storage/OrvPageItemID.h"
@@ -100,6 +103,9 @@ public:
   void ApplyRange(uint8_t* startBuffer, uint8_t* endBuffer, int32_t startKeyFieldCount,
                   int32_t endKeyFieldCount, bool startExclusive, bool endExclusive);
   void ResetRange();
+  // Keeps the filter of an SQL statement (not owned) and, when there is one, binds it to this
+  // cursor, the parent query's operator and the parent cursor.
+  void SetSQLFilter(TOrvExpression* filterExpr, void* parentQueryAO, TOrvCursor* parentCursor);
 
   const std::string& GetTableName() const { return FTableName; }
   void SetTableName(const std::string& value) { FTableName = value; }
@@ -127,6 +133,11 @@ public:
   void SetEditRecordBuffer(uint8_t* value) { FEditRecordBuffer = value; }
   uint8_t* GetDistinctRecordBuffer() const { return FDistinctRecordBuffer; }
   void SetDistinctRecordBuffer(uint8_t* value) { FDistinctRecordBuffer = value; }
+  const TOrvPassword& GetPassword() const { return FPassword; }
+  void SetPassword(const TOrvPassword& value) { FPassword = value; }
+  TOrvConstraintDefs& GetConstraintDefs() { return FConstraintDefs; }
+  const TOrvCompression& GetBLOBCompression() const { return FBLOBCompression; }
+  void SetBLOBCompression(const TOrvCompression& value) { FBLOBCompression = value; }
   TOrvFieldDefs& GetFieldDefs() { return FFieldDefs; }
   const TOrvFieldDefs& GetFieldDefs() const { return FFieldDefs; }
   TOrvFieldDefs& GetVisibleFieldDefs() { return FVisibleFieldDefs; }
@@ -183,8 +194,11 @@ protected:
   uint8_t* FCurrentRecordBuffer = nullptr;   // owned by the implementing class
   uint8_t* FDistinctRecordBuffer = nullptr;  // owned by the implementing class
   uint8_t* FEditRecordBuffer = nullptr;      // owned by the implementing class
+  TOrvPassword FPassword;
+  TOrvConstraintDefs FConstraintDefs;
+  TOrvCompression FBLOBCompression;  // for new BLOB values
   TOrvFieldDefs FFieldDefs;
-  TOrvFieldDefs FVisibleFieldDefs;
+  TOrvFieldDefs FVisibleFieldDefs;  // each entry's FieldNoReference: the table field shown
   TOrvIndexDefs FIndexDefs;
   TOrvRecordBitmap* FRecordBitmap = nullptr;  // owned by the implementing class; may be absent
   TOrvIndexPositionCache FIndexPositionCache;

@@ -11,6 +11,7 @@
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvVariant.h"
 #include "testing/RaisedErrors.h"
+#include "testing/TestExpression.h"
 #include "testing/TestTableData.h"
 
 namespace orv {
@@ -151,6 +152,16 @@ TEST_F(Cursor, ResetRangeKeepsTheCallersBuffers) {
   FCursor->FreeRecordBuffer(start);
   FCursor->FreeRecordBuffer(end);
   EXPECT_EQ(start, nullptr);
+}
+
+TEST_F(Cursor, SQLFilterIsBoundToTheCursor) {
+  testing::TTestExpression filter;
+  FCursor->SetSQLFilter(&filter, nullptr, nullptr);
+  EXPECT_EQ(filter.GetCursor(), FCursor.get());
+  EXPECT_TRUE(FCursor->IsFilterApplied());
+  EXPECT_TRUE(FCursor->IsViewRestricted());
+  FCursor->SetSQLFilter(nullptr, nullptr, nullptr);
+  EXPECT_FALSE(FCursor->IsFilterApplied());
 }
 
 TEST_F(Cursor, RenameFieldRefusesUnknownAndTakenNames) {
