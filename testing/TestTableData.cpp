@@ -3,131 +3,84 @@
 #include <cstring>
 
 #include "engine/foundations/OrvContainers.h"
-#include "engine/storage/OrvMemoryRecordManager.h"
 
 namespace orv::testing {
 
-TTestTableData::TTestTableData() : TOrvTableData(&FDatabase) {
-  FPageManager = &FPages;
+class TTestTableData::TCountingRecordManager : public TOrvMemoryRecordManager {
+public:
+  explicit TCountingRecordManager(int32_t recordBufferSize)
+      : TOrvMemoryRecordManager(recordBufferSize, 16) {}
+
+  void GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo& navigationInfo) override {
+    ++Reads;
+    TOrvMemoryRecordManager::GetRecordBuffer(sessionID, navigationInfo);
+  }
+
+  int32_t Reads = 0;
+};
+
+TTestTableData::TTestTableData() : TOrvTableData(nullptr) {
   FFieldManager = std::make_unique<TOrvBaseFieldManager>(this);
 }
-
-TTestTableData::~TTestTableData() = default;
 
 void TTestTableData::AddField(const std::string& name, TOrvBaseFieldType type, int32_t size) {
   TOrvFieldDef* field = FFieldManager->GetFieldDefs().AddCreated();
   field->SetName(name);
   field->SetFieldDefDataType(type, size);
-}
-
-void TTestTableData::Open() {
   FFieldManager->RecalcFieldOffsets();
-  FRecordManager = std::make_unique<TOrvMemoryRecordManager>(RecordSize(), 16);
-  FIndexManager = std::make_unique<TOrvBaseIndexManager>(this, &FTemporaryPages);
 }
 
-int32_t TTestTableData::RecordSize() const {
-  return FFieldManager->GetFieldDefs().GetMemoryRecordBufferSize();
+std::vector<uint8_t> TTestTableData::NewRecord() const {
+  const TOrvFieldDefs& defs = FFieldManager->GetFieldDefs();
+  std::vector<uint8_t> record(defs.GetMemoryRecordBufferSize());
+  for (int32_t i = 0; i < defs.GetCount(); ++i) SetNullFlag(true, i, record.data());
+  return record;
 }
 
-void TTestTableData::Apply(int32_t sessionID) {
-  FPages.ApplyChanges(sessionID);
-  FTemporaryPages.ApplyChanges(sessionID);
-}
-
-TTestCursor::TTestCursor(TTestTableData& table, int32_t sessionID)
-    : FTable(table), FSessionObject(sessionID) {
-  SetSession(&FSessionObject);
-  FFieldDefs.Assign(table.GetFieldManager()->GetFieldDefs());
-  FIndexDefs.Assign(table.Indexes().GetIndexDefs());
-  SetRecordBufferSize(table.RecordSize());
-  SetRecordSize(table.RecordSize());
-  FCurrentRecordBuffer = AllocateRecordBuffer();
-  FEditRecordBuffer = AllocateRecordBuffer();
-  FirstPosition = true;
-}
-
-TTestCursor::~TTestCursor() {
-  FreeRecordBuffer(FCurrentRecordBuffer);
-  FreeRecordBuffer(FEditRecordBuffer);
-}
-
-void TTestCursor::NewRecord() {
-  std::memset(FCurrentRecordBuffer, 0, FRecordBufferSize);
-  for (int32_t i = 0; i < FFieldDefs.GetCount(); ++i) SetNullFlag(true, i, FCurrentRecordBuffer);
-}
-
-uint8_t* TTestCursor::FieldData(const std::string& field) {
-  const int32_t fieldNo = FFieldDefs.GetDefNumberByName(field);
-  SetNullFlag(false, fieldNo, FCurrentRecordBuffer);
-  uint8_t* data = FCurrentRecordBuffer + FFieldDefs.GetDef(fieldNo)->GetMemoryOffset();
-  std::memset(data, 0, FFieldDefs.GetDef(fieldNo)->GetMemoryDataSize());
+uint8_t* TTestTableData::FieldData(std::vector<uint8_t>& record, const std::string& field) const {
+  const TOrvFieldDefs& defs = FFieldManager->GetFieldDefs();
+  const int32_t fieldNo = defs.GetDefNumberByName(field);
+  SetNullFlag(false, fieldNo, record.data());
+  uint8_t* data = record.data() + defs.GetDef(fieldNo)->GetMemoryOffset();
+  std::memset(data, 0, defs.GetDef(fieldNo)->GetMemoryDataSize());
   return data;
 }
 
-void TTestCursor::SetInt(const std::string& field, int32_t value) {
-  std::memcpy(FieldData(field), &value, sizeof value);
+void TTestTableData::SetInt(std::vector<uint8_t>& record, const std::string& field,
+                            int32_t value) const {
+  std::memcpy(FieldData(record, field), &value, sizeof value);
 }
 
-void TTestCursor::SetText(const std::string& field, const std::string& value) {
-  std::memcpy(FieldData(field), value.data(), value.size());
+void TTestTableData::SetText(std::vector<uint8_t>& record, const std::string& field,
+                             const std::string& value) const {
+  std::memcpy(FieldData(record, field), value.data(), value.size());
 }
 
-void TTestCursor::SetNull(const std::string& field) {
-  SetNullFlag(true, FFieldDefs.GetDefNumberByName(field), FCurrentRecordBuffer);
+void TTestTableData::SetWideText(std::vector<uint8_t>& record, const std::string& field,
+                                 const std::u16string& value) const {
+  std::memcpy(FieldData(record, field), value.data(), value.size() * 2);
 }
 
-int32_t TTestCursor::GetInt(const std::string& field) const {
-  int32_t value = 0;
-  const TOrvFieldDef& def = *FFieldDefs.GetFieldDefByName(field);
-  std::memcpy(&value, FCurrentRecordBuffer + def.GetMemoryOffset(), sizeof value);
-  return value;
+TTestTableData::TCountingRecordManager& TTestTableData::Records() {
+  if (!FRecordManager)
+    FRecordManager = std::make_unique<TCountingRecordManager>(
+        FFieldManager->GetFieldDefs().GetMemoryRecordBufferSize());
+  return static_cast<TCountingRecordManager&>(*FRecordManager);
 }
 
-TOrvPageItemID TTestCursor::Insert() {
+TOrvPageItemID TTestTableData::Add(const std::vector<uint8_t>& record) {
   TOrvPageItemID recordID;
-  FTable.GetRecordManager()->AddRecord(GetSessionID(), FCurrentRecordBuffer, recordID);
-  CurrentRecordID = recordID;
-  FTable.Indexes().InsertRecord(*this);
+  if (!Records().AddRecord(-2, record.data(), recordID))
+    throw std::runtime_error("the test table cannot store a record");
   return recordID;
 }
 
-void TTestCursor::Edit(const TOrvPageItemID& recordID) {
-  TOrvNavigationInfo read;
-  read.RecordID = recordID;
-  read.RecordBuffer = FCurrentRecordBuffer;
-  FTable.GetRecordManager()->GetRecordBuffer(GetSessionID(), read);
-  std::memcpy(FEditRecordBuffer, FCurrentRecordBuffer, FRecordBufferSize);
-  CurrentRecordID = recordID;
+void TTestTableData::Remove(TOrvPageItemID recordID) { Records().DeleteRecord(-2, recordID); }
+
+int32_t TTestTableData::GetReads() const {
+  return FRecordManager ? static_cast<const TCountingRecordManager&>(*FRecordManager).Reads : 0;
 }
 
-void TTestCursor::Post() {
-  FTable.Indexes().UpdateRecord(*this, true);
-  FTable.GetRecordManager()->UpdateRecord(GetSessionID(), FCurrentRecordBuffer, CurrentRecordID);
-  FTable.Indexes().UpdateRecord(*this, false);
-}
-
-void TTestCursor::Delete(const TOrvPageItemID& recordID) {
-  CurrentRecordID = recordID;
-  FTable.Indexes().DeleteRecord(*this);
-  TOrvPageItemID deleted = recordID;
-  FTable.GetRecordManager()->DeleteRecord(GetSessionID(), deleted);
-}
-
-TOrvGetRecordResult TTestCursor::Move(int32_t indexID, TOrvGetRecordMode mode) {
-  TOrvNavigationInfo read;
-  read.GetRecordMode = mode;
-  read.IndexID = indexID;
-  read.RecordID = CurrentRecordID;
-  read.RecordBuffer = FCurrentRecordBuffer;
-  read.FirstPosition = FirstPosition;
-  read.LastPosition = LastPosition;
-  FTable.Indexes().GetRecordBuffer(GetSessionID(), read, &GetIndexPositionCache(),
-                                   FTable.GetRecordManager()->GetTableState());
-  if (read.GetRecordResult == grrOK) CurrentRecordID = read.RecordID;
-  FirstPosition = read.FirstPosition;
-  LastPosition = read.LastPosition;
-  return read.GetRecordResult;
-}
+void TTestTableData::SetReads(int32_t value) { Records().Reads = value; }
 
 }  // namespace orv::testing

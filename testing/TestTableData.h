@@ -1,91 +1,43 @@
-// A table for tests of indexes, standing in for the table data of the tables in memory: real field
-// definitions and a field manager, a memory record manager, memory pages for the table and for
-// its temporary indexes, and an index manager; with a cursor per session that holds a current and
-// an edit record buffer. The writes follow the table data's order: a record is stored, then
-// indexed; an update asks the indexes before and after storing; a delete unindexes first.
+// A table data for tests of indexes: real field definitions in a field manager and records in a
+// memory record manager, which counts the records read from it. Fields are added first; the
+// record manager is made with the first record.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/storage/OrvCursor.h"
-#include "engine/storage/OrvDatabaseData.h"
-#include "engine/storage/OrvIndexManager.h"
-#include "engine/storage/OrvMemoryPageManager.h"
+#include "engine/storage/OrvMemoryRecordManager.h"
 #include "engine/storage/OrvTableData.h"
-#include "testing/TestSession.h"
 
 namespace orv::testing {
-
-class TTestDatabaseData : public TOrvDatabaseData {
-public:
-  int32_t GetNewObjectId() override { return ++FLastObjectID; }
-
-private:
-  int32_t FLastObjectID = 0;
-};
 
 class TTestTableData : public TOrvTableData {
 public:
   TTestTableData();
-  ~TTestTableData() override;
 
-  // Appends a field; Open then fixes the layout.
+  // Appends a field (its offsets are recalculated); only before the first record.
   void AddField(const std::string& name, TOrvBaseFieldType type, int32_t size = 0);
-  // Creates the record manager and the index manager over the fields added.
-  void Open();
+  // A zero-filled record of the table with every field NULL.
+  std::vector<uint8_t> NewRecord() const;
+  void SetInt(std::vector<uint8_t>& record, const std::string& field, int32_t value) const;
+  void SetText(std::vector<uint8_t>& record, const std::string& field,
+               const std::string& value) const;
+  void SetWideText(std::vector<uint8_t>& record, const std::string& field,
+                   const std::u16string& value) const;
 
-  TOrvBaseIndexManager& Indexes() { return *FIndexManager; }
-  TOrvMemoryPageManager& Pages() { return FPages; }
-  TOrvMemoryPageManager& TemporaryPages() { return FTemporaryPages; }
-  int32_t RecordSize() const;
-  // Makes a session's page changes visible in both page managers.
-  void Apply(int32_t sessionID);
-
-private:
-  TTestDatabaseData FDatabase;
-  TOrvMemoryPageManager FPages;
-  TOrvMemoryPageManager FTemporaryPages;
-  std::unique_ptr<TOrvBaseIndexManager> FIndexManager;
-};
-
-// A cursor of one session on a test table, with record verbs over its current record buffer.
-class TTestCursor : public TOrvCursor {
-public:
-  TTestCursor(TTestTableData& table, int32_t sessionID);
-  ~TTestCursor() override;
-
-  void InternalInitRecord(void*, bool) override {}
-
-  // The current record buffer becomes a new record with every field NULL.
-  void NewRecord();
-  void SetInt(const std::string& field, int32_t value);
-  void SetText(const std::string& field, const std::string& value);
-  void SetNull(const std::string& field);
-  int32_t GetInt(const std::string& field) const;
-
-  // Stores the current record and indexes it; answers its id.
-  TOrvPageItemID Insert();
-  // Reads the record into the current buffer and keeps it as the edit buffer.
-  void Edit(const TOrvPageItemID& recordID);
-  // Stores the current record over the edited one, asking the indexes around the store.
-  void Post();
-  void Delete(const TOrvPageItemID& recordID);
-  // Reads the next or prior record by index from the cursor's position; answers the result and
-  // moves the position as a data set does.
-  TOrvGetRecordResult Move(int32_t indexID, TOrvGetRecordMode mode);
-  void First() { FirstPosition = true, LastPosition = false; }
-  void Last() { FirstPosition = false, LastPosition = true; }
-
-  TTestSession& Session() { return FSessionObject; }
+  // Stores a record and answers its id.
+  TOrvPageItemID Add(const std::vector<uint8_t>& record);
+  void Remove(TOrvPageItemID recordID);
+  // Records read since the count was last set.
+  int32_t GetReads() const;
+  void SetReads(int32_t value);
 
 private:
-  uint8_t* FieldData(const std::string& field);
+  class TCountingRecordManager;
 
-  TTestTableData& FTable;
-  TTestSession FSessionObject;
+  uint8_t* FieldData(std::vector<uint8_t>& record, const std::string& field) const;
+  TCountingRecordManager& Records();
 };
 
 }  // namespace orv::testing

@@ -27,24 +27,6 @@ TOrvBTreeRecordIndex::TOrvBTreeRecordIndex(TOrvBaseIndexManager* indexManager)
 
 TOrvBTreeRecordIndex::~TOrvBTreeRecordIndex() = default;
 
-TOrvBaseFieldManager* TOrvBTreeRecordIndex::GetIndexFieldManager() const {
-  return FIndexManager->GetTableData()->GetFieldManager();
-}
-
-int32_t TOrvBTreeRecordIndex::GetIndexRecordSize() const {
-  return GetIndexFieldManager()->GetFieldDefs().GetMemoryRecordBufferSize();
-}
-
-bool TOrvBTreeRecordIndex::ReadIndexRecord(int32_t sessionID, const TOrvPageItemID& recordID,
-                                           uint8_t* buffer) {
-  TOrvNavigationInfo read;
-  read.GetRecordMode = grmCurrent;
-  read.RecordID = recordID;
-  read.RecordBuffer = buffer;
-  FIndexManager->GetTableData()->GetRecordManager()->GetRecordBuffer(sessionID, read);
-  return read.GetRecordResult == grrOK;
-}
-
 TOrvPageManager& TOrvBTreeRecordIndex::Pages() const {
   return FIndexManager->GetPageManager(*FIndexDef);
 }
@@ -56,7 +38,7 @@ TOrvBTreePagePtr TOrvBTreeRecordIndex::Root(int32_t sessionID, int32_t noRootCod
 
 void TOrvBTreeRecordIndex::MakeKeyRef() {
   auto keyRef = std::make_unique<TOrvRecordKeyRef>();
-  keyRef->Assign(*FIndexDef, this);
+  keyRef->Assign(*FIndexDef, FIndexManager->GetTableData());
   keyRef->SetReferenceSize(TOrvPageItemID::StoredSize);
   FKeyRef = std::move(keyRef);
 }
@@ -79,12 +61,13 @@ void TOrvBTreeRecordIndex::CreateIndex(TOrvCursor* cursor, TOrvIndexDef& indexDe
 // Until the engine's own cursor can read the table, the fill walks the record manager in physical
 // order; the entries are the same.
 void TOrvBTreeRecordIndex::FillFromTable(int32_t sessionID) {
-  TOrvMemoryBlock record(GetIndexRecordSize(), true);
+  TOrvTableData& table = *FIndexManager->GetTableData();
+  TOrvMemoryBlock record(table.GetFieldManager()->GetFieldDefs().GetMemoryRecordBufferSize(), true);
   TOrvNavigationInfo read;
   read.GetRecordMode = grmNext;
   read.RecordBuffer = record.Get();
   read.FirstPosition = true;
-  TOrvBaseRecordManager& records = *FIndexManager->GetTableData()->GetRecordManager();
+  TOrvBaseRecordManager& records = *table.GetRecordManager();
   for (records.GetRecordBuffer(sessionID, read); read.GetRecordResult == grrOK;
        records.GetRecordBuffer(sessionID, read)) {
     InsertEntry(sessionID, record.Get(), read.RecordID);

@@ -26,7 +26,7 @@ public:
   TOrvKeyPath Path;
 };
 
-class TOrvBTreeRecordIndex : public TOrvIndex, private TOrvIndexedTable {
+class TOrvBTreeRecordIndex : public TOrvIndex {
 public:
   explicit TOrvBTreeRecordIndex(TOrvBaseIndexManager* indexManager);
   ~TOrvBTreeRecordIndex() override;
@@ -91,11 +91,6 @@ public:
   void InsertEntry(int32_t sessionID, const uint8_t* recordBuffer, const TOrvPageItemID& recordID);
 
 private:
-  TOrvBaseFieldManager* GetIndexFieldManager() const override;
-  int32_t GetIndexRecordSize() const override;
-  bool ReadIndexRecord(int32_t sessionID, const TOrvPageItemID& recordID,
-                       uint8_t* buffer) override;
-
   TOrvPageManager& Pages() const;
   // The root page; noRootCode when the index has none.
   TOrvBTreePagePtr Root(int32_t sessionID, int32_t noRootCode) const;

@@ -15,14 +15,14 @@
 #include "platform/os/Random.h"
 #include "testing/RaisedErrors.h"
 #include "testing/ScopedRandom.h"
-#include "testing/TestTableData.h"
+#include "testing/TestIndexTable.h"
 
 namespace orv {
 namespace {
 
 using testing::NativeErrorOf;
 using testing::TTestCursor;
-using testing::TTestTableData;
+using testing::TTestIndexTable;
 
 constexpr int32_t Session = 0;
 
@@ -61,7 +61,7 @@ protected:
     return ids;
   }
 
-  TTestTableData FTable;
+  TTestIndexTable FTable;
   std::unique_ptr<TTestCursor> FCursor;
   int32_t FLastID = 0;
 };

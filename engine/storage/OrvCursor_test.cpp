@@ -12,14 +12,14 @@
 #include "engine/foundations/OrvVariant.h"
 #include "testing/RaisedErrors.h"
 #include "testing/TestExpression.h"
-#include "testing/TestTableData.h"
+#include "testing/TestIndexTable.h"
 
 namespace orv {
 namespace {
 
 using testing::NativeErrorOf;
 using testing::TTestCursor;
-using testing::TTestTableData;
+using testing::TTestIndexTable;
 using TNames = std::vector<std::string>;
 
 class Cursor : public ::testing::Test {
@@ -35,7 +35,7 @@ protected:
     FCursor = std::make_unique<TTestCursor>(FTable, 0);
   }
 
-  TTestTableData FTable;
+  TTestIndexTable FTable;
   std::unique_ptr<TTestCursor> FCursor;
   int32_t FByA = -1;
 };

@@ -10,14 +10,14 @@
 #include "engine/foundations/OrvStreams.h"
 #include "engine/storage/OrvIndex.h"
 #include "testing/RaisedErrors.h"
-#include "testing/TestTableData.h"
+#include "testing/TestIndexTable.h"
 
 namespace orv {
 namespace {
 
 using testing::NativeErrorOf;
 using testing::TTestCursor;
-using testing::TTestTableData;
+using testing::TTestIndexTable;
 using TNames = std::vector<std::string>;
 
 class IndexManager : public ::testing::Test {
@@ -55,7 +55,7 @@ protected:
     return static_cast<const TOrvIndexDef&>(*Indexes().GetIndexDefs().GetDefByObjectId(indexID));
   }
 
-  TTestTableData FTable;
+  TTestIndexTable FTable;
   std::unique_ptr<TTestCursor> FCursor;
   int32_t FByID = -1;
 };

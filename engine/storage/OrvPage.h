@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/foundations/OrvMemory.h"
 #include "engine/file/OrvDiskFileLayout.h"
+#include "engine/foundations/OrvMemory.h"
 
 namespace orv {
 
@@ -118,8 +118,8 @@ private:
   bool FIsDirty = false;
   int32_t FUseCount = 0;  // GetPage and AddPage calls not yet matched by PutPage
   TOrvSortedPageList* FParentList = nullptr;  // the shared list or one session's dirty list
-  int32_t FSessionID = -1;  // the session that last took the page
-  bool FReloaded = false;   // read from storage since the use count was last 0
+  int32_t FSessionID = -1;                    // the session that last took the page
+  bool FReloaded = false;                     // read from storage since the use count was last 0
   bool FEncryptionEnabled = true;
   std::vector<TOrvPageTableStateInfo> FTableStates;  // indexed by session id + 2
 };

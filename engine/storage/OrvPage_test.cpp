@@ -89,8 +89,8 @@ TEST_F(PageTest, TableStatesAreStampsPerSessionOfTableStateAndGeneration) {
   Page.SetTableState(3, 10, 5, 1);
   ASSERT_TRUE(Page.GetTableState(3, info));
   EXPECT_TRUE(info.Matches(10, 5, 1));
-  EXPECT_FALSE(info.Matches(11, 5, 1));  // another table
-  EXPECT_FALSE(info.Matches(10, 5, 2));  // a table state that started again
+  EXPECT_FALSE(info.Matches(11, 5, 1));        // another table
+  EXPECT_FALSE(info.Matches(10, 5, 2));        // a table state that started again
   EXPECT_FALSE(Page.GetTableState(-2, info));  // grown slots are unassigned
   EXPECT_FALSE(Page.GetTableState(2, info));
   Page.SetTableState(-2, 10, 6, 1);
