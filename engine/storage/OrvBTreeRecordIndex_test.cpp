@@ -231,6 +231,22 @@ TEST_F(BTreeRecordIndex, CachedPositionIsUsedOnlyForItsRecordAndTableState) {
   EXPECT_EQ(FCursor->GetInt("ID"), 5);
 }
 
+TEST_F(BTreeRecordIndex, DroppedIndexHasNoRootPage) {
+  for (int32_t i = 0; i < 800; ++i) InsertN(i);
+  TOrvBTreeRecordIndex& index = Index(AddIndex("N"));
+  FTable.Apply(Session);
+  ASSERT_TRUE(FTable.Pages().IsPageAllocated(index.GetIndexDef()->GetRootPageNo()));
+  index.DropIndex(Session);
+  FTable.Apply(Session);
+  EXPECT_EQ(index.GetIndexDef()->GetRootPageNo(), -1);
+  for (int32_t pageNo = 0; pageNo <= FTable.Pages().GetLastAllocatedPageNo(); ++pageNo) {
+    EXPECT_FALSE(FTable.Pages().IsPageAllocated(pageNo)) << pageNo;
+  }
+  EXPECT_EQ(NativeErrorOf([&] { index.DropIndex(Session); }), 20119);
+  EXPECT_EQ(NativeErrorOf([&] { index.EmptyIndex(Session); }), 20120);
+  EXPECT_EQ(NativeErrorOf([&] { FCursor->Insert(); }), 20127);
+}
+
 TEST_F(BTreeRecordIndex, PositionBeyondItsPageIsRefused) {
   for (int32_t i = 0; i < 3; ++i) InsertN(i);
   TOrvBTreeRecordIndex& index = Index(AddIndex("N"));
