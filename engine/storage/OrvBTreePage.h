@@ -103,8 +103,8 @@ public:
   void MarkDirty() { SetIsDirty(true); }
 
   // Raises 20342 unless the header can be that of this tree's page: IsRoot, IsLeaf and
-  // HasSuffixes 0 or 1, KeyPrefixSize the key layout's short key size and every entry within the
-  // data area.
+  // HasSuffixes 0 or 1, KeyPrefixSize the key layout's short key size, room for a leaf entry and
+  // two inner entries behind the page prefix, and every entry within the data area.
   void Validate() const;
 
   // Entry operations (OrvBTreeController.h).
