@@ -181,7 +181,8 @@ void TOrvBTreePageController::SplitNonRootPage(int32_t sessionID, TOrvKeyPath& k
 bool TOrvBTreePageController::TryMergeWithNeighbours(int32_t sessionID, TOrvKeyPath& keyPath) {
   if (FPage.IsRoot()) return false;
   bool merged = false;
-  if (FPage.GetLeftPageNo() != -1) merged = MergeWithPage(sessionID, FPage.GetLeftPageNo(), keyPath);
+  if (FPage.GetLeftPageNo() != -1)
+    merged = MergeWithPage(sessionID, FPage.GetLeftPageNo(), keyPath);
   if (!merged && FPage.GetRightPageNo() != -1)
     merged = MergeWithPage(sessionID, FPage.GetRightPageNo(), keyPath);
   return merged;

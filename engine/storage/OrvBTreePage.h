@@ -95,7 +95,9 @@ public:
   void InsertFrom(const TOrvBTreePage& source, int32_t startNo, int32_t count);
 
   uint8_t* GetPKey(int32_t keyPosition) const;
-  uint8_t* GetPReference(int32_t refPosition) const { return GetPKey(refPosition) + GetKeyPrefixSize(); }
+  uint8_t* GetPReference(int32_t refPosition) const {
+    return GetPKey(refPosition) + GetKeyPrefixSize();
+  }
   void UpdateKey(int32_t position, const uint8_t* key);
   void UpdateReference(int32_t position, const uint8_t* reference);
   // The child page number of an inner page's entry.
