@@ -13,6 +13,7 @@
 namespace orv {
 namespace {
 
+using testing::Concat;
 using testing::HexToBytes;
 using testing::Raised;
 using testing::TBytes;
@@ -22,12 +23,6 @@ TBytes Stored(const T& record) {
   TBytes bytes(T::StoredSize, 0xCC);
   record.Store(bytes.data());
   return bytes;
-}
-
-TBytes Concat(std::initializer_list<TBytes> parts) {
-  TBytes out;
-  for (const TBytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
 }
 
 // The database header of a created database with 4096-byte pages, 8 pages an extent, after 6

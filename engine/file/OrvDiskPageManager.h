@@ -1,0 +1,204 @@
+// TOrvDiskPageManager: the page cache bound to one database file. It creates and opens the file
+// (writing and checking the header chain of OrvDiskFileLayout.h), gives the cache its storage
+// (pages allocated and freed through the free space manager, read and written with a CRC and, in
+// an encrypted database, the database password's cipher), offers the lock bytes through which
+// programs sharing the file take turns, hands out object ids, and wraps the cache's commit in a
+// two-phase header protocol that lets a later open see an interrupted commit.
+//
+// Commit (ApplyChanges), all under the header lock byte:
+//   1. the header is read again (another program may have committed) and written with
+//      WriteChangesState 1, then flushed;
+//   2. the session's removed pages are freed and its dirty pages written, then flushed;
+//   3. the header's State advances by one and the header is written with WriteChangesState 2,
+//      or with 1 again when step 1 found it other than 2: a file once interrupted keeps its mark
+//      until a repair rebuilds it.
+// A commit that finds nothing to do writes nothing. An open of a file whose WriteChangesState is
+// not 2, or whose Version is below 2.99, reports RepairNeeded.
+//
+// Values read from the file are checked before use (20237): HeaderSize 76, a page size of at
+// least OrvMinPageSize, at least one page per extent, LockedByteSize of at least 5, a known
+// cipher in an encrypted database, and -1 <= LastUsedPageNo < TotalPageCount.
+//
+// All calls arrive under the owning database's critical section, so one thread at a time uses a
+// manager; other programs are coordinated only through byte-range locks on the file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/file/OrvDatabaseFile.h"
+#include "engine/file/OrvDiskFileLayout.h"
+#include "engine/file/OrvTablePagesCacheManager.h"
+#include "engine/foundations/OrvSecurity.h"
+#include "engine/storage/OrvPageManager.h"
+
+namespace orv {
+
+class TOrvDatabaseFreeSpaceManager;
+
+// The smallest page a database file may have: the 40-byte page header and room for the maps
+// (a PFS page of 24 data bytes describes 192 pages).
+inline constexpr int32_t OrvMinPageSize = 64;
+// Tries and the pause between them of every wait for a lock byte of the file (90 seconds).
+inline constexpr int32_t OrvLockTryCount = 4500;
+inline constexpr int32_t OrvLockDelayMS = 20;
+
+// Calls lockFunction up to tryCount times, sleeping delayMS milliseconds on the clock after each
+// refusal; True at the first success.
+bool TryLock(int32_t tryCount, int32_t delayMS, const std::function<bool()>& lockFunction);
+
+// The page State a write stores after the given one: one more, wrapping to 0 past 0x7FFFFFFC; a
+// State outside 0..0x7FFFFFFC (a removed or damaged page) is followed by 0.
+int32_t NextPageState(int32_t state);
+
+class TOrvDiskPageManager : public TOrvPageManager {
+public:
+  TOrvDiskPageManager();
+  // Closes the database quietly.
+  ~TOrvDiskPageManager() override;
+
+  // Creates the file (replacing one of that name) holding only the header chain, 380 bytes.
+  // A manager with an open file raises 10461; a page size below OrvMinPageSize raises 20400,
+  // an extent of no page 20401, a password with an unknown cipher 20402.
+  void CreateAndOpenDatabase(const std::string& databaseFileName, const TOrvPassword& password,
+                             uint16_t pageSize, uint16_t extentPageCount);
+  // Opens an existing database. readOnly is switched on when the file cannot be written (which
+  // switches multiUser off); exclusive opens turn multiUser off. The header is read under the
+  // header lock (20230 when it stays locked). Raises 10462 on an open manager, 10470 for a
+  // foreign signature, 20237 for a damaged header chain, 30445 for a wrong password. The
+  // stored cipher wins over the password's: password.CryptoAlgorithm is set to it. A failure
+  // after the file was opened leaves it open; CloseDatabase closes it.
+  void OpenDatabase(const std::string& databaseFileName, TOrvPassword& password, bool& readOnly,
+                    bool& repairNeeded, bool exclusive, bool& multiUser);
+  // Closes the file when open (quietly) and drops the free space manager. Always finishes.
+  void CloseDatabase() noexcept;
+
+  // Cuts every page past LastUsedPageNo off the end of the file, keeping the maps true.
+  void TruncateDatabase();
+  // Grows the file by pageCount pages, the new size computed from TotalPageCount; the in-memory
+  // header counts them (the free space manager writes it). Nothing for pageCount below 1.
+  void ExtendFile(int32_t pageCount);
+  // Cuts pageCount pages off the end and writes the header. Nothing for pageCount below 1 or
+  // more pages than the file holds.
+  void TruncateFile(int32_t pageCount);
+
+  // The header chain as held in memory, and its reads and writes (10459/10460 when closed).
+  TOrvDBHeader& GetDBHeader() { return FDBHeader; }
+  const TOrvDBHeader& GetDBHeader() const { return FDBHeader; }
+  const TOrvCryptoHeader& GetCryptoHeader() const { return FCryptoHeader; }
+  void ReadDBHeader();
+  // checkState: in design-time mode, first raises 20196 when another program changed the file.
+  void WriteDBHeader(bool checkState);
+
+  // File offset of a page; 10471 for a negative page number.
+  int64_t GetPageOffset(int32_t pageNo) const;
+  // Direct access to bytes of a page, with no cache and no cipher: offset + count above the page
+  // size raises 10476 (read) or 10477 (write).
+  void ReadPageRegion(void* buffer, int32_t pageNo, uint16_t offset, uint16_t count);
+  void WritePageRegion(const void* buffer, int32_t pageNo, uint16_t offset, uint16_t count);
+  // The stored State of a page; 2147483647 when it cannot be read.
+  int32_t InternalReadPageState(int32_t pageNo);
+  void InternalWritePageState(int32_t pageNo, int32_t pageState);
+  // Writes a zero-filled page marked "ORV1", PageType 1.
+  void WriteEmptyPage(int32_t pageNo);
+
+  // The storage operations, also used directly by the free space manager for its map pages,
+  // which never pass through the cache and are never encrypted.
+  // Reads the page's bytes. False when the read failed or the file does not wholly hold the page
+  // (the page's header State becomes 2147483647). An encrypted page is decrypted and its CRC checked:
+  // 30446 when it does not match (unless CRC errors are ignored).
+  bool InternalReadPage(TOrvPage& page) override;
+  // Advances the page's State and writes the page, encrypting a copy of its data in an encrypted
+  // database (the cached page stays plain). A failed encryption raises 20403 and writes nothing.
+  void InternalWritePage(TOrvPage& page) override;
+
+  // Lock bytes of the header chain; True when the system lock or release succeeded. The header
+  // lock is counted: nested holders take the byte once.
+  bool LockTables();
+  bool UnlockTables();
+  bool LockDBHeader();
+  bool UnlockDBHeader();
+  bool LockLastObjectID();
+  bool UnlockLastObjectID();
+  bool LockFreeSpaceManager();
+  bool UnlockFreeSpaceManager();
+  bool LockPageByte(int32_t pageNo, uint16_t offset);
+  bool UnlockPageByte(int32_t pageNo, uint16_t offset);
+  bool IsPageByteLocked(int32_t pageNo, uint16_t offset);
+  bool IsPageRegionLocked(int32_t pageNo, uint16_t offset, uint16_t count);
+
+  // The next object id of the file (30399 closed, 30401 when its lock byte stays held). A
+  // read-only opener writes nothing and adds a random offset below 10000.
+  int32_t GetNextObjectID();
+  // Sets the stored last object id to 0 when the file is writable and its lock byte can be had.
+  void InitObjectID();
+
+  // The cache's hooks.
+  int32_t GetPageCount() override;
+  bool IsPageUpToDate(int32_t sessionID, TOrvPage& page) override;
+  void MarkPageUpToDate(int32_t sessionID, TOrvPage& page) override;
+  TOrvPage* GetPage(int32_t sessionID, int32_t pageNo, uint16_t pageType,
+                    bool synchronizeAllowed) override;
+  void RemovePage(int32_t sessionID, int32_t pageNo) override;
+  void ApplyChanges(int32_t sessionID) override;
+
+  TOrvDatabaseFile& GetDatabaseFile() { return *FDatabaseFile; }
+  // The free space manager of the open database; 20407 when no database is open.
+  TOrvDatabaseFreeSpaceManager& GetFreeSpaceManager();
+  TOrvDiskTablePagesCacheManager& GetTablePagesCacheManager() { return FTablePagesCacheManager; }
+  const TOrvPassword& GetPassword() const { return FPassword; }
+  bool GetIsOpened() const { return FDatabaseFile->GetIsOpened(); }
+  bool GetExclusive() const { return FExclusive; }
+  bool GetEncrypted() const { return FDBHeader.Encrypted; }
+  int64_t GetOffsetToFirstPage() const { return FOffsetToFirstPage; }
+  int64_t GetOffsetToLockedBytes() const { return FOffsetToLockedBytes; }
+
+protected:
+  void InternalAddPage(TOrvPage& page) override;
+  void InternalRemovePage(int32_t pageNo) override;
+  int32_t InternalReadPageState(TOrvPage& page) override;
+
+private:
+  // Opens and closes the file around one access in design-time mode; nothing otherwise.
+  class TFileAccess;
+
+  void InitDBHeader();
+  // Reads or writes count bytes of the header chain at offset: closedCode when the file is
+  // closed, ioCode when the transfer fails.
+  void ReadChainRecord(void* bytes, int32_t count, int64_t offset, int32_t closedCode,
+                       int32_t ioCode);
+  void WriteChainRecord(const void* bytes, int32_t count, int64_t offset, int32_t closedCode,
+                        int32_t ioCode);
+  void ReadCryptoHeader();
+  void WriteCryptoHeader();
+  void ReadLockedBytes();
+  void WriteLockedBytes();
+  // Raises 20237 when a value of the header chain cannot be right.
+  void CheckHeaderChain() const;
+  void SetDatabasePageSize(int32_t pageSize);
+  bool IsFileReadOnly(const std::string& fileName, bool& multiUser);
+  bool IsMapPage(int32_t pageNo) const;
+  // True when the page's data is stored encrypted.
+  bool IsPageEncrypted(const TOrvPage& page) const;
+  bool LockFileByte(int64_t offset);
+  bool UnlockFileByte(int64_t offset);
+
+  std::unique_ptr<TOrvDatabaseFreeSpaceManager> FDatabaseFreeSpaceManager;
+  std::unique_ptr<TOrvDatabaseFile> FDatabaseFile;
+  TOrvDBHeader FDBHeader;
+  TOrvCryptoHeader FCryptoHeader;
+  TOrvPassword FPassword;
+  TOrvLockedBytes FLockedBytes;
+  int32_t FLockDBHeaderCount = 0;  // nesting depth of LockDBHeader
+  bool FExclusive = false;
+  TOrvDiskTablePagesCacheManager FTablePagesCacheManager;
+  int64_t FOffsetToDBHeader = 0;
+  int64_t FOffsetToCryptoHeader = OrvCreatedCryptoHeaderOffset;
+  int64_t FOffsetToLockedBytes = OrvCreatedLockedBytesOffset;
+  int64_t FOffsetToLastObjectID = OrvCreatedLastObjectIDOffset;
+  int64_t FOffsetToFirstPage = OrvCreatedFirstPageOffset;
+};
+
+}  // namespace orv

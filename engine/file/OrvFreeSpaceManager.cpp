@@ -1,0 +1,361 @@
+#include "engine/file/OrvFreeSpaceManager.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/file/OrvDiskFileLayout.h"
+#include "engine/file/OrvDiskPageManager.h"
+#include "engine/foundations/OrvExcept.h"
+#include "engine/storage/OrvPage.h"
+
+namespace orv {
+namespace {
+
+// One map page, read into a page object of its own (it never enters the cache) and written back
+// by Write when the caller changed it.
+class TMapPage {
+public:
+  // Reads the page and checks its type (typeErrorCode when it is another).
+  TMapPage(TOrvDiskPageManager& pageManager, int64_t pageNo, uint16_t pageType,
+           int32_t typeErrorCode)
+      : FPageManager(pageManager), FPage(pageManager) {
+    FPage.SetPageNo(static_cast<int32_t>(pageNo));
+    FPage.AllocPageBuffer();
+    if (!pageManager.InternalReadPage(FPage))
+      throw EOrvException(20299, "Error reading database file page. Page No: %d, type %d",
+                          {FPage.GetPageNo(), pageType});
+    CheckPageType(FPage.GetHeaderPageType(), pageType, typeErrorCode);
+  }
+  // A new map page of the type with zeroed data.
+  TMapPage(TOrvDiskPageManager& pageManager, int64_t pageNo, uint16_t pageType)
+      : FPageManager(pageManager), FPage(pageManager) {
+    FPage.SetPageNo(static_cast<int32_t>(pageNo));
+    FPage.AllocPageBuffer();
+    FPage.SetHeaderPageType(pageType);
+  }
+
+  uint8_t* Data() const { return FPage.GetPageData(); }
+  int32_t DataSize() const { return FPage.GetPageDataSize(); }
+  void Write() { FPageManager.InternalWritePage(FPage); }
+
+private:
+  TOrvDiskPageManager& FPageManager;
+  TOrvPage FPage;
+};
+
+// The lowest clear bit of the first byte that is not 0xFF, as a bit number from the start of the
+// data; -1 when every bit is set.
+int64_t FirstClearBit(const uint8_t* data, int32_t size) {
+  for (int32_t i = 0; i < size; ++i) {
+    if (data[i] == 0xFF) continue;
+    for (int32_t b = 0; b < 8; ++b)
+      if ((data[i] & (1u << b)) == 0) return int64_t{8} * i + b;
+  }
+  return -1;
+}
+
+}  // namespace
+
+TOrvDatabaseFreeSpaceManager::TOrvDatabaseFreeSpaceManager(TOrvDiskPageManager& pageManager)
+    : LPageManager(pageManager) {
+  const TOrvDBHeader& header = pageManager.GetDBHeader();
+  FPageCountInExtent = header.PageCountInExtent;
+  FPFSPage_PagesAddressed = int64_t{pageManager.GetPageDataSize()} * 8;
+  FEAMPage_ExtentsAddressed = int64_t{pageManager.GetPageDataSize()} * 4;
+  FEAMPage_PagesAddressed = FEAMPage_ExtentsAddressed * FPageCountInExtent;
+  FLastUsedPageNo = header.LastUsedPageNo;
+  FTotalPageCount = header.TotalPageCount;
+}
+
+int64_t TOrvDatabaseFreeSpaceManager::EAMPageNo(int64_t eamIndex) const {
+  const int64_t pageNo = eamIndex * FEAMPage_PagesAddressed;
+  return pageNo % FPFSPage_PagesAddressed == 0 ? pageNo + 1 : pageNo;
+}
+
+bool TOrvDatabaseFreeSpaceManager::IsSystemPage(int32_t pageNo) const {
+  if (pageNo < 0) return false;
+  const int64_t p = FPFSPage_PagesAddressed;
+  const int64_t e = FEAMPage_PagesAddressed;
+  return pageNo % p == 0 || pageNo % e == 0 || ((pageNo - 1) % p == 0 && (pageNo - 1) % e == 0);
+}
+
+void TOrvDatabaseFreeSpaceManager::CheckPageNoForSystemPages(int32_t pageNo) const {
+  if (IsSystemPage(pageNo))
+    throw EOrvException(30434, "Cannot delete PFS or EAM page. PageNo=%d", {pageNo});
+}
+
+int32_t TOrvDatabaseFreeSpaceManager::GetAddPagesStep() const {
+  if (FTotalPageCount == 0) return 6;
+  return std::max(FTotalPageCount / 10, FPageCountInExtent);
+}
+
+int64_t TOrvDatabaseFreeSpaceManager::LastPFSIndex() const {
+  return std::max(FTotalPageCount - 1, 0) / FPFSPage_PagesAddressed;
+}
+
+int64_t TOrvDatabaseFreeSpaceManager::LastEAMIndex() const {
+  return std::max(FTotalPageCount - 1, 0) / FEAMPage_PagesAddressed;
+}
+
+template <typename Body>
+int32_t TOrvDatabaseFreeSpaceManager::UnderHeaderLock(int32_t lockedCode, Body body) {
+  if (!TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LPageManager.LockDBHeader(); }))
+    throw EOrvException(lockedCode, "Database is locked");
+  bool headerRead = false;
+  try {
+    ReadHeaderValues();
+    headerRead = true;
+    const int32_t result = body();
+    WriteHeaderValues();
+    LPageManager.UnlockDBHeader();
+    return result;
+  } catch (...) {
+    // The header carries the counters the manager last held, also after a failure; a header
+    // that could not be read is never written back.
+    if (headerRead) {
+      try {
+        WriteHeaderValues();
+      } catch (...) {
+      }
+    }
+    LPageManager.UnlockDBHeader();
+    throw;
+  }
+}
+
+int32_t TOrvDatabaseFreeSpaceManager::GetPage(int32_t) {
+  return UnderHeaderLock(20231, [this] {
+    int32_t pageNo = FindFreePage();
+    if (pageNo == -1) pageNo = GrowFile();
+    FLastUsedPageNo = std::max(FLastUsedPageNo, pageNo);
+    return pageNo;
+  });
+}
+
+void TOrvDatabaseFreeSpaceManager::FreePage(int32_t pageNo) {
+  CheckPageNoForSystemPages(pageNo);
+  UnderHeaderLock(20232, [this, pageNo] {
+    SetPageUsage(pageNo, false);
+    FLastUsedPageNo = FindLastUsedPage();
+    ShrinkFile();
+    return 0;
+  });
+}
+
+int32_t TOrvDatabaseFreeSpaceManager::FindFreePage() {
+  if (FLastUsedPageNo == -1) return -1;
+  const int64_t lastEAM = LastEAMIndex();
+  int32_t pageNo = FindFreePageInEAMPage(lastEAM);
+  for (int64_t g = 0; pageNo == -1 && g < lastEAM; ++g) pageNo = FindFreePageInEAMPage(g);
+  if (pageNo != -1) SetPageUsage(pageNo, true);
+  return pageNo;
+}
+
+int32_t TOrvDatabaseFreeSpaceManager::FindFreePageInEAMPage(int64_t eamIndex) {
+  int64_t extent = -1;
+  {
+    const TMapPage eam(LPageManager, EAMPageNo(eamIndex), ptEAM, 30423);
+    const uint8_t* data = eam.Data();
+    for (int32_t i = 0; i < eam.DataSize() && extent == -1; ++i) {
+      if (data[i] == 0xFF) continue;
+      for (int32_t j = 0; j < 4; ++j) {
+        if (((data[i] >> (2 * j)) & 3) < 2) {
+          extent = eamIndex * FEAMPage_ExtentsAddressed + 4 * i + j;
+          break;
+        }
+      }
+    }
+  }
+  if (extent == -1) return -1;
+
+  const int64_t c = FPageCountInExtent;
+  const int64_t firstPFS = extent * c / FPFSPage_PagesAddressed;
+  int64_t lastPFS = ((extent + 1) * c - 1) / FPFSPage_PagesAddressed;
+  if (PFSPageNo(firstPFS) >= FTotalPageCount) return -1;
+  while (PFSPageNo(lastPFS) >= FTotalPageCount) --lastPFS;
+
+  // The lowest free page of the extent's PFS pages; a later PFS page's candidate wins.
+  int64_t candidate = -1;
+  for (int64_t k = firstPFS; k <= lastPFS; ++k) {
+    const TMapPage pfs(LPageManager, PFSPageNo(k), ptPFS, 30423);
+    const int64_t bit = FirstClearBit(pfs.Data(), pfs.DataSize());
+    if (bit != -1) candidate = PFSPageNo(k) + bit;
+  }
+  return candidate != -1 && candidate < FTotalPageCount ? static_cast<int32_t>(candidate) : -1;
+}
+
+int32_t TOrvDatabaseFreeSpaceManager::GrowFile() {
+  const bool empty = FLastUsedPageNo == -1;
+  const int64_t oldPFS = empty ? -1 : LastPFSIndex();
+  const int64_t oldEAM = empty ? -1 : LastEAMIndex();
+
+  int64_t pageNo = FLastUsedPageNo;
+  do ++pageNo;
+  while (IsSystemPage(static_cast<int32_t>(pageNo)));
+
+  int64_t step = GetAddPagesStep();
+  if (FTotalPageCount + step <= pageNo) step = pageNo - FTotalPageCount + 1;
+  // The file never ends on a map page.
+  while (IsSystemPage(static_cast<int32_t>(FTotalPageCount + step - 1))) ++step;
+  if (FTotalPageCount + step > std::numeric_limits<int32_t>::max())
+    throw EOrvException(20405, "The database file cannot hold more than %d pages",
+                        {std::numeric_limits<int32_t>::max()});
+  LPageManager.ExtendFile(static_cast<int32_t>(step));
+  FTotalPageCount = LPageManager.GetDBHeader().TotalPageCount;
+
+  const int64_t newPFS = LastPFSIndex();
+  const int64_t newEAM = LastEAMIndex();
+  for (int64_t k = oldPFS + 1; k <= newPFS; ++k) {
+    TMapPage pfs(LPageManager, PFSPageNo(k), ptPFS);
+    pfs.Data()[0] = 1;  // its own bit
+    pfs.Write();
+  }
+  for (int64_t g = oldEAM + 1; g <= newEAM; ++g) {
+    TMapPage eam(LPageManager, EAMPageNo(g), ptEAM);
+    eam.Data()[0] = 1;  // the first extent has room
+    eam.Write();
+  }
+  FLastUsedPageNo = static_cast<int32_t>(pageNo);
+  for (int64_t g = oldEAM + 1; g <= newEAM; ++g)
+    SetPageUsageInPFS(static_cast<int32_t>(EAMPageNo(g)), true);
+  for (int64_t k = oldPFS + 1; k <= newPFS; ++k)
+    UpdateExtentUsageInEAM(static_cast<int32_t>(PFSPageNo(k)));
+  SetPageUsage(static_cast<int32_t>(pageNo), true);
+  return static_cast<int32_t>(pageNo);
+}
+
+int32_t TOrvDatabaseFreeSpaceManager::FindLastUsedPage() {
+  if (FLastUsedPageNo == -1) return -1;
+  for (int64_t k = LastPFSIndex(); k >= 0; --k) {
+    const TMapPage pfs(LPageManager, PFSPageNo(k), ptPFS, 30432);
+    const uint8_t* data = pfs.Data();
+    for (int32_t i = pfs.DataSize() - 1; i >= 0; --i) {
+      if (data[i] == 0) continue;
+      for (int32_t b = 7; b >= 0; --b) {
+        const int64_t pageNo = PFSPageNo(k) + int64_t{8} * i + b;
+        if ((data[i] & (1u << b)) != 0 && pageNo < FTotalPageCount &&
+            !IsSystemPage(static_cast<int32_t>(pageNo)))
+          return static_cast<int32_t>(pageNo);
+      }
+    }
+  }
+  return -1;
+}
+
+void TOrvDatabaseFreeSpaceManager::ShrinkFile() {
+  const int32_t step = GetDelPagesStep();
+  const int32_t unused = FTotalPageCount - FLastUsedPageNo - 1;
+  if (unused < step) return;
+  int32_t cut = unused / step * step;
+  // Cut less rather than end the file on a map page, which would leave a PFS page without the
+  // EAM page that follows it.
+  while (cut > 0 && IsSystemPage(FTotalPageCount - cut - 1)) --cut;
+  CutFile(cut);
+}
+
+void TOrvDatabaseFreeSpaceManager::TruncateUnusedPages() {
+  UnderHeaderLock(20232, [this] {
+    CutFile(FTotalPageCount - FLastUsedPageNo - 1);
+    return 0;
+  });
+}
+
+void TOrvDatabaseFreeSpaceManager::CutFile(int32_t pageCount) {
+  if (pageCount < 1) return;
+  ForgetCutMapPages(FTotalPageCount - pageCount);
+  LPageManager.GetDBHeader().LastUsedPageNo = FLastUsedPageNo;
+  LPageManager.TruncateFile(pageCount);
+  FTotalPageCount = LPageManager.GetDBHeader().TotalPageCount;
+  // The extent that now straddles the end no longer counts its cut pages as in use.
+  if (FTotalPageCount > 0) UpdateExtentUsageInEAM(FTotalPageCount - 1);
+}
+
+void TOrvDatabaseFreeSpaceManager::ForgetCutMapPages(int64_t newTotalPageCount) {
+  // Every page past LastUsedPageNo but the map pages is free already, and a PFS page's own bit is
+  // in itself; what stays behind is the bit of a cut EAM page in a PFS page that is kept.
+  for (int64_t g = LastEAMIndex(); g >= 0; --g) {
+    const int64_t eamPageNo = EAMPageNo(g);
+    if (eamPageNo < newTotalPageCount) break;
+    if (eamPageNo >= FTotalPageCount) continue;
+    if (PFSPageNo(eamPageNo / FPFSPage_PagesAddressed) < newTotalPageCount)
+      SetPageUsageInPFS(static_cast<int32_t>(eamPageNo), false);
+  }
+}
+
+void TOrvDatabaseFreeSpaceManager::SetPageUsage(int32_t pageNo, bool used) {
+  SetPageUsageInPFS(pageNo, used);
+  UpdateExtentUsageInEAM(pageNo);
+}
+
+void TOrvDatabaseFreeSpaceManager::SetPageUsageInPFS(int32_t pageNo, bool used) {
+  if (pageNo < 0 || pageNo >= FTotalPageCount)
+    throw EOrvException(30430, "Page: %d cannot be addressed. TotalPageCount=%d",
+                        {pageNo, FTotalPageCount});
+  TMapPage pfs(LPageManager, PFSPageNo(pageNo / FPFSPage_PagesAddressed), ptPFS, 30424);
+  const int64_t bit = pageNo % FPFSPage_PagesAddressed;
+  uint8_t& byte = pfs.Data()[bit / 8];
+  const uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
+  if (used) {
+    if ((byte & mask) != 0) throw EOrvException(30425, "Page: %d already used", {pageNo});
+    byte |= mask;
+  } else {
+    if ((byte & mask) == 0) throw EOrvException(30427, "Page: %d already free", {pageNo});
+    byte &= static_cast<uint8_t>(~mask);
+  }
+  pfs.Write();
+}
+
+void TOrvDatabaseFreeSpaceManager::UpdateExtentUsageInEAM(int32_t pageNo) {
+  if (pageNo < 0 || pageNo >= FTotalPageCount)
+    throw EOrvException(30431, "Page: %d cannot be addressed. TotalPageCount=%d",
+                        {pageNo, FTotalPageCount});
+  const int64_t extent = pageNo / FPageCountInExtent;
+  const int64_t slot = extent % FEAMPage_ExtentsAddressed;
+  TMapPage eam(LPageManager, EAMPageNo(pageNo / FEAMPage_PagesAddressed), ptEAM, 30428);
+
+  int32_t usedCount = 0;
+  int32_t freeCount = 0;
+  const int64_t first = extent * FPageCountInExtent;
+  for (int64_t p = first; p < first + FPageCountInExtent && (usedCount == 0 || freeCount == 0);
+       ++p) {
+    const bool used = p <= std::numeric_limits<int32_t>::max() &&
+                      GetPageUsageFromPFS(static_cast<int32_t>(p));
+    ++(used ? usedCount : freeCount);
+  }
+  const uint8_t value = usedCount > 0 && freeCount == 0 ? 3 : usedCount == 0 && freeCount == 0 ? 0
+                                                                                                : 1;
+  uint8_t& byte = eam.Data()[slot / 4];
+  const int32_t shift = static_cast<int32_t>(2 * (slot % 4));
+  const uint8_t updated = static_cast<uint8_t>((byte & ~(3u << shift)) | (value << shift));
+  if (updated == byte) return;
+  byte = updated;
+  eam.Write();
+}
+
+bool TOrvDatabaseFreeSpaceManager::GetPageUsageFromPFS(int32_t pageNo) {
+  const int64_t pfsPageNo = PFSPageNo(pageNo / FPFSPage_PagesAddressed);
+  if (FLastUsedPageNo < pfsPageNo || pfsPageNo >= FTotalPageCount) return false;
+  const TMapPage pfs(LPageManager, pfsPageNo, ptPFS, 30430);
+  const int64_t bit = pageNo % FPFSPage_PagesAddressed;
+  return (pfs.Data()[bit / 8] & (1u << (bit % 8))) != 0;
+}
+
+void TOrvDatabaseFreeSpaceManager::ReadHeaderValues() {
+  LPageManager.ReadDBHeader();
+  const TOrvDBHeader& header = LPageManager.GetDBHeader();
+  if (header.TotalPageCount < 0 || header.LastUsedPageNo < -1 ||
+      header.LastUsedPageNo >= std::max(header.TotalPageCount, 0))
+    throw EOrvException(20237, "Invalid database format");
+  FLastUsedPageNo = header.LastUsedPageNo;
+  FTotalPageCount = header.TotalPageCount;
+}
+
+void TOrvDatabaseFreeSpaceManager::WriteHeaderValues() {
+  TOrvDBHeader& header = LPageManager.GetDBHeader();
+  if (header.LastUsedPageNo == FLastUsedPageNo && header.TotalPageCount == FTotalPageCount) return;
+  header.LastUsedPageNo = FLastUsedPageNo;
+  header.TotalPageCount = FTotalPageCount;
+  LPageManager.WriteDBHeader(true);
+}
+
+}  // namespace orv

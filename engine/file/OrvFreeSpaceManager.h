@@ -1,0 +1,91 @@
+// TOrvDatabaseFreeSpaceManager: which page of the database file a new page gets, and the return of
+// freed pages. The file grows in steps when no free page is left and shrinks when enough pages at
+// its end are unused. Two kinds of map pages at computed page numbers hold the state:
+//   - PFS page k, at page k x P (P = PageDataSize x 8), one bit per page of pages k x P .. (k+1) x
+//     P - 1, bit b of data byte i for page k x P + 8i + b; 1 in use. The PFS bits are the truth.
+//   - EAM page g, at page g x E (or g x E + 1 when a PFS page is there; E = X x C, X = PageDataSize
+//     x 4 extents of C pages), two bits per extent: 3 every page in use, 1 room left, 0 not yet
+//     computed. EAM values only guide the search.
+// A page is a system page (a map page) when n mod P = 0, n mod E = 0, or n - 1 is a multiple of
+// both. System pages are read and written around the cache, never encrypted.
+//
+// Invariants kept by every allocation and free: the file never ends on a system page (so every map
+// page of the groups the file reaches exists), the header's TotalPageCount is the pages the file
+// holds, and LastUsedPageNo is the highest page in use that is not a system page (-1 for none).
+// Pages past the end of the file have clear PFS bits in the map pages that remain.
+//
+// GetPage and FreePage run under the header lock byte, re-reading the counters from the file
+// first, so programs sharing the file see each other's growth and shrinkage.
+#pragma once
+
+#include <cstdint>
+
+namespace orv {
+
+class TOrvDiskPageManager;
+class TOrvPage;
+
+class TOrvDatabaseFreeSpaceManager {
+public:
+  // Takes the sizes and counters from the page manager's in-memory header.
+  explicit TOrvDatabaseFreeSpaceManager(TOrvDiskPageManager& pageManager);
+
+  // A page number now marked in use (growing the file when none is free). 20231 when the header
+  // lock stays held. desiredStartPageNo is not used.
+  int32_t GetPage(int32_t desiredStartPageNo = -1);
+  // Marks the page free and cuts whole steps of unused pages off the end of the file. 20232 when
+  // the header lock stays held, 30427 for a page already free, 30430 for one outside the file.
+  void FreePage(int32_t pageNo);
+  // Cuts every page past LastUsedPageNo off the end of the file, under the header lock (20232
+  // when it stays held); the maps stay as after a shrink.
+  void TruncateUnusedPages();
+  // True when the page's PFS bit is set (False without reading past LastUsedPageNo's PFS page).
+  bool GetPageUsageFromPFS(int32_t pageNo);
+  // 30434 for the number of a PFS or EAM page.
+  void CheckPageNoForSystemPages(int32_t pageNo) const;
+  bool IsSystemPage(int32_t pageNo) const;
+
+  // Pages added or cut at once: 6 for an empty file, else max(TotalPageCount div 10, C).
+  int32_t GetAddPagesStep() const;
+  int32_t GetDelPagesStep() const { return GetAddPagesStep(); }
+  bool GetSuppressDBHeaderErrors() const { return FSuppressDBHeaderErrors; }
+  void SetSuppressDBHeaderErrors(bool value) { FSuppressDBHeaderErrors = value; }
+
+  // Page numbers of the maps, by index.
+  int64_t PFSPageNo(int64_t pfsIndex) const { return pfsIndex * FPFSPage_PagesAddressed; }
+  int64_t EAMPageNo(int64_t eamIndex) const;
+
+private:
+  // Runs body under the header lock (lockedCode when it stays held) between a read of the
+  // counters from the file and their write back, which happens also when body fails.
+  template <typename Body>
+  int32_t UnderHeaderLock(int32_t lockedCode, Body body);
+  int32_t FindFreePage();
+  int32_t FindFreePageInEAMPage(int64_t eamIndex);
+  int32_t GrowFile();
+  int32_t FindLastUsedPage();
+  void ShrinkFile();
+  // Cuts pageCount pages off the end, leaving the maps that stay as a file of the new size has them.
+  void CutFile(int32_t pageCount);
+  // Clears the PFS bits of the map pages about to be cut whose map page stays, and recomputes
+  // their extents' EAM values, so that regrowth finds the maps as a new file would.
+  void ForgetCutMapPages(int64_t newTotalPageCount);
+  void SetPageUsage(int32_t pageNo, bool used);
+  void SetPageUsageInPFS(int32_t pageNo, bool used);
+  void UpdateExtentUsageInEAM(int32_t pageNo);
+  void ReadHeaderValues();
+  void WriteHeaderValues();
+  int64_t LastPFSIndex() const;
+  int64_t LastEAMIndex() const;
+
+  TOrvDiskPageManager& LPageManager;
+  int32_t FPageCountInExtent;        // C
+  int64_t FPFSPage_PagesAddressed;   // P
+  int64_t FEAMPage_ExtentsAddressed; // X
+  int64_t FEAMPage_PagesAddressed;   // E
+  int32_t FLastUsedPageNo;
+  int32_t FTotalPageCount;
+  bool FSuppressDBHeaderErrors = false;  // kept for the disk record manager
+};
+
+}  // namespace orv
