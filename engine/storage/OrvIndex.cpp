@@ -4,6 +4,19 @@
 
 namespace orv {
 
+TOrvIndex::~TOrvIndex() = default;
+
+void TOrvIndex::CreateIndex(TOrvCursor*, TOrvIndexDef& indexDef) {
+  if (&indexDef == FIndexDef.get()) return;
+  OpenIndex(indexDef);
+}
+
+void TOrvIndex::OpenIndex(const TOrvIndexDef& indexDef) {
+  auto copy = std::make_unique<TOrvIndexDef>();
+  copy->Assign(indexDef);
+  FIndexDef = std::move(copy);
+}
+
 void TOrvIndex::DropIndex(int32_t) { throw EAbstractError(); }
 void TOrvIndex::EmptyIndex(int32_t) { throw EAbstractError(); }
 void TOrvIndex::RebuildTemporaryIndex(TOrvCursor&) { throw EAbstractError(); }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/foundations/OrvEnums.h"
+#include "engine/storage/OrvIndexDefs.h"
 #include "engine/storage/OrvPageItemID.h"
 #include "engine/storage/OrvRecordManager.h"
 
@@ -37,9 +38,15 @@ public:
 class TOrvIndex {
 public:
   explicit TOrvIndex(TOrvBaseIndexManager* indexManager) : FIndexManager(indexManager) {}
-  virtual ~TOrvIndex() = default;
+  virtual ~TOrvIndex();
   TOrvIndex(const TOrvIndex&) = delete;
   TOrvIndex& operator=(const TOrvIndex&) = delete;
+
+  // Both take a copy of the definition as the index's own (CreateIndex keeps the one it has when
+  // given that very copy); implementations call them first. Without a cursor CreateIndex works
+  // as the engine's own session and leaves the new index empty.
+  virtual void CreateIndex(TOrvCursor* cursor, TOrvIndexDef& indexDef);
+  virtual void OpenIndex(const TOrvIndexDef& indexDef);
 
   // Frees the index's storage; removes all entries.
   virtual void DropIndex(int32_t sessionID);
@@ -105,11 +112,11 @@ public:
   virtual void GetRecordIDByIndexPosition(int32_t sessionID, const TOrvIndexPosition& indexPos,
                                           TOrvPageItemID& recordID);
 
-  TOrvIndexDef* GetIndexDef() const { return FIndexDef; }
+  TOrvIndexDef* GetIndexDef() const { return FIndexDef.get(); }
   TOrvBaseIndexManager* GetIndexManager() const { return FIndexManager; }
 
 protected:
-  TOrvIndexDef* FIndexDef = nullptr;
+  std::unique_ptr<TOrvIndexDef> FIndexDef;  // the index's own copy of its definition
   TOrvBaseIndexManager* FIndexManager;
 };
 

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "engine/foundations/OrvEnums.h"
+#include "engine/storage/OrvKeyPath.h"
+#include "engine/storage/OrvPageItemID.h"
 
 namespace orv {
 
@@ -85,6 +87,18 @@ public:
 
   // Owned entries, numbered 0..Count-1.
   std::vector<std::unique_ptr<TOrvScanSearchCondition>> Items;
+};
+
+// A remembered position in an index: the position of record RecordID in index IndexID, found when
+// the table was in state TableState. It serves only while all three still match (the cursor's
+// current record, its index and the table's state), and saves the index search for the current
+// record on the next move.
+class TOrvIndexPositionCache {
+public:
+  TOrvKeyPath Position;  // empty until a position is remembered
+  int32_t IndexID = -1;
+  TOrvPageItemID RecordID;
+  int32_t TableState = -1;
 };
 
 // The chosen condition numbers that name a condition (0..255 and below count), each once.

@@ -1,0 +1,114 @@
+// TOrvBTreeRecordIndex: the index of every kind (declared, primary, unique, temporary) over a
+// table's records. Its leaf entries map the short key of a record (OrvBTreeKeyRef.h) to the
+// record's id; equal keys stay in record id order. The root page is made with the index and keeps
+// its number for the index's life (the definition's RootPageNo; -1 once dropped).
+//
+// Pages come from the index manager's page manager for the index (a temporary index's pages never
+// reach the database file). Positions handed out are TOrvBTreeIndexPosition (a key path). Record
+// numbers count from 1 in index order and are found by walking the leaf level, each walk bounded
+// against a damaged leaf chain (20350).
+//
+// Calls on one index never overlap: the key layout's compare state is changed by many of them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/storage/OrvBTreeKeyRef.h"
+#include "engine/storage/OrvBTreePage.h"
+#include "engine/storage/OrvIndex.h"
+#include "engine/storage/OrvKeyPath.h"
+
+namespace orv {
+
+class TOrvBTreeIndexPosition : public TOrvIndexPosition {
+public:
+  TOrvKeyPath Path;
+};
+
+class TOrvBTreeRecordIndex : public TOrvIndex {
+public:
+  explicit TOrvBTreeRecordIndex(TOrvBaseIndexManager* indexManager);
+  ~TOrvBTreeRecordIndex() override;
+
+  // Gives the tree a new root page (its number written into indexDef and the own copy) and, with
+  // a cursor, fills it from the table's records in physical order.
+  void CreateIndex(TOrvCursor* cursor, TOrvIndexDef& indexDef) override;
+  // Uses the stored tree of indexDef.
+  void OpenIndex(const TOrvIndexDef& indexDef) override;
+  // Frees every page of the tree; RootPageNo becomes -1. 20119 "Invalid page number" without one.
+  void DropIndex(int32_t sessionID) override;
+  // Frees every page but the root, which becomes an empty leaf root (20120 without one).
+  void EmptyIndex(int32_t sessionID) override;
+  // Drops the tree and creates it again from the table's records.
+  void RebuildTemporaryIndex(TOrvCursor& cursor) override;
+
+  // grmCurrent raises 20053 "Invalid 'get record' mode for index: grmCurrent"; 20123 without a
+  // root. The start is the first position (FirstPosition set), the last one (LastPosition set), or
+  // the current record's position (from the position cache when it holds this index, this record
+  // and this table state, else searched) moved by the mode. A record read remembers its position
+  // in the cache.
+  void GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo& navigationInfo,
+                       TOrvIndexPositionCache* indexPositionCache, int32_t tableState) override;
+  // The current record is gone: continues from its (key, record id), so that records with an
+  // equal key are not skipped (20293 without a root).
+  void GetClosestRecordBuffer(int32_t sessionID, TOrvNavigationInfo& navigationInfo,
+                              TOrvIndexPositionCache* indexPositionCache,
+                              int32_t tableState) override;
+
+  std::unique_ptr<TOrvIndexPosition> CreateIndexPosition() override;
+  // 20124 without a root. recordBuffer must hold the record's current values.
+  bool GetIndexPosition(int32_t sessionID, const TOrvPageItemID& recordID,
+                        const void* recordBuffer, TOrvIndexPosition& indexPosition) override;
+  int32_t CompareRecordPositionsInIndex(const TOrvIndexPosition& recordPosition1,
+                                        const TOrvIndexPosition& recordPosition2) override;
+  // -1 when the record is not in the index.
+  int64_t GetRecNoByRecordID(int32_t sessionID, const TOrvPageItemID& recordID,
+                             const void* recordBuffer) override;
+  // 20074 "Cannot retrieve record from empty index"; 20075 "Cannot set RecNo greater than
+  // RecordCount" for a number below 1 or above the entry count.
+  TOrvPageItemID GetRecordIDByRecNo(int32_t sessionID, int64_t recNo) override;
+  int32_t CompareRecordBuffersByIndex(const void* buffer1, const void* buffer2,
+                                      int32_t indexFieldCount) override;
+  // Two NULL keys are equal here, so a unique index takes one NULL key (20126 without a root).
+  bool CanInsertRecord(int32_t sessionID, const void* recordBuffer) override;
+  bool CanUpdateRecord(int32_t sessionID, const void* oldRecordBuffer,
+                       const void* newRecordBuffer) override;
+  // 20127 without a root.
+  void InsertRecord(TOrvCursor& cursor) override;
+  // 20027 "Index error: cannot delete entry. Entry not found".
+  void DeleteRecord(TOrvCursor& cursor) override;
+  // Nothing when the full keys of the edit and current record buffers are equal; otherwise the
+  // old entry goes before the store (20250 when missing) and the new one comes after it.
+  void UpdateRecord(TOrvCursor& cursor, bool beforeNewRecordIsStored) override;
+  int32_t GetMaxEntriesPerPage() override;
+  // Descends by the entry numbers of indexPos (its page numbers are not used); 20068 "Index
+  // error: invalid position" for an entry number beyond its page.
+  void GetRecordIDByIndexPosition(int32_t sessionID, const TOrvIndexPosition& indexPos,
+                                  TOrvPageItemID& recordID) override;
+
+  // Adds the entry of a record (the fill of CreateIndex and InsertRecord).
+  void InsertEntry(int32_t sessionID, const uint8_t* recordBuffer, const TOrvPageItemID& recordID);
+
+private:
+  TOrvPageManager& Pages() const;
+  // The root page; noRootCode when the index has none.
+  TOrvBTreePagePtr Root(int32_t sessionID, int32_t noRootCode) const;
+  void MakeKeyRef();
+  // Reads the record at the position into navigationInfo and remembers the position.
+  void ReadAtPosition(int32_t sessionID, const TOrvKeyPath& position,
+                      TOrvNavigationInfo& navigationInfo,
+                      TOrvIndexPositionCache* indexPositionCache, int32_t tableState);
+  static void SetEnd(TOrvNavigationInfo& navigationInfo);
+  TOrvPageItemID ReferenceAt(int32_t sessionID, const TOrvKeyPath& position) const;
+  bool Step(int32_t sessionID, TOrvKeyPath& position, bool forward) const;
+  // The leaf page numbers from the first leaf rightwards (forward) or from pageNo leftwards; each
+  // visited once, at most the page count.
+  template <typename Visit>
+  void WalkLeaves(int32_t sessionID, int32_t pageNo, bool rightwards, Visit visit) const;
+  void FillFromTable(int32_t sessionID);
+
+  std::unique_ptr<TOrvRecordKeyRef> FKeyRef;
+};
+
+}  // namespace orv

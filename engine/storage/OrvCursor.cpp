@@ -1,0 +1,233 @@
+#include "engine/storage/OrvCursor.h"
+
+#include <cstring>
+
+#include "engine/foundations/OrvContainers.h"
+#include "engine/foundations/OrvExcept.h"
+#include "engine/foundations/OrvMemory.h"
+#include "engine/foundations/OrvVariant.h"
+#include "engine/storage/OrvBaseSession.h"
+#include "engine/storage/OrvExpression.h"
+#include "engine/storage/OrvFieldManager.h"
+#include "engine/storage/OrvIndex.h"
+#include "engine/storage/OrvRecordBitmap.h"
+#include "platform/os/Exception.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int32_t MaxFieldNameLength = 255;
+constexpr int32_t SavedPositionSize = 8;
+
+// The bytes of a string field from its terminating zero (character) to the field's end.
+void ClearAfterTerminator(uint8_t* data, int32_t size, bool wide) {
+  if (!wide) {
+    const auto* end = static_cast<uint8_t*>(std::memchr(data, 0, size));
+    if (end) std::memset(data + (end - data), 0, size - (end - data));
+    return;
+  }
+  for (int32_t at = 0; at + 1 < size; at += 2) {
+    if (data[at] == 0 && data[at + 1] == 0) {
+      std::memset(data + at, 0, size - at);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+TOrvCursor::TOrvCursor() = default;
+TOrvCursor::~TOrvCursor() = default;
+
+void TOrvCursor::RenameField(const std::string& fieldName, const std::string& newFieldName) {
+  TOrvFieldDef* field = FFieldDefs.GetFieldDefByName(fieldName);
+  if (!field) throw EOrvException(30345, "Field '%s' not found", {fieldName});
+  if (FFieldDefs.GetFieldDefByName(newFieldName)) {
+    throw EOrvException(30346, "Cannot rename field '%s'. Field '%s' already exists",
+                        {fieldName, newFieldName});
+  }
+  field->SetName(newFieldName.substr(0, MaxFieldNameLength));
+}
+
+void TOrvCursor::InternalInitRecord(void*, bool) { throw EAbstractError(); }
+
+void TOrvCursor::FreeRecordBuffer(uint8_t*& buffer) {
+  uint8_t* block = buffer;
+  buffer = nullptr;
+  if (block) MemoryManager().FreeMem(block);
+}
+
+const TOrvFieldDef& TOrvCursor::FieldOf(int32_t fieldNo, bool directAccess, int32_t directCode,
+                                        int32_t visibleCode) const {
+  const TOrvFieldDefs& defs = directAccess ? FFieldDefs : FVisibleFieldDefs;
+  if (fieldNo < 0 || fieldNo >= defs.GetCount()) {
+    throw EOrvException(directAccess ? directCode : visibleCode,
+                        "Invalid field number - FieldNo = %d, FieldCount = %d",
+                        {fieldNo, defs.GetCount()});
+  }
+  if (directAccess) return *FFieldDefs.GetDef(fieldNo);
+  return *FFieldDefs.GetDef(FVisibleFieldDefs.GetDef(fieldNo)->GetFieldNoReference());
+}
+
+bool TOrvCursor::GetFieldData(int32_t fieldNo, void* buffer, const void* recordBuffer) const {
+  if (fieldNo < 0 || fieldNo >= FVisibleFieldDefs.GetCount()) {
+    throw EOrvException(10005, "Invalid field number - FieldNo = %d, FieldCount = %d",
+                        {fieldNo, FVisibleFieldDefs.GetCount()});
+  }
+  return GetFieldDataFromBuffer(FVisibleFieldDefs.GetDef(fieldNo)->GetFieldNoReference(),
+                                FFieldDefs, buffer, recordBuffer);
+}
+
+void TOrvCursor::SetFieldData(int32_t fieldNo, const void* buffer, void* recordBuffer) const {
+  if (fieldNo < 0 || fieldNo >= FVisibleFieldDefs.GetCount()) {
+    throw EOrvException(10006, "Invalid field number - FieldNo = %d, FieldCount = %d",
+                        {fieldNo, FVisibleFieldDefs.GetCount()});
+  }
+  SetFieldDataToBuffer(FVisibleFieldDefs.GetDef(fieldNo)->GetFieldNoReference(), FFieldDefs,
+                       buffer, recordBuffer);
+}
+
+void TOrvCursor::ClearStringFieldsGarbage(void* recordBuffer) const {
+  auto* record = static_cast<uint8_t*>(recordBuffer);
+  for (int32_t fieldNo = 0; fieldNo < FFieldDefs.GetCount(); ++fieldNo) {
+    const TOrvFieldDef& field = *FFieldDefs.GetDef(fieldNo);
+    if (!IsStringBaseType(field.GetBaseFieldType())) continue;
+    uint8_t* data = record + field.GetMemoryOffset();
+    if (GetNullFlag(fieldNo, record)) {
+      std::memset(data, 0, field.GetMemoryDataSize());
+    } else {
+      ClearAfterTerminator(data, field.GetMemoryDataSize(),
+                           IsWideStringBaseType(field.GetBaseFieldType()));
+    }
+  }
+}
+
+void TOrvCursor::GetFieldValue(TOrvVariant& value, int32_t fieldNo, bool directAccess) const {
+  const TOrvFieldDef& field = FieldOf(fieldNo, directAccess, 20191, 10317);
+  const int32_t tableFieldNo =
+      directAccess ? fieldNo : FVisibleFieldDefs.GetDef(fieldNo)->GetFieldNoReference();
+  if (GetNullFlag(tableFieldNo, FCurrentRecordBuffer)) {
+    value.Clear(field.GetBaseFieldType());
+    return;
+  }
+  value.SetData(FCurrentRecordBuffer + field.GetMemoryOffset(), field.GetMemoryDataSize(),
+                field.GetBaseFieldType(), true);
+}
+
+void TOrvCursor::SetFieldValue(TOrvVariant& value, int32_t fieldNo, bool directAccess,
+                               void* recordBuffer) {
+  const TOrvFieldDef& field = FieldOf(fieldNo, directAccess, 20192, 20193);
+  const int32_t tableFieldNo =
+      directAccess ? fieldNo : FVisibleFieldDefs.GetDef(fieldNo)->GetFieldNoReference();
+  auto* record = static_cast<uint8_t*>(recordBuffer ? recordBuffer : FCurrentRecordBuffer);
+  if (value.IsNull()) {
+    SetNullFlag(true, tableFieldNo, record);
+    return;
+  }
+  SetNullFlag(false, tableFieldNo, record);
+  value.Cast(field.GetBaseFieldType());
+  value.CopyDataToAddress(record + field.GetMemoryOffset(), field.GetMemoryDataSize());
+}
+
+uint8_t* TOrvCursor::AllocateRecordBuffer() const {
+  return static_cast<uint8_t*>(MemoryManager().AllocMem(FRecordBufferSize));
+}
+
+uint8_t* TOrvCursor::AllocateKeyRecordBuffer() const {
+  return static_cast<uint8_t*>(MemoryManager().GetMem(FKeyBufferSize));
+}
+
+void TOrvCursor::InternalInitKeyBuffer(void* recordBuffer) {
+  std::memset(recordBuffer, 0, FKeyBufferSize);
+  InternalInitRecord(recordBuffer, false);
+}
+
+void* TOrvCursor::SavePosition() const {
+  auto* pos = static_cast<uint8_t*>(MemoryManager().GetMem(SavedPositionSize));
+  pos[0] = FirstPosition ? 1 : 0;
+  pos[1] = LastPosition ? 1 : 0;
+  CurrentRecordID.Store(pos + 2);
+  return pos;
+}
+
+void TOrvCursor::RestorePosition(const void* pos) {
+  const auto* saved = static_cast<const uint8_t*>(pos);
+  FirstPosition = saved[0] != 0;
+  LastPosition = saved[1] != 0;
+  CurrentRecordID = TOrvPageItemID::Load(saved + 2);
+}
+
+void TOrvCursor::FreePosition(void* pos) const { MemoryManager().FreeMem(pos); }
+
+void TOrvCursor::DisableRecordBitmap() {
+  if (FRecordBitmap) FRecordBitmap->Clear();
+}
+
+void TOrvCursor::ApplyProjection(const std::vector<std::string>& fieldNamesList,
+                                 const std::vector<std::string>& aliasList) {
+  if (fieldNamesList.size() != aliasList.size()) {
+    throw EOrvException(10321, "Error - different list lengths. L1 = %d, L2 = %d",
+                        {static_cast<int32_t>(fieldNamesList.size()),
+                         static_cast<int32_t>(aliasList.size())});
+  }
+  if (fieldNamesList.empty()) {
+    throw EOrvException(10322, "No fields were specified while setting projection");
+  }
+  FVisibleFieldDefs.Clear();
+  for (size_t i = 0; i < fieldNamesList.size(); ++i) {
+    const int32_t tableFieldNo = FFieldDefs.GetDefNumberByName(fieldNamesList[i]);
+    if (tableFieldNo < 0) throw EOrvException(10323, "Cannot find field %s", {fieldNamesList[i]});
+    TOrvFieldDef* visible = FVisibleFieldDefs.AddCreated();
+    visible->Assign(*FFieldDefs.GetDef(tableFieldNo));
+    visible->SetFieldNoReference(tableFieldNo);
+    if (aliasList[i].empty()) continue;
+    // The visible field itself already carries its table name, which an alias may repeat.
+    std::string candidate = aliasList[i];
+    const auto taken = [&](const std::string& name) {
+      const int32_t at = FVisibleFieldDefs.GetDefNumberByName(name);
+      return at >= 0 && at != FVisibleFieldDefs.GetCount() - 1;
+    };
+    for (size_t tries = 1; taken(candidate) && tries <= fieldNamesList.size() + 1; ++tries) {
+      candidate = aliasList[i] + "_" + std::to_string(tries);
+    }
+    visible->SetName(candidate);
+  }
+}
+
+void TOrvCursor::ApplyRange(uint8_t* startBuffer, uint8_t* endBuffer, int32_t startKeyFieldCount,
+                            int32_t endKeyFieldCount, bool startExclusive, bool endExclusive) {
+  FRangeStartBuffer = startBuffer;
+  FRangeEndBuffer = endBuffer;
+  FRangeStartKeyFieldCount = startKeyFieldCount;
+  FRangeEndKeyFieldCount = endKeyFieldCount;
+  FRangeStartExclusive = startExclusive;
+  FRangeEndExclusive = endExclusive;
+  DisableRecordBitmap();
+}
+
+void TOrvCursor::ResetRange() {
+  FRangeStartBuffer = nullptr;
+  FRangeEndBuffer = nullptr;
+  DisableRecordBitmap();
+}
+
+void TOrvCursor::SetSQLFilter(TOrvExpression* filterExpr, void* parentQueryAO,
+                              TOrvCursor* parentCursor) {
+  FSQLFilterExpression = filterExpr;
+  if (filterExpr) filterExpr->AssignCursor(this, parentQueryAO, parentCursor);
+}
+
+void TOrvCursor::SetIndexName(const std::string& value) {
+  FIndexName = value;
+  const TOrvIndexDef* def = FIndexDefs.GetIndexDefByName(value);
+  FIndexID = def ? def->GetObjectID() : -1;
+}
+
+int32_t TOrvCursor::GetSessionID() const { return FSession ? FSession->GetSessionID() : -2; }
+
+void TOrvCursor::SetCurrentRecordPositionInIndex(std::unique_ptr<TOrvIndexPosition> value) {
+  FCurrentRecordPositionInIndex = std::move(value);
+}
+
+}  // namespace orv

@@ -1,0 +1,245 @@
+#include "engine/storage/OrvIndexManager.h"
+
+#include <algorithm>
+
+#include "engine/foundations/OrvExcept.h"
+#include "engine/storage/OrvBTreeRecordIndex.h"
+#include "engine/storage/OrvCursor.h"
+#include "engine/storage/OrvDatabaseData.h"
+#include "engine/storage/OrvScanConditions.h"
+#include "engine/storage/OrvTableData.h"
+#include "platform/os/AnsiString.h"
+#include "platform/os/Collation.h"
+#include "platform/os/SystemServices.h"
+
+namespace orv {
+
+namespace {
+
+const std::string TemporaryIndexPrefix = "TEMPORARY_INDEX_";
+
+std::string LocaleLowerCase(const std::string& text) {
+  return WideToUtf8(WideLowerCase(Utf8ToWide(text)));
+}
+
+}  // namespace
+
+TOrvBaseIndexManager::TOrvBaseIndexManager(TOrvTableData* tableData,
+                                           TOrvPageManager* temporaryPageManager)
+    : FTableData(tableData),
+      FPageManager(tableData->GetPageManager()),
+      FTemporaryPageManager(temporaryPageManager) {}
+
+TOrvBaseIndexManager::~TOrvBaseIndexManager() = default;
+
+void TOrvBaseIndexManager::LoadMetadata(TStream& stream) { FIndexDefs.LoadFromStream(stream); }
+
+void TOrvBaseIndexManager::SaveMetadata(TStream& stream) const { FIndexDefs.SaveToStream(stream); }
+
+void TOrvBaseIndexManager::CreateIndexDefs(const TOrvIndexDefs& indexDefs) {
+  FIndexDefs.Assign(indexDefs);
+}
+
+TOrvPageManager& TOrvBaseIndexManager::GetPageManager(const TOrvIndexDef& indexDef) const {
+  return indexDef.GetTemporary() ? *FTemporaryPageManager : *FPageManager;
+}
+
+TOrvBaseRecordManager& TOrvBaseIndexManager::RecordManager() const {
+  return *FTableData->GetRecordManager();
+}
+
+int32_t TOrvBaseIndexManager::FindIndex(const TNames& fieldNames, const TNames& ascDescList,
+                                        const TNames& caseSensitivityList, int32_t sessionID,
+                                        const TOrvFieldDefs& fieldDefs) const {
+  return FIndexDefs.FindIndex(&fieldNames, &ascDescList, &caseSensitivityList, sessionID,
+                              fieldDefs);
+}
+
+int32_t TOrvBaseIndexManager::FindOrCreateIndex(TOrvCursor& cursor, const TNames& fieldNamesList,
+                                                const TNames& ascDescList,
+                                                const TNames& caseSensitivityList,
+                                                bool& isCreated) {
+  const int32_t found = FindIndex(fieldNamesList, ascDescList, caseSensitivityList,
+                                  cursor.GetSessionID(), cursor.GetFieldDefs());
+  isCreated = found == -1;
+  if (!isCreated) return found;
+  return CreateTemporaryIndex(cursor, fieldNamesList, ascDescList, caseSensitivityList);
+}
+
+int32_t TOrvBaseIndexManager::CreateTemporaryIndex(TOrvCursor& cursor,
+                                                   const TNames& fieldNamesList,
+                                                   const TNames& ascDescList,
+                                                   const TNames& caseSensitivityList) {
+  TOrvIndexDef indexDef;
+  std::string name;
+  do {
+    name = TemporaryIndexPrefix + NewGUIDString();
+  } while (FIndexDefs.GetDefByName(name));
+  indexDef.SetName(name);
+  indexDef.SetTemporary(true);
+  indexDef.SetIndexType(itBTree);
+  indexDef.SetUnique(false);
+  indexDef.SetPrimary(false);
+  indexDef.AssignByNames(fieldNamesList, ascDescList, caseSensitivityList);
+  indexDef.SetSessionID(cursor.GetSessionID());
+  indexDef.SetTableState(RecordManager().GetTableState());
+  return CreateIndex(&cursor, indexDef);
+}
+
+int32_t TOrvBaseIndexManager::CreateIndex(TOrvCursor* cursor, TOrvIndexDef& indexDef) {
+  indexDef.SetObjectID(FTableData->GetDatabaseData()->GetNewObjectId());
+  auto copy = std::make_unique<TOrvIndexDef>();
+  copy->Assign(indexDef);
+  FIndexDefs.InternalAdd(std::move(copy));
+  try {
+    BuildIndexFromDef(cursor, indexDef);
+  } catch (...) {
+    // A definition without a tree would be opened and fail on every later record change.
+    FIndexDefs.Delete(FIndexDefs.GetDefNumberByObjectId(indexDef.GetObjectID()));
+    throw;
+  }
+  return indexDef.GetObjectID();
+}
+
+void TOrvBaseIndexManager::CreateIndexesByIndexDefs(TOrvCursor* cursor) {
+  for (int32_t i = 0; i < FIndexDefs.GetCount(); ++i) {
+    BuildIndexFromDef(cursor, *FIndexDefs.GetIndexDef(i));
+  }
+}
+
+void TOrvBaseIndexManager::BuildIndexFromDef(TOrvCursor* cursor, TOrvIndexDef& indexDef) {
+  TOrvBTreeRecordIndex index(this);
+  index.CreateIndex(cursor, indexDef);
+  TOrvIndexDef& stored = DefOf(indexDef.GetObjectID());
+  if (&stored != &indexDef) stored.Assign(indexDef);
+}
+
+TOrvIndexDef& TOrvBaseIndexManager::DefOf(int32_t indexID) const {
+  TOrvMetaObjectDef* def = FIndexDefs.GetDefByObjectId(indexID);
+  if (!def) throw EOrvException(20018, "Index not found");
+  return static_cast<TOrvIndexDef&>(*def);
+}
+
+TOrvIndex* TOrvBaseIndexManager::FindOpenIndex(int32_t indexID) const {
+  for (const auto& index : FOpenIndexList) {
+    if (index->GetIndexDef()->GetObjectID() == indexID) return index.get();
+  }
+  return nullptr;
+}
+
+TOrvIndex& TOrvBaseIndexManager::OpenIndex(int32_t indexID) {
+  if (TOrvIndex* open = FindOpenIndex(indexID)) return *open;
+  auto index = std::make_unique<TOrvBTreeRecordIndex>(this);
+  index->OpenIndex(DefOf(indexID));
+  FOpenIndexList.push_back(std::move(index));
+  return *FOpenIndexList.back();
+}
+
+void TOrvBaseIndexManager::CloseIndex(int32_t indexID) {
+  std::erase_if(FOpenIndexList, [indexID](const std::unique_ptr<TOrvIndex>& index) {
+    return index->GetIndexDef()->GetObjectID() == indexID;
+  });
+}
+
+void TOrvBaseIndexManager::DropIndex(int32_t sessionID, int32_t indexID) {
+  OpenIndex(indexID).DropIndex(sessionID);
+  CloseIndex(indexID);
+  FIndexDefs.Delete(FIndexDefs.GetDefNumberByObjectId(indexID));
+}
+
+void TOrvBaseIndexManager::EmptyIndex(int32_t sessionID, int32_t indexID) {
+  OpenIndex(indexID).EmptyIndex(sessionID);
+  CloseIndex(indexID);
+}
+
+void TOrvBaseIndexManager::EmptyAllIndexes(int32_t sessionID) {
+  for (int32_t i = 0; i < FIndexDefs.GetCount(); ++i) {
+    EmptyIndex(sessionID, FIndexDefs.GetIndexDef(i)->GetObjectID());
+  }
+}
+
+void TOrvBaseIndexManager::GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo& navigationInfo,
+                                           TOrvIndexPositionCache* indexPositionCache,
+                                           int32_t tableState) {
+  bool currentGone = false;
+  if (!navigationInfo.FirstPosition && !navigationInfo.LastPosition) {
+    TOrvNavigationInfo current = navigationInfo;
+    current.GetRecordMode = grmCurrent;
+    current.GetRecordResult = grrOK;
+    RecordManager().GetRecordBuffer(sessionID, current);
+    currentGone = current.GetRecordResult == grrError;
+  }
+  TOrvIndex& index = OpenIndex(navigationInfo.IndexID);
+  if (currentGone) {
+    index.GetClosestRecordBuffer(sessionID, navigationInfo, indexPositionCache, tableState);
+  } else {
+    index.GetRecordBuffer(sessionID, navigationInfo, indexPositionCache, tableState);
+  }
+}
+
+void TOrvBaseIndexManager::InsertRecord(TOrvCursor& cursor) {
+  for (int32_t i = 0; i < FIndexDefs.GetCount(); ++i) {
+    TOrvIndexDef& def = *FIndexDefs.GetIndexDef(i);
+    OpenIndex(def.GetObjectID()).InsertRecord(cursor);
+    def.SetTableState(def.GetTableState() + 1);
+  }
+}
+
+void TOrvBaseIndexManager::UpdateRecord(TOrvCursor& cursor, bool beforeNewRecordIsStored) {
+  for (int32_t i = 0; i < FIndexDefs.GetCount(); ++i) {
+    TOrvIndexDef& def = *FIndexDefs.GetIndexDef(i);
+    OpenIndex(def.GetObjectID()).UpdateRecord(cursor, beforeNewRecordIsStored);
+    if (!beforeNewRecordIsStored) def.SetTableState(def.GetTableState() + 1);
+  }
+}
+
+void TOrvBaseIndexManager::DeleteRecord(TOrvCursor& cursor) {
+  TOrvNavigationInfo stored;
+  stored.GetRecordMode = grmCurrent;
+  stored.RecordID = cursor.CurrentRecordID;
+  stored.RecordBuffer = cursor.GetCurrentRecordBuffer();
+  RecordManager().GetRecordBuffer(cursor.GetSessionID(), stored);
+  if (stored.GetRecordResult == grrError) return;
+  for (int32_t i = 0; i < FIndexDefs.GetCount(); ++i) {
+    TOrvIndexDef& def = *FIndexDefs.GetIndexDef(i);
+    OpenIndex(def.GetObjectID()).DeleteRecord(cursor);
+    def.SetTableState(def.GetTableState() + 1);
+  }
+}
+
+void TOrvBaseIndexManager::SynchronizeTemporaryIndexes(TOrvCursor& cursor, bool& isChanged) {
+  isChanged = false;
+  if (FSynchronizingTemporaryIndexes) return;
+  for (int32_t i = 0; i < FIndexDefs.GetCount(); ++i) {
+    TOrvIndexDef& def = *FIndexDefs.GetIndexDef(i);
+    const int32_t tableState = RecordManager().GetTableState();
+    if (!def.GetTemporary() || def.GetTableState() == tableState) continue;
+    FSynchronizingTemporaryIndexes = true;
+    try {
+      TOrvIndex& index = OpenIndex(def.GetObjectID());
+      index.RebuildTemporaryIndex(cursor);
+      // The rebuilt tree has a new root page.
+      def.SetRootPageNo(index.GetIndexDef()->GetRootPageNo());
+    } catch (...) {
+      FSynchronizingTemporaryIndexes = false;
+      throw;
+    }
+    FSynchronizingTemporaryIndexes = false;
+    def.SetTableState(tableState);
+    isChanged = true;
+  }
+}
+
+void TOrvBaseIndexManager::RenameField(const std::string& fieldName,
+                                       const std::string& newFieldName) {
+  const std::string lowered = LocaleLowerCase(fieldName);
+  for (int32_t i = 0; i < FIndexDefs.GetCount(); ++i) {
+    const TOrvIndexDef& def = *FIndexDefs.GetIndexDef(i);
+    for (int32_t c = 0; c < def.GetColumnCount(); ++c) {
+      TOrvIndexColumn* column = def.GetIndexColumn(c);
+      if (LocaleLowerCase(column->FieldName) == lowered) column->FieldName = newFieldName;
+    }
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,164 @@
+// The index manager over a table in memory: choosing or creating indexes, temporary indexes per
+// session and their rebuild, table states, metadata, renames and unknown indexes.
+#include "engine/storage/OrvIndexManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/foundations/OrvStreams.h"
+#include "engine/storage/OrvIndex.h"
+#include "testing/RaisedErrors.h"
+#include "testing/TestIndexTable.h"
+
+namespace orv {
+namespace {
+
+using testing::NativeErrorOf;
+using testing::TTestCursor;
+using testing::TTestIndexTable;
+using TNames = std::vector<std::string>;
+
+class IndexManager : public ::testing::Test {
+protected:
+  IndexManager() {
+    FTable.AddField("ID", bftSignedInt32);
+    FTable.AddField("N", bftSignedInt32);
+    FTable.Open();
+    FCursor = std::make_unique<TTestCursor>(FTable, 0);
+    TOrvIndexDef byID;
+    byID.SetName("PK");
+    byID.AssignByNames({"ID"}, {""}, {""});
+    byID.SetPrimary(true);
+    FByID = Indexes().CreateIndex(FCursor.get(), byID);
+  }
+
+  TOrvBaseIndexManager& Indexes() { return FTable.Indexes(); }
+  TOrvPageItemID Insert(TTestCursor& cursor, int32_t id, int32_t n) {
+    cursor.NewRecord();
+    cursor.SetInt("ID", id);
+    cursor.SetInt("N", n);
+    return cursor.Insert();
+  }
+  int64_t EntryCount(int32_t indexID) {
+    FCursor->First();
+    int64_t count = 0;
+    while (FCursor->Move(indexID, grmNext) == grrOK) ++count;
+    return count;
+  }
+  int32_t FindOrCreate(TTestCursor& cursor, const TNames& fields, bool& isCreated) {
+    return Indexes().FindOrCreateIndex(cursor, fields, TNames(fields.size()),
+                                       TNames(fields.size()), isCreated);
+  }
+  const TOrvIndexDef& Def(int32_t indexID) {
+    return static_cast<const TOrvIndexDef&>(*Indexes().GetIndexDefs().GetDefByObjectId(indexID));
+  }
+
+  TTestIndexTable FTable;
+  std::unique_ptr<TTestCursor> FCursor;
+  int32_t FByID = -1;
+};
+
+TEST_F(IndexManager, TemporaryIndexesArePerSessionAndReused) {
+  for (int32_t i = 1; i <= 40; ++i) Insert(*FCursor, i, i % 7);
+  TTestCursor other(FTable, 1);
+  bool isCreated = true;
+  EXPECT_EQ(FindOrCreate(*FCursor, {"ID"}, isCreated), FByID);
+  EXPECT_FALSE(isCreated);
+
+  const int32_t byN = FindOrCreate(*FCursor, {"N"}, isCreated);
+  EXPECT_TRUE(isCreated);
+  const TOrvIndexDef& temporary = Def(byN);
+  EXPECT_TRUE(temporary.GetTemporary());
+  EXPECT_EQ(temporary.GetSessionID(), 0);
+  EXPECT_EQ(temporary.GetName().rfind("TEMPORARY_INDEX_{", 0), 0u);
+  EXPECT_EQ(temporary.GetName().size(), 16u + 38u);
+  EXPECT_EQ(EntryCount(byN), 40);
+  // Its pages are temporary pages.
+  EXPECT_GT(FTable.TemporaryPages().FindSessionInfo(0)->AddedPageNumbers.ItemCount, 0);
+
+  EXPECT_EQ(FindOrCreate(*FCursor, {"N"}, isCreated), byN);
+  EXPECT_FALSE(isCreated);
+  const int32_t othersByN = FindOrCreate(other, {"N"}, isCreated);
+  EXPECT_TRUE(isCreated);
+  EXPECT_NE(othersByN, byN);
+}
+
+TEST_F(IndexManager, MetadataKeepsOnlyPermanentIndexes) {
+  bool isCreated = false;
+  FindOrCreate(*FCursor, {"N"}, isCreated);
+  TOrvMemoryStream stream;
+  Indexes().SaveMetadata(stream);
+  stream.Seek(int64_t{0}, TSeekOrigin::soBeginning);
+  TOrvIndexDefs loaded;
+  loaded.LoadFromStream(stream);
+  ASSERT_EQ(loaded.GetCount(), 1);
+  EXPECT_EQ(loaded.GetIndexDef(0)->GetName(), "PK");
+  EXPECT_EQ(loaded.GetIndexDef(0)->GetRootPageNo(), Def(FByID).GetRootPageNo());
+}
+
+TEST_F(IndexManager, RecordChangesRaiseTableStatesAndTemporaryIndexesCatchUp) {
+  bool isCreated = false;
+  const int32_t byN = FindOrCreate(*FCursor, {"N"}, isCreated);
+  const int32_t permanentState = Def(FByID).GetTableState();
+  const int32_t temporaryState = Def(byN).GetTableState();
+  const TOrvPageItemID first = Insert(*FCursor, 1, 10);
+  EXPECT_EQ(Def(FByID).GetTableState(), permanentState + 1);
+  EXPECT_EQ(Def(byN).GetTableState(), temporaryState + 1);
+  EXPECT_EQ(Def(byN).GetTableState(), FTable.GetRecordManager()->GetTableState());
+  bool isChanged = true;
+  Indexes().SynchronizeTemporaryIndexes(*FCursor, isChanged);
+  EXPECT_FALSE(isChanged);
+
+  // Records stored past the indexes (as another program's changes are) leave the temporary index
+  // behind until it is rebuilt.
+  TOrvPageItemID id;
+  FCursor->NewRecord();
+  FCursor->SetInt("N", 20);
+  FTable.GetRecordManager()->AddRecord(0, FCursor->GetCurrentRecordBuffer(), id);
+  EXPECT_EQ(EntryCount(byN), 1);
+  Indexes().SynchronizeTemporaryIndexes(*FCursor, isChanged);
+  EXPECT_TRUE(isChanged);
+  EXPECT_EQ(EntryCount(byN), 2);
+  EXPECT_EQ(Def(byN).GetTableState(), FTable.GetRecordManager()->GetTableState());
+
+  // Deleting a record that no longer exists changes no index.
+  TOrvPageItemID deleted = id;  // the memory record manager moves it to the prior live record
+  FTable.GetRecordManager()->DeleteRecord(0, deleted);
+  Indexes().SynchronizeTemporaryIndexes(*FCursor, isChanged);
+  const int32_t stateBefore = Def(FByID).GetTableState();
+  FCursor->Delete(id);
+  EXPECT_EQ(Def(FByID).GetTableState(), stateBefore);
+  EXPECT_EQ(EntryCount(byN), 1);
+  FCursor->Delete(first);
+  EXPECT_EQ(EntryCount(byN), 0);
+  EXPECT_EQ(EntryCount(FByID), 0);
+}
+
+TEST_F(IndexManager, RenamingAFieldRenamesItsIndexColumnsInAnyCase) {
+  TOrvIndexDef both;
+  both.SetName("BOTH");
+  both.AssignByNames({"n", "ID"}, {"", ""}, {"", ""});
+  const int32_t bothID = Indexes().CreateIndex(nullptr, both);
+  Indexes().RenameField("Id", "KEY");
+  EXPECT_EQ(Def(FByID).GetIndexColumn(0)->FieldName, "KEY");
+  EXPECT_EQ(Def(bothID).GetIndexColumn(0)->FieldName, "n");
+  EXPECT_EQ(Def(bothID).GetIndexColumn(1)->FieldName, "KEY");
+}
+
+TEST_F(IndexManager, UnknownAndDroppedIndexes) {
+  EXPECT_EQ(NativeErrorOf([&] { Indexes().OpenIndex(12345); }), 20018);
+  for (int32_t i = 1; i <= 5; ++i) Insert(*FCursor, i, i);
+  TOrvIndex& index = Indexes().OpenIndex(FByID);
+  EXPECT_EQ(Indexes().FindOpenIndex(FByID), &index);
+  Indexes().EmptyIndex(0, FByID);
+  EXPECT_EQ(Indexes().FindOpenIndex(FByID), nullptr);
+  EXPECT_EQ(EntryCount(FByID), 0);
+  Indexes().DropIndex(0, FByID);
+  EXPECT_EQ(Indexes().GetIndexDefs().GetCount(), 0);
+  EXPECT_EQ(NativeErrorOf([&] { Indexes().OpenIndex(FByID); }), 20018);
+}
+
+}  // namespace
+}  // namespace orv
