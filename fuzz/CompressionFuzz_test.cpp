@@ -11,76 +11,15 @@
 
 #include "engine/foundations/OrvCompressedBLOBStream.h"
 #include "engine/foundations/OrvCompression.h"
+#include "testing/Mutation.h"
 #include "testing/SampleData.h"
 
 namespace orv {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-// Applies one to four random mutations: bit flips, byte overwrites (random, 0x00, 0xFF), a cut,
-// an inserted run, a removed range, a copied range.
-void Mutate(Bytes& data, std::mt19937& rng) {
-  auto below = [&](size_t n) { return n == 0 ? size_t{0} : size_t(rng() % n); };
-  const int count = 1 + static_cast<int>(rng() % 4);
-  for (int i = 0; i < count && !data.empty(); ++i) {
-    const size_t at = below(data.size());
-    switch (rng() % 7) {
-      case 0:
-        data[at] ^= static_cast<uint8_t>(1u << (rng() % 8));
-        break;
-      case 1:
-        data[at] = static_cast<uint8_t>(rng());
-        break;
-      case 2:
-        data[at] = rng() % 2 ? 0x00 : 0xFF;
-        break;
-      case 3:
-        data.resize(at);
-        break;
-      case 4: {
-        const Bytes run = orv::testing::RandomBytes(1 + below(16), rng());
-        data.insert(data.begin() + static_cast<ptrdiff_t>(at), run.begin(), run.end());
-        break;
-      }
-      case 5:
-        data.erase(data.begin() + static_cast<ptrdiff_t>(at),
-                   data.begin() + static_cast<ptrdiff_t>(std::min(data.size(), at + 1 + below(32))));
-        break;
-      default: {
-        const size_t from = below(data.size());
-        const size_t n = std::min({data.size() - from, data.size() - at, 1 + below(16)});
-        std::copy_n(data.begin() + static_cast<ptrdiff_t>(from), n,
-                    data.begin() + static_cast<ptrdiff_t>(at));
-        break;
-      }
-    }
-  }
-}
-
-// Mutated inputs per run: a fixed count, so that every machine runs the same cases;
-// ORV_FUZZ_ITERATIONS asks for another (a long campaign).
-int Iterations(int standard) {
-  const char* asked = std::getenv("ORV_FUZZ_ITERATIONS");
-  return asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : standard;
-}
-
-// Runs the entry point over the seeds and then over the given number of their mutations.
-template <typename Entry>
-void RunMutations(const std::vector<Bytes>& seeds, Entry entry, uint32_t seed, int iterations) {
-  std::mt19937 rng(seed);
-  for (const Bytes& s : seeds) {
-    std::string failure;
-    ASSERT_TRUE(entry(s.data(), s.size(), failure)) << "unmutated seed: " << failure;
-  }
-  for (int i = 0; i < iterations; ++i) {
-    Bytes input = seeds[rng() % seeds.size()];
-    Mutate(input, rng);
-    std::string failure;
-    ASSERT_TRUE(entry(input.data(), input.size(), failure))
-        << failure << " (seed " << seed << ", iteration " << i << ")";
-  }
-}
+using testing::Bytes;
+using testing::Iterations;
+using testing::RunMutations;
 
 Bytes DecompressSeed(uint8_t selector, uint32_t parameter, const Bytes& payload) {
   Bytes seed = {selector, static_cast<uint8_t>(parameter), static_cast<uint8_t>(parameter >> 8),

@@ -1,13 +1,12 @@
-// DesignTimeMode: true once a database or dataset component was made inside a form designer. This
-// program has no form designer, so it stays false at run time; while it is true the engine keeps
-// the database file closed between accesses and accepts tables without fields and records of size
-// 0. Read by the storage engine and the database file.
+// DesignTimeMode: set true, and never back, by a database or dataset component made inside a form
+// designer. This program has no form designer, so it stays false at run time. While it is true the
+// page manager opens and closes the database file around each access, a release of a byte that the
+// file object no longer holds (its handle was closed in between) counts as done, and tables without
+// fields and records of size 0 are accepted.
 #pragma once
 
 namespace orv {
 
-bool DesignTimeMode();
-// Sets the flag; the components set it true and never back (tests may restore it).
-void SetDesignTimeMode(bool value);
+inline bool DesignTimeMode = false;
 
 }  // namespace orv

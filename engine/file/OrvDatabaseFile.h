@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/components/OrvDesignTimeMode.h"
 #include "platform/os/FileSystem.h"
 
 namespace orv {
@@ -31,10 +32,6 @@ namespace orv {
 enum TOrvAccessMode : uint8_t { amReadOnly = 0, amReadWrite = 1 };
 enum TOrvShareMode : uint8_t { smExclusive = 0, smShareDenyNone = 1, smShareDenyWrite = 2 };
 
-// Set by the database component when it runs inside a form designer: the page manager then opens
-// and closes the file around each access, and a release of a byte that this object no longer
-// holds (its handle was closed in between) counts as done.
-inline bool DesignTimeMode = false;
 
 // The byte whose lock marks an open of a database file; no page offset comes near it.
 inline constexpr int64_t OrvPresenceLockOffset = int64_t{1} << 62;

@@ -25,20 +25,43 @@ void TOrvConstraintDef::Assign(const TOrvMetaObjectDef& source) {
   }
 }
 
-void TOrvColumnConstraintDef::Assign(const TOrvMetaObjectDef& source) {
+void TOrvTableConstraintDef::Assign(const TOrvMetaObjectDef& source) {
   TOrvConstraintDef::Assign(source);
+  const auto* table = dynamic_cast<const TOrvTableConstraintDef*>(&source);
+  if (!table) return;
+  FTableSchemaName = table->FTableSchemaName;
+  FTableSchemaObjectID = table->FTableSchemaObjectID;
+  FTableName = table->FTableName;
+  FTableObjectID = table->FTableObjectID;
+}
+
+void TOrvTableConstraintDef::SetTableSchemaName(std::string_view value) {
+  SetCheckedName(FTableSchemaName, value);
+}
+
+void TOrvTableConstraintDef::SetTableName(std::string_view value) {
+  SetCheckedName(FTableName, value);
+}
+
+void TOrvTableConstraintDef::SetCheckedName(std::string& target, std::string_view value) const {
+  CheckNameLength(value, FMaxNameLength);
+  target = value;
+}
+
+TOrvColumnConstraintDef::TOrvColumnConstraintDef(TOrvConstraintType constraintType,
+                                                 const TStoredCodes& codes)
+    : TOrvTableConstraintDef(constraintType, MaxCountedNameLength), FCodes(codes) {}
+
+void TOrvColumnConstraintDef::Assign(const TOrvMetaObjectDef& source) {
+  TOrvTableConstraintDef::Assign(source);
   const auto* column = dynamic_cast<const TOrvColumnConstraintDef*>(&source);
   if (!column) return;
-  FTableSchemaName = column->FTableSchemaName;
-  FTableSchemaObjectID = column->FTableSchemaObjectID;
-  FTableName = column->FTableName;
-  FTableObjectID = column->FTableObjectID;
   FColumnName = column->FColumnName;
   FColumnObjectID = column->FColumnObjectID;
 }
 
 void TOrvColumnConstraintDef::LoadFromStream(TStream& stream) {
-  TOrvConstraintDef::LoadFromStream(stream);
+  TOrvTableConstraintDef::LoadFromStream(stream);
   const int32_t* code = FCodes.Read;
   FTableSchemaObjectID = ReadStored<int32_t>(stream, code[0]);
   FTableObjectID = ReadStored<int32_t>(stream, code[1]);
@@ -49,7 +72,7 @@ void TOrvColumnConstraintDef::LoadFromStream(TStream& stream) {
 }
 
 void TOrvColumnConstraintDef::SaveToStream(TStream& stream) const {
-  TOrvConstraintDef::SaveToStream(stream);
+  TOrvTableConstraintDef::SaveToStream(stream);
   const int32_t* code = FCodes.Write;
   WriteStored<int32_t>(stream, FTableSchemaObjectID, code[0]);
   WriteStored<int32_t>(stream, FTableObjectID, code[1]);
@@ -68,19 +91,8 @@ void TOrvColumnConstraintDef::SetNames(std::string_view columnName, std::string_
   SetSchemaName(schemaName);
 }
 
-void TOrvColumnConstraintDef::SetTableSchemaName(std::string_view value) {
-  CheckNameLength(value, MaxCountedNameLength);
-  FTableSchemaName = value;
-}
-
-void TOrvColumnConstraintDef::SetTableName(std::string_view value) {
-  CheckNameLength(value, MaxCountedNameLength);
-  FTableName = value;
-}
-
 void TOrvColumnConstraintDef::SetColumnName(std::string_view value) {
-  CheckNameLength(value, MaxCountedNameLength);
-  FColumnName = value;
+  SetCheckedName(FColumnName, value);
 }
 
 TOrvConstraintDefNotNull::TOrvConstraintDefNotNull()
@@ -108,21 +120,20 @@ void TOrvConstraintDefCheck::SaveToStream(TStream& stream) const {
   FMaxValue.SaveToStream(stream);
 }
 
+TOrvConstraintDefUnique::TOrvConstraintDefUnique(TOrvConstraintType constraintType)
+    : TOrvTableConstraintDef(constraintType, MaxNameLength) {}
+
 void TOrvConstraintDefUnique::Assign(const TOrvMetaObjectDef& source) {
-  TOrvConstraintDef::Assign(source);
+  TOrvTableConstraintDef::Assign(source);
   const auto* unique = dynamic_cast<const TOrvConstraintDefUnique*>(&source);
   if (!unique) return;
-  FTableSchemaName = unique->FTableSchemaName;
-  FTableSchemaObjectID = unique->FTableSchemaObjectID;
-  FTableName = unique->FTableName;
-  FTableObjectID = unique->FTableObjectID;
   FIndexName = unique->FIndexName;
   FIndexObjectID = unique->FIndexObjectID;
   FColumns = unique->FColumns;
 }
 
 void TOrvConstraintDefUnique::LoadFromStream(TStream& stream) {
-  TOrvConstraintDef::LoadFromStream(stream);
+  TOrvTableConstraintDef::LoadFromStream(stream);
   FColumns.clear();
   FTableSchemaObjectID = ReadStored<int32_t>(stream, 30303);
   FTableObjectID = ReadStored<int32_t>(stream, 30304);
@@ -140,7 +151,7 @@ void TOrvConstraintDefUnique::LoadFromStream(TStream& stream) {
 }
 
 void TOrvConstraintDefUnique::SaveToStream(TStream& stream) const {
-  TOrvConstraintDef::SaveToStream(stream);
+  TOrvTableConstraintDef::SaveToStream(stream);
   WriteStored<int32_t>(stream, FTableSchemaObjectID, 30313);
   WriteStored<int32_t>(stream, FTableObjectID, 30314);
   WriteStored<int32_t>(stream, FIndexObjectID, 30318);
@@ -154,19 +165,8 @@ void TOrvConstraintDefUnique::SaveToStream(TStream& stream) const {
   }
 }
 
-void TOrvConstraintDefUnique::SetTableSchemaName(std::string_view value) {
-  CheckNameLength(value);
-  FTableSchemaName = value;
-}
-
-void TOrvConstraintDefUnique::SetTableName(std::string_view value) {
-  CheckNameLength(value);
-  FTableName = value;
-}
-
 void TOrvConstraintDefUnique::SetIndexName(std::string_view value) {
-  CheckNameLength(value);
-  FIndexName = value;
+  SetCheckedName(FIndexName, value);
 }
 
 void TOrvConstraintDefUnique::SetColumns(std::vector<TOrvConstraintColumn> value) {
@@ -179,21 +179,15 @@ void TOrvConstraintDefUnique::AddColumn(std::string_view columnName, int32_t col
   FColumns.push_back({std::string(columnName), columnObjectID});
 }
 
-template <typename T>
-T* TOrvConstraintDefs::Add() {
-  auto constraint = std::make_unique<T>();
-  T* added = constraint.get();
-  InternalAdd(std::move(constraint));
-  return added;
-}
-
 TOrvConstraintDefNotNull* TOrvConstraintDefs::AddNotNull() {
-  return Add<TOrvConstraintDefNotNull>();
+  return AddNew<TOrvConstraintDefNotNull>();
 }
-TOrvConstraintDefCheck* TOrvConstraintDefs::AddCheck() { return Add<TOrvConstraintDefCheck>(); }
-TOrvConstraintDefPrimary* TOrvConstraintDefs::AddPK() { return Add<TOrvConstraintDefPrimary>(); }
+TOrvConstraintDefCheck* TOrvConstraintDefs::AddCheck() { return AddNew<TOrvConstraintDefCheck>(); }
+TOrvConstraintDefPrimary* TOrvConstraintDefs::AddPK() {
+  return AddNew<TOrvConstraintDefPrimary>();
+}
 TOrvConstraintDefUnique* TOrvConstraintDefs::AddUnique() {
-  return Add<TOrvConstraintDefUnique>();
+  return AddNew<TOrvConstraintDefUnique>();
 }
 
 TOrvConstraintDef* TOrvConstraintDefs::AddOfType(uint8_t constraintType) {

@@ -44,9 +44,38 @@ private:
   TOrvConstraintType FConstraintType;
 };
 
-// What NOT NULL and CHECK share: the table and the one column they constrain, and the stored
-// form of both (each with its own error codes).
-class TOrvColumnConstraintDef : public TOrvConstraintDef {
+// The table a constraint belongs to, which every constraint class names. maxNameLength is the
+// longest stored name its stored form takes.
+class TOrvTableConstraintDef : public TOrvConstraintDef {
+public:
+  // Copies the base, the type and the table's names and ids.
+  void Assign(const TOrvMetaObjectDef& source) override;
+
+  const std::string& GetTableSchemaName() const { return FTableSchemaName; }
+  void SetTableSchemaName(std::string_view value);
+  int32_t GetTableSchemaObjectID() const { return FTableSchemaObjectID; }
+  void SetTableSchemaObjectID(int32_t value) { FTableSchemaObjectID = value; }
+  const std::string& GetTableName() const { return FTableName; }
+  void SetTableName(std::string_view value);
+  int32_t GetTableObjectID() const { return FTableObjectID; }
+  void SetTableObjectID(int32_t value) { FTableObjectID = value; }
+
+protected:
+  TOrvTableConstraintDef(TOrvConstraintType constraintType, int32_t maxNameLength)
+      : TOrvConstraintDef(constraintType), FMaxNameLength(maxNameLength) {}
+  // A name is checked against the stored form's limit before it is taken.
+  void SetCheckedName(std::string& target, std::string_view value) const;
+
+  int32_t FMaxNameLength;
+  std::string FTableSchemaName;
+  int32_t FTableSchemaObjectID = 0;
+  std::string FTableName;
+  int32_t FTableObjectID = 0;
+};
+
+// What NOT NULL and CHECK share: the one column they constrain, and the stored form of both (each
+// with its own error codes).
+class TOrvColumnConstraintDef : public TOrvTableConstraintDef {
 public:
   // The write and read codes of each stored field, in stored order: the three object ids, then
   // the count and the bytes of each of the three names.
@@ -64,29 +93,16 @@ public:
   void SetNames(std::string_view columnName, std::string_view tableName,
                 std::string_view schemaName);
 
-  const std::string& GetTableSchemaName() const { return FTableSchemaName; }
-  void SetTableSchemaName(std::string_view value);
-  int32_t GetTableSchemaObjectID() const { return FTableSchemaObjectID; }
-  void SetTableSchemaObjectID(int32_t value) { FTableSchemaObjectID = value; }
-  const std::string& GetTableName() const { return FTableName; }
-  void SetTableName(std::string_view value);
-  int32_t GetTableObjectID() const { return FTableObjectID; }
-  void SetTableObjectID(int32_t value) { FTableObjectID = value; }
   const std::string& GetColumnName() const { return FColumnName; }
   void SetColumnName(std::string_view value);
   int32_t GetColumnObjectID() const { return FColumnObjectID; }
   void SetColumnObjectID(int32_t value) { FColumnObjectID = value; }
 
 protected:
-  TOrvColumnConstraintDef(TOrvConstraintType constraintType, const TStoredCodes& codes)
-      : TOrvConstraintDef(constraintType), FCodes(codes) {}
+  TOrvColumnConstraintDef(TOrvConstraintType constraintType, const TStoredCodes& codes);
 
 private:
   const TStoredCodes& FCodes;
-  std::string FTableSchemaName;
-  int32_t FTableSchemaObjectID = 0;
-  std::string FTableName;
-  int32_t FTableObjectID = 0;
   std::string FColumnName;
   int32_t FColumnObjectID = 0;
 };
@@ -114,9 +130,9 @@ private:
   TOrvVariant FMaxValue;
 };
 
-class TOrvConstraintDefUnique : public TOrvConstraintDef {
+class TOrvConstraintDefUnique : public TOrvTableConstraintDef {
 public:
-  TOrvConstraintDefUnique() : TOrvConstraintDef(ctUnique) {}
+  TOrvConstraintDefUnique() : TOrvConstraintDefUnique(ctUnique) {}
   void Assign(const TOrvMetaObjectDef& source) override;
   // Read codes 30303, 30304, 30317 (index id), 30305/30306, 30307/30308, 30321/30322 (names),
   // 30309 (column count) and per column 30310, 30311/30312. A count outside 1..256 or a length
@@ -124,14 +140,6 @@ public:
   void LoadFromStream(TStream& stream) override;
   void SaveToStream(TStream& stream) const override;
 
-  const std::string& GetTableSchemaName() const { return FTableSchemaName; }
-  void SetTableSchemaName(std::string_view value);
-  int32_t GetTableSchemaObjectID() const { return FTableSchemaObjectID; }
-  void SetTableSchemaObjectID(int32_t value) { FTableSchemaObjectID = value; }
-  const std::string& GetTableName() const { return FTableName; }
-  void SetTableName(std::string_view value);
-  int32_t GetTableObjectID() const { return FTableObjectID; }
-  void SetTableObjectID(int32_t value) { FTableObjectID = value; }
   const std::string& GetIndexName() const { return FIndexName; }
   void SetIndexName(std::string_view value);
   int32_t GetIndexObjectID() const { return FIndexObjectID; }
@@ -142,14 +150,9 @@ public:
   void AddColumn(std::string_view columnName, int32_t columnObjectID);
 
 protected:
-  explicit TOrvConstraintDefUnique(TOrvConstraintType constraintType)
-      : TOrvConstraintDef(constraintType) {}
+  explicit TOrvConstraintDefUnique(TOrvConstraintType constraintType);
 
 private:
-  std::string FTableSchemaName;
-  int32_t FTableSchemaObjectID = 0;
-  std::string FTableName;
-  int32_t FTableObjectID = 0;
   std::string FIndexName;
   int32_t FIndexObjectID = 0;
   std::vector<TOrvConstraintColumn> FColumns;
@@ -183,8 +186,6 @@ protected:
   const char* GetClassName() const override { return "TOrvConstraintDefs"; }
 
 private:
-  template <typename T>
-  T* Add();
   // Appends a new definition of the type; nil, appending nothing, for a type without a class.
   TOrvConstraintDef* AddOfType(uint8_t constraintType);
 };

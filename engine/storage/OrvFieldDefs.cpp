@@ -3,6 +3,7 @@
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvMemory.h"
 #include "engine/storage/OrvStoredForm.h"
+#include "platform/os/Exception.h"
 
 namespace orv {
 
@@ -13,19 +14,10 @@ namespace {
 int64_t MemorySizeOf(TOrvBaseFieldType baseType, int32_t fieldSize) {
   if (fieldSize < 0) return -1;
   int64_t size;
-  switch (baseType) {
-    case bftChar:
-    case bftVarchar:
-    case bftBytes:
-    case bftVarBytes:
-      size = int64_t{fieldSize} + 1;
-      break;
-    case bftWideChar:
-    case bftWideVarchar:
-      size = (int64_t{fieldSize} + 1) * 2;
-      break;
-    default:
-      return GetDataTypeSize(baseType, 0);
+  try {
+    size = GetDataTypeSize(baseType, fieldSize);
+  } catch (const EIntOverflow&) {
+    return -1;
   }
   return size <= MaxMemoryBlockSize ? size : -1;
 }
@@ -178,12 +170,7 @@ void TOrvFieldDef::SetDefaultValue(const TOrvVariant& value) {
 
 int32_t NullBitmapSize(int32_t fieldCount) { return fieldCount / 8 + (fieldCount % 8 > 0); }
 
-TOrvFieldDef* TOrvFieldDefs::InternalAddCreated() {
-  auto field = std::make_unique<TOrvFieldDef>();
-  TOrvFieldDef* added = field.get();
-  InternalAdd(std::move(field));
-  return added;
-}
+TOrvFieldDef* TOrvFieldDefs::InternalAddCreated() { return AddNew<TOrvFieldDef>(); }
 
 void TOrvFieldDefs::LoadFromStream(TStream& stream) {
   const int32_t count = LoadCount(stream, 10159);

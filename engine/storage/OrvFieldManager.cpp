@@ -10,6 +10,7 @@
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvMemory.h"
 #include "engine/storage/OrvBaseSession.h"
+#include "platform/os/Exception.h"
 
 namespace orv {
 
@@ -131,26 +132,26 @@ void TOrvBaseFieldManager::SaveMostUpdated(void* buffer, int32_t bufferSize,
 
 void TOrvBaseFieldManager::DiskRecordBufferToMemRecordBuffer(const void* diskRecordBuffer,
                                                              void* memRecordBuffer) const {
-  // A table without fields has records of no bytes, which may have no buffer at all.
-  if (FFieldDefs.GetCount() == 0) return;
-  std::memset(memRecordBuffer, 0, FFieldDefs.GetMemoryRecordBufferSize());
-  std::memcpy(memRecordBuffer, diskRecordBuffer, NullBitmapSize(FFieldDefs.GetCount()));
-  for (int32_t i = 0; i < FFieldDefs.GetCount(); ++i) {
-    const TOrvFieldDef& field = *FFieldDefs.GetDef(i);
-    std::memcpy(At(memRecordBuffer, field.GetMemoryOffset()),
-                At(diskRecordBuffer, field.GetDiskOffset()), field.GetDiskDataSize());
-  }
+  ConvertRecordBuffer(diskRecordBuffer, memRecordBuffer, true);
 }
 
 void TOrvBaseFieldManager::MemRecordBufferToDiskRecordBuffer(const void* memRecordBuffer,
                                                              void* diskRecordBuffer) const {
+  ConvertRecordBuffer(memRecordBuffer, diskRecordBuffer, false);
+}
+
+void TOrvBaseFieldManager::ConvertRecordBuffer(const void* source, void* dest,
+                                               bool toMemory) const {
+  // A table without fields has records of no bytes, which may have no buffer at all.
   if (FFieldDefs.GetCount() == 0) return;
-  std::memset(diskRecordBuffer, 0, FFieldDefs.GetDiskRecordBufferSize());
-  std::memcpy(diskRecordBuffer, memRecordBuffer, NullBitmapSize(FFieldDefs.GetCount()));
+  std::memset(dest, 0, toMemory ? FFieldDefs.GetMemoryRecordBufferSize()
+                                : FFieldDefs.GetDiskRecordBufferSize());
+  std::memcpy(dest, source, NullBitmapSize(FFieldDefs.GetCount()));
   for (int32_t i = 0; i < FFieldDefs.GetCount(); ++i) {
     const TOrvFieldDef& field = *FFieldDefs.GetDef(i);
-    std::memcpy(At(diskRecordBuffer, field.GetDiskOffset()),
-                At(memRecordBuffer, field.GetMemoryOffset()), field.GetDiskDataSize());
+    const int32_t memory = field.GetMemoryOffset(), disk = field.GetDiskOffset();
+    std::memcpy(At(dest, toMemory ? memory : disk), At(source, toMemory ? disk : memory),
+                field.GetDiskDataSize());
   }
 }
 
@@ -306,21 +307,30 @@ bool GetFieldDataFromBuffer(int32_t fieldNo, const TOrvFieldDefs& fieldDefs, voi
   if (!buffer || (type >= aftBlob && type <= aftWideMemo)) return true;
 
   const uint8_t* data = At(recordBuffer, field.GetMemoryOffset());
-  switch (type) {
-    case aftShortint:
-      StoreValue<int16_t>(buffer, LoadValue<int8_t>(data));
-      break;
-    case aftCardinal:
-      StoreValue<int64_t>(buffer, LoadValue<uint32_t>(data));
-      break;
-    case aftSingle:
-      StoreValue<double>(buffer, LoadValue<float>(data));
-      break;
-    case aftExtended:
-      StoreValue<double>(buffer, ExtendedToDouble(data));
-      break;
-    default:
-      std::memcpy(buffer, data, field.GetMemoryDataSize());
+  try {
+    switch (type) {
+      case aftShortint:
+        StoreValue<int16_t>(buffer, LoadValue<int8_t>(data));
+        break;
+      case aftCardinal:
+        StoreValue<int64_t>(buffer, LoadValue<uint32_t>(data));
+        break;
+      case aftSingle:
+        StoreValue<double>(buffer, LoadValue<float>(data));
+        break;
+      case aftExtended:
+        StoreValue<double>(buffer, ExtendedToDouble(data));
+        break;
+      default:
+        std::memcpy(buffer, data, field.GetMemoryDataSize());
+    }
+  } catch (const EOrvException&) {
+    throw;
+  } catch (const Exception&) {
+    // An extended value the data set cannot take as a double (an infinity, a NaN, one too large).
+    throw EOrvException(
+        10002, "Error getting field data - FieldNo = %d, MemoryOffset = %d, MemoryDataSize = %d",
+        {fieldNo, field.GetMemoryOffset(), field.GetMemoryDataSize()});
   }
   return true;
 }
@@ -350,9 +360,9 @@ void SetFieldDataToBuffer(int32_t fieldNo, const TOrvFieldDefs& fieldDefs, const
     case aftSingle: {
       // The conversion checks the single's range.
       int32_t size = 0;
-      void* single = ConvertValue(buffer, sizeof(double), bftDouble, size, bftSingle);
-      std::memcpy(data, single, sizeof(float));
-      MemoryManager().FreeMem(single);
+      const TOrvMemoryBlock single =
+          TOrvMemoryBlock::Adopt(ConvertValue(buffer, sizeof(double), bftDouble, size, bftSingle));
+      std::memcpy(data, single.Get(), sizeof(float));
       break;
     }
     case aftExtended:

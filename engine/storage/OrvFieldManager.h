@@ -94,6 +94,9 @@ public:
   const std::vector<int64_t>& GetLastAutoIncValues() const { return FLastAutoIncValues; }
 
 private:
+  // Copies the null bitmap and each field's disk bytes between the two forms, the target
+  // zero-filled first.
+  void ConvertRecordBuffer(const void* source, void* dest, bool toMemory) const;
   void CheckFieldNo(int32_t fieldNo) const;
   void RecordLastValue(TOrvBaseSession& session, int32_t fieldNo, int64_t value) const;
 
@@ -107,12 +110,15 @@ private:
 // set expects (SHORTINT to 16 bits with its sign, CARDINAL to 64 bits, SINGLE and EXTENDED to a
 // double); BLOB and memo fields copy nothing. False when the field is NULL; a nil buffer only
 // tests for NULL. 10000 "Invalid field number - FieldNo = %d, FieldCount = %d" for a field number
-// outside the definitions, 10003 "Nil pointer occured" for a nil record buffer.
+// outside the definitions, 10003 "Nil pointer occured" for a nil record buffer, 10002 "Error
+// getting field data - FieldNo = %d, MemoryOffset = %d, MemoryDataSize = %d" for an extended value
+// that has no double.
 bool GetFieldDataFromBuffer(int32_t fieldNo, const TOrvFieldDefs& fieldDefs, void* buffer,
                             const void* recordBuffer);
-// Stores a data-set field buffer into a memory record, narrowed back to the field's form. A nil
-// buffer, or an empty text (first character 0), makes the field NULL. 10004 for a field number
-// outside the definitions, with the text of 10000.
+// Stores a data-set field buffer (the field's MemoryDataSize bytes, or the wider form above) into
+// a memory record, narrowed back to the field's form. A nil buffer, or an empty text (first
+// character 0), makes the field NULL. 10004 for a field number outside the definitions, with the
+// text of 10000; 30051 for a double beyond the SINGLE range.
 void SetFieldDataToBuffer(int32_t fieldNo, const TOrvFieldDefs& fieldDefs, const void* buffer,
                           void* recordBuffer);
 // Two buffers are compared byte for byte by CompareBuffers (OrvProtection.h).

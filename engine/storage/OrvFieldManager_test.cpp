@@ -393,6 +393,9 @@ TEST_F(FieldManagerTest, DataSetBuffersAreWidenedAndNarrowed) {
   SetFieldDataToBuffer(3, fields, &half, record.data());
   ASSERT_TRUE(GetFieldDataFromBuffer(3, fields, out, record.data()));
   EXPECT_EQ(LoadValue<double>(out), 0.5);
+  // An extended infinity (exponent all ones, integer bit set) has no double for the data set.
+  std::memcpy(FieldIn(record, 3), "\0\0\0\0\0\0\0\x80\xff\x7f", 10);
+  EXPECT_EQ(NativeErrorOf([&] { GetFieldDataFromBuffer(3, fields, out, record.data()); }), 10002);
 
   // An empty text is stored as NULL, as is a nil buffer.
   SetFieldDataToBuffer(4, fields, "abc", record.data());

@@ -100,12 +100,7 @@ TOrvIndexColumn* TOrvIndexDef::GetIndexColumn(int32_t index) const {
   return FColumns[index].get();
 }
 
-TOrvIndexDef* TOrvIndexDefs::InternalAddCreated() {
-  auto index = std::make_unique<TOrvIndexDef>();
-  TOrvIndexDef* added = index.get();
-  InternalAdd(std::move(index));
-  return added;
-}
+TOrvIndexDef* TOrvIndexDefs::InternalAddCreated() { return AddNew<TOrvIndexDef>(); }
 
 void TOrvIndexDefs::LoadFromStream(TStream& stream) {
   const int32_t count = LoadCount(stream, 10159);

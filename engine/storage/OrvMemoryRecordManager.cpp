@@ -13,7 +13,7 @@ namespace orv {
 
 TOrvMemoryRecordManager::TOrvMemoryRecordManager(int32_t recordBufferSize, int32_t allocRecordsBy)
     : TOrvBaseRecordManager(recordBufferSize), FAllocRecordsBy(allocRecordsBy) {
-  if (recordBufferSize < 0 || (recordBufferSize == 0 && !DesignTimeMode())) {
+  if (recordBufferSize < 0 || (recordBufferSize == 0 && !DesignTimeMode)) {
     throw EOrvException(10011, "Invalid record size = %d", {recordBufferSize});
   }
   for (int32_t b = 0; b < 256; ++b) FBitsTable[b] = static_cast<uint8_t>(8 - std::popcount(static_cast<uint32_t>(b)));

@@ -156,9 +156,9 @@ TEST(MemoryRecordManagerCreate, RecordSizeZeroIsAcceptedOnlyInDesignTime) {
   EXPECT_EQ(testing::Raised([] { TOrvMemoryRecordManager(0, 10); }).Message,
             "Invalid record size = 0 - Native error: 10011");
   EXPECT_EQ(NativeErrorOf([] { TOrvMemoryRecordManager(-4, 10); }), 10011);
-  SetDesignTimeMode(true);
+  DesignTimeMode = true;
   TOrvMemoryRecordManager empty(0, 10);
-  SetDesignTimeMode(false);
+  DesignTimeMode = false;
   TOrvPageItemID id;
   EXPECT_TRUE(empty.AddRecord(0, nullptr, id));
   EXPECT_EQ(empty.GetRecordCount(), 1);

@@ -90,6 +90,14 @@ protected:
   // Clears the collection and reads the item count (negative: readCode).
   int32_t LoadCount(TStream& stream, int32_t readCode);
   void CheckIndex(int32_t index, int32_t count) const;
+  // Appends a new empty definition of the kind and answers it.
+  template <typename T>
+  T* AddNew() {
+    auto item = std::make_unique<T>();
+    T* added = item.get();
+    InternalAdd(std::move(item));
+    return added;
+  }
 
   std::vector<std::unique_ptr<TOrvMetaObjectDef>> FItems;
   int32_t FLoadedItemCount = 0;

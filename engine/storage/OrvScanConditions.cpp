@@ -7,7 +7,6 @@
 #include "engine/foundations/OrvMemory.h"
 #include "engine/storage/OrvExpression.h"
 #include "engine/storage/OrvIndexDefs.h"
-#include "platform/os/Exception.h"
 
 namespace orv {
 
@@ -23,11 +22,8 @@ std::vector<int32_t> ChosenConditions(int32_t scanConditionNo, int32_t scanEndCo
 }
 
 TOrvScanSearchCondition::~TOrvScanSearchCondition() {
-  try {
-    ClearKeyRecordBuffer();
-  } catch (const Exception&) {
-    // A damaged block is reported where buffers are freed explicitly, never from a destructor.
-  }
+  // The owner frees quietly: a damaged block is reported where buffers are freed explicitly.
+  if (!FExternalKeyRecordBuffer) TOrvMemoryBlock quiet = TOrvMemoryBlock::Adopt(KeyRecordBuffer);
 }
 
 void TOrvScanSearchCondition::ClearKeyRecordBuffer() {

@@ -90,6 +90,13 @@ protected:
     index->SetObjectID(id);
     index->AssignByNames(names, order, caseRule);
   }
+  // Plans with one expression entry holding the condition.
+  void Plan(const char* condition) {
+    ASSERT_TRUE(Where.Parse(condition));
+    Where.BindFields(Fields);
+    Conditions.AddExpression(&Where);
+    Conditions.CreateIndexScanConditionsFromExpressions(Indexes, 0);
+  }
   const uint8_t* KeyField(const TOrvScanSearchCondition& condition, int32_t fieldNo) const {
     return condition.KeyRecordBuffer + Fields.GetDef(fieldNo)->GetMemoryOffset();
   }
@@ -97,14 +104,11 @@ protected:
   TOrvFieldDefs Fields;
   TOrvIndexDefs Indexes;
   TOrvScanSearchConditionArray Conditions;
+  testing::TTestExpression Where;
 };
 
 TEST_F(ScanPlanning, ChosenConditionsAreTakenOutOfTheExpressionAndGivenBack) {
-  testing::TTestExpression where;
-  ASSERT_TRUE(where.Parse("N = 5 AND NAME = 'abc' AND N > 1"));
-  where.BindFields(Fields);
-  Conditions.AddExpression(&where);
-  Conditions.CreateIndexScanConditionsFromExpressions(Indexes, 0);
+  Plan("N = 5 AND NAME = 'abc' AND N > 1");
 
   // N = 5 by I1, I2 (extended by NAME = 'abc') and I4; N > 1 by I1, I2 and I4 (as lower on the
   // descending column); NAME = 'abc' by no index (I3 ignores case, the expression does not).
@@ -137,21 +141,17 @@ TEST_F(ScanPlanning, ChosenConditionsAreTakenOutOfTheExpressionAndGivenBack) {
   std::vector<uint8_t> record(Fields.GetMemoryRecordBufferSize());
   StoreValue<int32_t>(record.data() + Fields.GetDef(0)->GetMemoryOffset(), 5);
   std::strcpy(reinterpret_cast<char*>(record.data() + Fields.GetDef(1)->GetMemoryOffset()), "x");
-  where.AssignCursorBuffer(record.data(), false);
-  EXPECT_FALSE(where.GetResult());
+  Where.AssignCursorBuffer(record.data(), false);
+  EXPECT_FALSE(Where.GetResult());
   Conditions.ExtractChosenConditionsFromExpressions(scan, scanEnd);
-  EXPECT_FALSE(where.IsEmpty()) << "N > 1 is left to filter";
-  EXPECT_TRUE(where.GetResult()) << "the index scan guarantees what was taken out";
+  EXPECT_FALSE(Where.IsEmpty()) << "N > 1 is left to filter";
+  EXPECT_TRUE(Where.GetResult()) << "the index scan guarantees what was taken out";
   Conditions.ReturnExtractedConditionsToExpressions(scan, scanEnd);
-  EXPECT_FALSE(where.GetResult());
+  EXPECT_FALSE(Where.GetResult());
 }
 
 TEST_F(ScanPlanning, NullTestsAndUnservableNodes) {
-  testing::TTestExpression where;
-  ASSERT_TRUE(where.Parse("NAME IS NULL AND N IS NOT NULL AND N <> 3 AND N = 'x'"));
-  where.BindFields(Fields);
-  Conditions.AddExpression(&where);
-  Conditions.CreateIndexScanConditionsFromExpressions(Indexes, 0);
+  Plan("NAME IS NULL AND N IS NOT NULL AND N <> 3 AND N = 'x'");
   // NAME IS NULL by I3 (no text is compared), N IS NOT NULL by I1, I2, I4; <> and a constant
   // that is no integer by none.
   ASSERT_EQ(Conditions.GetCount(), 5);

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "fuzz/FuzzEntry.h"
-#include "testing/SchemaFuzz.h"
+#include "fuzz/SchemaFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return orv::RunFuzzEntry(orv::testing::FuzzSchemaMetadata, data, size);
+  return orv::RunFuzzEntry(orv::FuzzSchemaMetadata, data, size);
 }

@@ -1,17 +1,28 @@
-#include "testing/SchemaFuzz.h"
+#include "fuzz/SchemaFuzz.h"
 
 #include <vector>
 
+#include "engine/foundations/OrvBytesStream.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvConstraintDefs.h"
+#include "engine/storage/OrvExpression.h"
 #include "engine/storage/OrvFieldManager.h"
 #include "engine/storage/OrvIndexDefs.h"
-#include "testing/BytesStream.h"
-#include "testing/TestExpression.h"
 
-namespace orv::testing {
+namespace orv {
 
 namespace {
+
+using TBytesStream = TOrvBytesStream<std::vector<uint8_t>>;
+
+// Services under which every DEFAULT text is a constant: no expression is ever made.
+class TConstantDefaults : public TOrvExpressionServices {
+public:
+  std::unique_ptr<TOrvExpression> CreateExpression() override {
+    throw EOrvException(20320, "SQL engine services are not installed");
+  }
+  bool IsDefaultValueExpression(const TOrvVariant&) override { return false; }
+};
 
 // Loads the metadata from the stream and answers its stored form.
 std::vector<uint8_t> LoadAndSave(TStream& stream) {
@@ -32,7 +43,12 @@ std::vector<uint8_t> LoadAndSave(TStream& stream) {
 }  // namespace
 
 bool FuzzSchemaMetadata(const uint8_t* data, size_t size, std::string& failure) {
-  TScopedTestExpressions expressions;
+  TConstantDefaults services;
+  TOrvExpressionServices* previous = InstallExpressionServices(&services);
+  struct TRestore {
+    TOrvExpressionServices* Previous;
+    ~TRestore() { InstallExpressionServices(Previous); }
+  } restore{previous};
   std::vector<uint8_t> first;
   try {
     TBytesStream input(std::vector<uint8_t>(data, data + size));
@@ -56,4 +72,4 @@ bool FuzzSchemaMetadata(const uint8_t* data, size_t size, std::string& failure) 
   return true;
 }
 
-}  // namespace orv::testing
+}  // namespace orv

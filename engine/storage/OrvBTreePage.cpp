@@ -1,0 +1,321 @@
+#include "engine/storage/OrvBTreePage.h"
+
+#include <cstring>
+#include <set>
+
+#include "engine/foundations/OrvBytes.h"
+#include "engine/foundations/OrvExcept.h"
+#include "engine/storage/OrvBTreeController.h"
+
+namespace orv {
+
+namespace {
+
+// Offsets of the header fields in the page data.
+constexpr int32_t IsRootOffset = 0;
+constexpr int32_t IsLeafOffset = 1;
+constexpr int32_t LeftPageNoOffset = 2;
+constexpr int32_t RightPageNoOffset = 6;
+constexpr int32_t HasKeysOffset = 10;
+constexpr int32_t HasSuffixesOffset = 11;
+constexpr int32_t KeyPrefixSizeOffset = 12;
+constexpr int32_t EntryCountOffset = 14;
+constexpr int32_t PagePrefixSizeOffset = 16;
+
+constexpr int32_t InvalidPageCode = 20342;
+constexpr int32_t KeyTooLongCode = 20340;
+
+}  // namespace
+
+void RaiseInvalidIndexPage(int32_t pageNo) {
+  throw EOrvException(InvalidPageCode, "Index integrity error. Invalid page. PageNo=%d", {pageNo});
+}
+
+TOrvBTreePage::TOrvBTreePage(TOrvBTreeKeyRef& keyRef, TOrvPageGuard page)
+    : TOrvPageController(page.Get()),
+      FPageGuard(std::move(page)),
+      LKeyRef(&keyRef),
+      FLeafController(std::make_unique<TOrvBTreeLeafController>(*this)),
+      FNodeController(std::make_unique<TOrvBTreeNodeController>(*this)) {}
+
+TOrvBTreePage::~TOrvBTreePage() = default;
+
+TOrvBTreePagePtr TOrvBTreePage::AddIndexPage(TOrvPageManager& pageManager,
+                                             TOrvBTreeKeyRef& keyRef, int32_t sessionID) {
+  auto page = std::make_unique<TOrvBTreePage>(
+      keyRef, TOrvPageGuard::Add(pageManager, sessionID, IndexPageType));
+  page->Init();
+  return page;
+}
+
+TOrvBTreePagePtr TOrvBTreePage::GetIndexPage(TOrvPageManager& pageManager,
+                                             TOrvBTreeKeyRef& keyRef, int32_t sessionID,
+                                             int32_t pageNo) {
+  auto page = std::make_unique<TOrvBTreePage>(
+      keyRef, TOrvPageGuard::Get(pageManager, sessionID, pageNo, IndexPageType, true));
+  page->Validate();
+  return page;
+}
+
+TOrvBTreePagePtr TOrvBTreePage::AddIndexPage(int32_t sessionID) const {
+  return AddIndexPage(GetPageManager(), *LKeyRef, sessionID);
+}
+
+TOrvBTreePagePtr TOrvBTreePage::GetIndexPage(int32_t sessionID, int32_t pageNo) const {
+  return GetIndexPage(GetPageManager(), *LKeyRef, sessionID, pageNo);
+}
+
+void TOrvBTreePage::RemoveIndexPage(int32_t sessionID, int32_t pageNo) const {
+  GetPageManager().RemovePage(sessionID, pageNo);
+}
+
+uint8_t TOrvBTreePage::GetIsRoot() const { return GetPageData()[IsRootOffset]; }
+void TOrvBTreePage::SetIsRoot(uint8_t value) { GetPageData()[IsRootOffset] = value; }
+uint8_t TOrvBTreePage::GetIsLeaf() const { return GetPageData()[IsLeafOffset]; }
+void TOrvBTreePage::SetIsLeaf(uint8_t value) { GetPageData()[IsLeafOffset] = value; }
+int32_t TOrvBTreePage::GetLeftPageNo() const {
+  return LoadValue<int32_t>(GetPageData() + LeftPageNoOffset);
+}
+void TOrvBTreePage::SetLeftPageNo(int32_t value) {
+  StoreValue(GetPageData() + LeftPageNoOffset, value);
+}
+int32_t TOrvBTreePage::GetRightPageNo() const {
+  return LoadValue<int32_t>(GetPageData() + RightPageNoOffset);
+}
+void TOrvBTreePage::SetRightPageNo(int32_t value) {
+  StoreValue(GetPageData() + RightPageNoOffset, value);
+}
+uint8_t TOrvBTreePage::GetHasKeys() const { return GetPageData()[HasKeysOffset]; }
+void TOrvBTreePage::SetHasKeys(uint8_t value) { GetPageData()[HasKeysOffset] = value; }
+uint8_t TOrvBTreePage::GetHasSuffixes() const { return GetPageData()[HasSuffixesOffset]; }
+void TOrvBTreePage::SetHasSuffixes(uint8_t value) { GetPageData()[HasSuffixesOffset] = value; }
+int32_t TOrvBTreePage::GetKeyPrefixSize() const {
+  return LoadValue<uint16_t>(GetPageData() + KeyPrefixSizeOffset);
+}
+void TOrvBTreePage::SetKeyPrefixSize(int32_t value) {
+  StoreValue(GetPageData() + KeyPrefixSizeOffset, static_cast<uint16_t>(value));
+}
+int32_t TOrvBTreePage::GetEntryCount() const {
+  return LoadValue<uint16_t>(GetPageData() + EntryCountOffset);
+}
+void TOrvBTreePage::SetEntryCount(int32_t value) {
+  StoreValue(GetPageData() + EntryCountOffset, static_cast<uint16_t>(value));
+}
+int32_t TOrvBTreePage::GetPagePrefixSize() const {
+  return LoadValue<uint16_t>(GetPageData() + PagePrefixSizeOffset);
+}
+void TOrvBTreePage::SetPagePrefixSize(int32_t value) {
+  StoreValue(GetPageData() + PagePrefixSizeOffset, static_cast<uint16_t>(value));
+}
+
+int32_t TOrvBTreePage::GetReferenceSize() const {
+  return IsLeaf() ? LKeyRef->GetReferenceSize() : InnerReferenceSize;
+}
+
+int32_t TOrvBTreePage::GetEntrySize() const {
+  return GetKeyPrefixSize() + GetReferenceSize() + (GetHasSuffixes() ? SuffixPtrSize : 0);
+}
+
+void TOrvBTreePage::Init() {
+  SetIsRoot(0);
+  SetIsLeaf(0);
+  SetLeftPageNo(-1);
+  SetRightPageNo(-1);
+  SetHasKeys(0);
+  SetHasSuffixes(0);
+  SetKeyPrefixSize(0);
+  SetEntryCount(0);
+  SetPagePrefixSize(0);
+}
+
+void TOrvBTreePage::InitAsRoot() {
+  Init();
+  SetIsRoot(1);
+  SetIsLeaf(1);
+  SetHasKeys(1);
+  SetKeyPrefixSize(LKeyRef->GetShortKeySize());
+}
+
+void TOrvBTreePage::CopyFrom(const TOrvBTreePage& source, int32_t startNo, int32_t count) {
+  std::memcpy(GetPageData(), source.GetPageData(), source.GetEntriesOffset());
+  std::memcpy(GetPKey(0), source.GetPKey(startNo), count * source.GetEntrySize());
+  SetEntryCount(count);
+}
+
+void TOrvBTreePage::AppendFrom(const TOrvBTreePage& source, int32_t startNo, int32_t count) {
+  std::memcpy(GetPKey(GetEntryCount()), source.GetPKey(startNo), count * source.GetEntrySize());
+  SetEntryCount(GetEntryCount() + count);
+}
+
+void TOrvBTreePage::InsertFrom(const TOrvBTreePage& source, int32_t startNo, int32_t count) {
+  const int32_t entrySize = GetEntrySize();
+  MoveOverlapped(GetPKey(0), GetPKey(count), GetEntryCount() * entrySize);
+  std::memcpy(GetPKey(0), source.GetPKey(startNo), count * entrySize);
+  SetEntryCount(GetEntryCount() + count);
+}
+
+uint8_t* TOrvBTreePage::GetPKey(int32_t keyPosition) const {
+  return GetPageData() + GetEntriesOffset() + keyPosition * GetEntrySize();
+}
+
+void TOrvBTreePage::UpdateKey(int32_t position, const uint8_t* key) {
+  std::memcpy(GetPKey(position), key, GetKeyPrefixSize());
+}
+
+void TOrvBTreePage::UpdateReference(int32_t position, const uint8_t* reference) {
+  std::memcpy(GetPReference(position), reference, GetReferenceSize());
+}
+
+int32_t TOrvBTreePage::GetChildPageNo(int32_t position) const {
+  return LoadValue<int32_t>(GetPReference(position));
+}
+
+void TOrvBTreePage::Validate() const {
+  const bool flagsValid =
+      GetIsRoot() <= 1 && GetIsLeaf() <= 1 && GetHasSuffixes() <= 1;
+  if (!flagsValid || GetKeyPrefixSize() != LKeyRef->GetShortKeySize() || GetEntrySize() <= 0 ||
+      GetEntriesOffset() + int64_t{GetEntryCount()} * GetEntrySize() > GetPageDataSize())
+    RaiseInvalidIndexPage(GetPageNo());
+}
+
+TOrvBTreePageController& TOrvBTreePage::Controller() const {
+  if (IsLeaf()) return *FLeafController;
+  return *FNodeController;
+}
+
+void TOrvBTreePage::InsertLeafEntry(int32_t sessionID, const uint8_t* key,
+                                    const uint8_t* reference, TOrvKeyPath& keyPath) {
+  Controller().InsertLeafEntry(sessionID, key, reference, keyPath);
+}
+
+void TOrvBTreePage::InsertNodeEntry(int32_t sessionID, const uint8_t* key,
+                                    const uint8_t* reference, TOrvKeyPath& keyPath) {
+  if (IsLeaf()) throw EOrvException(20020, "Internal index error");
+  FNodeController->InsertNodeEntry(sessionID, key, reference, keyPath);
+}
+
+bool TOrvBTreePage::DeleteLeafEntry(int32_t sessionID, const uint8_t* key,
+                                    const uint8_t* reference, TOrvKeyPath& keyPath) {
+  return Controller().DeleteLeafEntry(sessionID, key, reference, keyPath);
+}
+
+void TOrvBTreePage::DeleteNodeEntry(int32_t sessionID, TOrvKeyPath& keyPath, bool mergeWithLeft,
+                                    const uint8_t* mendKey) {
+  if (IsLeaf()) throw EOrvException(20024, "Internal index error");
+  FNodeController->DeleteNodeEntry(sessionID, keyPath, mergeWithLeft, mendKey);
+}
+
+bool TOrvBTreePage::FindEntry(int32_t sessionID, const uint8_t* key, const uint8_t* reference,
+                              TOrvKeyPath& position) {
+  return Controller().FindEntry(sessionID, key, reference, position);
+}
+
+bool TOrvBTreePage::GetFirstPosition(int32_t sessionID, TOrvKeyPath& position) {
+  return Controller().GetFirstPosition(sessionID, position);
+}
+
+bool TOrvBTreePage::GetLastPosition(int32_t sessionID, TOrvKeyPath& position) {
+  return Controller().GetLastPosition(sessionID, position);
+}
+
+bool TOrvBTreePage::FindByCondition(int32_t sessionID, bool first, const uint8_t* key,
+                                    TOrvSearchCondition condition, TOrvKeyPath& position) {
+  if (GetEntryCount() == 0) return false;
+  return Controller().FindByCondition(sessionID, first, key, condition, position);
+}
+
+void TOrvBTreePage::FreeAllPages(int32_t sessionID, bool keepRootPage) {
+  TOrvKeyPath keyPath;
+  std::set<int32_t> visited{GetPageNo()};
+  Controller().FreeAllPages(sessionID, keepRootPage, keyPath, visited);
+}
+
+void TOrvBTreePage::CheckIntegrity(int32_t sessionID, TOrvKeyPath& keyPath) {
+  Controller().CheckIntegrity(sessionID, keyPath);
+}
+
+void TOrvBTreePage::GetFirstKey(int32_t sessionID, uint8_t* key) {
+  GetEdgeEntry(sessionID, false, key, nullptr);
+}
+
+void TOrvBTreePage::GetLastKey(int32_t sessionID, uint8_t* key) {
+  GetEdgeEntry(sessionID, true, key, nullptr);
+}
+
+void TOrvBTreePage::GetFirstEntry(int32_t sessionID, uint8_t* key, uint8_t* reference) {
+  GetEdgeEntry(sessionID, false, key, reference);
+}
+
+void TOrvBTreePage::GetLastEntry(int32_t sessionID, uint8_t* key, uint8_t* reference) {
+  GetEdgeEntry(sessionID, true, key, reference);
+}
+
+void TOrvBTreePage::GetEdgeEntry(int32_t sessionID, bool last, uint8_t* key,
+                                 uint8_t* reference) {
+  TOrvBTreePage* page = this;
+  TOrvBTreePagePtr child;
+  for (int32_t level = 0;; ++level) {
+    const int32_t count = page->GetEntryCount();
+    if (count == 0) {
+      if (page->IsLeaf()) return;  // an empty tree has no first or last entry
+      RaiseInvalidIndexPage(page->GetPageNo());
+    }
+    const int32_t position = last ? count - 1 : 0;
+    if (page->IsLeaf()) {
+      std::memcpy(key, page->GetPKey(position), page->GetKeyPrefixSize());
+      if (reference)
+        std::memcpy(reference, page->GetPReference(position), LKeyRef->GetReferenceSize());
+      return;
+    }
+    if (level + 1 >= TOrvKeyPath::MaxLevels) RaiseKeyPathTooDeep();
+    child = page->GetIndexPage(sessionID, page->GetChildPageNo(position));
+    page = child.get();
+  }
+}
+
+void CheckIndexKeyFitsPage(const TOrvBTreeKeyRef& keyRef, int32_t pageDataSize, bool creating) {
+  const int64_t room = int64_t{pageDataSize} - TOrvBTreePage::HeaderSize;
+  const int64_t leafEntry = int64_t{keyRef.GetShortKeySize()} + keyRef.GetReferenceSize();
+  const int64_t innerEntry =
+      int64_t{keyRef.GetShortKeySize()} + TOrvBTreePage::InnerReferenceSize;
+  const int64_t leafFloor = creating ? 2 : 1;
+  const int64_t innerFloor = creating ? 4 : 2;
+  if (room < leafEntry * leafFloor || room < innerEntry * innerFloor ||
+      keyRef.GetShortKeySize() > 0xFFFF)
+    throw EOrvException(KeyTooLongCode, "Index key too long for page size");
+}
+
+bool StepKeyPath(TOrvPageManager& pageManager, TOrvBTreeKeyRef& keyRef, int32_t sessionID,
+                 TOrvKeyPath& position, bool forward, int32_t noItemsCode,
+                 int32_t noNeighbourCode) {
+  if (position.Count <= 0) throw EOrvException(noItemsCode, "Index error: invalid position");
+  int32_t level = position.Count - 1;
+  for (; level >= 0; --level) {
+    const TOrvKeyPathItem& item = position.Items[level];
+    if (forward ? item.EntryNo < item.EntryCount - 1 : item.EntryNo >= 1) break;
+  }
+  if (level < 0) return false;
+  // Work on a copy, so that a failure leaves the position as it was.
+  TOrvKeyPath moved;
+  moved.Assign(position);
+  moved.Items[level].EntryNo += forward ? 1 : -1;
+  for (int32_t below = level + 1; below < moved.Count; ++below) {
+    TOrvKeyPathItem& item = moved.Items[below];
+    int32_t neighbour = -1;
+    {
+      TOrvBTreePagePtr page =
+          TOrvBTreePage::GetIndexPage(pageManager, keyRef, sessionID, item.PageNo);
+      neighbour = forward ? page->GetRightPageNo() : page->GetLeftPageNo();
+    }
+    if (neighbour == -1)
+      throw EOrvException(noNeighbourCode, "Index error: invalid page number");
+    TOrvBTreePagePtr page = TOrvBTreePage::GetIndexPage(pageManager, keyRef, sessionID, neighbour);
+    const int32_t count = page->GetEntryCount();
+    if (count == 0) RaiseInvalidIndexPage(neighbour);
+    item = {neighbour, forward ? 0 : count - 1, count};
+  }
+  position.Assign(moved);
+  return true;
+}
+
+}  // namespace orv

@@ -1,0 +1,14 @@
+// Writes a whole file so that readers see either the old file or the new one, never a part:
+// the bytes go to a temporary file in the target's folder, which is flushed and then renamed over
+// the target, all through the platform's file seam.
+#pragma once
+
+#include <string>
+
+namespace orv {
+
+// Replaces (or creates) fileName with the bytes. On any failure raises EReportError naming the
+// file and the cause, leaves an existing file as it was and removes the temporary file.
+void ReplaceFileContents(const std::string& fileName, const std::string& bytes);
+
+}  // namespace orv

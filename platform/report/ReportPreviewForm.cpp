@@ -1,0 +1,133 @@
+#include "platform/report/ReportPreviewForm.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/os/Exception.h"
+#include "platform/report/ReportPrinter.h"
+#include "platform/report/ReportRenderer.h"
+#include "platform/report/ReportUiSeam.h"
+
+namespace orv {
+
+namespace {
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(QLatin1String(name));
+  button->setAutoDefault(false);
+  return button;
+}
+
+}  // namespace
+
+TReportPreviewForm::TReportPreviewForm(const TPreparedReport& report, QWidget* parent)
+    : QDialog(parent), FReport(report) {
+  setObjectName(QStringLiteral("TReportPreviewForm"));
+  setWindowTitle(QString::fromStdString(report.Title));
+  setModal(true);
+  resize(900, 1000);
+
+  btnPrima = Button(this, "btnPrima", QStringLiteral("|<"));
+  btnPrecedente = Button(this, "btnPrecedente", QStringLiteral("<"));
+  btnSuccessiva = Button(this, "btnSuccessiva", QStringLiteral(">"));
+  btnUltima = Button(this, "btnUltima", QStringLiteral(">|"));
+  lblPagina = new QLabel(this);
+  lblPagina->setObjectName(QStringLiteral("lblPagina"));
+  cbZoom = new QComboBox(this);
+  cbZoom->setObjectName(QStringLiteral("cbZoom"));
+  cbZoom->addItems({QStringLiteral("Pagina intera"), QStringLiteral("Larghezza pagina"),
+                    QStringLiteral("100 %")});
+  btnStampa = Button(this, "btnStampa", QStringLiteral("Stampa"));
+  btnChiudi = Button(this, "btnChiudi", QStringLiteral("Chiudi"));
+  sbPagina = new QScrollArea(this);
+  sbPagina->setObjectName(QStringLiteral("sbPagina"));
+  sbPagina->setAlignment(Qt::AlignCenter);
+  imgPagina = new QLabel;
+  imgPagina->setObjectName(QStringLiteral("imgPagina"));
+  sbPagina->setWidget(imgPagina);
+
+  auto* tools = new QHBoxLayout;
+  for (QWidget* widget : std::initializer_list<QWidget*>{btnPrima, btnPrecedente, lblPagina,
+                                                         btnSuccessiva, btnUltima, cbZoom})
+    tools->addWidget(widget);
+  tools->addStretch();
+  tools->addWidget(btnStampa);
+  tools->addWidget(btnChiudi);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(tools);
+  layout->addWidget(sbPagina);
+
+  connect(btnPrima, &QPushButton::clicked, this, [this] { ShowPage(0); });
+  connect(btnPrecedente, &QPushButton::clicked, this, [this] { ShowPage(FPage - 1); });
+  connect(btnSuccessiva, &QPushButton::clicked, this, [this] { ShowPage(FPage + 1); });
+  connect(btnUltima, &QPushButton::clicked, this,
+          [this] { ShowPage(int(FReport.Pages.size()) - 1); });
+  connect(cbZoom, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
+  connect(btnStampa, &QPushButton::clicked, this, [this] { btnStampaClick(); });
+  connect(btnChiudi, &QPushButton::clicked, this, &QDialog::accept);
+  ShowPage(0);
+}
+
+void TReportPreviewForm::ShowPage(int page) {
+  FPage = std::clamp(page, 0, std::max(0, int(FReport.Pages.size()) - 1));
+  lblPagina->setText(QStringLiteral("Pagina %1 di %2").arg(FPage + 1).arg(FReport.Pages.size()));
+  btnPrima->setEnabled(FPage > 0);
+  btnPrecedente->setEnabled(FPage > 0);
+  btnSuccessiva->setEnabled(FPage + 1 < int(FReport.Pages.size()));
+  btnUltima->setEnabled(FPage + 1 < int(FReport.Pages.size()));
+  Redraw();
+}
+
+void TReportPreviewForm::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  Redraw();
+}
+
+double TReportPreviewForm::Scale() const {
+  if (FReport.Pages.empty()) return 1;
+  const TPreparedPage& page = FReport.Pages[size_t(FPage)];
+  const QSize room = sbPagina->viewport()->size() - QSize(8, 8);
+  switch (cbZoom->currentIndex()) {
+    case zmPagina:
+      return std::max(0.1, std::min(room.width() / page.Width, room.height() / page.Height));
+    case zmLarghezza: return std::max(0.1, room.width() / page.Width);
+    default: return 1;
+  }
+}
+
+void TReportPreviewForm::Redraw() {
+  if (FReport.Pages.empty()) return;
+  const TPreparedPage& page = FReport.Pages[size_t(FPage)];
+  const double scale = Scale();
+  const double dpi = 96 * scale;
+  FImage = QImage(int(std::ceil(page.Width * scale)), int(std::ceil(page.Height * scale)),
+                  QImage::Format_RGB32);
+  // The image's resolution sizes the fonts in points.
+  FImage.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+  FImage.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+  FImage.fill(Qt::white);
+  QPainter painter(&FImage);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  RenderPage(painter, page, FImage.logicalDpiX(), FImage.logicalDpiY());
+  painter.end();
+  imgPagina->setPixmap(QPixmap::fromImage(FImage));
+  imgPagina->resize(FImage.size());
+}
+
+void TReportPreviewForm::btnStampaClick() {
+  try {
+    PrintReport(FReport, this);
+  } catch (const Exception& error) {
+    ReportUiSeam().ShowError(this, error.Message);
+  } catch (const std::exception& error) {
+    ReportUiSeam().ShowError(this, error.what());
+  }
+}
+
+}  // namespace orv

@@ -1,0 +1,167 @@
+#include "platform/report/ReportPreviewForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <functional>
+
+#include "platform/os/FileSystem.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportTesting.h"
+#include "platform/report/ReportUiSeam.h"
+#include "testing/ScratchFolder.h"
+
+namespace orv {
+namespace {
+
+// A seam that runs a script in place of the modal loop and hands out a printer writing a PDF.
+class TScriptedSeam : public TReportUiSeam {
+public:
+  void ShowModal(QDialog& form) override {
+    form.show();
+    Script(form);
+    form.hide();
+  }
+  std::unique_ptr<QPrinter> ChoosePrinter(QWidget*, int pageCount) override {
+    PagesOffered = pageCount;
+    if (PrinterFile.empty()) return nullptr;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(QString::fromStdString(PrinterFile));
+    if (FromPage > 0) {
+      printer->setPrintRange(QPrinter::PageRange);
+      printer->setFromTo(FromPage, ToPage);
+    }
+    return printer;
+  }
+  void ShowError(QWidget*, const std::string& message) override { Errors.push_back(message); }
+
+  std::function<void(QDialog&)> Script;
+  std::string PrinterFile;
+  int FromPage = 0, ToPage = 0;  // a page range chosen by the user, or none
+  int PagesOffered = 0;
+  std::vector<std::string> Errors;
+};
+
+struct TWord {
+  std::string Text;
+  double X, Y;
+};
+
+std::vector<TWord> Words(const std::string& pdf) {
+  const QString text =
+      QString::fromStdString(testing::RunTool("pdftotext -bbox " + testing::Quoted(pdf) + " -"));
+  static const QRegularExpression word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)"[^>]*>([^<]*)</word>)re");
+  std::vector<TWord> words;
+  for (auto it = word.globalMatch(text); it.hasNext();) {
+    const auto match = it.next();
+    words.push_back({match.captured(3).toStdString(), match.captured(1).toDouble(), match.captured(2).toDouble()});
+  }
+  return words;
+}
+
+class ReportPreview : public ::testing::Test {
+protected:
+  void SetUp() override {
+    testing::EnsureApplication();
+    SetReportUiSeam(&Seam);
+    std::string bands =
+        "<band kind=\"footer\" height=\"20\"><memo width=\"300\" height=\"20\">Pagina [#PAGE] di "
+        "[#PAGES]</memo></band>";
+    for (int i = 1; i <= 60; ++i)
+      bands += "<band kind=\"body\" height=\"40\"><memo width=\"400\" height=\"38\" frame=\"true\" "
+               "fill=\"#DBE7F3\">Riga " + std::to_string(i) + " di [NOME]</memo></band>";
+    const std::string text = "<report name=\"Anteprima di prova\"><variable name=\"NOME\"/><page>" + bands +
+                             "</page></report>";
+    std::unique_ptr<TFile> file = FileSystem().CreateFile(Scratch.File("Prova.fr3"), false);
+    file->Write(text.data(), int32_t(text.size()));
+    file->Close();
+    ASSERT_TRUE(Report.LoadFromFile(Scratch.File("Prova.fr3")));
+    Report.SetVariable("NOME", "'D''Amico Lucía'");
+  }
+  void TearDown() override { SetReportUiSeam(nullptr); }
+
+  testing::TScratchFolder Scratch;
+  TScriptedSeam Seam;
+  TfrxReport Report;
+};
+
+TEST_F(ReportPreview, PagesThroughPrintsAndClosesLikeTheDirectExport) {
+  Seam.PrinterFile = Scratch.File("stampa.pdf");
+  bool shown = false;
+  Seam.Script = [&](QDialog& dialog) {
+    shown = true;
+    auto& form = dynamic_cast<TReportPreviewForm&>(dialog);
+    EXPECT_EQ(form.windowTitle().toStdString(), "Anteprima di prova");
+    auto* label = form.findChild<QLabel*>("lblPagina");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text().toStdString(), "Pagina 1 di 3");
+    form.findChild<QPushButton*>("btnSuccessiva")->click();
+    EXPECT_EQ(label->text().toStdString(), "Pagina 2 di 3");
+
+    const QImage page = form.findChild<QLabel*>("imgPagina")->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x) dark += qGray(page.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 100) << "the page shown is blank";
+
+    // At 100 % a layout unit is a screen pixel: the A4 page is 794 pixels wide; the whole page
+    // fits the window.
+    auto* zoom = form.findChild<QComboBox*>("cbZoom");
+    zoom->setCurrentIndex(TReportPreviewForm::zm100);
+    EXPECT_EQ(form.PageImage().width(), 794);
+    zoom->setCurrentIndex(TReportPreviewForm::zmPagina);
+    EXPECT_LE(form.PageImage().height(), form.findChild<QScrollArea*>("sbPagina")->viewport()->height());
+
+    form.findChild<QPushButton*>("btnStampa")->click();
+    form.findChild<QPushButton*>("btnChiudi")->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+  };
+  Report.ShowReport();
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(Seam.Errors.empty()) << Seam.Errors.front();
+  EXPECT_EQ(Seam.PagesOffered, 3);
+
+  TfrxPDFExport direct;
+  direct.SetFileName(Scratch.File("diretto.pdf"));
+  ASSERT_TRUE(Report.Export(direct));
+  const std::vector<TWord> printed = Words(Seam.PrinterFile), exported = Words(direct.FileName());
+  ASSERT_EQ(printed.size(), exported.size());
+  ASSERT_GT(printed.size(), 60u * 4);
+  for (size_t i = 0; i < printed.size(); ++i) {
+    EXPECT_EQ(printed[i].Text, exported[i].Text);
+    EXPECT_NEAR(printed[i].X, exported[i].X, 1.0) << printed[i].Text;
+    EXPECT_NEAR(printed[i].Y, exported[i].Y, 1.0) << printed[i].Text;
+  }
+}
+
+TEST_F(ReportPreview, AFailingPrintIsReportedThroughTheSeamNotThrown) {
+  // A printer that cannot open its output file fails to start.
+  Seam.PrinterFile = Scratch.File("manca/stampa.pdf");
+  Seam.Script = [&](QDialog& dialog) {
+    dialog.findChild<QPushButton*>("btnStampa")->click();
+    dialog.findChild<QPushButton*>("btnChiudi")->click();
+  };
+  EXPECT_NO_THROW(Report.ShowReport());
+  ASSERT_EQ(Seam.Errors.size(), 1u);
+  EXPECT_NE(Seam.Errors[0].find("printer"), std::string::npos) << Seam.Errors[0];
+}
+
+TEST_F(ReportPreview, PrintingHonoursThePageRangeAndACancelPrintsNothing) {
+  Seam.PrinterFile = Scratch.File("pagina2.pdf");
+  Seam.FromPage = Seam.ToPage = 2;
+  Report.Print();
+  EXPECT_EQ(Seam.PagesOffered, 3);
+  const std::string info = testing::RunTool("pdfinfo " + testing::Quoted(Seam.PrinterFile));
+  EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+  const std::string text = testing::RunTool("pdftotext " + testing::Quoted(Seam.PrinterFile) + " -");
+  EXPECT_NE(text.find("Pagina 2 di 3"), std::string::npos) << text;
+
+  Seam.PrinterFile.clear();  // the user cancels the print dialog
+  EXPECT_NO_THROW(Report.Print());
+  EXPECT_EQ(Scratch.Entries().size(), 2u);  // the template and the one printed page
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,57 @@
+// What the report tests share: a Qt application on the offscreen platform, the folders of the
+// templates and of the reviewed page images, and the PDF tools of poppler-utils.
+#pragma once
+
+#include <QApplication>
+#include <QImage>
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace orv::testing {
+
+// The one QApplication of the test program, made at first use and kept for its life.
+inline void EnsureApplication() {
+  if (QApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "report_test";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+// "Reports" beside the test binary, where the build copies the shipped templates.
+inline std::string ReportsFolder() {
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Reports").string();
+}
+
+// The reviewed page images, in the source tree.
+inline std::string ReferenceImagesFolder() {
+  const char* source = std::getenv("ORV_SOURCE_DIR");
+  return std::string(source ? source : ".") + "/platform/report/testdata";
+}
+
+// Runs a shell command and returns what it wrote; a command that fails throws.
+inline std::string RunTool(const std::string& command) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) throw std::runtime_error("cannot run " + command);
+  std::string output;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  if (::pclose(pipe) != 0) throw std::runtime_error("failed: " + command);
+  return output;
+}
+
+inline std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+// Page 1 of a PDF rendered by pdftoppm at a resolution, as an image.
+inline QImage RenderPdfPage(const std::string& pdf, int dpi, const std::string& scratch) {
+  const std::string prefix = scratch + "/page";
+  RunTool("pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 -png -singlefile " + Quoted(pdf) +
+          " " + Quoted(prefix));
+  return QImage(QString::fromStdString(prefix + ".png"));
+}
+
+}  // namespace orv::testing
