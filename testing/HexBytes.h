@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,6 +32,13 @@ inline TBytes HexToBytes(std::string_view hex) {
     }
   }
   if (high >= 0) throw std::invalid_argument("odd number of hex digits");
+  return out;
+}
+
+// The parts one after the other, for golden bytes written field by field.
+inline TBytes Concat(std::initializer_list<TBytes> parts) {
+  TBytes out;
+  for (const TBytes& part : parts) out.insert(out.end(), part.begin(), part.end());
   return out;
 }
 

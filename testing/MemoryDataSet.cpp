@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/foundations/OrvBytesStream.h"
+#include "platform/data/BlobFields.h"
 #include "platform/data/DataTexts.h"
 #include "platform/data/FieldClasses.h"
 
@@ -14,7 +16,10 @@ constexpr int IdSize = 8;
 
 }  // namespace
 
-TMemoryDataSet::TMemoryDataSet(TComponent* owner) : TDataSet(owner) {}
+TMemoryDataSet::TMemoryDataSet(TComponent* owner) : TDataSet(owner) {
+  FMasterLink.SetOnMasterChange([this] { First(); });
+  FMasterLink.SetOnMasterDisable([this] { First(); });
+}
 
 TMemoryDataSet::~TMemoryDataSet() { CloseQuietly(); }
 
@@ -88,6 +93,7 @@ void TMemoryDataSet::InternalOpen() {
       DatabaseErrorFmt("Size mismatch for field '%s'", {field->DisplayName()}, this);
   }
   SetBookmarkSize(IdSize);
+  FScratch.assign(static_cast<size_t>(FImageSize + IdSize + 1 + CalcFieldsSize()), 0);
   FPos = -1;
   FLost = false;
 }
@@ -96,14 +102,17 @@ void TMemoryDataSet::InternalClose() {
   Hook("InternalClose");
   BindFields(false);
   if (DefaultFields()) DestroyFields();
+  FBlobs.erase(FScratch.data());
+  FScratch.clear();
   FCursorOpen = false;
 }
 
 TRecordBuffer TMemoryDataSet::AllocRecordBuffer() {
-  return new uint8_t[static_cast<size_t>(FImageSize) + IdSize + 1]();
+  return new uint8_t[static_cast<size_t>(FImageSize + IdSize + 1 + CalcFieldsSize())]();
 }
 
 void TMemoryDataSet::FreeRecordBuffer(TRecordBuffer& buffer) {
+  FBlobs.erase(buffer);
   delete[] buffer;
   buffer = nullptr;
 }
@@ -112,6 +121,15 @@ void TMemoryDataSet::InternalInitRecord(TRecordBuffer buffer) {
   Hook("InternalInitRecord");
   std::memset(buffer, 0, static_cast<size_t>(FImageSize));
   for (int offset : FOffsets) buffer[offset] = 1;
+  FBlobs[buffer].assign(FOffsets.size(), {});
+}
+
+uint8_t* TMemoryDataSet::CalcArea(TRecordBuffer buffer) const {
+  return buffer + FImageSize + IdSize + 1;
+}
+
+void TMemoryDataSet::ClearCalcFields(TRecordBuffer buffer) {
+  std::memset(CalcArea(buffer), 0, static_cast<size_t>(CalcFieldsSize()));
 }
 
 uint64_t TMemoryDataSet::IdOf(TRecordBuffer buffer) const {
@@ -144,6 +162,34 @@ int TMemoryDataSet::IndexOf(uint64_t id) const {
   return -1;
 }
 
+void TMemoryDataSet::LoadRow(const Row& row, TRecordBuffer buffer) {
+  std::memcpy(buffer, row.Image.data(), row.Image.size());
+  std::memcpy(buffer + FImageSize, &row.Id, IdSize);
+  SetBookmarkFlag(buffer, bfCurrent);
+  FBlobs[buffer] = row.Blobs;
+}
+
+bool TMemoryDataSet::Visible(int index, TRecordBuffer buffer) {
+  LoadRow(FRows[static_cast<size_t>(index)], buffer);
+  if (FMasterLink.DataSource()) {
+    if (!FMasterLink.Active() || FMasterLink.Fields().empty()) return false;
+    std::vector<TVariant> keys;
+    for (const TField* field : FMasterLink.Fields()) keys.push_back(field->Value());
+    if (!RecordMatches(buffer, GetFieldList(FDetailFields), keys, 0)) return false;
+  }
+  return !(Filtered() || FFindActive) || InternalFilterRecord(buffer);
+}
+
+int TMemoryDataSet::VisibleBefore(int index) const {
+  auto* self = const_cast<TMemoryDataSet*>(this);
+  int count = 0;
+  for (int i = 0; i < index; ++i)
+    if (self->Visible(i, self->FScratch.data())) ++count;
+  return count;
+}
+
+int TMemoryDataSet::GetRecordCount() const { return VisibleBefore(RowCount()); }
+
 TGetResult TMemoryDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool) {
   ++FFetches;
   int count = RowCount();
@@ -153,14 +199,17 @@ TGetResult TMemoryDataSet::GetRecord(TRecordBuffer buffer, TGetMode mode, bool) 
     FPos = mode == gmNext ? count : -1;
     return mode == gmNext ? grEOF : grBOF;
   }
-  if (mode == gmNext) FPos = std::min(FPos + 1, count);
-  if (mode == gmPrior) FPos = std::max(FPos - 1, -1);
+  if (mode == gmCurrent && FPos >= 0 && FPos < count && !Visible(FPos, buffer)) return grError;
+  if (mode == gmNext)
+    do FPos = std::min(FPos + 1, count);
+    while (FPos < count && !Visible(FPos, buffer));
+  if (mode == gmPrior)
+    do FPos = std::max(FPos - 1, -1);
+    while (FPos >= 0 && !Visible(FPos, buffer));
   if (FPos < 0) return grBOF;
   if (FPos >= count) return grEOF;
-  const Row& row = FRows[static_cast<size_t>(FPos)];
-  std::memcpy(buffer, row.Image.data(), row.Image.size());
-  std::memcpy(buffer + FImageSize, &row.Id, IdSize);
-  SetBookmarkFlag(buffer, bfCurrent);
+  LoadRow(FRows[static_cast<size_t>(FPos)], buffer);
+  GetCalcFields(buffer);
   return grOK;
 }
 
@@ -216,14 +265,17 @@ int TMemoryDataSet::GetRecNo() const {
   TRecordBuffer buffer = ActiveBuffer();
   if (State() == dsInsert || !buffer || GetBookmarkFlag(buffer) != bfCurrent) return -1;
   int index = IndexOf(IdOf(buffer));
-  return index < 0 ? -1 : index + 1;
+  return index < 0 ? -1 : VisibleBefore(index) + 1;
 }
 
 void TMemoryDataSet::SetRecNo(int value) {
   CheckBrowseMode();
-  if (value < 1 || value > RowCount()) DatabaseError(DataTexts::SRecordNotFound, this);
+  int index = 0;
+  for (int seen = 0; index < RowCount(); ++index)
+    if (Visible(index, FScratch.data()) && ++seen == value) break;
+  if (value < 1 || index == RowCount()) DatabaseError(DataTexts::SRecordNotFound, this);
   DoBeforeScroll();
-  FPos = value - 1;
+  FPos = index;
   FLost = false;
   CursorPosChanged();
   Resync(rmCenter);
@@ -238,6 +290,10 @@ TRecordBuffer TMemoryDataSet::StateBuffer() const {
     case dsEdit:
     case dsInsert:
       return ActiveBuffer();
+    case dsCalcFields:
+      return CalcBuffer();
+    case dsFilter:
+      return FilterBuffer();
     default:
       return nullptr;
   }
@@ -245,6 +301,8 @@ TRecordBuffer TMemoryDataSet::StateBuffer() const {
 
 bool TMemoryDataSet::GetFieldData(const TField* field, void* buffer) const {
   TRecordBuffer record = StateBuffer();
+  if (field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup)
+    return record && GetCalcFieldData(field, CalcArea(record), buffer);
   int index = field->FieldNo() - 1;
   if (!record || index < 0 || index >= static_cast<int>(FOffsets.size())) return false;
   const uint8_t* slot = record + FOffsets[index];
@@ -255,6 +313,14 @@ bool TMemoryDataSet::GetFieldData(const TField* field, void* buffer) const {
 
 void TMemoryDataSet::SetFieldData(TField* field, const void* buffer) {
   TDataSetState state = State();
+  if (field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup) {
+    if (state != dsEdit && state != dsInsert && state != dsCalcFields)
+      DatabaseError(DataTexts::SNotEditing, this);
+    field->Validate(buffer);
+    SetCalcFieldData(field, CalcArea(StateBuffer()), buffer);
+    if (state != dsCalcFields) DataEvent(deFieldChange, reinterpret_cast<intptr_t>(field));
+    return;
+  }
   if (state != dsEdit && state != dsInsert) DatabaseError(DataTexts::SNotEditing, this);
   TRecordBuffer record = StateBuffer();
   int index = field->FieldNo() - 1;
@@ -267,6 +333,9 @@ void TMemoryDataSet::SetFieldData(TField* field, const void* buffer) {
     std::memcpy(slot + 1, buffer, static_cast<size_t>(FSizes[index]));
   else
     std::memset(slot + 1, 0, static_cast<size_t>(FSizes[index]));
+  auto blobs = FBlobs.find(record);
+  if (!buffer && blobs != FBlobs.end() && index < static_cast<int>(blobs->second.size()))
+    blobs->second[static_cast<size_t>(index)].clear();
   DataEvent(deFieldChange, reinterpret_cast<intptr_t>(field));
 }
 
@@ -281,6 +350,7 @@ void TMemoryDataSet::InternalPost() {
   Hook("InternalPost");
   TRecordBuffer buffer = ActiveBuffer();
   std::vector<uint8_t> image(buffer, buffer + FImageSize);
+  TBlobValues blobs = FBlobs[buffer];
   if (State() == dsInsert) {
     int at = RowCount();
     switch (GetBookmarkFlag(buffer)) {
@@ -292,12 +362,13 @@ void TMemoryDataSet::InternalPost() {
       }
       default: break;
     }
-    FRows.insert(FRows.begin() + at, Row{++FLastId, std::move(image)});
+    FRows.insert(FRows.begin() + at, Row{++FLastId, std::move(image), std::move(blobs)});
     FPos = at;
   } else {
     int index = IndexOf(IdOf(buffer));
     if (index < 0) DatabaseError(DataTexts::SRecordNotFound, this);
     FRows[static_cast<size_t>(index)].Image = std::move(image);
+    FRows[static_cast<size_t>(index)].Blobs = std::move(blobs);
     FPos = index;
   }
   FLost = false;
@@ -312,6 +383,149 @@ void TMemoryDataSet::InternalDelete() {
 void TMemoryDataSet::InternalHandleException() noexcept {
   FLog.emplace_back("InternalHandleException");
   TDataSet::InternalHandleException();
+}
+
+// ---- Filters and searches ----
+
+void TMemoryDataSet::CheckFilterText(bool filtered, const std::string& text) const {
+  if (filtered && !text.empty()) DatabaseErrorFmt(DataTexts::SFilterTextUnsupported, {text}, this);
+}
+
+void TMemoryDataSet::SetFilterText(const std::string& value) {
+  if (Active()) CheckBrowseMode();
+  CheckFilterText(Filtered(), value);
+  TDataSet::SetFilterText(value);
+}
+
+void TMemoryDataSet::SetFiltered(bool value) {
+  if (Active()) CheckBrowseMode();
+  CheckFilterText(value, Filter());
+  TDataSet::SetFiltered(value);
+  if (!Active()) return;
+  if (value)
+    First();
+  else
+    Refresh();
+}
+
+void TMemoryDataSet::SetFilterOptions(TFilterOptions value) {
+  if (Active()) CheckBrowseMode();
+  TDataSet::SetFilterOptions(value);
+}
+
+void TMemoryDataSet::SetOnFilterRecord(TFilterRecordEvent value) {
+  if (Active()) CheckBrowseMode();
+  TDataSet::SetOnFilterRecord(std::move(value));
+  if (Active() && Filtered()) First();
+}
+
+bool TMemoryDataSet::FindRecord(bool restart, bool goForward) {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  SetFound(false);
+  UpdateCursorPos();
+  CursorPosChanged();
+  if (!Filtered()) {
+    CheckFilterText(true, Filter());
+    FFindActive = true;
+  }
+  TGetResult result;
+  try {
+    TRecordBuffer buffer = TempBuffer();
+    if (restart) {
+      if (goForward)
+        InternalFirst();
+      else
+        InternalLast();
+    }
+    result = GetRecord(buffer, goForward ? gmNext : gmPrior, true);
+  } catch (...) {
+    FFindActive = false;
+    throw;
+  }
+  FFindActive = false;
+  if (result != grOK) return false;
+  Resync(rmExact | rmCenter);
+  SetFound(true);
+  DoAfterScroll();
+  return true;
+}
+
+// ---- Master and detail ----
+
+void TMemoryDataSet::SetMasterSource(TDataSource* source) {
+  if (source && IsLinkedTo(source)) DatabaseError(DataTexts::SCircularDataLink, this);
+  FMasterLink.SetDataSource(source);
+}
+
+void TMemoryDataSet::SetMasterFields(const std::string& masterFields,
+                                     const std::string& detailFields) {
+  FDetailFields = detailFields;
+  FMasterLink.SetFieldNames(masterFields);
+}
+
+// ---- BLOB values ----
+
+// A stream over a copy of one BLOB value; a write stream that changed it stores it back into
+// the record buffer when freed, marks the field Modified and sends deFieldChange.
+class TMemoryDataSet::TBlobStream : public TOrvBytesStream<std::vector<uint8_t>> {
+public:
+  TBlobStream(TMemoryDataSet& dataSet, TField* field, TRecordBuffer record, int index,
+              TBlobStreamMode mode)
+      : FDataSet(dataSet), FField(field), FRecord(record), FIndex(index), FMode(mode) {
+    if (!record) return;
+    if (mode == bmWrite)
+      FModified = true;  // emptied at once
+    else
+      Bytes = dataSet.FBlobs[record][static_cast<size_t>(index)];
+  }
+  ~TBlobStream() override {
+    // A buffer given back meanwhile (the dataset closed) keeps nothing.
+    auto values = FDataSet.FBlobs.find(FRecord);
+    if (!FModified || values == FDataSet.FBlobs.end()) return;
+    uint8_t* slot = FRecord + FDataSet.FOffsets[static_cast<size_t>(FIndex)];
+    slot[0] = Bytes.empty() ? 1 : 0;
+    values->second[static_cast<size_t>(FIndex)] = std::move(Bytes);
+    if (auto* blob = dynamic_cast<TBlobField*>(FField)) blob->SetModified(true);
+    try {
+      FDataSet.DataEvent(deFieldChange, reinterpret_cast<intptr_t>(FField));
+    } catch (...) {
+      FDataSet.InternalHandleException();
+    }
+  }
+
+  void SetSize(int64_t newSize) override {
+    if (!Writable()) return;
+    TOrvBytesStream::SetSize(newSize);
+    FModified = true;
+  }
+  int32_t Write(const void* buffer, int32_t count) override {
+    if (!Writable()) return 0;
+    int32_t written = TOrvBytesStream::Write(buffer, count);
+    if (written > 0) FModified = true;
+    return written;
+  }
+
+private:
+  bool Writable() const { return FRecord && FMode != bmRead; }
+
+  TMemoryDataSet& FDataSet;
+  TField* FField;
+  TRecordBuffer FRecord;
+  int FIndex;
+  TBlobStreamMode FMode;
+  bool FModified = false;
+};
+
+std::unique_ptr<TStream> TMemoryDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode) {
+  if (mode != bmRead && State() != dsEdit && State() != dsInsert)
+    DatabaseError(DataTexts::SNotEditing, this);
+  int index = field->FieldNo() - 1;
+  if (index < 0 || index >= static_cast<int>(FOffsets.size()))
+    DatabaseErrorFmt(DataTexts::SFieldNotFound, {field->DisplayName()}, this);
+  TRecordBuffer record = StateBuffer();
+  if (record && FBlobs[record].size() != FOffsets.size()) FBlobs[record].resize(FOffsets.size());
+  return std::make_unique<TBlobStream>(*this, field, record, index, mode);
 }
 
 }  // namespace orv::testing

@@ -3,7 +3,15 @@
 // has an id that is never reused, which is its 8-byte bookmark.
 //
 // A record buffer is, for each definition in order, one NULL byte and the field's native value,
-// then the row id (8 bytes) and the bookmark flag (1 byte).
+// then the row id (8 bytes), the bookmark flag (1 byte) and the calculated area. BLOB values
+// (no bytes in the buffer beyond the NULL byte) are kept beside each buffer and each row, and
+// are read and written through streams; an empty BLOB is NULL.
+//
+// Fetches show only visible rows: with a master source, the rows whose detail fields equal the
+// master link's fields in the master's record (none while the master is closed); when Filtered
+// (or for a FindFirst .. FindLast), those that OnFilterRecord accepts. RecordCount and RecNo
+// count visible rows. It cannot evaluate a filter text: setting Filtered with one raises "This
+// dataset cannot evaluate the filter '%s'".
 //
 // Every hook it overrides (but the buffer, bookmark and fetch hooks) writes its name into Log(),
 // so tests read the order of hooks and, with TraceEvents(), of events. FailOn makes the n-th call
@@ -16,6 +24,7 @@
 #include <vector>
 
 #include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
 
 namespace orv::testing {
 
@@ -41,6 +50,18 @@ public:
   int Fetches() const { return FFetches; }
   // Removes a row behind the dataset's back, as another user would.
   void DeleteRowBehind(int index);
+
+  void SetFilterText(const std::string& value) override;
+  void SetFiltered(bool value) override;
+  void SetFilterOptions(TFilterOptions value) override;
+  void SetOnFilterRecord(TFilterRecordEvent value) override;
+  std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode) override;
+
+  // Detail mode: the rows whose `detailFields` equal `masterFields` of the master source's
+  // record; a source linked back to this dataset raises "Circular datalinks are not allowed".
+  void SetMasterSource(TDataSource* source);
+  void SetMasterFields(const std::string& masterFields, const std::string& detailFields);
+  TDataSource* GetDataSource() const override { return FMasterLink.DataSource(); }
 
   int CompareBookmarks(const TBookmark& bookmark1, const TBookmark& bookmark2) const override;
   bool BookmarkValid(const TBookmark& bookmark) const override;
@@ -72,15 +93,20 @@ protected:
   void InternalDelete() override;
   void InternalRefresh() override;
   void InternalHandleException() noexcept override;
-  int GetRecordCount() const override { return RowCount(); }
+  void ClearCalcFields(TRecordBuffer buffer) override;
+  bool FindRecord(bool restart, bool goForward) override;
+  int GetRecordCount() const override;
   int GetRecNo() const override;
   bool GetCanModify() const override { return !FReadOnly; }
 
 private:
+  using TBlobValues = std::vector<std::vector<uint8_t>>;  // per definition (empty: not a BLOB)
   struct Row {
     uint64_t Id;
     std::vector<uint8_t> Image;  // the record part of a record buffer
+    TBlobValues Blobs;
   };
+  class TBlobStream;
   struct Failure {
     int Countdown;
     std::string Message;
@@ -94,6 +120,16 @@ private:
   int IndexOf(uint64_t id) const;
   uint64_t IdOf(TRecordBuffer buffer) const;
   int BookmarkIndex(const TBookmark& bookmark) const;
+  // Copies a row into a buffer (image, id, flag, BLOB values).
+  void LoadRow(const Row& row, TRecordBuffer buffer);
+  // Whether the row at `index` is visible, loading it into `buffer` to test it.
+  bool Visible(int index, TRecordBuffer buffer);
+  // The visible rows before `index` (all rows: `index` = RowCount()).
+  int VisibleBefore(int index) const;
+  // Raises when a filter text would have to be evaluated.
+  void CheckFilterText(bool filtered, const std::string& text) const;
+  // The calculated area of a buffer, after the row id and the flag.
+  uint8_t* CalcArea(TRecordBuffer buffer) const;
 
   std::vector<std::string> FLog;
   std::map<std::string, Failure> FFailures;
@@ -109,6 +145,11 @@ private:
   std::vector<int> FOffsets;  // per definition, the offset of its NULL byte in the image
   std::vector<int> FSizes;    // per definition, the native size
   int FImageSize = 0;
+  std::map<const uint8_t*, TBlobValues> FBlobs;  // the BLOB values of each record buffer
+  std::vector<uint8_t> FScratch;                  // a buffer for counting visible rows
+  bool FFindActive = false;                       // a FindRecord applies the record filter
+  TMasterDataLink FMasterLink{this};
+  std::string FDetailFields;
 };
 
 }  // namespace orv::testing

@@ -87,6 +87,22 @@ void VisitLockedBytes(Bytes& b, const Visit& visit) {
   visit(b.Reserved, 5);
 }
 
+template <typename Header, typename Visit>
+void VisitPageHeader(Header& h, const Visit& visit) {
+  visit(h.Signature, 0);
+  visit(h.State, 4);
+  visit(h.PageType, 8);
+  visit(h.NextPageNo, 10);
+  visit(h.CRC32, 14);
+  visit(h.CRCType, 18);
+  visit(h.HashType, 19);
+  visit(h.Cipherype, 20);
+  visit(h.MACType, 21);
+  visit(h.ObjectID, 22);
+  visit(h.RecordID, 26);
+  visit(h.Reserved, 32);
+}
+
 }  // namespace
 
 void TOrvDBHeader::Store(void* dest) const { VisitDBHeader(*this, TFieldStorer(dest)); }
@@ -111,6 +127,14 @@ TOrvLockedBytes TOrvLockedBytes::Load(const void* source) {
   TOrvLockedBytes lockedBytes;
   VisitLockedBytes(lockedBytes, TFieldLoader(source));
   return lockedBytes;
+}
+
+void TOrvDiskPageHeader::Store(void* dest) const { VisitPageHeader(*this, TFieldStorer(dest)); }
+
+TOrvDiskPageHeader TOrvDiskPageHeader::Load(const void* source) {
+  TOrvDiskPageHeader header;
+  VisitPageHeader(header, TFieldLoader(source));
+  return header;
 }
 
 std::string GetPageTypeName(uint16_t pageType) {

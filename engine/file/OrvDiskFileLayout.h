@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/storage/OrvDiskPageHeader.h"
 #include "engine/storage/OrvPageItemID.h"
 
 namespace orv {
@@ -106,8 +105,30 @@ inline constexpr int32_t OrvFirstPFSPageNo = 0;
 inline constexpr int32_t OrvFirstEAMPageNo = 1;
 inline constexpr int32_t OrvSystemDirectoryPageNo = 2;
 
-// The page header (TOrvDiskPageHeader) lives with the page cache, which writes fresh headers:
-// engine/storage/OrvDiskPageHeader.h.
+// The State of a page that was removed.
+inline constexpr int32_t OrvRemovedPageState = 2147483647;
+
+// The 40 bytes in front of every page's data. A default-built header is a fresh one: "ORVP",
+// State 0, PageType 0, no next page, no owner, RecordID (-1, 0).
+struct TOrvDiskPageHeader {
+  static constexpr int32_t StoredSize = 40;
+
+  std::array<char, 4> Signature{'O', 'R', 'V', 'P'};  // 0
+  int32_t State = 0;                  // 4: advanced on every write of the page
+  uint16_t PageType = ptUnknown;      // 8
+  int32_t NextPageNo = -1;            // 10: next page of a page chain; -1 none
+  uint32_t CRC32 = 0;                 // 14: encrypted pages: CRC-32 (from 0) of the data in clear
+  uint8_t CRCType = 0;                // 18
+  uint8_t HashType = 0;               // 19
+  uint8_t Cipherype = 0;              // 20: encrypted pages: the TOrvCryptoAlgorithm used
+  uint8_t MACType = 0;                // 21
+  int32_t ObjectID = -1;              // 22: id of the owning table; -1 none
+  TOrvPageItemID RecordID{-1, 0};     // 26: (-1, 0) none
+  std::array<uint8_t, 8> Reserved{};  // 32
+
+  void Store(void* dest) const;
+  static TOrvDiskPageHeader Load(const void* source);
+};
 
 // The name error messages give a page type ("TableIndex Page"); a value above 12 raises 30382.
 std::string GetPageTypeName(uint16_t pageType);

@@ -13,6 +13,7 @@
 namespace orv {
 namespace {
 
+using testing::Concat;
 using testing::HexToBytes;
 using testing::Raised;
 using testing::TBytes;
@@ -22,12 +23,6 @@ TBytes Stored(const T& record) {
   TBytes bytes(T::StoredSize, 0xCC);
   record.Store(bytes.data());
   return bytes;
-}
-
-TBytes Concat(std::initializer_list<TBytes> parts) {
-  TBytes out;
-  for (const TBytes& part : parts) out.insert(out.end(), part.begin(), part.end());
-  return out;
 }
 
 // The database header of a created database with 4096-byte pages, 8 pages an extent, after 6
@@ -156,7 +151,7 @@ TEST(DiskFileLayoutTest, FreshPageHeaderMatchesItsStoredBytes) {
       TBytes(8, 0),                  // Reserved
   });
   ASSERT_EQ(golden.size(), 40u);
-  EXPECT_EQ(Stored(TOrvDiskPageHeader::Fresh()), golden);
+  EXPECT_EQ(Stored(TOrvDiskPageHeader{}), golden);
 }
 
 TEST(DiskFileLayoutTest, FilledPageHeaderMatchesItsStoredBytes) {
@@ -171,7 +166,7 @@ TEST(DiskFileLayoutTest, FilledPageHeaderMatchesItsStoredBytes) {
       HexToBytes("0201 0000 0300"),  // RecordID (0x102, 3)
       TBytes(8, 0),                  // Reserved
   });
-  TOrvDiskPageHeader header = TOrvDiskPageHeader::Fresh();
+  TOrvDiskPageHeader header;
   header.State = 7;
   header.PageType = ptTableIndex;
   header.NextPageNo = 9;

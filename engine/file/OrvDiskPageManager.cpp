@@ -26,6 +26,8 @@ constexpr uint8_t kLastCryptoAlgorithm = craSquare;
 constexpr int64_t kFSMByte = 2;
 constexpr int64_t kTablesByte = 3;
 constexpr int64_t kDBHeaderByte = 4;
+// Offset of State in a page header.
+constexpr int64_t kPageStateOffset = 4;
 
 [[noreturn]] void RaiseNotOpened(int32_t code) {
   throw EOrvException(code, "Error - database file is not opened.");
@@ -87,21 +89,32 @@ void TOrvDiskPageManager::InitDBHeader() {
   FLockedBytes.LockedByteSize = TOrvLockedBytes::StoredSize;
 }
 
-void TOrvDiskPageManager::ReadDBHeader() {
+void TOrvDiskPageManager::ReadChainRecord(void* bytes, int32_t count, int64_t offset,
+                                          int32_t closedCode, int32_t ioCode) {
   TFileAccess access(*this);
-  if (!GetIsOpened()) RaiseNotOpened(10459);
+  if (!GetIsOpened()) RaiseNotOpened(closedCode);
+  FDatabaseFile->ReadBuffer(bytes, count, offset, ioCode);
+}
+
+void TOrvDiskPageManager::WriteChainRecord(const void* bytes, int32_t count, int64_t offset,
+                                           int32_t closedCode, int32_t ioCode) {
+  TFileAccess access(*this);
+  if (!GetIsOpened()) RaiseNotOpened(closedCode);
+  FDatabaseFile->WriteBuffer(bytes, count, offset, ioCode);
+}
+
+void TOrvDiskPageManager::ReadDBHeader() {
   FDBHeader = TOrvDBHeader{};
   uint8_t bytes[TOrvDBHeader::StoredSize];
-  FDatabaseFile->ReadBuffer(bytes, sizeof bytes, FOffsetToDBHeader, 10464);
+  ReadChainRecord(bytes, sizeof bytes, FOffsetToDBHeader, 10459, 10464);
   FDBHeader = TOrvDBHeader::Load(bytes);
 }
 
 void TOrvDiskPageManager::WriteDBHeader(bool checkState) {
   TFileAccess access(*this);
-  if (!GetIsOpened()) RaiseNotOpened(10460);
   if (DesignTimeMode && checkState) {
     uint8_t stored[TOrvDBHeader::StoredSize];
-    FDatabaseFile->ReadBuffer(stored, sizeof stored, FOffsetToDBHeader, 20195);
+    ReadChainRecord(stored, sizeof stored, FOffsetToDBHeader, 10460, 20195);
     const TOrvDBHeader storedHeader = TOrvDBHeader::Load(stored);
     if (storedHeader.State != FDBHeader.State && storedHeader.WriteChangesState == 1)
       throw EOrvException(
@@ -109,39 +122,32 @@ void TOrvDiskPageManager::WriteDBHeader(bool checkState) {
   }
   uint8_t bytes[TOrvDBHeader::StoredSize];
   FDBHeader.Store(bytes);
-  FDatabaseFile->WriteBuffer(bytes, sizeof bytes, FOffsetToDBHeader, 10462);
+  WriteChainRecord(bytes, sizeof bytes, FOffsetToDBHeader, 10460, 10462);
 }
 
 void TOrvDiskPageManager::ReadCryptoHeader() {
-  TFileAccess access(*this);
-  if (!GetIsOpened()) RaiseNotOpened(30436);
   uint8_t bytes[TOrvCryptoHeader::StoredSize];
-  FDatabaseFile->ReadBuffer(bytes, sizeof bytes, FOffsetToCryptoHeader, 30439);
+  ReadChainRecord(bytes, sizeof bytes, FOffsetToCryptoHeader, 30436, 30439);
   FCryptoHeader = TOrvCryptoHeader::Load(bytes);
 }
 
 void TOrvDiskPageManager::WriteCryptoHeader() {
-  TFileAccess access(*this);
-  if (!GetIsOpened()) RaiseNotOpened(30437);
   uint8_t bytes[TOrvCryptoHeader::StoredSize];
   FCryptoHeader.Store(bytes);
-  FDatabaseFile->WriteBuffer(bytes, sizeof bytes, FOffsetToCryptoHeader, 30438);
+  WriteChainRecord(bytes, sizeof bytes, FOffsetToCryptoHeader, 30437, 30438);
 }
 
+// Only the size is read: the content of the lock bytes is never used.
 void TOrvDiskPageManager::ReadLockedBytes() {
-  TFileAccess access(*this);
-  if (!GetIsOpened()) RaiseNotOpened(30441);
   uint8_t bytes[2];
-  FDatabaseFile->ReadBuffer(bytes, sizeof bytes, FOffsetToLockedBytes, 30442);
+  ReadChainRecord(bytes, sizeof bytes, FOffsetToLockedBytes, 30441, 30442);
   FLockedBytes.LockedByteSize = LoadValue<int16_t>(bytes);
 }
 
 void TOrvDiskPageManager::WriteLockedBytes() {
-  TFileAccess access(*this);
-  if (!GetIsOpened()) RaiseNotOpened(30443);
   uint8_t bytes[TOrvLockedBytes::StoredSize];
   FLockedBytes.Store(bytes);
-  FDatabaseFile->WriteBuffer(bytes, sizeof bytes, FOffsetToLockedBytes, 30444);
+  WriteChainRecord(bytes, sizeof bytes, FOffsetToLockedBytes, 30443, 30444);
 }
 
 void TOrvDiskPageManager::CheckHeaderChain() const {
@@ -343,10 +349,16 @@ bool TOrvDiskPageManager::IsPageEncrypted(const TOrvPage& page) const {
 bool TOrvDiskPageManager::InternalReadPage(TOrvPage& page) {
   TFileAccess access(*this);
   if (!page.GetPageBuffer()) page.AllocPageBuffer();
-  // Bytes past the end of the file read as zeros, never as what the buffer held before.
   page.ClearPageBuffer();
-  const bool read =
-      FDatabaseFile->ReadBuffer(page.GetPageBuffer(), GetPageSize(), GetPageOffset(page.GetPageNo()));
+  const int64_t offset = GetPageOffset(page.GetPageNo());
+  // A page the file does not wholly hold cannot be read; its bytes would be zeros or, without
+  // the clearing above, what the buffer held before.
+  bool read = false;
+  try {
+    read = offset + GetPageSize() <= FDatabaseFile->GetSize() &&
+           FDatabaseFile->ReadBuffer(page.GetPageBuffer(), GetPageSize(), offset);
+  } catch (const EOrvException&) {
+  }
   if (!read) {
     page.SetHeaderState(kUnknownPageState);
   } else if (IsPageEncrypted(page)) {
@@ -408,7 +420,7 @@ int32_t TOrvDiskPageManager::InternalReadPageState(int32_t pageNo) {
     TFileAccess access(*this);
     uint8_t bytes[4];
     FDatabaseFile->ReadBuffer(bytes, sizeof bytes,
-                              GetPageOffset(pageNo) + TOrvDiskPageHeader::StateOffset, 20197);
+                              GetPageOffset(pageNo) + kPageStateOffset, 20197);
     return LoadValue<int32_t>(bytes);
   } catch (const Exception&) {
     return kUnknownPageState;
@@ -424,14 +436,14 @@ void TOrvDiskPageManager::InternalWritePageState(int32_t pageNo, int32_t pageSta
   uint8_t bytes[4];
   StoreValue(bytes, pageState);
   FDatabaseFile->WriteBuffer(bytes, sizeof bytes,
-                             GetPageOffset(pageNo) + TOrvDiskPageHeader::StateOffset, 20198);
+                             GetPageOffset(pageNo) + kPageStateOffset, 20198);
 }
 
 void TOrvDiskPageManager::WriteEmptyPage(int32_t pageNo) {
   TOrvPage page(*this);
   page.SetPageNo(pageNo);
   page.AllocPageBuffer();
-  TOrvDiskPageHeader header = TOrvDiskPageHeader::Fresh();
+  TOrvDiskPageHeader header;
   header.Signature = {'O', 'R', 'V', '1'};
   header.PageType = ptEmpty;
   page.SetPageHeader(header);
@@ -444,7 +456,7 @@ void TOrvDiskPageManager::InternalAddPage(TOrvPage& page) {
 }
 
 void TOrvDiskPageManager::InternalRemovePage(int32_t pageNo) {
-  InternalWritePageState(pageNo, TOrvDiskPageHeader::RemovedPageState);
+  InternalWritePageState(pageNo, OrvRemovedPageState);
   FDatabaseFreeSpaceManager->FreePage(pageNo);
 }
 

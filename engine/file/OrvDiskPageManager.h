@@ -106,8 +106,8 @@ public:
 
   // The storage operations, also used directly by the free space manager for its map pages,
   // which never pass through the cache and are never encrypted.
-  // Reads the page's bytes (zeros past the end of the file). False when the read failed (the
-  // page's header State becomes 2147483647). An encrypted page is decrypted and its CRC checked:
+  // Reads the page's bytes. False when the read failed or the file does not wholly hold the page
+  // (the page's header State becomes 2147483647). An encrypted page is decrypted and its CRC checked:
   // 30446 when it does not match (unless CRC errors are ignored).
   bool InternalReadPage(TOrvPage& page) override;
   // Advances the page's State and writes the page, encrypting a copy of its data in an encrypted
@@ -164,6 +164,12 @@ private:
   class TFileAccess;
 
   void InitDBHeader();
+  // Reads or writes count bytes of the header chain at offset: closedCode when the file is
+  // closed, ioCode when the transfer fails.
+  void ReadChainRecord(void* bytes, int32_t count, int64_t offset, int32_t closedCode,
+                       int32_t ioCode);
+  void WriteChainRecord(const void* bytes, int32_t count, int64_t offset, int32_t closedCode,
+                        int32_t ioCode);
   void ReadCryptoHeader();
   void WriteCryptoHeader();
   void ReadLockedBytes();

@@ -25,6 +25,7 @@
 namespace orv {
 namespace {
 
+using testing::Concat;
 using testing::HexToBytes;
 using testing::NativeErrorOf;
 using testing::ReadFileBytes;
@@ -34,12 +35,6 @@ using testing::WriteFileBytes;
 constexpr int32_t kSession = 0;
 constexpr int64_t kFirstPage = 380;
 constexpr char kMarker[] = "PAYSLIP-MARKER-1234";
-
-TBytes Concat(std::initializer_list<TBytes> parts) {
-  TBytes all;
-  for (const TBytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 // A database file in a scratch folder and the verbs of its tests: create, open, add a page
 // holding a marker, commit, read a page back, and look at the file's bytes.
@@ -383,6 +378,9 @@ TEST_F(DiskPageManagerTest, DirectAccessAndMapPagesAreGuarded) {
     EXPECT_EQ(NativeErrorOf([&] { manager->RemovePage(kSession, mapPage); }), 30434);
   }
   EXPECT_EQ(NativeErrorOf([&] { manager->GetPageOffset(-1); }), 10471);
+  // A page past the end of the file is not read as a page of zeros.
+  EXPECT_EQ(NativeErrorOf([&] { manager->GetPage(kSession, 6, AnyPageType, true); }), 20299);
+  EXPECT_EQ(manager->GetSharedPages().Find(6), nullptr);
 }
 
 TEST_F(DiskPageManagerTest, ObjectIdsCountInTheFileAndReadOnlyOpenersWriteNothing) {
@@ -507,7 +505,7 @@ TEST_F(DiskPageManagerTest, AnotherProgramsCommitIsSeenAndUnchangedPagesAreNotRe
   EXPECT_EQ(faults.GetReadCount() - reads, 2);
   {
     TOrvPageGuard page = TOrvPageGuard::Get(*reader.Manager, kSession, removed, AnyPageType);
-    EXPECT_EQ(page->GetHeaderState(), TOrvDiskPageHeader::RemovedPageState);
+    EXPECT_EQ(page->GetHeaderState(), OrvRemovedPageState);
   }
 
   // A work table locked and loaded: pages stamped under its state are trusted without a read.

@@ -10,6 +10,10 @@
 
 #include "engine/foundations/OrvVariant.h"
 #include "engine/sql/OrvSQLParams.h"
+#include "engine/foundations/OrvExcept.h"
+#include "engine/storage/OrvNames.h"
+#include "platform/os/AnsiString.h"
+#include "testing/ParamScanCases.h"
 #include "testing/RaisedErrors.h"
 
 namespace orv {
@@ -417,6 +421,52 @@ TEST(LexerNavigationTest, AddCommandAndAddTokenBuildAText) {
   lexer.AddCommand();
   EXPECT_EQ(lexer.GetCurrentCommandNo(), 1);
   EXPECT_FALSE(lexer.GetCurrentToken(read));
+}
+
+// The data-set framework's parameter parser and the lexer read a text alike. Bound to exactly the
+// names the parser finds, the lexer scans the text and its parameter tokens are those names, in
+// order, once per name ignoring ASCII case. Where the parser finds no name after a colon the lexer
+// refuses the text (30358, or 30061 for an unterminated quote); "?" parameters are the lexer's
+// alone. "::X" is the one text the two read apart: the parser skips the first colon and finds X,
+// while the lexer reads a parameter with an empty name there and refuses the text.
+
+bool IsQuestionMark(const std::string& sql, const TToken& token) {
+  size_t start = 0;
+  for (int32_t n = 1; n < token.LineNum; ++n) start = sql.find('\n', start) + 1;
+  const std::string line = sql.substr(start, sql.find('\n', start) - start);
+  const std::u16string wide = Utf8ToWide(line);
+  return token.ColumnNum >= 1 && static_cast<size_t>(token.ColumnNum) <= wide.size() &&
+         wide[token.ColumnNum - 1] == u'?';
+}
+
+
+TEST(LexerTest, FindsTheParametersTheDataSetParserFinds) {
+  for (const auto& scanCase : orv::testing::ParamScanCases()) {
+    SCOPED_TRACE(scanCase.Sql);
+    std::vector<std::string> names;
+    TOrvSQLParams params;
+    for (const std::string& name : scanCase.Names) {
+      TOrvSQLParam& param = params.AddCreated();
+      param.Name = name;
+      param.SetAsInteger(1);
+    }
+    try {
+      TOrvLexer lexer(scanCase.Sql, &params, false);
+      for (const TSQLCommand& command : lexer.GetCommands())
+        for (const TToken& token : command.Tokens) {
+          if (token.TokenType != tktParameter || IsQuestionMark(scanCase.Sql, token))
+            continue;
+          bool seen = false;
+          for (const std::string& name : names) seen = seen || SameNameAscii(name, token.Text);
+          if (!seen) names.push_back(token.Text);
+        }
+    } catch (const EOrvException& e) {
+      EXPECT_TRUE(e.NativeError == 30358 || e.NativeError == 30061) << e.Message;
+      EXPECT_TRUE(scanCase.Names.empty() || std::string(scanCase.Sql) == "SELECT ::X") << e.Message;
+      continue;
+    }
+    EXPECT_EQ(names, scanCase.Names);
+  }
 }
 
 }  // namespace

@@ -30,9 +30,8 @@ void TOrvIndex::ApplyDistinctToRecordBitmap(int32_t, TOrvRecordBitmap&, int32_t)
   throw EAbstractError();
 }
 std::unique_ptr<TOrvIndexSearchInfo> TOrvIndex::CreateSearchInfo() { throw EAbstractError(); }
-bool TOrvIndex::FindRecord(int32_t, bool, bool, TOrvScanSearchCondition&,
-                           TOrvScanSearchCondition*, void*, TOrvPageItemID&,
-                           TOrvIndexSearchInfo&) {
+bool TOrvIndex::FindRecord(int32_t, bool, bool, TOrvScanSearchCondition&, TOrvScanSearchCondition*,
+                           void*, TOrvPageItemID&, TOrvIndexSearchInfo&) {
   throw EAbstractError();
 }
 int32_t TOrvIndex::CompareRecordBuffersByIndex(const void*, const void*, int32_t) {

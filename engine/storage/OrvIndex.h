@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/storage/OrvFieldManager.h"
-#include "engine/storage/OrvRecordManager.h"
 #include "engine/foundations/OrvEnums.h"
+#include "engine/storage/OrvPageItemID.h"
+#include "engine/storage/OrvRecordManager.h"
 
 namespace orv {
 
@@ -85,8 +85,7 @@ public:
   virtual int32_t CompareRecordBuffersByIndex(const void* buffer1, const void* buffer2,
                                               int32_t indexFieldCount);
   // -1 for a lower bound (scGreater, scGreaterEqual), 1 for an upper bound, else 0.
-  virtual int32_t CompareConditions(TOrvSearchCondition condition1,
-                                    TOrvSearchCondition condition2);
+  virtual int32_t CompareConditions(TOrvSearchCondition condition1, TOrvSearchCondition condition2);
   // Estimated number of entries between the two bounds.
   virtual int64_t GetApproxRangeRecordCount(int32_t sessionID, int64_t tableRecordCount,
                                             TOrvScanSearchCondition& rangeCondition1,

@@ -101,6 +101,28 @@ TEST_F(MemoryPageManagerTest, AnEnlargedPageIsCopiedBackOnWrite) {
   EXPECT_EQ(ValueOf(Pages, pageNo), 5);
 }
 
+// Another session may read a page added and not yet applied (memory slots are storage at once);
+// once the add is cancelled that shared copy is stale, and the next add of the number drops it.
+TEST_F(MemoryPageManagerTest, AStaleSharedCopyGivesWayToTheNextAddOfItsNumber) {
+  TOrvPageGuard::Add(Pages, 0, 0);
+  TOrvPageGuard::Get(Pages, 1, 0, 0);
+  Pages.CancelChanges(0);
+  ASSERT_NE(Pages.GetSharedPages().Find(0), nullptr);
+
+  TOrvPageGuard stale = TOrvPageGuard::Get(Pages, 1, 0, 0);
+  EXPECT_EQ(NativeErrorOf([&] { Pages.AddPage(0, 0); }), 20090);
+  EXPECT_FALSE(Pages.IsPageAllocated(0));  // the number went back
+  EXPECT_EQ(Pages.GetPageCount(), 0);
+  stale.Put();
+
+  TOrvPageGuard added = TOrvPageGuard::Add(Pages, 0, 0);
+  EXPECT_EQ(added->GetPageNo(), 0);
+  EXPECT_EQ(Pages.GetSharedPages().Find(0), nullptr);
+  added.Put();
+  Pages.ApplyChanges(0);
+  EXPECT_EQ(Pages.GetSharedPages().GetItemCount(), 1);
+}
+
 TEST_F(MemoryPageManagerTest, NumbersNotInUseAreRefused) {
   const int32_t pageNo = AddPage(1);
   RemovePage(pageNo);
@@ -157,9 +179,8 @@ TEST_F(MemoryPageManagerTest, DamagedOrCutStreamsAreRefusedAndChangeNothing) {
   };
   // Offsets: allocated 0, last 4, step 8, page size 12, header size 14, page count 16, map 20.
   for (const TDamage& d : {TDamage{0, -1, 10369}, TDamage{0, 40, 10369}, TDamage{4, 50, 10370},
-                           TDamage{8, 0, 10371}, TDamage{12, 4095, 10372},
-                           TDamage{14, 40, 10373}, TDamage{16, 2, 10374},
-                           TDamage{16, 51, 10374}, TDamage{4, 1, 10370}}) {
+                           TDamage{8, 0, 10371}, TDamage{12, 4095, 10372}, TDamage{14, 40, 10373},
+                           TDamage{16, 2, 10374}, TDamage{16, 51, 10374}, TDamage{4, 1, 10370}}) {
     std::vector<uint8_t> bytes = good;
     if (d.offset == 12 || d.offset == 14) {
       StoreValue(bytes.data() + d.offset, static_cast<uint16_t>(d.value));

@@ -16,7 +16,9 @@ TOrvMemoryRecordManager::TOrvMemoryRecordManager(int32_t recordBufferSize, int32
   if (recordBufferSize < 0 || (recordBufferSize == 0 && !DesignTimeMode)) {
     throw EOrvException(10011, "Invalid record size = %d", {recordBufferSize});
   }
-  for (int32_t b = 0; b < 256; ++b) FBitsTable[b] = static_cast<uint8_t>(8 - std::popcount(static_cast<uint32_t>(b)));
+  for (int32_t b = 0; b < 256; ++b) {
+    FBitsTable[b] = static_cast<uint8_t>(8 - std::popcount(static_cast<uint32_t>(b)));
+  }
 }
 
 bool TOrvMemoryRecordManager::IsDeleted(int64_t slot) const {
@@ -57,7 +59,8 @@ bool TOrvMemoryRecordManager::Grow() {
     TOrvMemoryBlock records(recordBytes > 0 ? recordBytes : 1, true);
     TOrvMemoryBlock flags(flagBytes, true);
     if (FRecordBuffer) {
-      std::memcpy(records.Get(), FRecordBuffer.Get(), int64_t{FAllocatedRecordCount} * FRecordBufferSize);
+      std::memcpy(records.Get(), FRecordBuffer.Get(),
+                  int64_t{FAllocatedRecordCount} * FRecordBufferSize);
       std::memcpy(flags.Get(), FDeleteFlagBuffer.Get(), (int64_t{FAllocatedRecordCount} + 7) / 8);
     }
     FRecordBuffer = std::move(records);
@@ -102,10 +105,12 @@ bool TOrvMemoryRecordManager::DeleteRecord(int32_t, TOrvPageItemID& recordID) {
     FLastRecordID = 0;
   } else {
     if (slot == FFirstRecordID) {
-      do ++FFirstRecordID; while (IsDeleted(FFirstRecordID));
+      ++FFirstRecordID;
+      while (IsDeleted(FFirstRecordID)) ++FFirstRecordID;
     }
     if (slot == FLastRecordID) {
-      do --FLastRecordID; while (IsDeleted(FLastRecordID));
+      --FLastRecordID;
+      while (IsDeleted(FLastRecordID)) --FLastRecordID;
       recordID = {FLastRecordID, 0};
     }
   }

@@ -53,8 +53,8 @@ private:
   // Grows both blocks by the growth step; false when they cannot grow.
   bool Grow();
 
-  TOrvMemoryBlock FRecordBuffer;       // FAllocatedRecordCount x FRecordBufferSize bytes
-  TOrvMemoryBlock FDeleteFlagBuffer;   // ceil(FAllocatedRecordCount / 8) bytes
+  TOrvMemoryBlock FRecordBuffer;      // FAllocatedRecordCount x FRecordBufferSize bytes
+  TOrvMemoryBlock FDeleteFlagBuffer;  // ceil(FAllocatedRecordCount / 8) bytes
   int32_t FAllocatedRecordCount = 0;
   int32_t FAllocRecordsBy;
   int32_t FFirstRecordID = 0;  // lowest live slot (0 when empty)

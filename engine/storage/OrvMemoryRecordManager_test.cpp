@@ -182,8 +182,8 @@ TEST(MemoryRecordManagerBase, AbstractOperationsRaise) {
 
 // Random inserts, updates and deletes against a vector of slots (value, or -1 when deleted).
 TEST_F(MemoryRecordManagerTest, RandomChangesAgreeWithAVectorOfSlots) {
-  const char* runs = std::getenv("ORV_MEMORY_RECORDS_MODEL_RUNS");
-  const int32_t runCount = runs ? std::atoi(runs) : 3;
+  // The suite runs three seeds; ORV_FULL_CAMPAIGNS runs a hundred.
+  const int32_t runCount = std::getenv("ORV_FULL_CAMPAIGNS") != nullptr ? 100 : 3;
   for (int32_t run = 0; run < runCount; ++run) {
     SCOPED_TRACE("seed " + std::to_string(run));
     std::mt19937 rng(run);
@@ -212,7 +212,8 @@ TEST_F(MemoryRecordManagerTest, RandomChangesAgreeWithAVectorOfSlots) {
         ASSERT_TRUE(records.UpdateRecord(0, Record(slots[slot]).data(), {slot, 0}));
       } else {
         const int32_t slot = std::uniform_int_distribution<int32_t>(-1, slots.size())(rng);
-        const bool wasLive = slot >= 0 && slot < static_cast<int32_t>(slots.size()) && slots[slot] >= 0;
+        const bool wasLive =
+            slot >= 0 && slot < static_cast<int32_t>(slots.size()) && slots[slot] >= 0;
         TOrvPageItemID id{slot, 0};
         ASSERT_EQ(records.DeleteRecord(0, id), wasLive);
         if (wasLive) slots[slot] = -1;

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvPageManager.h"
 
@@ -71,25 +70,27 @@ void TOrvPage::SetOwnBuffer(bool value) {
   FOwnBuffer = value;
 }
 
-int32_t TOrvPage::GetHeaderState() const {
-  return LoadValue<int32_t>(FPageBuffer + TOrvDiskPageHeader::StateOffset);
-}
+int32_t TOrvPage::GetHeaderState() const { return GetPageHeader().State; }
 
 void TOrvPage::SetHeaderState(int32_t value) {
-  StoreValue(FPageBuffer + TOrvDiskPageHeader::StateOffset, value);
+  TOrvDiskPageHeader header = GetPageHeader();
+  header.State = value;
+  SetPageHeader(header);
 }
 
-uint16_t TOrvPage::GetHeaderPageType() const {
-  return LoadValue<uint16_t>(FPageBuffer + TOrvDiskPageHeader::PageTypeOffset);
-}
+uint16_t TOrvPage::GetHeaderPageType() const { return GetPageHeader().PageType; }
 
 void TOrvPage::SetHeaderPageType(uint16_t value) {
-  StoreValue(FPageBuffer + TOrvDiskPageHeader::PageTypeOffset, value);
+  TOrvDiskPageHeader header = GetPageHeader();
+  header.PageType = value;
+  SetPageHeader(header);
 }
 
 void TOrvPage::InitHeader() {
   if (GetPageHeaderSize() == 0) return;
-  TOrvDiskPageHeader::Fresh().Store(FPageBuffer, true);
+  TOrvDiskPageHeader fresh;
+  fresh.Reserved = GetPageHeader().Reserved;
+  SetPageHeader(fresh);
 }
 
 void TOrvPage::Synchronize() {

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/file/OrvDiskFileLayout.h"
 #include "engine/foundations/OrvMemory.h"
-#include "engine/storage/OrvDiskPageHeader.h"
 
 namespace orv {
 
@@ -80,8 +80,8 @@ public:
   void SetHeaderState(int32_t value);
   uint16_t GetHeaderPageType() const;
   void SetHeaderPageType(uint16_t value);
-  // Writes a fresh header (TOrvDiskPageHeader::Fresh), leaving the reserved bytes as they are;
-  // nothing when the cache's header size is 0.
+  // Writes a fresh header (a default-built TOrvDiskPageHeader), leaving the reserved bytes as they
+  // are; nothing when the cache's header size is 0.
   void InitHeader();
 
   // For a cache in multi-user mode with page headers: reads the page's stored State; when it is
@@ -118,8 +118,8 @@ private:
   bool FIsDirty = false;
   int32_t FUseCount = 0;  // GetPage and AddPage calls not yet matched by PutPage
   TOrvSortedPageList* FParentList = nullptr;  // the shared list or one session's dirty list
-  int32_t FSessionID = -1;  // the session that last took the page
-  bool FReloaded = false;   // read from storage since the use count was last 0
+  int32_t FSessionID = -1;                    // the session that last took the page
+  bool FReloaded = false;                     // read from storage since the use count was last 0
   bool FEncryptionEnabled = true;
   std::vector<TOrvPageTableStateInfo> FTableStates;  // indexed by session id + 2
 };

@@ -13,7 +13,7 @@ namespace orv {
 struct TOrvPageItemID {
   static constexpr int32_t StoredSize = 6;
 
-  int32_t PageNo = -1;  // -1: no page
+  int32_t PageNo = 0;
   uint16_t PageItemNo = 0;
 
   void Store(void* dest) const {

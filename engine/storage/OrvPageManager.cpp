@@ -18,7 +18,9 @@ TOrvPageManager::TOrvPageManager()
 
 TOrvPageManager::~TOrvPageManager() {
   for (const auto& info : FSessions) {
-    for (int32_t i = 0; i < info->DirtyPages.GetItemCount(); ++i) delete info->DirtyPages.GetPage(i);
+    for (int32_t i = 0; i < info->DirtyPages.GetItemCount(); ++i) {
+      delete info->DirtyPages.GetPage(i);
+    }
   }
   for (int32_t i = 0; i < FSharedPages.GetItemCount(); ++i) delete FSharedPages.GetPage(i);
 }
@@ -129,9 +131,7 @@ TOrvPage* TOrvPageManager::GetPage(int32_t sessionID, int32_t pageNo, uint16_t p
     }
     page->SetParentList(&FSharedPages);
   }
-  if (page->GetUseCount() > 0 && page->GetSessionID() != sessionID) {
-    throw EOrvException(20090, "Page is used by other session");
-  }
+  // A page of the session's dirty list is the session's own: no other session can hold it.
   page->SetSessionID(sessionID);
   page->SetUseCount(page->GetUseCount() + 1);
   return page;
@@ -146,7 +146,7 @@ TOrvPage* TOrvPageManager::ReadSharedPage(int32_t sessionID, int32_t pageNo, uin
   owned.release();
   // A page that could not be read, or is not what was asked for, leaves the cache again.
   try {
-    if (!InternalReadPage(*page)) {
+    if (!InternalReadPage(*page) || !page->GetPageBuffer()) {
       throw EOrvException(20299, "Error reading database file page. Page No: %d, type %d",
                           {pageNo, static_cast<int32_t>(pageType)});
     }

@@ -128,6 +128,9 @@ protected:
   bool HasCachedPages() const;
   void SetPageCount(int32_t value) { FPageCount = value; }
 
+  // The cache's critical section, for the engines; the cache itself never enters it.
+  std::recursive_mutex FCSect;
+
 private:
   friend class TOrvPage;  // Synchronize reads through the storage operations
 
@@ -138,7 +141,6 @@ private:
   void DropSharedPage(TOrvPage* page);
   void EvictSharedPages();
 
-  std::recursive_mutex FCSect;  // kept for the engines; the cache itself never takes it
   int32_t FCacheCapacity;
   TOrvSortedPageList FSharedPages;  // owns its pages
   // One entry per session that has touched the cache, in order of first use; never removed. Each

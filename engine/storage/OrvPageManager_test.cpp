@@ -42,6 +42,13 @@ protected:
     Cache.ApplyChanges(0);
     return pageNo;
   }
+  // Takes the page for the session, writes value into it and gives it back dirty.
+  TOrvPage* ChangePage(int32_t sessionID, int32_t pageNo, int32_t value) {
+    TOrvPage* page = Cache.GetPage(sessionID, pageNo, kType, true);
+    SetValue(page, value);
+    Cache.PutPage(page);
+    return page;
+  }
   // Storage's counters after the pages were stored, so that a test counts only its own steps.
   void ResetCounters() { Cache.Adds = Cache.Removes = Cache.Reads = Cache.Writes = 0; }
 
@@ -51,9 +58,7 @@ protected:
 TEST_F(PageCacheTest, SessionTakesItsOwnDirtyPageAgainWithoutReadingStorage) {
   const int32_t pageNo = StorePage(7);
   ResetCounters();
-  TOrvPage* page = Cache.GetPage(1, pageNo, kType, true);
-  SetValue(page, 8);
-  Cache.PutPage(page);
+  TOrvPage* page = ChangePage(1, pageNo, 8);
   ASSERT_EQ(Cache.FindSessionInfo(1)->DirtyPages.Find(pageNo), page);
 
   TOrvPage* again = Cache.GetPage(1, pageNo, kType, true);
@@ -134,9 +139,7 @@ TEST_F(PageCacheTest, InvalidSessionIsRefused) {
 TEST_F(PageCacheTest, ReleasedDirtySharedPageMovesToItsSessionAndOthersReadStorage) {
   const int32_t pageNo = StorePage(7);
   ResetCounters();
-  TOrvPage* page = Cache.GetPage(0, pageNo, kType, true);
-  SetValue(page, 8);
-  Cache.PutPage(page);
+  TOrvPage* page = ChangePage(0, pageNo, 8);
   EXPECT_EQ(Cache.GetSharedPages().Find(pageNo), nullptr);
   EXPECT_EQ(Cache.FindSessionInfo(0)->DirtyPages.Find(pageNo), page);
   EXPECT_EQ(page->GetParentList(), &Cache.FindSessionInfo(0)->DirtyPages);
@@ -269,9 +272,7 @@ TEST_F(PageCacheTest, RemovingAPageAnotherSessionHoldsIsRefusedUntilReleased) {
 
 TEST_F(PageCacheTest, ApplyingOverAnOlderCopyInUseIsRefusedAndRetried) {
   const int32_t pageNo = StorePage(7);
-  TOrvPage* page = Cache.GetPage(0, pageNo, kType, true);
-  SetValue(page, 8);
-  Cache.PutPage(page);
+  ChangePage(0, pageNo, 8);
   TOrvPageGuard older = TOrvPageGuard::Get(Cache, 1, pageNo, kType);
   ResetCounters();
   EXPECT_EQ(NativeErrorOf([&] { Cache.ApplyChanges(0); }), 20090);
@@ -291,16 +292,15 @@ struct TFailureCase {
   bool retry;      // retry the apply, else cancel
 };
 
-class PageCacheFailure : public PageCacheTest, public ::testing::WithParamInterface<TFailureCase> {};
+class PageCacheFailure : public PageCacheTest,
+                         public ::testing::WithParamInterface<TFailureCase> {};
 
 TEST_P(PageCacheFailure, NoNumberIsGivenBackTwice) {
   const TFailureCase& c = GetParam();
   std::vector<int32_t> committed;
   for (int32_t i = 0; i < 3; ++i) committed.push_back(StorePage(i));
   // Session 0 changes one page, adds two, removes one committed page and one it added.
-  TOrvPage* changed = Cache.GetPage(0, committed[0], kType, true);
-  SetValue(changed, 100);
-  Cache.PutPage(changed);
+  ChangePage(0, committed[0], 100);
   TOrvPage* a = Cache.AddPage(0, kType);
   TOrvPage* b = Cache.AddPage(0, kType);
   const int32_t addedA = a->GetPageNo(), addedB = b->GetPageNo();
@@ -418,8 +418,8 @@ TEST_F(PageCacheTest, SynchronizeKeepsACurrentPageAndReadsAChangedOneAgain) {
 // additions and removals. Sessions change and remove only pages they added (as tables are locked
 // for writing), and read every committed page.
 TEST(PageCacheModel, ThreeSessionsAgreeWithTheModel) {
-  const char* runs = std::getenv("ORV_PAGECACHE_MODEL_RUNS");
-  const int32_t runCount = runs ? std::atoi(runs) : 1;
+  // The suite runs one seed; ORV_FULL_CAMPAIGNS runs fifty.
+  const int32_t runCount = std::getenv("ORV_FULL_CAMPAIGNS") != nullptr ? 50 : 1;
   for (int32_t run = 0; run < runCount; ++run) {
     SCOPED_TRACE("seed " + std::to_string(run));
     std::mt19937 rng(run);

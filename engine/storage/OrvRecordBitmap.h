@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "engine/foundations/OrvContainers.h"
-#include "engine/storage/OrvFieldManager.h"
+#include "engine/storage/OrvPageItemID.h"
 
 namespace orv {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "engine/storage/OrvFieldManager.h"
+#include "engine/storage/OrvPageItemID.h"
 
 namespace orv {
 
@@ -18,10 +18,10 @@ enum TOrvGetRecordResult : uint8_t { grrOK, grrBOF, grrEOF, grrError };
 struct TOrvNavigationInfo {
   TOrvGetRecordMode GetRecordMode = grmCurrent;  // what to read relative to RecordID
   int32_t IndexID = -1;                          // index to navigate by; -1 for physical order
-  TOrvPageItemID RecordID;         // in: the current record; out: the record read
-  void* RecordBuffer = nullptr;    // the caller's buffer, filled with the record (memory form)
-  bool FirstPosition = false;      // in: before the first record; cleared when a record is read
-  bool LastPosition = false;       // in: after the last record; cleared when a record is read
+  TOrvPageItemID RecordID;                       // in: the current record; out: the record read
+  void* RecordBuffer = nullptr;  // the caller's buffer, filled with the record (memory form)
+  bool FirstPosition = false;    // in: before the first record; cleared when a record is read
+  bool LastPosition = false;     // in: after the last record; cleared when a record is read
   TOrvGetRecordResult GetRecordResult = grrOK;  // out
 };
 
@@ -49,8 +49,7 @@ public:
   // record (grrEOF / grrBOF at the ends). Reading a record clears the position flag that was set.
   virtual void GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo& navigationInfo);
   // -1, 0, 1 by physical order.
-  virtual int32_t CompareRecordID(const TOrvPageItemID& recordID1,
-                                  const TOrvPageItemID& recordID2);
+  virtual int32_t CompareRecordID(const TOrvPageItemID& recordID1, const TOrvPageItemID& recordID2);
   // An estimate of the record's 1-based position in physical order, -1 when unknown; for cost
   // estimates only.
   virtual int64_t GetApproximateRecNo(int32_t sessionID, const TOrvPageItemID& recordID);

@@ -21,8 +21,7 @@ int32_t TOrvSortedPageList::IndexOfKey(int32_t pageNo) const {
 
 int32_t TOrvSortedPageList::FindInsertPosition(int32_t pageNo) const {
   return static_cast<int32_t>(
-      std::lower_bound(KeyItems.begin(), KeyItems.begin() + ItemCount, pageNo) -
-      KeyItems.begin());
+      std::lower_bound(KeyItems.begin(), KeyItems.begin() + ItemCount, pageNo) - KeyItems.begin());
 }
 
 void TOrvSortedPageList::Insert(TOrvPage* page) {
@@ -43,7 +42,8 @@ void TOrvSortedPageList::Delete(int32_t pageNo) {
   if (ItemCount == 0) throw EOrvException(20165, "TSortedPageList.Delete - no elements in array!");
   const int32_t index = IndexOfKey(pageNo);
   if (index < 0) {
-    throw EOrvException(20166, "TSortedPageList.Delete - element not found, key = %d, itemCount = %d",
+    throw EOrvException(20166,
+                        "TSortedPageList.Delete - element not found, key = %d, itemCount = %d",
                         {pageNo, ItemCount});
   }
   DeleteAt(index);

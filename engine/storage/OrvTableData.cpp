@@ -31,7 +31,7 @@ void TOrvTableData::ClearBLOBFieldsInRecordBuffer(void* recordBuffer) {
 }
 
 std::unique_ptr<TOrvStream> TOrvTableData::InternalCreateBlobStream(TOrvCursor&, bool, int32_t,
-                                                                     TOrvBLOBOpenMode) {
+                                                                    TOrvBLOBOpenMode) {
   throw EAbstractError();
 }
 void TOrvTableData::GetDirectBlobData(TOrvCursor&, int32_t, void*,

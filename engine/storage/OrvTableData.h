@@ -110,7 +110,7 @@ protected:
   std::unique_ptr<TOrvBaseFieldManager> FFieldManager;
   std::unique_ptr<TOrvBaseRecordManager> FRecordManager;
   std::vector<TOrvCursor*> FCursorList;  // cursors that have the table open
-  bool FDisableTempFiles = false;  // no temporary files for this table's work
+  bool FDisableTempFiles = false;        // no temporary files for this table's work
 };
 
 }  // namespace orv

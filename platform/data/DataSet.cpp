@@ -40,6 +40,7 @@ TDataSet::~TDataSet() {
   // the owned ones go while the list they leave still exists.
   for (TField* field : FFields.FList) field->FDataSet = nullptr;
   FFields.FList.clear();
+  DetachDataSources();
   DestroyComponents();
 }
 
@@ -143,7 +144,13 @@ void TDataSet::DataEvent(TDataEvent event, intptr_t info) {
   if (event == deFieldChange) {
     const auto* field = reinterpret_cast<const TField*>(info);
     if (field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc) FModified = true;
+    if (FAutoCalcFields && field->FieldKind() == fkData &&
+        (FState == dsEdit || FState == dsInsert))
+      GetCalcFields(ActiveBuffer());
   }
+  // A property that shapes the rows changed (a query's text): the definitions are outdated.
+  if (event == dePropertyChange) FFieldDefs.SetUpdated(false);
+  NotifyDataSources(event, info);
 }
 
 void TDataSet::InternalHandleException() noexcept { HandleException(this); }
@@ -152,6 +159,7 @@ void TDataSet::DoOnNewRecord() { DoEvent(FOnNewRecord); }
 
 void TDataSet::InitRecord(TRecordBuffer buffer) {
   InternalInitRecord(buffer);
+  ClearCalcFields(buffer);
   SetBookmarkFlag(buffer, bfInserted);
 }
 
@@ -180,11 +188,16 @@ void TDataSet::CreateFields() {
 }
 
 void TDataSet::BindFields(bool binding) {
+  FCalcFieldsSize = 0;
   for (TField* field : FFields.FList) {
     if (!binding) {
       field->FFieldNo = 0;
     } else if (field->FieldKind() != fkData) {
       field->FFieldNo = -1;
+      if (field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup) {
+        field->FOffset = FCalcFieldsSize;
+        FCalcFieldsSize += 1 + field->DataSize();
+      }
     } else {
       int index = FFieldDefs.IndexOf(field->FieldName());
       if (index < 0) DatabaseErrorFmt(DataTexts::SFieldNotFound, {field->DisplayName()}, this);
@@ -228,6 +241,7 @@ void TDataSet::ReleaseBuffer(TRecordBuffer& buffer) noexcept {
 void TDataSet::FreeBuffers() noexcept {
   for (TRecordBuffer& buffer : FBuffers) ReleaseBuffer(buffer);
   FBuffers.clear();
+  ReleaseBuffer(FTempBuffer);
   FRecordCount = 0;
   FActiveRecord = 0;
   FCurrentRecord = -1;
@@ -639,6 +653,7 @@ void TDataSet::Edit() {
   CheckCanModify();
   DoEvent(FBeforeEdit);
   CheckOperation([this] { InternalEdit(); }, FOnEditError, true);
+  GetCalcFields(ActiveBuffer());
   SetState(dsEdit);
   DataEvent(deRecordChange, 0);
   DoEvent(FAfterEdit);

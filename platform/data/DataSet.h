@@ -42,6 +42,8 @@
 #include "platform/data/DatabaseError.h"
 #include "platform/data/Field.h"
 #include "platform/data/FieldDefs.h"
+#include "platform/os/Stream.h"
+#include "platform/os/Variant.h"
 
 namespace orv {
 
@@ -70,11 +72,21 @@ enum TDataEvent : uint8_t {
 enum TResyncModeFlag : uint8_t { rmExact = 1, rmCenter = 2 };
 using TResyncMode = uint8_t;
 
+// Options of Locate, of a dataset's filter, and the access a BLOB stream is opened for.
+enum TLocateOption : uint8_t { loCaseInsensitive = 1, loPartialKey = 2 };
+using TLocateOptions = uint8_t;
+enum TFilterOption : uint8_t { foCaseInsensitive = 1, foNoPartialCompare = 2 };
+using TFilterOptions = uint8_t;
+enum TBlobStreamMode : uint8_t { bmRead, bmWrite, bmReadWrite };
+
 using TRecordBuffer = uint8_t*;
 // A bookmark is a byte value of BookmarkSize bytes; empty stands for none.
 using TBookmark = std::vector<uint8_t>;
 
 class TDataSet;
+class TDataSource;
+class TDataLink;
+using TFilterRecordEvent = std::function<void(TDataSet& dataSet, bool& accept)>;
 using TDataSetNotifyEvent = std::function<void(TDataSet& dataSet)>;
 using TDataSetErrorEvent =
     std::function<void(TDataSet& dataSet, EDatabaseError& error, TDataAction& action)>;
@@ -187,6 +199,76 @@ public:
   virtual bool BookmarkValid(const TBookmark& bookmark) const;
   int BookmarkSize() const { return FBookmarkSize; }
 
+  // ---- Calculated and lookup fields ----
+  // Computed into a record buffer's calculated area (CalcFieldsSize bytes; each field at its
+  // Offset) at each fetch, at Edit, and, with AutoCalcFields (default on), after a data field
+  // changes while editing: in state dsCalcFields, ClearCalcFields, each lookup field from its
+  // lookup dataset (NULL when that is closed; never cached), then OnCalcFields.
+  int CalcFieldsSize() const { return FCalcFieldsSize; }
+  // The buffer being calculated, which fields read in dsCalcFields.
+  TRecordBuffer CalcBuffer() const { return FCalcBuffer; }
+  bool AutoCalcFields() const { return FAutoCalcFields; }
+  void SetAutoCalcFields(bool value) { FAutoCalcFields = value; }
+  void SetOnCalcFields(TDataSetNotifyEvent h) { FOnCalcFields = std::move(h); }
+
+  // ---- Filters ----
+  // The base setters store the value; a descendant that filters overrides them, applies the
+  // change and calls them.
+  const std::string& Filter() const { return FFilterText; }
+  virtual void SetFilterText(const std::string& value) { FFilterText = value; }
+  bool Filtered() const { return FFiltered; }
+  virtual void SetFiltered(bool value) { FFiltered = value; }
+  TFilterOptions FilterOptions() const { return FFilterOptions; }
+  virtual void SetFilterOptions(TFilterOptions value) { FFilterOptions = value; }
+  const TFilterRecordEvent& OnFilterRecord() const { return FOnFilterRecord; }
+  virtual void SetOnFilterRecord(TFilterRecordEvent value) { FOnFilterRecord = std::move(value); }
+  // Move to the first, next, prior or last record that passes the filter (applied for the
+  // search when the dataset is not Filtered); answer and set Found.
+  bool FindFirst() { return FindRecord(true, true); }
+  bool FindNext() { return FindRecord(false, true); }
+  bool FindPrior() { return FindRecord(false, false); }
+  bool FindLast() { return FindRecord(true, false); }
+  bool Found() const { return FFound; }
+
+  // ---- Search ----
+  // `keyValues` is one value, or an array (varArray | varVariant) with one per field of the
+  // ";" list `keyFields`. Locate: BeforeScroll; when found, the found record becomes active
+  // (ring centred on it) and AfterScroll follows; else nothing moves.
+  virtual bool Locate(const std::string& keyFields, const TVariant& keyValues,
+                      TLocateOptions options);
+  // The value of `resultFields` (an array for a ";" list) in the record the keys find, its
+  // calculated fields computed; Null when none. The active record does not move.
+  virtual TVariant Lookup(const std::string& keyFields, const TVariant& keyValues,
+                          const std::string& resultFields);
+  // The values of the fields of a ";" list: one value for one field, else an array.
+  TVariant FieldValues(const std::string& fieldNames) const;
+  void SetFieldValues(const std::string& fieldNames, const TVariant& value);
+  // The fields of a ";" list ("Field '%s' not found" for a name without a field).
+  std::vector<TField*> GetFieldList(const std::string& fieldNames) const;
+
+  // ---- BLOB fields ----
+  // A stream over the BLOB value of `field` in the record of the current state, owned by the
+  // caller; bmWrite empties the value at once. Writing needs dsEdit or dsInsert. The base
+  // raises "Cannot access field '%s' as type %s".
+  virtual std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode);
+
+  // ---- Data sources and links ----
+  // While disabled (the calls nest) the links hear nothing, the dataset's own events still fire;
+  // the last EnableControls sends one deUpdateState when the state changed and one
+  // deDataSetChange when any event was held (deLayoutChange when the dataset closed meanwhile
+  // or its layout changed, so links resolve their fields again). An unmatched EnableControls
+  // does nothing.
+  void DisableControls();
+  void EnableControls();
+  bool ControlsDisabled() const { return FDisableCount > 0; }
+  // The master source of a detail dataset; none in the base.
+  virtual TDataSource* GetDataSource() const { return nullptr; }
+  // Whether `source` shows this dataset, directly or through a chain of master sources (each
+  // dataset seen once, so a cycle already present ends the walk).
+  bool IsLinkedTo(const TDataSource* source) const;
+  // Fills IndexDefs for TIndexDefs::Update; the base has none.
+  virtual void UpdateIndexDefs() {}
+
   // ---- Record buffers ----
   // The buffer of the active record; nullptr when there is none.
   TRecordBuffer ActiveBuffer() const;
@@ -258,6 +340,34 @@ protected:
   virtual bool GetCanModify() const { return true; }
   virtual bool GetIsIndexField(const TField&) const { return false; }
   virtual void DoOnNewRecord();
+  // Empties the calculated area of a buffer (all NULL).
+  virtual void ClearCalcFields(TRecordBuffer) {}
+  // Whether `buffer` passes OnFilterRecord (True without a handler): the handler runs in state
+  // dsFilter reading FilterBuffer(); its exception goes to InternalHandleException and the
+  // record counts as the handler had set `accept`. The descendant calls it while filtering.
+  bool InternalFilterRecord(TRecordBuffer buffer);
+  TRecordBuffer FilterBuffer() const { return FFilterBuffer; }
+  // The search behind FindFirst .. FindLast; the base finds nothing.
+  virtual bool FindRecord(bool, bool) { return false; }
+  void SetFound(bool value) { FFound = value; }
+  // Walks the visible records from the first into TempBuffer() until one matches the keys
+  // (each converted to its field's type; texts by the locale's collation, ignoring case with
+  // loCaseInsensitive, as a prefix with loPartialKey; a Null key finds NULL). With
+  // `syncCursor` the cursor stays on the found record. Raises "Key fields and key values do not
+  // match" when the counts differ.
+  virtual bool LocateRecord(const std::string& keyFields, const TVariant& keyValues,
+                            TLocateOptions options, bool syncCursor);
+  // Whether the record in `buffer` holds `keys` in `fields` (the comparison of LocateRecord),
+  // read in state dsFilter.
+  bool RecordMatches(TRecordBuffer buffer, const std::vector<TField*>& fields,
+                     const std::vector<TVariant>& keys, TLocateOptions options);
+  // A record buffer for searches, made on first use and kept while open.
+  TRecordBuffer TempBuffer();
+  // Computes the calculated and lookup fields of `buffer` (see CalcFieldsSize).
+  void GetCalcFields(TRecordBuffer buffer);
+  // Reads and writes a calculated field in a buffer's calculated area `area`.
+  bool GetCalcFieldData(const TField* field, const uint8_t* area, void* buffer) const;
+  void SetCalcFieldData(const TField* field, uint8_t* area, const void* buffer) const;
   // Open and close the cursor: InternalOpen (or only InternalInitFieldDefs for `infoQuery`),
   // the ring; InternalClose and the ring freed.
   virtual void OpenCursor(bool infoQuery);
@@ -286,6 +396,8 @@ protected:
 private:
   friend class TField;
   friend class TFields;
+  friend class TDataSource;
+  friend class TDataLink;
 
   void AddField(TField* field);
   void RemoveField(TField* field);
@@ -322,6 +434,13 @@ private:
   void DoEvent(const TDataSetNotifyEvent& event) {
     if (event) event(*this);
   }
+  // The ring as large as the largest BufferCount of the links (kept when there is none).
+  void UpdateBufferCount();
+  // Passes an event to the data sources, or holds it while controls are disabled.
+  void NotifyDataSources(TDataEvent event, intptr_t info);
+  // The sources showing this dataset forget it (the destructor).
+  void DetachDataSources() noexcept;
+  void CalculateLookupField(TField* field);
 
   TDataSetState FState = dsInactive;
   bool FModified = false;
@@ -337,6 +456,23 @@ private:
   int FCurrentRecord = -1;              // the buffer the cursor stands on, -1 when unknown
   TFieldDefs FFieldDefs;
   TFields FFields;
+
+  int FCalcFieldsSize = 0;
+  TRecordBuffer FCalcBuffer = nullptr;
+  bool FAutoCalcFields = true;
+  TDataSetNotifyEvent FOnCalcFields;
+  std::string FFilterText;
+  bool FFiltered = false;
+  TFilterOptions FFilterOptions = 0;
+  TFilterRecordEvent FOnFilterRecord;
+  TRecordBuffer FFilterBuffer = nullptr;
+  bool FFound = false;
+  TRecordBuffer FTempBuffer = nullptr;
+  std::vector<TDataSource*> FDataSources;
+  int FDisableCount = 0;
+  TDataSetState FDisableState = dsInactive;
+  bool FEventsHeld = false;
+  bool FLayoutHeld = false;  // a close or a layout change was held
 
   TDataSetNotifyEvent FBeforeOpen, FAfterOpen, FBeforeClose, FAfterClose, FBeforeInsert,
       FAfterInsert, FBeforeEdit, FAfterEdit, FBeforePost, FAfterPost, FBeforeCancel, FAfterCancel,

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/data/DataSet.h"
 #include "testing/MemoryDataSet.h"
+#include "testing/NavigationModel.h"
 
 namespace orv {
 namespace {
@@ -25,31 +25,12 @@ struct ModelRow {
 };
 
 // What the dataset should show: the rows in order, the active one, and the end flags.
-struct Model {
+struct Model : testing::TNavigationModel {
   std::vector<ModelRow> Rows;
-  int Cur = -1;
-  bool Bof = true, Eof = true;
 
   int Count() const { return static_cast<int>(Rows.size()); }
-  // After a resync: both flags clear, or both set when nothing is left.
-  void Resynced() {
-    Bof = Eof = Rows.empty();
-    if (Rows.empty()) Cur = -1;
-  }
-  void MoveBy(int distance) {
-    if (distance == 0 || (distance > 0 && Eof) || (distance < 0 && Bof)) return;
-    Bof = Eof = false;
-    int target = Cur + distance;
-    if (target > Count() - 1) {
-      Cur = Count() - 1;
-      Eof = true;
-    } else if (target < 0) {
-      Cur = 0;
-      Bof = true;
-    } else {
-      Cur = target;
-    }
-  }
+  void Resynced() { TNavigationModel::Resynced(Count()); }
+  void MoveBy(int distance) { TNavigationModel::MoveBy(distance, Count()); }
   int IndexOf(int id) const {
     for (int i = 0; i < Count(); ++i)
       if (Rows[static_cast<size_t>(i)].Id == id) return i;
@@ -195,23 +176,7 @@ private:
 };
 
 TEST(DataSetModel, RandomOperationsMatchAPlainVector) {
-  bool full = std::getenv("ORV_FULL_CAMPAIGNS") != nullptr;
-  int seeds = full ? 200 : 6;
-  int steps = full ? 5000 : 600;
-  for (int bufferCount : {1, 2, 7}) {
-    for (int seed = 1; seed <= seeds; ++seed) {
-      SCOPED_TRACE("ring " + std::to_string(bufferCount) + ", seed " + std::to_string(seed));
-      ModelRun run(static_cast<uint32_t>(seed), bufferCount);
-      for (int step = 0; step < steps; ++step) {
-        SCOPED_TRACE("step " + std::to_string(step));
-        run.Step();
-        run.Check();
-        if (::testing::Test::HasFatalFailure()) return;
-      }
-      run.CheckAll();
-      if (::testing::Test::HasFatalFailure()) return;
-    }
-  }
+  testing::RunModelCampaign<ModelRun>(6, 600, 200, 5000);
 }
 
 }  // namespace

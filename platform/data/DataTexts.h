@@ -23,5 +23,12 @@ inline constexpr const char* SFieldDefNameMissing = "Field name missing";
 inline constexpr const char* SDuplicateFieldName = "Duplicate field name '%s'";
 inline constexpr const char* SUnknownFieldType = "Field '%s' is of an unknown type";
 inline constexpr const char* SVarTypeCastError = "Could not convert variant of type (%s) into type (%s)";
+inline constexpr const char* SParameterNotFound = "Parameter '%s' not found";
+inline constexpr const char* SIndexNotFound = "Index '%s' not found";
+inline constexpr const char* SNoIndexForFields = "No index for fields '%s'";
+inline constexpr const char* SKeyFieldsMismatch = "Key fields and key values do not match";
+inline constexpr const char* SCircularDataLink = "Circular datalinks are not allowed";
+inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
+inline constexpr const char* SFilterTextUnsupported = "This dataset cannot evaluate the filter '%s'";
 
 }  // namespace orv::DataTexts

@@ -39,6 +39,18 @@ void TField::SetSize(int size) {
   FSize = size;
 }
 
+void TField::SetLookupDataSet(TDataSet* dataSet) {
+  if (dataSet == FLookupDataSet) return;
+  if (FLookupDataSet) RemoveFreeNotification(FLookupDataSet);
+  FLookupDataSet = dataSet;
+  if (dataSet) FreeNotification(dataSet);
+}
+
+void TField::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == opRemove && component == FLookupDataSet) FLookupDataSet = nullptr;
+}
+
 bool TField::IsNull() const { return !GetData(nullptr); }
 
 bool TField::GetData(void* buffer) const {

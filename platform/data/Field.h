@@ -65,6 +65,20 @@ public:
   void SetVisible(bool visible) { FVisible = visible; }
   virtual bool IsBlob() const { return false; }
 
+  // Calculated and lookup fields: where the value lies in a record buffer's calculated area
+  // (its has-value byte, then DataSize bytes); the dataset sets it when it binds its fields.
+  int Offset() const { return FOffset; }
+  // A lookup field's value is LookupDataSet->Lookup(LookupKeyFields, the values of this
+  // dataset's KeyFields, LookupResultField); "A;B" lists several fields.
+  TDataSet* LookupDataSet() const { return FLookupDataSet; }
+  void SetLookupDataSet(TDataSet* dataSet);
+  const std::string& LookupKeyFields() const { return FLookupKeyFields; }
+  void SetLookupKeyFields(const std::string& fields) { FLookupKeyFields = fields; }
+  const std::string& LookupResultField() const { return FLookupResultField; }
+  void SetLookupResultField(const std::string& field) { FLookupResultField = field; }
+  const std::string& KeyFields() const { return FKeyFields; }
+  void SetKeyFields(const std::string& fields) { FKeyFields = fields; }
+
   bool IsNull() const;
   void Clear() { SetData(nullptr); }
 
@@ -107,7 +121,7 @@ public:
   void SetOnValidate(TFieldNotifyEvent handler) { FOnValidate = std::move(handler); }
 
   // Copies the source's value: NULL clears, anything else goes through Value.
-  void Assign(const TField& source);
+  virtual void Assign(const TField& source);
 
   // The native value through the dataset: False for NULL (buffer untouched), else True with
   // DataSize bytes written into `buffer` (which may be nullptr to test for NULL only).
@@ -118,6 +132,8 @@ public:
 
 protected:
   TField(TComponent* owner, TFieldType dataType, int size);
+  // Forgets a lookup dataset that is going away.
+  void Notification(TComponent* component, TOperation operation) override;
 
   // The accessors each kind overrides for what it supports; the defaults raise the access error,
   // except the wide and ANSI texts, which go through AsString.
@@ -174,6 +190,11 @@ private:
   std::string FFieldName;
   std::string FDisplayLabel;
   int FFieldNo = 0;
+  int FOffset = 0;
+  TDataSet* FLookupDataSet = nullptr;
+  std::string FLookupKeyFields;
+  std::string FLookupResultField;
+  std::string FKeyFields;
   TFieldKind FFieldKind = fkData;
   TFieldType FDataType;
   int FSize;

@@ -1,5 +1,6 @@
 #include "platform/data/FieldClasses.h"
 
+#include "platform/data/BlobFields.h"
 #include "platform/data/BytesFields.h"
 #include "platform/data/DataTexts.h"
 #include "platform/data/DatabaseError.h"
@@ -32,6 +33,16 @@ TField* NewField(TFieldType type, int size, TComponent* owner) {
     case ftTimeStamp: return new TSQLTimeStampField(owner);
     case ftBytes: return new TBytesField(owner, size);
     case ftVarBytes: return new TVarBytesField(owner, size);
+    case ftBlob:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary:
+    case ftOraBlob: return new TBlobField(owner, type);
+    case ftGraphic: return new TGraphicField(owner);
+    case ftMemo:
+    case ftFmtMemo:
+    case ftOraClob: return new TMemoField(owner, type);
+    case ftWideMemo: return new TWideMemoField(owner);
     default: return nullptr;
   }
 }

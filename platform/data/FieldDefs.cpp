@@ -11,9 +11,7 @@ TFieldDef& TFieldDefs::Add(const std::string& name, TFieldType dataType, int siz
                            bool required) {
   if (name.empty()) DatabaseError(DataTexts::SFieldDefNameMissing, FDataSet);
   if (IndexOf(name) >= 0) DatabaseErrorFmt(DataTexts::SDuplicateFieldName, {name}, FDataSet);
-  FItems.push_back(std::make_unique<TFieldDef>(name, dataType, size, required, Count() + 1));
-  FUpdated = false;
-  return *FItems.back();
+  return Append(std::make_unique<TFieldDef>(name, dataType, size, required, Count() + 1));
 }
 
 int TFieldDefs::IndexOf(const std::string& name) const {
@@ -28,22 +26,10 @@ TFieldDef& TFieldDefs::Find(const std::string& name) const {
   return *FItems[index];
 }
 
-void TFieldDefs::Clear() {
-  FItems.clear();
-  FUpdated = false;
-}
-
-void TFieldDefs::Assign(const TFieldDefs& source) {
-  if (&source == this) return;
-  FItems.clear();
-  for (const auto& def : source.FItems) FItems.push_back(std::make_unique<TFieldDef>(*def));
-  FUpdated = false;
-}
-
 void TFieldDefs::Update() {
-  if (FUpdated) return;
-  if (FDataSet) FDataSet->InitFieldDefs();
-  FUpdated = true;
+  UpdateWith([this] {
+    if (FDataSet) FDataSet->InitFieldDefs();
+  });
 }
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/DefinitionList.h"
 #include "platform/data/FieldType.h"
 
 namespace orv {
@@ -36,7 +37,7 @@ private:
   int FFieldNo;
 };
 
-class TFieldDefs {
+class TFieldDefs : public TDefinitionList<TFieldDef> {
 public:
   // `dataSet` answers Update; it may be null for a free-standing list.
   explicit TFieldDefs(TDataSet* dataSet) : FDataSet(dataSet) {}
@@ -45,26 +46,15 @@ public:
   // already present (ignoring case) "Duplicate field name '%s'".
   TFieldDef& Add(const std::string& name, TFieldType dataType, int size = 0,
                  bool required = false);
-  int Count() const { return static_cast<int>(FItems.size()); }
-  TFieldDef& Items(int index) const { return *FItems.at(index); }
   // The index of the definition of that name (case ignored), -1 when none.
   int IndexOf(const std::string& name) const;
   // The definition of that name; none raises "Field '%s' not found".
   TFieldDef& Find(const std::string& name) const;
-  void Clear();
-  // Copies the definitions of another list.
-  void Assign(const TFieldDefs& source);
-
-  // Whether the list holds the dataset's current definitions. Any change clears it; Update sets it.
-  bool Updated() const { return FUpdated; }
-  void SetUpdated(bool updated) { FUpdated = updated; }
   // Unless Updated, asks the dataset for its definitions (InitFieldDefs) and marks them updated.
   void Update();
 
 private:
   TDataSet* FDataSet;
-  std::vector<std::unique_ptr<TFieldDef>> FItems;
-  bool FUpdated = false;
 };
 
 }  // namespace orv

@@ -1,4 +1,6 @@
-// Names of fields and definitions compare ignoring case, by the locale's simple case mapping.
+// Names of fields and definitions compare ignoring case, by the locale's simple case mapping;
+// parameter names (and the few fixed words of the framework) ignore ASCII case only, as the
+// engine's lexer compares them.
 #pragma once
 
 #include <string_view>
@@ -6,5 +8,6 @@
 namespace orv {
 
 bool SameName(std::string_view a, std::string_view b);
+bool SameAsciiText(std::string_view a, std::string_view b);
 
 }  // namespace orv

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/data/DataTexts.h"
+#include "platform/data/SameName.h"
 #include "platform/os/Format.h"
 #include "platform/os/NumberText.h"
 
@@ -22,17 +23,6 @@ std::string TextOf(const TVariant& value) {
   return value.VarType() == varOleStr || value.VarType() == varUString
              ? WideToUtf8(value.AsWideString())
              : AnsiToUtf8(value.AsAnsiString());
-}
-
-bool SameAsciiText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -56,7 +46,10 @@ std::string VarTypeName(TVarType varType) {
     case varInt64: return "Int64";
     case varString: return "String";
     case varUString: return "UnicodeString";
-    default: return "Unknown";
+    case varVariant: return "Variant";
+    default:
+      if (varType & varArray) return "Array " + VarTypeName(varType & ~varArray);
+      return "Unknown";
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/os/AnsiString.h"
 #include "platform/os/Currency.h"
@@ -25,6 +26,7 @@ constexpr TVarType varCurrency = 6;   // the program's fixed-point money
 constexpr TVarType varDate = 7;       // a TDateTime
 constexpr TVarType varOleStr = 8;     // UTF-16 text
 constexpr TVarType varBoolean = 11;
+constexpr TVarType varVariant = 12;   // an element type: each item is a variant of its own
 constexpr TVarType varShortInt = 16;  // 8-bit signed
 constexpr TVarType varByte = 17;
 constexpr TVarType varWord = 18;
@@ -36,6 +38,8 @@ constexpr TVarType varUString = 258;  // UTF-16 text
 // ANSI text.
 constexpr TVarType varStrArgFirst = 256;
 constexpr TVarType varStrArgLast = 287;
+// Flag of an array; a list of values is varArray | varVariant.
+constexpr TVarType varArray = 0x2000;
 
 class TVariant {
 public:
@@ -68,12 +72,19 @@ public:
     result.FAnsi = std::move(v);
     return result;
   }
+  // A list of values (varArray | varVariant), indexed from 0.
+  static TVariant FromArray(std::vector<TVariant> items) {
+    TVariant result(varArray | varVariant);
+    result.FItems = std::move(items);
+    return result;
+  }
   // A variant of a code with no value of its own (tests use it for codes nothing else makes).
   static TVariant OfType(TVarType varType) { return TVariant(varType); }
 
   TVarType VarType() const { return FVarType; }
   bool IsEmpty() const { return FVarType == varEmpty; }
   bool IsNull() const { return FVarType == varNull; }
+  bool IsArray() const { return (FVarType & varArray) != 0; }
 
   // The value of the kind the code says; the others read as zero or empty.
   int64_t AsInt64() const { return FInteger; }  // the integer codes; varBoolean as 1 or 0
@@ -82,6 +93,8 @@ public:
   Currency AsCurrency() const { return FCurrency; }
   const AnsiString& AsAnsiString() const { return FAnsi; }
   const std::u16string& AsWideString() const { return FWide; }
+  // The items of an array (empty for any other kind); the low bound is 0.
+  const std::vector<TVariant>& Items() const { return FItems; }
 
   friend bool operator==(const TVariant&, const TVariant&) = default;
 
@@ -109,6 +122,7 @@ private:
   Currency FCurrency;
   AnsiString FAnsi;
   std::u16string FWide;
+  std::vector<TVariant> FItems;
 };
 
 }  // namespace orv

@@ -1,0 +1,265 @@
+#include "engine/sql/OrvExprNode.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/foundations/OrvBytes.h"
+#include "engine/foundations/OrvContainers.h"
+#include "engine/foundations/OrvConverts.h"
+#include "engine/foundations/OrvExcept.h"
+#include "engine/foundations/OrvTextMatch.h"
+#include "engine/sql/OrvExprRoutines.h"
+#include "engine/sql/OrvReservedWords.h"
+#include "engine/storage/OrvFieldDefs.h"
+#include "platform/os/Collation.h"
+
+namespace orv {
+
+void RaiseUnknownOperator(int32_t code, TOrvDataOperator op) {
+  throw EOrvException(code, "Unknown operator: '%s'", {OperatorToText(op)});
+}
+
+TOrvExprTreeNode::TOrvExprTreeNode(const TOrvExprTreeNode& source)
+    : TOrvExprNode(),
+      Operator(source.Operator),
+      FCaseInsensitive(source.FCaseInsensitive),
+      FPartialKey(source.FPartialKey) {
+  Value.Assign(source.Value, true);
+  Children.reserve(source.Children.size());
+  for (const auto& child : source.Children) Children.push_back(child->Clone());
+}
+
+std::unique_ptr<TOrvExprTreeNode> TOrvExprTreeNode::ReleaseChild(int32_t index) {
+  auto node = std::move(Children.at(index));
+  Children.erase(Children.begin() + index);
+  return node;
+}
+
+int32_t TOrvExprTreeNode::IndexOfChild(const TOrvExprNode* node) const {
+  for (size_t i = 0; i < Children.size(); ++i)
+    if (Children[i].get() == node) return static_cast<int32_t>(i);
+  return -1;
+}
+
+void TOrvExprTreeNode::AdjustOperandTypes() {
+  for (auto& child : Children) child->AdjustOperandTypes();
+}
+
+bool TOrvExprTreeNode::IsAggregated() const {
+  return std::any_of(Children.begin(), Children.end(),
+                     [](const auto& child) { return child->IsAggregated(); });
+}
+
+void TOrvExprTreeNode::Init() {
+  for (auto& child : Children) child->Init();
+}
+
+void TOrvExprTreeNode::Accumulate() {
+  for (auto& child : Children) child->Accumulate();
+}
+
+void TOrvExprTreeNode::AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
+                                       const TOrvFieldDefs* visibleFieldDefs) {
+  for (auto& child : Children) child->AssignFieldDefs(fieldDefs, visibleFieldDefs);
+}
+
+void TOrvExprTreeNode::AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields) {
+  for (auto& child : Children) child->AssignCursorBuffer(buffer, applyToParentQueryFields);
+}
+
+TOrvAdvancedFieldType TOrvExprTreeNode::GetDataType() {
+  if (Children.empty()) throw EOrvException(30283, "Cannot determine expression type");
+  TOrvAdvancedFieldType type = Children[0]->GetDataType();
+  for (size_t i = 1; i < Children.size(); ++i) {
+    type = GetResultFieldType(type, Children[i]->GetDataType(), false);
+    if (type == aftUnknown) throw EOrvException(30283, "Cannot determine expression type");
+  }
+  return type;
+}
+
+int32_t TOrvExprTreeNode::GetDataSize() {
+  if (Operator != doADD && Operator != doCONCAT && Operator != doCAST) return 0;
+  if (!IsStringBaseType(AdvancedToBaseFieldType(GetDataType()))) return 0;
+  int64_t size = 0;
+  for (auto& child : Children) size += child->GetDataSize();
+  return static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX));
+}
+
+bool TOrvExprTreeNode::CanBeUsedInGroupBy(const std::string& groupByFields) {
+  return std::all_of(Children.begin(), Children.end(), [&](const auto& child) {
+    return child->CanBeUsedInGroupBy(groupByFields);
+  });
+}
+
+bool TOrvExprTreeNode::CanUseIndex(int32_t, TOrvSearchCondition, const TOrvIndexDef&, int32_t) {
+  return false;
+}
+
+void TOrvExprTreeNode::AddAsIndexScanCondition(TOrvScanSearchConditionArray&, const TOrvIndexDef&,
+                                               TOrvSQLExpression&) {}
+
+void TOrvExprTreeNode::ExtendIndexScanCondition(TOrvScanSearchCondition&, const TOrvIndexDef&,
+                                                TOrvSQLExpression&) {}
+
+// Constants.
+
+std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeConst::Clone() const {
+  return std::unique_ptr<TOrvExprTreeNode>(new TOrvExprNodeConst(*this));
+}
+
+TOrvAdvancedFieldType TOrvExprNodeConst::GetDataType() {
+  return BaseToAdvancedFieldType(Value.GetDataType());
+}
+
+int32_t TOrvExprNodeConst::GetDataSize() {
+  if (Value.GetIsNull()) return 0;
+  if (Value.IsWideStringDataType()) return Value.StrLen() * 2;
+  if (Value.IsStringDataType()) return Value.StrLen();
+  return 0;
+}
+
+bool TOrvExprNodeConst::IsLikePatternEqualToPartialComparePattern() const {
+  if (Value.GetIsNull() || !Value.IsStringDataType()) return false;
+  const std::u16string text = Value.GetAsWideString();
+  return text.size() >= 2 && text.find(u'%') == text.size() - 1 &&
+         text.find(u'_') == std::u16string::npos;
+}
+
+void TOrvExprNodeConst::TruncateForPartialCompare() {
+  if (Value.GetIsNull() || !Value.IsStringDataType()) return;
+  if (Value.IsWideStringDataType()) {
+    std::u16string text = Value.GetAsWideString();
+    if (!text.empty()) text.pop_back();
+    Value.SetAsWideString(text);
+  } else {
+    AnsiString text = Value.GetAsAnsiString();
+    if (!text.empty()) text.bytes().pop_back();
+    Value.SetAsAnsiString(text);
+  }
+}
+
+bool TOrvExprNodeConst::IsInCase(bool upper) const {
+  if (Value.GetIsNull() || !Value.IsStringDataType()) return false;
+  if (Value.IsWideStringDataType()) {
+    const std::u16string text = Value.GetAsWideString();
+    return text == (upper ? UpperCaseWide(text) : LowerCaseWide(text));
+  }
+  const AnsiString text = Value.GetAsAnsiString();
+  return text == (upper ? AnsiUpperCase(text) : AnsiLowerCase(text));
+}
+
+// Column references.
+
+TOrvExprNodeField::TOrvExprNodeField(std::string fieldName, std::string tableName)
+    : TOrvExprTreeNode(doUNDEFINED, true, false),
+      FTableName(std::move(tableName)),
+      FFieldName(std::move(fieldName)) {}
+
+std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeField::Clone() const {
+  return std::unique_ptr<TOrvExprTreeNode>(new TOrvExprNodeField(*this));
+}
+
+TOrvVariant& TOrvExprNodeField::GetDataValue() {
+  Value.Clear();
+  if (!LRecordBuffer || FFieldNo < 0)
+    throw EOrvException(30196, "Dataset and AO not assigned");
+  if (GetNullFlag(FFieldNo, LRecordBuffer)) {
+    Value.Clear(FBaseFieldType);
+    return Value;
+  }
+  // A BLOB column of a record buffer holds only the BLOB's slot; its data is read through the
+  // table data's BLOB stream, which the cursor opens.
+  if (IsBLOBBaseType(FBaseFieldType))
+    throw EOrvException(30196, "Dataset and AO not assigned");
+  const uint8_t* data = LRecordBuffer + FFieldOffsetInBuffer;
+  Value.SetData(data, LinkedSize(data), FBaseFieldType, false);
+  return Value;
+}
+
+int32_t TOrvExprNodeField::LinkedSize(const uint8_t* data) const {
+  // A text field holds its text and a terminator, then zero bytes up to the field's size: the
+  // value covers the text and its terminator, so that its length is the text's.
+  if (IsWideStringBaseType(FBaseFieldType)) {
+    int32_t units = 0;
+    while ((units + 1) * 2 <= FFieldSize - 2 && LoadValue<char16_t>(data + units * 2) != 0)
+      ++units;
+    return (units + 1) * 2;
+  }
+  if (IsStringBaseType(FBaseFieldType)) {
+    const void* end = std::memchr(data, 0, static_cast<size_t>(FFieldSize));
+    return end ? static_cast<int32_t>(static_cast<const uint8_t*>(end) - data) + 1 : FFieldSize;
+  }
+  return FFieldSize;
+}
+
+void TOrvExprNodeField::AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
+                                        const TOrvFieldDefs* visibleFieldDefs) {
+  int32_t fieldNo = fieldDefs.GetDefNumberByName(FFieldName);
+  if (fieldNo < 0 && visibleFieldDefs) {
+    const int32_t visibleNo = visibleFieldDefs->GetDefNumberByName(FFieldName);
+    if (visibleNo >= 0) fieldNo = visibleFieldDefs->GetDef(visibleNo)->GetFieldNoReference();
+  }
+  if (fieldNo < 0 || fieldNo >= fieldDefs.GetCount())
+    throw EOrvException(30115, "Field '%s' not found", {FFieldName});
+  const TOrvFieldDef& def = *fieldDefs.GetDef(fieldNo);
+  LFieldDefs = &fieldDefs;
+  FFieldNo = fieldNo;
+  FFieldOffsetInBuffer = def.GetMemoryOffset();
+  FFieldType = def.GetAdvancedFieldType();
+  FBaseFieldType = def.GetBaseFieldType();
+  FFieldSize = def.GetMemoryDataSize();
+}
+
+void TOrvExprNodeField::AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields) {
+  if (applyToParentQueryFields == FGetFromParent) LRecordBuffer = buffer;
+}
+
+TOrvAdvancedFieldType TOrvExprNodeField::GetDataType() {
+  if (FFieldType == aftUnknown) throw EOrvException(30284, "Cannot determine expression type");
+  return FFieldType;
+}
+
+bool TOrvExprNodeField::CanBeUsedInGroupBy(const std::string& groupByFields) {
+  std::vector<std::string> items;
+  SplitNameList(items, groupByFields);
+  return std::find(items.begin(), items.end(), AsciiUpperCase(FFieldName)) != items.end();
+}
+
+// The system node.
+
+std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeSystem::Clone() const {
+  return std::unique_ptr<TOrvExprTreeNode>(new TOrvExprNodeSystem(*this));
+}
+
+TOrvVariant& TOrvExprNodeSystem::GetDataValue() {
+  if (Operator != doROWNUM) RaiseUnknownOperator(30338, Operator);
+  if (FRowNumValue == INT32_MAX) throw EOrvException(20310, "Integer overflow");
+  Value.Clear(bftSignedInt32);
+  Value.SetAsInteger(++FRowNumValue);
+  return Value;
+}
+
+TOrvAdvancedFieldType TOrvExprNodeSystem::GetDataType() {
+  return Operator == doROWNUM ? aftInteger : aftUnknown;
+}
+
+// Index operands.
+
+static bool IsPlainColumn(const TOrvExprTreeNode* node) {
+  const auto* field = dynamic_cast<const TOrvExprNodeField*>(node);
+  return field && !field->FGetFromParent;
+}
+
+bool CanUseNodeAsField(const TOrvExprTreeNode* node) {
+  if (IsPlainColumn(node)) return true;
+  return node && (node->Operator == doUPPER || node->Operator == doLOWER) &&
+         node->ChildCount() > 0 && IsPlainColumn(&node->Child(0));
+}
+
+bool CanUseNodeAsConst(const TOrvExprTreeNode* node) {
+  if (dynamic_cast<const TOrvExprNodeConst*>(node)) return true;
+  const auto* field = dynamic_cast<const TOrvExprNodeField*>(node);
+  return field && field->FGetFromParent;
+}
+
+}  // namespace orv

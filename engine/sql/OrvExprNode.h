@@ -1,0 +1,181 @@
+// The nodes of an expression tree. TOrvExprTreeNode is the SQL engine's node: it owns its children
+// (the operands in order), names its operator and keeps its last result in its own Value, so a
+// result stays valid only until the node is evaluated again. Each kind of operation is a class of
+// its own (OrvExprNodes*.h); this file holds the base, constants, column references and the system
+// node (ROWNUM).
+//
+// A column reference reads its column from a record buffer in memory form (a null bitmap, then the
+// fields at their memory offsets). It is bound to the table's field definitions by name, then
+// pointed at a record buffer as often as the caller likes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/foundations/OrvEnums.h"
+#include "engine/foundations/OrvTypes.h"
+#include "engine/foundations/OrvVariant.h"
+#include "engine/storage/OrvExpression.h"
+
+namespace orv {
+
+class TOrvFieldDefs;
+class TOrvIndexDef;
+class TOrvScanSearchCondition;
+class TOrvScanSearchConditionArray;
+class TOrvSQLExpression;
+
+class TOrvExprTreeNode : public TOrvExprNode {
+public:
+  TOrvExprTreeNode(TOrvDataOperator op, bool caseInsensitive, bool partialKey)
+      : Operator(op), FCaseInsensitive(caseInsensitive), FPartialKey(partialKey) {}
+  ~TOrvExprTreeNode() override = default;
+  TOrvExprTreeNode& operator=(const TOrvExprTreeNode&) = delete;
+
+  // A deep copy: children, value and flags.
+  virtual std::unique_ptr<TOrvExprTreeNode> Clone() const = 0;
+
+  void AddChild(std::unique_ptr<TOrvExprTreeNode> node) { Children.push_back(std::move(node)); }
+  int32_t ChildCount() const { return static_cast<int32_t>(Children.size()); }
+  TOrvExprTreeNode& Child(int32_t index) const { return *Children.at(index); }
+  // Takes the child out of the list and hands it to the caller.
+  std::unique_ptr<TOrvExprTreeNode> ReleaseChild(int32_t index);
+  // The position of node among the children, -1 when it is none of them.
+  int32_t IndexOfChild(const TOrvExprNode* node) const;
+
+  // Runs after every binding; the base passes it to the children.
+  virtual void AdjustOperandTypes();
+  // Evaluates the node against the bound record and answers its Value.
+  virtual TOrvVariant& GetDataValue() = 0;
+  virtual bool IsAggregated() const;
+  virtual bool IsAggregatedCountAll() const { return false; }
+  // The grouping protocol: Init before a group, Accumulate per record.
+  virtual void Init();
+  virtual void Accumulate();
+  virtual void SetCountAll(int32_t) {}
+  // Binds the column references to a table's field definitions: a name is looked up among the
+  // physical definitions, then among the visible ones (a cursor's projection, whose definitions
+  // name the physical field they show); 30115 "Field '%s' not found" for a name found in neither.
+  virtual void AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
+                               const TOrvFieldDefs* visibleFieldDefs);
+  // Points the column references at a record buffer in memory form.
+  virtual void AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields);
+  // The children's types combined from the first; 30283 "Cannot determine expression type" for
+  // none or for a step without a common type.
+  virtual TOrvAdvancedFieldType GetDataType();
+  virtual int32_t GetDataSize();
+  virtual int32_t GetPrecision() { return 0; }
+  virtual bool CanBeUsedInGroupBy(const std::string& groupByFields);
+
+  // Index use: whether the node can serve column indexColumnNo of the index, and how it becomes
+  // an index condition or the next key column of one. The base serves nothing.
+  virtual bool CanUseIndex(int32_t indexColumnNo, TOrvSearchCondition conditionSearchOperator,
+                           const TOrvIndexDef& indexDef, int32_t sessionID);
+  virtual void AddAsIndexScanCondition(TOrvScanSearchConditionArray& scanConditions,
+                                       const TOrvIndexDef& indexDef, TOrvSQLExpression& expression);
+  virtual void ExtendIndexScanCondition(TOrvScanSearchCondition& scanCondition,
+                                        const TOrvIndexDef& indexDef,
+                                        TOrvSQLExpression& expression);
+
+  std::vector<std::unique_ptr<TOrvExprTreeNode>> Children;
+  TOrvDataOperator Operator;
+  TOrvVariant Value;
+  bool FCaseInsensitive;
+  bool FPartialKey;
+
+protected:
+  // Copies operator, flags, value and a deep copy of the children.
+  TOrvExprTreeNode(const TOrvExprTreeNode& source);
+};
+
+// A constant; its Value is the constant.
+class TOrvExprNodeConst : public TOrvExprTreeNode {
+public:
+  TOrvExprNodeConst() : TOrvExprTreeNode(doUNDEFINED, true, false) {}
+  std::unique_ptr<TOrvExprTreeNode> Clone() const override;
+
+  TOrvVariant& GetDataValue() override { return Value; }
+  TOrvAdvancedFieldType GetDataType() override;
+  // 0 for NULL and non-text; a wide text twice its characters; an ANSI text its bytes.
+  int32_t GetDataSize() override;
+
+  // At least two characters, the first "%" is the last character, and no "_".
+  bool IsLikePatternEqualToPartialComparePattern() const;
+  // Removes the last character of the text.
+  void TruncateForPartialCompare();
+  // False for a value that is no text; otherwise whether the text equals its upper (lower) case.
+  bool IsUpperCase() const { return IsInCase(true); }
+  bool IsLowerCase() const { return IsInCase(false); }
+
+protected:
+  TOrvExprNodeConst(const TOrvExprNodeConst& source) = default;
+
+private:
+  bool IsInCase(bool upper) const;
+};
+
+// A column reference.
+class TOrvExprNodeField : public TOrvExprTreeNode {
+public:
+  TOrvExprNodeField(std::string fieldName, std::string tableName);
+  std::unique_ptr<TOrvExprTreeNode> Clone() const override;
+
+  TOrvVariant& GetDataValue() override;
+  void AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
+                       const TOrvFieldDefs* visibleFieldDefs) override;
+  void AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields) override;
+  // 30284 "Cannot determine expression type" while unbound.
+  TOrvAdvancedFieldType GetDataType() override;
+  int32_t GetDataSize() override { return FFieldSize; }
+  bool CanBeUsedInGroupBy(const std::string& groupByFields) override;
+  bool IsBound() const { return FFieldNo >= 0; }
+
+  std::string FTableName;
+  std::string FFieldName;
+  int32_t FFieldNo = -1;  // the column's number in the bound field definitions; -1 unbound
+  int32_t FFieldOffsetInBuffer = 0;
+  TOrvAdvancedFieldType FFieldType = aftUnknown;
+  TOrvBaseFieldType FBaseFieldType = bftUnknown;
+  int32_t FFieldSize = 0;  // data size in the record buffer
+  bool FGetFromParent = false;  // an outer reference of a correlated sub-query
+  uint8_t* LRecordBuffer = nullptr;
+  // The field definitions the column is bound to (not owned); they give the layout of the key
+  // buffers of index conditions.
+  const TOrvFieldDefs* LFieldDefs = nullptr;
+
+protected:
+  TOrvExprNodeField(const TOrvExprNodeField& source) = default;
+
+private:
+  // The bytes of the field the value links to.
+  int32_t LinkedSize(const uint8_t* data) const;
+};
+
+// ROWNUM: 1, 2, 3 ... on the node's successive evaluations.
+class TOrvExprNodeSystem : public TOrvExprTreeNode {
+public:
+  explicit TOrvExprNodeSystem(TOrvDataOperator op) : TOrvExprTreeNode(op, true, false) {}
+  std::unique_ptr<TOrvExprTreeNode> Clone() const override;
+
+  // 30338 "Unknown operator: '%s'" for an operator other than ROWNUM.
+  TOrvVariant& GetDataValue() override;
+  TOrvAdvancedFieldType GetDataType() override;
+  int32_t GetDataSize() override { return 0; }
+
+  int32_t FRowNumValue = 0;
+
+protected:
+  TOrvExprNodeSystem(const TOrvExprNodeSystem& source) = default;
+};
+
+// A column reference, or UPPER or LOWER of one, that is no outer reference.
+bool CanUseNodeAsField(const TOrvExprTreeNode* node);
+// A constant, or an outer column reference (fixed while the inner query scans).
+bool CanUseNodeAsConst(const TOrvExprTreeNode* node);
+
+// Raises "Unknown operator: '%s'" with the operator's text under the given code.
+[[noreturn]] void RaiseUnknownOperator(int32_t code, TOrvDataOperator op);
+
+}  // namespace orv

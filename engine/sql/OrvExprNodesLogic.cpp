@@ -1,0 +1,386 @@
+#include "engine/sql/OrvExprNodesLogic.h"
+
+#include "engine/foundations/OrvContainers.h"
+#include "engine/foundations/OrvConverts.h"
+#include "engine/foundations/OrvExcept.h"
+#include "engine/foundations/OrvTextMatch.h"
+#include "engine/sql/OrvExprRoutines.h"
+#include "engine/sql/OrvExpressions.h"
+#include "engine/storage/OrvFieldDefs.h"
+#include "engine/storage/OrvIndexDefs.h"
+#include "engine/storage/OrvNames.h"
+#include "engine/storage/OrvScanConditions.h"
+
+namespace orv {
+
+namespace {
+
+// A temporary index of another session serves nobody else.
+bool IsOtherSessionsIndex(const TOrvIndexDef& indexDef, int32_t sessionID) {
+  return indexDef.GetTemporary() && indexDef.GetSessionID() != sessionID;
+}
+
+// Writes the key value into the column's field of the condition's key buffer and counts the
+// column. The node joins the condition's parents unless it must stay in the row test.
+void AddScanKeyValue(const TOrvVariant& value, const TOrvExprNodeField& field,
+                     TOrvScanSearchCondition& condition, TOrvSQLExpression& expression,
+                     TOrvExprNode* node, bool keepInRowTest) {
+  uint8_t* buffer = condition.KeyRecordBuffer;
+  if (value.GetIsNull()) {
+    SetNullFlag(true, field.FFieldNo, buffer);
+  } else {
+    // The constant keeps its own type: the key is written from a copy.
+    TOrvVariant key;
+    key.Assign(value, true);
+    key.Cast(field.FBaseFieldType);
+    std::fill_n(buffer + field.FFieldOffsetInBuffer, field.FFieldSize, uint8_t{0});
+    key.CopyDataToAddress(buffer + field.FFieldOffsetInBuffer, field.FFieldSize);
+    SetNullFlag(false, field.FFieldNo, buffer);
+  }
+  ++condition.KeyFieldCount;
+  if (!keepInRowTest) {
+    condition.ParentExpressions.push_back(&expression);
+    condition.ParentExpressionNodes.push_back(node);
+  }
+}
+
+// Whether the constant stands for the same value in the column's base type, so that a key made
+// from it selects exactly the rows the comparison accepts (5.7 is no INTEGER key, 100000 no
+// SMALLINT key, a date-time with a time no DATE key).
+bool ConvertsExactly(const TOrvVariant& constant, TOrvBaseFieldType baseType) {
+  if (constant.GetIsNull()) return true;
+  try {
+    TOrvVariant key;
+    key.Assign(constant, true);
+    key.Cast(baseType);
+    return key.Compare(constant, true, false, false) == cmprEqual;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+TOrvSearchCondition ConditionOf(TOrvDataOperator op, bool descending) {
+  switch (op) {
+    case doEQ: case doISNULL: return scEqual;
+    case doGT: case doISNOTNULL: return descending ? scLower : scGreater;
+    case doLT: return descending ? scGreater : scLower;
+    case doGE: return descending ? scLowerEqual : scGreaterEqual;
+    case doLE: return descending ? scGreaterEqual : scLowerEqual;
+    default: return scNone;
+  }
+}
+
+// A new index condition over the column's key buffer, with its first key value written.
+void AddNewCondition(TOrvScanSearchConditionArray& scanConditions, const TOrvIndexDef& indexDef,
+                     const TOrvExprNodeField& field, TOrvDataOperator op, bool partialCompare,
+                     const TOrvVariant& keyValue, TOrvSQLExpression& expression,
+                     TOrvExprNode* node, bool keepInRowTest) {
+  TOrvScanSearchCondition condition;
+  condition.Condition = ConditionOf(op, indexDef.GetIndexColumn(0)->Descending);
+  const int32_t size = field.LFieldDefs->GetMemoryRecordBufferSize();
+  condition.AllocateKeyRecordBuffer(size);
+  condition.KeyRecordBufferSize = size;
+  condition.IndexID = indexDef.GetObjectID();
+  condition.CreatedFromExpression = true;
+  condition.PartialCompare = partialCompare;
+  AddScanKeyValue(keyValue, field, condition, expression, node, keepInRowTest);
+  scanConditions.AddCondition(condition);
+}
+
+}  // namespace
+
+// Boolean nodes.
+
+std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeBoolean::Clone() const {
+  return std::unique_ptr<TOrvExprTreeNode>(new TOrvExprNodeBoolean(*this));
+}
+
+TOrvVariant& TOrvExprNodeBoolean::GetDataValue() {
+  Value.Clear(bftLogical);
+  switch (Operator) {
+    case doNOT: {
+      const TOrvVariant& operand = Child(0).GetDataValue();
+      if (!operand.GetIsNull()) Value.SetAsBoolean(!operand.GetAsBoolean());
+      break;
+    }
+    case doAND:
+    case doOR: {
+      const bool decisive = Operator == doOR;
+      Value.SetAsBoolean(!decisive);
+      bool sawNull = false;
+      for (auto& child : Children) {
+        const TOrvVariant& operand = child->GetDataValue();
+        if (operand.GetIsNull()) {
+          sawNull = true;
+        } else if (operand.GetAsBoolean() == decisive) {
+          Value.SetAsBoolean(decisive);
+          return Value;
+        }
+      }
+      if (sawNull) Value.Clear(bftLogical);
+      break;
+    }
+    case doIN:
+    case doNOTIN:
+      EvaluateIn();
+      break;
+    case doBETWEEN:
+    case doNOTBETWEEN:
+      EvaluateBetween();
+      break;
+    case doLIKE:
+    case doNOTLIKE:
+      EvaluateLike();
+      break;
+    case doISNULL:
+      Value.SetAsBoolean(Child(0).GetDataValue().GetIsNull());
+      break;
+    case doISNOTNULL:
+      Value.SetAsBoolean(!Child(0).GetDataValue().GetIsNull());
+      break;
+    default:
+      RaiseUnknownOperator(30116, Operator);
+  }
+  if ((Operator == doNOTIN || Operator == doNOTBETWEEN || Operator == doNOTLIKE) &&
+      !Value.GetIsNull())
+    Value.SetAsBoolean(!Value.GetAsBoolean());
+  return Value;
+}
+
+void TOrvExprNodeBoolean::EvaluateIn() {
+  TOrvVariant tested;
+  tested.Assign(Child(0).GetDataValue(), true);
+  if (tested.GetIsNull()) return;
+  Value.SetAsBoolean(false);
+  for (int32_t i = 1; i < ChildCount(); ++i) {
+    if (tested.Compare(Child(i).GetDataValue(), true, true, false) == cmprEqual) {
+      Value.SetAsBoolean(true);
+      return;
+    }
+  }
+}
+
+void TOrvExprNodeBoolean::EvaluateBetween() {
+  TOrvVariant tested, low, high;
+  tested.Assign(Child(0).GetDataValue(), true);
+  low.Assign(Child(1).GetDataValue(), true);
+  high.Assign(Child(2).GetDataValue(), true);
+  if (tested.GetIsNull() || low.GetIsNull() || high.GetIsNull()) return;
+  const TOrvCompareResult fromLow = tested.Compare(low, true, true, false);
+  const TOrvCompareResult fromHigh = tested.Compare(high, true, true, false);
+  Value.SetAsBoolean((fromLow == cmprEqual || fromLow == cmprGreater) &&
+                     (fromHigh == cmprEqual || fromHigh == cmprLower));
+}
+
+void TOrvExprNodeBoolean::EvaluateLike() {
+  TOrvVariant tested, pattern;
+  tested.Assign(Child(0).GetDataValue(), true);
+  pattern.Assign(Child(1).GetDataValue(), true);
+  if (pattern.GetIsNull()) return;
+  // A NULL tested value is matched as an empty text of the pattern's type.
+  const TOrvBaseFieldType testedType =
+      tested.GetIsNull() ? pattern.GetDataType() : tested.GetDataType();
+  const TOrvBaseFieldType common = GetResultDataType(testedType, pattern.GetDataType(), false);
+  if (!IsStringBaseType(common))
+    throw EOrvException(30120, "Non-string argument in function '%s'", {std::string("LIKE")});
+  const std::u16string escape = Utf8ToWide(EscapeStr);
+  const bool useEscape = !escape.empty();
+  if (IsWideStringBaseType(common)) {
+    const std::u16string text = tested.GetIsNull() ? std::u16string() : tested.GetAsWideString();
+    Value.SetAsBoolean(MatchLikePatternW(text, pattern.GetAsWideString(), useEscape,
+                                         useEscape ? escape[0] : u'\0', FCaseInsensitive));
+  } else {
+    const AnsiString text = tested.GetIsNull() ? AnsiString() : tested.GetAsAnsiString();
+    const AnsiString escapeAnsi = WideToAnsi(escape);
+    Value.SetAsBoolean(MatchLikePattern(text, pattern.GetAsAnsiString(), useEscape,
+                                        useEscape ? escapeAnsi[0] : '\0', FCaseInsensitive));
+  }
+}
+
+bool TOrvExprNodeBoolean::CanUseIndex(int32_t indexColumnNo,
+                                      TOrvSearchCondition conditionSearchOperator,
+                                      const TOrvIndexDef& indexDef, int32_t sessionID) {
+  if (Operator != doISNULL && Operator != doISNOTNULL) return false;
+  const auto* field = dynamic_cast<const TOrvExprNodeField*>(Children.at(0).get());
+  if (!field || field->FGetFromParent) return false;
+  // An index without columns is offered, so that building the condition reports it.
+  if (indexDef.GetColumnCount() == 0) return indexColumnNo == 0;
+  if (indexColumnNo >= indexDef.GetColumnCount()) return false;
+  if (!SameNameAscii(field->FFieldName, indexDef.GetIndexColumn(indexColumnNo)->FieldName))
+    return false;
+  if (indexColumnNo == 0) return !IsOtherSessionsIndex(indexDef, sessionID);
+  return Operator == doISNULL && conditionSearchOperator == scEqual;
+}
+
+const TOrvExprNodeField& TOrvExprNodeBoolean::BoundColumn() const {
+  const auto* field = dynamic_cast<const TOrvExprNodeField*>(Children.at(0).get());
+  if (!field || !field->LFieldDefs) throw EOrvException(20254, "Pointer is nil");
+  return *field;
+}
+
+void TOrvExprNodeBoolean::AddAsIndexScanCondition(TOrvScanSearchConditionArray& scanConditions,
+                                                  const TOrvIndexDef& indexDef,
+                                                  TOrvSQLExpression& expression) {
+  const TOrvExprNodeField& field = BoundColumn();
+  if (indexDef.GetColumnCount() == 0) throw EOrvException(20255, "Invalid index for search");
+  const TOrvVariant nullKey;
+  AddNewCondition(scanConditions, indexDef, field, Operator, false, nullKey, expression, this,
+                  false);
+}
+
+void TOrvExprNodeBoolean::ExtendIndexScanCondition(TOrvScanSearchCondition& scanCondition,
+                                                   const TOrvIndexDef&,
+                                                   TOrvSQLExpression& expression) {
+  const TOrvVariant nullKey;
+  AddScanKeyValue(nullKey, BoundColumn(), scanCondition, expression, this, false);
+}
+
+// Comparison nodes.
+
+TOrvExprNodeComparison::TOrvExprNodeComparison(TOrvDataOperator op,
+                                               std::unique_ptr<TOrvExprTreeNode> left,
+                                               std::unique_ptr<TOrvExprTreeNode> right,
+                                               bool trueFalseNullLogic, bool caseInsensitive,
+                                               bool partialKey)
+    : TOrvExprTreeNode(op, caseInsensitive, partialKey), F3ValueLogic(trueFalseNullLogic) {
+  Value.Clear(bftLogical);
+  AddChild(std::move(left));
+  AddChild(std::move(right));
+}
+
+std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeComparison::Clone() const {
+  return std::unique_ptr<TOrvExprTreeNode>(new TOrvExprNodeComparison(*this));
+}
+
+void TOrvExprNodeComparison::AdjustOperandTypes() {
+  TOrvExprNodeField* field = nullptr;
+  TOrvExprNodeConst* constant = nullptr;
+  for (auto& child : Children) {
+    if (auto* f = dynamic_cast<TOrvExprNodeField*>(child.get())) field = f;
+    if (auto* c = dynamic_cast<TOrvExprNodeConst*>(child.get())) constant = c;
+  }
+  if (!field || !constant || field->FFieldType == aftUnknown) return;
+  if (IsStringAdvancedType(field->FFieldType) && !IsWideStringAdvancedType(field->FFieldType) &&
+      IsWideStringAdvancedType(constant->GetDataType()))
+    constant->Value.Cast(bftVarchar);
+}
+
+TOrvVariant& TOrvExprNodeComparison::GetDataValue() {
+  const TOrvVariant& left = Child(0).GetDataValue();
+  const TOrvVariant& right = Child(1).GetDataValue();
+  const TOrvCompareResult r = left.Compare(right, F3ValueLogic, FCaseInsensitive, FPartialKey);
+  bool result = false;
+  switch (Operator) {
+    case doEQ: result = r == cmprEqual; break;
+    case doNE:
+      result = F3ValueLogic ? (r == cmprLower || r == cmprGreater) : r != cmprEqual;
+      break;
+    case doGT: result = r == cmprGreater; break;
+    case doLT: result = r == cmprLower; break;
+    case doGE: result = r == cmprEqual || r == cmprGreater; break;
+    case doLE: result = r == cmprEqual || r == cmprLower; break;
+    default: RaiseUnknownOperator(30117, Operator);
+  }
+  Value.Clear(bftLogical);
+  Value.SetAsBoolean(result);
+  return Value;
+}
+
+void TOrvExprNodeComparison::GetFieldAndConstNodes(TOrvExprNodeField*& fieldNode,
+                                                   TOrvExprNodeConst*& constNode) {
+  fieldNode = nullptr;
+  constNode = nullptr;
+  TOrvExprTreeNode* constant = nullptr;
+  if (CanUseNodeAsConst(&Child(1))) constant = &Child(1);
+  else if (CanUseNodeAsConst(&Child(0))) constant = &Child(0);
+  TOrvExprTreeNode* column = nullptr;
+  if (CanUseNodeAsField(&Child(1)) && &Child(1) != constant) column = &Child(1);
+  else if (CanUseNodeAsField(&Child(0)) && &Child(0) != constant) column = &Child(0);
+  // Index use needs a constant of its own: an outer reference is no key this node can write.
+  constNode = dynamic_cast<TOrvExprNodeConst*>(constant);
+  if (!column || !constNode) {
+    constNode = nullptr;
+    return;
+  }
+  if (column->Operator == doUPPER || column->Operator == doLOWER) {
+    const bool matches =
+        column->Operator == doUPPER ? constNode->IsUpperCase() : constNode->IsLowerCase();
+    if (!matches) {
+      constNode = nullptr;
+      return;
+    }
+    FCaseInsensitive = true;
+    column = &column->Child(0);
+  }
+  fieldNode = static_cast<TOrvExprNodeField*>(column);
+}
+
+void TOrvExprNodeComparison::GetBoundOperands(TOrvExprNodeField*& fieldNode,
+                                              TOrvExprNodeConst*& constNode) {
+  GetFieldAndConstNodes(fieldNode, constNode);
+  if (!fieldNode || !constNode) throw EOrvException(20055, "Pointer is nil");
+  if (!fieldNode->LFieldDefs) throw EOrvException(20054, "Pointer is nil");
+}
+
+bool TOrvExprNodeComparison::CanUseIndex(int32_t indexColumnNo,
+                                         TOrvSearchCondition conditionSearchOperator,
+                                         const TOrvIndexDef& indexDef, int32_t sessionID) {
+  // The case switch of an UPPER or LOWER operand must not outlive a refusal.
+  const bool caseInsensitive = FCaseInsensitive;
+  TOrvExprNodeField* field = nullptr;
+  TOrvExprNodeConst* constant = nullptr;
+  GetFieldAndConstNodes(field, constant);
+  const auto refuse = [&] {
+    FCaseInsensitive = caseInsensitive;
+    return false;
+  };
+  if (!field || !constant) return refuse();
+  // An index without columns is offered, so that building the condition reports it.
+  if (indexDef.GetColumnCount() == 0) return indexColumnNo == 0 || refuse();
+  if (indexColumnNo >= indexDef.GetColumnCount()) return refuse();
+  const TOrvIndexColumn& column = *indexDef.GetIndexColumn(indexColumnNo);
+  if (!SameNameAscii(field->FFieldName, column.FieldName)) return refuse();
+  if (indexColumnNo == 0 && IsOtherSessionsIndex(indexDef, sessionID)) return refuse();
+  if (IsBLOBBaseType(field->FBaseFieldType)) return refuse();
+  const bool isText = IsStringBaseType(field->FBaseFieldType);
+  if (isText && column.CaseInsensitive != FCaseInsensitive) return refuse();
+  if (FPartialKey) return refuse();
+  if (Operator == doNE || Operator < doEQ || Operator > doLE) return refuse();
+  if (isText && constant->GetDataSize() >= field->FFieldSize) return refuse();
+  // An unbound column has no type to convert to; binding it is the caller's fault, which
+  // building the condition reports.
+  if (!isText && field->FBaseFieldType != bftUnknown &&
+      !ConvertsExactly(constant->Value, field->FBaseFieldType))
+    return refuse();
+  if (indexColumnNo > 0 && (Operator != doEQ || conditionSearchOperator != scEqual))
+    return refuse();
+  return true;
+}
+
+void TOrvExprNodeComparison::AddAsIndexScanCondition(TOrvScanSearchConditionArray& scanConditions,
+                                                     const TOrvIndexDef& indexDef,
+                                                     TOrvSQLExpression& expression) {
+  TOrvExprNodeField* field = nullptr;
+  TOrvExprNodeConst* constant = nullptr;
+  GetBoundOperands(field, constant);
+  if (indexDef.GetColumnCount() == 0) throw EOrvException(20057, "Invalid index for search");
+  // The condition reads "column operator constant".
+  const bool constantFirst = &Child(0) == constant;
+  const TOrvDataOperator op = constantFirst ? SwapComparisonOperator(Operator) : Operator;
+  // Indexes order NULL lowest, so a range below the constant holds NULL rows that a
+  // three-valued comparison refuses: such a comparison stays in the row test.
+  const bool keepInRowTest = F3ValueLogic && (op == doLT || op == doLE);
+  AddNewCondition(scanConditions, indexDef, *field, op, FPartialKey, constant->Value, expression,
+                  this, keepInRowTest);
+}
+
+void TOrvExprNodeComparison::ExtendIndexScanCondition(TOrvScanSearchCondition& scanCondition,
+                                                      const TOrvIndexDef&,
+                                                      TOrvSQLExpression& expression) {
+  TOrvExprNodeField* field = nullptr;
+  TOrvExprNodeConst* constant = nullptr;
+  GetBoundOperands(field, constant);
+  AddScanKeyValue(constant->Value, *field, scanCondition, expression, this, false);
+}
+
+}  // namespace orv

@@ -1,0 +1,82 @@
+// Boolean and comparison nodes: NOT, AND, OR, LIKE, IN, BETWEEN, IS [NOT] NULL, and = <> < > <= >=.
+// AND, OR and NOT follow three-valued logic; IN lists, BETWEEN and LIKE may yield NULL; a
+// comparison never does: with its three-valued flag a NULL operand makes it False, without it
+// NULL ranks below every value and equals NULL. These are also the nodes that serve indexes.
+#pragma once
+
+#include <string>
+
+#include "engine/sql/OrvExprNode.h"
+
+namespace orv {
+
+class TOrvExprNodeBoolean : public TOrvExprTreeNode {
+public:
+  TOrvExprNodeBoolean(TOrvDataOperator op, bool caseInsensitive, bool partialKey,
+                      std::string escapeStr = {})
+      : TOrvExprTreeNode(op, caseInsensitive, partialKey), EscapeStr(std::move(escapeStr)) {}
+  std::unique_ptr<TOrvExprTreeNode> Clone() const override;
+
+  // 30116 "Unknown operator: '%s'" for an operator of another node class; 30120 "Non-string
+  // argument in function '%s'" for LIKE over values that are no text.
+  TOrvVariant& GetDataValue() override;
+  // Only IS NULL and IS NOT NULL over a plain column serve an index.
+  bool CanUseIndex(int32_t indexColumnNo, TOrvSearchCondition conditionSearchOperator,
+                   const TOrvIndexDef& indexDef, int32_t sessionID) override;
+  void AddAsIndexScanCondition(TOrvScanSearchConditionArray& scanConditions,
+                               const TOrvIndexDef& indexDef,
+                               TOrvSQLExpression& expression) override;
+  void ExtendIndexScanCondition(TOrvScanSearchCondition& scanCondition,
+                                const TOrvIndexDef& indexDef,
+                                TOrvSQLExpression& expression) override;
+
+  std::string EscapeStr;  // the LIKE escape character; empty when none
+
+protected:
+  TOrvExprNodeBoolean(const TOrvExprNodeBoolean& source) = default;
+
+private:
+  // The bare column of IS [NOT] NULL; 20254 "Pointer is nil" when it is none or is not bound.
+  const TOrvExprNodeField& BoundColumn() const;
+  void EvaluateLike();
+  void EvaluateIn();
+  void EvaluateBetween();
+};
+
+class TOrvExprNodeComparison : public TOrvExprTreeNode {
+public:
+  TOrvExprNodeComparison(TOrvDataOperator op, std::unique_ptr<TOrvExprTreeNode> left,
+                         std::unique_ptr<TOrvExprTreeNode> right, bool trueFalseNullLogic,
+                         bool caseInsensitive, bool partialKey);
+  std::unique_ptr<TOrvExprTreeNode> Clone() const override;
+
+  // A text constant compared with a column of ANSI text becomes ANSI text.
+  void AdjustOperandTypes() override;
+  // 30117 "Unknown operator: '%s'" for an operator that is no comparison.
+  TOrvVariant& GetDataValue() override;
+  bool CanUseIndex(int32_t indexColumnNo, TOrvSearchCondition conditionSearchOperator,
+                   const TOrvIndexDef& indexDef, int32_t sessionID) override;
+  void AddAsIndexScanCondition(TOrvScanSearchConditionArray& scanConditions,
+                               const TOrvIndexDef& indexDef,
+                               TOrvSQLExpression& expression) override;
+  void ExtendIndexScanCondition(TOrvScanSearchCondition& scanCondition,
+                                const TOrvIndexDef& indexDef,
+                                TOrvSQLExpression& expression) override;
+
+  // The column and constant operands an index can use; both nil when there is no such pair. A
+  // column under UPPER or LOWER counts only beside a constant of that case, and then makes the
+  // comparison case-insensitive.
+  void GetFieldAndConstNodes(TOrvExprNodeField*& fieldNode, TOrvExprNodeConst*& constNode);
+
+  bool F3ValueLogic;
+
+protected:
+  TOrvExprNodeComparison(const TOrvExprNodeComparison& source) = default;
+
+private:
+  // GetFieldAndConstNodes for building a condition: 20055 "Pointer is nil" without the pair,
+  // 20054 when the column is not bound.
+  void GetBoundOperands(TOrvExprNodeField*& fieldNode, TOrvExprNodeConst*& constNode);
+};
+
+}  // namespace orv

@@ -1,0 +1,153 @@
+// Aggregates, CAST, CASE and COALESCE, date functions and MIMETOBIN.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/sql/OrvExprNode.h"
+
+namespace orv {
+
+class TDateFormater;
+
+// COUNT(*), COUNT, SUM, AVG, MIN, MAX over a group: Init before the group, Accumulate per record,
+// GetDataValue after it. Integer SUM adds in 64 bits and COUNT in 32; a sum or count beyond them
+// raises 20310 "Integer overflow". With distinct, each distinct non-NULL value counts once.
+class TOrvExprNodeAggregated : public TOrvExprTreeNode {
+public:
+  // COUNT(*).
+  explicit TOrvExprNodeAggregated(TOrvDataOperator op);
+  TOrvExprNodeAggregated(TOrvDataOperator op, bool distinct,
+                         std::unique_ptr<TOrvExprTreeNode> argument);
+  std::unique_ptr<TOrvExprTreeNode> Clone() const override;
+
+  bool IsAggregated() const override { return true; }
+  bool IsAggregatedCountAll() const override { return Operator == doCOUNTALL; }
+  bool CanBeUsedInGroupBy(const std::string&) override { return true; }
+  void Init() override;
+  // 30132 / 30133 "Non-numeric argument in numeric operator '%s'" for SUM / AVG over a value that
+  // is no number; 30134 "Unknown operator: '%s'" for another operator.
+  void Accumulate() override;
+  void SetCountAll(int32_t recordCount) override { count = recordCount; }
+  TOrvVariant& GetDataValue() override;
+  TOrvAdvancedFieldType GetDataType() override;
+  int32_t GetDataSize() override;
+
+  int32_t count = 0;
+  bool distinct;
+
+protected:
+  TOrvExprNodeAggregated(const TOrvExprNodeAggregated& source);
+
+private:
+  // False when the value was met before in this group (distinct only).
+  bool IsFirstOccurrence(const TOrvVariant& value);
+
+  TOrvVariant AvgSum;  // the running sum of AVG
+  std::vector<std::unique_ptr<TOrvVariant>> FSeen;  // the distinct values of the group
+};
+
+// CAST(value AS type [(size)]). A text target cuts the text to the size (4096 without one); a size
+// below 0 raises 20465 "Invalid size %d in CAST".
+class TOrvExprNodeCast : public TOrvExprTreeNode {
+public:
+  TOrvExprNodeCast(std::unique_ptr<TOrvExprTreeNode> node, TOrvAdvancedFieldType castType,
+                   std::unique_ptr<TOrvExprTreeNode> castSizeNode);
+  std::unique_ptr<TOrvExprTreeNode> Clone() const override;
+
+  TOrvVariant& GetDataValue() override;
+  TOrvAdvancedFieldType GetDataType() override { return FCastType; }
+  // The size expression's value; else the source's display width for a text target (30466
+  // "Unsupported data type '%s'" for a source of unknown type), 0 for another target.
+  int32_t GetDataSize() override;
+
+  TOrvAdvancedFieldType FCastType;
+  bool HasSizeNode() const { return ChildCount() > 1; }
+
+protected:
+  TOrvExprNodeCast(const TOrvExprNodeCast& source) = default;
+};
+
+// Simple CASE, searched CASE and COALESCE. Every operand is a child; the lists hold child numbers.
+class TOrvExprNodeCase : public TOrvExprTreeNode {
+public:
+  static std::unique_ptr<TOrvExprNodeCase> CreateSimpleCase(
+      std::unique_ptr<TOrvExprTreeNode> inputExpression);
+  static std::unique_ptr<TOrvExprNodeCase> CreateSearchedCase();
+  static std::unique_ptr<TOrvExprNodeCase> CreateCoalesce(
+      std::vector<std::unique_ptr<TOrvExprTreeNode>> nodes);
+  std::unique_ptr<TOrvExprTreeNode> Clone() const override;
+
+  void AddWhenExpression(std::unique_ptr<TOrvExprTreeNode> node);
+  void AddResultExpression(std::unique_ptr<TOrvExprTreeNode> node);
+  void SetElseResultExpression(std::unique_ptr<TOrvExprTreeNode> node);
+
+  TOrvVariant& GetDataValue() override;
+  TOrvAdvancedFieldType GetDataType() override;
+  // Also casts every result (or COALESCE operand) of another type than the node's to it.
+  int32_t GetDataSize() override;
+
+  bool IsCoalesce() const { return FIsCoalesceExpression; }
+  bool IsSimple() const { return FInputExpression >= 0; }
+  const std::vector<int32_t>& WhenExpressions() const { return FWhenExpressions; }
+  const std::vector<int32_t>& ResultExpressions() const { return FResultExpressions; }
+  int32_t ElseResultExpression() const { return FElseResultExpression; }
+
+protected:
+  TOrvExprNodeCase() : TOrvExprTreeNode(doUNDEFINED, true, false) {}
+  TOrvExprNodeCase(const TOrvExprNodeCase& source) = default;
+
+private:
+  // The child numbers whose types the node unifies.
+  std::vector<int32_t> ValueExpressions() const;
+
+  std::vector<int32_t> FWhenExpressions;
+  std::vector<int32_t> FResultExpressions;
+  int32_t FElseResultExpression = -1;
+  int32_t FInputExpression = -1;
+  std::vector<int32_t> FCoalesceNodes;
+  bool FIsCoalesceExpression = false;
+};
+
+// SYSDATE, CURRENT_DATE, CURRENT_TIME, TODATE, TOSTRING, EXTRACT.
+class TOrvExprNodeDateFunction : public TOrvExprTreeNode {
+public:
+  // SYSDATE, CURRENT_DATE, CURRENT_TIME.
+  explicit TOrvExprNodeDateFunction(TOrvDataOperator op);
+  // TODATE and TOSTRING; the template's errors pass through.
+  TOrvExprNodeDateFunction(TOrvDataOperator op, std::unique_ptr<TOrvExprTreeNode> node,
+                           std::string_view formatStr);
+  // EXTRACT.
+  TOrvExprNodeDateFunction(TOrvDateTimeExtractField extractField,
+                           std::unique_ptr<TOrvExprTreeNode> extractSource);
+  ~TOrvExprNodeDateFunction() override;
+  std::unique_ptr<TOrvExprTreeNode> Clone() const override;
+
+  // 30130 "Unknown operator: '%s'" for an operator of another node class.
+  TOrvVariant& GetDataValue() override;
+  // TODATE: the template's type (a date, a time or a date-time); 30287 for another operator.
+  TOrvAdvancedFieldType GetDataType() override;
+  int32_t GetDataSize() override;
+
+  std::shared_ptr<const TDateFormater> DateFormater;  // immutable, so copies share it
+  TOrvDateTimeExtractField ExtractDateTimeField = dtefYear;
+
+protected:
+  TOrvExprNodeDateFunction(const TOrvExprNodeDateFunction& source) = default;
+};
+
+// MIMETOBIN: its text operand decoded from base 64 into a BLOB.
+class TOrvExprNodeBlob : public TOrvExprTreeNode {
+public:
+  explicit TOrvExprNodeBlob(std::unique_ptr<TOrvExprTreeNode> node);
+  std::unique_ptr<TOrvExprTreeNode> Clone() const override;
+
+  TOrvVariant& GetDataValue() override;
+  TOrvAdvancedFieldType GetDataType() override { return aftBlob; }
+  int32_t GetDataSize() override { return 0; }
+
+protected:
+  TOrvExprNodeBlob(const TOrvExprNodeBlob& source) = default;
+};
+
+}  // namespace orv

@@ -1,0 +1,149 @@
+// TOrvSQLExpression: the SQL engine's expression object, the one through which the engine parses
+// and evaluates an expression. It owns a tree of nodes (OrvExprNode*.h) built by the grammar
+// (OrvExprParser.h) and offers the parse entries of its callers, evaluation against the record it
+// is bound to, the grouping protocol, and the tree surgery of index scans. It implements the
+// storage engine's expression interface; InstallSQLExpressionServices makes the storage engine
+// create it.
+//
+// Binding: a cursor's columns are its field definitions read from its record buffer. The parse
+// entries that take field definitions (filters, Locate, match probes) bind each column as they
+// build it; AssignFieldDefs binds a parsed tree; AssignCursorBuffer points it at a record.
+//
+// A sub-query or LASTAUTOINC needs a query dataset to run in; no parse entry here has one, so
+// both raise 20462 "'%s' is not allowed in this expression at line %d, column %d".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/sql/OrvExprNode.h"
+#include "platform/os/Variant.h"
+
+namespace orv {
+
+class TOrvLexer;
+
+class TOrvSQLExpression : public TOrvExpression {
+public:
+  // An empty expression: no root, case-sensitive, no partial keys, three-valued logic.
+  TOrvSQLExpression();
+  // Takes ownership of rootNode as its root.
+  explicit TOrvSQLExpression(std::unique_ptr<TOrvExprTreeNode> rootNode);
+  ~TOrvSQLExpression() override;
+  TOrvSQLExpression(const TOrvSQLExpression&) = delete;
+  TOrvSQLExpression& operator=(const TOrvSQLExpression&) = delete;
+
+  // Parse entries. Each replaces the tree; a failed parse leaves the expression empty.
+  //
+  // Equality of each listed column (";"-separated) with its key, two-valued (a NULL key finds
+  // NULL columns); an array of keys gives an AND of the comparisons. A date, time or date-time
+  // column takes an integer or real key as a day count from 1899-12-30. 30112 "Count of FieldNames
+  // (%d) does not equal counts of KeyValues (%d)" when the counts differ.
+  void ParseForLocate(const TOrvFieldDefs& fieldDefs, const std::string& fieldNames,
+                      const std::vector<TVariant>& keyValues, bool keyValuesIsArray,
+                      bool caseInsensitive, bool partialKey);
+  // A filter text: one condition over the columns, and nothing after it. 30119 "Blank SQL
+  // command" for a text without command; 20464 "End of filter expected, but '%s' found at line
+  // %d, column %d" for a token after the condition.
+  void ParseForFilter(const TOrvFieldDefs& fieldDefs, const std::string& filter,
+                      bool caseInsensitive, bool partialKey);
+  // One two-valued comparison "column op value".
+  void ParseForIsAnyRecordMatchCondition(const TOrvFieldDefs& fieldDefs,
+                                         const std::string& fieldName, TOrvDataOperator op,
+                                         const TOrvVariant& value);
+  // A search condition from the lexer's current token, stopping at the first token that cannot
+  // continue it (the caller judges what follows). 30118 "Unexpected end of SQL command found at
+  // line %d, column %d" at the end of the command; 30066 "Boolean expression expected, but '%s'
+  // found at line %d, column %d" when no condition starts there.
+  void ParseForBooleanExpression(TOrvLexer& lexer);
+  // A value expression from the lexer's current token; no root when none starts there. 30136 at
+  // the end of the command.
+  void ParseForValueExpression(TOrvLexer& lexer);
+  bool ParseForDefaultValueExpression(const std::string& defaultValue) override;
+
+  // Evaluation.
+  TOrvVariant* GetValue(bool trueFalseNullLogic) override;
+  bool GetResult() override;
+  TOrvAdvancedFieldType GetDataType();
+  int32_t GetDataSize();
+  int32_t GetPrecision();
+  bool IsAggregated() const;
+  bool IsAggregatedCountAll() const;
+  void Init();
+  void Accumulate();
+  void SetCountAll(int32_t recordCount);
+
+  // Binding.
+  // Binds the column references by name: physical definitions first, then the visible ones.
+  void AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
+                       const TOrvFieldDefs* visibleFieldDefs = nullptr);
+  // The cursor binding waits for the engine cursor: 30202 "Value is Null" for nil, 30035 "Not
+  // implemented yet" otherwise.
+  void AssignCursor(TOrvCursor* cursor, void* parentQueryAO, TOrvCursor* parentCursor) override;
+  void AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields) override;
+
+  // Inspection.
+  bool IsEmpty() const override;
+  bool IsField() const;
+  bool IsFieldsExpression() const;
+  // True when some column reference stands anywhere in the tree.
+  bool RefersToField() const;
+  // 30198 "Node is not a field" when the root is no column reference.
+  void GetFieldInfo(std::string& tableName, std::string& fieldName) const;
+  bool CanBeUsedInGroupBy(const std::string& groupByFields) const;
+  TOrvExprTreeNode* GetRoot() const { return FRootExprNode.get(); }
+  // The productions the last parse ran (for tests of the parse's cost).
+  int64_t GetProductionAttempts() const { return FProductionAttempts; }
+
+  // Tree surgery.
+  // Flattens AND children of an AND root into it.
+  void MoveAndNodesToRoot();
+  // Takes expression's tree over: as the root when there is none, else beside the root under an
+  // AND root, flattened. expression is left without a root.
+  void AddAndMoveNodesFromExpression(TOrvSQLExpression& expression);
+  void CreateIndexScanConditions(const TOrvIndexDefs& indexDefs,
+                                 TOrvScanSearchConditionArray& scanConditions,
+                                 int32_t sessionID) override;
+  bool ExtendMultiFieldIndexCondition(TOrvScanSearchCondition& scanCondition,
+                                      const TOrvIndexDef& indexDef) override;
+  // The taken-out nodes stay owned here, out of evaluation and IsEmpty, until AddNode.
+  void RemoveExtractedNodes(TOrvScanSearchConditionArray& scanConditions, int32_t scanConditionNo,
+                            int32_t scanEndConditionNo) override;
+  // Gives a taken-out node back at its original place; a node this expression never took out is
+  // ignored.
+  void AddNode(TOrvExprNode* node) override;
+
+  bool FCaseInsensitive = false;
+  bool FPartialKey = false;
+  bool F3ValueLogic = true;
+
+private:
+  struct TExtractedNode {
+    std::unique_ptr<TOrvExprTreeNode> Node;
+    bool WasRoot;
+  };
+  // Parses with the lexer's current command through the grammar; the lexer is forgotten when the
+  // parse returns.
+  template <typename Production>
+  std::unique_ptr<TOrvExprTreeNode> Parse(TOrvLexer& lexer, Production production);
+  void ClearTree();
+  // The nodes reached from the root through AND nodes, in order.
+  std::vector<TOrvExprTreeNode*> ConditionNodes() const;
+
+  std::unique_ptr<TOrvExprTreeNode> FRootExprNode;
+  const TOrvFieldDefs* LFieldDefs = nullptr;  // stands for the cursor of filters and Locate
+  std::vector<TExtractedNode> FExtracted;
+  // The root's children in their order before the first was taken out.
+  std::vector<TOrvExprNode*> FOriginalOrder;
+  int64_t FProductionAttempts = 0;
+};
+
+// Makes the storage engine create TOrvSQLExpression; idempotent. The components' start-up calls it.
+// From then on IsDefaultValueExpression (OrvExpression.h) is True when a value is a non-NULL,
+// non-empty text that parses as one complete expression referring to no column, has a value, and
+// whose value's text differs from the text; False on any error.
+void InstallSQLExpressionServices();
+
+}  // namespace orv

@@ -1,0 +1,152 @@
+#include "platform/ui/Form.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include "platform/ui/Binders.h"
+#include "platform/ui/ModalRunner.h"
+
+namespace orv {
+namespace {
+
+// A small form: an edit, "OK" (default, mrOK), "Annulla" (cancel, mrCancel) and "Applica"
+// with no modal result.
+struct TFrmProva : TForm {
+  TFrmProva() {
+    SetCaption("Prova");
+    SetClientSize(300, 120);
+    edNome->setObjectName("edNome");
+    SetDefaultButton(btnOK);
+    SetCancelButton(btnAnnulla);
+    SetButtonModalResult(btnOK, mrOK);
+    SetButtonModalResult(btnAnnulla, mrCancel);
+    SetActiveControl(edNome);
+  }
+  QLineEdit* edNome = new QLineEdit(this);
+  QPushButton* btnOK = new QPushButton("OK", this);
+  QPushButton* btnAnnulla = new QPushButton("Annulla", this);
+  QPushButton* btnApplica = new QPushButton("Applica", this);
+};
+
+TEST(Form, ShowModalAnswersTheModalResultOfTheButtonOrCancel) {
+  struct Case {
+    const char* Step;
+    TModalResult Expected;
+  };
+  for (const Case& c : {Case{"ok", mrOK}, Case{"annulla", mrCancel}, Case{"enter", mrOK},
+                        Case{"esc", mrCancel}, Case{"close", mrCancel}}) {
+    TFrmProva form;
+    const std::string step = c.Step;
+    bool focused = false;
+    QPoint offCentre;
+    TScopedModalRunner runner([&](QDialog& dialog) {
+      dialog.show();
+      focused = form.ActiveControl() == form.edNome;
+      offCentre = dialog.frameGeometry().center() -
+                  dialog.screen()->availableGeometry().center();
+      if (step == "ok") QTest::mouseClick(form.btnOK, Qt::LeftButton);
+      if (step == "annulla") QTest::mouseClick(form.btnAnnulla, Qt::LeftButton);
+      if (step == "enter") QTest::keyClick(form.edNome, Qt::Key_Return);
+      if (step == "esc") QTest::keyClick(form.edNome, Qt::Key_Escape);
+      if (step == "close") dialog.close();
+      EXPECT_FALSE(dialog.isVisible()) << step;
+      return dialog.result();
+    });
+    EXPECT_EQ(form.ShowModal(), c.Expected) << step;
+    EXPECT_EQ(form.ModalResult(), c.Expected) << step;
+    EXPECT_TRUE(focused) << step;
+    EXPECT_LE(offCentre.manhattanLength(), 8) << step;  // the frame comes with showing
+  }
+}
+
+TEST(Form, AButtonWithoutModalResultLeavesTheFormOpen) {
+  TFrmProva form;
+  form.show();
+  QTest::mouseClick(form.btnApplica, Qt::LeftButton);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(form.ModalResult(), mrNone);
+  EXPECT_EQ(form.Caption(), "Prova");
+  EXPECT_EQ(form.size(), QSize(300, 120));
+}
+
+TEST(Form, EscClicksTheCancelButtonWhichMayKeepTheFormOpen) {
+  TFrmProva form;
+  form.SetCancelButton(form.btnApplica);
+  int clicks = 0;
+  OnClick(form.btnApplica, [&] { ++clicks; });
+  form.show();
+  QTest::keyClick(form.edNome, Qt::Key_Escape);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(form.isVisible());
+}
+
+TEST(Form, TabOrderIsTheOrderOfCreationAndADisabledPanelDisablesItsControls) {
+  TForm form;
+  auto* panel = new QGroupBox(&form);
+  auto* first = new QLineEdit(panel);
+  auto* second = new QLineEdit(panel);
+  auto* third = new QLineEdit(&form);
+  form.show();
+  first->setFocus();
+  EXPECT_EQ(first->nextInFocusChain(), second);
+  EXPECT_EQ(second->nextInFocusChain(), third);
+  panel->setEnabled(false);
+  EXPECT_FALSE(first->isEnabled());
+  EXPECT_FALSE(second->isEnabled());
+  EXPECT_TRUE(third->isEnabled());
+}
+
+TEST(Binders, ComboFiresOnlyOnTheUsersChoice) {
+  TForm form;
+  auto* combo = new QComboBox(&form);
+  combo->addItems({"Gennaio", "Febbraio", "Marzo"});
+  int changes = 0;
+  OnUserChange(combo, [&] { ++changes; });
+  form.show();
+  combo->setCurrentIndex(2);
+  EXPECT_EQ(changes, 0);
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Up);
+  EXPECT_EQ(combo->currentIndex(), 1);
+  EXPECT_EQ(changes, 1);
+}
+
+TEST(Binders, CheckBoxFiresAlsoOnAChangeInCode) {
+  TForm form;
+  auto* check = new QCheckBox("Usa tabella CCNL automatica", &form);
+  int clicks = 0;
+  OnClick(check, [&] { ++clicks; });
+  form.show();
+  check->setChecked(true);
+  EXPECT_EQ(clicks, 1);
+  check->setChecked(true);  // no change, no event
+  EXPECT_EQ(clicks, 1);
+  QTest::mouseClick(check, Qt::LeftButton);
+  EXPECT_FALSE(check->isChecked());
+  EXPECT_EQ(clicks, 2);
+}
+
+TEST(Binders, ExitFiresWhenTheFocusLeaves) {
+  TForm form;
+  auto* hiring = new QLineEdit(&form);
+  auto* other = new QLineEdit(&form);
+  int exits = 0;
+  OnExit(hiring, [&] { ++exits; });
+  form.show();
+  QApplication::setActiveWindow(&form);
+  hiring->setFocus();
+  EXPECT_EQ(exits, 0);
+  other->setFocus();
+  EXPECT_EQ(exits, 1);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,127 @@
+#include "platform/ui/StringGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+namespace orv {
+namespace {
+
+// The weekly schedule's grid: 8 columns and 8 rows, one fixed row and column, editable.
+class StringGridTest : public ::testing::Test {
+protected:
+  StringGridTest() {
+    Grid.SetColCount(8);
+    Grid.SetRowCount(8);
+    Grid.SetFixedRows(1);
+    Grid.SetFixedCols(1);
+    Grid.SetEditing(true);
+    Grid.SetColWidths(0, 90);
+    Grid.SetCells(1, 0, "Inizio 1");
+    Grid.SetCells(0, 1, "Lunedi");
+    Grid.resize(700, 300);
+    Grid.show();
+    QApplication::setActiveWindow(&Grid);
+    Grid.setFocus();
+  }
+  TStringGrid Grid;
+};
+
+TEST_F(StringGridTest, CellsByColumnAndRow) {
+  EXPECT_EQ(Grid.ColCount(), 8);
+  EXPECT_EQ(Grid.RowCount(), 8);
+  EXPECT_EQ(Grid.Cells(1, 0), "Inizio 1");
+  EXPECT_EQ(Grid.Cells(0, 1), "Lunedi");
+  EXPECT_EQ(Grid.Cells(3, 4), "");
+  EXPECT_EQ(Grid.ColWidths(0), 90);
+  Grid.SetRowCount(3);
+  EXPECT_EQ(Grid.Cells(0, 1), "Lunedi");
+  Grid.SetRowCount(32);
+  EXPECT_EQ(Grid.Cells(5, 31), "");
+}
+
+TEST_F(StringGridTest, FixedCellsAreNeitherSelectedNorEdited) {
+  EXPECT_FALSE(Grid.item(0, 1)->flags() & Qt::ItemIsEditable);
+  EXPECT_FALSE(Grid.item(1, 0)->flags() & Qt::ItemIsSelectable);
+  Grid.SetRowCount(10);  // new rows get a fixed first cell too
+  ASSERT_NE(Grid.item(9, 0), nullptr);
+  EXPECT_FALSE(Grid.item(9, 0)->flags() & Qt::ItemIsEditable);
+  Grid.SetFixedCols(2);
+  EXPECT_FALSE(Grid.item(3, 1)->flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(StringGridTest, TypedTextIsReportedAtCommitNeverForTextSetInCode) {
+  std::vector<std::tuple<int, int, std::string>> edits;
+  Grid.SetOnSetEditText([&](int col, int row, const std::string& text) {
+    edits.emplace_back(col, row, text);
+  });
+  Grid.SetCells(2, 2, "08:00");
+  EXPECT_TRUE(edits.empty());
+  Grid.setCurrentCell(1, 1);
+  QTest::keyClicks(&Grid, "0");
+  QTest::keyClicks(QApplication::focusWidget(), "9:30");
+  EXPECT_TRUE(edits.empty());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(edits.size(), 1u);
+  EXPECT_EQ(edits[0], std::make_tuple(1, 1, std::string("09:30")));
+  EXPECT_EQ(Grid.Cells(1, 1), "09:30");
+}
+
+TEST_F(StringGridTest, SelectCellMayRefuseTheMove) {
+  std::vector<std::pair<int, int>> asked;
+  Grid.SetOnSelectCell([&](int col, int row, bool& canSelect) {
+    asked.emplace_back(col, row);
+    canSelect = col != 7;
+  });
+  Grid.setCurrentCell(2, 3);
+  Grid.setCurrentCell(2, 7);
+  EXPECT_EQ(Grid.Col(), 3);
+  EXPECT_EQ(Grid.Row(), 2);
+  EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{3, 2}, {7, 2}}));
+}
+
+TEST_F(StringGridTest, EditingOffOpensNoEditor) {
+  Grid.SetEditing(false);
+  Grid.setCurrentCell(1, 1);
+  QTest::keyClicks(&Grid, "5");
+  EXPECT_EQ(QApplication::focusWidget(), &Grid);
+  EXPECT_EQ(Grid.Cells(1, 1), "");
+}
+
+TEST_F(StringGridTest, ColumnsResizeByDraggingTheirEdgeInTheFixedRow) {
+  Grid.SetColWidths(1, 80);
+  const QRect header = Grid.visualItemRect(Grid.item(0, 1));
+  const QPoint edge(header.right() + 1, header.center().y());
+  Grid.SetColSizing(false);
+  QTest::mousePress(Grid.viewport(), Qt::LeftButton, {}, edge);
+  QTest::mouseMove(Grid.viewport(), edge + QPoint(40, 0));
+  QTest::mouseRelease(Grid.viewport(), Qt::LeftButton, {}, edge + QPoint(40, 0));
+  EXPECT_EQ(Grid.ColWidths(1), 80);
+
+  Grid.SetColSizing(true);
+  QTest::mousePress(Grid.viewport(), Qt::LeftButton, {}, edge);
+  QTest::mouseMove(Grid.viewport(), edge + QPoint(40, 0));
+  QTest::mouseRelease(Grid.viewport(), Qt::LeftButton, {}, edge + QPoint(40, 0));
+  EXPECT_EQ(Grid.ColWidths(1), 120);
+
+  // The same drag in a data row selects cells and sizes nothing.
+  const QPoint dataEdge(Grid.columnViewportPosition(1) + 120, Grid.rowViewportPosition(3) + 5);
+  QTest::mousePress(Grid.viewport(), Qt::LeftButton, {}, dataEdge);
+  QTest::mouseRelease(Grid.viewport(), Qt::LeftButton, {}, dataEdge + QPoint(30, 0));
+  EXPECT_EQ(Grid.ColWidths(1), 120);
+}
+
+TEST_F(StringGridTest, CellLooksAreItemRoles) {
+  Grid.SetCellColor(3, 2, QColor(255, 239, 217));
+  Grid.SetCellBold(3, 2, true);
+  Grid.SetCellAlignment(4, 2, Qt::AlignRight | Qt::AlignVCenter);
+  EXPECT_EQ(Grid.item(2, 3)->background().color(), QColor(255, 239, 217));
+  EXPECT_TRUE(Grid.item(2, 3)->font().bold());
+  EXPECT_EQ(Grid.item(2, 4)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+  const QRect rect = Grid.CellRect(3, 2);
+  EXPECT_EQ(Grid.itemAt(Grid.viewport()->mapFrom(&Grid, rect.center())), Grid.item(2, 3));
+}
+
+}  // namespace
+}  // namespace orv
