@@ -189,7 +189,14 @@ bool TOrvBTreePageController::TryMergeWithNeighbours(int32_t sessionID, TOrvKeyP
 
 bool TOrvBTreePageController::MergeWithPage(int32_t sessionID, int32_t pageNo,
                                             TOrvKeyPath& keyPath) {
+  // A level neighbour is another page of the same kind and layout; a damaged link to the page
+  // itself, to an ancestor or to a page of another level would merge entries of another size.
+  if (pageNo == FPage.GetPageNo() || keyPath.PageExists(pageNo)) RaiseInvalidIndexPage(pageNo);
   TOrvBTreePagePtr neighbour = FPage.GetIndexPage(sessionID, pageNo);
+  if (neighbour->IsRoot() || neighbour->IsLeaf() != FPage.IsLeaf() ||
+      neighbour->GetEntrySize() != FPage.GetEntrySize() ||
+      neighbour->GetEntriesOffset() != FPage.GetEntriesOffset())
+    RaiseInvalidIndexPage(pageNo);
   // A page without entries always leaves its level, even beside an exactly full neighbour.
   if (FPage.GetEntryCount() != 0 && !CanMergeWith(*neighbour)) return false;
   if (pageNo == FPage.GetLeftPageNo())

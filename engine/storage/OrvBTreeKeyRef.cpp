@@ -7,6 +7,7 @@
 #include "engine/foundations/OrvConverts.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvIndexDefs.h"
+#include "engine/storage/OrvTableData.h"
 
 namespace orv {
 
@@ -85,13 +86,13 @@ void TOrvRecordKeyRef::SetPartCount(int32_t value) {
   FCompareLengths.assign(value, -1);
 }
 
-void TOrvRecordKeyRef::Assign(const TOrvIndexDef& indexDef, TOrvIndexedTable* tableData) {
-  LTableData = tableData;
+void TOrvRecordKeyRef::Assign(const TOrvIndexDef& indexDef, TOrvTableData* aTableData) {
+  LTableData = aTableData;
   SetPartCount(indexDef.GetColumnCount());
   FCompareFieldCount = GetPartCount();
   FShortKeySize = 0;
   FFullKeySize = 0;
-  TOrvBaseFieldManager* fieldManager = tableData ? tableData->GetIndexFieldManager() : nullptr;
+  TOrvBaseFieldManager* fieldManager = aTableData ? aTableData->GetFieldManager() : nullptr;
   if (!fieldManager) throw EOrvException(20044, "Pointer is nil");
   const TOrvFieldDefs& fieldDefs = fieldManager->GetFieldDefs();
   for (int32_t i = 0; i < GetPartCount(); ++i) {
@@ -158,9 +159,16 @@ void TOrvRecordKeyRef::MakeFullKeyFromRecordBuffer(const uint8_t* recordBuffer,
 
 void TOrvRecordKeyRef::MakeFullKeyFromRecordID(const uint8_t* recordID, uint8_t* keyBuffer,
                                                int32_t sessionID) {
-  if (!LTableData) throw EOrvException(20044, "Pointer is nil");
-  TOrvMemoryBlock record(LTableData->GetIndexRecordSize(), true);
-  if (!LTableData->ReadIndexRecord(sessionID, TOrvPageItemID::Load(recordID), record.Get()))
+  TOrvBaseRecordManager* recordManager = LTableData ? LTableData->GetRecordManager() : nullptr;
+  if (!recordManager) throw EOrvException(20044, "Pointer is nil");
+  TOrvMemoryBlock record(LTableData->GetFieldManager()->GetFieldDefs().GetMemoryRecordBufferSize(),
+                         true);
+  TOrvNavigationInfo navigationInfo;
+  navigationInfo.GetRecordMode = grmCurrent;
+  navigationInfo.RecordID = TOrvPageItemID::Load(recordID);
+  navigationInfo.RecordBuffer = record.Get();
+  recordManager->GetRecordBuffer(sessionID, navigationInfo);
+  if (navigationInfo.GetRecordResult != grrOK)
     throw EOrvException(20170, "Cannot retrieve record for index");
   MakeFullKeyFromRecordBuffer(record.Get(), keyBuffer);
 }

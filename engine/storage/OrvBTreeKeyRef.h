@@ -26,6 +26,7 @@
 namespace orv {
 
 class TOrvIndexDef;
+class TOrvTableData;
 
 struct TOrvKeyPart {
   int32_t OffsetInShortKeyBuffer = 0;
@@ -86,30 +87,17 @@ protected:
   int32_t FCompareFieldCount = 0;
 };
 
-// What a record key layout needs of its table: the field definitions keys are built from, the size
-// of a memory record and the record of an id (the table data gives them).
-class TOrvIndexedTable {
-public:
-  virtual ~TOrvIndexedTable() = default;
-  // Nil when the table has no field manager yet.
-  virtual TOrvBaseFieldManager* GetIndexFieldManager() const = 0;
-  virtual int32_t GetIndexRecordSize() const = 0;
-  // Reads the live record recordID into buffer (memory form, GetIndexRecordSize bytes); false
-  // when there is none.
-  virtual bool ReadIndexRecord(int32_t sessionID, const TOrvPageItemID& recordID,
-                               uint8_t* buffer) = 0;
-};
-
 // Keys built from record buffers; leaf references are record ids (6 bytes, set by the record
 // index after Assign).
 class TOrvRecordKeyRef : public TOrvBTreeKeyRef {
 public:
   void SetPartCount(int32_t value) override;
 
-  // Builds the layout from an index definition over the table's fields. 20044 "Pointer is nil"
-  // without a field manager, 20043 "Cannot find index field '%s'" for an unknown column, 20295
-  // for a BLOB column; the layout is then incomplete and not usable.
-  void Assign(const TOrvIndexDef& indexDef, TOrvIndexedTable* tableData);
+  // Builds the layout from an index definition over the table's fields; full keys are read from
+  // the table's records. 20044 "Pointer is nil" without a field manager, 20043 "Cannot find index
+  // field '%s'" for an unknown column, 20295 for a BLOB column; the layout is then incomplete and
+  // not usable.
+  void Assign(const TOrvIndexDef& indexDef, TOrvTableData* aTableData);
 
   // Short key of a record; remembers the record buffer, whose full values a later comparison of
   // this key may need.
@@ -128,14 +116,14 @@ public:
   const std::vector<int32_t>& GetCompareLengths() const { return FCompareLengths; }
 
 private:
-  // Reads the record and makes its full key; 20170 "Cannot retrieve record for index" when it
-  // cannot be read.
+  // Reads the record through the table's record manager and makes its full key; 20170 "Cannot
+  // retrieve record for index" when it cannot be read.
   void MakeFullKeyFromRecordID(const uint8_t* recordID, uint8_t* keyBuffer, int32_t sessionID);
   // Full keys of both sides of a tie at the cut, compared from part 0.
   int CompareOnFullKeys(const uint8_t* reference1, const uint8_t* reference2, int32_t sessionID);
 
   const uint8_t* LRecordBuffer = nullptr;  // the record the last short key was made from
-  TOrvIndexedTable* LTableData = nullptr;
+  TOrvTableData* LTableData = nullptr;
   std::vector<int32_t> FCompareLengths;  // per part: -1 the whole value, n the first n characters
 };
 

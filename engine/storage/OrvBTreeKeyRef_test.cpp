@@ -12,14 +12,14 @@
 #include "engine/storage/OrvIndexDefs.h"
 #include "testing/HexBytes.h"
 #include "testing/RaisedErrors.h"
-#include "testing/TestIndexedTable.h"
+#include "testing/TestTableData.h"
 
 namespace orv {
 namespace {
 
 using testing::HexToBytes;
 using testing::NativeErrorOf;
-using testing::TTestIndexedTable;
+using testing::TTestTableData;
 
 struct TColumn {
   std::string Field;
@@ -43,7 +43,7 @@ std::unique_ptr<TOrvIndexDef> IndexOf(const std::vector<TColumn>& columns) {
 }
 
 TEST(BTreeKeyRefTest, TextLongerThanItsIndexedSizeIsCutInTheShortKey) {
-  TTestIndexedTable table;
+  TTestTableData table;
   table.AddField("NAME", bftVarchar, 50);
   table.AddField("N", bftSignedInt32);
   TOrvRecordKeyRef cut;
@@ -63,7 +63,7 @@ TEST(BTreeKeyRefTest, TextLongerThanItsIndexedSizeIsCutInTheShortKey) {
 }
 
 TEST(BTreeKeyRefTest, LayoutErrorsNameTheColumn) {
-  TTestIndexedTable table;
+  TTestTableData table;
   table.AddField("NOTE", bftBlob);
   TOrvRecordKeyRef keyRef;
   EXPECT_EQ(NativeErrorOf([&] { keyRef.Assign(*IndexOf({{"MISSING"}}), &table); }), 20043);
@@ -105,12 +105,10 @@ protected:
     FTable.SetInt(record, "N", n);
     return record;
   }
-  // Stores a record under the next id and answers the id's stored bytes.
+  // Stores a record and answers its id's stored bytes.
   std::vector<uint8_t> Store(const std::vector<uint8_t>& record) {
-    TOrvPageItemID id{FNextPageNo++, 0};
-    FTable.Store(id, record);
     std::vector<uint8_t> reference(6);
-    id.Store(reference.data());
+    FTable.Add(record).Store(reference.data());
     return reference;
   }
   std::vector<uint8_t> ShortKey(TOrvRecordKeyRef& keyRef, const std::vector<uint8_t>& record) {
@@ -119,8 +117,7 @@ protected:
     return key;
   }
 
-  TTestIndexedTable FTable;
-  int32_t FNextPageNo = 1;
+  TTestTableData FTable;
 };
 
 TEST_F(RecordKeyTest, CutValuesReadRecordsOnlyWhenTheyTieAtTheCut) {
@@ -149,11 +146,11 @@ TEST_F(RecordKeyTest, CutValuesReadRecordsOnlyWhenTheyTieAtTheCut) {
     const auto key1 = ShortKey(keyRef, record1);
     const auto key2 = ShortKey(keyRef, record2);
     const auto unchanged1 = key1;
-    FTable.Reads = 0;
+    FTable.SetReads(0);
     EXPECT_EQ(keyRef.CompareShortKeys(key1.data(), key2.data(), true, 0, reference1.data(),
                                       reference2.data()),
               c.Expected);
-    EXPECT_EQ(FTable.Reads, c.Reads);
+    EXPECT_EQ(FTable.GetReads(), c.Reads);
     EXPECT_EQ(-keyRef.CompareShortKeys(key2.data(), key1.data(), true, 0, reference2.data(),
                                        reference1.data()),
               c.Expected);
@@ -166,9 +163,9 @@ TEST_F(RecordKeyTest, WithoutFullKeysATieAtTheCutIsEqualWhateverFollows) {
   keyRef.Assign(*IndexOf({{"S", 4}, {"N"}}), &FTable);
   const auto key1 = ShortKey(keyRef, Record("abcd1", 1));
   const auto key2 = ShortKey(keyRef, Record("abcd2", 9));
-  FTable.Reads = 0;
+  FTable.SetReads(0);
   EXPECT_EQ(keyRef.CompareShortKeys(key1.data(), key2.data(), false, 0, nullptr, nullptr), 0);
-  EXPECT_EQ(FTable.Reads, 0);
+  EXPECT_EQ(FTable.GetReads(), 0);
 }
 
 TEST_F(RecordKeyTest, SearchKeyWithoutReferenceTakesItsFullValuesFromItsRecordBuffer) {
@@ -179,11 +176,11 @@ TEST_F(RecordKeyTest, SearchKeyWithoutReferenceTakesItsFullValuesFromItsRecordBu
   const auto storedKey = ShortKey(keyRef, stored);
   const auto searched = Record("abcde", 0);
   const auto key = ShortKey(keyRef, searched);  // remembers the record buffer
-  FTable.Reads = 0;
+  FTable.SetReads(0);
   EXPECT_EQ(keyRef.CompareShortKeys(key.data(), storedKey.data(), true, 0, nullptr,
                                     reference.data()),
             -1);
-  EXPECT_EQ(FTable.Reads, 1);
+  EXPECT_EQ(FTable.GetReads(), 1);
 }
 
 TEST_F(RecordKeyTest, WideTextCutAtAnOddSizeKeepsWholeUnits) {

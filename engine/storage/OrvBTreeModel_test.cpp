@@ -18,14 +18,14 @@
 #include "engine/storage/OrvBTreeKeyRef.h"
 #include "engine/storage/OrvIndexDefs.h"
 #include "testing/TestBTree.h"
-#include "testing/TestIndexedTable.h"
+#include "testing/TestTableData.h"
 
 namespace orv {
 namespace {
 
 using testing::TTestBTree;
 using testing::TTestEntry;
-using testing::TTestIndexedTable;
+using testing::TTestTableData;
 
 int SeedCount() {
   const char* text = std::getenv("ORV_BTREE_MODEL_SEEDS");
@@ -96,8 +96,8 @@ public:
     FTable.Remove(TOrvPageItemID::Load(entry.Reference.data()));
     FRecords.erase(entry.Reference);
   }
-  TTestEntry Twin(std::mt19937& random, const TTestEntry& entry) override {
-    return Add(random, std::vector<uint8_t>(RecordOf(entry)));
+  TTestEntry Twin(std::mt19937&, const TTestEntry& entry) override {
+    return Add(std::vector<uint8_t>(RecordOf(entry)));
   }
 
 protected:
@@ -106,16 +106,10 @@ protected:
     FKeyRef.SetReferenceSize(6);
     FKey.assign(FKeyRef.GetShortKeySize(), 0);
   }
-  // Stores the record under a new id and answers its entry.
-  TTestEntry Add(std::mt19937& random, const std::vector<uint8_t>& record) {
-    TOrvPageItemID id;
+  // Stores the record and answers its entry.
+  TTestEntry Add(const std::vector<uint8_t>& record) {
     std::vector<uint8_t> reference(6);
-    do {
-      id.PageNo = static_cast<int32_t>(random() % 40) - 3;
-      id.PageItemNo = static_cast<uint16_t>(random());
-      id.Store(reference.data());
-    } while (FRecords.count(reference));
-    FTable.Store(id, record);
+    FTable.Add(record).Store(reference.data());
     FRecords[reference] = record;
     std::vector<uint8_t> key(FKeyRef.GetShortKeySize(), 0);
     FKeyRef.MakeShortKeyFromRecordBuffer(FRecords[reference].data(), key.data());
@@ -125,7 +119,7 @@ protected:
     return FRecords.at(entry.Reference);
   }
 
-  TTestIndexedTable FTable;
+  TTestTableData FTable;
   TOrvRecordKeyRef FKeyRef;
   std::vector<uint8_t> FKey;  // the short key the last Prepare made, kept alive
   std::map<std::vector<uint8_t>, std::vector<uint8_t>> FRecords;
@@ -143,7 +137,7 @@ public:
   TTestEntry NewEntry(std::mt19937& random) override {
     std::vector<uint8_t> record = FTable.NewRecord();
     FTable.SetInt(record, "I", static_cast<int32_t>(random() % 300) - 150);
-    return Add(random, record);
+    return Add(record);
   }
   bool Less(const TTestEntry& a, const TTestEntry& b) override {
     const int32_t x = Value(a), y = Value(b);
@@ -182,7 +176,7 @@ public:
     const int length = static_cast<int>(random() % 8);
     for (int i = 0; i < length; ++i) text += "abAB"[random() % 4];
     FTable.SetText(record, "S", text);
-    return Add(random, record);
+    return Add(record);
   }
   bool Less(const TTestEntry& a, const TTestEntry& b) override {
     const std::vector<uint8_t>& x = RecordOf(a);

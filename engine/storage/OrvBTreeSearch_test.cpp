@@ -11,7 +11,7 @@
 #include "engine/storage/OrvIndexDefs.h"
 #include "testing/RaisedErrors.h"
 #include "testing/TestBTree.h"
-#include "testing/TestIndexedTable.h"
+#include "testing/TestTableData.h"
 
 namespace orv {
 namespace {
@@ -152,7 +152,7 @@ TEST_F(BTreeSearchTest, AgreesWithBruteForceOnRandomTreesWithLongRunsOfEqualKeys
 TEST(BTreeIntegrityTest, EqualKeysOutOfReferenceOrderFailUnlessAPartIsCut) {
   for (int32_t maxIndexedSize : {1000, 4}) {
     SCOPED_TRACE(maxIndexedSize);
-    testing::TTestIndexedTable table;
+    testing::TTestTableData table;
     table.AddField("S", bftVarchar, 12);
     TOrvIndexDef index;
     index.SetColumnCount(1);
@@ -166,20 +166,20 @@ TEST(BTreeIntegrityTest, EqualKeysOutOfReferenceOrderFailUnlessAPartIsCut) {
     table.SetText(record, "S", "ab");
     std::vector<uint8_t> key(keyRef.GetShortKeySize());
     keyRef.MakeShortKeyFromRecordBuffer(record.data(), key.data());
-    for (int32_t pageNo : {1, 2}) {
-      const TOrvPageItemID id{pageNo, 0};
-      table.Store(id, record);
+    std::vector<TOrvPageItemID> ids;
+    for (int n = 0; n < 2; ++n) {
+      ids.push_back(table.Add(record));
       uint8_t reference[6];
-      id.Store(reference);
+      ids.back().Store(reference);
       tree.Insert(key.data(), reference);
     }
     tree.CheckIntegrity();
     {
       TOrvBTreePagePtr root = tree.Root();
       uint8_t reference[6];
-      TOrvPageItemID{2, 0}.Store(reference);
+      ids[1].Store(reference);
       root->UpdateReference(0, reference);
-      TOrvPageItemID{1, 0}.Store(reference);
+      ids[0].Store(reference);
       root->UpdateReference(1, reference);
     }
     EXPECT_EQ(NativeErrorOf([&] { tree.CheckIntegrity(); }), maxIndexedSize == 4 ? 0 : 20028);

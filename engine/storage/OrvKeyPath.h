@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/storage/OrvIndex.h"
+
 namespace orv {
 
 enum TOrvKeyPathPosition : uint8_t {
@@ -27,11 +29,14 @@ struct TOrvKeyPathItem {
   int32_t EntryCount = 0;
 };
 
-class TOrvKeyPath {
+// The index position the record index hands out.
+class TOrvKeyPath : public TOrvIndexPosition {
 public:
   static constexpr int32_t MaxLevels = 32;
 
   TOrvKeyPath() { Clear(); }
+  TOrvKeyPath(const TOrvKeyPath&) = default;
+  TOrvKeyPath& operator=(const TOrvKeyPath&) = default;
 
   // Count 0, ItemNo 0.
   void Clear();

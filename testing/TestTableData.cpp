@@ -1,0 +1,86 @@
+#include "testing/TestTableData.h"
+
+#include <cstring>
+
+#include "engine/foundations/OrvContainers.h"
+
+namespace orv::testing {
+
+class TTestTableData::TCountingRecordManager : public TOrvMemoryRecordManager {
+public:
+  explicit TCountingRecordManager(int32_t recordBufferSize)
+      : TOrvMemoryRecordManager(recordBufferSize, 16) {}
+
+  void GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo& navigationInfo) override {
+    ++Reads;
+    TOrvMemoryRecordManager::GetRecordBuffer(sessionID, navigationInfo);
+  }
+
+  int32_t Reads = 0;
+};
+
+TTestTableData::TTestTableData() : TOrvTableData(nullptr) {
+  FFieldManager = std::make_unique<TOrvBaseFieldManager>(this);
+}
+
+void TTestTableData::AddField(const std::string& name, TOrvBaseFieldType type, int32_t size) {
+  TOrvFieldDef* field = FFieldManager->GetFieldDefs().AddCreated();
+  field->SetName(name);
+  field->SetFieldDefDataType(type, size);
+  FFieldManager->RecalcFieldOffsets();
+}
+
+std::vector<uint8_t> TTestTableData::NewRecord() const {
+  const TOrvFieldDefs& defs = FFieldManager->GetFieldDefs();
+  std::vector<uint8_t> record(defs.GetMemoryRecordBufferSize());
+  for (int32_t i = 0; i < defs.GetCount(); ++i) SetNullFlag(true, i, record.data());
+  return record;
+}
+
+uint8_t* TTestTableData::FieldData(std::vector<uint8_t>& record, const std::string& field) const {
+  const TOrvFieldDefs& defs = FFieldManager->GetFieldDefs();
+  const int32_t fieldNo = defs.GetDefNumberByName(field);
+  SetNullFlag(false, fieldNo, record.data());
+  uint8_t* data = record.data() + defs.GetDef(fieldNo)->GetMemoryOffset();
+  std::memset(data, 0, defs.GetDef(fieldNo)->GetMemoryDataSize());
+  return data;
+}
+
+void TTestTableData::SetInt(std::vector<uint8_t>& record, const std::string& field,
+                            int32_t value) const {
+  std::memcpy(FieldData(record, field), &value, sizeof value);
+}
+
+void TTestTableData::SetText(std::vector<uint8_t>& record, const std::string& field,
+                             const std::string& value) const {
+  std::memcpy(FieldData(record, field), value.data(), value.size());
+}
+
+void TTestTableData::SetWideText(std::vector<uint8_t>& record, const std::string& field,
+                                 const std::u16string& value) const {
+  std::memcpy(FieldData(record, field), value.data(), value.size() * 2);
+}
+
+TTestTableData::TCountingRecordManager& TTestTableData::Records() {
+  if (!FRecordManager)
+    FRecordManager = std::make_unique<TCountingRecordManager>(
+        FFieldManager->GetFieldDefs().GetMemoryRecordBufferSize());
+  return static_cast<TCountingRecordManager&>(*FRecordManager);
+}
+
+TOrvPageItemID TTestTableData::Add(const std::vector<uint8_t>& record) {
+  TOrvPageItemID recordID;
+  if (!Records().AddRecord(-2, record.data(), recordID))
+    throw std::runtime_error("the test table cannot store a record");
+  return recordID;
+}
+
+void TTestTableData::Remove(TOrvPageItemID recordID) { Records().DeleteRecord(-2, recordID); }
+
+int32_t TTestTableData::GetReads() const {
+  return FRecordManager ? static_cast<const TCountingRecordManager&>(*FRecordManager).Reads : 0;
+}
+
+void TTestTableData::SetReads(int32_t value) { Records().Reads = value; }
+
+}  // namespace orv::testing
