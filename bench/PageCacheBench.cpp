@@ -22,17 +22,23 @@ void FillPages(TOrvMemoryPageManager& pages, int32_t pageCount) {
   pages.ApplyChanges(0);
 }
 
-void BM_CachedGetPut(benchmark::State& state) {
-  const auto pageCount = static_cast<int32_t>(state.range(0));
-  TOrvMemoryPageManager pages;
-  FillPages(pages, pageCount);
+// Takes and gives back one page an iteration, pageNo moving by step over the pages.
+void WalkPages(benchmark::State& state, TOrvMemoryPageManager& pages, int32_t pageCount,
+               int32_t step) {
   int32_t pageNo = 0;
   for (auto _ : state) {
     TOrvPageGuard page = TOrvPageGuard::Get(pages, 0, pageNo, 0);
     benchmark::DoNotOptimize(page->GetPageData());
-    pageNo = (pageNo + 7) % pageCount;
+    pageNo = (pageNo + step) % pageCount;
   }
   state.SetItemsProcessed(state.iterations());
+}
+
+void BM_CachedGetPut(benchmark::State& state) {
+  const auto pageCount = static_cast<int32_t>(state.range(0));
+  TOrvMemoryPageManager pages;
+  FillPages(pages, pageCount);
+  WalkPages(state, pages, pageCount, 7);
 }
 BENCHMARK(BM_CachedGetPut)->Arg(100)->Arg(1000);
 
@@ -42,13 +48,7 @@ void BM_ReadThroughSmallCache(benchmark::State& state) {
   TOrvMemoryPageManager pages;
   FillPages(pages, pageCount);
   pages.SetCacheCapacity(pageCount / 10);
-  int32_t pageNo = 0;
-  for (auto _ : state) {
-    TOrvPageGuard page = TOrvPageGuard::Get(pages, 0, pageNo, 0);
-    benchmark::DoNotOptimize(page->GetPageData());
-    pageNo = (pageNo + 1) % pageCount;
-  }
-  state.SetItemsProcessed(state.iterations());
+  WalkPages(state, pages, pageCount, 1);
 }
 BENCHMARK(BM_ReadThroughSmallCache)->Arg(1000)->Arg(10000);
 
