@@ -236,16 +236,10 @@ bool TOrvDiskRecordManager::IsValidRecordPage(const TOrvPage& page) const {
          header.ObjectID == FTableID;
 }
 
-namespace {
-
-// Whether a record id can name a page of the file at all: map pages and pages past the end never
-// hold records, and are not read through the cache for one.
-bool IsRecordPageNo(TOrvDiskPageManager& pageManager, int32_t pageNo) {
+bool IsDataPageNo(TOrvDiskPageManager& pageManager, int32_t pageNo) {
   return pageNo > 0 && pageNo < pageManager.GetPageCount() &&
          !pageManager.GetFreeSpaceManager().IsSystemPage(pageNo);
 }
-
-}  // namespace
 
 void TOrvDiskRecordManager::ReadEdgeRecord(int32_t sessionID, TOrvNavigationInfo& navigationInfo,
                                            bool last) {
@@ -254,7 +248,7 @@ void TOrvDiskRecordManager::ReadEdgeRecord(int32_t sessionID, TOrvNavigationInfo
   if (!(last ? FRecordPageIndex->GetLastRecordPage(sessionID, pageNo)
              : FRecordPageIndex->GetFirstRecordPage(sessionID, pageNo)))
     return;
-  if (!IsRecordPageNo(*LPageManager, pageNo)) return;
+  if (!IsDataPageNo(*LPageManager, pageNo)) return;
   TRecordPage page(*this, sessionID, pageNo, AnyPageType);
   if (!IsValidRecordPage(page.Page())) return;
   TOrvPageItemID recordID;
@@ -269,7 +263,7 @@ void TOrvDiskRecordManager::StepRecord(int32_t sessionID, TOrvNavigationInfo& na
                                        bool forward) {
   TOrvPageItemID recordID = navigationInfo.RecordID;
   bool onRecordPage = false;
-  if (IsRecordPageNo(*LPageManager, recordID.PageNo)) {
+  if (IsDataPageNo(*LPageManager, recordID.PageNo)) {
     TRecordPage page(*this, sessionID, recordID.PageNo, AnyPageType);
     onRecordPage = IsValidRecordPage(page.Page());
     if (onRecordPage && (forward ? page.View().GetNextRecordID(recordID)
@@ -302,7 +296,7 @@ void TOrvDiskRecordManager::ReadCurrentRecord(int32_t sessionID,
                                               TOrvNavigationInfo& navigationInfo) {
   navigationInfo.GetRecordResult = grrError;
   const TOrvPageItemID recordID = navigationInfo.RecordID;
-  if (!IsRecordPageNo(*LPageManager, recordID.PageNo)) return;
+  if (!IsDataPageNo(*LPageManager, recordID.PageNo)) return;
   TRecordPage page(*this, sessionID, recordID.PageNo, AnyPageType);
   if (!IsValidRecordPage(page.Page()) ||
       !page.View().GetRecordBuffer(recordID, FTempDiskRecordBuffer.Get()))

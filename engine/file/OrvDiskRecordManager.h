@@ -25,6 +25,11 @@ class TOrvDiskPageManager;
 class TOrvPage;
 class TStream;
 
+// Whether a page number can name a page of table data (a record, BLOB or list page): inside the
+// file, not page 0 and not a map page. A number from a record or a BLOB id that is not one is
+// never read through the cache.
+bool IsDataPageNo(TOrvDiskPageManager& pageManager, int32_t pageNo);
+
 class TOrvDiskRecordManager : public TOrvBaseRecordManager {
 public:
   // The index has no root until CreateRecordPageIndex or LoadMetadata; tableID marks the table's

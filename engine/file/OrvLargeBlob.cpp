@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/file/OrvDiskPageManager.h"
+#include "engine/file/OrvDiskRecordManager.h"
 #include "engine/file/OrvFreeSpaceManager.h"
 #include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvExcept.h"
@@ -38,11 +39,6 @@ struct TLayout {
                       {firstPageNo, listPageNo});
 }
 
-bool IsBlobPageNo(TOrvDiskPageManager& pageManager, int32_t pageNo) {
-  return pageNo > 0 && pageNo < pageManager.GetPageCount() &&
-         !pageManager.GetFreeSpaceManager().IsSystemPage(pageNo);
-}
-
 TLayout ReadLayout(TOrvDiskPageManager& pageManager, int32_t sessionID, int32_t firstPageNo) {
   const int32_t pageDataSize = pageManager.GetPageDataSize();
   TLayout layout;
@@ -64,7 +60,7 @@ TLayout ReadLayout(TOrvDiskPageManager& pageManager, int32_t sessionID, int32_t 
   int32_t listPageNo = descriptor.ListPageNo;
   int32_t offset = descriptor.ListOffset;
   while (static_cast<int32_t>(layout.DataPages.size()) < descriptor.ListCount) {
-    if (!IsBlobPageNo(pageManager, listPageNo) || !listPages.insert(listPageNo).second ||
+    if (!IsDataPageNo(pageManager, listPageNo) || !listPages.insert(listPageNo).second ||
         offset > pageDataSize)
       RaiseBadList(firstPageNo, listPageNo);
     layout.ListPages.push_back(listPageNo);
@@ -73,7 +69,7 @@ TLayout ReadLayout(TOrvDiskPageManager& pageManager, int32_t sessionID, int32_t 
            static_cast<int32_t>(layout.DataPages.size()) < descriptor.ListCount;
          offset += PageNoSize) {
       const auto pageNo = LoadValue<int32_t>(page->GetPageData() + offset);
-      if (!IsBlobPageNo(pageManager, pageNo) || !listed.insert(pageNo).second ||
+      if (!IsDataPageNo(pageManager, pageNo) || !listed.insert(pageNo).second ||
           (layout.DataPages.empty() && pageNo != firstPageNo))
         RaiseBadList(firstPageNo, listPageNo);
       layout.DataPages.push_back(pageNo);
