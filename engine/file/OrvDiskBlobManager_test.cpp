@@ -17,6 +17,7 @@
 #include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvStreams.h"
+#include "testing/FaultFileSystem.h"
 #include "testing/HexBytes.h"
 #include "testing/RaisedErrors.h"
 #include "testing/ScratchFolder.h"
@@ -300,6 +301,66 @@ TEST_F(DiskBlobManagerTest, DamagedPagesRaiseEngineErrors) {
   patch(small.PageNo, 2 + 6, int64_t{2000});
   EXPECT_EQ(NativeErrorOf([&] { Load(small); }), 20423);
   EXPECT_EQ(FBlobs->GetBlobCacheCount(), 0);
+}
+
+TEST_F(DiskBlobManagerTest, EmptyDeletesTheValuesOfEveryRecord) {
+  Open(1024);
+  for (int i = 0; i < 5; ++i) {
+    TBytes record = NewRecord();
+    const TBytes value = Bytes(i % 2 ? 3000 : 40, i);
+    FBlobs->SetDirectBlobInfoFromRecordBuffer(record.data(), kField,
+                                              {1, 7, static_cast<int64_t>(value.size())},
+                                              value.data());
+    FBlobs->WriteBlobs(kSession, record.data());
+    TOrvPageItemID id;
+    ASSERT_TRUE(FRecords->AddRecord(kSession, record.data(), id));
+  }
+  FPages->ApplyChanges(kSession);
+  const int32_t used = UsedPages();
+  FBlobs->Empty(kSession);
+  FRecords->Empty(kSession);
+  FPages->ApplyChanges(kSession);
+  // Left: the record page index's root and the BLOB page index's root.
+  EXPECT_LT(UsedPages(), used - 7);
+  int32_t pageNo = 0;
+  EXPECT_FALSE(FBlobs->GetBlobPageIndex().FindPageForNewBlob(kSession, 10, pageNo));
+}
+
+// The file fails its reads partway through the reading of a value no longer cached: the read
+// raises an engine error and leaves no cache behind; the value reads whole once the file works.
+TEST_F(DiskBlobManagerTest, AFailingReadLeavesNoCache) {
+  Open(1024);
+  const TBytes value = Bytes(6000, 6);
+  const TOrvPageItemID id = Store(value);
+  FPages->ApplyChanges(kSession);
+  TOrvMemoryStream metadata;
+  FBlobs->SaveMetadata(metadata);
+  FBlobs.reset();
+  FRecords.reset();
+  FPages->CloseDatabase();
+
+  testing::TFaultFileSystem faults;
+  testing::TFileSystemOverride installed(faults);
+  FPages = std::make_unique<TOrvDiskPageManager>();
+  TOrvPassword password;
+  bool readOnly = false, repairNeeded = false, multiUser = false;
+  FPages->OpenDatabase(FFolder.File("Cedolini.orv"), password, readOnly, repairNeeded, true,
+                       multiUser);
+  const TOrvFieldDefs& defs = FFieldManager.GetFieldDefs();
+  FRecords = std::make_unique<TOrvDiskRecordManager>(*FPages, FFieldManager, 7);
+  FRecords->Init(defs.GetMemoryRecordBufferSize(), defs.GetDiskRecordBufferSize(), 2);
+  FBlobs = std::make_unique<TOrvDiskBlobManager>(*FPages, FFieldManager, *FRecords);
+  metadata.SetPosition(0);
+  FBlobs->LoadMetadata(metadata);
+
+  faults.FailReadsFrom(faults.GetReadCount() + 3);  // the first page reads, a later one fails
+  EXPECT_EQ(NativeErrorOf([&] { Load(id); }), 10464);  // the header chain's read error
+  EXPECT_EQ(FBlobs->GetBlobCacheCount(), 0);
+  faults.FailReadsFrom(0);
+  EXPECT_EQ(Load(id), value);
+  FBlobs->Close();
+  FBlobs.reset();
+  FPages->CloseDatabase();  // while the fault file system still stands
 }
 
 }  // namespace
