@@ -311,9 +311,15 @@ bool TOrvDiskPageManager::IsFileReadOnly(const std::string& fileName, bool& mult
   }
 }
 
+TOrvDatabaseFreeSpaceManager& TOrvDiskPageManager::GetFreeSpaceManager() {
+  if (!FDatabaseFreeSpaceManager)
+    throw EOrvException(20407, "Error - database file is not opened.");
+  return *FDatabaseFreeSpaceManager;
+}
+
 // ---- Size of the file ----------------------------------------------------------------------
 
-void TOrvDiskPageManager::TruncateDatabase() { FDatabaseFreeSpaceManager->TruncateUnusedPages(); }
+void TOrvDiskPageManager::TruncateDatabase() { GetFreeSpaceManager().TruncateUnusedPages(); }
 
 void TOrvDiskPageManager::ExtendFile(int32_t pageCount) {
   if (pageCount < 1) return;
@@ -451,23 +457,23 @@ void TOrvDiskPageManager::WriteEmptyPage(int32_t pageNo) {
 }
 
 void TOrvDiskPageManager::InternalAddPage(TOrvPage& page) {
-  page.SetPageNo(FDatabaseFreeSpaceManager->GetPage(-1));
+  page.SetPageNo(GetFreeSpaceManager().GetPage(-1));
   page.AllocPageBuffer();
 }
 
 void TOrvDiskPageManager::InternalRemovePage(int32_t pageNo) {
   InternalWritePageState(pageNo, OrvRemovedPageState);
-  FDatabaseFreeSpaceManager->FreePage(pageNo);
+  GetFreeSpaceManager().FreePage(pageNo);
 }
 
 TOrvPage* TOrvDiskPageManager::GetPage(int32_t sessionID, int32_t pageNo, uint16_t pageType,
                                        bool synchronizeAllowed) {
-  FDatabaseFreeSpaceManager->CheckPageNoForSystemPages(pageNo);
+  GetFreeSpaceManager().CheckPageNoForSystemPages(pageNo);
   return TOrvPageManager::GetPage(sessionID, pageNo, pageType, synchronizeAllowed);
 }
 
 void TOrvDiskPageManager::RemovePage(int32_t sessionID, int32_t pageNo) {
-  FDatabaseFreeSpaceManager->CheckPageNoForSystemPages(pageNo);
+  GetFreeSpaceManager().CheckPageNoForSystemPages(pageNo);
   TOrvPageManager::RemovePage(sessionID, pageNo);
 }
 

@@ -145,7 +145,8 @@ public:
   void ApplyChanges(int32_t sessionID) override;
 
   TOrvDatabaseFile& GetDatabaseFile() { return *FDatabaseFile; }
-  TOrvDatabaseFreeSpaceManager& GetFreeSpaceManager() { return *FDatabaseFreeSpaceManager; }
+  // The free space manager of the open database; 20407 when no database is open.
+  TOrvDatabaseFreeSpaceManager& GetFreeSpaceManager();
   TOrvDiskTablePagesCacheManager& GetTablePagesCacheManager() { return FTablePagesCacheManager; }
   const TOrvPassword& GetPassword() const { return FPassword; }
   bool GetIsOpened() const { return FDatabaseFile->GetIsOpened(); }

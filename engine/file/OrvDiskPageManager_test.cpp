@@ -250,6 +250,10 @@ TEST_F(DiskPageManagerTest, CreateRefusesSizesAndCiphersItCannotKeep) {
   EXPECT_EQ(NativeErrorOf([&] { manager.CreateAndOpenDatabase(FFileName, unknown, 4096, 8); }),
             20402);
   EXPECT_FALSE(manager.GetIsOpened());
+  // Without a database, page work is refused rather than reaching a missing free space manager.
+  EXPECT_EQ(NativeErrorOf([&] { manager.AddPage(kSession, ptTableRecord); }), 20407);
+  EXPECT_EQ(NativeErrorOf([&] { manager.RemovePage(kSession, 2); }), 20407);
+  EXPECT_EQ(NativeErrorOf([&] { manager.TruncateDatabase(); }), 20407);
   manager.CreateAndOpenDatabase(FFileName, {}, 64, 1);  // the smallest page
   EXPECT_EQ(NativeErrorOf([&] { manager.CreateAndOpenDatabase(FFileName, {}, 4096, 8); }), 10461);
 }
@@ -277,7 +281,8 @@ TEST_F(DiskPageManagerTest, EncryptedPagesNeverShowTheirDataAndDecryptWithTheSto
     TBytes plain(4056, 0);
     std::memcpy(plain.data(), kMarker, sizeof kMarker - 1);
     EXPECT_NE(data, plain);
-    ASSERT_TRUE(DecryptBuffer(craTwofish_256, data.data(), 4056, password.Password));
+    ASSERT_TRUE(DecryptBuffer(static_cast<TOrvCryptoAlgorithm>(crypto.CryptoAlgorithm),
+                              data.data(), 4056, password.Password));
     EXPECT_EQ(data, plain) << "page " << pageNo;
     EXPECT_EQ(header.CRC32, UpdateCRC32(0, plain.data(), 4056));
   }
