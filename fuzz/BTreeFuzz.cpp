@@ -16,6 +16,13 @@ constexpr int32_t HeaderSize = 40;
 constexpr int32_t Session = 0;
 constexpr size_t MaxPages = 64;
 
+// Fake storage that reports its page count, which bounds the walks along the leaf level.
+class TFuzzPages : public testing::TFakePageManager {
+public:
+  using TFakePageManager::TFakePageManager;
+  using TOrvPageManager::SetPageCount;
+};
+
 int32_t DataSizeOf(uint8_t control) { return control & 1 ? 256 : 96; }
 
 std::unique_ptr<TOrvBTreePageIndex> MakeIndex(uint8_t control, TOrvPageManager& pages) {
@@ -44,7 +51,7 @@ bool FuzzBTreePages(const uint8_t* data, size_t size, std::string& failure) {
   if (size == 0) return true;
   const uint8_t control = data[0];
   const int32_t dataSize = DataSizeOf(control);
-  testing::TFakePageManager pages(dataSize + HeaderSize, HeaderSize);
+  TFuzzPages pages(dataSize + HeaderSize, HeaderSize);
   const size_t pageCount = std::min(MaxPages, (size - 1 + dataSize - 1) / dataSize);
   for (size_t pageNo = 0; pageNo < pageCount; ++pageNo) {
     std::vector<uint8_t>& page = pages.Stored[static_cast<int32_t>(pageNo)];

@@ -181,7 +181,8 @@ void TOrvBTreePageController::SplitNonRootPage(int32_t sessionID, TOrvKeyPath& k
 bool TOrvBTreePageController::TryMergeWithNeighbours(int32_t sessionID, TOrvKeyPath& keyPath) {
   if (FPage.IsRoot()) return false;
   bool merged = false;
-  if (FPage.GetLeftPageNo() != -1) merged = MergeWithPage(sessionID, FPage.GetLeftPageNo(), keyPath);
+  if (FPage.GetLeftPageNo() != -1)
+    merged = MergeWithPage(sessionID, FPage.GetLeftPageNo(), keyPath);
   if (!merged && FPage.GetRightPageNo() != -1)
     merged = MergeWithPage(sessionID, FPage.GetRightPageNo(), keyPath);
   return merged;
@@ -207,51 +208,52 @@ bool TOrvBTreePageController::MergeWithPage(int32_t sessionID, int32_t pageNo,
   return true;
 }
 
-void TOrvBTreePageController::MergeIntoLeftPage(int32_t sessionID, TOrvBTreePage& left,
-                                                TOrvKeyPath& keyPath) {
-  if (FPage.GetRightPageNo() != -1) {
-    TOrvBTreePagePtr right = FPage.GetIndexPage(sessionID, FPage.GetRightPageNo());
-    right->SetLeftPageNo(FPage.GetLeftPageNo());
+TOrvBTreePagePtr TOrvBTreePageController::LeaveLevel(int32_t sessionID, TOrvKeyPath& keyPath) {
+  const int32_t leftPageNo = FPage.GetLeftPageNo();
+  const int32_t rightPageNo = FPage.GetRightPageNo();
+  if (leftPageNo != -1) {
+    TOrvBTreePagePtr left = FPage.GetIndexPage(sessionID, leftPageNo);
+    left->SetRightPageNo(rightPageNo);
+    left->MarkDirty();
+  }
+  if (rightPageNo != -1) {
+    TOrvBTreePagePtr right = FPage.GetIndexPage(sessionID, rightPageNo);
+    right->SetLeftPageNo(leftPageNo);
     right->MarkDirty();
   }
   keyPath.DecLevel();
-  TOrvBTreePagePtr parent = FPage.GetIndexPage(sessionID, keyPath.GetCurrentPageNo());
-  const int32_t count = FPage.GetEntryCount();
-  if (!FPage.IsLeaf() && count > 0) {
-    // Entry 0 becomes a middle entry of the left page, whose searches compare its key.
-    TOrvMemoryBlock firstKey = KeyRef().AllocShortKeyBuffer();
-    FPage.GetFirstKey(sessionID, firstKey.Get());
-    FPage.UpdateKey(0, firstKey.Get());
-  }
-  left.AppendFrom(FPage, 0, count);
-  left.SetRightPageNo(FPage.GetRightPageNo());
+  return FPage.GetIndexPage(sessionID, keyPath.GetCurrentPageNo());
+}
+
+void TOrvBTreePageController::KeyFirstEntry(int32_t sessionID, TOrvBTreePage& page) {
+  if (page.IsLeaf() || page.GetEntryCount() == 0) return;
+  TOrvMemoryBlock firstKey = KeyRef().AllocShortKeyBuffer();
+  page.GetFirstKey(sessionID, firstKey.Get());
+  page.UpdateKey(0, firstKey.Get());
+}
+
+void TOrvBTreePageController::MergeIntoLeftPage(int32_t sessionID, TOrvBTreePage& left,
+                                                TOrvKeyPath& keyPath) {
+  TOrvBTreePagePtr parent = LeaveLevel(sessionID, keyPath);
+  // Entry 0 becomes a middle entry of the left page, whose searches compare its key.
+  KeyFirstEntry(sessionID, FPage);
+  left.AppendFrom(FPage, 0, FPage.GetEntryCount());
   left.MarkDirty();
   parent->DeleteNodeEntry(sessionID, keyPath, true, nullptr);
 }
 
 void TOrvBTreePageController::MergeIntoRightPage(int32_t sessionID, TOrvBTreePage& right,
                                                  TOrvKeyPath& keyPath) {
-  if (FPage.GetLeftPageNo() != -1) {
-    TOrvBTreePagePtr left = FPage.GetIndexPage(sessionID, FPage.GetLeftPageNo());
-    left->SetRightPageNo(FPage.GetRightPageNo());
-    left->MarkDirty();
-  }
-  keyPath.DecLevel();
-  TOrvBTreePagePtr parent = FPage.GetIndexPage(sessionID, keyPath.GetCurrentPageNo());
+  TOrvBTreePagePtr parent = LeaveLevel(sessionID, keyPath);
+  // Right's entry 0 becomes a middle entry behind the moved ones.
+  KeyFirstEntry(sessionID, right);
   const int32_t count = FPage.GetEntryCount();
-  if (!right.IsLeaf() && right.GetEntryCount() > 0) {
-    // Right's entry 0 becomes a middle entry behind the moved ones.
-    TOrvMemoryBlock firstKey = KeyRef().AllocShortKeyBuffer();
-    right.GetFirstKey(sessionID, firstKey.Get());
-    right.UpdateKey(0, firstKey.Get());
-  }
   TOrvMemoryBlock mendKey;
   if (count > 0) {
     mendKey = KeyRef().AllocShortKeyBuffer();
     FPage.GetFirstKey(sessionID, mendKey.Get());
   }
   right.InsertFrom(FPage, 0, count);
-  right.SetLeftPageNo(FPage.GetLeftPageNo());
   right.MarkDirty();
   parent->DeleteNodeEntry(sessionID, keyPath, false, mendKey.Get());
 }

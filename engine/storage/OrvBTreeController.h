@@ -83,6 +83,12 @@ private:
   void SplitRoot(int32_t sessionID, TOrvKeyPath& keyPath);
   void SplitNonRootPage(int32_t sessionID, TOrvKeyPath& keyPath);
   bool MergeWithPage(int32_t sessionID, int32_t pageNo, TOrvKeyPath& keyPath);
+  // Unlinks the page from its level chain (its neighbours link to each other), moves the key
+  // path up to the parent and answers the parent.
+  TOrvBTreePagePtr LeaveLevel(int32_t sessionID, TOrvKeyPath& keyPath);
+  // On an inner page, gives entry 0 the first key of its subtree, for it to be compared as a
+  // middle entry.
+  void KeyFirstEntry(int32_t sessionID, TOrvBTreePage& page);
   void MergeIntoLeftPage(int32_t sessionID, TOrvBTreePage& left, TOrvKeyPath& keyPath);
   void MergeIntoRightPage(int32_t sessionID, TOrvBTreePage& right, TOrvKeyPath& keyPath);
 };

@@ -22,7 +22,8 @@ constexpr int32_t EmptyInnerPageCode = 20345;
 }
 
 constexpr const char* IntegrityMessage = "Index integrity error. PageNo=%d EntryNo=%d";
-constexpr const char* LinkMessage = "Index integrity error. Invlaid leaf link. PageNo=%d EntryNo=%d";
+constexpr const char* LinkMessage =
+    "Index integrity error. Invlaid leaf link. PageNo=%d EntryNo=%d";
 
 }  // namespace
 

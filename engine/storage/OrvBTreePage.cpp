@@ -171,10 +171,15 @@ int32_t TOrvBTreePage::GetChildPageNo(int32_t position) const {
 }
 
 void TOrvBTreePage::Validate() const {
-  const bool flagsValid =
-      GetIsRoot() <= 1 && GetIsLeaf() <= 1 && GetHasSuffixes() <= 1;
-  if (!flagsValid || GetKeyPrefixSize() != LKeyRef->GetShortKeySize() || GetEntrySize() <= 0 ||
-      GetEntriesOffset() + int64_t{GetEntryCount()} * GetEntrySize() > GetPageDataSize())
+  const bool flagsValid = GetIsRoot() <= 1 && GetIsLeaf() <= 1 && GetHasSuffixes() <= 1;
+  // The room a page of this layout has for entries must take one leaf entry and two inner
+  // entries (a root may become an inner page), or splits could never end.
+  const int64_t room = int64_t{GetPageDataSize()} - GetEntriesOffset();
+  const int64_t suffix = GetHasSuffixes() ? SuffixPtrSize : 0;
+  const int64_t leafEntry = GetKeyPrefixSize() + LKeyRef->GetReferenceSize() + suffix;
+  const int64_t innerEntry = GetKeyPrefixSize() + InnerReferenceSize + suffix;
+  if (!flagsValid || GetKeyPrefixSize() != LKeyRef->GetShortKeySize() || room < leafEntry ||
+      room < 2 * innerEntry || int64_t{GetEntryCount()} * GetEntrySize() > room)
     RaiseInvalidIndexPage(GetPageNo());
 }
 

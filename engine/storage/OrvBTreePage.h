@@ -95,7 +95,9 @@ public:
   void InsertFrom(const TOrvBTreePage& source, int32_t startNo, int32_t count);
 
   uint8_t* GetPKey(int32_t keyPosition) const;
-  uint8_t* GetPReference(int32_t refPosition) const { return GetPKey(refPosition) + GetKeyPrefixSize(); }
+  uint8_t* GetPReference(int32_t refPosition) const {
+    return GetPKey(refPosition) + GetKeyPrefixSize();
+  }
   void UpdateKey(int32_t position, const uint8_t* key);
   void UpdateReference(int32_t position, const uint8_t* reference);
   // The child page number of an inner page's entry.
@@ -103,8 +105,8 @@ public:
   void MarkDirty() { SetIsDirty(true); }
 
   // Raises 20342 unless the header can be that of this tree's page: IsRoot, IsLeaf and
-  // HasSuffixes 0 or 1, KeyPrefixSize the key layout's short key size and every entry within the
-  // data area.
+  // HasSuffixes 0 or 1, KeyPrefixSize the key layout's short key size, room for a leaf entry and
+  // two inner entries behind the page prefix, and every entry within the data area.
   void Validate() const;
 
   // Entry operations (OrvBTreeController.h).

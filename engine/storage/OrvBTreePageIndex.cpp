@@ -296,7 +296,8 @@ void TOrvBTreeRecordPageIndex::GetRecNoByRecord(int32_t sessionID, int32_t pageN
   if (!FindPage(sessionID, pageNo, position)) throw EOrvException(20114, "Invalid page number");
   std::set<int32_t> leaves;
   int64_t sum = 0;
-  while (WalkStep(sessionID, position, false, leaves)) sum += GetValueAtPosition(sessionID, position);
+  while (WalkStep(sessionID, position, false, leaves))
+    sum += GetValueAtPosition(sessionID, position);
   recNo = sum + recNoOnPage;
 }
 

@@ -117,6 +117,16 @@ TEST_F(PageIndexTest, IndexWithoutARootNamesTheOperation) {
   EXPECT_EQ(NativeErrorOf([&] { none.GetRecordByRecNo(Session, 0, pageNo, onPage); }), 20115);
 }
 
+TEST(PageIndexCreation, PagesTooSmallForTheEntriesAreRefused) {
+  TFakePageManager pages(18 + 31 + HeaderSize, HeaderSize);  // 3 inner entries of 8 bytes
+  TOrvBTreeRecordPageIndex index(pages);
+  EXPECT_EQ(NativeErrorOf([&] { index.CreateIndex(Session); }), 20340);
+  EXPECT_EQ(index.GetRootPageNo(), -1);
+  EXPECT_EQ(pages.Adds, 0);
+  index.OpenIndex(0);  // a stored tree of such pages still opens
+  EXPECT_EQ(index.GetRootPageNo(), 0);
+}
+
 TEST_F(PageIndexTest, DropAndEmptyGiveThePagesBack) {
   for (int32_t pageNo = 100; pageNo < 2000; ++pageNo) FRecords.AddRecord(Session, pageNo, 1);
   FPages.ApplyChanges(Session);

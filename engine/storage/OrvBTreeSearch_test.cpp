@@ -149,6 +149,12 @@ TEST_F(BTreeSearchTest, AgreesWithBruteForceOnRandomTreesWithLongRunsOfEqualKeys
 
 // Integrity check
 
+// Keys 0 to 39: a root over several leaves.
+void FillTwoLevels(TTestBTree& tree) {
+  const uint16_t value = 0;
+  for (int32_t key = 0; key < 40; ++key) tree.Insert(&key, &value);
+}
+
 TEST(BTreeIntegrityTest, EqualKeysOutOfReferenceOrderFailUnlessAPartIsCut) {
   for (int32_t maxIndexedSize : {1000, 4}) {
     SCOPED_TRACE(maxIndexedSize);
@@ -189,10 +195,7 @@ TEST(BTreeIntegrityTest, EqualKeysOutOfReferenceOrderFailUnlessAPartIsCut) {
 TEST(BTreeIntegrityTest, RightLinkToTheWrongNeighbourIsReportedAtTheParent) {
   TOrvPageKeyRef keyRef;
   TTestBTree tree(keyRef, 96);
-  for (int32_t key = 0; key < 40; ++key) {
-    const uint16_t value = 0;
-    tree.Insert(&key, &value);
-  }
+  FillTwoLevels(tree);
   TOrvBTreePagePtr root = tree.Root();
   ASSERT_GE(root->GetEntryCount(), 3);
   TOrvBTreePagePtr first = tree.Page(root->GetChildPageNo(0));
@@ -205,10 +208,7 @@ TEST(BTreeIntegrityTest, RightLinkToTheWrongNeighbourIsReportedAtTheParent) {
 TEST(BTreeIntegrityTest, SeparatorAboveTheNextOneIsReported) {
   TOrvPageKeyRef keyRef;
   TTestBTree tree(keyRef, 96);
-  for (int32_t key = 0; key < 40; ++key) {
-    const uint16_t value = 0;
-    tree.Insert(&key, &value);
-  }
+  FillTwoLevels(tree);
   TOrvBTreePagePtr root = tree.Root();
   ASSERT_GE(root->GetEntryCount(), 3);
   const int32_t high = 1000;

@@ -13,7 +13,8 @@ using testing::NativeErrorOf;
 
 TOrvKeyPath Path(std::initializer_list<TOrvKeyPathItem> items) {
   TOrvKeyPath path;
-  for (const TOrvKeyPathItem& item : items) path.AddItem(item.PageNo, item.EntryNo, item.EntryCount);
+  for (const TOrvKeyPathItem& item : items)
+    path.AddItem(item.PageNo, item.EntryNo, item.EntryCount);
   return path;
 }
 
@@ -47,7 +48,7 @@ TEST(KeyPathTest, BitmapNumbersBeyondSixtyFourBitsAreRefused) {
   // Base 65536: three levels of large digits fit, a fourth passes 2^63.
   TOrvKeyPath deep;
   for (int level = 0; level < 3; ++level) deep.AddItem(level, 65534, 65535);
-  EXPECT_EQ(deep.GetBitmapRecNoByIndexPosition(65535), int64_t{65535} * 65536 * 65536 + int64_t{65535} * 65536 + 65535);
+  EXPECT_EQ(deep.GetBitmapRecNoByIndexPosition(65535), (int64_t{1} << 48) - 1);
   deep.AddItem(3, 65534, 65535);
   EXPECT_EQ(NativeErrorOf([&] { deep.GetBitmapRecNoByIndexPosition(65535); }), 20344);
   EXPECT_EQ(NativeErrorOf([&] { deep.GetBitmapRecNoByIndexPosition(0); }), 20344);
