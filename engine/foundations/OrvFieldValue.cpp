@@ -48,8 +48,9 @@ void WriteWideToBlob(const TField& source, TField& dest) {
 std::u16string ReadBlobAsWide(const TField& source) {
   std::unique_ptr<TStream> from = BlobStream(source, bmRead);
   int64_t size = from->GetSize();
+  // The text grows with the bytes actually read: the size a damaged value claims is no
+  // allocation to trust.
   std::u16string text;
-  text.reserve(static_cast<size_t>(size / 2));
   uint8_t bytes[2];
   from->SetPosition(0);
   for (int64_t i = 0; i < size / 2; ++i) {

@@ -109,5 +109,38 @@ TEST_F(AssignFieldValueTest, EqualVarBytesAreLeftAlone) {
   EXPECT_TRUE(Dest.Modified());
 }
 
+// A BLOB whose stream claims far more bytes than it holds, as a damaged value can.
+class TClaimingStream : public TStream {
+public:
+  void SetSize(int64_t) override {}
+  int32_t Read(void*, int32_t) override { return 0; }
+  int32_t Write(const void*, int32_t) override { return 0; }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    return origin == TSeekOrigin::soEnd ? (int64_t{1} << 50) + offset : offset;
+  }
+};
+
+class TClaimingDataSet : public testing::TMemoryDataSet {
+public:
+  std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode) override {
+    if (Claiming && mode == bmRead) return std::make_unique<TClaimingStream>();
+    return TMemoryDataSet::CreateBlobStream(field, mode);
+  }
+  bool Claiming = false;
+};
+
+TEST(AssignFieldValue, ABlobClaimingMoreBytesThanItHoldsRaisesAReadError) {
+  TClaimingDataSet data;
+  data.FieldDefs().Add("BL", ftBlob);
+  data.FieldDefs().Add("WS", ftWideString, 20);
+  data.Open();
+  data.Append();
+  data.FieldByName("BL")->SetAsAnsiString(AnsiString("ab"));
+  data.Claiming = true;
+  EXPECT_THROW(AssignFieldValue(*data.FieldByName("BL"), *data.FieldByName("WS")), EReadError);
+  data.Claiming = false;
+  data.Cancel();
+}
+
 }  // namespace
 }  // namespace orv

@@ -1,5 +1,6 @@
 #include "engine/sql/OrvExprNodesMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -372,7 +373,8 @@ int32_t TOrvExprNodeStringFunction::GetDataSize() {
     case doSUBSTRING: {
       const int32_t size = Child(0).GetDataSize();
       if (size != 0 || !IsStringAdvancedType(GetDataType())) return size;
-      return ChildCount() > 2 ? Child(2).GetDataValue().GetAsInteger() : 4096;
+      // A negative length takes nothing.
+      return ChildCount() > 2 ? std::max(0, Child(2).GetDataValue().GetAsInteger()) : 4096;
     }
     default:
       return 0;

@@ -305,6 +305,13 @@ TEST(ExprCase, SizeUnifiesTheBranchesOnce) {
   EXPECT_EQ(testing::DumpValue(*expression->GetValue(true)), "STRING:'abc'");
 }
 
+// A SUBSTRING of a text of size 0 takes its size from the length asked for; a negative length
+// takes nothing, so the size is 0, never negative.
+TEST(ExprStrings, SubstringSizeOfANegativeLengthIsZero) {
+  EXPECT_EQ(testing::ParseValue("SUBSTRING('' FROM 1 FOR 3)")->GetDataSize(), 3);
+  EXPECT_EQ(testing::ParseValue("SUBSTRING('' FROM 1 FOR -5)")->GetDataSize(), 0);
+}
+
 // A concatenation's data size casts each operand of another type to text, once.
 TEST(ExprStrings, ConcatenationSizeCastsItsOperandsOnce) {
   auto concat = testing::ParseValue("'ab' || 12");

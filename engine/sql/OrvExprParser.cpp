@@ -1,5 +1,7 @@
 #include "engine/sql/OrvExprParser.h"
 
+#include <algorithm>
+
 #include "engine/foundations/OrvDateConvert.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/sql/OrvExprNodesLogic.h"
@@ -46,6 +48,14 @@ bool IsColumn(const TOrvExprTreeNode* node) {
 
 bool IsNumericValue(const TOrvVariant& value) { return value.IsNumericDataType(); }
 
+// The levels of nodes from node down to its deepest leaf.
+int32_t TreeHeight(const TOrvExprTreeNode& node) {
+  int32_t height = 0;
+  for (int32_t i = 0; i < node.ChildCount(); ++i)
+    height = std::max(height, TreeHeight(node.Child(i)));
+  return height + 1;
+}
+
 }  // namespace
 
 // Counts one open production for the depth bound.
@@ -54,8 +64,7 @@ public:
   explicit TNesting(TOrvExprParser& parser) : FParser(parser) {
     if (++FParser.FDepth > MaxNestingDepth) {
       --FParser.FDepth;
-      throw EOrvException(20466, "Expression nesting too deep at line %d, column %d",
-                          {FParser.Token.LineNum, FParser.Token.ColumnNum});
+      FParser.RaiseTooDeep();
     }
   }
   ~TNesting() { --FParser.FDepth; }
@@ -180,16 +189,30 @@ TOrvExprParser::TNode TOrvExprParser::Attempt(Parse&& parse) {
   return node;
 }
 
+void TOrvExprParser::RaiseTooDeep() const {
+  throw EOrvException(20466, "Expression nesting too deep at line %d, column %d",
+                      {Token.LineNum, Token.ColumnNum});
+}
+
+void TOrvExprParser::AddRunLevel(int32_t& height, const TOrvExprTreeNode& left,
+                                 const TOrvExprTreeNode& operand) const {
+  if (height == 0) height = TreeHeight(left);
+  height = std::max(height, TreeHeight(operand)) + 1;
+  if (height > MaxTreeHeight) RaiseTooDeep();
+}
+
 // Boolean productions.
 
 TOrvExprParser::TNode TOrvExprParser::SearchCondition() {
   TNesting nesting(*this);
   TNode result = BooleanTerm();
   if (!result) return nullptr;
+  int32_t height = 0;
   while (IsWord(rwOR)) {
     Advance();
     TNode term = BooleanTerm();
     if (!term) RaiseAtToken(30070, BooleanExpected, Token);
+    AddRunLevel(height, *result, *term);
     auto node = std::make_unique<TOrvExprNodeBoolean>(doOR, true, false);
     node->AddChild(std::move(result));
     node->AddChild(std::move(term));
@@ -508,11 +531,13 @@ TOrvExprParser::TNode TOrvExprParser::NumericValueExpression() {
 TOrvExprParser::TNode TOrvExprParser::NumericTerm() {
   TNode result = NumericFactor();
   if (!result) return nullptr;
+  int32_t height = 0;
   while (IsOperator("*") || IsOperator("/")) {
     const TOrvDataOperator op = IsOperator("*") ? doMUL : doDIV;
     Advance();
     TNode factor = NumericFactor();
     if (!factor) return nullptr;
+    AddRunLevel(height, *result, *factor);
     auto node = std::make_unique<TOrvExprNodeArithmetic>(op);
     node->AddChild(std::move(result));
     node->AddChild(std::move(factor));

@@ -10,6 +10,9 @@
 // and handed out as a copy), so each runs at most once per token and parse: the time grows with
 // the text, not with the number of ways to read it. Nesting is bounded: beyond MaxNestingDepth
 // open productions the parse raises 20466 "Expression nesting too deep at line %d, column %d".
+// So is the tree that a run of products, quotients or OR builds one level per operator: a run
+// that would make it more than MaxTreeHeight nodes high raises 20466 after the operand
+// that passes it.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +42,9 @@ public:
   // The open value and condition productions allowed at once; a level of parentheses or of a
   // function call opens at most four, so at least 256 levels parse.
   static constexpr int32_t MaxNestingDepth = 1024;
+  // The levels of nodes a run of operators may build up to; evaluating, copying and freeing a
+  // tree descend through every level.
+  static constexpr int32_t MaxTreeHeight = 4 * MaxNestingDepth;
 
   // Reads the lexer's current command from its current token; the lexer must outlive the parser.
   TOrvExprParser(TOrvLexer& lexer, const TOrvExprParseOptions& options);
@@ -91,6 +97,12 @@ private:
   bool IsSubqueryStart();
   // A sub-query needs a query to run in: 20462 at its SELECT.
   [[noreturn]] void RaiseSubquery();
+  // 20466 at the current token.
+  [[noreturn]] void RaiseTooDeep() const;
+  // The height of a run's tree after one more operator joins it to operand; 20466 when it
+  // passes MaxTreeHeight. height is the run's so far, 0 before its first operator.
+  void AddRunLevel(int32_t& height, const TOrvExprTreeNode& left,
+                   const TOrvExprTreeNode& operand) const;
 
   template <typename Parse>
   TNode Remember(TProduction production, Parse&& parse);

@@ -353,5 +353,20 @@ TEST(ExprGrammar, NestingIsBounded) {
             "Expression nesting too deep at");
 }
 
+// A chain of operators that builds one node per operator on its left (products, quotients, OR)
+// deepens the tree without opening a production; the tree is as bounded as nesting is.
+TEST(ExprGrammar, LongOperatorChainsAreBounded) {
+  const auto chain = [](const std::string& operand, const std::string& op, int32_t count) {
+    std::string text = operand;
+    for (int32_t i = 1; i < count; ++i) text += op + operand;
+    return text;
+  };
+  EXPECT_EQ(testing::EvaluateValue(chain("1", "*", 200)), "INTEGER:1");
+  EXPECT_EQ(testing::EvaluateCondition(chain("1 = 1", " OR ", 200)), "TRUE");
+  EXPECT_EQ(testing::EvaluateValue(chain("1", "*", 300000)), "E20466");
+  EXPECT_EQ(testing::EvaluateValue(chain("1", "/", 300000)), "E20466");
+  EXPECT_EQ(testing::EvaluateCondition(chain("1 = 1", " OR ", 300000)), "E20466");
+}
+
 }  // namespace
 }  // namespace orv

@@ -8,6 +8,7 @@
 
 #include "platform/os/FileSystem.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportError.h"
 #include "platform/report/ReportTesting.h"
 #include "platform/report/ReportUiSeam.h"
 #include "testing/ScratchFolder.h"
@@ -161,6 +162,14 @@ TEST_F(ReportPreview, PrintingHonoursThePageRangeAndACancelPrintsNothing) {
   Seam.PrinterFile.clear();  // the user cancels the print dialog
   EXPECT_NO_THROW(Report.Print());
   EXPECT_EQ(Scratch.Entries().size(), 2u);  // the template and the one printed page
+}
+
+TEST_F(ReportPreview, APageRangeBeyondTheReportIsRefusedAndPrintsNothing) {
+  Seam.PrinterFile = Scratch.File("oltre.pdf");
+  Seam.FromPage = 5;
+  Seam.ToPage = 7;
+  EXPECT_THROW(Report.Print(), EReportError);
+  EXPECT_EQ(Scratch.Entries().size(), 1u);  // only the template
 }
 
 }  // namespace

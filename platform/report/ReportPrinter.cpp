@@ -27,6 +27,10 @@ void PrintToPrinter(const TPreparedReport& report, QPrinter& printer) {
     first = std::max(1, printer.fromPage());
     last = std::min(count, printer.toPage() > 0 ? printer.toPage() : count);
   }
+  if (first > last)
+    throw EReportError("The pages chosen (" + std::to_string(printer.fromPage()) + " to " +
+                       std::to_string(printer.toPage()) + ") are not in the report of " +
+                       std::to_string(count) + " pages");
   auto orientation = [&](int page) {
     return IsLandscape(report.Pages[size_t(page - 1)]) ? QPageLayout::Landscape : QPageLayout::Portrait;
   };
