@@ -17,6 +17,7 @@
 #include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvStreams.h"
+#include "testing/DiskDatabase.h"
 #include "testing/FaultFileSystem.h"
 #include "testing/HexBytes.h"
 #include "testing/RaisedErrors.h"
@@ -341,11 +342,7 @@ TEST_F(DiskBlobManagerTest, AFailingReadLeavesNoCache) {
 
   testing::TFaultFileSystem faults;
   testing::TFileSystemOverride installed(faults);
-  FPages = std::make_unique<TOrvDiskPageManager>();
-  TOrvPassword password;
-  bool readOnly = false, repairNeeded = false, multiUser = false;
-  FPages->OpenDatabase(FFolder.File("Cedolini.orv"), password, readOnly, repairNeeded, true,
-                       multiUser);
+  FPages = testing::OpenDatabaseAlone(FFolder.File("Cedolini.orv"));
   const TOrvFieldDefs& defs = FFieldManager.GetFieldDefs();
   FRecords = std::make_unique<TOrvDiskRecordManager>(*FPages, FFieldManager, 7);
   FRecords->Init(defs.GetMemoryRecordBufferSize(), defs.GetDiskRecordBufferSize(), 2);

@@ -12,6 +12,7 @@
 #include "engine/file/OrvDiskPageManager.h"
 #include "engine/file/OrvFreeSpaceManager.h"
 #include "engine/foundations/OrvStreams.h"
+#include "testing/DiskDatabase.h"
 #include "testing/FaultFileSystem.h"
 #include "testing/RaisedErrors.h"
 #include "testing/ScratchFolder.h"
@@ -328,10 +329,7 @@ TEST_F(DiskRecordManagerTest, AFailedAddLeavesCountAndStateAsTheyWere) {
   // Reopened, no page is cached: the index must be read from a file that fails every read.
   testing::TFaultFileSystem faults;
   testing::TFileSystemOverride installed(faults);
-  FPages = std::make_unique<TOrvDiskPageManager>();
-  TOrvPassword password;
-  bool readOnly = false, repairNeeded = false, multiUser = false;
-  FPages->OpenDatabase(FFileName, password, readOnly, repairNeeded, true, multiUser);
+  FPages = testing::OpenDatabaseAlone(FFileName);
   TOrvMemoryStream metadata;
   FRecords->SaveMetadata(metadata);
   metadata.SetPosition(0);
