@@ -351,7 +351,7 @@ TEST_F(DiskBlobManagerTest, AFailingReadLeavesNoCache) {
   FBlobs->LoadMetadata(metadata);
 
   faults.FailReadsFrom(faults.GetReadCount() + 3);  // the first page reads, a later one fails
-  EXPECT_EQ(NativeErrorOf([&] { Load(id); }), 10464);  // the header chain's read error
+  EXPECT_EQ(NativeErrorOf([&] { Load(id); }), 20299);  // a page the cache cannot read
   EXPECT_EQ(FBlobs->GetBlobCacheCount(), 0);
   faults.FailReadsFrom(0);
   EXPECT_EQ(Load(id), value);

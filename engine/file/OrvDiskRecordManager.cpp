@@ -236,8 +236,8 @@ bool TOrvDiskRecordManager::IsValidRecordPage(const TOrvPage& page) const {
          header.ObjectID == FTableID;
 }
 
-bool IsDataPageNo(TOrvDiskPageManager& pageManager, int32_t pageNo) {
-  return pageNo > 0 && pageNo < pageManager.GetPageCount() &&
+bool IsDataPageNo(TOrvDiskPageManager& pageManager, int32_t pageCount, int32_t pageNo) {
+  return pageNo > 0 && pageNo < pageCount &&
          !pageManager.GetFreeSpaceManager().IsSystemPage(pageNo);
 }
 
@@ -248,7 +248,7 @@ void TOrvDiskRecordManager::ReadEdgeRecord(int32_t sessionID, TOrvNavigationInfo
   if (!(last ? FRecordPageIndex->GetLastRecordPage(sessionID, pageNo)
              : FRecordPageIndex->GetFirstRecordPage(sessionID, pageNo)))
     return;
-  if (!IsDataPageNo(*LPageManager, pageNo)) return;
+  if (!IsDataPageNo(*LPageManager, LPageManager->GetPageCount(), pageNo)) return;
   TRecordPage page(*this, sessionID, pageNo, AnyPageType);
   if (!IsValidRecordPage(page.Page())) return;
   TOrvPageItemID recordID;
@@ -263,7 +263,7 @@ void TOrvDiskRecordManager::StepRecord(int32_t sessionID, TOrvNavigationInfo& na
                                        bool forward) {
   TOrvPageItemID recordID = navigationInfo.RecordID;
   bool onRecordPage = false;
-  if (IsDataPageNo(*LPageManager, recordID.PageNo)) {
+  if (IsDataPageNo(*LPageManager, LPageManager->GetPageCount(), recordID.PageNo)) {
     TRecordPage page(*this, sessionID, recordID.PageNo, AnyPageType);
     onRecordPage = IsValidRecordPage(page.Page());
     if (onRecordPage && (forward ? page.View().GetNextRecordID(recordID)
@@ -296,7 +296,7 @@ void TOrvDiskRecordManager::ReadCurrentRecord(int32_t sessionID,
                                               TOrvNavigationInfo& navigationInfo) {
   navigationInfo.GetRecordResult = grrError;
   const TOrvPageItemID recordID = navigationInfo.RecordID;
-  if (!IsDataPageNo(*LPageManager, recordID.PageNo)) return;
+  if (!IsDataPageNo(*LPageManager, LPageManager->GetPageCount(), recordID.PageNo)) return;
   TRecordPage page(*this, sessionID, recordID.PageNo, AnyPageType);
   if (!IsValidRecordPage(page.Page()) ||
       !page.View().GetRecordBuffer(recordID, FTempDiskRecordBuffer.Get()))

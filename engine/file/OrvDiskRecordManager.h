@@ -25,10 +25,11 @@ class TOrvDiskPageManager;
 class TOrvPage;
 class TStream;
 
-// Whether a page number can name a page of table data (a record, BLOB or list page): inside the
-// file, not page 0 and not a map page. A number from a record or a BLOB id that is not one is
-// never read through the cache.
-bool IsDataPageNo(TOrvDiskPageManager& pageManager, int32_t pageNo);
+// Whether a page number can name a page of table data (a record, BLOB or list page): below
+// pageCount (the file's, GetPageCount, which reads the header: callers take it once per walk), not
+// page 0 and not a map page. A number from a record or a BLOB id that is not one is never read
+// through the cache.
+bool IsDataPageNo(TOrvDiskPageManager& pageManager, int32_t pageCount, int32_t pageNo);
 
 class TOrvDiskRecordManager : public TOrvBaseRecordManager {
 public:

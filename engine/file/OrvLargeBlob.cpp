@@ -48,10 +48,11 @@ TLayout ReadLayout(TOrvDiskPageManager& pageManager, int32_t sessionID, int32_t 
     layout.Header = TOrvBlobHeader::Load(first->GetPageData());
     descriptor = TOrvBlobPageListDescriptor::Load(first->GetPageData() + DescriptorOffset);
   }
+  const int32_t pageCount = pageManager.GetPageCount();
   const int64_t dataSize = layout.Header.DataSize;
   if (dataSize + 24 < pageDataSize || dataSize > MaxDataSize ||
       descriptor.ListCount != DataPagesFor(dataSize, pageDataSize) ||
-      descriptor.ListCount > pageManager.GetPageCount())
+      descriptor.ListCount > pageCount)
     throw EOrvException(20424, "Invalid BLOB size. PageNo=%d, DataSize=%d, ListCount=%d",
                         {firstPageNo, static_cast<long long>(dataSize), descriptor.ListCount});
 
@@ -60,7 +61,7 @@ TLayout ReadLayout(TOrvDiskPageManager& pageManager, int32_t sessionID, int32_t 
   int32_t listPageNo = descriptor.ListPageNo;
   int32_t offset = descriptor.ListOffset;
   while (static_cast<int32_t>(layout.DataPages.size()) < descriptor.ListCount) {
-    if (!IsDataPageNo(pageManager, listPageNo) || !listPages.insert(listPageNo).second ||
+    if (!IsDataPageNo(pageManager, pageCount, listPageNo) || !listPages.insert(listPageNo).second ||
         offset > pageDataSize)
       RaiseBadList(firstPageNo, listPageNo);
     layout.ListPages.push_back(listPageNo);
@@ -69,7 +70,7 @@ TLayout ReadLayout(TOrvDiskPageManager& pageManager, int32_t sessionID, int32_t 
            static_cast<int32_t>(layout.DataPages.size()) < descriptor.ListCount;
          offset += PageNoSize) {
       const auto pageNo = LoadValue<int32_t>(page->GetPageData() + offset);
-      if (!IsDataPageNo(pageManager, pageNo) || !listed.insert(pageNo).second ||
+      if (!IsDataPageNo(pageManager, pageCount, pageNo) || !listed.insert(pageNo).second ||
           (layout.DataPages.empty() && pageNo != firstPageNo))
         RaiseBadList(firstPageNo, listPageNo);
       layout.DataPages.push_back(pageNo);
