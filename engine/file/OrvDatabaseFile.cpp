@@ -448,6 +448,8 @@ bool TOrvDatabaseFile::FindSignature(int64_t& offset) {
     const int64_t size = GetSize();
     for (int64_t blockStart = 0; !found && blockStart < size; blockStart += kSearchStep) {
       const int64_t read = PlainRead(block.Get(), kSearchBlockSize, blockStart);
+      // A failed read is an error, never "no database here": only the file's end stops the scan.
+      if (read < 0) RaiseTransferError(kReadError, 0, blockStart, kSearchBlockSize);
       for (int64_t i = 0; i + kCandidateSize <= read; ++i) {
         if (bytes[i] == OrvDatabaseSignature[0] &&
             std::memcmp(bytes + i, OrvDatabaseSignature, OrvDatabaseSignatureSize) == 0 &&

@@ -487,6 +487,20 @@ TEST_F(DatabaseFileFaultTest, AFailingReadFailsThePlainReadAndRaisesInTheRaising
       << error.Message;
 }
 
+TEST_F(DatabaseFileFaultTest, AReadFailingDuringTheSignatureSearchRaisesAndKeepsThePosition) {
+  const TBytes data = Counting(20000);
+  File.WriteBuffer(data.data(), 20000, 0, 10462);
+  File.SetPosition(777);
+  Faults.FailReadsFrom(Faults.GetCount(TFileOp::Read) + 1, EIO);
+  int64_t offset = 42;
+  const EOrvException error = Raised([&] { File.FindSignature(offset); });
+  EXPECT_EQ(error.NativeError, 30372);
+  EXPECT_NE(error.Message.find("ErrorCode:5. ErrorMessage: Input/output error"), std::string::npos)
+      << error.Message;
+  EXPECT_EQ(offset, 42);
+  EXPECT_EQ(File.GetPosition(), 777);
+}
+
 TEST_F(DatabaseFileFaultTest, AFailingFlushIsTriedOnceMoreThenRaises) {
   Faults.FailOnly(TFileOp::Flush, 1, EIO);
   File.FlushFileBuffers();

@@ -539,14 +539,14 @@ void TOrvDiskPageManager::ApplyChanges(int32_t sessionID) {
 
 // ---- Lock bytes ----------------------------------------------------------------------------
 
-bool TOrvDiskPageManager::LockFileByte(int64_t offset) {
+bool TOrvDiskPageManager::LockFileByte(int64_t offset, int32_t count) {
   TFileAccess access(*this);
-  return FDatabaseFile->LockByte(offset, 1);
+  return FDatabaseFile->LockByte(offset, count);
 }
 
-bool TOrvDiskPageManager::UnlockFileByte(int64_t offset) {
+bool TOrvDiskPageManager::UnlockFileByte(int64_t offset, int32_t count) {
   TFileAccess access(*this);
-  return FDatabaseFile->UnlockByte(offset, 1);
+  return FDatabaseFile->UnlockByte(offset, count);
 }
 
 bool TOrvDiskPageManager::LockFreeSpaceManager() {
@@ -595,6 +595,12 @@ bool TOrvDiskPageManager::LockPageByte(int32_t pageNo, uint16_t offset) {
 }
 bool TOrvDiskPageManager::UnlockPageByte(int32_t pageNo, uint16_t offset) {
   return UnlockFileByte(GetPageOffset(pageNo) + offset);
+}
+bool TOrvDiskPageManager::LockPageRegion(int32_t pageNo, uint16_t offset, uint16_t count) {
+  return LockFileByte(GetPageOffset(pageNo) + offset, count);
+}
+bool TOrvDiskPageManager::UnlockPageRegion(int32_t pageNo, uint16_t offset, uint16_t count) {
+  return UnlockFileByte(GetPageOffset(pageNo) + offset, count);
 }
 bool TOrvDiskPageManager::IsPageByteLocked(int32_t pageNo, uint16_t offset) {
   TFileAccess access(*this);

@@ -128,6 +128,9 @@ public:
   bool UnlockPageByte(int32_t pageNo, uint16_t offset);
   bool IsPageByteLocked(int32_t pageNo, uint16_t offset);
   bool IsPageRegionLocked(int32_t pageNo, uint16_t offset, uint16_t count);
+  // count bytes of a page as one range, taken or released together.
+  bool LockPageRegion(int32_t pageNo, uint16_t offset, uint16_t count);
+  bool UnlockPageRegion(int32_t pageNo, uint16_t offset, uint16_t count);
 
   // The next object id of the file (30399 closed, 30401 when its lock byte stays held). A
   // read-only opener writes nothing and adds a random offset below 10000.
@@ -182,8 +185,8 @@ private:
   bool IsMapPage(int32_t pageNo) const;
   // True when the page's data is stored encrypted.
   bool IsPageEncrypted(const TOrvPage& page) const;
-  bool LockFileByte(int64_t offset);
-  bool UnlockFileByte(int64_t offset);
+  bool LockFileByte(int64_t offset, int32_t count = 1);
+  bool UnlockFileByte(int64_t offset, int32_t count = 1);
 
   std::unique_ptr<TOrvDatabaseFreeSpaceManager> FDatabaseFreeSpaceManager;
   std::unique_ptr<TOrvDatabaseFile> FDatabaseFile;

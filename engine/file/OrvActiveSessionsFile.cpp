@@ -1,0 +1,132 @@
+#include "engine/file/OrvActiveSessionsFile.h"
+
+#include <algorithm>
+
+#include "engine/file/OrvDiskFileLayout.h"
+#include "engine/file/OrvDiskPageManager.h"
+#include "engine/foundations/OrvExcept.h"
+
+namespace orv {
+
+TOrvActiveSessionsFile::TOrvActiveSessionsFile(TOrvDiskPageManager& pageManager)
+    : LPageManager(&pageManager) {}
+
+int32_t TOrvActiveSessionsFile::CreateFile(int32_t maxSessionCount) {
+  TOrvInternalDBDirectAccessFile file(*LPageManager, ptActiveSessionList);
+  file.CreateFile(maxSessionCount);
+  return file.GetStartPageNo();
+}
+
+void TOrvActiveSessionsFile::OpenFile(int32_t startPageNo) {
+  auto handle =
+      std::make_unique<TOrvInternalDBDirectAccessFile>(*LPageManager, ptActiveSessionList);
+  handle->OpenFile(startPageNo);
+  FMaxSessionCount = std::min(handle->GetSize(), handle->GetFileSize());
+  FHandle = std::move(handle);
+}
+
+void TOrvActiveSessionsFile::CloseFile() {
+  FHandle.reset();
+  FMaxSessionCount = 0;
+}
+
+TOrvInternalDBDirectAccessFile& TOrvActiveSessionsFile::Handle() const {
+  if (!FHandle) throw EOrvException(20414, "Active sessions file is not opened.");
+  return *FHandle;
+}
+
+int32_t TOrvActiveSessionsFile::GetStartPageNo() const { return Handle().GetStartPageNo(); }
+
+void TOrvActiveSessionsFile::LockSessions() {
+  TOrvInternalDBDirectAccessFile& handle = Handle();
+  if (!TryLock(OrvLockTryCount, OrvLockDelayMS, [&handle] { return handle.LockFile(); }))
+    throw EOrvException(20410, "Cannot lock sessions file");
+}
+
+void TOrvActiveSessionsFile::UnlockSessions(int32_t errorCode) {
+  if (!Handle().UnlockFile()) throw EOrvException(errorCode, "Cannot unlock sessions file");
+}
+
+template <typename Work>
+auto TOrvActiveSessionsFile::WithSessionsLockIfFree(int32_t errorCode, Work work) {
+  TOrvInternalDBDirectAccessFile& handle = Handle();
+  const bool locked =
+      TryLock(OrvLockTryCount, OrvLockDelayMS, [&handle] { return handle.LockFile(); });
+  if (!locked) return work();
+  try {
+    auto result = work();
+    UnlockSessions(errorCode);
+    return result;
+  } catch (...) {
+    handle.UnlockFile();
+    throw;
+  }
+}
+
+int32_t TOrvActiveSessionsFile::MultiUserConnect() {
+  if (!LPageManager->GetMultiUser()) return 0;
+  LockSessions();
+  int32_t sessionID = -1;
+  try {
+    for (int32_t byteNo = 0; byteNo < FMaxSessionCount && sessionID < 0; ++byteNo)
+      if (FHandle->LockByte(byteNo)) sessionID = byteNo;
+  } catch (...) {
+    FHandle->UnlockFile();
+    throw;
+  }
+  if (sessionID < 0) {
+    UnlockSessions(20093);
+    throw EOrvException(20094,
+                        "Cannot connect session. Maximum connections quantity exceeded or database "
+                        "is open in single-user mode");
+  }
+  try {
+    UnlockSessions(20093);
+  } catch (...) {
+    FHandle->UnlockByte(sessionID);
+    throw;
+  }
+  return sessionID;
+}
+
+void TOrvActiveSessionsFile::MultiUserDisconnect(int32_t sessionID) {
+  if (!LPageManager->GetMultiUser()) return;
+  WithSessionsLockIfFree(20096, [&] {
+    if (!FHandle->UnlockByte(sessionID)) throw EOrvException(20095, "Cannot disconnect session");
+    return 0;
+  });
+}
+
+bool TOrvActiveSessionsFile::SingleUserConnect() {
+  LockSessions();
+  bool connected;
+  try {
+    connected =
+        !FHandle->IsRegionLocked(0, FMaxSessionCount) && FHandle->LockRegion(0, FMaxSessionCount);
+  } catch (...) {
+    FHandle->UnlockFile();
+    throw;
+  }
+  try {
+    UnlockSessions(20240);
+  } catch (...) {
+    if (connected) FHandle->UnlockRegion(0, FMaxSessionCount);
+    throw;
+  }
+  return connected;
+}
+
+void TOrvActiveSessionsFile::SingleUserDisconnect() {
+  WithSessionsLockIfFree(20241, [&] { return FHandle->UnlockRegion(0, FMaxSessionCount); });
+}
+
+int32_t TOrvActiveSessionsFile::GetDBFileConnectionsCount() {
+  return WithSessionsLockIfFree(30484, [&] {
+    int32_t count = 0;
+    for (int32_t byteNo = 0; byteNo < FMaxSessionCount; ++byteNo)
+      if (FHandle->IsByteLocked(byteNo)) ++count;
+    return count;
+  });
+}
+
+}  // namespace orv
