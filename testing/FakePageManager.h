@@ -38,6 +38,8 @@ public:
   std::map<int32_t, std::vector<uint8_t>> Stored;  // the bytes last written of each number
   std::vector<int32_t> DoubleFrees;                // numbers given back while not in use
 
+  using TOrvPageManager::SetPageCount;
+
 protected:
   void InternalAddPage(TOrvPage& page) override {
     Hook(opAdd, -1);

@@ -83,9 +83,15 @@ bool TOrvBTreePageIndex::GetPriorPosition(int32_t sessionID, TOrvKeyPath& positi
 }
 
 bool TOrvBTreePageIndex::FindPage(int32_t sessionID, int32_t pageNo, TOrvKeyPath& position) {
+  return FindPageByCondition(sessionID, pageNo, scEqual, true, position);
+}
+
+bool TOrvBTreePageIndex::FindPageByCondition(int32_t sessionID, int32_t pageNo,
+                                             TOrvSearchCondition condition, bool first,
+                                             TOrvKeyPath& position) {
   TOrvBTreePagePtr root = GetRoot(sessionID, 20117);
-  return root->FindByCondition(sessionID, true, reinterpret_cast<const uint8_t*>(&pageNo),
-                               scEqual, position);
+  return root->FindByCondition(sessionID, first, reinterpret_cast<const uint8_t*>(&pageNo),
+                               condition, position);
 }
 
 TOrvBTreePagePtr TOrvBTreePageIndex::GetLeafAt(int32_t sessionID, const TOrvKeyPath& position,
@@ -256,6 +262,15 @@ bool TOrvBTreeRecordPageIndex::GetNextRecordPage(int32_t sessionID, int32_t curr
 bool TOrvBTreeRecordPageIndex::GetPriorRecordPage(int32_t sessionID, int32_t currentPageNo,
                                                   int32_t& priorPageNo) {
   return StepRecordPage(sessionID, currentPageNo, false, priorPageNo);
+}
+
+bool TOrvBTreeRecordPageIndex::GetRecordPageBeside(int32_t sessionID, int32_t pageNo,
+                                                   bool forward, int32_t& besidePageNo) {
+  TOrvKeyPath position;
+  if (!FindPageByCondition(sessionID, pageNo, forward ? scGreater : scLower, forward, position))
+    return false;
+  besidePageNo = GetPageNoAtPosition(sessionID, position);
+  return true;
 }
 
 void TOrvBTreeRecordPageIndex::GetRecordByRecNo(int32_t sessionID, int64_t recNo,

@@ -44,6 +44,10 @@ protected:
   bool GetPriorPosition(int32_t sessionID, TOrvKeyPath& position);
   // The entry of a page; no root: 20117.
   bool FindPage(int32_t sessionID, int32_t pageNo, TOrvKeyPath& position);
+  // The first (first true) or last entry whose page number meets the condition against pageNo;
+  // no root: 20117.
+  bool FindPageByCondition(int32_t sessionID, int32_t pageNo, TOrvSearchCondition condition,
+                           bool first, TOrvKeyPath& position);
   uint16_t GetValueAtPosition(int32_t sessionID, const TOrvKeyPath& position);
   void SetValueAtPosition(int32_t sessionID, const TOrvKeyPath& position, uint16_t value);
   int32_t GetPageNoAtPosition(int32_t sessionID, const TOrvKeyPath& position);
@@ -100,6 +104,9 @@ public:
   // The page after (before) a page of the index; 20104 (20105) when it has no entry.
   bool GetNextRecordPage(int32_t sessionID, int32_t currentPageNo, int32_t& nextPageNo);
   bool GetPriorRecordPage(int32_t sessionID, int32_t currentPageNo, int32_t& priorPageNo);
+  // The first page above pageNo (forward) or the last page below it, whether or not pageNo has an
+  // entry; false when there is none.
+  bool GetRecordPageBeside(int32_t sessionID, int32_t pageNo, bool forward, int32_t& besidePageNo);
   // Record numbers from 0 in page-index order. 20113 past the last record, 20114 for a page
   // without an entry.
   void GetRecordByRecNo(int32_t sessionID, int64_t recNo, int32_t& pageNo, int32_t& recNoOnPage);

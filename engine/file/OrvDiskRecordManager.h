@@ -1,0 +1,121 @@
+// TOrvDiskRecordManager: the records of one disk table, in fixed slots on record pages (page type
+// 10, ObjectID the table id; OrvSmallRecordPage.h), found through the table's record page index.
+// A record id is (record page, slot); a record keeps it for its whole life. Physical order is
+// page-number order, then slot order; record numbers (1-based) follow it.
+//
+// The record count and the table state live in memory; the table data saves and loads them in the
+// table's most-updated file (the 8-byte block below) and the index's root page number in the
+// table's metadata. The table state advances with every change of the records, wrapping from
+// MaxInt to 0.
+//
+// Every page is fetched and given back within the call. No lock of its own: the table data calls
+// it under the database's critical section.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/foundations/OrvMemory.h"
+#include "engine/storage/OrvBTreePageIndex.h"
+#include "engine/storage/OrvRecordManager.h"
+
+namespace orv {
+
+class TOrvDiskPageManager;
+class TOrvPage;
+class TStream;
+
+// Whether a page number can name a page of table data (a record, BLOB or list page): below
+// pageCount (the file's, GetPageCount, which reads the header: callers take it once per walk), not
+// page 0 and not a map page. A number from a record or a BLOB id that is not one is never read
+// through the cache.
+bool IsDataPageNo(TOrvDiskPageManager& pageManager, int32_t pageCount, int32_t pageNo);
+
+class TOrvDiskRecordManager : public TOrvBaseRecordManager {
+public:
+  // The index has no root until CreateRecordPageIndex or LoadMetadata; tableID marks the table's
+  // record pages.
+  TOrvDiskRecordManager(TOrvDiskPageManager& pageManager, TOrvBaseFieldManager& fieldManager,
+                        int32_t tableID);
+  ~TOrvDiskRecordManager() override;
+
+  // Called once before anything else: takes the record sizes, the scratch disk record and the slots
+  // per page; a disk record too large for one page raises 20174. Count and table state become 0.
+  void Init(int32_t recordBufferSize, int32_t diskRecordBufferSize, int32_t fieldCount);
+  // A new empty record page index, under the engine's own session (-2).
+  void CreateRecordPageIndex();
+  // The metadata block: the index's root page number (Int32).
+  void LoadMetadata(TStream& stream);
+  void SaveMetadata(TStream& stream) const;
+  // The most-updated block at buffer + offset, 8 bytes: TableState (Int32), then the record count
+  // as 32 bits (read back with a zero high half); offset advances by 8. A block that does not lie
+  // within bufferSize bytes raises 20420 and changes nothing.
+  void LoadMostUpdated(const void* buffer, int32_t bufferSize, int32_t& offset);
+  void SaveMostUpdated(void* buffer, int32_t bufferSize, int32_t& offset) const;
+  static constexpr int32_t MostUpdatedSize = 8;
+
+  // Removes every record page and empties the index; the count becomes 0 and the table state
+  // advances. Delete also drops the index.
+  void Empty(int32_t sessionID) override;
+  void Delete(int32_t sessionID);
+  // Writes the record into a page with a free slot (a new record page when none has one). False
+  // on any failure, with the count, the table state and the page as they were before the call.
+  bool AddRecord(int32_t sessionID, const void* recordBuffer, TOrvPageItemID& recordID) override;
+  // False when the slot holds no record; page errors pass to the caller.
+  bool UpdateRecord(int32_t sessionID, const void* recordBuffer,
+                    const TOrvPageItemID& recordID) override;
+  // A page left without records is removed. False when the slot holds no record.
+  bool DeleteRecord(int32_t sessionID, TOrvPageItemID& recordID) override;
+  // Navigation in physical order (TOrvBaseRecordManager). A record id whose page is no longer a
+  // record page of this table: grmNext continues with the first record page whose number is
+  // greater, grmPrior lands on the last record, grmCurrent answers grrError. A slot found but then
+  // unreadable raises 20145 / 20146 going forward and 20147 / 20148 going back.
+  void GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo& navigationInfo) override;
+  // By page number (signed), then slot.
+  int32_t CompareRecordID(const TOrvPageItemID& recordID1,
+                          const TOrvPageItemID& recordID2) override;
+  // Half the record count, whatever the record.
+  int64_t GetApproximateRecNo(int32_t sessionID, const TOrvPageItemID& recordID) override;
+
+  // 1-based record numbers in physical order and back. 20113 past the last record, 20146 when a
+  // page holds fewer records than its index entry says, 20114 for a page the index does not list.
+  void SetRecNo(int32_t sessionID, int64_t recNo, TOrvPageItemID& recordID);
+  void GetRecNo(int32_t sessionID, const TOrvPageItemID& recordID, int64_t& recNo);
+
+  // Repair: a new index of every used record page of this table found in the file, page by page;
+  // the count becomes the records on them. The old index's pages are freed (what cannot be read
+  // of a damaged old index stays allocated).
+  void RebuildRecordPageIndex(int32_t sessionID);
+  // 20292 when the index's counts do not sum to the record count.
+  void ValidateRecordPageIndex(int32_t sessionID);
+
+  int32_t GetMaxRecordsOnPage() const { return FMaxRecordsOnPage; }
+  int32_t GetDiskRecordBufferSize() const { return FDiskRecordBufferSize; }
+  int32_t GetTableID() const { return FTableID; }
+  TOrvBTreeRecordPageIndex& GetRecordPageIndex() { return *FRecordPageIndex; }
+
+private:
+  class TRecordPage;
+
+  // Whether the page counts as a record page of this table (see the .cpp).
+  bool IsValidRecordPage(const TOrvPage& page) const;
+  // The first (last) record of the table into the navigation info.
+  void ReadEdgeRecord(int32_t sessionID, TOrvNavigationInfo& navigationInfo, bool last);
+  // One step forward or back from the navigation info's record.
+  void StepRecord(int32_t sessionID, TOrvNavigationInfo& navigationInfo, bool forward);
+  void ReadCurrentRecord(int32_t sessionID, TOrvNavigationInfo& navigationInfo);
+  // Reads the record's slot on the view into the navigation info (code when the slot is free).
+  void ReadFound(const TRecordPage& page, const TOrvPageItemID& recordID,
+                 TOrvNavigationInfo& navigationInfo, int32_t code);
+  void NextTableState();
+
+  std::unique_ptr<TOrvBTreeRecordPageIndex> FRecordPageIndex;
+  TOrvDiskPageManager* LPageManager;
+  TOrvBaseFieldManager* LFieldManager;
+  int32_t FTableID;
+  int32_t FMaxRecordsOnPage = 0;
+  int32_t FDiskRecordBufferSize = 0;     // R
+  TOrvMemoryBlock FTempDiskRecordBuffer;  // R bytes: every conversion between the forms
+};
+
+}  // namespace orv
