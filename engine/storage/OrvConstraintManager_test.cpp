@@ -175,6 +175,24 @@ TEST_F(ConstraintManager, AnUpdateFailsOnlyOnAnotherRecordsKey) {
   EXPECT_EQ(NativeErrorOf(checkUpdate), 30319);
 }
 
+TEST_F(ConstraintManager, ACheckWithOnlyAMaximumTakesUpToIt) {
+  TOrvBaseConstraintManager constraints(&FTable);
+  TOrvConstraintDefCheck* check = constraints.GetConstraintDefs().AddCheck();
+  check->SetName("UP_TO_65");
+  check->SetColumnName("AGE");
+  check->GetMaxValue().SetAsInteger(65);
+  constraints.LinkObjectIds();
+  auto checkAge = [&](int32_t age) {
+    Fill(2, "BRUNO", age);
+    return constraints.CheckConstraints(0, FCursor->GetCurrentRecordBuffer(), nullptr, true,
+                                        TOrvPageItemID(), false, true);
+  };
+  EXPECT_TRUE(checkAge(0));
+  EXPECT_TRUE(checkAge(65));
+  EXPECT_TRUE(checkAge(-1));  // NULL
+  EXPECT_FALSE(checkAge(66));
+}
+
 TEST_F(ConstraintManager, APrimaryKeyIsNullOnlyWhenEveryColumnIs) {
   TOrvBaseConstraintManager constraints(&FTable);
   TOrvConstraintDefPrimary* primary = constraints.GetConstraintDefs().AddPK();
