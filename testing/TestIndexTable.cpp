@@ -12,7 +12,8 @@ TTestIndexTable::TTestIndexTable() : TOrvTableData(&FDatabase) {
   FFieldManager = std::make_unique<TOrvBaseFieldManager>(this);
 }
 
-TTestIndexTable::~TTestIndexTable() = default;
+// The index manager goes before the pages its indexes live on.
+TTestIndexTable::~TTestIndexTable() { FIndexManager.reset(); }
 
 void TTestIndexTable::AddField(const std::string& name, TOrvBaseFieldType type, int32_t size) {
   TOrvFieldDef* field = FFieldManager->GetFieldDefs().AddCreated();

@@ -48,7 +48,6 @@ private:
   TTestDatabaseData FDatabase;
   TOrvMemoryPageManager FPages;
   TOrvMemoryPageManager FTemporaryPages;
-  std::unique_ptr<TOrvBaseIndexManager> FIndexManager;
 };
 
 // A cursor of one session on a test table, with record verbs over its current record buffer.

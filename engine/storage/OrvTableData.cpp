@@ -1,10 +1,25 @@
 #include "engine/storage/OrvTableData.h"
 
 #include "engine/foundations/OrvStreams.h"
+#include "engine/storage/OrvIndex.h"
+#include "engine/storage/OrvIndexManager.h"
 #include "engine/foundations/OrvTypes.h"
 #include "platform/os/Exception.h"
 
 namespace orv {
+
+TOrvTableData::TOrvTableData(TOrvDatabaseData* databaseData) : FDatabaseData(databaseData) {}
+TOrvTableData::~TOrvTableData() = default;
+
+bool TOrvTableData::IsUniqueConstraintFailed(int32_t sessionID, int32_t indexID,
+                                             const void* newRecordBuffer,
+                                             const void* oldRecordBuffer, bool toInsert,
+                                             const TOrvPageItemID&) {
+  if (FRecordManager->GetRecordCount() == 0) return false;
+  TOrvIndex& index = FIndexManager->OpenIndex(indexID);
+  return toInsert ? !index.CanInsertRecord(sessionID, newRecordBuffer)
+                  : !index.CanUpdateRecord(sessionID, oldRecordBuffer, newRecordBuffer);
+}
 
 void TOrvTableData::CreateRecordManager() { throw EAbstractError(); }
 void TOrvTableData::CreateTable(TOrvCursor&, const TOrvFieldDefs&, const TOrvIndexDefs&,

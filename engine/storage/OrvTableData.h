@@ -18,6 +18,7 @@
 
 namespace orv {
 
+class TOrvBaseIndexManager;
 class TOrvConstraintDefs;
 class TOrvCursor;
 class TOrvDatabaseData;
@@ -35,8 +36,8 @@ struct TOrvPartialTemporaryBLOBDescriptor {
 
 class TOrvTableData {
 public:
-  explicit TOrvTableData(TOrvDatabaseData* databaseData) : FDatabaseData(databaseData) {}
-  virtual ~TOrvTableData() = default;
+  explicit TOrvTableData(TOrvDatabaseData* databaseData);
+  virtual ~TOrvTableData();
   TOrvTableData(const TOrvTableData&) = delete;
   TOrvTableData& operator=(const TOrvTableData&) = delete;
 
@@ -87,12 +88,20 @@ public:
   // The last autoinc value given to the session; 0 at base level.
   virtual int64_t LastAutoincValue(int32_t fieldNo, TOrvBaseSession& session);
 
+  // The duplicate test of a UNIQUE or PRIMARY KEY constraint: true when the index indexID already
+  // holds another record with the new record's key (for an update only when the key changes);
+  // false while the table has no records. currentRecordID is not needed by the index's test.
+  bool IsUniqueConstraintFailed(int32_t sessionID, int32_t indexID, const void* newRecordBuffer,
+                                const void* oldRecordBuffer, bool toInsert,
+                                const TOrvPageItemID& currentRecordID);
+
   TOrvDatabaseData* GetDatabaseData() const { return FDatabaseData; }
   TOrvPageManager* GetPageManager() const { return FPageManager; }
   const std::string& GetTableName() const { return FTableName; }
   void SetTableName(const std::string& value) { FTableName = value; }
   TOrvBaseFieldManager* GetFieldManager() const { return FFieldManager.get(); }
   TOrvBaseRecordManager* GetRecordManager() const { return FRecordManager.get(); }
+  TOrvBaseIndexManager* GetIndexManager() const { return FIndexManager.get(); }
   const std::vector<TOrvCursor*>& GetCursorList() const { return FCursorList; }
   bool GetIsRepairing() const { return FIsRepairing; }
   void SetIsRepairing(bool value) { FIsRepairing = value; }
@@ -109,6 +118,8 @@ protected:
   std::string FTableName;           // compared case-insensitively by the database data
   std::unique_ptr<TOrvBaseFieldManager> FFieldManager;
   std::unique_ptr<TOrvBaseRecordManager> FRecordManager;
+  // Engines that keep index pages of their own release the index manager before those pages.
+  std::unique_ptr<TOrvBaseIndexManager> FIndexManager;
   std::vector<TOrvCursor*> FCursorList;  // cursors that have the table open
   bool FDisableTempFiles = false;        // no temporary files for this table's work
 };
