@@ -233,9 +233,12 @@ void TOrvSQLExpression::AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
   FRootExprNode->AdjustOperandTypes();
 }
 
-void TOrvSQLExpression::AssignCursor(TOrvCursor* cursor, void*, TOrvCursor*) {
+void TOrvSQLExpression::AssignCursor(TOrvCursor* cursor, void* parentQueryAO,
+                                     TOrvCursor* parentCursor) {
   if (!cursor) throw EOrvException(30202, "Value is Null");
-  throw EOrvException(30035, "Not implemented yet");
+  if (!FRootExprNode) return;
+  FRootExprNode->AssignCursor(cursor, parentQueryAO, parentCursor);
+  FRootExprNode->AdjustOperandTypes();
 }
 
 void TOrvSQLExpression::AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields) {

@@ -7,7 +7,8 @@
 //
 // Binding: a cursor's columns are its field definitions read from its record buffer. The parse
 // entries that take field definitions (filters, Locate, match probes) bind each column as they
-// build it; AssignFieldDefs binds a parsed tree; AssignCursorBuffer points it at a record.
+// build it; AssignFieldDefs binds a parsed tree to field definitions, AssignCursor to a cursor's
+// fields and current record; AssignCursorBuffer points it at another record.
 //
 // A sub-query or LASTAUTOINC needs a query dataset to run in; no parse entry here has one, so
 // both raise 20462 "'%s' is not allowed in this expression at line %d, column %d".
@@ -79,8 +80,9 @@ public:
   // Binds the column references by name: physical definitions first, then the visible ones.
   void AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
                        const TOrvFieldDefs* visibleFieldDefs = nullptr);
-  // The cursor binding waits for the engine cursor: 30202 "Value is Null" for nil, 30035 "Not
-  // implemented yet" otherwise.
+  // Binds the column references to the cursor's fields (physical, then visible names), else to
+  // the parent cursor's, and points each at the current record buffer of its cursor. 30202
+  // "Value is Null" for a nil cursor; 30115 "Field '%s' not found" for a column in neither.
   void AssignCursor(TOrvCursor* cursor, void* parentQueryAO, TOrvCursor* parentCursor) override;
   void AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields) override;
 
