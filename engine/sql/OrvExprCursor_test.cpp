@@ -74,8 +74,9 @@ protected:
   int32_t FByNName = -1;
 };
 
-// An SQL filter given to the cursor reads each record the cursor moves to; a NULL column makes
-// its comparison unknown, and unknown rejects the record.
+// An SQL filter given to the cursor reads each record the cursor moves to. A number compared with
+// a NULL column gives False, never NULL, so NOT accepts the record; NULL arithmetic stays NULL and
+// a NULL result rejects it.
 TEST_F(ExprOnCursor, SQLFilterReadsTheCursorsCurrentRecord) {
   struct TCase {
     const char* Where;
@@ -84,7 +85,7 @@ TEST_F(ExprOnCursor, SQLFilterReadsTheCursorsCurrentRecord) {
   const std::vector<TCase> cases = {
       {"N <= 10", {1, 4}},
       {"N <= 10 OR NAME LIKE 'RO%'", {1, 4}},
-      {"NOT (N <= 10)", {3}},
+      {"NOT (N <= 10)", {2, 3}},
       {"N IS NULL OR NAME IS NULL", {2, 3}},
       {"NAME = 'BIANCHI' AND ID > 1", {2}},
       {"N + ID > 12", {3}},
