@@ -60,7 +60,7 @@ protected:
     return FTable.Indexes().CreateIndex(FCursor.get(), def);
   }
   // The IDs of the records the expression accepts, read through the cursor in ID order.
-  std::vector<int32_t> Accepted(TOrvExpression& expression) {
+  std::vector<int32_t> Accepted(TOrvBaseExpression& expression) {
     std::vector<int32_t> ids;
     FCursor->First();
     while (FCursor->Move(FByID, grmNext) == grrOK)
@@ -100,7 +100,7 @@ TEST_F(ExprOnCursor, SQLFilterReadsTheCursorsCurrentRecord) {
 
 // A Locate probe compares two-valued: a NULL key finds the records whose column is NULL.
 TEST_F(ExprOnCursor, LocateProbeOverTheCursor) {
-  TOrvSQLExpression expression;
+  TOrvExpression expression;
   expression.ParseForLocate(FCursor->GetFieldDefs(), "N;NAME",
                             {TVariant::Null(), TVariant::FromString(AnsiString("BIANCHI"))},
                             true, false, false);

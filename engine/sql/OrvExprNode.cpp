@@ -102,10 +102,10 @@ bool TOrvExprTreeNode::CanUseIndex(int32_t, TOrvSearchCondition, const TOrvIndex
 }
 
 void TOrvExprTreeNode::AddAsIndexScanCondition(TOrvScanSearchConditionArray&, const TOrvIndexDef&,
-                                               TOrvSQLExpression&) {}
+                                               TOrvExpression&) {}
 
 void TOrvExprTreeNode::ExtendIndexScanCondition(TOrvScanSearchCondition&, const TOrvIndexDef&,
-                                                TOrvSQLExpression&) {}
+                                                TOrvExpression&) {}
 
 // Constants.
 

@@ -26,7 +26,7 @@ class TOrvFieldDefs;
 class TOrvIndexDef;
 class TOrvScanSearchCondition;
 class TOrvScanSearchConditionArray;
-class TOrvSQLExpression;
+class TOrvExpression;
 
 class TOrvExprTreeNode : public TOrvExprNode {
 public:
@@ -78,10 +78,10 @@ public:
   virtual bool CanUseIndex(int32_t indexColumnNo, TOrvSearchCondition conditionSearchOperator,
                            const TOrvIndexDef& indexDef, int32_t sessionID);
   virtual void AddAsIndexScanCondition(TOrvScanSearchConditionArray& scanConditions,
-                                       const TOrvIndexDef& indexDef, TOrvSQLExpression& expression);
+                                       const TOrvIndexDef& indexDef, TOrvExpression& expression);
   virtual void ExtendIndexScanCondition(TOrvScanSearchCondition& scanCondition,
                                         const TOrvIndexDef& indexDef,
-                                        TOrvSQLExpression& expression);
+                                        TOrvExpression& expression);
 
   std::vector<std::unique_ptr<TOrvExprTreeNode>> Children;
   TOrvDataOperator Operator;
