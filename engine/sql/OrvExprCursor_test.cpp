@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/sql/OrvExprNode.h"
 #include "engine/sql/OrvExpressions.h"
 #include "engine/storage/OrvIndex.h"
 #include "engine/storage/OrvScanConditions.h"
@@ -145,6 +146,21 @@ TEST_F(ExprOnCursor, ColumnsOfTheParentCursor) {
   EXPECT_EQ(Accepted(*expression), (std::vector<int32_t>{1, 3}));
   parent.SetNull("LIMITE");
   EXPECT_EQ(Accepted(*expression), (std::vector<int32_t>{}));
+
+  // An outer reference is sought only in the parent cursor; without one it stays for the parent
+  // query to bind, and it follows the buffer given for outer references.
+  auto outer = testing::ParseCondition("N >= LIMITE");
+  auto& limit = static_cast<TOrvExprNodeField&>(outer->GetRoot()->Child(1));
+  limit.FGetFromParent = true;
+  outer->AssignCursor(FCursor.get(), nullptr, nullptr);
+  EXPECT_FALSE(limit.IsBound());
+  outer->AssignCursor(FCursor.get(), nullptr, &parent);
+  EXPECT_TRUE(limit.IsBound());
+  parent.SetInt("LIMITE", 30);
+  EXPECT_EQ(Accepted(*outer), (std::vector<int32_t>{3}));
+  const uint8_t* parentRecord = limit.LRecordBuffer;
+  outer->AssignCursorBuffer(FCursor->GetCurrentRecordBuffer(), false);
+  EXPECT_EQ(limit.LRecordBuffer, parentRecord) << "inner buffers leave outer references alone";
 }
 
 // Conditions over the cursor's indexes hold their key in the layout of the cursor's records: the
