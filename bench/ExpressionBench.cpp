@@ -47,7 +47,7 @@ void BM_ParseWhereClause(benchmark::State& state) {
   lexer.GetNextCommand();
   for (auto _ : state) {
     lexer.SetCurrentTokenNo(0);
-    TOrvSQLExpression expression;
+    TOrvExpression expression;
     expression.ParseForBooleanExpression(lexer);
     benchmark::DoNotOptimize(expression.GetRoot());
   }
@@ -91,7 +91,7 @@ void BM_TestRecord(benchmark::State& state) {
   FillParams(params);
   TOrvLexer lexer(kWhere, &params, false);
   lexer.GetNextCommand();
-  TOrvSQLExpression expression;
+  TOrvExpression expression;
   expression.ParseForBooleanExpression(lexer);
   expression.AssignFieldDefs(fields);
   expression.AssignCursorBuffer(record.data(), false);

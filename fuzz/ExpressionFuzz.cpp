@@ -123,7 +123,7 @@ bool Step(const std::function<void()>& step) {
   }
 }
 
-std::string CheckExpression(TOrvSQLExpression& expression, TFuzzTable& table) {
+std::string CheckExpression(TOrvExpression& expression, TFuzzTable& table) {
   if (!Step([&] { expression.AssignFieldDefs(table.Fields); })) return {};
   for (auto& record : table.Records) {
     expression.AssignCursorBuffer(record.data(), false);
@@ -173,7 +173,7 @@ bool FuzzExpression(const uint8_t* data, size_t size, std::string& failure) {
     TOrvSQLParams params;
     FillParams(params);
     for (const bool condition : {true, false}) {
-      TOrvSQLExpression expression;
+      TOrvExpression expression;
       const bool parsed = Step([&] {
         TOrvLexer lexer(text, &params, false);
         if (!lexer.GetNextCommand()) return;
@@ -184,12 +184,12 @@ bool FuzzExpression(const uint8_t* data, size_t size, std::string& failure) {
       failure = CheckExpression(expression, table);
       if (!failure.empty()) return false;
     }
-    TOrvSQLExpression filter;
+    TOrvExpression filter;
     if (Step([&] { filter.ParseForFilter(table.Fields, text, caseInsensitive, partialKey); })) {
       failure = CheckExpression(filter, table);
       if (!failure.empty()) return false;
     }
-    TOrvSQLExpression defaultValue;
+    TOrvExpression defaultValue;
     Step([&] {
       if (defaultValue.ParseForDefaultValueExpression(text)) defaultValue.GetValue(true);
     });

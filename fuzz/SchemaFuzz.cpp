@@ -18,7 +18,7 @@ using TBytesStream = TOrvBytesStream<std::vector<uint8_t>>;
 // Services under which every DEFAULT text is a constant: no expression is ever made.
 class TConstantDefaults : public TOrvExpressionServices {
 public:
-  std::unique_ptr<TOrvExpression> CreateExpression() override {
+  std::unique_ptr<TOrvBaseExpression> CreateExpression() override {
     throw EOrvException(20320, "SQL engine services are not installed");
   }
   bool IsDefaultValueExpression(const TOrvVariant&) override { return false; }

@@ -9,11 +9,11 @@ namespace orv::testing {
 namespace {
 
 template <typename Parse>
-std::unique_ptr<TOrvSQLExpression> ParseWith(const std::string& text,
+std::unique_ptr<TOrvExpression> ParseWith(const std::string& text,
                                              const TOrvSQLParams* params, Parse parse) {
   TOrvLexer lexer(text, params, false);
   lexer.GetNextCommand();
-  auto expression = std::make_unique<TOrvSQLExpression>();
+  auto expression = std::make_unique<TOrvExpression>();
   parse(*expression, lexer);
   return expression;
 }
@@ -29,16 +29,16 @@ std::string OrError(Call call) {
 
 }  // namespace
 
-std::unique_ptr<TOrvSQLExpression> ParseCondition(const std::string& text,
+std::unique_ptr<TOrvExpression> ParseCondition(const std::string& text,
                                                   const TOrvSQLParams* params) {
-  return ParseWith(text, params, [](TOrvSQLExpression& expression, TOrvLexer& lexer) {
+  return ParseWith(text, params, [](TOrvExpression& expression, TOrvLexer& lexer) {
     expression.ParseForBooleanExpression(lexer);
   });
 }
 
-std::unique_ptr<TOrvSQLExpression> ParseValue(const std::string& text,
+std::unique_ptr<TOrvExpression> ParseValue(const std::string& text,
                                               const TOrvSQLParams* params) {
-  return ParseWith(text, params, [](TOrvSQLExpression& expression, TOrvLexer& lexer) {
+  return ParseWith(text, params, [](TOrvExpression& expression, TOrvLexer& lexer) {
     expression.ParseForValueExpression(lexer);
   });
 }

@@ -16,9 +16,9 @@ namespace orv::testing {
 
 // The expression parsed from text: a condition (ParseForBooleanExpression) or a value
 // (ParseForValueExpression), from the first command of a lexer over text with the parameters.
-std::unique_ptr<TOrvSQLExpression> ParseCondition(const std::string& text,
+std::unique_ptr<TOrvExpression> ParseCondition(const std::string& text,
                                                   const TOrvSQLParams* params = nullptr);
-std::unique_ptr<TOrvSQLExpression> ParseValue(const std::string& text,
+std::unique_ptr<TOrvExpression> ParseValue(const std::string& text,
                                               const TOrvSQLParams* params = nullptr);
 
 // The tree's dump (ExprTreeDump.h), or "E<code>" for the engine error the parse raised.

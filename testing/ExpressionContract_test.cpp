@@ -43,7 +43,7 @@ struct TSQLSide {
     InstallExpressionServices(nullptr);
     return result;
   }
-  TOrvSQLExpression Expression;
+  TOrvExpression Expression;
   bool ParseCondition(const std::string& text) {
     TOrvLexer lexer(text, nullptr, false);
     if (!lexer.GetNextCommand()) return false;
@@ -87,7 +87,7 @@ TYPED_TEST_SUITE(ExpressionContract, Sides);
 
 TYPED_TEST(ExpressionContract, AnEmptyExpression) {
   TypeParam side;
-  TOrvExpression& expression = side.Expression;
+  TOrvBaseExpression& expression = side.Expression;
   EXPECT_TRUE(expression.IsEmpty());
   EXPECT_EQ(expression.GetValue(true), nullptr);
   EXPECT_EQ(NativeErrorOf([&] { expression.GetResult(); }), 30110);
@@ -97,7 +97,7 @@ TYPED_TEST(ExpressionContract, AnEmptyExpression) {
 
 TYPED_TEST(ExpressionContract, DefaultTexts) {
   TypeParam side;
-  TOrvExpression& expression = side.Expression;
+  TOrvBaseExpression& expression = side.Expression;
   EXPECT_FALSE(expression.ParseForDefaultValueExpression(""));
   EXPECT_FALSE(expression.ParseForDefaultValueExpression("1 2"));
   ASSERT_TRUE(expression.ParseForDefaultValueExpression("1 + 2 + 3"));

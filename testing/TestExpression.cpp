@@ -517,7 +517,7 @@ void TTestExpression::Evaluate(const TTestExprNode& node, TOrvVariant& result) {
   }
 }
 
-std::unique_ptr<TOrvExpression> TTestExpressionServices::CreateExpression() {
+std::unique_ptr<TOrvBaseExpression> TTestExpressionServices::CreateExpression() {
   return std::make_unique<TTestExpression>();
 }
 

@@ -41,7 +41,7 @@ namespace orv::testing {
 
 class TTestExprNode;
 
-class TTestExpression : public TOrvExpression {
+class TTestExpression : public TOrvBaseExpression {
 public:
   TTestExpression();
   ~TTestExpression() override;
@@ -98,7 +98,7 @@ private:
 
 class TTestExpressionServices : public TOrvExpressionServices {
 public:
-  std::unique_ptr<TOrvExpression> CreateExpression() override;
+  std::unique_ptr<TOrvBaseExpression> CreateExpression() override;
   bool IsDefaultValueExpression(const TOrvVariant& value) override;
 };
 

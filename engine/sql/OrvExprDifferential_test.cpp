@@ -505,7 +505,7 @@ TEST(ExprDifferential, RandomExpressionsAgreeWithTheModel) {
                               : generator.Condition(3);
     const bool condition = shape == 3;
     const TEval model = condition ? RootCondition(expr) : expr.Eval;
-    std::unique_ptr<TOrvSQLExpression> expression;
+    std::unique_ptr<TOrvExpression> expression;
     try {
       expression = condition ? testing::ParseCondition(expr.Sql) : testing::ParseValue(expr.Sql);
       expression->AssignFieldDefs(table.Fields());

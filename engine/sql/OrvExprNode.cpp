@@ -10,6 +10,7 @@
 #include "engine/foundations/OrvTextMatch.h"
 #include "engine/sql/OrvExprRoutines.h"
 #include "engine/sql/OrvReservedWords.h"
+#include "engine/storage/OrvCursor.h"
 #include "engine/storage/OrvFieldDefs.h"
 #include "platform/os/Collation.h"
 
@@ -63,6 +64,11 @@ void TOrvExprTreeNode::AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
   for (auto& child : Children) child->AssignFieldDefs(fieldDefs, visibleFieldDefs);
 }
 
+void TOrvExprTreeNode::AssignCursor(TOrvCursor* cursor, void* parentQueryAO,
+                                    TOrvCursor* parentCursor) {
+  for (auto& child : Children) child->AssignCursor(cursor, parentQueryAO, parentCursor);
+}
+
 void TOrvExprTreeNode::AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields) {
   for (auto& child : Children) child->AssignCursorBuffer(buffer, applyToParentQueryFields);
 }
@@ -96,10 +102,10 @@ bool TOrvExprTreeNode::CanUseIndex(int32_t, TOrvSearchCondition, const TOrvIndex
 }
 
 void TOrvExprTreeNode::AddAsIndexScanCondition(TOrvScanSearchConditionArray&, const TOrvIndexDef&,
-                                               TOrvSQLExpression&) {}
+                                               TOrvExpression&) {}
 
 void TOrvExprTreeNode::ExtendIndexScanCondition(TOrvScanSearchCondition&, const TOrvIndexDef&,
-                                                TOrvSQLExpression&) {}
+                                                TOrvExpression&) {}
 
 // Constants.
 
@@ -192,15 +198,54 @@ int32_t TOrvExprNodeField::LinkedSize(const uint8_t* data) const {
   return FFieldSize;
 }
 
-void TOrvExprNodeField::AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
-                                        const TOrvFieldDefs* visibleFieldDefs) {
-  int32_t fieldNo = fieldDefs.GetDefNumberByName(FFieldName);
+namespace {
+
+// A name's number among the physical definitions, else the physical number a visible definition
+// of that name shows; -1 for none.
+int32_t PhysicalFieldNo(const std::string& name, const TOrvFieldDefs& fieldDefs,
+                        const TOrvFieldDefs* visibleFieldDefs) {
+  int32_t fieldNo = fieldDefs.GetDefNumberByName(name);
   if (fieldNo < 0 && visibleFieldDefs) {
-    const int32_t visibleNo = visibleFieldDefs->GetDefNumberByName(FFieldName);
+    const int32_t visibleNo = visibleFieldDefs->GetDefNumberByName(name);
     if (visibleNo >= 0) fieldNo = visibleFieldDefs->GetDef(visibleNo)->GetFieldNoReference();
   }
-  if (fieldNo < 0 || fieldNo >= fieldDefs.GetCount())
-    throw EOrvException(30115, "Field '%s' not found", {FFieldName});
+  return fieldNo >= 0 && fieldNo < fieldDefs.GetCount() ? fieldNo : -1;
+}
+
+}  // namespace
+
+void TOrvExprNodeField::AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
+                                        const TOrvFieldDefs* visibleFieldDefs) {
+  const int32_t fieldNo = PhysicalFieldNo(FFieldName, fieldDefs, visibleFieldDefs);
+  if (fieldNo < 0) throw EOrvException(30115, "Field '%s' not found", {FFieldName});
+  LCursor = nullptr;
+  Bind(fieldDefs, fieldNo);
+}
+
+int32_t TOrvExprNodeField::FindFieldInCursor(TOrvCursor* cursor) const {
+  if (!cursor) return -1;
+  return PhysicalFieldNo(FFieldName, cursor->GetFieldDefs(), &cursor->GetVisibleFieldDefs());
+}
+
+void TOrvExprNodeField::AssignCursor(TOrvCursor* cursor, void*, TOrvCursor* parentCursor) {
+  if (!cursor) throw EOrvException(30202, "Value is Null");
+  // An outer reference reads the enclosing row; without it in the parent cursor it is left to
+  // the parent query's operator.
+  const std::vector<TOrvCursor*> candidates =
+      FGetFromParent ? std::vector<TOrvCursor*>{parentCursor}
+                     : std::vector<TOrvCursor*>{cursor, parentCursor};
+  for (TOrvCursor* candidate : candidates) {
+    const int32_t fieldNo = FindFieldInCursor(candidate);
+    if (fieldNo < 0) continue;
+    LCursor = candidate;
+    Bind(candidate->GetFieldDefs(), fieldNo);
+    AssignCursorBuffer(candidate->GetCurrentRecordBuffer(), FGetFromParent);
+    return;
+  }
+  if (!FGetFromParent) throw EOrvException(30115, "Field '%s' not found", {FFieldName});
+}
+
+void TOrvExprNodeField::Bind(const TOrvFieldDefs& fieldDefs, int32_t fieldNo) {
   const TOrvFieldDef& def = *fieldDefs.GetDef(fieldNo);
   LFieldDefs = &fieldDefs;
   FFieldNo = fieldNo;

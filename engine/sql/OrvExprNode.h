@@ -21,11 +21,12 @@
 
 namespace orv {
 
+class TOrvCursor;
 class TOrvFieldDefs;
 class TOrvIndexDef;
 class TOrvScanSearchCondition;
 class TOrvScanSearchConditionArray;
-class TOrvSQLExpression;
+class TOrvExpression;
 
 class TOrvExprTreeNode : public TOrvExprNode {
 public:
@@ -60,6 +61,9 @@ public:
   // name the physical field they show); 30115 "Field '%s' not found" for a name found in neither.
   virtual void AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
                                const TOrvFieldDefs* visibleFieldDefs);
+  // Binds the column references to a cursor's fields (then the parent cursor's) and points them
+  // at the current record buffer of the cursor they were found in; the base passes it on.
+  virtual void AssignCursor(TOrvCursor* cursor, void* parentQueryAO, TOrvCursor* parentCursor);
   // Points the column references at a record buffer in memory form.
   virtual void AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields);
   // The children's types combined from the first; 30283 "Cannot determine expression type" for
@@ -74,10 +78,10 @@ public:
   virtual bool CanUseIndex(int32_t indexColumnNo, TOrvSearchCondition conditionSearchOperator,
                            const TOrvIndexDef& indexDef, int32_t sessionID);
   virtual void AddAsIndexScanCondition(TOrvScanSearchConditionArray& scanConditions,
-                                       const TOrvIndexDef& indexDef, TOrvSQLExpression& expression);
+                                       const TOrvIndexDef& indexDef, TOrvExpression& expression);
   virtual void ExtendIndexScanCondition(TOrvScanSearchCondition& scanCondition,
                                         const TOrvIndexDef& indexDef,
-                                        TOrvSQLExpression& expression);
+                                        TOrvExpression& expression);
 
   std::vector<std::unique_ptr<TOrvExprTreeNode>> Children;
   TOrvDataOperator Operator;
@@ -125,6 +129,14 @@ public:
   TOrvVariant& GetDataValue() override;
   void AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
                        const TOrvFieldDefs* visibleFieldDefs) override;
+  // 30202 "Value is Null" for a nil cursor. A column is looked up in the cursor, then in the
+  // parent cursor; an outer reference only in the parent cursor, and stays unbound when it is not
+  // there (the parent query's operator binds it). 30115 "Field '%s' not found" for an inner column
+  // found in neither.
+  void AssignCursor(TOrvCursor* cursor, void* parentQueryAO, TOrvCursor* parentCursor) override;
+  // The column's number among the cursor's physical fields, found by name among the physical and
+  // then the visible ones; -1 for none or a nil cursor.
+  int32_t FindFieldInCursor(TOrvCursor* cursor) const;
   void AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields) override;
   // 30284 "Cannot determine expression type" while unbound.
   TOrvAdvancedFieldType GetDataType() override;
@@ -144,11 +156,14 @@ public:
   // The field definitions the column is bound to (not owned); they give the layout of the key
   // buffers of index conditions.
   const TOrvFieldDefs* LFieldDefs = nullptr;
+  TOrvCursor* LCursor = nullptr;  // the cursor the column is bound to, when it is (not owned)
 
 protected:
   TOrvExprNodeField(const TOrvExprNodeField& source) = default;
 
 private:
+  // Takes number fieldNo of fieldDefs as the bound column.
+  void Bind(const TOrvFieldDefs& fieldDefs, int32_t fieldNo);
   // The bytes of the field the value links to.
   int32_t LinkedSize(const uint8_t* data) const;
 };

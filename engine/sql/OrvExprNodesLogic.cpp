@@ -23,7 +23,7 @@ bool IsOtherSessionsIndex(const TOrvIndexDef& indexDef, int32_t sessionID) {
 // Writes the key value into the column's field of the condition's key buffer and counts the
 // column. The node joins the condition's parents unless it must stay in the row test.
 void AddScanKeyValue(const TOrvVariant& value, const TOrvExprNodeField& field,
-                     TOrvScanSearchCondition& condition, TOrvSQLExpression& expression,
+                     TOrvScanSearchCondition& condition, TOrvExpression& expression,
                      TOrvExprNode* node, bool keepInRowTest) {
   uint8_t* buffer = condition.KeyRecordBuffer;
   if (value.GetIsNull()) {
@@ -73,7 +73,7 @@ TOrvSearchCondition ConditionOf(TOrvDataOperator op, bool descending) {
 // A new index condition over the column's key buffer, with its first key value written.
 void AddNewCondition(TOrvScanSearchConditionArray& scanConditions, const TOrvIndexDef& indexDef,
                      const TOrvExprNodeField& field, TOrvDataOperator op, bool partialCompare,
-                     const TOrvVariant& keyValue, TOrvSQLExpression& expression,
+                     const TOrvVariant& keyValue, TOrvExpression& expression,
                      TOrvExprNode* node, bool keepInRowTest) {
   TOrvScanSearchCondition condition;
   condition.Condition = ConditionOf(op, indexDef.GetIndexColumn(0)->Descending);
@@ -220,7 +220,7 @@ const TOrvExprNodeField& TOrvExprNodeBoolean::BoundColumn() const {
 
 void TOrvExprNodeBoolean::AddAsIndexScanCondition(TOrvScanSearchConditionArray& scanConditions,
                                                   const TOrvIndexDef& indexDef,
-                                                  TOrvSQLExpression& expression) {
+                                                  TOrvExpression& expression) {
   const TOrvExprNodeField& field = BoundColumn();
   if (indexDef.GetColumnCount() == 0) throw EOrvException(20255, "Invalid index for search");
   const TOrvVariant nullKey;
@@ -230,7 +230,7 @@ void TOrvExprNodeBoolean::AddAsIndexScanCondition(TOrvScanSearchConditionArray& 
 
 void TOrvExprNodeBoolean::ExtendIndexScanCondition(TOrvScanSearchCondition& scanCondition,
                                                    const TOrvIndexDef&,
-                                                   TOrvSQLExpression& expression) {
+                                                   TOrvExpression& expression) {
   const TOrvVariant nullKey;
   AddScanKeyValue(nullKey, BoundColumn(), scanCondition, expression, this, false);
 }
@@ -359,7 +359,7 @@ bool TOrvExprNodeComparison::CanUseIndex(int32_t indexColumnNo,
 
 void TOrvExprNodeComparison::AddAsIndexScanCondition(TOrvScanSearchConditionArray& scanConditions,
                                                      const TOrvIndexDef& indexDef,
-                                                     TOrvSQLExpression& expression) {
+                                                     TOrvExpression& expression) {
   TOrvExprNodeField* field = nullptr;
   TOrvExprNodeConst* constant = nullptr;
   GetBoundOperands(field, constant);
@@ -376,7 +376,7 @@ void TOrvExprNodeComparison::AddAsIndexScanCondition(TOrvScanSearchConditionArra
 
 void TOrvExprNodeComparison::ExtendIndexScanCondition(TOrvScanSearchCondition& scanCondition,
                                                       const TOrvIndexDef&,
-                                                      TOrvSQLExpression& expression) {
+                                                      TOrvExpression& expression) {
   TOrvExprNodeField* field = nullptr;
   TOrvExprNodeConst* constant = nullptr;
   GetBoundOperands(field, constant);

@@ -25,10 +25,10 @@ public:
                    const TOrvIndexDef& indexDef, int32_t sessionID) override;
   void AddAsIndexScanCondition(TOrvScanSearchConditionArray& scanConditions,
                                const TOrvIndexDef& indexDef,
-                               TOrvSQLExpression& expression) override;
+                               TOrvExpression& expression) override;
   void ExtendIndexScanCondition(TOrvScanSearchCondition& scanCondition,
                                 const TOrvIndexDef& indexDef,
-                                TOrvSQLExpression& expression) override;
+                                TOrvExpression& expression) override;
 
   std::string EscapeStr;  // the LIKE escape character; empty when none
 
@@ -58,10 +58,10 @@ public:
                    const TOrvIndexDef& indexDef, int32_t sessionID) override;
   void AddAsIndexScanCondition(TOrvScanSearchConditionArray& scanConditions,
                                const TOrvIndexDef& indexDef,
-                               TOrvSQLExpression& expression) override;
+                               TOrvExpression& expression) override;
   void ExtendIndexScanCondition(TOrvScanSearchCondition& scanCondition,
                                 const TOrvIndexDef& indexDef,
-                                TOrvSQLExpression& expression) override;
+                                TOrvExpression& expression) override;
 
   // The column and constant operands an index can use; both nil when there is no such pair. A
   // column under UPPER or LOWER counts only beside a constant of that case, and then makes the

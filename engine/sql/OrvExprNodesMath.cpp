@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvTextMatch.h"
@@ -11,6 +10,7 @@
 #include "engine/sql/OrvReservedWords.h"
 #include "engine/sql/OrvRoundDecimal.h"
 #include "platform/os/Collation.h"
+#include "platform/os/Random.h"
 
 namespace orv {
 
@@ -66,11 +66,6 @@ double Power(double base, double exponent) {
   if (!std::isfinite(result) || std::fabs(result) > std::numeric_limits<double>::max())
     RaiseOverflow(doPOWER);
   return static_cast<double>(result);
-}
-
-std::mt19937& RandomSource() {
-  static std::mt19937 source{std::random_device{}()};
-  return source;
 }
 
 bool IsBlank(char16_t c) { return c <= u' '; }
@@ -214,7 +209,7 @@ void TOrvExprNodeArithmetic::EvaluateFunction() {
     case doRAND: {
       const int32_t n = Child(0).GetDataValue().GetAsInteger();
       if (n < 1) RaiseInvalidArgument(Operator);
-      setInteger(std::uniform_int_distribution<int32_t>(0, n - 1)(RandomSource()));
+      setInteger(Random(n));
       break;
     }
     case doROUND: {

@@ -10,10 +10,12 @@
 #include "engine/sql/OrvExprRoutines.h"
 #include "engine/sql/OrvSQLParams.h"
 #include "platform/os/DateTime.h"
+#include "platform/os/Random.h"
 #include "testing/ExprTesting.h"
 #include "testing/ExprTreeDump.h"
 #include "testing/FakeClock.h"
 #include "testing/RaisedErrors.h"
+#include "testing/ScopedRandom.h"
 
 namespace orv {
 namespace {
@@ -223,6 +225,20 @@ TEST(ExprArithmetic, NumericFunctions) {
     const int32_t r = testing::ParseValue("RAND(3)")->GetValue(true)->GetAsInteger();
     EXPECT_TRUE(r >= 0 && r < 3) << r;
   }
+}
+
+// RAND draws from the engine's random source: a seeded source replays its numbers.
+TEST(ExprArithmetic, RandDrawsFromTheSeededRandomSource) {
+  std::vector<int32_t> expected;
+  {
+    testing::TScopedRandom seeded(77);
+    for (int32_t i = 0; i < 20; ++i) expected.push_back(Random(1000));
+  }
+  testing::TScopedRandom seeded(77);
+  auto expression = testing::ParseValue("RAND(1000)");
+  std::vector<int32_t> drawn;
+  for (int32_t i = 0; i < 20; ++i) drawn.push_back(expression->GetValue(true)->GetAsInteger());
+  EXPECT_EQ(drawn, expected);
 }
 
 // SQR reads its operand once: the square of ROWNUM, not ROWNUM times the next ROWNUM.

@@ -296,7 +296,7 @@ TEST(ExprGrammar, EntryErrors) {
   TOrvLexer lexer("WHERE", nullptr, false);
   lexer.GetNextCommand();
   lexer.SetCurrentTokenNo(1);
-  TOrvSQLExpression expression;
+  TOrvExpression expression;
   EXPECT_EQ(testing::Raised([&] { expression.ParseForBooleanExpression(lexer); }).NativeError,
             30118);
   EXPECT_EQ(testing::Raised([&] { expression.ParseForValueExpression(lexer); }).NativeError,
@@ -309,7 +309,7 @@ TEST(ExprGrammar, EntryErrors) {
 TEST(ExprGrammar, StopsAtTheFirstTokenItCannotUse) {
   TOrvLexer lexer("a = 1 ORDER BY a", nullptr, false);
   lexer.GetNextCommand();
-  TOrvSQLExpression expression;
+  TOrvExpression expression;
   expression.ParseForBooleanExpression(lexer);
   TToken token;
   ASSERT_TRUE(lexer.GetCurrentToken(token));

@@ -27,21 +27,21 @@ bool HasFieldReference(const TOrvExprTreeNode& node) {
 
 }  // namespace
 
-TOrvSQLExpression::TOrvSQLExpression() = default;
+TOrvExpression::TOrvExpression() = default;
 
-TOrvSQLExpression::TOrvSQLExpression(std::unique_ptr<TOrvExprTreeNode> rootNode)
+TOrvExpression::TOrvExpression(std::unique_ptr<TOrvExprTreeNode> rootNode)
     : FRootExprNode(std::move(rootNode)) {}
 
-TOrvSQLExpression::~TOrvSQLExpression() = default;
+TOrvExpression::~TOrvExpression() = default;
 
-void TOrvSQLExpression::ClearTree() {
+void TOrvExpression::ClearTree() {
   FRootExprNode.reset();
   FExtracted.clear();
   FOriginalOrder.clear();
 }
 
 template <typename Production>
-std::unique_ptr<TOrvExprTreeNode> TOrvSQLExpression::Parse(TOrvLexer& lexer,
+std::unique_ptr<TOrvExprTreeNode> TOrvExpression::Parse(TOrvLexer& lexer,
                                                            Production production) {
   TOrvExprParseOptions options;
   options.CaseInsensitive = FCaseInsensitive;
@@ -62,7 +62,7 @@ std::unique_ptr<TOrvExprTreeNode> TOrvSQLExpression::Parse(TOrvLexer& lexer,
 
 // Parse entries.
 
-void TOrvSQLExpression::ParseForLocate(const TOrvFieldDefs& fieldDefs,
+void TOrvExpression::ParseForLocate(const TOrvFieldDefs& fieldDefs,
                                        const std::string& fieldNames,
                                        const std::vector<TVariant>& keyValues,
                                        bool keyValuesIsArray, bool caseInsensitive,
@@ -101,7 +101,7 @@ void TOrvSQLExpression::ParseForLocate(const TOrvFieldDefs& fieldDefs,
   FRootExprNode->AdjustOperandTypes();
 }
 
-void TOrvSQLExpression::ParseForFilter(const TOrvFieldDefs& fieldDefs, const std::string& filter,
+void TOrvExpression::ParseForFilter(const TOrvFieldDefs& fieldDefs, const std::string& filter,
                                        bool caseInsensitive, bool partialKey) {
   ClearTree();
   LFieldDefs = &fieldDefs;
@@ -121,7 +121,7 @@ void TOrvSQLExpression::ParseForFilter(const TOrvFieldDefs& fieldDefs, const std
   }
 }
 
-void TOrvSQLExpression::ParseForIsAnyRecordMatchCondition(const TOrvFieldDefs& fieldDefs,
+void TOrvExpression::ParseForIsAnyRecordMatchCondition(const TOrvFieldDefs& fieldDefs,
                                                           const std::string& fieldName,
                                                           TOrvDataOperator op,
                                                           const TOrvVariant& value) {
@@ -138,7 +138,7 @@ void TOrvSQLExpression::ParseForIsAnyRecordMatchCondition(const TOrvFieldDefs& f
   FRootExprNode->AdjustOperandTypes();
 }
 
-void TOrvSQLExpression::ParseForBooleanExpression(TOrvLexer& lexer) {
+void TOrvExpression::ParseForBooleanExpression(TOrvLexer& lexer) {
   ClearTree();
   TToken token;
   if (!lexer.GetCurrentToken(token)) RaiseUnexpectedEnd(30118, token);
@@ -152,14 +152,14 @@ void TOrvSQLExpression::ParseForBooleanExpression(TOrvLexer& lexer) {
   if (LFieldDefs) FRootExprNode->AdjustOperandTypes();
 }
 
-void TOrvSQLExpression::ParseForValueExpression(TOrvLexer& lexer) {
+void TOrvExpression::ParseForValueExpression(TOrvLexer& lexer) {
   ClearTree();
   TToken token;
   if (!lexer.GetCurrentToken(token)) RaiseUnexpectedEnd(30136, token);
   FRootExprNode = Parse(lexer, [](TOrvExprParser& parser) { return parser.ValueExpression(); });
 }
 
-bool TOrvSQLExpression::ParseForDefaultValueExpression(const std::string& defaultValue) {
+bool TOrvExpression::ParseForDefaultValueExpression(const std::string& defaultValue) {
   ClearTree();
   TOrvLexer lexer(defaultValue, nullptr, true);
   if (lexer.GetNumCommands() != 1 || !lexer.GetNextCommand()) return false;
@@ -175,7 +175,7 @@ bool TOrvSQLExpression::ParseForDefaultValueExpression(const std::string& defaul
 
 // Evaluation.
 
-TOrvVariant* TOrvSQLExpression::GetValue(bool trueFalseNullLogic) {
+TOrvVariant* TOrvExpression::GetValue(bool trueFalseNullLogic) {
   if (!FRootExprNode) return nullptr;
   TOrvVariant& value = FRootExprNode->GetDataValue();
   if (value.GetIsNull() && !trueFalseNullLogic) {
@@ -185,47 +185,47 @@ TOrvVariant* TOrvSQLExpression::GetValue(bool trueFalseNullLogic) {
   return &value;
 }
 
-bool TOrvSQLExpression::GetResult() {
+bool TOrvExpression::GetResult() {
   TOrvVariant* value = GetValue(false);
   if (!value) throw EOrvException(30110, "Value is Null");
   return value->GetAsBoolean();
 }
 
-TOrvAdvancedFieldType TOrvSQLExpression::GetDataType() {
+TOrvAdvancedFieldType TOrvExpression::GetDataType() {
   return FRootExprNode ? FRootExprNode->GetDataType() : aftUnknown;
 }
 
-int32_t TOrvSQLExpression::GetDataSize() {
+int32_t TOrvExpression::GetDataSize() {
   return FRootExprNode ? FRootExprNode->GetDataSize() : 0;
 }
 
-int32_t TOrvSQLExpression::GetPrecision() {
+int32_t TOrvExpression::GetPrecision() {
   return FRootExprNode ? FRootExprNode->GetPrecision() : 0;
 }
 
-bool TOrvSQLExpression::IsAggregated() const {
+bool TOrvExpression::IsAggregated() const {
   return FRootExprNode && FRootExprNode->IsAggregated();
 }
 
-bool TOrvSQLExpression::IsAggregatedCountAll() const {
+bool TOrvExpression::IsAggregatedCountAll() const {
   return FRootExprNode && FRootExprNode->IsAggregatedCountAll();
 }
 
-void TOrvSQLExpression::Init() {
+void TOrvExpression::Init() {
   if (FRootExprNode) FRootExprNode->Init();
 }
 
-void TOrvSQLExpression::Accumulate() {
+void TOrvExpression::Accumulate() {
   if (FRootExprNode) FRootExprNode->Accumulate();
 }
 
-void TOrvSQLExpression::SetCountAll(int32_t recordCount) {
+void TOrvExpression::SetCountAll(int32_t recordCount) {
   if (FRootExprNode) FRootExprNode->SetCountAll(recordCount);
 }
 
 // Binding.
 
-void TOrvSQLExpression::AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
+void TOrvExpression::AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
                                         const TOrvFieldDefs* visibleFieldDefs) {
   LFieldDefs = &fieldDefs;
   if (!FRootExprNode) return;
@@ -233,29 +233,32 @@ void TOrvSQLExpression::AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
   FRootExprNode->AdjustOperandTypes();
 }
 
-void TOrvSQLExpression::AssignCursor(TOrvCursor* cursor, void*, TOrvCursor*) {
+void TOrvExpression::AssignCursor(TOrvCursor* cursor, void* parentQueryAO,
+                                     TOrvCursor* parentCursor) {
   if (!cursor) throw EOrvException(30202, "Value is Null");
-  throw EOrvException(30035, "Not implemented yet");
+  if (!FRootExprNode) return;
+  FRootExprNode->AssignCursor(cursor, parentQueryAO, parentCursor);
+  FRootExprNode->AdjustOperandTypes();
 }
 
-void TOrvSQLExpression::AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields) {
+void TOrvExpression::AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields) {
   if (FRootExprNode) FRootExprNode->AssignCursorBuffer(buffer, applyToParentQueryFields);
 }
 
 // Inspection.
 
-bool TOrvSQLExpression::IsEmpty() const {
+bool TOrvExpression::IsEmpty() const {
   if (!FRootExprNode) return true;
   return dynamic_cast<const TOrvExprNodeBoolean*>(FRootExprNode.get()) &&
          (FRootExprNode->Operator == doAND || FRootExprNode->Operator == doOR) &&
          FRootExprNode->Children.empty();
 }
 
-bool TOrvSQLExpression::IsField() const {
+bool TOrvExpression::IsField() const {
   return dynamic_cast<const TOrvExprNodeField*>(FRootExprNode.get()) != nullptr;
 }
 
-bool TOrvSQLExpression::IsFieldsExpression() const {
+bool TOrvExpression::IsFieldsExpression() const {
   if (!FRootExprNode) return false;
   if (IsField()) return true;
   return std::any_of(FRootExprNode->Children.begin(), FRootExprNode->Children.end(),
@@ -264,24 +267,24 @@ bool TOrvSQLExpression::IsFieldsExpression() const {
                      });
 }
 
-bool TOrvSQLExpression::RefersToField() const {
+bool TOrvExpression::RefersToField() const {
   return FRootExprNode && HasFieldReference(*FRootExprNode);
 }
 
-void TOrvSQLExpression::GetFieldInfo(std::string& tableName, std::string& fieldName) const {
+void TOrvExpression::GetFieldInfo(std::string& tableName, std::string& fieldName) const {
   const auto* field = dynamic_cast<const TOrvExprNodeField*>(FRootExprNode.get());
   if (!field) throw EOrvException(30198, "Node is not a field");
   tableName = field->FTableName;
   fieldName = field->FFieldName;
 }
 
-bool TOrvSQLExpression::CanBeUsedInGroupBy(const std::string& groupByFields) const {
+bool TOrvExpression::CanBeUsedInGroupBy(const std::string& groupByFields) const {
   return !FRootExprNode || FRootExprNode->CanBeUsedInGroupBy(groupByFields);
 }
 
 // Tree surgery.
 
-void TOrvSQLExpression::MoveAndNodesToRoot() {
+void TOrvExpression::MoveAndNodesToRoot() {
   if (!FRootExprNode || FRootExprNode->Operator != doAND) return;
   auto& children = FRootExprNode->Children;
   for (size_t i = 0; i < children.size();) {
@@ -295,7 +298,7 @@ void TOrvSQLExpression::MoveAndNodesToRoot() {
   }
 }
 
-void TOrvSQLExpression::AddAndMoveNodesFromExpression(TOrvSQLExpression& expression) {
+void TOrvExpression::AddAndMoveNodesFromExpression(TOrvExpression& expression) {
   std::unique_ptr<TOrvExprTreeNode> added = std::move(expression.FRootExprNode);
   expression.ClearTree();
   if (!added) return;
@@ -312,7 +315,7 @@ void TOrvSQLExpression::AddAndMoveNodesFromExpression(TOrvSQLExpression& express
   MoveAndNodesToRoot();
 }
 
-std::vector<TOrvExprTreeNode*> TOrvSQLExpression::ConditionNodes() const {
+std::vector<TOrvExprTreeNode*> TOrvExpression::ConditionNodes() const {
   std::vector<TOrvExprTreeNode*> nodes;
   std::vector<TOrvExprTreeNode*> pending;
   if (FRootExprNode) pending.push_back(FRootExprNode.get());
@@ -330,7 +333,7 @@ std::vector<TOrvExprTreeNode*> TOrvSQLExpression::ConditionNodes() const {
   return nodes;
 }
 
-void TOrvSQLExpression::CreateIndexScanConditions(const TOrvIndexDefs& indexDefs,
+void TOrvExpression::CreateIndexScanConditions(const TOrvIndexDefs& indexDefs,
                                                   TOrvScanSearchConditionArray& scanConditions,
                                                   int32_t sessionID) {
   for (TOrvExprTreeNode* node : ConditionNodes()) {
@@ -342,7 +345,7 @@ void TOrvSQLExpression::CreateIndexScanConditions(const TOrvIndexDefs& indexDefs
   }
 }
 
-bool TOrvSQLExpression::ExtendMultiFieldIndexCondition(TOrvScanSearchCondition& scanCondition,
+bool TOrvExpression::ExtendMultiFieldIndexCondition(TOrvScanSearchCondition& scanCondition,
                                                        const TOrvIndexDef& indexDef) {
   for (TOrvExprTreeNode* node : ConditionNodes()) {
     if (scanCondition.KeyFieldCount >= indexDef.GetColumnCount()) return false;
@@ -354,7 +357,7 @@ bool TOrvSQLExpression::ExtendMultiFieldIndexCondition(TOrvScanSearchCondition& 
   return false;
 }
 
-void TOrvSQLExpression::RemoveExtractedNodes(TOrvScanSearchConditionArray& scanConditions,
+void TOrvExpression::RemoveExtractedNodes(TOrvScanSearchConditionArray& scanConditions,
                                              int32_t scanConditionNo,
                                              int32_t scanEndConditionNo) {
   for (const int32_t chosen :
@@ -378,7 +381,7 @@ void TOrvSQLExpression::RemoveExtractedNodes(TOrvScanSearchConditionArray& scanC
   }
 }
 
-void TOrvSQLExpression::AddNode(TOrvExprNode* node) {
+void TOrvExpression::AddNode(TOrvExprNode* node) {
   const auto found = std::find_if(FExtracted.begin(), FExtracted.end(),
                                   [node](const auto& item) { return item.Node.get() == node; });
   if (found == FExtracted.end()) return;
@@ -409,8 +412,8 @@ namespace {
 
 class TSQLExpressionServices : public TOrvExpressionServices {
 public:
-  std::unique_ptr<TOrvExpression> CreateExpression() override {
-    return std::make_unique<TOrvSQLExpression>();
+  std::unique_ptr<TOrvBaseExpression> CreateExpression() override {
+    return std::make_unique<TOrvExpression>();
   }
 
   bool IsDefaultValueExpression(const TOrvVariant& value) override {
@@ -418,7 +421,7 @@ public:
     const std::u16string text = value.GetAsWideString();
     if (text.empty()) return false;
     try {
-      TOrvSQLExpression expression;
+      TOrvExpression expression;
       if (!expression.ParseForDefaultValueExpression(WideToUtf8(text))) return false;
       if (expression.RefersToField()) return false;
       const TOrvVariant* result = expression.GetValue(true);

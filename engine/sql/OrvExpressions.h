@@ -1,4 +1,4 @@
-// TOrvSQLExpression: the SQL engine's expression object, the one through which the engine parses
+// TOrvExpression: the SQL engine's expression object, the one through which the engine parses
 // and evaluates an expression. It owns a tree of nodes (OrvExprNode*.h) built by the grammar
 // (OrvExprParser.h) and offers the parse entries of its callers, evaluation against the record it
 // is bound to, the grouping protocol, and the tree surgery of index scans. It implements the
@@ -7,7 +7,8 @@
 //
 // Binding: a cursor's columns are its field definitions read from its record buffer. The parse
 // entries that take field definitions (filters, Locate, match probes) bind each column as they
-// build it; AssignFieldDefs binds a parsed tree; AssignCursorBuffer points it at a record.
+// build it; AssignFieldDefs binds a parsed tree to field definitions, AssignCursor to a cursor's
+// fields and current record; AssignCursorBuffer points it at another record.
 //
 // A sub-query or LASTAUTOINC needs a query dataset to run in; no parse entry here has one, so
 // both raise 20462 "'%s' is not allowed in this expression at line %d, column %d".
@@ -25,15 +26,15 @@ namespace orv {
 
 class TOrvLexer;
 
-class TOrvSQLExpression : public TOrvExpression {
+class TOrvExpression : public TOrvBaseExpression {
 public:
   // An empty expression: no root, case-sensitive, no partial keys, three-valued logic.
-  TOrvSQLExpression();
+  TOrvExpression();
   // Takes ownership of rootNode as its root.
-  explicit TOrvSQLExpression(std::unique_ptr<TOrvExprTreeNode> rootNode);
-  ~TOrvSQLExpression() override;
-  TOrvSQLExpression(const TOrvSQLExpression&) = delete;
-  TOrvSQLExpression& operator=(const TOrvSQLExpression&) = delete;
+  explicit TOrvExpression(std::unique_ptr<TOrvExprTreeNode> rootNode);
+  ~TOrvExpression() override;
+  TOrvExpression(const TOrvExpression&) = delete;
+  TOrvExpression& operator=(const TOrvExpression&) = delete;
 
   // Parse entries. Each replaces the tree; a failed parse leaves the expression empty.
   //
@@ -79,8 +80,9 @@ public:
   // Binds the column references by name: physical definitions first, then the visible ones.
   void AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
                        const TOrvFieldDefs* visibleFieldDefs = nullptr);
-  // The cursor binding waits for the engine cursor: 30202 "Value is Null" for nil, 30035 "Not
-  // implemented yet" otherwise.
+  // Binds the column references to the cursor's fields (physical, then visible names), else to
+  // the parent cursor's, and points each at the current record buffer of its cursor. 30202
+  // "Value is Null" for a nil cursor; 30115 "Field '%s' not found" for a column in neither.
   void AssignCursor(TOrvCursor* cursor, void* parentQueryAO, TOrvCursor* parentCursor) override;
   void AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields) override;
 
@@ -102,7 +104,7 @@ public:
   void MoveAndNodesToRoot();
   // Takes expression's tree over: as the root when there is none, else beside the root under an
   // AND root, flattened. expression is left without a root.
-  void AddAndMoveNodesFromExpression(TOrvSQLExpression& expression);
+  void AddAndMoveNodesFromExpression(TOrvExpression& expression);
   void CreateIndexScanConditions(const TOrvIndexDefs& indexDefs,
                                  TOrvScanSearchConditionArray& scanConditions,
                                  int32_t sessionID) override;
@@ -140,7 +142,7 @@ private:
   int64_t FProductionAttempts = 0;
 };
 
-// Makes the storage engine create TOrvSQLExpression; idempotent. The components' start-up calls it.
+// Makes the storage engine create TOrvExpression; idempotent. The components' start-up calls it.
 // From then on IsDefaultValueExpression (OrvExpression.h) is True when a value is a non-NULL,
 // non-empty text that parses as one complete expression referring to no column, has a value, and
 // whose value's text differs from the text; False on any error.

@@ -48,14 +48,14 @@ protected:
     testing::AddIndexDef(Indexes, id, names, order, caseRule);
   }
   // A condition parsed from SQL text and bound to the table.
-  std::unique_ptr<TOrvSQLExpression> Where(const std::string& text,
+  std::unique_ptr<TOrvExpression> Where(const std::string& text,
                                            const TOrvSQLParams* params = nullptr) {
     auto expression = testing::ParseCondition(text, params);
     expression->AssignFieldDefs(Table.Fields());
     return expression;
   }
   // The records among the given ones that the expression accepts, by number.
-  std::vector<int32_t> Accepted(TOrvSQLExpression& expression, std::vector<TRecord>& records) {
+  std::vector<int32_t> Accepted(TOrvExpression& expression, std::vector<TRecord>& records) {
     std::vector<int32_t> accepted;
     for (size_t i = 0; i < records.size(); ++i) {
       expression.AssignCursorBuffer(records[i].data(), false);
@@ -64,7 +64,7 @@ protected:
     return accepted;
   }
   // Index conditions of the expression over the table's indexes, in the session 0.
-  void Plan(TOrvSQLExpression& expression) {
+  void Plan(TOrvExpression& expression) {
     Conditions.AddExpression(&expression);
     Conditions.CreateIndexScanConditionsFromExpressions(Indexes, 0);
   }
@@ -148,7 +148,7 @@ TEST_F(ExprOnRecords, ColumnsReadTheBoundRecord) {
 }
 
 TEST_F(ExprOnRecords, EvaluationEntries) {
-  TOrvSQLExpression empty;
+  TOrvExpression empty;
   EXPECT_TRUE(empty.IsEmpty());
   EXPECT_EQ(empty.GetValue(true), nullptr);
   EXPECT_EQ(testing::Raised([&] { empty.GetResult(); }).Message,
@@ -167,7 +167,7 @@ TEST_F(ExprOnRecords, EvaluationEntries) {
 
 TEST_F(ExprOnRecords, MergingConditions) {
   const auto merged = [](const char* into, const char* from) {
-    auto target = into ? testing::ParseCondition(into) : std::make_unique<TOrvSQLExpression>();
+    auto target = into ? testing::ParseCondition(into) : std::make_unique<TOrvExpression>();
     auto source = testing::ParseCondition(from);
     target->AddAndMoveNodesFromExpression(*source);
     EXPECT_EQ(source->GetRoot(), nullptr);
@@ -217,7 +217,7 @@ TEST(ExprBlobColumns, ABlobColumnWithoutACursorIsRefused) {
 }
 
 TEST_F(ExprOnRecords, LocateRequests) {
-  TOrvSQLExpression expression;
+  TOrvExpression expression;
   EXPECT_EQ(testing::Raised([&] {
               expression.ParseForLocate(Table.Fields(), "ID;N;D",
                                         {TVariant::FromInteger(1), TVariant::FromInteger(2)},
@@ -258,7 +258,7 @@ TEST_F(ExprOnRecords, Filters) {
   Table.SetText(records[0], "COGNOME", "Rossi");
   Table.SetText(records[1], "COGNOME", "Ro*");
   Table.SetText(records[2], "COGNOME", "rossini");
-  TOrvSQLExpression filter;
+  TOrvExpression filter;
   filter.ParseForFilter(Table.Fields(), "COGNOME = 'Ro*'", false, true);
   EXPECT_EQ(testing::DumpExprTree(filter.GetRoot()), "EQ/2VL/PK(COGNOME,STRING:'Ro')");
   EXPECT_EQ(Accepted(filter, records), (std::vector<int32_t>{0, 1}));
@@ -300,7 +300,7 @@ TEST_F(ExprOnRecords, MatchProbe) {
   Table.SetInteger(records[2], "N", 7);
   TOrvVariant five(bftSignedInt32);
   five.SetAsInteger(5);
-  TOrvSQLExpression probe;
+  TOrvExpression probe;
   probe.ParseForIsAnyRecordMatchCondition(Table.Fields(), "N", doLT, five);
   EXPECT_EQ(testing::DumpExprTree(probe.GetRoot()), "LT/2VL(N,INTEGER:5)");
   EXPECT_EQ(Accepted(probe, records), (std::vector<int32_t>{0, 1})) << "NULL ranks lowest";
@@ -309,7 +309,7 @@ TEST_F(ExprOnRecords, MatchProbe) {
 }
 
 TEST(ExprDefaults, DefaultTexts) {
-  TOrvSQLExpression expression;
+  TOrvExpression expression;
   EXPECT_FALSE(expression.ParseForDefaultValueExpression(""));
   EXPECT_TRUE(expression.ParseForDefaultValueExpression("NOW"));
   EXPECT_FALSE(expression.ParseForDefaultValueExpression("5 6"));
@@ -342,7 +342,7 @@ TEST(ExprDefaults, DefaultTexts) {
   TOrvVariant number(bftSignedInt32);
   number.SetAsInteger(5);
   EXPECT_FALSE(IsDefaultValueExpression(number));
-  EXPECT_NE(dynamic_cast<TOrvSQLExpression*>(CreateExpression().get()), nullptr);
+  EXPECT_NE(dynamic_cast<TOrvExpression*>(CreateExpression().get()), nullptr);
   InstallExpressionServices(nullptr);
 }
 

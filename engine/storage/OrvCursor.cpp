@@ -212,7 +212,7 @@ void TOrvCursor::ResetRange() {
   DisableRecordBitmap();
 }
 
-void TOrvCursor::SetSQLFilter(TOrvExpression* filterExpr, void* parentQueryAO,
+void TOrvCursor::SetSQLFilter(TOrvBaseExpression* filterExpr, void* parentQueryAO,
                               TOrvCursor* parentCursor) {
   FSQLFilterExpression = filterExpr;
   if (filterExpr) filterExpr->AssignCursor(this, parentQueryAO, parentCursor);

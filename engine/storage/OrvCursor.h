@@ -26,7 +26,7 @@
 namespace orv {
 
 class TOrvBaseSession;
-class TOrvExpression;
+class TOrvBaseExpression;
 class TOrvIndexPosition;
 class TOrvRecordBitmap;
 class TOrvVariant;
@@ -105,7 +105,7 @@ public:
   void ResetRange();
   // Keeps the filter of an SQL statement (not owned) and, when there is one, binds it to this
   // cursor, the parent query's operator and the parent cursor.
-  void SetSQLFilter(TOrvExpression* filterExpr, void* parentQueryAO, TOrvCursor* parentCursor);
+  void SetSQLFilter(TOrvBaseExpression* filterExpr, void* parentQueryAO, TOrvCursor* parentCursor);
 
   const std::string& GetTableName() const { return FTableName; }
   void SetTableName(const std::string& value) { FTableName = value; }
@@ -154,9 +154,9 @@ public:
   void SetKeyBufferSize(int32_t value) { FKeyBufferSize = value; }
   int32_t GetFieldValuesOffset() const { return FFieldValuesOffset; }
   void SetFieldValuesOffset(int32_t value) { FFieldValuesOffset = value; }
-  TOrvExpression* GetFilterExpression() const { return FFilterExpression; }
-  void SetFilterExpression(TOrvExpression* value) { FFilterExpression = value; }
-  TOrvExpression* GetSQLFilterExpression() const { return FSQLFilterExpression; }
+  TOrvBaseExpression* GetFilterExpression() const { return FFilterExpression; }
+  void SetFilterExpression(TOrvBaseExpression* value) { FFilterExpression = value; }
+  TOrvBaseExpression* GetSQLFilterExpression() const { return FSQLFilterExpression; }
   uint8_t* GetRangeStartBuffer() const { return FRangeStartBuffer; }
   uint8_t* GetRangeEndBuffer() const { return FRangeEndBuffer; }
   bool GetRangeStartExclusive() const { return FRangeStartExclusive; }
@@ -217,8 +217,8 @@ protected:
   int32_t FFieldValuesOffset = 0;
   int32_t FCalculatedFieldsOffset = 0;
   int32_t FBookmarkOffset = 0;
-  TOrvExpression* FFilterExpression = nullptr;     // not owned
-  TOrvExpression* FSQLFilterExpression = nullptr;  // not owned
+  TOrvBaseExpression* FFilterExpression = nullptr;     // not owned
+  TOrvBaseExpression* FSQLFilterExpression = nullptr;  // not owned
   uint8_t* FKeyBuffer = nullptr;
   uint8_t* FRangeStartBuffer = nullptr;  // nil: unbounded
   uint8_t* FRangeEndBuffer = nullptr;

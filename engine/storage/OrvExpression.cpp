@@ -23,7 +23,7 @@ TOrvExpressionServices* InstallExpressionServices(TOrvExpressionServices* servic
   return InstalledServices.exchange(services);
 }
 
-std::unique_ptr<TOrvExpression> CreateExpression() { return Services().CreateExpression(); }
+std::unique_ptr<TOrvBaseExpression> CreateExpression() { return Services().CreateExpression(); }
 
 bool IsDefaultValueExpression(const TOrvVariant& value) {
   if (value.IsNull() || !value.IsStringDataType() || value.StrLen() <= 0) return false;

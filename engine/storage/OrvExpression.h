@@ -1,7 +1,7 @@
 // The storage engine's view of the SQL engine's expression object. The storage engine evaluates a
 // column's DEFAULT expression, tests records against filter and search expressions, and turns the
 // parts of an expression that an index can serve into index scan conditions and back; it never
-// looks inside an expression. The SQL engine implements TOrvExpression and installs, once at
+// looks inside an expression. The SQL engine implements TOrvBaseExpression and installs, once at
 // start-up, the services that create one; tests install a double of their own.
 #pragma once
 
@@ -27,9 +27,9 @@ public:
 
 // A parsed expression with its root node. Its creator owns it. A new expression has no root, is
 // case-sensitive and uses three-valued logic.
-class TOrvExpression {
+class TOrvBaseExpression {
 public:
-  virtual ~TOrvExpression() = default;
+  virtual ~TOrvBaseExpression() = default;
 
   // Parses a DEFAULT text as a value expression; true only when the whole text is exactly one
   // complete expression.
@@ -74,7 +74,7 @@ public:
 class TOrvExpressionServices {
 public:
   virtual ~TOrvExpressionServices() = default;
-  virtual std::unique_ptr<TOrvExpression> CreateExpression() = 0;
+  virtual std::unique_ptr<TOrvBaseExpression> CreateExpression() = 0;
   // True when value is a non-NULL, non-empty text that parses as one complete expression that
   // refers to no field, has a value, and whose value's text differs from the text itself (a
   // current-date function, not a constant). No side effects.
@@ -87,7 +87,7 @@ TOrvExpressionServices* InstallExpressionServices(TOrvExpressionServices* servic
 // The installed services' calls. Without services both raise 20320 "SQL engine services are not
 // installed", except that IsDefaultValueExpression answers False without asking for a value that
 // cannot be an expression (NULL, not text, or empty).
-std::unique_ptr<TOrvExpression> CreateExpression();
+std::unique_ptr<TOrvBaseExpression> CreateExpression();
 bool IsDefaultValueExpression(const TOrvVariant& value);
 
 }  // namespace orv

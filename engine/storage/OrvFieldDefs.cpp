@@ -156,7 +156,7 @@ void TOrvFieldDef::RecalcDataSizes() {
 void TOrvFieldDef::RebuildDefaultValueExpression() {
   FDefaultValueExpr.reset();
   if (!IsDefaultValueExpression(FDefaultValue)) return;
-  std::unique_ptr<TOrvExpression> expression = CreateExpression();
+  std::unique_ptr<TOrvBaseExpression> expression = CreateExpression();
   expression->ParseForDefaultValueExpression(
       FDefaultValue.IsWideStringDataType() ? WideToUtf8(FDefaultValue.GetAsWideString())
                                            : AnsiToUtf8(FDefaultValue.GetAsAnsiString()));

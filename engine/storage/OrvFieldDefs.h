@@ -69,7 +69,7 @@ public:
   const TOrvVariant& GetDefaultValue() const { return FDefaultValue; }
   void SetDefaultValue(const TOrvVariant& value);
   // The parsed default, present only when the default's text is an expression.
-  TOrvExpression* GetDefaultValueExpr() const { return FDefaultValueExpr.get(); }
+  TOrvBaseExpression* GetDefaultValueExpr() const { return FDefaultValueExpr.get(); }
 
   TOrvCompressionAlgorithm GetBLOBCompressionAlgorithm() const { return FBLOBCompressionAlgorithm; }
   void SetBLOBCompressionAlgorithm(TOrvCompressionAlgorithm value) {
@@ -103,7 +103,7 @@ private:
   int32_t FMemoryOffset = 0;
   int32_t FFieldNoReference = 0;  // in a cursor's visible fields: the table field shown
   TOrvVariant FDefaultValue;
-  std::unique_ptr<TOrvExpression> FDefaultValueExpr;
+  std::unique_ptr<TOrvBaseExpression> FDefaultValueExpr;
   TOrvCompressionAlgorithm FBLOBCompressionAlgorithm = acaNone;
   uint8_t FBLOBCompressionMode = 0;
   int32_t FBLOBBlockSize = DefaultBLOBBlockSize;

@@ -209,7 +209,7 @@ void TOrvBaseFieldManager::ApplyDefaultValuesToRecordBuffer(TOrvBaseSession&, vo
 
     TOrvVariant constant;
     TOrvVariant* value = &constant;
-    if (TOrvExpression* expression = field.GetDefaultValueExpr()) {
+    if (TOrvBaseExpression* expression = field.GetDefaultValueExpr()) {
       value = expression->GetValue(true);
       if (!value || value->IsNull()) continue;
     } else {

@@ -58,7 +58,7 @@ void TOrvScanSearchCondition::Assign(const TOrvScanSearchCondition& source) {
   ParentExpressionNodes = source.ParentExpressionNodes;
 }
 
-void TOrvScanSearchConditionArray::AddExpression(TOrvExpression* expression) {
+void TOrvScanSearchConditionArray::AddExpression(TOrvBaseExpression* expression) {
   auto entry = std::make_unique<TOrvScanSearchCondition>();
   entry->Expression = expression;
   Items.push_back(std::move(entry));
@@ -87,12 +87,12 @@ void TOrvScanSearchConditionArray::CreateIndexScanConditionsFromExpressions(
     const TOrvIndexDefs& indexDefs, int32_t sessionID) {
   const int32_t entries = GetCount();
   for (int32_t i = 0; i < entries; ++i) {
-    if (TOrvExpression* expression = Items[i]->Expression) {
+    if (TOrvBaseExpression* expression = Items[i]->Expression) {
       expression->CreateIndexScanConditions(indexDefs, *this, sessionID);
     }
   }
 
-  std::vector<TOrvExpression*> expressions;
+  std::vector<TOrvBaseExpression*> expressions;
   for (const auto& item : Items) {
     if (item->Expression) expressions.push_back(item->Expression);
   }
@@ -105,7 +105,7 @@ void TOrvScanSearchConditionArray::CreateIndexScanConditionsFromExpressions(
     // nothing ends it. Each success covers one more column, so the walk is bounded.
     for (bool extended = true; extended;) {
       extended = false;
-      for (TOrvExpression* expression : expressions) {
+      for (TOrvBaseExpression* expression : expressions) {
         if (expression->ExtendMultiFieldIndexCondition(*item, *index)) {
           extended = true;
           break;

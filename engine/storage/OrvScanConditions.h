@@ -23,7 +23,7 @@
 
 namespace orv {
 
-class TOrvExpression;
+class TOrvBaseExpression;
 class TOrvExprNode;
 class TOrvIndexDefs;
 
@@ -47,7 +47,7 @@ public:
   // Takes a key buffer of size bytes, zero-filled, of this condition's own.
   void AllocateKeyRecordBuffer(int32_t size);
 
-  TOrvExpression* Expression = nullptr;  // set only in an expression entry; not owned
+  TOrvBaseExpression* Expression = nullptr;  // set only in an expression entry; not owned
   TOrvSearchCondition Condition = scNone;
   uint8_t* KeyRecordBuffer = nullptr;
   int32_t KeyRecordBufferSize = 0;
@@ -56,7 +56,7 @@ public:
   bool CreatedFromExpression = false;
   // Parallel lists: node k was, or will be, taken out of expression k when the condition is
   // chosen.
-  std::vector<TOrvExpression*> ParentExpressions;
+  std::vector<TOrvBaseExpression*> ParentExpressions;
   std::vector<TOrvExprNode*> ParentExpressionNodes;
   bool FExternalKeyRecordBuffer;
   bool PartialCompare = false;
@@ -68,7 +68,7 @@ public:
   TOrvScanSearchCondition& GetItem(int32_t itemNo) const { return *Items.at(itemNo); }
 
   // Appends an expression entry holding only the expression.
-  void AddExpression(TOrvExpression* expression);
+  void AddExpression(TOrvBaseExpression* expression);
   // Appends a copy of a condition that has an expression or an index; otherwise raises 10388
   // "Invalid scan condition - indexID = %d, count = %d" and changes nothing.
   void AddCondition(const TOrvScanSearchCondition& scanSearchCondition);
