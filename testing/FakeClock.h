@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/os/DateTime.h"
+#include "platform/os/ScopedInstall.h"
 #include "platform/os/SystemServices.h"
 
 namespace orv::testing {
@@ -14,10 +15,7 @@ namespace orv::testing {
 class TFakeClock : public TClock {
 public:
   explicit TFakeClock(TDateTime now = 0, uint32_t ticks = 0)
-      : FNow(now), FTicks(ticks), FReplaced(SetClock(this)) {}
-  ~TFakeClock() override { SetClock(FReplaced); }
-  TFakeClock(const TFakeClock&) = delete;
-  TFakeClock& operator=(const TFakeClock&) = delete;
+      : FNow(now), FTicks(ticks) {}
 
   TDateTime Now() override { return FNow; }
   uint32_t GetTickCount() override { return FTicks; }
@@ -42,7 +40,7 @@ private:
   uint32_t FTicks;
   int64_t FSleepCount = 0;
   int64_t FSleptMilliseconds = 0;
-  TClock* FReplaced;  // nullptr when it replaced the real clock
+  TScopedInstall<TClock, SetClock> FInstall{*this};
 };
 
 }  // namespace orv::testing

@@ -5,18 +5,16 @@
 #include <cstdint>
 
 #include "platform/os/Random.h"
+#include "platform/os/ScopedInstall.h"
 
 namespace orv::testing {
 
 class TScopedRandom : public TSeededRandom {
 public:
-  explicit TScopedRandom(uint64_t seed) : TSeededRandom(seed), FReplaced(SetRandomSource(this)) {}
-  ~TScopedRandom() override { SetRandomSource(FReplaced); }
-  TScopedRandom(const TScopedRandom&) = delete;
-  TScopedRandom& operator=(const TScopedRandom&) = delete;
+  explicit TScopedRandom(uint64_t seed) : TSeededRandom(seed) {}
 
 private:
-  TRandomSource* FReplaced;
+  TScopedInstall<TRandomSource, SetRandomSource> FInstall{*this};
 };
 
 }  // namespace orv::testing

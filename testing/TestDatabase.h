@@ -18,6 +18,18 @@
 
 namespace orv::testing {
 
+// A page manager with its own open of an existing database file, writable, without a password.
+inline std::unique_ptr<TOrvDiskPageManager> OpenDatabaseFile(const std::string& fileName,
+                                                             bool multiUser = true,
+                                                             bool exclusive = false) {
+  auto manager = std::make_unique<TOrvDiskPageManager>();
+  TOrvPassword password;
+  bool readOnly = false;
+  bool repairNeeded = false;
+  manager->OpenDatabase(fileName, password, readOnly, repairNeeded, exclusive, multiUser);
+  return manager;
+}
+
 class TTestDatabase {
 public:
   static constexpr int32_t EngineSession = -2;
@@ -43,12 +55,7 @@ public:
 
   // A page manager with its own open of the file.
   std::unique_ptr<TOrvDiskPageManager> Open(bool multiUser = true, bool exclusive = false) const {
-    auto manager = std::make_unique<TOrvDiskPageManager>();
-    TOrvPassword password;
-    bool readOnly = false;
-    bool repairNeeded = false;
-    manager->OpenDatabase(FFileName, password, readOnly, repairNeeded, exclusive, multiUser);
-    return manager;
+    return OpenDatabaseFile(FFileName, multiUser, exclusive);
   }
 
   // Adds a table's locks file for maxSessionCount sessions and commits it; answers its first page.

@@ -17,7 +17,7 @@
 #include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvStreams.h"
-#include "testing/DiskDatabase.h"
+#include "testing/TestDatabase.h"
 #include "testing/FaultFileSystem.h"
 #include "testing/HexBytes.h"
 #include "testing/RaisedErrors.h"
@@ -342,7 +342,8 @@ TEST_F(DiskBlobManagerTest, AFailingReadLeavesNoCache) {
 
   testing::TFaultFileSystem faults;
   testing::TFileSystemOverride installed(faults);
-  FPages = testing::OpenDatabaseAlone(FFolder.File("Cedolini.orv"));
+  FPages = testing::OpenDatabaseFile(FFolder.File("Cedolini.orv"), /*multiUser=*/false,
+                                     /*exclusive=*/true);
   const TOrvFieldDefs& defs = FFieldManager.GetFieldDefs();
   FRecords = std::make_unique<TOrvDiskRecordManager>(*FPages, FFieldManager, 7);
   FRecords->Init(defs.GetMemoryRecordBufferSize(), defs.GetDiskRecordBufferSize(), 2);

@@ -12,7 +12,7 @@
 #include "engine/file/OrvDiskPageManager.h"
 #include "engine/file/OrvFreeSpaceManager.h"
 #include "engine/foundations/OrvStreams.h"
-#include "testing/DiskDatabase.h"
+#include "testing/TestDatabase.h"
 #include "testing/FaultFileSystem.h"
 #include "testing/RaisedErrors.h"
 #include "testing/ScratchFolder.h"
@@ -329,7 +329,7 @@ TEST_F(DiskRecordManagerTest, AFailedAddLeavesCountAndStateAsTheyWere) {
   // Reopened, no page is cached: the index must be read from a file that fails every read.
   testing::TFaultFileSystem faults;
   testing::TFileSystemOverride installed(faults);
-  FPages = testing::OpenDatabaseAlone(FFileName);
+  FPages = testing::OpenDatabaseFile(FFileName, /*multiUser=*/false, /*exclusive=*/true);
   TOrvMemoryStream metadata;
   FRecords->SaveMetadata(metadata);
   metadata.SetPosition(0);
