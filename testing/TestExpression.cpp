@@ -47,7 +47,7 @@ std::vector<TToken> Tokenize(const std::string& text, bool& valid) {
              (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_')) {
         ++end;
       }
-      tokens.push_back({TToken::Word, AsciiUpperName(text.substr(i, end - i))});
+      tokens.push_back({TToken::Word, AsciiUpperCase(text.substr(i, end - i))});
       i = end;
     } else if (std::isdigit(static_cast<unsigned char>(c)) || c == '-') {
       size_t end = i + 1;
@@ -328,7 +328,7 @@ std::vector<TTestExprNode*> TTestExpression::ConditionNodes() const {
 bool TTestExpression::WriteKey(const TTestExprNode& node, const TOrvIndexColumn& column,
                                TOrvScanSearchCondition& condition) const {
   if (!FFieldDefs) throw EOrvException(20254, "Pointer is nil");
-  if (!SameNameAscii(column.FieldName, node.FieldName)) return false;
+  if (!SameAsciiText(column.FieldName, node.FieldName)) return false;
   const int32_t fieldNo = FFieldDefs->GetDefNumberByName(column.FieldName);
   if (fieldNo < 0) return false;
   const TOrvFieldDef& field = *FFieldDefs->GetDef(fieldNo);

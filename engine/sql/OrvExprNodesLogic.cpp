@@ -206,7 +206,7 @@ bool TOrvExprNodeBoolean::CanUseIndex(int32_t indexColumnNo,
   // An index without columns is offered, so that building the condition reports it.
   if (indexDef.GetColumnCount() == 0) return indexColumnNo == 0;
   if (indexColumnNo >= indexDef.GetColumnCount()) return false;
-  if (!SameNameAscii(field->FFieldName, indexDef.GetIndexColumn(indexColumnNo)->FieldName))
+  if (!SameAsciiText(field->FFieldName, indexDef.GetIndexColumn(indexColumnNo)->FieldName))
     return false;
   if (indexColumnNo == 0) return !IsOtherSessionsIndex(indexDef, sessionID);
   return Operator == doISNULL && conditionSearchOperator == scEqual;
@@ -339,7 +339,7 @@ bool TOrvExprNodeComparison::CanUseIndex(int32_t indexColumnNo,
   if (indexDef.GetColumnCount() == 0) return indexColumnNo == 0 || refuse();
   if (indexColumnNo >= indexDef.GetColumnCount()) return refuse();
   const TOrvIndexColumn& column = *indexDef.GetIndexColumn(indexColumnNo);
-  if (!SameNameAscii(field->FFieldName, column.FieldName)) return refuse();
+  if (!SameAsciiText(field->FFieldName, column.FieldName)) return refuse();
   if (indexColumnNo == 0 && IsOtherSessionsIndex(indexDef, sessionID)) return refuse();
   if (IsBLOBBaseType(field->FBaseFieldType)) return refuse();
   const bool isText = IsStringBaseType(field->FBaseFieldType);

@@ -457,7 +457,7 @@ TEST(LexerTest, FindsTheParametersTheDataSetParserFinds) {
           if (token.TokenType != tktParameter || IsQuestionMark(scanCase.Sql, token))
             continue;
           bool seen = false;
-          for (const std::string& name : names) seen = seen || SameNameAscii(name, token.Text);
+          for (const std::string& name : names) seen = seen || SameAsciiText(name, token.Text);
           if (!seen) names.push_back(token.Text);
         }
     } catch (const EOrvException& e) {

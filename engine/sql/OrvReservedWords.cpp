@@ -59,14 +59,6 @@ std::string_view ReservedWordText(TReservedWord word) {
   return word < ReservedWordCount ? ReservedWords[word] : std::string_view();
 }
 
-std::string AsciiUpperCase(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 int32_t FindReservedWord(std::string_view word) {
   const auto& index = ReservedWordIndex();
   const auto found = index.find(AsciiUpperCase(word));

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/AsciiCase.h"
+
 namespace orv {
 
 // Indices 0-229: the SQL-92 reserved words with MEMORY, MINUS and TOP; 230-291: the engine's own
@@ -52,10 +54,6 @@ constexpr int32_t ReservedWordCount = rwNone;
 
 // The word in upper case as the table holds it; "" for rwNone.
 std::string_view ReservedWordText(TReservedWord word);
-
-// SQL names (reserved words, parameter names) compare with ASCII letters upper-cased and every
-// other byte as it stands.
-std::string AsciiUpperCase(std::string_view text);
 
 // The index of the table entry equal to word after ASCII letters are upper-cased, -1 when none.
 int32_t FindReservedWord(std::string_view word);

@@ -128,7 +128,7 @@ int32_t TOrvIndexDefs::FindIndex(const std::vector<std::string>* fieldNames,
 
   const auto requested = static_cast<int32_t>(fieldNames->size());
   auto serves = [&](const TOrvIndexColumn& column, int32_t i) {
-    if (!SameNameAscii(column.FieldName, (*fieldNames)[i])) return false;
+    if (!SameAsciiText(column.FieldName, (*fieldNames)[i])) return false;
     const std::string& order = (*ascDescList)[i];
     if ((order == "ASC" && column.Descending) || (order == "DESC" && !column.Descending)) {
       return false;

@@ -1,6 +1,5 @@
 #include "engine/storage/OrvNames.h"
 
-#include <algorithm>
 
 #include "engine/foundations/OrvExcept.h"
 #include "platform/os/Collation.h"
@@ -13,17 +12,6 @@ std::string LocaleUpperName(std::string_view name) {
 
 std::string LocaleLowerName(std::string_view name) {
   return WideToUtf8(WideLowerCase(Utf8ToWide(name)));
-}
-
-std::string AsciiUpperName(std::string_view name) {
-  std::string upper(name);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
-  return upper;
-}
-
-bool SameNameAscii(std::string_view a, std::string_view b) {
-  return AsciiUpperName(a) == AsciiUpperName(b);
 }
 
 AnsiString NameToStored(std::string_view name) { return Utf8ToAnsi(name); }

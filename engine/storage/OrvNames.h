@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/os/AnsiString.h"
+#include "platform/os/AsciiCase.h"
 
 namespace orv {
 
@@ -22,13 +23,10 @@ constexpr int32_t MaxNameLength = 255;
 // NOT NULL and CHECK constraints).
 constexpr int32_t MaxCountedNameLength = 254;
 
-// Case mapped by the locale's simple per-character rules, or by ASCII letters only.
+// Case mapped by the locale's simple per-character rules (ASCII-only case: platform/os/AsciiCase.h).
 std::string LocaleUpperName(std::string_view name);
 std::string LocaleLowerName(std::string_view name);
-std::string AsciiUpperName(std::string_view name);
 
-// Equal after ASCII upper case (index columns).
-bool SameNameAscii(std::string_view a, std::string_view b);
 
 // The stored form of a name, and back.
 AnsiString NameToStored(std::string_view name);

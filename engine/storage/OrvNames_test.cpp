@@ -11,9 +11,9 @@ namespace {
 TEST(NameCase, EachRuleMapsItsOwnLetters) {
   EXPECT_EQ(LocaleUpperName("città é"), "CITTÀ É");
   EXPECT_EQ(LocaleLowerName("CITTÀ É"), "città é");
-  EXPECT_EQ(AsciiUpperName("città_1"), "CITTà_1") << "ASCII letters only";
-  EXPECT_TRUE(SameNameAscii("Amount", "AMOUNT"));
-  EXPECT_FALSE(SameNameAscii("città", "CITTÀ"));
+  EXPECT_EQ(AsciiUpperCase("città_1"), "CITTà_1") << "ASCII letters only";
+  EXPECT_TRUE(SameAsciiText("Amount", "AMOUNT"));
+  EXPECT_FALSE(SameAsciiText("città", "CITTÀ"));
 }
 
 TEST(NameLength, CountsStoredBytes) {

@@ -14,8 +14,6 @@ bool IsAscii(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
 }  // namespace
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -23,11 +21,6 @@ bool SameName(std::string_view a, std::string_view b) {
   // letters is the ASCII one.
   if (IsAscii(a) && IsAscii(b)) return SameAsciiText(a, b);
   return WideUpperCase(Utf8ToWide(a)) == WideUpperCase(Utf8ToWide(b));
-}
-
-bool SameAsciiText(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
 }
 
 }  // namespace orv

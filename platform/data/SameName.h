@@ -5,9 +5,10 @@
 
 #include <string_view>
 
+#include "platform/os/AsciiCase.h"
+
 namespace orv {
 
 bool SameName(std::string_view a, std::string_view b);
-bool SameAsciiText(std::string_view a, std::string_view b);
 
 }  // namespace orv
