@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/os/FileSystem.h"
+#include "platform/os/ScopedInstall.h"
 
 namespace orv::testing {
 
@@ -159,13 +160,7 @@ private:
   std::vector<TFaultFile*> FOpenFiles;
 };
 
-// Installs a file system for the life of the guard and restores the operating system's after.
-class TFileSystemOverride {
-public:
-  explicit TFileSystemOverride(TFileSystem& fileSystem) { SetFileSystem(&fileSystem); }
-  ~TFileSystemOverride() { SetFileSystem(nullptr); }
-  TFileSystemOverride(const TFileSystemOverride&) = delete;
-  TFileSystemOverride& operator=(const TFileSystemOverride&) = delete;
-};
+// Installs a file system for the life of the guard and puts back the one it replaced after.
+using TFileSystemOverride = TScopedInstall<TFileSystem, SetFileSystem>;
 
 }  // namespace orv::testing

@@ -291,8 +291,8 @@ TFileSystem& FileSystem() {
   return fileSystem ? *fileSystem : PosixFileSystem();
 }
 
-void SetFileSystem(TFileSystem* fileSystem) {
-  installedFileSystem.store(fileSystem, std::memory_order_release);
+TFileSystem* SetFileSystem(TFileSystem* fileSystem) {
+  return installedFileSystem.exchange(fileSystem, std::memory_order_acq_rel);
 }
 
 }  // namespace orv

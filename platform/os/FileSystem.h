@@ -110,9 +110,9 @@ public:
 
 // The file system in force: the operating system's unless a test installed another.
 TFileSystem& FileSystem();
-// Installs a file system (nullptr restores the operating system's); the caller keeps it alive
-// while it is installed.
-void SetFileSystem(TFileSystem* fileSystem);
+// Installs a file system (nullptr restores the operating system's) and answers the one it
+// replaced (nullptr for the operating system's); the caller keeps it alive while it is installed.
+TFileSystem* SetFileSystem(TFileSystem* fileSystem);
 // The operating system's file system, for a test file system that passes calls on.
 TFileSystem& PosixFileSystem();
 
