@@ -13,7 +13,11 @@ TTestIndexTable::TTestIndexTable() : TOrvTableData(&FDatabase) {
 }
 
 // The index manager goes before the pages its indexes live on.
-TTestIndexTable::~TTestIndexTable() { FIndexManager.reset(); }
+TTestIndexTable::~TTestIndexTable() {
+  FIndexManager.reset();
+  // The database data is a member of this class and is gone before the base destructor runs.
+  FDatabaseData = nullptr;
+}
 
 void TTestIndexTable::AddField(const std::string& name, TOrvBaseFieldType type, int32_t size) {
   TOrvFieldDef* field = FFieldManager->GetFieldDefs().AddCreated();

@@ -1,0 +1,23 @@
+#include "engine/storage/OrvDatabaseDataList.h"
+
+#include <algorithm>
+
+namespace orv {
+
+void TOrvDatabaseDataList::Add(TOrvDatabaseData* databaseData) {
+  std::lock_guard<std::recursive_mutex> lock(FLock);
+  FItems.push_back(databaseData);
+}
+
+void TOrvDatabaseDataList::Remove(TOrvDatabaseData* databaseData) {
+  std::lock_guard<std::recursive_mutex> lock(FLock);
+  auto it = std::find(FItems.begin(), FItems.end(), databaseData);
+  if (it != FItems.end()) FItems.erase(it);
+}
+
+TOrvDatabaseDataList& DatabaseDataList() {
+  static TOrvDatabaseDataList list;
+  return list;
+}
+
+}  // namespace orv
