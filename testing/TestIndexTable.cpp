@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/foundations/OrvContainers.h"
+#include "testing/RecordFields.h"
 
 namespace orv::testing {
 
@@ -51,20 +52,12 @@ void TTestCursor::NewRecord() {
   for (int32_t i = 0; i < FFieldDefs.GetCount(); ++i) SetNullFlag(true, i, FCurrentRecordBuffer);
 }
 
-uint8_t* TTestCursor::FieldData(const std::string& field) {
-  const int32_t fieldNo = FFieldDefs.GetDefNumberByName(field);
-  SetNullFlag(false, fieldNo, FCurrentRecordBuffer);
-  uint8_t* data = FCurrentRecordBuffer + FFieldDefs.GetDef(fieldNo)->GetMemoryOffset();
-  std::memset(data, 0, FFieldDefs.GetDef(fieldNo)->GetMemoryDataSize());
-  return data;
-}
-
 void TTestCursor::SetInt(const std::string& field, int32_t value) {
-  std::memcpy(FieldData(field), &value, sizeof value);
+  SetIntField(FFieldDefs, FCurrentRecordBuffer, field, value);
 }
 
 void TTestCursor::SetText(const std::string& field, const std::string& value) {
-  std::memcpy(FieldData(field), value.data(), value.size());
+  SetTextField(FFieldDefs, FCurrentRecordBuffer, field, value);
 }
 
 void TTestCursor::SetNull(const std::string& field) {
@@ -72,10 +65,7 @@ void TTestCursor::SetNull(const std::string& field) {
 }
 
 int32_t TTestCursor::GetInt(const std::string& field) const {
-  int32_t value = 0;
-  const TOrvFieldDef& def = *FFieldDefs.GetFieldDefByName(field);
-  std::memcpy(&value, FCurrentRecordBuffer + def.GetMemoryOffset(), sizeof value);
-  return value;
+  return GetIntField(FFieldDefs, FCurrentRecordBuffer, field);
 }
 
 TOrvPageItemID TTestCursor::Insert() {

@@ -71,8 +71,6 @@ public:
   TTestSession& Session() { return FSessionObject; }
 
 private:
-  uint8_t* FieldData(const std::string& field);
-
   TTestIndexTable& FTable;
   TTestSession FSessionObject;
 };

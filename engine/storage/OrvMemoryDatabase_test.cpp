@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "engine/storage/OrvIndexManager.h"
@@ -107,7 +108,38 @@ TEST(MemoryDatabase, DroppingATableDiscardsEverySessionsPendingPages) {
   again.Close();
 }
 
+TEST(MemoryDatabase, RecordWorkNeedsARecordManagerAndABuffer) {
+  TOrvMemoryDatabaseData database;
+  TTableCursor cursor(nullptr, "T");
+  TOrvTableData& bare = *database.FindOrCreateTableData(cursor);
+  struct TCase {
+    const char* Operation;
+    std::function<void()> Call;
+    int32_t Code;
+  };
+  const TCase cases[] = {
+      {"insert", [&] { bare.InsertRecord(cursor); }, 10010},
+      {"delete", [&] { bare.DeleteRecord(cursor); }, 10013},
+      {"update", [&] { bare.UpdateRecord(cursor); }, 10014},
+      {"count", [&] { bare.InternalGetRecordCount(cursor); }, 10009},
+      {"get number", [&] { bare.InternalGetRecNo(cursor); }, 10033},
+      {"set number", [&] { bare.InternalSetRecNo(cursor, 1); }, 10074},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Operation);
+    EXPECT_EQ(Raised(c.Call).Message, "Nil pointer occured - Native error: " + std::to_string(c.Code));
+  }
+}
+
 class MemoryTable : public PeopleTable {};
+
+TEST_F(MemoryTable, WritesNeedTheCursorsRecordBuffer) {
+  uint8_t* buffer = FCursor.GetCurrentRecordBuffer();
+  FCursor.SetCurrentRecordBuffer(nullptr);
+  EXPECT_EQ(NativeErrorOf([&] { FTable->InsertRecord(FCursor); }), 10018);
+  EXPECT_EQ(NativeErrorOf([&] { FTable->UpdateRecord(FCursor); }), 10017);
+  FCursor.SetCurrentRecordBuffer(buffer);
+}
 
 TEST_F(MemoryTable, ReadsInEveryIndexOrderAndInPhysicalOrder) {
   const std::vector<std::pair<int32_t, std::string>> rows = {
