@@ -120,6 +120,8 @@ TOrvMemoryRecordManager& TOrvMemoryTableData::Records() const {
 }
 
 void TOrvMemoryTableData::CreateRecordManager() {
+  // The BLOB values of the records that go with the old record manager go too.
+  FBLOBStore.FreeStored();
   FRecordManager.reset();
   FRecordManager =
       std::make_unique<TOrvMemoryRecordManager>(GetCheckedRecordBufferSize(), FAllocRecordsBy);
@@ -340,9 +342,14 @@ bool TOrvMemoryTableData::DeleteRecord(TOrvCursor& cursor) {
     TOrvMemoryBlock work(recordSize, true);
     TLentRecordBuffer workBuffer(cursor, work.Get(), false);
     TOrvSavedPosition position(cursor);
+    // The search starts from the record being deleted, whatever the position flags say.
+    cursor.FirstPosition = false;
+    cursor.LastPosition = false;
     hasNeighbour = GetRecordBuffer(cursor, grmNext) == grrOK;
     if (!hasNeighbour) {
       position.Restore();
+      cursor.FirstPosition = false;
+      cursor.LastPosition = false;
       hasNeighbour = GetRecordBuffer(cursor, grmPrior) == grrOK;
     }
     if (hasNeighbour) neighbourID = cursor.CurrentRecordID;

@@ -201,6 +201,16 @@ TEST_F(MemoryTable, DeleteLeavesTheCursorOnTheNextOrPriorRecord) {
   ASSERT_EQ(FCursor.Move(grmCurrent), grrOK);
   EXPECT_EQ(FCursor.GetInt("ID"), 2);
 
+  // A cursor standing on its record with a stale position flag still moves to a neighbour.
+  ASSERT_TRUE(Add(7, "N7"));
+  Find(FCursor, 2);
+  FCursor.UseIndex("PK");
+  FCursor.FirstPosition = true;
+  ASSERT_TRUE(FCursor.Delete());
+  EXPECT_FALSE(FCursor.FirstPosition);
+  ASSERT_EQ(FCursor.Move(grmCurrent), grrOK);
+  EXPECT_EQ(FCursor.GetInt("ID"), 7);
+
   ASSERT_TRUE(FCursor.Delete());
   EXPECT_TRUE(FCursor.FirstPosition);
   EXPECT_FALSE(FCursor.LastPosition);
