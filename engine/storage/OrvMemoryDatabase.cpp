@@ -75,10 +75,6 @@ void Quietly(TStep step) {
 
 TOrvMemoryDatabaseData::TOrvMemoryDatabaseData() { FDatabaseName = "MEMORY"; }
 
-void TOrvMemoryDatabaseData::ConnectSession(TOrvBaseSession& session) {
-  TOrvDatabaseData::ConnectSession(session);
-}
-
 TOrvTableData* TOrvMemoryDatabaseData::CreateTableData(TOrvCursor& cursor) {
   TOrvDatabaseDataLock lock(*this);
   auto tableData = std::make_unique<TOrvMemoryTableData>(this, 1000);
