@@ -133,6 +133,40 @@ TEST(MemoryDatabase, RecordWorkNeedsARecordManagerAndABuffer) {
 
 class MemoryTable : public PeopleTable {};
 
+TEST_F(MemoryTable, OpeningTakesTheCursorsSpellingOfTheName) {
+  TTableCursor upper(&FSession, "PEOPLE");
+  upper.Open(*FTable);
+  EXPECT_EQ(FTable->GetTableName(), "PEOPLE");
+  EXPECT_EQ(FTable->GetCursorList().size(), 2u);
+  upper.Close();
+  EXPECT_EQ(FTable->GetCursorList().size(), 1u);
+}
+
+// Index changes are applied at once, unless the cursor's session is in a transaction.
+TEST_F(MemoryTable, IndexChangesAreAppliedOutsideATransaction) {
+  for (int32_t id = 1; id <= 3; ++id) ASSERT_TRUE(Add(id, "N" + std::to_string(id)));
+  auto pending = [&] {
+    const TOrvSessionPageInfo* info = FTable->GetPageManager()->FindSessionInfo(0);
+    return info && info->DirtyPages.GetItemCount() + info->AddedPageNumbers.ItemCount +
+                           info->RemovedPageNumbers.ItemCount > 0;
+  };
+  FSession.StartTransaction();
+  TOrvIndexDef byName;
+  byName.SetName("BY_NAME_DESC");
+  byName.AssignByNames({"NAME"}, {"DESC"}, {""});
+  FTable->AddIndex(byName, FCursor);
+  EXPECT_TRUE(pending());
+  FSession.Commit(false);
+  FTable->ApplyChanges(0, false);
+  EXPECT_FALSE(pending());
+  FTable->DeleteIndex(IndexID("BY_NAME_DESC"), &FCursor);
+  EXPECT_FALSE(pending());
+  FTable->AddIndex(byName, FCursor);
+  EXPECT_FALSE(pending());
+  FCursor.UseIndex("BY_NAME_DESC");
+  EXPECT_EQ(FCursor.ReadInts("ID"), (std::vector<int32_t>{3, 2, 1}));
+}
+
 TEST_F(MemoryTable, WritesNeedTheCursorsRecordBuffer) {
   uint8_t* buffer = FCursor.GetCurrentRecordBuffer();
   FCursor.SetCurrentRecordBuffer(nullptr);
