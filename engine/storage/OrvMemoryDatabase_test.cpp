@@ -219,6 +219,29 @@ TEST_F(MemoryTable, UpdateMovesTheRecordInItsIndexes) {
   EXPECT_EQ(FCursor.ReadInts("ID"), (std::vector<int32_t>{9, 2, 3}));
 }
 
+// The indexes are kept from the record as stored, not as the cursor last read it: another cursor
+// may have changed it in between.
+TEST_F(MemoryTable, UpdateTakesTheStoredRecordAsTheOldOne) {
+  ASSERT_TRUE(Add(1, "Anna"));
+  ASSERT_TRUE(Add(2, "Bruno"));
+  TTableCursor other(&FSession, "People");
+  other.Open(*FTable);
+  Find(other, 1);
+  other.Edit();
+  Find(FCursor, 1);
+  FCursor.Edit();
+  FCursor.SetText("NAME", "Carla");
+  ASSERT_TRUE(FCursor.Post());
+
+  // The other cursor's whole buffer is stored (its name too); no entry of "Carla" is left.
+  other.SetInt("ID", 3);
+  ASSERT_TRUE(other.Post());
+  FCursor.UseIndex("BY_NAME");
+  EXPECT_EQ(FCursor.ReadInts("ID"), (std::vector<int32_t>{3, 2}));
+  FCursor.UseIndex("PK");
+  EXPECT_EQ(FCursor.ReadInts("ID"), (std::vector<int32_t>{2, 3}));
+}
+
 // Where the cursor stands after a delete: the next record in its order, else the prior one,
 // else before the first record.
 TEST_F(MemoryTable, DeleteLeavesTheCursorOnTheNextOrPriorRecord) {
