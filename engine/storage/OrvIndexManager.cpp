@@ -22,6 +22,33 @@ std::string LocaleLowerCase(const std::string& text) {
   return WideToUtf8(WideLowerCase(Utf8ToWide(text)));
 }
 
+// Undoing the steps already made when a later one failed: the first failure is the one reported,
+// so an undo step that fails too is passed over.
+template <class TStep>
+void Quietly(TStep step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+// The cursor's current and edit record buffers exchanged for a scope.
+class TSwappedRecordBuffers {
+public:
+  explicit TSwappedRecordBuffers(TOrvCursor& cursor) : FCursor(cursor) { Swap(); }
+  ~TSwappedRecordBuffers() { Swap(); }
+  TSwappedRecordBuffers(const TSwappedRecordBuffers&) = delete;
+  TSwappedRecordBuffers& operator=(const TSwappedRecordBuffers&) = delete;
+
+private:
+  void Swap() {
+    uint8_t* current = FCursor.GetCurrentRecordBuffer();
+    FCursor.SetCurrentRecordBuffer(FCursor.GetEditRecordBuffer());
+    FCursor.SetEditRecordBuffer(current);
+  }
+  TOrvCursor& FCursor;
+};
+
 }  // namespace
 
 TOrvBaseIndexManager::TOrvBaseIndexManager(TOrvTableData* tableData,
@@ -177,20 +204,52 @@ void TOrvBaseIndexManager::GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo
   }
 }
 
-void TOrvBaseIndexManager::InsertRecord(TOrvCursor& cursor) {
-  for (int32_t i = 0; i < FIndexDefs.GetCount(); ++i) {
-    TOrvIndexDef& def = *FIndexDefs.GetIndexDef(i);
-    OpenIndex(def.GetObjectID()).InsertRecord(cursor);
-    def.SetTableState(def.GetTableState() + 1);
+void TOrvBaseIndexManager::ChangeEveryIndex(const TIndexStep& step, const TIndexStep& undo,
+                                            bool countsChange) {
+  int32_t done = 0;
+  try {
+    for (; done < FIndexDefs.GetCount(); ++done) {
+      TOrvIndexDef& def = *FIndexDefs.GetIndexDef(done);
+      step(OpenIndex(def.GetObjectID()));
+      if (countsChange) def.SetTableState(def.GetTableState() + 1);
+    }
+  } catch (...) {
+    for (int32_t i = done - 1; i >= 0; --i) {
+      TOrvIndexDef& def = *FIndexDefs.GetIndexDef(i);
+      Quietly([&] { undo(OpenIndex(def.GetObjectID())); });
+      if (countsChange) def.SetTableState(def.GetTableState() - 1);
+    }
+    throw;
   }
 }
 
+void TOrvBaseIndexManager::InsertRecord(TOrvCursor& cursor) {
+  ChangeEveryIndex([&](TOrvIndex& index) { index.InsertRecord(cursor); },
+                   [&](TOrvIndex& index) { index.DeleteRecord(cursor); }, true);
+}
+
 void TOrvBaseIndexManager::UpdateRecord(TOrvCursor& cursor, bool beforeNewRecordIsStored) {
-  for (int32_t i = 0; i < FIndexDefs.GetCount(); ++i) {
+  ChangeEveryIndex(
+      [&](TOrvIndex& index) { index.UpdateRecord(cursor, beforeNewRecordIsStored); },
+      [&](TOrvIndex& index) { RevertUpdate(cursor, index, beforeNewRecordIsStored); },
+      !beforeNewRecordIsStored);
+}
+
+void TOrvBaseIndexManager::RevertUpdateRecord(TOrvCursor& cursor, bool beforeNewRecordIsStored) {
+  for (int32_t i = FIndexDefs.GetCount() - 1; i >= 0; --i) {
     TOrvIndexDef& def = *FIndexDefs.GetIndexDef(i);
-    OpenIndex(def.GetObjectID()).UpdateRecord(cursor, beforeNewRecordIsStored);
-    if (!beforeNewRecordIsStored) def.SetTableState(def.GetTableState() + 1);
+    RevertUpdate(cursor, OpenIndex(def.GetObjectID()), beforeNewRecordIsStored);
+    if (!beforeNewRecordIsStored) def.SetTableState(def.GetTableState() - 1);
   }
+}
+
+void TOrvBaseIndexManager::RevertUpdate(TOrvCursor& cursor, TOrvIndex& index,
+                                        bool beforeNewRecordIsStored) {
+  // An update step run with the old and the new record exchanged undoes the other step: the
+  // after step puts back the old entry the before step took out, the before step takes out the
+  // new entry the after step put in. Both leave an index whose key did not change alone.
+  TSwappedRecordBuffers swapped(cursor);
+  index.UpdateRecord(cursor, !beforeNewRecordIsStored);
 }
 
 void TOrvBaseIndexManager::DeleteRecord(TOrvCursor& cursor) {
@@ -200,11 +259,8 @@ void TOrvBaseIndexManager::DeleteRecord(TOrvCursor& cursor) {
   stored.RecordBuffer = cursor.GetCurrentRecordBuffer();
   RecordManager().GetRecordBuffer(cursor.GetSessionID(), stored);
   if (stored.GetRecordResult == grrError) return;
-  for (int32_t i = 0; i < FIndexDefs.GetCount(); ++i) {
-    TOrvIndexDef& def = *FIndexDefs.GetIndexDef(i);
-    OpenIndex(def.GetObjectID()).DeleteRecord(cursor);
-    def.SetTableState(def.GetTableState() + 1);
-  }
+  ChangeEveryIndex([&](TOrvIndex& index) { index.DeleteRecord(cursor); },
+                   [&](TOrvIndex& index) { index.InsertRecord(cursor); }, true);
 }
 
 void TOrvBaseIndexManager::SynchronizeTemporaryIndexes(TOrvCursor& cursor, bool& isChanged) {
