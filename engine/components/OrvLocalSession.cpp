@@ -81,7 +81,7 @@ void TOrvLocalSession::SetConnected(bool value) {
 
 void TOrvLocalSession::CreateDatabase() {
   TOrvDatabaseDataListLock listLock;
-  if (FindDatabaseData()) {
+  if (IsBuiltInDatabaseName() || FindDatabaseData()) {
     throw EOrvException(20092, "Cannot create database. Database is already open");
   }
   CreateDiskDatabaseData();
