@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/components/OrvEngineDatabases.h"
 #include "engine/storage/OrvDatabaseData.h"
 #include "engine/storage/OrvDatabaseDataList.h"
 #include "platform/os/FileSystem.h"
 #include "testing/RaisedErrors.h"
+#include "testing/ScopedEngineDatabases.h"
 #include "testing/ScratchFolder.h"
 
 namespace orv {
@@ -39,7 +39,7 @@ bool InList(const TOrvDatabaseData* databaseData) {
 
 class LocalSession : public ::testing::Test {
 protected:
-  LocalSession() { InitializeEngineDatabases(); }
+  testing::TScopedEngineDatabases FDatabases;
 
   static TOrvDatabaseData& Memory() {
     TOrvDatabaseDataListLock listLock;
@@ -55,6 +55,7 @@ protected:
 };
 
 TEST_F(LocalSession, BuiltInDatabasesComeFirstInTheListAndStartOnce) {
+  InitializeEngineDatabases();
   InitializeEngineDatabases();
   TOrvDatabaseDataListLock listLock;
   ASSERT_EQ(DatabaseDataList().GetItems().size(), 1u);
