@@ -251,7 +251,12 @@ void TOrvLocalCursor::RefreshIndexDefs() {
 }
 
 void TOrvLocalCursor::RefreshConstraintDefs() {
-  FConstraintDefs.Assign(Table().GetConstraintManager()->GetConstraintDefs());
+  const TOrvBaseConstraintManager* constraints = Table().GetConstraintManager();
+  if (constraints) {
+    FConstraintDefs.Assign(constraints->GetConstraintDefs());
+  } else {
+    FConstraintDefs.Clear();
+  }
 }
 
 void TOrvLocalCursor::RenameField(const std::string& fieldName, const std::string& newFieldName) {
