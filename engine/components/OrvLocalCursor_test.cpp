@@ -436,6 +436,68 @@ TEST_F(LocalCursor, TemporaryIndexesByVisibleNames) {
   EXPECT_FALSE(FTable->FirstPosition);
 }
 
+// A new record starts with every field NULL; insert mode fills the column defaults, except on a
+// cursor of a temporary table.
+TEST_F(LocalCursor, NewRecordsTakeTheDefaultsOnlyForInserts) {
+  TOrvFieldDefs fields;
+  TOrvFieldDef* rate = fields.AddCreated();
+  rate->SetName("RATE");
+  rate->SetFieldDefDataType(aftInteger, 0);
+  TOrvVariant seven(bftSignedInt32);
+  seven.SetAsInteger(7);
+  rate->SetDefaultValue(seven);
+  TOrvFieldDef* note = fields.AddCreated();
+  note->SetName("NOTE");
+  note->SetFieldDefDataType(aftString, 5);
+  TOrvIndexDefs indexes;
+  TOrvConstraintDefs constraints;
+  TMemoryTableCursor table(FSession, "RATES");
+  table->CreateTable(fields, indexes, constraints);
+  table.Open();
+  table.NewRecord();
+  EXPECT_EQ(table.GetInt("RATE"), 7);
+  EXPECT_EQ(table.GetText("NOTE"), std::nullopt);
+  table->InternalInitRecord(table.Current(), false);
+  EXPECT_EQ(table.GetInt("RATE"), std::nullopt);
+  table->SetTemporary(true);
+  table->InternalInitRecord(table.Current(), true);
+  EXPECT_EQ(table.GetInt("RATE"), std::nullopt);
+}
+
+// A table opened in design mode that does not exist is made from the definitions given; an
+// in-memory one goes again when the cursor closes.
+TEST_F(LocalCursor, DesignModeMakesAMissingTableForTheTimeItIsOpen) {
+  TOrvFieldDefs fields;
+  TOrvIndexDefs indexes;
+  TOrvConstraintDefs constraints;
+  BuildEmployees(fields, indexes, constraints);
+  TOrvLocalCursor cursor;
+  cursor.SetSession(&FSession);
+  cursor.SetTableName("DESIGN");
+  cursor.SetIsDesignMode(true);
+  cursor.SetInMemory(true);
+  cursor.OpenTableByFieldDefs(fields, indexes, constraints);
+  EXPECT_TRUE(cursor.GetIsOpen());
+  EXPECT_TRUE(FSession.TableExists("DESIGN"));
+  cursor.CloseTable();
+  EXPECT_FALSE(FSession.TableExists("DESIGN"));
+}
+
+TEST_F(LocalCursor, CheckConstraintsAnswersWithoutRaising) {
+  ASSERT_EQ(Add("ROSSI", 40), 0);
+  FTable.NewRecord();
+  FTable.SetText("NAME", "VERDI");
+  FTable.SetInt("AGE", 30);
+  EXPECT_FALSE(FTable->CheckConstraints(true));  // a NULL key: no autoinc value is given here
+  FTable.SetInt("ID", 5);
+  FTable.SetText("NAME", "ROSSI");
+  EXPECT_FALSE(FTable->CheckConstraints(true));
+  FTable.SetText("NAME", "VERDI");
+  EXPECT_TRUE(FTable->CheckConstraints(true));
+  FTable.SetInt("AGE", 10);
+  EXPECT_FALSE(FTable->CheckConstraints(true));
+}
+
 TEST_F(LocalCursor, CopyFieldValueBetweenCursors) {
   ASSERT_EQ(Add("ROSSI", 40), 0);
   TMemoryTableCursor copy(FSession, "COPY");
