@@ -1,5 +1,7 @@
 #include "engine/components/OrvLocalCursor.h"
 
+#include <vector>
+
 #include "engine/components/OrvLocalBLOBStream.h"
 #include "engine/components/OrvLocalSession.h"
 #include "engine/foundations/OrvExcept.h"
@@ -109,13 +111,19 @@ void TOrvLocalCursor::CreateTable(TOrvFieldDefs& fieldDefs, TOrvIndexDefs& index
 void TOrvLocalCursor::DeleteTable() {
   RunClosed([&](TOrvDatabaseData& databaseData) {
     TOrvTableData& tableData = ExistingTableData(databaseData, 20132, 10027);
-    if (FSession && tableData.GetFieldManager()) {
+    // The session forgets what it kept for the table's fields once the table is gone (the table
+    // data may go with it).
+    std::vector<int32_t> fieldObjectIDs;
+    if (tableData.GetFieldManager()) {
       const TOrvFieldDefs& fields = tableData.GetFieldManager()->GetFieldDefs();
       for (int32_t fieldNo = 0; fieldNo < fields.GetCount(); ++fieldNo) {
-        FSession->DeleteObject(fields.GetDef(fieldNo)->GetObjectID());
+        fieldObjectIDs.push_back(fields.GetDef(fieldNo)->GetObjectID());
       }
     }
     tableData.DeleteTable(this, false);
+    if (FSession) {
+      for (int32_t objectID : fieldObjectIDs) FSession->DeleteObject(objectID);
+    }
   });
 }
 

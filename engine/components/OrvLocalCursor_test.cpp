@@ -340,7 +340,10 @@ TEST_F(LocalCursor, TableLevelOperationsAndTheirErrors) {
   EXPECT_EQ(cursor->GetRecordCount(), 1);
   TMemoryTableCursor other(FSession, "EMP");
   EXPECT_EQ(NativeErrorOf([&] { other->RenameTable("X"); }), 10150);
+  const int32_t idObject = cursor->GetFieldDefs().GetDef(0)->GetObjectID();
+  ASSERT_NE(FSession.GetObjectByID(idObject), nullptr);  // the session's last ID
   EXPECT_EQ(NativeErrorOf([&] { other->DeleteTable(); }), 20017);
+  EXPECT_NE(FSession.GetObjectByID(idObject), nullptr);
   cursor.Close();
 
   // Creating over an existing table replaces it; emptying keeps its definitions.
@@ -355,10 +358,13 @@ TEST_F(LocalCursor, TableLevelOperationsAndTheirErrors) {
   EXPECT_EQ(cursor->GetRecordCount(), 0);
   ASSERT_EQ(Add(cursor, "VERDI", 20), 0);
   EXPECT_EQ(cursor.GetInt("ID"), 1);
+  const int32_t newIDObject = cursor->GetFieldDefs().GetDef(0)->GetObjectID();
+  ASSERT_NE(FSession.GetObjectByID(newIDObject), nullptr);
   cursor.Close();
 
   cursor->DeleteTable();
   EXPECT_FALSE(FSession.TableExists("EMP"));
+  EXPECT_EQ(FSession.GetObjectByID(newIDObject), nullptr);
   // A table that cannot be created is not left in the database.
   TOrvFieldDefs noFields;
   TOrvIndexDefs noIndexes;
