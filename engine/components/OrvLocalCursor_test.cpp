@@ -16,6 +16,8 @@
 #include "engine/storage/OrvConstraintDefs.h"
 #include "engine/storage/OrvFieldDefs.h"
 #include "engine/storage/OrvIndexDefs.h"
+#include "engine/storage/OrvPageManager.h"
+#include "engine/storage/OrvTableData.h"
 #include "platform/os/Random.h"
 #include "testing/MemoryTableCursor.h"
 #include "testing/RaisedErrors.h"
@@ -435,9 +437,11 @@ TEST_F(LocalCursor, TemporaryIndexesByVisibleNames) {
   ASSERT_TRUE(FTable.Find("ID", 2));
   const TOrvPageItemID at = FTable->CurrentRecordID;
   const int32_t indexCount = FTable->GetIndexDefs().GetCount();
+  const int32_t pageCount = FTable->GetTableData()->GetPageManager()->GetPageCount();
   EXPECT_NE(NativeErrorOf([&] { FTable->FindOrCreateIndex({"NOPE"}, {"ASC"}, {"CASE"}, isCreated); }),
             0);
   EXPECT_EQ(FTable->GetIndexDefs().GetCount(), indexCount);
+  EXPECT_EQ(FTable->GetTableData()->GetPageManager()->GetPageCount(), pageCount);
   EXPECT_EQ(FTable->CurrentRecordID, at);
   EXPECT_FALSE(FTable->FirstPosition);
 }
