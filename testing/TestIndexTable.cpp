@@ -3,21 +3,15 @@
 #include <cstring>
 
 #include "engine/foundations/OrvContainers.h"
-#include "engine/storage/OrvMemoryRecordManager.h"
 
 namespace orv::testing {
 
-TTestIndexTable::TTestIndexTable() : TOrvTableData(&FDatabase) {
-  FPageManager = &FPages;
+TTestIndexTable::TTestIndexTable() : TOrvMemoryTableData(&FDatabase, 16) {
   FFieldManager = std::make_unique<TOrvBaseFieldManager>(this);
 }
 
-// The index manager goes before the pages its indexes live on.
-TTestIndexTable::~TTestIndexTable() {
-  FIndexManager.reset();
-  // The database data is a member of this class and is gone before the base destructor runs.
-  FDatabaseData = nullptr;
-}
+// The database data is a member of this class and is gone before the base destructor runs.
+TTestIndexTable::~TTestIndexTable() { FDatabaseData = nullptr; }
 
 void TTestIndexTable::AddField(const std::string& name, TOrvBaseFieldType type, int32_t size) {
   TOrvFieldDef* field = FFieldManager->GetFieldDefs().AddCreated();
@@ -27,17 +21,12 @@ void TTestIndexTable::AddField(const std::string& name, TOrvBaseFieldType type, 
 
 void TTestIndexTable::Open() {
   FFieldManager->RecalcFieldOffsets();
-  FRecordManager = std::make_unique<TOrvMemoryRecordManager>(RecordSize(), 16);
-  FIndexManager = std::make_unique<TOrvBaseIndexManager>(this, &FTemporaryPages);
+  CreateRecordManager();
+  FIndexManager = std::make_unique<TOrvBaseIndexManager>(this, FPageManager);
 }
 
 int32_t TTestIndexTable::RecordSize() const {
   return FFieldManager->GetFieldDefs().GetMemoryRecordBufferSize();
-}
-
-void TTestIndexTable::Apply(int32_t sessionID) {
-  FPages.ApplyChanges(sessionID);
-  FTemporaryPages.ApplyChanges(sessionID);
 }
 
 TTestCursor::TTestCursor(TTestIndexTable& table, int32_t sessionID)
