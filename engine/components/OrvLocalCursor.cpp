@@ -57,6 +57,13 @@ TOrvDatabaseData& TOrvLocalCursor::SessionDatabaseData() {
   return *FDatabaseData;
 }
 
+TOrvBaseSession& TOrvLocalCursor::SessionOf() const {
+  if (!FSession) {
+    throw EOrvException(20367, "Database is not connected. Cannot perform operation");
+  }
+  return *FSession;
+}
+
 TOrvTableData& TOrvLocalCursor::Table() const {
   if (!FTableData) throw EOrvException(20366, "Cursor is not open");
   return *FTableData;
@@ -373,7 +380,7 @@ void TOrvLocalCursor::InternalLast() {
 }
 
 int64_t TOrvLocalCursor::LastAutoincValue(int32_t fieldNo) {
-  return Table().LastAutoincValue(fieldNo, *FSession);
+  return Table().LastAutoincValue(fieldNo, SessionOf());
 }
 
 bool TOrvLocalCursor::CheckConstraints(bool toInsert) {

@@ -386,6 +386,12 @@ TEST_F(LocalCursor, ClosedCursorRefusesRecordWork) {
   TOrvLocalCursor unbound;
   unbound.SetTableName("EMP");
   EXPECT_EQ(NativeErrorOf([&] { unbound.DeleteTable(); }), 20367);
+  // The engine's own cursor opens a table data it is given, session or not; what needs a session
+  // is refused without one.
+  unbound.OpenTable(*FTable->GetTableData());
+  EXPECT_EQ(unbound.GetRecordCount(), 0);
+  EXPECT_EQ(NativeErrorOf([&] { unbound.LastAutoincValue(0); }), 20367);
+  unbound.CloseTable();
 }
 
 // Renaming a field keeps its NOT NULL constraint; dropping a unique index drops its UNIQUE
