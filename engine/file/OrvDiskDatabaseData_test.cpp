@@ -58,7 +58,7 @@ TEST_F(DiskDatabaseDataTest, CreatingWritesTheSystemFilesAndLeavesTheFileClosed)
   {
     // Another open of the file finds the directory with both system files.
     auto manager = testing::OpenDatabaseFile(FFileName, false);
-    EXPECT_EQ(testing::TTestDatabase::FirstPageOf(*manager, dbftActiveSessionsList) > 0, true);
+    EXPECT_GT(testing::TTestDatabase::FirstPageOf(*manager, dbftActiveSessionsList), 0);
     EXPECT_GT(testing::TTestDatabase::FirstPageOf(*manager, dbftTablesList), 0);
   }
   TTestSession session(-1, true);
@@ -216,7 +216,7 @@ TEST_F(DiskDatabaseDataTest, TheTableListIsSharedThroughTheFile) {
   other->ConnectSession(otherSession);
   database->LockTables();
   database->AddTableToList(7, "Clienti", 11, 12, 13);
-  database->Commit(-2, false);
+  database->GetDiskPageManager()->ApplyChanges(-2);
   database->UnlockTables();
   const TOrvTableListItem item = other->FindTableInList("CLIENTI");
   EXPECT_EQ(item.TableID, 7);
@@ -224,13 +224,13 @@ TEST_F(DiskDatabaseDataTest, TheTableListIsSharedThroughTheFile) {
   EXPECT_EQ(item.MostUpdatedFilePageNo, 12);
   EXPECT_EQ(item.MetaDataFilePageNo, 13);
   other->RenameTableInList("clienti", "Fornitori");
-  other->Commit(-2, false);
+  other->GetDiskPageManager()->ApplyChanges(-2);
   std::vector<std::string> names;
   database->GetTablesList(names);
   EXPECT_EQ(names, std::vector<std::string>{"Fornitori"});
   EXPECT_TRUE(database->TableExists("FORNITORI"));
   database->RemoveTableFromList("Fornitori");
-  database->Commit(-2, false);
+  database->GetDiskPageManager()->ApplyChanges(-2);
   names.clear();
   other->GetTablesList(names);
   EXPECT_TRUE(names.empty());

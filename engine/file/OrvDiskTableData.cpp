@@ -39,10 +39,6 @@ constexpr int32_t kOpenLockDelayMS = 100;
 constexpr int32_t kReadLockTryCount = 2250;
 constexpr int32_t kReadLockDelayMS = 40;
 
-bool InTransaction(const TOrvCursor& cursor) {
-  return cursor.GetSession() && cursor.GetSession()->GetInTransaction();
-}
-
 [[noreturn]] void RaiseNil(int32_t code) { throw EOrvException(code, "Nil pointer occured"); }
 
 }  // namespace
@@ -174,13 +170,8 @@ void TOrvDiskTableData::CreateIndexManager(TOrvIndexDefs& indexDefs) {
 }
 
 void TOrvDiskTableData::CreateConstraintManager(TOrvConstraintDefs& constraintDefs) {
-  FConstraintManager.reset();
-  for (int32_t i = 0; i < constraintDefs.GetCount(); ++i) {
-    const TOrvConstraintType type = constraintDefs.GetDef(i)->GetConstraintType();
-    if (type == ctFK || type > ctCheck) throw EOrvException(30040, "Not implemented yet");
-  }
   FConstraintManager = std::make_unique<TOrvBaseConstraintManager>(this);
-  TOrvTableData::CreateConstraintManager(constraintDefs);
+  FillConstraintManager(constraintDefs, 30040);
 }
 
 void TOrvDiskTableData::ApplyChanges(int32_t sessionID, bool inTransaction) {
