@@ -1,0 +1,169 @@
+#include "engine/file/OrvDiskTableData.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/file/OrvDiskDatabaseData.h"
+#include "engine/file/OrvDiskPageManager.h"
+#include "engine/storage/OrvIndexManager.h"
+#include "testing/ChildProcess.h"
+#include "testing/DiskTableCursor.h"
+#include "testing/FakeClock.h"
+#include "testing/FaultFileSystem.h"
+#include "testing/RaisedErrors.h"
+#include "testing/ScratchFolder.h"
+#include "testing/TestSession.h"
+
+namespace orv {
+namespace {
+
+using testing::NativeErrorOf;
+using testing::Raised;
+using testing::TDiskTableCursor;
+using testing::TTestSession;
+using TBytes = std::vector<uint8_t>;
+
+constexpr int32_t kPageSize = 4096;
+
+// The table of these tests: an AUTOINC key, a text column with an index of its own and a BLOB.
+void DefineTable(TOrvFieldDefs& fields, TOrvIndexDefs& indexes) {
+  TOrvFieldDef* id = fields.AddCreated();
+  id->SetName("ID");
+  id->SetFieldDefDataType(aftAutoInc, 0);
+  TOrvFieldDef* name = fields.AddCreated();
+  name->SetName("NAME");
+  name->SetFieldDefDataType(aftString, 40);
+  TOrvFieldDef* data = fields.AddCreated();
+  data->SetName("DATA");
+  data->SetFieldDefDataType(aftBlob, 0);
+  data->SetBLOBCompressionAlgorithm(acaZLIB);
+  data->SetBLOBCompressionMode(1);
+  TOrvIndexDef* primary = indexes.AddCreated();
+  primary->SetName("PK_ID");
+  primary->SetPrimary(true);
+  primary->SetUnique(true);
+  primary->AssignByNames({"ID"}, {""}, {""});
+  TOrvIndexDef* byName = indexes.AddCreated();
+  byName->SetName("IX_NAME");
+  byName->AssignByNames({"NAME"}, {""}, {""});
+}
+
+// The values of row i: names in an order of their own, BLOBs of every size class (NULL, small,
+// larger than a page).
+std::string NameOf(int32_t i) { return "N" + std::to_string((i * 7919) % 100003); }
+TBytes BlobOf(int32_t i) {
+  if (i % 5 == 0) return {};
+  const size_t size = i % 97 == 0 ? 9000 + i : 1 + (i * 31) % 300;
+  TBytes value(size);
+  for (size_t k = 0; k < size; ++k) value[k] = static_cast<uint8_t>(i * 13 + k * (k % 7 + 1));
+  return value;
+}
+
+class DiskTableDataTest : public ::testing::Test {
+protected:
+  std::unique_ptr<TOrvDiskDatabaseData> NewDatabase(const TOrvPassword& password = {}) const {
+    auto database = std::make_unique<TOrvDiskDatabaseData>();
+    database->SetDatabaseName(FFileName);
+    database->SetMaxSessionCount(8);
+    database->SetPassword(password);
+    database->SetPageSize(kPageSize);
+    database->SetPageCountInExtent(8);
+    return database;
+  }
+  // A new database file holding the test table, closed again.
+  void CreateDatabaseWithTable(const TOrvPassword& password = {}) const {
+    auto database = NewDatabase(password);
+    database->CreateDatabase();
+    TTestSession session(-1, false);
+    session.SetLogin("creator");
+    database->ConnectSession(session);
+    TOrvFieldDefs fields;
+    TOrvIndexDefs indexes;
+    TOrvConstraintDefs constraints;
+    DefineTable(fields, indexes);
+    TDiskTableCursor(*database, session, "Rows").CreateTable(fields, indexes, constraints);
+    database->DisconnectSession(session);
+  }
+  static void InsertRow(TDiskTableCursor& cursor, int32_t i) {
+    cursor.NewRecord();
+    cursor.SetText("NAME", NameOf(i));
+    const TBytes blob = BlobOf(i);
+    if (!blob.empty()) cursor.SetBlob("DATA", blob);
+    ASSERT_TRUE(cursor.Insert());
+  }
+  // Every row as (ID, NAME, BLOB) in the cursor's order.
+  static std::vector<std::tuple<int32_t, std::string, TBytes>> Rows(TDiskTableCursor& cursor) {
+    return cursor.ReadAll([&] {
+      return std::make_tuple(cursor.GetInt("ID"), cursor.GetText("NAME"), cursor.GetBlob("DATA"));
+    });
+  }
+  static std::vector<std::tuple<int32_t, std::string, TBytes>> Expected(int32_t count) {
+    std::vector<std::tuple<int32_t, std::string, TBytes>> rows;
+    for (int32_t i = 1; i <= count; ++i) rows.emplace_back(i, NameOf(i), BlobOf(i));
+    return rows;
+  }
+  int64_t FileSize() const { return static_cast<int64_t>(std::filesystem::file_size(FFileName)); }
+  int32_t StoredState() const {
+    auto manager = std::make_unique<TOrvDiskPageManager>();
+    TOrvPassword password;
+    bool readOnly = true, repair = false, multiUser = false;
+    manager->OpenDatabase(FFileName, password, readOnly, repair, false, multiUser);
+    return manager->GetDBHeader().State;
+  }
+
+  testing::TScratchFolder FFolder;
+  std::string FFileName = FFolder.File("rows.orv");
+};
+
+TEST_F(DiskTableDataTest, RowsWrittenByOneOpenReadBackInEveryOrderAfterReopening) {
+  constexpr int32_t kRows = 600;
+  CreateDatabaseWithTable();
+  {
+    auto database = NewDatabase();
+    TTestSession session(-1, false);
+    database->ConnectSession(session);
+    TDiskTableCursor cursor(*database, session, "ROWS");
+    cursor.Open();
+    for (int32_t i = 1; i <= kRows; ++i) InsertRow(cursor, i);
+    EXPECT_EQ(cursor.RecordCount(), kRows);
+    cursor.Close();
+    database->DisconnectSession(session);
+  }
+  auto database = NewDatabase();
+  TTestSession session(-1, false);
+  database->ConnectSession(session);
+  TDiskTableCursor cursor(*database, session, "rows");
+  cursor.Open();
+  EXPECT_EQ(cursor.RecordCount(), kRows);
+  auto expected = Expected(kRows);
+  EXPECT_EQ(Rows(cursor), expected);  // physical order is insertion order here
+  cursor.SetIndexName("PK_ID");
+  EXPECT_EQ(Rows(cursor), expected);
+  cursor.SetIndexName("IX_NAME");
+  std::sort(expected.begin(), expected.end(),
+            [](const auto& a, const auto& b) { return std::get<1>(a) < std::get<1>(b); });
+  EXPECT_EQ(Rows(cursor), expected);
+  cursor.Close();
+
+  cursor.EmptyTable();
+  cursor.Open();
+  EXPECT_EQ(cursor.RecordCount(), 0);
+  cursor.Close();
+  cursor.DeleteTable();
+  EXPECT_FALSE(database->TableExists("ROWS"));
+  database->TruncateDatabase();
+  EXPECT_EQ(FileSize(),
+            380 + (int64_t{database->GetDiskPageManager()->GetDBHeader().LastUsedPageNo} + 1) *
+                      kPageSize);
+  database->DisconnectSession(session);
+}
+
+}  // namespace
+}  // namespace orv
