@@ -17,6 +17,7 @@
 #include "testing/DiskTableCursor.h"
 #include "testing/FakeClock.h"
 #include "testing/FaultFileSystem.h"
+#include "testing/FileBytes.h"
 #include "testing/RaisedErrors.h"
 #include "testing/ScratchFolder.h"
 #include "testing/TestSession.h"
@@ -163,6 +164,164 @@ TEST_F(DiskTableDataTest, RowsWrittenByOneOpenReadBackInEveryOrderAfterReopening
             380 + (int64_t{database->GetDiskPageManager()->GetDBHeader().LastUsedPageNo} + 1) *
                       kPageSize);
   database->DisconnectSession(session);
+}
+
+TEST_F(DiskTableDataTest, ARollbackPersistsNothingAndACommitPersistsAllWithOneStateMore) {
+  testing::TFaultFileSystem faults;
+  testing::TFileSystemOverride installed(faults);
+  CreateDatabaseWithTable();
+  const int32_t state = StoredState();
+  {
+    auto database = NewDatabase();
+    TTestSession session(-1, false);
+    database->ConnectSession(session);
+    TDiskTableCursor cursor(*database, session, "Rows");
+    cursor.Open();
+    session.StartTransaction();
+    for (int32_t i = 1; i <= 100; ++i) InsertRow(cursor, i);
+    EXPECT_EQ(cursor.RecordCount(), 100);
+    EXPECT_EQ(StoredState(), state);  // nothing reaches the file before the commit
+    database->Rollback(session.GetSessionID());
+    session.Rollback();
+    EXPECT_EQ(cursor.RecordCount(), 0);
+    EXPECT_EQ(StoredState(), state);
+
+    // The rolled-back rows gave their AUTOINC values back.
+    session.StartTransaction();
+    for (int32_t i = 1; i <= 100; ++i) InsertRow(cursor, i);
+    const int64_t flushes = faults.GetFlushCount();
+    database->Commit(session.GetSessionID(), true);
+    session.Commit(true);
+    EXPECT_GT(faults.GetFlushCount(), flushes);
+    EXPECT_EQ(StoredState(), state + 1);
+    cursor.Close();
+    database->DisconnectSession(session);
+  }
+  auto database = NewDatabase();
+  TTestSession session(-1, false);
+  database->ConnectSession(session);
+  TDiskTableCursor cursor(*database, session, "Rows");
+  cursor.Open();
+  EXPECT_EQ(Rows(cursor), Expected(100));
+  cursor.Close();
+  database->DisconnectSession(session);
+}
+
+TEST_F(DiskTableDataTest, AFailedInsertLeavesNothingForTheNextCommit) {
+  testing::TFaultFileSystem faults;
+  testing::TFileSystemOverride installed(faults);
+  CreateDatabaseWithTable();
+  {
+    auto database = NewDatabase();
+    TTestSession session(-1, false);
+    database->ConnectSession(session);
+    TDiskTableCursor cursor(*database, session, "Rows");
+    cursor.Open();
+    for (int32_t i = 1; i <= 3; ++i) InsertRow(cursor, i);
+    // The commit of the next insert cannot write.
+    cursor.NewRecord();
+    cursor.SetText("NAME", "lost");
+    cursor.SetBlob("DATA", BlobOf(4));
+    faults.FailWritesFrom(faults.GetWriteCount() + 1);
+    EXPECT_NE(NativeErrorOf([&] { cursor.Insert(); }), 0);
+    faults.FailWritesFrom(0);
+    EXPECT_EQ(cursor.RecordCount(), 3);
+    InsertRow(cursor, 4);
+    cursor.Close();
+    database->DisconnectSession(session);
+  }
+  auto database = NewDatabase();
+  TTestSession session(-1, false);
+  database->ConnectSession(session);
+  EXPECT_FALSE(session.GetRepairNeeded());
+  TDiskTableCursor cursor(*database, session, "Rows");
+  cursor.Open();
+  EXPECT_EQ(Rows(cursor), Expected(4));
+  cursor.Close();
+  database->DisconnectSession(session);
+}
+
+TEST_F(DiskTableDataTest, ADeletedRecordLeavesTheCursorOnItsNeighbour) {
+  CreateDatabaseWithTable();
+  auto database = NewDatabase();
+  TTestSession session(-1, false);
+  database->ConnectSession(session);
+  TDiskTableCursor cursor(*database, session, "Rows");
+  cursor.Open();
+  for (int32_t i = 1; i <= 3; ++i) InsertRow(cursor, i);
+  cursor.First();
+  cursor.Next();
+  cursor.Next();
+  ASSERT_EQ(cursor.GetInt("ID"), 2);
+  ASSERT_TRUE(cursor.Delete());  // a middle record: on the next one
+  EXPECT_FALSE(cursor.FirstPosition || cursor.LastPosition);
+  ASSERT_EQ(cursor.Move(grmCurrent), grrOK);
+  EXPECT_EQ(cursor.GetInt("ID"), 3);
+  ASSERT_TRUE(cursor.Delete());  // the last record: on the prior one
+  ASSERT_EQ(cursor.Move(grmCurrent), grrOK);
+  EXPECT_EQ(cursor.GetInt("ID"), 1);
+  ASSERT_TRUE(cursor.Delete());  // the only record: before the first
+  EXPECT_TRUE(cursor.FirstPosition);
+  EXPECT_EQ(cursor.RecordCount(), 0);
+  EXPECT_EQ(cursor.Next(), grrEOF);
+  cursor.Close();
+  database->DisconnectSession(session);
+}
+
+TEST_F(DiskTableDataTest, AnUpdateRewritesTheRecordItsIndexEntryAndItsBlob) {
+  CreateDatabaseWithTable();
+  auto database = NewDatabase();
+  TTestSession session(-1, false);
+  database->ConnectSession(session);
+  TDiskTableCursor cursor(*database, session, "Rows");
+  cursor.Open();
+  for (int32_t i = 1; i <= 3; ++i) InsertRow(cursor, i);
+  cursor.First();
+  cursor.Next();
+  cursor.Edit();
+  cursor.SetText("NAME", "ZZZ");
+  cursor.SetBlob("DATA", TBytes(5000, 0x5A));
+  ASSERT_TRUE(cursor.Update());
+  cursor.SetIndexName("IX_NAME");
+  const auto names = cursor.ReadAll([&] { return cursor.GetText("NAME"); });
+  EXPECT_EQ(names.back(), "ZZZ");
+  cursor.Last();
+  ASSERT_EQ(cursor.Prior(), grrOK);
+  EXPECT_EQ(cursor.GetInt("ID"), 1);
+  EXPECT_EQ(cursor.GetBlob("DATA"), TBytes(5000, 0x5A));
+  cursor.Close();
+  database->DisconnectSession(session);
+}
+
+TEST_F(DiskTableDataTest, EveryPageCipherKeepsTheRowsAndHidesThem) {
+  for (int algorithm = craRijndael_128; algorithm <= craSquare; ++algorithm) {
+    SCOPED_TRACE(OrvCryptoAlgorithmNames[algorithm]);
+    std::filesystem::remove(FFileName);
+    TOrvPassword password{AnsiString("Password1"), static_cast<TOrvCryptoAlgorithm>(algorithm)};
+    CreateDatabaseWithTable(password);
+    {
+      auto database = NewDatabase(password);
+      TTestSession session(-1, false);
+      database->ConnectSession(session);
+      TDiskTableCursor cursor(*database, session, "Rows");
+      cursor.Open();
+      for (int32_t i = 1; i <= 30; ++i) InsertRow(cursor, i);
+      cursor.Close();
+      database->DisconnectSession(session);
+    }
+    const std::vector<uint8_t> bytes = testing::ReadFileBytes(FFileName);
+    const std::string marker = NameOf(7);
+    EXPECT_EQ(std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end()), bytes.end());
+    auto database = NewDatabase(password);
+    TTestSession session(-1, false);
+    database->ConnectSession(session);
+    EXPECT_TRUE(database->GetEncrypted());
+    TDiskTableCursor cursor(*database, session, "Rows");
+    cursor.Open();
+    EXPECT_EQ(Rows(cursor), Expected(30));
+    cursor.Close();
+    database->DisconnectSession(session);
+  }
 }
 
 }  // namespace
