@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -32,6 +33,11 @@ using testing::TTestSession;
 using TBytes = std::vector<uint8_t>;
 
 constexpr int32_t kPageSize = 4096;
+
+// The message of an engine error as raised: its text, then its code.
+std::string MessageOf(int32_t code, const std::string& text) {
+  return text + " - Native error: " + std::to_string(code);
+}
 
 // The table of these tests: an AUTOINC key, a text column with an index of its own and a BLOB.
 void DefineTable(TOrvFieldDefs& fields, TOrvIndexDefs& indexes) {
@@ -322,6 +328,119 @@ TEST_F(DiskTableDataTest, EveryPageCipherKeepsTheRowsAndHidesThem) {
     cursor.Close();
     database->DisconnectSession(session);
   }
+}
+
+// Two database objects of one process on one file, each with a multi-user session and a cursor on
+// the table: they share it as two programs do.
+class TwoProgramsTest : public DiskTableDataTest {
+protected:
+  void SetUp() override {
+    CreateDatabaseWithTable();
+    FInstalled.emplace(FFaults);
+    for (int side = 0; side < 2; ++side) {
+      FDatabases[side] = NewDatabase();
+      FDatabases[side]->ConnectSession(FSessions[side]);
+      FCursors[side] = std::make_unique<TDiskTableCursor>(*FDatabases[side], FSessions[side],
+                                                          "Rows");
+      FCursors[side]->Open();
+    }
+  }
+  void TearDown() override {
+    for (int side = 0; side < 2; ++side) {
+      FCursors[side].reset();
+      FDatabases[side]->DisconnectSession(FSessions[side]);
+    }
+  }
+  TDiskTableCursor& Cursor(int side) { return *FCursors[side]; }
+
+  testing::TFaultFileSystem FFaults;  // counts what the two sides read
+  std::optional<testing::TFileSystemOverride> FInstalled;
+  std::unique_ptr<TOrvDiskDatabaseData> FDatabases[2];
+  TTestSession FSessions[2] = {TTestSession(-1, true), TTestSession(-1, true)};
+  std::unique_ptr<TDiskTableCursor> FCursors[2];
+};
+
+TEST_F(TwoProgramsTest, InterleavedInsertsGetUniqueKeysAndBothSidesCountThemAll) {
+  EXPECT_NE(FSessions[0].GetSessionID(), FSessions[1].GetSessionID());
+  for (int32_t i = 1; i <= 40; ++i) InsertRow(Cursor(i % 2), i);
+  for (int side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side);
+    EXPECT_EQ(Cursor(side).RecordCount(), 40);
+    Cursor(side).SetIndexName("PK_ID");
+    EXPECT_EQ(Rows(Cursor(side)), Expected(40));
+  }
+}
+
+TEST_F(TwoProgramsTest, AReadSeesTheOtherSidesCommitWithoutReadingUnchangedPagesAgain) {
+  for (int32_t i = 1; i <= 300; ++i) InsertRow(Cursor(1), i);
+  auto bytesOfAPass = [&] {
+    const int64_t before = FFaults.GetBytesRead();
+    EXPECT_EQ(Rows(Cursor(0)).size(), Cursor(0).RecordCount());
+    return FFaults.GetBytesRead() - before;
+  };
+  const int64_t first = bytesOfAPass();
+  const int64_t unchanged = bytesOfAPass();
+  InsertRow(Cursor(1), 301);
+  EXPECT_EQ(Cursor(0).RecordCount(), 301);
+  const int64_t afterChange = bytesOfAPass();
+  // Nothing changed: each read checks the table's state and no page is read again.
+  EXPECT_LT(unchanged, first / 3);
+  // The pages the insert changed are read again, and not the others.
+  EXPECT_GE(afterChange - unchanged, kPageSize);
+  EXPECT_LT(afterChange - unchanged, (first - unchanged) / 2);
+}
+
+TEST_F(TwoProgramsTest, ExclusiveOpensAreRefusedWhileOthersHaveTheTableOpen) {
+  testing::TFakeClock clock;
+  TDiskTableCursor sameObject(*FDatabases[0], FSessions[0], "Rows");
+  EXPECT_EQ(NativeErrorOf([&] { sameObject.Open(true); }), 20242);
+  Cursor(1).Close();
+  TTestSession otherSession(-1, true);
+  FDatabases[1]->ConnectSession(otherSession);
+  TDiskTableCursor otherObject(*FDatabases[1], otherSession, "Rows");
+  EXPECT_EQ(NativeErrorOf([&] { otherObject.Open(true); }), 20208);
+  EXPECT_GE(clock.GetSleepCount(), 49);
+  // The refused cursors left nothing behind: with the others closed, an exclusive open works and
+  // keeps everyone else out.
+  Cursor(0).Close();
+  otherObject.Open(true);
+  EXPECT_EQ(NativeErrorOf([&] { Cursor(0).Open(); }), 20209);
+  otherObject.Close();
+  Cursor(0).Open();
+  Cursor(1).Open();
+  FDatabases[1]->DisconnectSession(otherSession);
+}
+
+TEST_F(TwoProgramsTest, ReadsWaitForAWriterAndThenGiveUp) {
+  testing::TFakeClock clock;
+  InsertRow(Cursor(0), 1);
+  // The other side is writing: its ltRW lock keeps every shared read lock out.
+  auto& writer = Cursor(1).Table();
+  ASSERT_TRUE(writer.LockTable(FSessions[1].GetSessionID(), ltRW, 1, 0, true));
+  struct TCase {
+    const char* Name;
+    std::function<void()> Call;
+    int32_t Code;
+  };
+  const TCase cases[] = {
+      {"record count", [&] { Cursor(0).RecordCount(); }, 20218},
+      {"record number", [&] { Cursor(0).Table().GetRecNo(Cursor(0)); }, 20217},
+      {"set record number", [&] { Cursor(0).Table().SetRecNo(Cursor(0), 1); }, 20216},
+      {"physical record number", [&] { Cursor(0).Table().InternalGetRecNo(Cursor(0)); }, 20220},
+      {"set physical record number",
+       [&] { Cursor(0).Table().InternalSetRecNo(Cursor(0), 1); }, 20219},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const EOrvException error = Raised(c.Call);
+    EXPECT_EQ(error.NativeError, c.Code);
+    EXPECT_EQ(error.Message, MessageOf(c.Code, "Table is locked"));
+  }
+  EXPECT_EQ(Cursor(0).Next(), grrError);
+  EXPECT_GE(clock.GetSleepCount(), 2249);
+  EXPECT_TRUE(writer.UnlockTable(FSessions[1].GetSessionID(), ltRW, false));
+  Cursor(0).First();
+  EXPECT_EQ(Cursor(0).Next(), grrOK);
 }
 
 }  // namespace
