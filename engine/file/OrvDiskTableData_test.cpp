@@ -13,6 +13,8 @@
 
 #include "engine/file/OrvDiskDatabaseData.h"
 #include "engine/file/OrvDiskPageManager.h"
+#include "engine/file/OrvFreeSpaceManager.h"
+#include "engine/foundations/OrvStreams.h"
 #include "engine/storage/OrvIndexManager.h"
 #include "testing/ChildProcess.h"
 #include "testing/DiskTableCursor.h"
@@ -441,6 +443,161 @@ TEST_F(TwoProgramsTest, ReadsWaitForAWriterAndThenGiveUp) {
   EXPECT_TRUE(writer.UnlockTable(FSessions[1].GetSessionID(), ltRW, false));
   Cursor(0).First();
   EXPECT_EQ(Cursor(0).Next(), grrOK);
+}
+
+// A foreign key, which the disk engine does not support.
+class TForeignKeyDef : public TOrvTableConstraintDef {
+public:
+  TForeignKeyDef() : TOrvTableConstraintDef(ctFK, 255) {}
+};
+
+// A single-user database with the test table and a session on it.
+class OpenDatabaseTest : public DiskTableDataTest {
+protected:
+  void SetUp() override {
+    CreateDatabaseWithTable();
+    FDatabase = NewDatabase();
+    FDatabase->ConnectSession(FSession);
+  }
+  void TearDown() override { FDatabase->DisconnectSession(FSession); }
+  int32_t UsedPages() const {
+    TOrvDiskPageManager& pages = *FDatabase->GetDiskPageManager();
+    int32_t used = 0;
+    for (int32_t pageNo = 0; pageNo < pages.GetPageCount(); ++pageNo)
+      used += pages.GetFreeSpaceManager().GetPageUsageFromPFS(pageNo);
+    return used;
+  }
+  std::vector<std::string> Tables() const {
+    std::vector<std::string> names;
+    FDatabase->GetTablesList(names);
+    return names;
+  }
+
+  std::unique_ptr<TOrvDiskDatabaseData> FDatabase;
+  TTestSession FSession{-1, false};
+};
+
+TEST_F(OpenDatabaseTest, AFailedCreateLeavesNoListEntryAndNoPages) {
+  const int32_t used = UsedPages();
+  struct TCase {
+    const char* Name;
+    void (*Define)(TOrvFieldDefs&, TOrvIndexDefs&, TOrvConstraintDefs&);
+    int32_t Code;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"no fields", [](TOrvFieldDefs&, TOrvIndexDefs&, TOrvConstraintDefs&) {}, 20128,
+       "Error creating table - no fields were specified"},
+      {"a foreign key",
+       [](TOrvFieldDefs& fields, TOrvIndexDefs& indexes, TOrvConstraintDefs& constraints) {
+         DefineTable(fields, indexes);
+         constraints.Insert(0, std::make_unique<TForeignKeyDef>());
+       },
+       30040, "Not implemented yet"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TOrvFieldDefs fields;
+    TOrvIndexDefs indexes;
+    TOrvConstraintDefs constraints;
+    c.Define(fields, indexes, constraints);
+    TDiskTableCursor cursor(*FDatabase, FSession, "Broken");
+    const EOrvException error = Raised([&] { cursor.CreateTable(fields, indexes, constraints); });
+    EXPECT_EQ(error.NativeError, c.Code);
+    EXPECT_EQ(error.Message, MessageOf(c.Code, c.Message));
+    EXPECT_EQ(Tables(), std::vector<std::string>{"Rows"});
+    EXPECT_EQ(UsedPages(), used);
+    EXPECT_TRUE(FDatabase->GetTableDataList().empty());
+  }
+}
+
+TEST_F(OpenDatabaseTest, RenamingMovesTheTableAndRefusesATakenName) {
+  TOrvFieldDefs fields;
+  TOrvIndexDefs indexes;
+  TOrvConstraintDefs constraints;
+  DefineTable(fields, indexes);
+  TDiskTableCursor(*FDatabase, FSession, "Other").CreateTable(fields, indexes, constraints);
+  TDiskTableCursor rows(*FDatabase, FSession, "Rows");
+  rows.Open();
+  InsertRow(rows, 1);
+  rows.Close();
+  const EOrvException taken = Raised([&] { rows.RenameTable("OTHER"); });
+  EXPECT_EQ(taken.NativeError, 20433);
+  EXPECT_EQ(taken.Message,
+            MessageOf(20433, "Cannot rename table 'Rows'. Table 'OTHER' already exists"));
+  rows.RenameTable("Renamed");
+  EXPECT_EQ(Tables(), (std::vector<std::string>{"Renamed", "Other"}));
+  TDiskTableCursor renamed(*FDatabase, FSession, "RENAMED");
+  renamed.Open();
+  EXPECT_EQ(Rows(renamed), Expected(1));
+  // Open tables are neither renamed nor deleted.
+  TDiskTableCursor second(*FDatabase, FSession, "Renamed");
+  EXPECT_EQ(NativeErrorOf([&] { second.RenameTable("Again"); }), 20242);
+  EXPECT_EQ(NativeErrorOf([&] { second.DeleteTable(); }), 20017);
+  renamed.Close();
+  second.DeleteTable();
+  EXPECT_EQ(Tables(), std::vector<std::string>{"Other"});
+}
+
+// The codes and messages of the disk table data that the scenarios above do not raise.
+TEST_F(OpenDatabaseTest, CodesAndMessages) {
+  TDiskTableCursor cursor(*FDatabase, FSession, "Rows");
+  cursor.Open();
+  auto closedTable = std::make_unique<TOrvDiskTableData>(FDatabase.get());  // never opened
+  TDiskTableCursor plain(*FDatabase, FSession, "Rows");
+  TOrvMemoryStream notABlobStream;
+  struct TCase {
+    const char* Name;
+    std::function<void()> Call;
+    int32_t Code;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"insert, no records", [&] { closedTable->InsertRecord(plain); }, 20135,
+       "Nil pointer occured"},
+      {"insert, no buffer", [&] { cursor.Table().InsertRecord(plain); }, 20136,
+       "Nil pointer occured"},
+      {"delete, no records", [&] { closedTable->DeleteRecord(plain); }, 20137,
+       "Nil pointer occured"},
+      {"update, no records", [&] { closedTable->UpdateRecord(plain); }, 20138,
+       "Nil pointer occured"},
+      {"update, no buffer", [&] { cursor.Table().UpdateRecord(plain); }, 20139,
+       "Nil pointer occured"},
+      {"shared state of a closed table", [&] { closedTable->LoadMostUpdated(0); }, 20176,
+       "Pointer is nil"},
+      {"empty without a cursor", [&] { closedTable->EmptyTable(nullptr); }, 20432,
+       "Nil pointer occured"},
+      {"not a BLOB stream",
+       [&] { cursor.Table().WriteBLOBFieldToRecordBuffer(cursor, 2, notABlobStream); }, 20434,
+       "Invalid BLOB stream"},
+      {"exclusive beside an open cursor", [&] { plain.Open(true); }, 20242,
+       "Cannot access table 'Rows' in exclusive mode. Table is open by other cursors"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const EOrvException error = Raised(c.Call);
+    EXPECT_EQ(error.NativeError, c.Code);
+    EXPECT_EQ(error.Message, MessageOf(c.Code, c.Message));
+  }
+  cursor.Close();
+}
+
+TEST_F(OpenDatabaseTest, SingleUserRecordLocksAlwaysAnswerLocked) {
+  TDiskTableCursor cursor(*FDatabase, FSession, "Rows");
+  cursor.Open();
+  TOrvDiskTableData& table = cursor.Table();
+  const TOrvPageItemID record{5, 3};
+  EXPECT_TRUE(table.IsRecordLocked(0, record));
+  EXPECT_TRUE(table.LockRecord(0, record, 1, 0));
+  EXPECT_TRUE(table.UnlockRecord(0, record));
+  EXPECT_TRUE(table.LockTable(0, ltX, 1, 0, false));
+  // Bit numbers of a record bitmap: page times slots per page plus the slot, and back.
+  InsertRow(cursor, 1);
+  const int64_t slots = table.GetRecordBitmapSize(0) / (cursor.CurrentRecordID.PageNo + 1);
+  const TOrvPageItemID middle{3, 7};
+  EXPECT_EQ(table.GetBitmapRecNoByRecordID(middle), 3 * slots + 7);
+  EXPECT_EQ(table.GetRecordIDByBitmapRecNo(3 * slots + 7), middle);
+  cursor.Close();
 }
 
 }  // namespace
