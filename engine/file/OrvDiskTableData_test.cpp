@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -100,6 +101,7 @@ protected:
     TDiskTableCursor(*database, session, "Rows").CreateTable(fields, indexes, constraints);
     database->DisconnectSession(session);
   }
+public:
   static void InsertRow(TDiskTableCursor& cursor, int32_t i) {
     cursor.NewRecord();
     cursor.SetText("NAME", NameOf(i));
@@ -118,6 +120,8 @@ protected:
     for (int32_t i = 1; i <= count; ++i) rows.emplace_back(i, NameOf(i), BlobOf(i));
     return rows;
   }
+
+protected:
   int64_t FileSize() const { return static_cast<int64_t>(std::filesystem::file_size(FFileName)); }
   int32_t StoredState() const {
     auto manager = std::make_unique<TOrvDiskPageManager>();
@@ -131,8 +135,24 @@ protected:
   std::string FFileName = FFolder.File("rows.orv");
 };
 
-TEST_F(DiskTableDataTest, RowsWrittenByOneOpenReadBackInEveryOrderAfterReopening) {
-  constexpr int32_t kRows = 600;
+// Reads the table back in physical, key and name order; each must hold exactly the rows 1..count.
+bool ReadsBackWhole(TOrvDiskDatabaseData& database, TOrvBaseSession& session, int32_t count) {
+  TDiskTableCursor cursor(database, session, "rows");
+  cursor.Open();
+  auto expected = DiskTableDataTest::Expected(count);
+  bool whole = cursor.RecordCount() == count && DiskTableDataTest::Rows(cursor) == expected;
+  cursor.SetIndexName("PK_ID");
+  whole = whole && DiskTableDataTest::Rows(cursor) == expected;
+  cursor.SetIndexName("IX_NAME");
+  std::sort(expected.begin(), expected.end(),
+            [](const auto& a, const auto& b) { return std::get<1>(a) < std::get<1>(b); });
+  whole = whole && DiskTableDataTest::Rows(cursor) == expected;
+  cursor.Close();
+  return whole;
+}
+
+TEST_F(DiskTableDataTest, TenThousandRowsReadBackInAnotherProcessInEveryOrder) {
+  constexpr int32_t kRows = 10000;
   CreateDatabaseWithTable();
   {
     auto database = NewDatabase();
@@ -140,27 +160,31 @@ TEST_F(DiskTableDataTest, RowsWrittenByOneOpenReadBackInEveryOrderAfterReopening
     database->ConnectSession(session);
     TDiskTableCursor cursor(*database, session, "ROWS");
     cursor.Open();
-    for (int32_t i = 1; i <= kRows; ++i) InsertRow(cursor, i);
-    EXPECT_EQ(cursor.RecordCount(), kRows);
+    for (int32_t i = 1; i <= kRows; ++i) {
+      if (i % 1000 == 1) session.StartTransaction();
+      InsertRow(cursor, i);
+      if (i % 1000 == 0) {
+        database->Commit(session.GetSessionID(), false);
+        session.Commit(false);
+      }
+    }
     cursor.Close();
     database->DisconnectSession(session);
   }
+  testing::TChildProcess reader([&](testing::TChildProcess&) {
+    auto database = NewDatabase();
+    TTestSession session(-1, false);
+    database->ConnectSession(session);
+    const bool whole = ReadsBackWhole(*database, session, kRows);
+    database->DisconnectSession(session);
+    if (!whole) throw std::runtime_error("rows differ");
+  });
+  EXPECT_EQ(reader.Wait(), 0);
+
   auto database = NewDatabase();
   TTestSession session(-1, false);
   database->ConnectSession(session);
-  TDiskTableCursor cursor(*database, session, "rows");
-  cursor.Open();
-  EXPECT_EQ(cursor.RecordCount(), kRows);
-  auto expected = Expected(kRows);
-  EXPECT_EQ(Rows(cursor), expected);  // physical order is insertion order here
-  cursor.SetIndexName("PK_ID");
-  EXPECT_EQ(Rows(cursor), expected);
-  cursor.SetIndexName("IX_NAME");
-  std::sort(expected.begin(), expected.end(),
-            [](const auto& a, const auto& b) { return std::get<1>(a) < std::get<1>(b); });
-  EXPECT_EQ(Rows(cursor), expected);
-  cursor.Close();
-
+  TDiskTableCursor cursor(*database, session, "Rows");
   cursor.EmptyTable();
   cursor.Open();
   EXPECT_EQ(cursor.RecordCount(), 0);
