@@ -416,6 +416,55 @@ TEST_F(TwoProgramsTest, AReadSeesTheOtherSidesCommitWithoutReadingUnchangedPages
   EXPECT_LT(afterChange - unchanged, (first - unchanged) / 2);
 }
 
+// Two programs inserting and reading at once: each child inserts its own rows and checks, after
+// every insert, that it sees at least all of its own.
+TEST_F(DiskTableDataTest, TwoProcessesInsertingAtOnceLoseNoRowAndShareNoKey) {
+  constexpr int32_t kRowsEach = 150;
+  CreateDatabaseWithTable();
+  auto writer = [&](int32_t first) {
+    return [this, first](testing::TChildProcess& child) {
+      auto database = NewDatabase();
+      TTestSession session(-1, true);
+      database->ConnectSession(session);
+      TDiskTableCursor cursor(*database, session, "Rows");
+      cursor.Open();
+      child.SignalReady();
+      for (int32_t i = first; i < first + kRowsEach; ++i) {
+        InsertRow(cursor, i);
+        if (cursor.RecordCount() < i - first + 1) throw std::runtime_error("own row missing");
+      }
+      cursor.Close();
+      database->DisconnectSession(session);
+    };
+  };
+  testing::TChildProcess one(writer(1));
+  testing::TChildProcess two(writer(1 + kRowsEach));
+  ASSERT_TRUE(one.WaitReady());
+  ASSERT_TRUE(two.WaitReady());
+  EXPECT_EQ(one.Wait(), 0);
+  EXPECT_EQ(two.Wait(), 0);
+
+  auto database = NewDatabase();
+  TTestSession session(-1, true);
+  database->ConnectSession(session);
+  TDiskTableCursor cursor(*database, session, "Rows");
+  cursor.Open();
+  EXPECT_EQ(cursor.RecordCount(), 2 * kRowsEach);
+  cursor.SetIndexName("PK_ID");
+  const auto ids = cursor.ReadAll([&] { return cursor.GetInt("ID"); });
+  std::vector<int32_t> wanted(2 * kRowsEach);
+  for (int32_t i = 0; i < 2 * kRowsEach; ++i) wanted[i] = i + 1;
+  EXPECT_EQ(ids, wanted);  // every key once, none skipped
+  auto names = cursor.ReadAll([&] { return cursor.GetText("NAME"); });
+  std::vector<std::string> wantedNames;
+  for (int32_t i = 1; i <= 2 * kRowsEach; ++i) wantedNames.push_back(NameOf(i));
+  std::sort(names.begin(), names.end());
+  std::sort(wantedNames.begin(), wantedNames.end());
+  EXPECT_EQ(names, wantedNames);
+  cursor.Close();
+  database->DisconnectSession(session);
+}
+
 TEST_F(TwoProgramsTest, ExclusiveOpensAreRefusedWhileOthersHaveTheTableOpen) {
   testing::TFakeClock clock;
   TDiskTableCursor sameObject(*FDatabases[0], FSessions[0], "Rows");
