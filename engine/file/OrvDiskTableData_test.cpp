@@ -19,6 +19,7 @@
 #include "engine/storage/OrvIndexManager.h"
 #include "testing/ChildProcess.h"
 #include "testing/DiskTableCursor.h"
+#include "testing/DiskTableSample.h"
 #include "testing/FakeClock.h"
 #include "testing/FaultFileSystem.h"
 #include "testing/FileBytes.h"
@@ -42,72 +43,21 @@ std::string MessageOf(int32_t code, const std::string& text) {
   return text + " - Native error: " + std::to_string(code);
 }
 
-// The table of these tests: an AUTOINC key, a text column with an index of its own and a BLOB.
-void DefineTable(TOrvFieldDefs& fields, TOrvIndexDefs& indexes) {
-  TOrvFieldDef* id = fields.AddCreated();
-  id->SetName("ID");
-  id->SetFieldDefDataType(aftAutoInc, 0);
-  TOrvFieldDef* name = fields.AddCreated();
-  name->SetName("NAME");
-  name->SetFieldDefDataType(aftString, 40);
-  TOrvFieldDef* data = fields.AddCreated();
-  data->SetName("DATA");
-  data->SetFieldDefDataType(aftBlob, 0);
-  data->SetBLOBCompressionAlgorithm(acaZLIB);
-  data->SetBLOBCompressionMode(1);
-  TOrvIndexDef* primary = indexes.AddCreated();
-  primary->SetName("PK_ID");
-  primary->SetPrimary(true);
-  primary->SetUnique(true);
-  primary->AssignByNames({"ID"}, {""}, {""});
-  TOrvIndexDef* byName = indexes.AddCreated();
-  byName->SetName("IX_NAME");
-  byName->AssignByNames({"NAME"}, {""}, {""});
-}
-
-// The values of row i: names in an order of their own, BLOBs of every size class (NULL, small,
-// larger than a page).
-std::string NameOf(int32_t i) { return "N" + std::to_string((i * 7919) % 100003); }
-TBytes BlobOf(int32_t i) {
-  if (i % 5 == 0) return {};
-  const size_t size = i % 97 == 0 ? 9000 + i : 1 + (i * 31) % 300;
-  TBytes value(size);
-  for (size_t k = 0; k < size; ++k) value[k] = static_cast<uint8_t>(i * 13 + k * (k % 7 + 1));
-  return value;
-}
+using testing::BlobOf;
+using testing::DefineTable;
+using testing::NameOf;
 
 class DiskTableDataTest : public ::testing::Test {
 protected:
   std::unique_ptr<TOrvDiskDatabaseData> NewDatabase(const TOrvPassword& password = {}) const {
-    auto database = std::make_unique<TOrvDiskDatabaseData>();
-    database->SetDatabaseName(FFileName);
-    database->SetMaxSessionCount(8);
-    database->SetPassword(password);
-    database->SetPageSize(kPageSize);
-    database->SetPageCountInExtent(8);
-    return database;
+    return testing::NewDatabase(FFileName, password);
   }
-  // A new database file holding the test table, closed again.
   void CreateDatabaseWithTable(const TOrvPassword& password = {}) const {
-    auto database = NewDatabase(password);
-    database->CreateDatabase();
-    TTestSession session(-1, false);
-    session.SetLogin("creator");
-    database->ConnectSession(session);
-    TOrvFieldDefs fields;
-    TOrvIndexDefs indexes;
-    TOrvConstraintDefs constraints;
-    DefineTable(fields, indexes);
-    TDiskTableCursor(*database, session, "Rows").CreateTable(fields, indexes, constraints);
-    database->DisconnectSession(session);
+    testing::CreateDatabaseWithTable(FFileName, password);
   }
 public:
   static void InsertRow(TDiskTableCursor& cursor, int32_t i) {
-    cursor.NewRecord();
-    cursor.SetText("NAME", NameOf(i));
-    const TBytes blob = BlobOf(i);
-    if (!blob.empty()) cursor.SetBlob("DATA", blob);
-    ASSERT_TRUE(cursor.Insert());
+    ASSERT_TRUE(testing::InsertRow(cursor, i));
   }
   // Every row as (ID, NAME, BLOB) in the cursor's order.
   static std::vector<std::tuple<int32_t, std::string, TBytes>> Rows(TDiskTableCursor& cursor) {
