@@ -47,18 +47,19 @@ bool InsertRow(TDiskTableCursor& cursor, int32_t i) {
 }
 
 std::unique_ptr<TOrvDiskDatabaseData> NewDatabase(const std::string& fileName,
-                                                  const TOrvPassword& password) {
+                                                  const TOrvPassword& password, int32_t pageSize) {
   auto database = std::make_unique<TOrvDiskDatabaseData>();
   database->SetDatabaseName(fileName);
   database->SetMaxSessionCount(8);
   database->SetPassword(password);
-  database->SetPageSize(4096);
+  database->SetPageSize(pageSize);
   database->SetPageCountInExtent(8);
   return database;
 }
 
-void CreateDatabaseWithTable(const std::string& fileName, const TOrvPassword& password) {
-  auto database = NewDatabase(fileName, password);
+void CreateDatabaseWithTable(const std::string& fileName, const TOrvPassword& password,
+                             int32_t pageSize) {
+  auto database = NewDatabase(fileName, password, pageSize);
   database->CreateDatabase();
   TTestSession session(-1, false);
   database->ConnectSession(session);

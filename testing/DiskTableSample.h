@@ -23,11 +23,13 @@ std::vector<uint8_t> BlobOf(int32_t i);
 // Inserts row i through the cursor; false when the table data refused it.
 bool InsertRow(TDiskTableCursor& cursor, int32_t i);
 
-// A database object on the file with the settings a session gives it (8 sessions, 4096-byte
-// pages).
+// A database object on the file with the settings a session gives it (8 sessions, pages of
+// pageSize bytes for a new file).
 std::unique_ptr<TOrvDiskDatabaseData> NewDatabase(const std::string& fileName,
-                                                  const TOrvPassword& password = {});
+                                                  const TOrvPassword& password = {},
+                                                  int32_t pageSize = 4096);
 // A new database file holding the sample table "Rows", closed again.
-void CreateDatabaseWithTable(const std::string& fileName, const TOrvPassword& password = {});
+void CreateDatabaseWithTable(const std::string& fileName, const TOrvPassword& password = {},
+                             int32_t pageSize = 4096);
 
 }  // namespace orv::testing
