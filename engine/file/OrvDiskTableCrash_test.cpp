@@ -136,7 +136,7 @@ protected:
     try {
       TDiskTableCursor cursor(*database, session, "Rows");
       cursor.Open();
-      cursor.SetIndexName("PK_ID");
+      cursor.UseIndex("PK_ID");
       cursor.First();
       while (cursor.Next() == grrOK) {
         const int32_t key = cursor.GetInt("ID");

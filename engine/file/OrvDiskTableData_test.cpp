@@ -91,9 +91,9 @@ bool ReadsBackWhole(TOrvDiskDatabaseData& database, TOrvBaseSession& session, in
   cursor.Open();
   auto expected = DiskTableDataTest::Expected(count);
   bool whole = cursor.RecordCount() == count && DiskTableDataTest::Rows(cursor) == expected;
-  cursor.SetIndexName("PK_ID");
+  cursor.UseIndex("PK_ID");
   whole = whole && DiskTableDataTest::Rows(cursor) == expected;
-  cursor.SetIndexName("IX_NAME");
+  cursor.UseIndex("IX_NAME");
   std::sort(expected.begin(), expected.end(),
             [](const auto& a, const auto& b) { return std::get<1>(a) < std::get<1>(b); });
   whole = whole && DiskTableDataTest::Rows(cursor) == expected;
@@ -264,7 +264,7 @@ TEST_F(DiskTableDataTest, AnUpdateRewritesTheRecordItsIndexEntryAndItsBlob) {
   cursor.SetText("NAME", "ZZZ");
   cursor.SetBlob("DATA", TBytes(5000, 0x5A));
   ASSERT_TRUE(cursor.Update());
-  cursor.SetIndexName("IX_NAME");
+  cursor.UseIndex("IX_NAME");
   const auto names = cursor.ReadAll([&] { return cursor.GetText("NAME"); });
   EXPECT_EQ(names.back(), "ZZZ");
   cursor.Last();
@@ -342,7 +342,7 @@ TEST_F(TwoProgramsTest, InterleavedInsertsGetUniqueKeysAndBothSidesCountThemAll)
   for (int side = 0; side < 2; ++side) {
     SCOPED_TRACE(side);
     EXPECT_EQ(Cursor(side).RecordCount(), 40);
-    Cursor(side).SetIndexName("PK_ID");
+    Cursor(side).UseIndex("PK_ID");
     EXPECT_EQ(Rows(Cursor(side)), Expected(40));
   }
 }
@@ -400,7 +400,7 @@ TEST_F(DiskTableDataTest, TwoProcessesInsertingAtOnceLoseNoRowAndShareNoKey) {
   TDiskTableCursor cursor(*database, session, "Rows");
   cursor.Open();
   EXPECT_EQ(cursor.RecordCount(), 2 * kRowsEach);
-  cursor.SetIndexName("PK_ID");
+  cursor.UseIndex("PK_ID");
   const auto ids = cursor.ReadAll([&] { return cursor.GetInt("ID"); });
   std::vector<int32_t> wanted(2 * kRowsEach);
   for (int32_t i = 0; i < 2 * kRowsEach; ++i) wanted[i] = i + 1;
@@ -440,7 +440,7 @@ TEST_F(TwoProgramsTest, ReadsWaitForAWriterAndThenGiveUp) {
   testing::TFakeClock clock;
   InsertRow(Cursor(0), 1);
   // The other side is writing: its ltRW lock keeps every shared read lock out.
-  auto& writer = Cursor(1).Table();
+  auto& writer = Cursor(1).DiskTable();
   ASSERT_TRUE(writer.LockTable(FSessions[1].GetSessionID(), ltRW, 1, 0, true));
   struct TCase {
     const char* Name;
@@ -449,11 +449,11 @@ TEST_F(TwoProgramsTest, ReadsWaitForAWriterAndThenGiveUp) {
   };
   const TCase cases[] = {
       {"record count", [&] { Cursor(0).RecordCount(); }, 20218},
-      {"record number", [&] { Cursor(0).Table().GetRecNo(Cursor(0)); }, 20217},
-      {"set record number", [&] { Cursor(0).Table().SetRecNo(Cursor(0), 1); }, 20216},
-      {"physical record number", [&] { Cursor(0).Table().InternalGetRecNo(Cursor(0)); }, 20220},
+      {"record number", [&] { Cursor(0).DiskTable().GetRecNo(Cursor(0)); }, 20217},
+      {"set record number", [&] { Cursor(0).DiskTable().SetRecNo(Cursor(0), 1); }, 20216},
+      {"physical record number", [&] { Cursor(0).DiskTable().InternalGetRecNo(Cursor(0)); }, 20220},
       {"set physical record number",
-       [&] { Cursor(0).Table().InternalSetRecNo(Cursor(0), 1); }, 20219},
+       [&] { Cursor(0).DiskTable().InternalSetRecNo(Cursor(0), 1); }, 20219},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -578,20 +578,20 @@ TEST_F(OpenDatabaseTest, CodesAndMessages) {
   const TCase cases[] = {
       {"insert, no records", [&] { closedTable->InsertRecord(plain); }, 20135,
        "Nil pointer occured"},
-      {"insert, no buffer", [&] { cursor.Table().InsertRecord(plain); }, 20136,
+      {"insert, no buffer", [&] { cursor.DiskTable().InsertRecord(plain); }, 20136,
        "Nil pointer occured"},
       {"delete, no records", [&] { closedTable->DeleteRecord(plain); }, 20137,
        "Nil pointer occured"},
       {"update, no records", [&] { closedTable->UpdateRecord(plain); }, 20138,
        "Nil pointer occured"},
-      {"update, no buffer", [&] { cursor.Table().UpdateRecord(plain); }, 20139,
+      {"update, no buffer", [&] { cursor.DiskTable().UpdateRecord(plain); }, 20139,
        "Nil pointer occured"},
       {"shared state of a closed table", [&] { closedTable->LoadMostUpdated(0); }, 20176,
        "Pointer is nil"},
       {"empty without a cursor", [&] { closedTable->EmptyTable(nullptr); }, 20432,
        "Nil pointer occured"},
       {"not a BLOB stream",
-       [&] { cursor.Table().WriteBLOBFieldToRecordBuffer(cursor, 2, notABlobStream); }, 20434,
+       [&] { cursor.DiskTable().WriteBLOBFieldToRecordBuffer(cursor, 2, notABlobStream); }, 20434,
        "Invalid BLOB stream"},
       {"exclusive beside an open cursor", [&] { plain.Open(true); }, 20242,
        "Cannot access table 'Rows' in exclusive mode. Table is open by other cursors"},
@@ -608,7 +608,7 @@ TEST_F(OpenDatabaseTest, CodesAndMessages) {
 TEST_F(OpenDatabaseTest, SingleUserRecordLocksAlwaysAnswerLocked) {
   TDiskTableCursor cursor(*FDatabase, FSession, "Rows");
   cursor.Open();
-  TOrvDiskTableData& table = cursor.Table();
+  TOrvDiskTableData& table = cursor.DiskTable();
   const TOrvPageItemID record{5, 3};
   EXPECT_TRUE(table.IsRecordLocked(0, record));
   EXPECT_TRUE(table.LockRecord(0, record, 1, 0));
