@@ -366,6 +366,41 @@ TEST_F(TwoProgramsTest, AReadSeesTheOtherSidesCommitWithoutReadingUnchangedPages
   EXPECT_LT(afterChange - unchanged, (first - unchanged) / 2);
 }
 
+TEST_F(TwoProgramsTest, ACommitWhoseTablesCannotBeLockedFailsAndRollsBackWhole) {
+  testing::TFakeClock clock;
+  FSessions[0].StartTransaction();
+  InsertRow(Cursor(0), 1);
+  // The other side reads: its shared lock keeps the commit lock out.
+  TOrvDiskTableData& reader = Cursor(1).DiskTable();
+  ASSERT_TRUE(reader.LockTable(FSessions[1].GetSessionID(), ltS, 1, 0, true));
+  const EOrvException error =
+      Raised([&] { FDatabases[0]->Commit(FSessions[0].GetSessionID(), false); });
+  EXPECT_EQ(error.NativeError, 20233);
+  EXPECT_EQ(error.Message,
+            MessageOf(20233, "Cannot commit changes. Locks of modified tables failed"));
+  ASSERT_TRUE(reader.UnlockTable(FSessions[1].GetSessionID(), ltS, false));
+  FDatabases[0]->Rollback(FSessions[0].GetSessionID());
+  FSessions[0].Rollback();
+  EXPECT_EQ(Cursor(0).RecordCount(), 0);
+  EXPECT_EQ(Cursor(1).RecordCount(), 0);
+}
+
+TEST_F(TwoProgramsTest, ASessionLeavingInATransactionFreesTheTableForTheOthers) {
+  testing::TFakeClock clock;
+  FSessions[0].StartTransaction();
+  InsertRow(Cursor(0), 1);  // holds the table's transaction write lock
+  FCursors[0].reset();
+  FDatabases[0]->DisconnectSession(FSessions[0]);
+  // The other side writes at once: nothing of the leaver stays, neither its lock nor its row.
+  const int64_t sleeps = clock.GetSleepCount();
+  InsertRow(Cursor(1), 1);
+  EXPECT_EQ(clock.GetSleepCount(), sleeps);
+  EXPECT_EQ(Cursor(1).RecordCount(), 1);
+  // Back as the fixture left it, for its tear-down.
+  FDatabases[0]->ConnectSession(FSessions[0]);
+  FCursors[0] = std::make_unique<TDiskTableCursor>(*FDatabases[0], FSessions[0], "Rows");
+}
+
 // Two programs inserting and reading at once: each child inserts its own rows and checks, after
 // every insert, that it sees at least all of its own.
 TEST_F(DiskTableDataTest, TwoProcessesInsertingAtOnceLoseNoRowAndShareNoKey) {
