@@ -106,7 +106,7 @@ private:
   // visited once, at most the page count.
   template <typename Visit>
   void WalkLeaves(int32_t sessionID, int32_t pageNo, bool rightwards, Visit visit) const;
-  void FillFromTable(int32_t sessionID);
+  void FillFromTable(TOrvCursor& cursor);
 
   std::unique_ptr<TOrvRecordKeyRef> FKeyRef;
 };
