@@ -17,6 +17,7 @@
 #include "engine/foundations/OrvCompressedBLOBStream.h"
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvExcept.h"
+#include "engine/foundations/OrvMemory.h"
 #include "engine/foundations/OrvStreams.h"
 #include "engine/foundations/OrvTypes.h"
 #include "engine/storage/OrvBaseSession.h"
@@ -25,6 +26,7 @@
 #include "engine/storage/OrvIndexManager.h"
 #include "engine/storage/OrvMemoryPageManager.h"
 #include "engine/storage/OrvRecordBitmap.h"
+#include "engine/storage/OrvSavedPosition.h"
 #include "platform/os/Collation.h"
 
 namespace orv {
@@ -381,6 +383,8 @@ void TOrvDiskTableData::OpenTable(TOrvCursor& cursor) {
         {FTableName});
   const int32_t sessionID = cursor.GetSessionID();
   if (FCursorList.empty()) {
+    // Managers left by a CreateTable on this object are made again from the stored table.
+    TearDown();
     FDisableTempFiles = cursor.GetDisableTempFiles();
     try {
       const TOrvTableListItem item = DiskDatabase().FindTableInList(FTableName);
@@ -681,31 +685,37 @@ void TOrvDiskTableData::KeepRecordBitmap(TOrvCursor& cursor) {
     bitmap->ShowRecord(cursor.CurrentRecordID);
 }
 
-bool TOrvDiskTableData::InsertRecord(TOrvCursor& cursor) {
-  TOrvTableDataLock lock(*this);
-  if (!FRecordManager) RaiseNil(20135);
-  uint8_t* buffer = cursor.GetCurrentRecordBuffer();
-  if (!buffer) RaiseNil(20136);
-  const int32_t sessionID = cursor.GetSessionID();
+template <class Write>
+bool TOrvDiskTableData::WriteOrUndo(TOrvCursor& cursor, Write write) {
   bool result = false;
   try {
-    if (MultiUser()) SynchronizeTemporaryIndexes(cursor);
-    FBlobManager->WriteBlobs(sessionID, buffer);
-    result = FRecordManager->AddRecord(sessionID, buffer, cursor.CurrentRecordID);
-    if (result) {
-      KeepRecordBitmap(cursor);
-      FIndexManager->InsertRecord(cursor);
-      cursor.FirstPosition = false;
-      cursor.LastPosition = false;
-      SaveMostUpdated(sessionID);
-      ApplyWrite(cursor);
-    }
+    result = write();
   } catch (...) {
     UndoFailedWrite(cursor);
     throw;
   }
   if (!result) UndoFailedWrite(cursor);
   return result;
+}
+
+bool TOrvDiskTableData::InsertRecord(TOrvCursor& cursor) {
+  TOrvTableDataLock lock(*this);
+  if (!FRecordManager) RaiseNil(20135);
+  uint8_t* buffer = cursor.GetCurrentRecordBuffer();
+  if (!buffer) RaiseNil(20136);
+  const int32_t sessionID = cursor.GetSessionID();
+  return WriteOrUndo(cursor, [&] {
+    if (MultiUser()) SynchronizeTemporaryIndexes(cursor);
+    FBlobManager->WriteBlobs(sessionID, buffer);
+    if (!FRecordManager->AddRecord(sessionID, buffer, cursor.CurrentRecordID)) return false;
+    KeepRecordBitmap(cursor);
+    FIndexManager->InsertRecord(cursor);
+    cursor.FirstPosition = false;
+    cursor.LastPosition = false;
+    SaveMostUpdated(sessionID);
+    ApplyWrite(cursor);
+    return true;
+  });
 }
 
 bool TOrvDiskTableData::UpdateRecord(TOrvCursor& cursor) {
@@ -714,102 +724,78 @@ bool TOrvDiskTableData::UpdateRecord(TOrvCursor& cursor) {
   uint8_t* buffer = cursor.GetCurrentRecordBuffer();
   if (!buffer) RaiseNil(20139);
   const int32_t sessionID = cursor.GetSessionID();
-  bool result = false;
-  try {
+  return WriteOrUndo(cursor, [&] {
     if (MultiUser()) {
       LoadMostUpdated(sessionID);
       SynchronizeTemporaryIndexes(cursor);
     }
     FIndexManager->UpdateRecord(cursor, true);
     FBlobManager->WriteBlobs(sessionID, buffer);
-    result = FRecordManager->UpdateRecord(sessionID, buffer, cursor.CurrentRecordID);
+    const bool stored = FRecordManager->UpdateRecord(sessionID, buffer, cursor.CurrentRecordID);
     FIndexManager->UpdateRecord(cursor, false);
-    if (result) {
-      KeepRecordBitmap(cursor);
-      SaveMostUpdated(sessionID);
-      ApplyWrite(cursor);
+    if (!stored) return false;
+    KeepRecordBitmap(cursor);
+    SaveMostUpdated(sessionID);
+    ApplyWrite(cursor);
+    return true;
+  });
+}
+
+bool TOrvDiskTableData::FindNeighbour(TOrvCursor& cursor, TOrvPageItemID& neighbour) {
+  uint8_t* buffer = cursor.GetCurrentRecordBuffer();
+  TOrvMemoryBlock scratch = TOrvMemoryBlock::Adopt(cursor.AllocateRecordBuffer());
+  cursor.SetCurrentRecordBuffer(scratch.Get());
+  struct TRestore {
+    TOrvDiskTableData& Table;
+    TOrvCursor& Cursor;
+    uint8_t* Buffer;
+    ~TRestore() {
+      Table.ClearBLOBFieldsInRecordBuffer(Cursor.GetCurrentRecordBuffer());
+      Cursor.SetCurrentRecordBuffer(Buffer);
     }
-  } catch (...) {
-    UndoFailedWrite(cursor);
-    throw;
+  } restore{*this, cursor, buffer};
+  for (const TOrvGetRecordMode mode : {grmNext, grmPrior}) {
+    TOrvSavedPosition position(cursor);
+    if (GetRecordBuffer(cursor, mode) == grrOK) {
+      neighbour = cursor.CurrentRecordID;
+      return true;
+    }
   }
-  if (!result) UndoFailedWrite(cursor);
-  return result;
+  return false;
 }
 
 bool TOrvDiskTableData::DeleteRecord(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
   if (!FRecordManager) RaiseNil(20137);
   const int32_t sessionID = cursor.GetSessionID();
-  bool result = false;
-  try {
+  return WriteOrUndo(cursor, [&] {
     if (MultiUser()) {
       LoadMostUpdated(sessionID);
       SynchronizeTemporaryIndexes(cursor);
     }
-    // Where the cursor will stand: the next record, else the prior one, else before the first.
     TOrvPageItemID neighbour;
-    bool willBeEmpty = false;
-    {
-      void* position = cursor.SavePosition();
-      uint8_t* buffer = cursor.GetCurrentRecordBuffer();
-      uint8_t* scratch = cursor.AllocateRecordBuffer();
-      cursor.SetCurrentRecordBuffer(scratch);
-      auto restore = [&] {
-        cursor.RestorePosition(position);
-        cursor.SetCurrentRecordBuffer(buffer);
-        ClearBLOBFieldsInRecordBuffer(scratch);
-        cursor.FreeRecordBuffer(scratch);
-        cursor.FreePosition(position);
-      };
-      try {
-        if (GetRecordBuffer(cursor, grmNext) == grrOK) {
-          neighbour = cursor.CurrentRecordID;
-        } else {
-          cursor.RestorePosition(position);
-          if (GetRecordBuffer(cursor, grmPrior) == grrOK)
-            neighbour = cursor.CurrentRecordID;
-          else
-            willBeEmpty = true;
-        }
-      } catch (...) {
-        restore();
-        throw;
-      }
-      restore();
-    }
+    const bool hasNeighbour = FindNeighbour(cursor, neighbour);
     uint8_t* buffer = cursor.GetCurrentRecordBuffer();
     ClearBLOBFieldsInRecordBuffer(buffer);
     FBlobManager->DeleteBlobs(sessionID, buffer);
     FIndexManager->DeleteRecord(cursor);
     const int32_t stateBefore = FRecordManager->GetTableState();
     TOrvPageItemID recordID = cursor.CurrentRecordID;
-    result = FRecordManager->DeleteRecord(sessionID, recordID);
-    if (result) {
-      SaveMostUpdated(sessionID);
-      ApplyWrite(cursor);
-      TOrvRecordBitmap* bitmap = cursor.GetRecordBitmap();
-      if (bitmap && bitmap->GetActive()) {
-        bitmap->HideRecord(cursor.CurrentRecordID);
-        // The bitmap stays current when nothing else changed the table since it was made.
-        if (bitmap->GetTableState() == stateBefore && !cursor.IsDistinctApplied())
-          bitmap->SetTableState(FRecordManager->GetTableState());
-      }
-      if (willBeEmpty) {
-        cursor.FirstPosition = true;
-        cursor.LastPosition = false;
-      } else {
-        cursor.CurrentRecordID = neighbour;
-        cursor.FirstPosition = false;
-        cursor.LastPosition = false;
-      }
+    if (!FRecordManager->DeleteRecord(sessionID, recordID)) return false;
+    SaveMostUpdated(sessionID);
+    ApplyWrite(cursor);
+    TOrvRecordBitmap* bitmap = cursor.GetRecordBitmap();
+    if (bitmap && bitmap->GetActive()) {
+      bitmap->HideRecord(cursor.CurrentRecordID);
+      // The bitmap stays current when nothing else changed the table since it was made.
+      if (bitmap->GetTableState() == stateBefore && !cursor.IsDistinctApplied())
+        bitmap->SetTableState(FRecordManager->GetTableState());
     }
-  } catch (...) {
-    UndoFailedWrite(cursor);
-    throw;
-  }
-  if (!result) UndoFailedWrite(cursor);
-  return result;
+    if (hasNeighbour) cursor.CurrentRecordID = neighbour;
+    cursor.FirstPosition = !hasNeighbour;
+    cursor.LastPosition = false;
+    return true;
+  });
 }
 
 // Record bitmaps

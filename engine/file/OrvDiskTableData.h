@@ -176,6 +176,12 @@ private:
   // After a failed write: the session's page changes go (outside a transaction) and the shared
   // state is read again, so that nothing half-written reaches a later commit.
   void UndoFailedWrite(TOrvCursor& cursor);
+  // Runs a record write; an error or a False answer undoes it (UndoFailedWrite).
+  template <class Write>
+  bool WriteOrUndo(TOrvCursor& cursor, Write write);
+  // Where the cursor will stand once its record is deleted: the next record, else the prior one;
+  // False when there is neither. The cursor's position and buffer are left as they were.
+  bool FindNeighbour(TOrvCursor& cursor, TOrvPageItemID& neighbour);
   // Applies the write unless the session is in a transaction or the cursor in a batch update.
   void ApplyWrite(TOrvCursor& cursor);
   void SynchronizeTemporaryIndexes(TOrvCursor& cursor);

@@ -72,6 +72,20 @@ public:
   }
 
 protected:
+  // The rows of the file as a new database object reads them.
+  std::vector<std::tuple<int32_t, std::string, TBytes>> RowsOfTheFile(
+      const TOrvPassword& password = {}, bool* repairNeeded = nullptr) const {
+    auto database = NewDatabase(password);
+    TTestSession session(-1, false);
+    database->ConnectSession(session);
+    if (repairNeeded) *repairNeeded = session.GetRepairNeeded();
+    TDiskTableCursor cursor(*database, session, "Rows");
+    cursor.Open();
+    auto rows = Rows(cursor);
+    cursor.Close();
+    database->DisconnectSession(session);
+    return rows;
+  }
   int64_t FileSize() const { return static_cast<int64_t>(std::filesystem::file_size(FFileName)); }
   int32_t StoredState() const {
     auto manager = std::make_unique<TOrvDiskPageManager>();
@@ -179,14 +193,7 @@ TEST_F(DiskTableDataTest, ARollbackPersistsNothingAndACommitPersistsAllWithOneSt
     cursor.Close();
     database->DisconnectSession(session);
   }
-  auto database = NewDatabase();
-  TTestSession session(-1, false);
-  database->ConnectSession(session);
-  TDiskTableCursor cursor(*database, session, "Rows");
-  cursor.Open();
-  EXPECT_EQ(Rows(cursor), Expected(100));
-  cursor.Close();
-  database->DisconnectSession(session);
+  EXPECT_EQ(RowsOfTheFile(), Expected(100));
 }
 
 TEST_F(DiskTableDataTest, AFailedInsertLeavesNothingForTheNextCommit) {
@@ -212,15 +219,34 @@ TEST_F(DiskTableDataTest, AFailedInsertLeavesNothingForTheNextCommit) {
     cursor.Close();
     database->DisconnectSession(session);
   }
+  bool repairNeeded = true;
+  EXPECT_EQ(RowsOfTheFile({}, &repairNeeded), Expected(4));
+  EXPECT_FALSE(repairNeeded);
+}
+
+TEST_F(DiskTableDataTest, ADropThatCannotBeWrittenLeavesTheTableListedAndWhole) {
+  testing::TFaultFileSystem faults;
+  testing::TFileSystemOverride installed(faults);
+  CreateDatabaseWithTable();
   auto database = NewDatabase();
   TTestSession session(-1, false);
   database->ConnectSession(session);
-  EXPECT_FALSE(session.GetRepairNeeded());
   TDiskTableCursor cursor(*database, session, "Rows");
   cursor.Open();
-  EXPECT_EQ(Rows(cursor), Expected(4));
+  for (int32_t i = 1; i <= 5; ++i) InsertRow(cursor, i);
+  cursor.Close();
+  faults.FailWritesFrom(faults.GetWriteCount() + 1);
+  EXPECT_NE(NativeErrorOf([&] { cursor.DeleteTable(); }), 0);
+  faults.FailWritesFrom(0);
+  // The list in memory is the file's again, and the table is as it was.
+  std::vector<std::string> tables;
+  database->GetTablesList(tables);
+  EXPECT_EQ(tables, std::vector<std::string>{"Rows"});
+  cursor.Open();
+  EXPECT_EQ(Rows(cursor), Expected(5));
   cursor.Close();
   database->DisconnectSession(session);
+  EXPECT_EQ(RowsOfTheFile(), Expected(5));
 }
 
 TEST_F(DiskTableDataTest, ADeletedRecordLeavesTheCursorOnItsNeighbour) {
@@ -294,15 +320,7 @@ TEST_F(DiskTableDataTest, EveryPageCipherKeepsTheRowsAndHidesThem) {
     const std::vector<uint8_t> bytes = testing::ReadFileBytes(FFileName);
     const std::string marker = NameOf(7);
     EXPECT_EQ(std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end()), bytes.end());
-    auto database = NewDatabase(password);
-    TTestSession session(-1, false);
-    database->ConnectSession(session);
-    EXPECT_TRUE(database->GetEncrypted());
-    TDiskTableCursor cursor(*database, session, "Rows");
-    cursor.Open();
-    EXPECT_EQ(Rows(cursor), Expected(30));
-    cursor.Close();
-    database->DisconnectSession(session);
+    EXPECT_EQ(RowsOfTheFile(password), Expected(30));
   }
 }
 
@@ -595,6 +613,23 @@ TEST_F(OpenDatabaseTest, RenamingMovesTheTableAndRefusesATakenName) {
   renamed.Close();
   second.DeleteTable();
   EXPECT_EQ(Tables(), std::vector<std::string>{"Other"});
+}
+
+// The local cursor creates a table and opens it on the same table data.
+TEST_F(OpenDatabaseTest, ATableOpensOnTheObjectThatCreatedIt) {
+  TOrvFieldDefs fields;
+  TOrvIndexDefs indexes;
+  TOrvConstraintDefs constraints;
+  DefineTable(fields, indexes);
+  TDiskTableCursor cursor(*FDatabase, FSession, "Fresh");
+  TOrvTableData* created = FDatabase->FindOrCreateTableData(cursor);
+  created->CreateTable(cursor, fields, indexes, constraints);
+  cursor.Open();
+  EXPECT_EQ(&cursor.Table(), created);
+  InsertRow(cursor, 1);
+  InsertRow(cursor, 2);
+  EXPECT_EQ(Rows(cursor), Expected(2));
+  cursor.Close();
 }
 
 // The codes and messages of the disk table data that the scenarios above do not raise.
