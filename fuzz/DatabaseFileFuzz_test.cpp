@@ -6,12 +6,10 @@
 
 #include <vector>
 
-#include "testing/DiskTableCursor.h"
 #include "testing/DiskTableSample.h"
 #include "testing/FileBytes.h"
 #include "testing/Mutation.h"
 #include "testing/ScratchFolder.h"
-#include "testing/TestSession.h"
 
 namespace orv {
 namespace {
@@ -23,16 +21,10 @@ Bytes SampleFile(int32_t pageSize, int32_t rows, const TOrvPassword& password = 
   testing::TScratchFolder folder;
   const std::string fileName = folder.File("seed.orv");
   testing::CreateDatabaseWithTable(fileName, password, pageSize);
-  auto database = testing::NewDatabase(fileName, password);
-  testing::TTestSession session(-1, false);
-  database->ConnectSession(session);
   {
-    testing::TDiskTableCursor cursor(*database, session, "Rows");
-    cursor.Open();
-    for (int32_t i = 1; i <= rows; ++i) testing::InsertRow(cursor, i);
-    cursor.Close();
+    testing::TOpenSampleTable open(fileName, false, password);
+    for (int32_t i = 1; i <= rows; ++i) testing::InsertRow(open.Cursor(), i);
   }
-  database->DisconnectSession(session);
   return testing::ReadFileBytes(fileName);
 }
 

@@ -1,8 +1,6 @@
 #include "testing/DiskTableSample.h"
 
 #include "engine/storage/OrvConstraintDefs.h"
-#include "testing/DiskTableCursor.h"
-#include "testing/TestSession.h"
 
 namespace orv::testing {
 
@@ -69,6 +67,28 @@ void CreateDatabaseWithTable(const std::string& fileName, const TOrvPassword& pa
   DefineTable(fields, indexes);
   TDiskTableCursor(*database, session, "Rows").CreateTable(fields, indexes, constraints);
   database->DisconnectSession(session);
+}
+
+TOpenSampleTable::TOpenSampleTable(const std::string& fileName, bool multiUser,
+                                   const TOrvPassword& password)
+    : FDatabase(NewDatabase(fileName, password)), FSession(-1, multiUser) {
+  FDatabase->ConnectSession(FSession);
+  FCursor = std::make_unique<TDiskTableCursor>(*FDatabase, FSession, "Rows");
+  try {
+    FCursor->Open();
+  } catch (...) {
+    FCursor.reset();
+    FDatabase->DisconnectSession(FSession);
+    throw;
+  }
+}
+
+TOpenSampleTable::~TOpenSampleTable() {
+  FCursor.reset();
+  try {
+    FDatabase->DisconnectSession(FSession);
+  } catch (...) {
+  }
 }
 
 }  // namespace orv::testing

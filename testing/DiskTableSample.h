@@ -11,10 +11,10 @@
 #include "engine/file/OrvDiskDatabaseData.h"
 #include "engine/storage/OrvFieldDefs.h"
 #include "engine/storage/OrvIndexDefs.h"
+#include "testing/DiskTableCursor.h"
+#include "testing/TestSession.h"
 
 namespace orv::testing {
-
-class TDiskTableCursor;
 
 void DefineTable(TOrvFieldDefs& fields, TOrvIndexDefs& indexes);
 // Names in an order of their own; BLOBs of every size class (NULL, small, larger than a page).
@@ -31,5 +31,25 @@ std::unique_ptr<TOrvDiskDatabaseData> NewDatabase(const std::string& fileName,
 // A new database file holding the sample table "Rows", closed again.
 void CreateDatabaseWithTable(const std::string& fileName, const TOrvPassword& password = {},
                              int32_t pageSize = 4096);
+
+// A database object on the file with one session connected and a cursor open on the sample
+// table; closed again, quietly, at the end of its scope.
+class TOpenSampleTable {
+public:
+  explicit TOpenSampleTable(const std::string& fileName, bool multiUser = false,
+                            const TOrvPassword& password = {});
+  ~TOpenSampleTable();
+  TOpenSampleTable(const TOpenSampleTable&) = delete;
+  TOpenSampleTable& operator=(const TOpenSampleTable&) = delete;
+
+  TOrvDiskDatabaseData& Database() { return *FDatabase; }
+  TTestSession& Session() { return FSession; }
+  TDiskTableCursor& Cursor() { return *FCursor; }
+
+private:
+  std::unique_ptr<TOrvDiskDatabaseData> FDatabase;
+  TTestSession FSession;
+  std::unique_ptr<TDiskTableCursor> FCursor;
+};
 
 }  // namespace orv::testing

@@ -90,17 +90,14 @@ protected:
       testing::TFileSystemOverride installed(faults);
       TKiller killer(pipe[1], killAtWrite);
       faults.BeforeWrite = [&](int64_t writeNo) { killer.BeforeWrite(writeNo); };
-      auto database = testing::NewDatabase(FTrialFile);
-      TTestSession session(-1, false);
-      database->ConnectSession(session);
-      TDiskTableCursor cursor(*database, session, "Rows");
-      cursor.Open();
+      testing::TOpenSampleTable open(FTrialFile);
+      TTestSession& session = open.Session();
       for (int32_t t = 1; t <= kTransactions; ++t) {
         session.StartTransaction();
         for (int32_t r = 0; r < kRowsPerTransaction; ++r)
-          testing::InsertRow(cursor, (t - 1) * kRowsPerTransaction + r + 1);
+          testing::InsertRow(open.Cursor(), (t - 1) * kRowsPerTransaction + r + 1);
         killer.BeginCommit();
-        database->Commit(session.GetSessionID(), true);
+        open.Database().Commit(session.GetSessionID(), true);
         session.Commit(true);
         killer.EndCommit(t);
       }
@@ -144,7 +141,6 @@ protected:
         rowsWhole = rowsWhole && cursor.GetText("NAME") == testing::NameOf(key) &&
                     cursor.GetBlob("DATA") == testing::BlobOf(key);
       }
-      cursor.Close();
     } catch (const EOrvException&) {
       readable = false;
     }

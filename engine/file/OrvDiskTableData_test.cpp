@@ -75,16 +75,9 @@ protected:
   // The rows of the file as a new database object reads them.
   std::vector<std::tuple<int32_t, std::string, TBytes>> RowsOfTheFile(
       const TOrvPassword& password = {}, bool* repairNeeded = nullptr) const {
-    auto database = NewDatabase(password);
-    TTestSession session(-1, false);
-    database->ConnectSession(session);
-    if (repairNeeded) *repairNeeded = session.GetRepairNeeded();
-    TDiskTableCursor cursor(*database, session, "Rows");
-    cursor.Open();
-    auto rows = Rows(cursor);
-    cursor.Close();
-    database->DisconnectSession(session);
-    return rows;
+    testing::TOpenSampleTable open(FFileName, false, password);
+    if (repairNeeded) *repairNeeded = open.Session().GetRepairNeeded();
+    return Rows(open.Cursor());
   }
   int64_t FileSize() const { return static_cast<int64_t>(std::filesystem::file_size(FFileName)); }
   int32_t StoredState() const {
@@ -100,9 +93,7 @@ protected:
 };
 
 // Reads the table back in physical, key and name order; each must hold exactly the rows 1..count.
-bool ReadsBackWhole(TOrvDiskDatabaseData& database, TOrvBaseSession& session, int32_t count) {
-  TDiskTableCursor cursor(database, session, "rows");
-  cursor.Open();
+bool ReadsBackWhole(TDiskTableCursor& cursor, int32_t count) {
   auto expected = DiskTableDataTest::Expected(count);
   bool whole = cursor.RecordCount() == count && DiskTableDataTest::Rows(cursor) == expected;
   cursor.UseIndex("PK_ID");
@@ -110,56 +101,45 @@ bool ReadsBackWhole(TOrvDiskDatabaseData& database, TOrvBaseSession& session, in
   cursor.UseIndex("IX_NAME");
   std::sort(expected.begin(), expected.end(),
             [](const auto& a, const auto& b) { return std::get<1>(a) < std::get<1>(b); });
-  whole = whole && DiskTableDataTest::Rows(cursor) == expected;
-  cursor.Close();
-  return whole;
+  return whole && DiskTableDataTest::Rows(cursor) == expected;
 }
 
 TEST_F(DiskTableDataTest, TenThousandRowsReadBackInAnotherProcessInEveryOrder) {
   constexpr int32_t kRows = 10000;
   CreateDatabaseWithTable();
   {
-    auto database = NewDatabase();
-    TTestSession session(-1, false);
-    database->ConnectSession(session);
-    TDiskTableCursor cursor(*database, session, "ROWS");
-    cursor.Open();
+    testing::TOpenSampleTable open(FFileName);
+    TDiskTableCursor& cursor = open.Cursor();
+    TTestSession& session = open.Session();
     for (int32_t i = 1; i <= kRows; ++i) {
       if (i % 1000 == 1) session.StartTransaction();
       InsertRow(cursor, i);
       if (i % 1000 == 0) {
-        database->Commit(session.GetSessionID(), false);
+        open.Database().Commit(session.GetSessionID(), false);
         session.Commit(false);
       }
     }
-    cursor.Close();
-    database->DisconnectSession(session);
   }
   testing::TChildProcess reader([&](testing::TChildProcess&) {
-    auto database = NewDatabase();
-    TTestSession session(-1, false);
-    database->ConnectSession(session);
-    const bool whole = ReadsBackWhole(*database, session, kRows);
-    database->DisconnectSession(session);
-    if (!whole) throw std::runtime_error("rows differ");
+    testing::TOpenSampleTable open(FFileName);
+    if (!ReadsBackWhole(open.Cursor(), kRows)) throw std::runtime_error("rows differ");
   });
   EXPECT_EQ(reader.Wait(), 0);
 
-  auto database = NewDatabase();
-  TTestSession session(-1, false);
-  database->ConnectSession(session);
-  TDiskTableCursor cursor(*database, session, "Rows");
+  testing::TOpenSampleTable open(FFileName);
+  TDiskTableCursor& cursor = open.Cursor();
+  cursor.Close();
   cursor.EmptyTable();
   cursor.Open();
   EXPECT_EQ(cursor.RecordCount(), 0);
   cursor.Close();
   cursor.DeleteTable();
-  EXPECT_FALSE(database->TableExists("ROWS"));
-  database->TruncateDatabase();
+  TOrvDiskDatabaseData& database = open.Database();
+  EXPECT_FALSE(database.TableExists("ROWS"));
+  database.TruncateDatabase();
   EXPECT_EQ(FileSize(),
-            380 + (int64_t{database->GetDiskPageManager()->GetDBHeader().LastUsedPageNo} + 1) *
+            380 + (int64_t{database.GetDiskPageManager()->GetDBHeader().LastUsedPageNo} + 1) *
                       kPageSize);
-  database->DisconnectSession(session);
 }
 
 TEST_F(DiskTableDataTest, ARollbackPersistsNothingAndACommitPersistsAllWithOneStateMore) {
@@ -168,16 +148,15 @@ TEST_F(DiskTableDataTest, ARollbackPersistsNothingAndACommitPersistsAllWithOneSt
   CreateDatabaseWithTable();
   const int32_t state = StoredState();
   {
-    auto database = NewDatabase();
-    TTestSession session(-1, false);
-    database->ConnectSession(session);
-    TDiskTableCursor cursor(*database, session, "Rows");
-    cursor.Open();
+    testing::TOpenSampleTable open(FFileName);
+    TDiskTableCursor& cursor = open.Cursor();
+    TTestSession& session = open.Session();
+    TOrvDiskDatabaseData& database = open.Database();
     session.StartTransaction();
     for (int32_t i = 1; i <= 100; ++i) InsertRow(cursor, i);
     EXPECT_EQ(cursor.RecordCount(), 100);
     EXPECT_EQ(StoredState(), state);  // nothing reaches the file before the commit
-    database->Rollback(session.GetSessionID());
+    database.Rollback(session.GetSessionID());
     session.Rollback();
     EXPECT_EQ(cursor.RecordCount(), 0);
     EXPECT_EQ(StoredState(), state);
@@ -186,12 +165,10 @@ TEST_F(DiskTableDataTest, ARollbackPersistsNothingAndACommitPersistsAllWithOneSt
     session.StartTransaction();
     for (int32_t i = 1; i <= 100; ++i) InsertRow(cursor, i);
     const int64_t flushes = faults.GetFlushCount();
-    database->Commit(session.GetSessionID(), true);
+    database.Commit(session.GetSessionID(), true);
     session.Commit(true);
     EXPECT_GT(faults.GetFlushCount(), flushes);
     EXPECT_EQ(StoredState(), state + 1);
-    cursor.Close();
-    database->DisconnectSession(session);
   }
   EXPECT_EQ(RowsOfTheFile(), Expected(100));
 }
@@ -201,11 +178,8 @@ TEST_F(DiskTableDataTest, AFailedInsertLeavesNothingForTheNextCommit) {
   testing::TFileSystemOverride installed(faults);
   CreateDatabaseWithTable();
   {
-    auto database = NewDatabase();
-    TTestSession session(-1, false);
-    database->ConnectSession(session);
-    TDiskTableCursor cursor(*database, session, "Rows");
-    cursor.Open();
+    testing::TOpenSampleTable open(FFileName);
+    TDiskTableCursor& cursor = open.Cursor();
     for (int32_t i = 1; i <= 3; ++i) InsertRow(cursor, i);
     // The commit of the next insert cannot write.
     cursor.NewRecord();
@@ -216,8 +190,6 @@ TEST_F(DiskTableDataTest, AFailedInsertLeavesNothingForTheNextCommit) {
     faults.FailWritesFrom(0);
     EXPECT_EQ(cursor.RecordCount(), 3);
     InsertRow(cursor, 4);
-    cursor.Close();
-    database->DisconnectSession(session);
   }
   bool repairNeeded = true;
   EXPECT_EQ(RowsOfTheFile({}, &repairNeeded), Expected(4));
@@ -228,11 +200,8 @@ TEST_F(DiskTableDataTest, ADropThatCannotBeWrittenLeavesTheTableListedAndWhole) 
   testing::TFaultFileSystem faults;
   testing::TFileSystemOverride installed(faults);
   CreateDatabaseWithTable();
-  auto database = NewDatabase();
-  TTestSession session(-1, false);
-  database->ConnectSession(session);
-  TDiskTableCursor cursor(*database, session, "Rows");
-  cursor.Open();
+  testing::TOpenSampleTable open(FFileName);
+  TDiskTableCursor& cursor = open.Cursor();
   for (int32_t i = 1; i <= 5; ++i) InsertRow(cursor, i);
   cursor.Close();
   faults.FailWritesFrom(faults.GetWriteCount() + 1);
@@ -240,22 +209,19 @@ TEST_F(DiskTableDataTest, ADropThatCannotBeWrittenLeavesTheTableListedAndWhole) 
   faults.FailWritesFrom(0);
   // The list in memory is the file's again, and the table is as it was.
   std::vector<std::string> tables;
-  database->GetTablesList(tables);
+  open.Database().GetTablesList(tables);
   EXPECT_EQ(tables, std::vector<std::string>{"Rows"});
   cursor.Open();
   EXPECT_EQ(Rows(cursor), Expected(5));
   cursor.Close();
-  database->DisconnectSession(session);
+  open.Database().DisconnectSession(open.Session());
   EXPECT_EQ(RowsOfTheFile(), Expected(5));
 }
 
 TEST_F(DiskTableDataTest, ADeletedRecordLeavesTheCursorOnItsNeighbour) {
   CreateDatabaseWithTable();
-  auto database = NewDatabase();
-  TTestSession session(-1, false);
-  database->ConnectSession(session);
-  TDiskTableCursor cursor(*database, session, "Rows");
-  cursor.Open();
+  testing::TOpenSampleTable open(FFileName);
+  TDiskTableCursor& cursor = open.Cursor();
   for (int32_t i = 1; i <= 3; ++i) InsertRow(cursor, i);
   cursor.First();
   cursor.Next();
@@ -272,17 +238,12 @@ TEST_F(DiskTableDataTest, ADeletedRecordLeavesTheCursorOnItsNeighbour) {
   EXPECT_TRUE(cursor.FirstPosition);
   EXPECT_EQ(cursor.RecordCount(), 0);
   EXPECT_EQ(cursor.Next(), grrEOF);
-  cursor.Close();
-  database->DisconnectSession(session);
 }
 
 TEST_F(DiskTableDataTest, AnUpdateRewritesTheRecordItsIndexEntryAndItsBlob) {
   CreateDatabaseWithTable();
-  auto database = NewDatabase();
-  TTestSession session(-1, false);
-  database->ConnectSession(session);
-  TDiskTableCursor cursor(*database, session, "Rows");
-  cursor.Open();
+  testing::TOpenSampleTable open(FFileName);
+  TDiskTableCursor& cursor = open.Cursor();
   for (int32_t i = 1; i <= 3; ++i) InsertRow(cursor, i);
   cursor.First();
   cursor.Next();
@@ -297,8 +258,6 @@ TEST_F(DiskTableDataTest, AnUpdateRewritesTheRecordItsIndexEntryAndItsBlob) {
   ASSERT_EQ(cursor.Prior(), grrOK);
   EXPECT_EQ(cursor.GetInt("ID"), 1);
   EXPECT_EQ(cursor.GetBlob("DATA"), TBytes(5000, 0x5A));
-  cursor.Close();
-  database->DisconnectSession(session);
 }
 
 TEST_F(DiskTableDataTest, EveryPageCipherKeepsTheRowsAndHidesThem) {
@@ -308,14 +267,8 @@ TEST_F(DiskTableDataTest, EveryPageCipherKeepsTheRowsAndHidesThem) {
     TOrvPassword password{AnsiString("Password1"), static_cast<TOrvCryptoAlgorithm>(algorithm)};
     CreateDatabaseWithTable(password);
     {
-      auto database = NewDatabase(password);
-      TTestSession session(-1, false);
-      database->ConnectSession(session);
-      TDiskTableCursor cursor(*database, session, "Rows");
-      cursor.Open();
-      for (int32_t i = 1; i <= 30; ++i) InsertRow(cursor, i);
-      cursor.Close();
-      database->DisconnectSession(session);
+      testing::TOpenSampleTable open(FFileName, false, password);
+      for (int32_t i = 1; i <= 30; ++i) InsertRow(open.Cursor(), i);
     }
     const std::vector<uint8_t> bytes = testing::ReadFileBytes(FFileName);
     const std::string marker = NameOf(7);
@@ -426,18 +379,13 @@ TEST_F(DiskTableDataTest, TwoProcessesInsertingAtOnceLoseNoRowAndShareNoKey) {
   CreateDatabaseWithTable();
   auto writer = [&](int32_t first) {
     return [this, first](testing::TChildProcess& child) {
-      auto database = NewDatabase();
-      TTestSession session(-1, true);
-      database->ConnectSession(session);
-      TDiskTableCursor cursor(*database, session, "Rows");
-      cursor.Open();
+      testing::TOpenSampleTable open(FFileName, true);
+      TDiskTableCursor& cursor = open.Cursor();
       child.SignalReady();
       for (int32_t i = first; i < first + kRowsEach; ++i) {
-        InsertRow(cursor, i);
+        if (!testing::InsertRow(cursor, i)) throw std::runtime_error("insert refused");
         if (cursor.RecordCount() < i - first + 1) throw std::runtime_error("own row missing");
       }
-      cursor.Close();
-      database->DisconnectSession(session);
     };
   };
   testing::TChildProcess one(writer(1));
@@ -447,11 +395,8 @@ TEST_F(DiskTableDataTest, TwoProcessesInsertingAtOnceLoseNoRowAndShareNoKey) {
   EXPECT_EQ(one.Wait(), 0);
   EXPECT_EQ(two.Wait(), 0);
 
-  auto database = NewDatabase();
-  TTestSession session(-1, true);
-  database->ConnectSession(session);
-  TDiskTableCursor cursor(*database, session, "Rows");
-  cursor.Open();
+  testing::TOpenSampleTable open(FFileName, true);
+  TDiskTableCursor& cursor = open.Cursor();
   EXPECT_EQ(cursor.RecordCount(), 2 * kRowsEach);
   cursor.UseIndex("PK_ID");
   const auto ids = cursor.ReadAll([&] { return cursor.GetInt("ID"); });
@@ -464,8 +409,6 @@ TEST_F(DiskTableDataTest, TwoProcessesInsertingAtOnceLoseNoRowAndShareNoKey) {
   std::sort(names.begin(), names.end());
   std::sort(wantedNames.begin(), wantedNames.end());
   EXPECT_EQ(names, wantedNames);
-  cursor.Close();
-  database->DisconnectSession(session);
 }
 
 TEST_F(TwoProgramsTest, ExclusiveOpensAreRefusedWhileOthersHaveTheTableOpen) {
