@@ -698,11 +698,17 @@ bool TOrvDiskTableData::WriteOrUndo(TOrvCursor& cursor, Write write) {
   return result;
 }
 
+uint8_t* TOrvDiskTableData::RecordToWrite(TOrvCursor& cursor, int32_t noRecordsCode,
+                                         int32_t noBufferCode) const {
+  if (!FRecordManager) RaiseNil(noRecordsCode);
+  uint8_t* buffer = cursor.GetCurrentRecordBuffer();
+  if (!buffer) RaiseNil(noBufferCode);
+  return buffer;
+}
+
 bool TOrvDiskTableData::InsertRecord(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
-  if (!FRecordManager) RaiseNil(20135);
-  uint8_t* buffer = cursor.GetCurrentRecordBuffer();
-  if (!buffer) RaiseNil(20136);
+  uint8_t* buffer = RecordToWrite(cursor, 20135, 20136);
   const int32_t sessionID = cursor.GetSessionID();
   return WriteOrUndo(cursor, [&] {
     if (MultiUser()) SynchronizeTemporaryIndexes(cursor);
@@ -720,9 +726,7 @@ bool TOrvDiskTableData::InsertRecord(TOrvCursor& cursor) {
 
 bool TOrvDiskTableData::UpdateRecord(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
-  if (!FRecordManager) RaiseNil(20138);
-  uint8_t* buffer = cursor.GetCurrentRecordBuffer();
-  if (!buffer) RaiseNil(20139);
+  uint8_t* buffer = RecordToWrite(cursor, 20138, 20139);
   const int32_t sessionID = cursor.GetSessionID();
   return WriteOrUndo(cursor, [&] {
     if (MultiUser()) {

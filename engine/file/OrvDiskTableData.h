@@ -176,6 +176,9 @@ private:
   // After a failed write: the session's page changes go (outside a transaction) and the shared
   // state is read again, so that nothing half-written reaches a later commit.
   void UndoFailedWrite(TOrvCursor& cursor);
+  // The cursor's current record buffer for a write: "Nil pointer occured" with noRecordsCode
+  // without a record manager, with noBufferCode without a buffer.
+  uint8_t* RecordToWrite(TOrvCursor& cursor, int32_t noRecordsCode, int32_t noBufferCode) const;
   // Runs a record write; an error or a False answer undoes it (UndoFailedWrite).
   template <class Write>
   bool WriteOrUndo(TOrvCursor& cursor, Write write);
