@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "engine/components/OrvLocalSession.h"
 #include "engine/file/OrvDiskDatabaseData.h"
+#include "engine/storage/OrvConstraintDefs.h"
+#include "engine/storage/OrvFieldDefs.h"
+#include "engine/storage/OrvIndexDefs.h"
 #include "engine/storage/OrvDatabaseDataList.h"
+#include "testing/MemoryTableCursor.h"
 #include "testing/RaisedErrors.h"
 #include "testing/ScopedEngineDatabases.h"
 #include "testing/ScratchFolder.h"
@@ -117,6 +122,53 @@ TEST_F(LocalSessionDisk, AnEncryptedFileWantsItsPasswordFromEverySession) {
   second.SetConnected(false);
   owner.SetConnected(false);
   EXPECT_EQ(ListSize(), objects);
+}
+
+// The whole road: a local session on a new file, a local cursor that creates a table and posts
+// rows into it, and another session that reads them back from the file.
+TEST_F(LocalSessionDisk, RowsPostedThroughALocalCursorAreInTheFile) {
+  TOrvLocalSession creator;
+  Prepare(creator, FFileName);
+  creator.CreateDatabase();
+  {
+    TOrvLocalSession session;
+    Prepare(session, FFileName);
+    session.SetConnected(true);
+    testing::TMemoryTableCursor table(session, "EMP");
+    TOrvFieldDefs fields;
+    TOrvIndexDefs indexes;
+    TOrvConstraintDefs constraints;
+    TOrvFieldDef* id = fields.AddCreated();
+    id->SetName("ID");
+    id->SetFieldDefDataType(aftAutoInc, 0);
+    TOrvFieldDef* name = fields.AddCreated();
+    name->SetName("NAME");
+    name->SetFieldDefDataType(aftString, 20);
+    TOrvIndexDef* byName = indexes.AddCreated();
+    byName->SetName("IX_NAME");
+    byName->AssignByNames({"NAME"}, {"DESC"}, {""});
+    table->CreateTable(fields, indexes, constraints);
+    table.Open();
+    for (int32_t i = 1; i <= 20; ++i) {
+      table.NewRecord();
+      table.SetText("NAME", "Name" + std::to_string(100 + i));
+      ASSERT_EQ(table.Insert(), 0);
+    }
+    table.Close();
+    session.SetConnected(false);
+  }
+  TOrvLocalSession reader;
+  Prepare(reader, FFileName);
+  reader.SetConnected(true);
+  testing::TMemoryTableCursor table(reader, "EMP");
+  table.Open();
+  std::vector<int32_t> ids(20);
+  for (int32_t i = 0; i < 20; ++i) ids[i] = i + 1;
+  EXPECT_EQ(table.Column("ID"), ids);
+  std::reverse(ids.begin(), ids.end());
+  EXPECT_EQ(table.Column("ID", "IX_NAME"), ids);
+  table.Close();
+  reader.SetConnected(false);
 }
 
 }  // namespace
