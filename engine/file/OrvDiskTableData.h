@@ -13,9 +13,9 @@
 //
 // Changes. A record write, an emptying or an index change is applied at once unless the session
 // is in a transaction (or the cursor in a batch update); schema changes are made and applied by the
-// engine's own session (-2). A write that fails outside a transaction, and any write of a batch
-// update, cancels the session's page changes and reloads the table's shared state, so the next
-// commit writes nothing half-done.
+// engine's own session (-2). A write that fails outside a transaction and outside a batch update
+// cancels the session's page changes; every failed write reloads the table's shared state, so the
+// next commit writes nothing half-done.
 //
 // Multi-user locks: an open cursor holds ltIS (ltX when exclusive) on the table; every read holds
 // ltS for its run; creation, opening, deletion and renaming hold the database's tables lock. In
