@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "engine/file/OrvDiskDatabaseData.h"
 #include "engine/file/OrvDiskPageManager.h"
+#include "engine/file/OrvDiskRecordManager.h"
 #include "engine/file/OrvFreeSpaceManager.h"
 #include "engine/foundations/OrvStreams.h"
 #include "engine/storage/OrvIndexManager.h"
@@ -258,6 +260,13 @@ TEST_F(DiskTableDataTest, AnUpdateRewritesTheRecordItsIndexEntryAndItsBlob) {
   ASSERT_EQ(cursor.Prior(), grrOK);
   EXPECT_EQ(cursor.GetInt("ID"), 1);
   EXPECT_EQ(cursor.GetBlob("DATA"), TBytes(5000, 0x5A));
+  // A value emptied through its stream leaves the field NULL.
+  cursor.Edit();
+  cursor.SetBlob("DATA", {});
+  EXPECT_TRUE(cursor.IsNull("DATA"));
+  ASSERT_TRUE(cursor.Update());
+  ASSERT_EQ(cursor.Move(grmCurrent), grrOK);
+  EXPECT_TRUE(cursor.IsNull("DATA"));
 }
 
 TEST_F(DiskTableDataTest, EveryPageCipherKeepsTheRowsAndHidesThem) {
@@ -556,6 +565,40 @@ TEST_F(OpenDatabaseTest, RenamingMovesTheTableAndRefusesATakenName) {
   renamed.Close();
   second.DeleteTable();
   EXPECT_EQ(Tables(), std::vector<std::string>{"Other"});
+}
+
+// A stored record count that disagrees with the record pages: an ordinary open believes it, an
+// open for repair rebuilds the record page index and writes the table's state afresh.
+TEST_F(OpenDatabaseTest, AnOpenForRepairMendsAWrongRecordCount) {
+  {
+    TDiskTableCursor cursor(*FDatabase, FSession, "Rows");
+    cursor.Open();
+    for (int32_t i = 1; i <= 4; ++i) InsertRow(cursor, i);
+    // The count in memory goes wrong, and the next write stores it.
+    std::vector<uint8_t> block(TOrvDiskRecordManager::MostUpdatedSize);
+    const int32_t wrong[2] = {cursor.DiskTable().GetRecordManager()->GetTableState(), 999};
+    std::memcpy(block.data(), wrong, sizeof wrong);
+    int32_t offset = 0;
+    static_cast<TOrvDiskRecordManager*>(cursor.DiskTable().GetRecordManager())
+        ->LoadMostUpdated(block.data(), static_cast<int32_t>(block.size()), offset);
+    cursor.NewRecord();
+    cursor.SetText("NAME", NameOf(5));
+    cursor.SetBlob("DATA", BlobOf(5));
+    cursor.DiskTable().GetFieldManager()->ApplyAutoincsToRecordBuffer(
+        FSession, cursor.GetCurrentRecordBuffer());
+    ASSERT_TRUE(cursor.DiskTable().InsertRecord(cursor));  // without reloading the state first
+    EXPECT_EQ(cursor.RecordCount(), 1000);
+  }
+  {
+    TDiskTableCursor repairing(*FDatabase, FSession, "Rows");
+    FDatabase->FindOrCreateTableData(repairing)->SetIsRepairing(true);
+    repairing.Open();
+    EXPECT_EQ(repairing.RecordCount(), 5);
+  }
+  TDiskTableCursor cursor(*FDatabase, FSession, "Rows");
+  cursor.Open();
+  EXPECT_EQ(cursor.RecordCount(), 5);
+  EXPECT_EQ(Rows(cursor), Expected(5));
 }
 
 // The local cursor creates a table and opens it on the same table data.
