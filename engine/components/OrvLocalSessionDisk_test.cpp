@@ -13,6 +13,7 @@
 #include "engine/storage/OrvFieldDefs.h"
 #include "engine/storage/OrvIndexDefs.h"
 #include "engine/storage/OrvDatabaseDataList.h"
+#include "testing/DiskTableSample.h"
 #include "testing/MemoryTableCursor.h"
 #include "testing/RaisedErrors.h"
 #include "testing/ScopedEngineDatabases.h"
@@ -138,20 +139,12 @@ TEST_F(LocalSessionDisk, RowsPostedThroughALocalCursorAreInTheFile) {
     TOrvFieldDefs fields;
     TOrvIndexDefs indexes;
     TOrvConstraintDefs constraints;
-    TOrvFieldDef* id = fields.AddCreated();
-    id->SetName("ID");
-    id->SetFieldDefDataType(aftAutoInc, 0);
-    TOrvFieldDef* name = fields.AddCreated();
-    name->SetName("NAME");
-    name->SetFieldDefDataType(aftString, 20);
-    TOrvIndexDef* byName = indexes.AddCreated();
-    byName->SetName("IX_NAME");
-    byName->AssignByNames({"NAME"}, {"DESC"}, {""});
+    testing::DefineTable(fields, indexes);
     table->CreateTable(fields, indexes, constraints);
     table.Open();
     for (int32_t i = 1; i <= 20; ++i) {
       table.NewRecord();
-      table.SetText("NAME", "Name" + std::to_string(100 + i));
+      table.SetText("NAME", testing::NameOf(i));
       ASSERT_EQ(table.Insert(), 0);
     }
     table.Close();
@@ -163,10 +156,14 @@ TEST_F(LocalSessionDisk, RowsPostedThroughALocalCursorAreInTheFile) {
   testing::TMemoryTableCursor table(reader, "EMP");
   table.Open();
   std::vector<int32_t> ids(20);
-  for (int32_t i = 0; i < 20; ++i) ids[i] = i + 1;
-  EXPECT_EQ(table.Column("ID"), ids);
-  std::reverse(ids.begin(), ids.end());
-  EXPECT_EQ(table.Column("ID", "IX_NAME"), ids);
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < 20; ++i) {
+    ids[i] = i + 1;
+    names.push_back(testing::NameOf(i + 1));
+  }
+  EXPECT_EQ(table.Column("ID", "PK_ID"), ids);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(table.TextColumn("NAME", "IX_NAME"), names);
   table.Close();
   reader.SetConnected(false);
 }

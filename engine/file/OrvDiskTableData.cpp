@@ -75,12 +75,16 @@ private:
 // A multi-user read: the session's shared table lock, the table's shared state reloaded and the
 // session's work with the table announced to the pages cache, so that the pages the read takes are
 // checked against the stamp just loaded. In single-user mode it does nothing and is always granted.
+// A refused lock raises refusedCode "Table is locked", or only answers False to GetGranted when
+// refusedCode is 0.
 class TOrvDiskTableData::TReadLock {
 public:
-  TReadLock(TOrvDiskTableData& table, TOrvCursor& cursor, bool synchronizeTemporaryIndexes)
+  TReadLock(TOrvDiskTableData& table, TOrvCursor& cursor, bool synchronizeTemporaryIndexes,
+            int32_t refusedCode)
       : FTable(table), FSessionID(cursor.GetSessionID()) {
     if (!FTable.MultiUser()) return;
     FGranted = FTable.LockTable(FSessionID, ltS, kReadLockTryCount, kReadLockDelayMS, true);
+    if (!FGranted && refusedCode != 0) throw EOrvException(refusedCode, "Table is locked");
     if (!FGranted) return;
     FLocked = true;
     try {
@@ -589,7 +593,7 @@ void TOrvDiskTableData::DeleteIndex(int32_t indexID, TOrvCursor* cursor) {
 TOrvGetRecordResult TOrvDiskTableData::GetRecordBuffer(TOrvCursor& cursor,
                                                        TOrvGetRecordMode mode) {
   TOrvTableDataLock lock(*this);
-  TReadLock read(*this, cursor, true);
+  TReadLock read(*this, cursor, true, 0);
   if (!read.GetGranted()) return grrError;
   const TOrvGetRecordResult result = TOrvTableData::GetRecordBuffer(cursor, mode);
   read.Release();
@@ -598,16 +602,14 @@ TOrvGetRecordResult TOrvDiskTableData::GetRecordBuffer(TOrvCursor& cursor,
 
 void TOrvDiskTableData::SetRecNo(TOrvCursor& cursor, int64_t recNo) {
   TOrvTableDataLock lock(*this);
-  TReadLock read(*this, cursor, true);
-  if (!read.GetGranted()) throw EOrvException(20216, "Table is locked");
+  TReadLock read(*this, cursor, true, 20216);
   TOrvTableData::SetRecNo(cursor, recNo);
   read.Release();
 }
 
 int64_t TOrvDiskTableData::GetRecNo(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
-  TReadLock read(*this, cursor, true);
-  if (!read.GetGranted()) throw EOrvException(20217, "Table is locked");
+  TReadLock read(*this, cursor, true, 20217);
   const int64_t recNo = TOrvTableData::GetRecNo(cursor);
   read.Release();
   return recNo;
@@ -615,16 +617,14 @@ int64_t TOrvDiskTableData::GetRecNo(TOrvCursor& cursor) {
 
 void TOrvDiskTableData::InternalSetRecNo(TOrvCursor& cursor, int64_t recNo) {
   TOrvTableDataLock lock(*this);
-  TReadLock read(*this, cursor, false);
-  if (!read.GetGranted()) throw EOrvException(20219, "Table is locked");
+  TReadLock read(*this, cursor, false, 20219);
   DiskRecords().SetRecNo(cursor.GetSessionID(), recNo, cursor.CurrentRecordID);
   read.Release();
 }
 
 int64_t TOrvDiskTableData::InternalGetRecNo(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
-  TReadLock read(*this, cursor, false);
-  if (!read.GetGranted()) throw EOrvException(20220, "Table is locked");
+  TReadLock read(*this, cursor, false, 20220);
   int64_t recNo = -1;
   DiskRecords().GetRecNo(cursor.GetSessionID(), cursor.CurrentRecordID, recNo);
   read.Release();
@@ -633,8 +633,7 @@ int64_t TOrvDiskTableData::InternalGetRecNo(TOrvCursor& cursor) {
 
 int64_t TOrvDiskTableData::InternalGetRecordCount(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
-  TReadLock read(*this, cursor, false);
-  if (!read.GetGranted()) throw EOrvException(20218, "Table is locked");
+  TReadLock read(*this, cursor, false, 20218);
   const int64_t count = FRecordManager->GetRecordCount();
   read.Release();
   return count;
