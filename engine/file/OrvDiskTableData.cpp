@@ -661,7 +661,8 @@ void TOrvDiskTableData::SynchronizeTemporaryIndexes(TOrvCursor& cursor) {
 
 // Writing
 
-void TOrvDiskTableData::ApplyWrite(TOrvCursor& cursor) {
+void TOrvDiskTableData::FinishWrite(TOrvCursor& cursor) {
+  SaveMostUpdated(cursor.GetSessionID());
   if (!cursor.GetBatchUpdate()) ApplyChanges(cursor.GetSessionID(), InTransaction(cursor));
 }
 
@@ -717,8 +718,7 @@ bool TOrvDiskTableData::InsertRecord(TOrvCursor& cursor) {
     FIndexManager->InsertRecord(cursor);
     cursor.FirstPosition = false;
     cursor.LastPosition = false;
-    SaveMostUpdated(sessionID);
-    ApplyWrite(cursor);
+    FinishWrite(cursor);
     return true;
   });
 }
@@ -738,8 +738,7 @@ bool TOrvDiskTableData::UpdateRecord(TOrvCursor& cursor) {
     FIndexManager->UpdateRecord(cursor, false);
     if (!stored) return false;
     KeepRecordBitmap(cursor);
-    SaveMostUpdated(sessionID);
-    ApplyWrite(cursor);
+    FinishWrite(cursor);
     return true;
   });
 }
@@ -785,8 +784,7 @@ bool TOrvDiskTableData::DeleteRecord(TOrvCursor& cursor) {
     const int32_t stateBefore = FRecordManager->GetTableState();
     TOrvPageItemID recordID = cursor.CurrentRecordID;
     if (!FRecordManager->DeleteRecord(sessionID, recordID)) return false;
-    SaveMostUpdated(sessionID);
-    ApplyWrite(cursor);
+    FinishWrite(cursor);
     TOrvRecordBitmap* bitmap = cursor.GetRecordBitmap();
     if (bitmap && bitmap->GetActive()) {
       bitmap->HideRecord(cursor.CurrentRecordID);

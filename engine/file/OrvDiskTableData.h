@@ -185,8 +185,9 @@ private:
   // Where the cursor will stand once its record is deleted: the next record, else the prior one;
   // False when there is neither. The cursor's position and buffer are left as they were.
   bool FindNeighbour(TOrvCursor& cursor, TOrvPageItemID& neighbour);
-  // Applies the write unless the session is in a transaction or the cursor in a batch update.
-  void ApplyWrite(TOrvCursor& cursor);
+  // Saves the table's shared state, then applies the write unless the session is in a transaction
+  // or the cursor in a batch update.
+  void FinishWrite(TOrvCursor& cursor);
   void SynchronizeTemporaryIndexes(TOrvCursor& cursor);
   // Shows or hides a written record in the cursor's active record bitmap.
   void KeepRecordBitmap(TOrvCursor& cursor);
