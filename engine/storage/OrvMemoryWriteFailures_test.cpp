@@ -17,6 +17,7 @@
 #include "engine/storage/OrvMemoryPageManager.h"
 #include "engine/storage/OrvMemoryRecordManager.h"
 #include "testing/PeopleTable.h"
+#include "testing/RaisedErrors.h"
 
 namespace orv {
 namespace {
@@ -201,6 +202,30 @@ TEST_F(MemoryWriteFailures, EveryFaultLeavesTheTableWhole) {
     }
     EXPECT_TRUE(reachedTheEnd);
   }
+}
+
+// A temporary index whose build fails half-way gives its pages back; the cursor stays where it
+// was.
+TEST_F(MemoryWriteFailures, AFailedTemporaryIndexBuildLeavesCursorAndPagesAsTheyWere) {
+  for (int32_t id = 1; id <= 4; ++id) {
+    ASSERT_TRUE(Run(TOperation::Insert, 0, id, "N" + std::to_string(id), TFault::None, 0));
+  }
+  Find(2);
+  const TOrvPageItemID standing = FCursor.CurrentRecordID;
+  const int32_t pages = FTable->GetPageManager()->GetPageCount();
+  FTable->Pages().FailReadAt = 2;
+  bool isCreated = false;
+  EXPECT_EQ(testing::NativeErrorOf([&] {
+              FTable->FindOrCreateIndex(FCursor, {"NAME", "ID"}, {"DESC", ""}, {"", ""},
+                                        isCreated);
+            }),
+            InjectedCode);
+  EXPECT_EQ(FTable->Pages().FailReadAt, -1);  // the build got that far
+  EXPECT_EQ(FTable->GetPageManager()->GetPageCount(), pages);
+  EXPECT_EQ(FCursor.CurrentRecordID, standing);
+  EXPECT_FALSE(FCursor.FirstPosition || FCursor.LastPosition);
+  EXPECT_EQ(FTable->GetIndexManager()->GetIndexDefs().GetCount(), 2);
+  ExpectTableEqualsModel();
 }
 
 // Random inserts, updates and deletes, a quarter of them with a fault at a random step.
