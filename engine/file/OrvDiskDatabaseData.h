@@ -52,7 +52,7 @@ public:
   // the session back when it is in a transaction, and removes it; the last one closes the file.
   void DisconnectSession(TOrvBaseSession& session) override;
   bool FreeIfNoSessionsConnected() override;
-  // The names of the table list.
+  // The names of the table list; 20129 "Pointer is nil" while the file is closed.
   void GetTablesList(std::vector<std::string>& list) override;
   // Makes a new file with the system directory, the active sessions file and the table list, and
   // leaves it closed.
