@@ -45,13 +45,17 @@ public:
     Alive();
     if (count < 1) return 0;
     FOwner.Admit(TFileOp::Read);
-    return FFile->Read(buffer, count);
+    const int32_t read = FFile->Read(buffer, count);
+    FOwner.FBytesRead += read;
+    return read;
   }
   int32_t ReadAt(void* buffer, int32_t count, int64_t position) override {
     Alive();
     if (count < 1) return 0;
     FOwner.Admit(TFileOp::Read);
-    return FFile->ReadAt(buffer, count, position);
+    const int32_t read = FFile->ReadAt(buffer, count, position);
+    FOwner.FBytesRead += read;
+    return read;
   }
   int32_t Write(const void* buffer, int32_t count) override {
     Alive();
