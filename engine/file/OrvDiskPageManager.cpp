@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/file/OrvFreeSpaceManager.h"
+#include "engine/file/OrvRollbackJournal.h"
 #include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvCompression.h"
 #include "engine/foundations/OrvExcept.h"
@@ -240,6 +241,8 @@ void TOrvDiskPageManager::OpenDatabase(const std::string& databaseFileName, TOrv
   if (!TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LockDBHeader(); }))
     throw EOrvException(20230, "Database is locked");
   try {
+    // In multi-user mode taking the lock rolled a hot journal back already.
+    if (!GetMultiUser()) RollBackHotJournal();
     int64_t offset = 0;
     if (FDatabaseFile->FindSignature(offset)) FOffsetToDBHeader = offset;
     ReadDBHeader();
@@ -515,26 +518,70 @@ void TOrvDiskPageManager::ApplyChanges(int32_t sessionID) {
     return;
   if (!TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LockDBHeader(); }))
     throw EOrvException(20213, "Database is locked");
+  std::unique_ptr<TOrvRollbackJournal> journal;
   try {
+    // A journal left hot by a failed commit of this program goes first; in multi-user mode
+    // taking the lock saw to it.
+    if (!GetMultiUser()) RollBackHotJournal();
     // Phase 1: mark the file as being changed, durably, before any page is touched. A mark
     // found already set belongs to an interrupted commit and stays until a repair.
     ReadDBHeader();
     const bool interrupted = FDBHeader.WriteChangesState != 2;
+    if (FUseJournal) journal = WriteJournal(*info);
     FDBHeader.WriteChangesState = 1;
     WriteDBHeader(true);
     FDatabaseFile->FlushFileBuffers();
     // Phase 2: free the removed pages and write the changed ones, durably.
     TOrvPageManager::ApplyChanges(sessionID);
     FDatabaseFile->FlushFileBuffers();
-    // Phase 3: count the commit and clear the mark.
+    // Phase 3: count the commit and clear the mark. The journal may go only once this is
+    // durable: until then a crash must find it.
     FDBHeader.State = static_cast<int32_t>(static_cast<uint32_t>(FDBHeader.State) + 1u);
     FDBHeader.WriteChangesState = interrupted ? 1 : 2;
     WriteDBHeader(false);
+    if (journal) {
+      FDatabaseFile->FlushFileBuffers();
+      journal->Finish();
+    }
   } catch (...) {
+    if (journal) UndoFailedCommit(std::move(journal));
     UnlockDBHeader();
     throw;
   }
   UnlockDBHeader();
+}
+
+std::unique_ptr<TOrvRollbackJournal> TOrvDiskPageManager::WriteJournal(
+    const TOrvSessionPageInfo& info) {
+  auto journal = std::make_unique<TOrvRollbackJournal>(*FDatabaseFile, GetPageSize(),
+                                                       FDBHeader.State, FOffsetToDBHeader);
+  // The header chain up to the last object id: ids are handed out under a lock byte of their
+  // own, also by other programs while this one commits, and only grow, so a rollback leaves the
+  // id as it stands rather than handing the same ids out again.
+  journal->Save(FOffsetToDBHeader, FOffsetToLastObjectID - FOffsetToDBHeader);
+  // Pages the session took from the free pages held nothing anyone refers to; after a rollback
+  // they are still marked in use, lost to the maps but harmless.
+  for (int32_t i = 0; i < info.AddedPageNumbers.ItemCount; ++i)
+    journal->Skip(GetPageOffset(info.AddedPageNumbers.Items[i]), GetPageSize());
+  for (int32_t i = 0; i < info.RemovedPageNumbers.ItemCount; ++i)
+    journal->Save(GetPageOffset(info.RemovedPageNumbers.Items[i]), GetPageSize());
+  for (int32_t i = 0; i < info.DirtyPages.GetItemCount(); ++i)
+    journal->Save(GetPageOffset(info.DirtyPages.GetPage(i)->GetPageNo()), GetPageSize());
+  journal->Write();
+  return journal;
+}
+
+void TOrvDiskPageManager::UndoFailedCommit(std::unique_ptr<TOrvRollbackJournal> journal) noexcept {
+  journal.reset();  // stops saving: the rollback's own writes must not be journaled
+  try {
+    if (RollBackHotJournal()) ReadDBHeader();
+  } catch (...) {
+    // The journal stays hot for the next open or the next taker of the header lock.
+  }
+}
+
+bool TOrvDiskPageManager::RollBackHotJournal() {
+  return FDatabaseFile->GetAccessMode() == amReadWrite && RollBackJournal(*FDatabaseFile);
 }
 
 // ---- Lock bytes ----------------------------------------------------------------------------
@@ -568,6 +615,16 @@ bool TOrvDiskPageManager::LockDBHeader() {
     if (!FDatabaseFile->LockByte(FOffsetToLockedBytes + kDBHeaderByte, 1)) {
       if (DesignTimeMode) FDatabaseFile->CloseFileForDesignTime();
       return false;
+    }
+    // Another program may have died in the middle of a commit while this one ran.
+    if (GetMultiUser()) {
+      try {
+        RollBackHotJournal();
+      } catch (...) {
+        FDatabaseFile->UnlockByte(FOffsetToLockedBytes + kDBHeaderByte, 1);
+        if (DesignTimeMode) FDatabaseFile->CloseFileForDesignTime();
+        throw;
+      }
     }
   }
   ++FLockDBHeaderCount;

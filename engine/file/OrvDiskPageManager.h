@@ -15,6 +15,17 @@
 // A commit that finds nothing to do writes nothing. An open of a file whose WriteChangesState is
 // not 2, or whose Version is below 2.99, reports RepairNeeded.
 //
+// With the rollback journal (OrvRollbackJournal.h, on unless SetUseJournal(false)) the commit is
+// all-or-nothing across a crash: after the header is read in step 1, the old bytes of the header
+// chain and of every page the commit overwrites or frees are saved in the journal and flushed
+// before the database is touched; step 3 is flushed too, and only then is the journal cut to
+// nothing. A hot journal is rolled back before any page is read: at open (of a writable file),
+// at each commit, and in multi-user mode whenever the header lock is taken, since another
+// program may have died in the middle of its commit. A commit that fails once the journal is
+// written is rolled back at once when the file still answers; the pages it had written stay in
+// the cache as written. A read-only open rolls nothing back: the file keeps its mark and opens
+// with RepairNeeded.
+//
 // Values read from the file are checked before use (20237): HeaderSize 76, a page size of at
 // least OrvMinPageSize, at least one page per extent, LockedByteSize of at least 5, a known
 // cipher in an encrypted database, and -1 <= LastUsedPageNo < TotalPageCount.
@@ -37,6 +48,7 @@
 namespace orv {
 
 class TOrvDatabaseFreeSpaceManager;
+class TOrvRollbackJournal;
 
 // The smallest page a database file may have: the 40-byte page header and room for the maps
 // (a PFS page of 24 data bytes describes 192 pages).
@@ -147,6 +159,11 @@ public:
   void RemovePage(int32_t sessionID, int32_t pageNo) override;
   void ApplyChanges(int32_t sessionID) override;
 
+  // Whether commits write the rollback journal (true by default). Rolling back a hot journal
+  // does not depend on it.
+  bool GetUseJournal() const { return FUseJournal; }
+  void SetUseJournal(bool value) { FUseJournal = value; }
+
   TOrvDatabaseFile& GetDatabaseFile() { return *FDatabaseFile; }
   // The free space manager of the open database; 20407 when no database is open.
   TOrvDatabaseFreeSpaceManager& GetFreeSpaceManager();
@@ -186,6 +203,12 @@ private:
   // True when the page's data is stored encrypted.
   bool IsPageEncrypted(const TOrvPage& page) const;
   bool LockFileByte(int64_t offset, int32_t count = 1);
+  // Rolls back a hot journal of the file when it is open for writing; True when it did.
+  bool RollBackHotJournal();
+  // Saves what the session's commit will overwrite or free and flushes the journal.
+  std::unique_ptr<TOrvRollbackJournal> WriteJournal(const TOrvSessionPageInfo& info);
+  // After a commit failed with its journal written: undoes what it wrote, when the file answers.
+  void UndoFailedCommit(std::unique_ptr<TOrvRollbackJournal> journal) noexcept;
   bool UnlockFileByte(int64_t offset, int32_t count = 1);
 
   std::unique_ptr<TOrvDatabaseFreeSpaceManager> FDatabaseFreeSpaceManager;
@@ -196,6 +219,7 @@ private:
   TOrvLockedBytes FLockedBytes;
   int32_t FLockDBHeaderCount = 0;  // nesting depth of LockDBHeader
   bool FExclusive = false;
+  bool FUseJournal = true;
   TOrvDiskTablePagesCacheManager FTablePagesCacheManager;
   int64_t FOffsetToDBHeader = 0;
   int64_t FOffsetToCryptoHeader = OrvCreatedCryptoHeaderOffset;

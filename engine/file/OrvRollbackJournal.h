@@ -1,0 +1,122 @@
+// TOrvRollbackJournal: the file beside a database that makes a commit all-or-nothing. Before a
+// commit changes the database in place, the bytes it will overwrite (the header chain and the
+// pages, as stored: encrypted pages stay encrypted) and the file's size are saved in the journal
+// and flushed. When the commit is complete the journal is cut to nothing. A commit interrupted by
+// a crash leaves a hot journal, which RollBackJournal writes back before anyone reads a page.
+//
+// The journal is "<database file name>-journal". Its stored form, little-endian:
+//   header at 0, 56 bytes: Magic "ORVJRNL1" (8), PageSize (4), DBState (4: the database header's
+//   State when the commit began), DBHeaderOffset (8), DBFileSize (8: the database's size when the
+//   commit began), RecordsSize (8), RecordCount (4), RecordsCRC (4: CRC-32 from 0 over every
+//   record byte in order), HeaderCRC (4: CRC-32 from 0 over bytes 0..47), 4 zero bytes;
+//   records from offset 512, each Position (8), Count (4), CRC (4: CRC-32 of the bytes) and the
+//   Count old bytes of the database at Position.
+// The header counts only records that are already durable: records appended during a commit are
+// flushed before the header that counts them is written, so a journal whose checksums fail was
+// never relied on and the database had not been touched under it.
+//
+// A journal is hot when it is whole and the database header at DBHeaderOffset still carries the
+// signature, the page size and the State it names: a complete commit has advanced the State.
+//
+// Every file operation goes through the platform file system. All calls are made under the
+// database's header lock, so one program at a time writes, reads or cuts the journal.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/file/OrvDatabaseFile.h"
+
+namespace orv {
+
+inline constexpr char OrvJournalFileSuffix[] = "-journal";
+inline constexpr char OrvJournalMagic[] = "ORVJRNL1";
+inline constexpr int64_t OrvJournalRecordsOffset = 512;
+// No record holds more bytes than this (a page holds at most 65535).
+inline constexpr int32_t OrvJournalMaxRecordBytes = 65536;
+
+struct TOrvJournalHeader {
+  static constexpr int32_t StoredSize = 56;
+  static constexpr int32_t CheckedSize = 48;  // the bytes HeaderCRC covers
+
+  int32_t PageSize = 0;
+  int32_t DBState = 0;
+  int64_t DBHeaderOffset = 0;
+  int64_t DBFileSize = 0;
+  int64_t RecordsSize = 0;
+  int32_t RecordCount = 0;
+  uint32_t RecordsCRC = 0;
+
+  // Writes the stored form with the magic and HeaderCRC.
+  void Store(void* dest) const;
+  // False when the magic or HeaderCRC does not match.
+  static bool Load(const void* source, TOrvJournalHeader& header);
+};
+
+struct TOrvJournalRecordHeader {
+  static constexpr int32_t StoredSize = 16;
+
+  int64_t Position = 0;
+  int32_t Count = 0;
+  uint32_t CRC = 0;
+
+  void Store(void* dest) const;
+  static TOrvJournalRecordHeader Load(const void* source);
+};
+
+std::string JournalFileName(const std::string& databaseFileName);
+
+// The journal of one commit. Regions named by Save are saved by Write; once written, the journal
+// listens to the database file and saves, before they change, the bytes of any other region the
+// commit writes or cuts that lay inside the file when the commit began and were not Skipped.
+// Failures of the journal raise 20440 "Cannot write the rollback journal %s. %s".
+class TOrvRollbackJournal : public TOrvFileChangeListener {
+public:
+  TOrvRollbackJournal(TOrvDatabaseFile& databaseFile, int32_t pageSize, int32_t dbState,
+                      int64_t dbHeaderOffset);
+  // Stops listening and closes the journal file quietly; an unfinished journal stays hot.
+  ~TOrvRollbackJournal() override;
+  TOrvRollbackJournal(const TOrvRollbackJournal&) = delete;
+  TOrvRollbackJournal& operator=(const TOrvRollbackJournal&) = delete;
+
+  // Regions whose old bytes the first write saves.
+  void Save(int64_t position, int64_t count);
+  // Regions whose old bytes never matter (pages the commit's session took from the free pages):
+  // they are not saved, and a rollback leaves what the commit wrote there.
+  void Skip(int64_t position, int64_t count);
+  // Creates or opens the journal, writes the saved regions and the header, flushes the journal
+  // (and its folder when the journal is new), and starts listening to the database file.
+  void Write();
+  void BeforeFileChange(int64_t position, int64_t count) override;
+  // The commit is complete and durable: stops listening, cuts the journal to nothing and
+  // flushes it.
+  void Finish();
+
+private:
+  // Appends the old bytes of the regions as records and advances the header's counts in memory.
+  void WriteRecords(const std::vector<std::pair<int64_t, int64_t>>& regions);
+  void WriteHeader();
+  // Marks [start, end) as taken care of; answers the parts of it that were not.
+  std::vector<std::pair<int64_t, int64_t>> Cover(int64_t start, int64_t end);
+  [[noreturn]] void RaiseJournalError(const std::string& reason) const;
+
+  TOrvDatabaseFile& FDatabaseFile;
+  std::string FFileName;
+  std::unique_ptr<TFile> FFile;
+  TOrvJournalHeader FHeader;
+  std::map<int64_t, int64_t> FCovered;  // start -> end of the regions saved or skipped, disjoint
+  std::vector<std::pair<int64_t, int64_t>> FPending;  // saved before the first write
+};
+
+// Rolls back the hot journal of an open, writable database file: writes every record back,
+// restores the size, flushes the database, then cuts the journal to nothing. True when it rolled
+// back. A journal that is not whole is removed; a whole one that is not hot is cut to nothing;
+// a missing or empty one is left as it is. Failures raise 20441 "Cannot roll back the unfinished
+// commit of %s. %s".
+bool RollBackJournal(TOrvDatabaseFile& databaseFile);
+
+}  // namespace orv
