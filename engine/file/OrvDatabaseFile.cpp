@@ -303,7 +303,7 @@ void TOrvDatabaseFile::SetSize(int64_t value) {
   CheckOpened("SetSize");
   if (FChangeListener) {
     const int64_t size = GetSize();
-    if (value < size) FChangeListener->BeforeFileChange(value, size - value);
+    FChangeListener->BeforeFileChange(std::min(value, size), std::max<int64_t>(size - value, 0));
   }
   Seek(value, 0);
   if (!WithRetry([&] { return TryCall([&](TFile& file) { file.SetSize(value); }); }))

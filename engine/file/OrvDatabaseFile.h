@@ -38,7 +38,7 @@ class TOrvFileChangeListener {
 public:
   virtual ~TOrvFileChangeListener() = default;
   // The bytes [position, position + count) of the file are about to be overwritten, or cut off
-  // by a size change. Raising stops the change.
+  // by a size change (a growth names no byte: count 0 at the old end). Raising stops the change.
   virtual void BeforeFileChange(int64_t position, int64_t count) = 0;
 };
 

@@ -211,6 +211,7 @@ void TOrvDiskPageManager::CreateAndOpenDatabase(const std::string& databaseFileN
   WriteLockedBytes();
   InitObjectID();
   FDatabaseFreeSpaceManager = std::make_unique<TOrvDatabaseFreeSpaceManager>(*this);
+  AttachJournal();
 }
 
 void TOrvDiskPageManager::OpenDatabase(const std::string& databaseFileName, TOrvPassword& password,
@@ -283,9 +284,12 @@ void TOrvDiskPageManager::OpenDatabase(const std::string& databaseFileName, TOrv
   FOffsetToFirstPage = FOffsetToLastObjectID + 4;
   CheckHeaderChain();
   FDatabaseFreeSpaceManager = std::make_unique<TOrvDatabaseFreeSpaceManager>(*this);
+  if (!GetMultiUser()) AttachJournal();
 }
 
 void TOrvDiskPageManager::CloseDatabase() noexcept {
+  DetachJournal();
+  FJournal.reset();
   if (FDatabaseFile->GetIsOpened()) {
     try {
       FDatabaseFile->CloseFile();
@@ -518,16 +522,13 @@ void TOrvDiskPageManager::ApplyChanges(int32_t sessionID) {
     return;
   if (!TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LockDBHeader(); }))
     throw EOrvException(20213, "Database is locked");
-  std::unique_ptr<TOrvRollbackJournal> journal;
+  TOrvRollbackJournal* const journal = FDatabaseFile->GetChangeListener() ? FJournal.get() : nullptr;
   try {
-    // A journal left hot by a failed commit of this program goes first; in multi-user mode
-    // taking the lock saw to it.
-    if (!GetMultiUser()) RollBackHotJournal();
     // Phase 1: mark the file as being changed, durably, before any page is touched. A mark
     // found already set belongs to an interrupted commit and stays until a repair.
     ReadDBHeader();
     const bool interrupted = FDBHeader.WriteChangesState != 2;
-    if (FUseJournal) journal = WriteJournal(*info);
+    if (journal) SaveCommittedPages(*journal, *info);
     FDBHeader.WriteChangesState = 1;
     WriteDBHeader(true);
     FDatabaseFile->FlushFileBuffers();
@@ -535,53 +536,74 @@ void TOrvDiskPageManager::ApplyChanges(int32_t sessionID) {
     TOrvPageManager::ApplyChanges(sessionID);
     FDatabaseFile->FlushFileBuffers();
     // Phase 3: count the commit and clear the mark. The journal may go only once this is
-    // durable: until then a crash must find it.
+    // durable (Finish flushes first); in multi-user mode releasing the header lock ends it.
     FDBHeader.State = static_cast<int32_t>(static_cast<uint32_t>(FDBHeader.State) + 1u);
     FDBHeader.WriteChangesState = interrupted ? 1 : 2;
     WriteDBHeader(false);
-    if (journal) {
-      FDatabaseFile->FlushFileBuffers();
-      journal->Finish();
-    }
+    if (journal && !GetMultiUser()) journal->Finish();
   } catch (...) {
-    if (journal) UndoFailedCommit(std::move(journal));
+    if (journal && GetMultiUser()) UndoFailedCommit();
     UnlockDBHeader();
     throw;
   }
   UnlockDBHeader();
 }
 
-std::unique_ptr<TOrvRollbackJournal> TOrvDiskPageManager::WriteJournal(
-    const TOrvSessionPageInfo& info) {
-  auto journal = std::make_unique<TOrvRollbackJournal>(*FDatabaseFile, GetPageSize(),
-                                                       FDBHeader.State, FOffsetToDBHeader);
-  // The header chain up to the last object id: ids are handed out under a lock byte of their
-  // own, also by other programs while this one commits, and only grow, so a rollback leaves the
-  // id as it stands rather than handing the same ids out again.
-  journal->Save(FOffsetToDBHeader, FOffsetToLastObjectID - FOffsetToDBHeader);
-  // Pages the session took from the free pages held nothing anyone refers to; after a rollback
-  // they are still marked in use, lost to the maps but harmless.
+void TOrvDiskPageManager::SaveCommittedPages(TOrvRollbackJournal& journal,
+                                             const TOrvSessionPageInfo& info) {
   for (int32_t i = 0; i < info.AddedPageNumbers.ItemCount; ++i)
-    journal->Skip(GetPageOffset(info.AddedPageNumbers.Items[i]), GetPageSize());
+    journal.Skip(GetPageOffset(info.AddedPageNumbers.Items[i]), GetPageSize());
   for (int32_t i = 0; i < info.RemovedPageNumbers.ItemCount; ++i)
-    journal->Save(GetPageOffset(info.RemovedPageNumbers.Items[i]), GetPageSize());
+    journal.Save(GetPageOffset(info.RemovedPageNumbers.Items[i]), GetPageSize());
   for (int32_t i = 0; i < info.DirtyPages.GetItemCount(); ++i)
-    journal->Save(GetPageOffset(info.DirtyPages.GetPage(i)->GetPageNo()), GetPageSize());
-  journal->Write();
-  return journal;
+    journal.Save(GetPageOffset(info.DirtyPages.GetPage(i)->GetPageNo()), GetPageSize());
+  journal.WritePending();
 }
 
-void TOrvDiskPageManager::UndoFailedCommit(std::unique_ptr<TOrvRollbackJournal> journal) noexcept {
-  journal.reset();  // stops saving: the rollback's own writes must not be journaled
+void TOrvDiskPageManager::UndoFailedCommit() noexcept {
+  FDatabaseFile->SetChangeListener(nullptr);
   try {
     if (RollBackHotJournal()) ReadDBHeader();
   } catch (...) {
-    // The journal stays hot for the next open or the next taker of the header lock.
+    // The journal stays hot for the next taker of the header lock.
   }
+  FJournal->Abandon();
 }
 
 bool TOrvDiskPageManager::RollBackHotJournal() {
   return FDatabaseFile->GetAccessMode() == amReadWrite && RollBackJournal(*FDatabaseFile);
+}
+
+void TOrvDiskPageManager::AttachJournal() {
+  if (!FUseJournal || !FDatabaseFreeSpaceManager || FDatabaseFile->GetAccessMode() != amReadWrite)
+    return;
+  if (!FJournal)
+    FJournal = std::make_unique<TOrvRollbackJournal>(*FDatabaseFile, FOffsetToDBHeader,
+                                                     FOffsetToLastObjectID);
+  FDatabaseFile->SetChangeListener(FJournal.get());
+}
+
+void TOrvDiskPageManager::FinishJournal() noexcept {
+  if (!FJournal) return;
+  try {
+    FJournal->Finish();
+  } catch (...) {
+    // Not durable: the journal stays hot, and the file will be as at the last durable point.
+    FJournal->Abandon();
+  }
+}
+
+void TOrvDiskPageManager::DetachJournal() noexcept {
+  FinishJournal();
+  FDatabaseFile->SetChangeListener(nullptr);
+}
+
+void TOrvDiskPageManager::SetUseJournal(bool value) {
+  FUseJournal = value;
+  if (!value)
+    DetachJournal();
+  else if (!GetMultiUser())
+    AttachJournal();
 }
 
 // ---- Lock bytes ----------------------------------------------------------------------------
@@ -616,7 +638,8 @@ bool TOrvDiskPageManager::LockDBHeader() {
       if (DesignTimeMode) FDatabaseFile->CloseFileForDesignTime();
       return false;
     }
-    // Another program may have died in the middle of a commit while this one ran.
+    // Another program may have died in the middle of its changes while this one ran. The
+    // changes made under this hold of the lock are journaled until it is released.
     if (GetMultiUser()) {
       try {
         RollBackHotJournal();
@@ -625,6 +648,7 @@ bool TOrvDiskPageManager::LockDBHeader() {
         if (DesignTimeMode) FDatabaseFile->CloseFileForDesignTime();
         throw;
       }
+      AttachJournal();
     }
   }
   ++FLockDBHeaderCount;
@@ -634,6 +658,9 @@ bool TOrvDiskPageManager::LockDBHeader() {
 bool TOrvDiskPageManager::UnlockDBHeader() {
   if (FLockDBHeaderCount == 0) return false;
   if (--FLockDBHeaderCount > 0) return true;
+  // Others may change the file once the lock goes, so what this program changed under it is
+  // made durable and its journal cut first.
+  if (GetMultiUser()) DetachJournal();
   const bool released = FDatabaseFile->UnlockByte(FOffsetToLockedBytes + kDBHeaderByte, 1);
   if (DesignTimeMode) {
     try {

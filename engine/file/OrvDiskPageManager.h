@@ -15,16 +15,19 @@
 // A commit that finds nothing to do writes nothing. An open of a file whose WriteChangesState is
 // not 2, or whose Version is below 2.99, reports RepairNeeded.
 //
-// With the rollback journal (OrvRollbackJournal.h, on unless SetUseJournal(false)) the commit is
-// all-or-nothing across a crash: after the header is read in step 1, the old bytes of the header
-// chain and of every page the commit overwrites or frees are saved in the journal and flushed
-// before the database is touched; step 3 is flushed too, and only then is the journal cut to
-// nothing. A hot journal is rolled back before any page is read: at open (of a writable file),
-// at each commit, and in multi-user mode whenever the header lock is taken, since another
-// program may have died in the middle of its commit. A commit that fails once the journal is
-// written is rolled back at once when the file still answers; the pages it had written stay in
-// the cache as written. A read-only open rolls nothing back: the file keeps its mark and opens
-// with RepairNeeded.
+// With the rollback journal (OrvRollbackJournal.h, on unless SetUseJournal(false)) every change
+// of the file is all-or-nothing across a crash: before a byte is overwritten or cut its old
+// contents are saved in the journal and flushed. A commit saves the pages it overwrites or frees
+// at once, after the header is read in step 1; it ends by flushing step 3 and cutting the
+// journal. One program alone journals everything it changes (page allocations too) from one
+// commit to the end of the next, or to the close; in multi-user mode a journal covers one hold
+// of the header lock and ends when the lock is released, since others change the file after.
+// A hot journal is rolled back before any page is read: at open (of a writable file) and, in
+// multi-user mode, whenever the header lock is taken, since another program may have died in the
+// middle of its changes. A commit that fails in multi-user mode is rolled back at once when the
+// file still answers (the pages it wrote stay in the cache as written); alone, the journal stays
+// under way until the next commit or the close. A read-only open rolls nothing back: the file
+// keeps its mark and opens with RepairNeeded.
 //
 // Values read from the file are checked before use (20237): HeaderSize 76, a page size of at
 // least OrvMinPageSize, at least one page per extent, LockedByteSize of at least 5, a known
@@ -162,7 +165,7 @@ public:
   // Whether commits write the rollback journal (true by default). Rolling back a hot journal
   // does not depend on it.
   bool GetUseJournal() const { return FUseJournal; }
-  void SetUseJournal(bool value) { FUseJournal = value; }
+  void SetUseJournal(bool value);
 
   TOrvDatabaseFile& GetDatabaseFile() { return *FDatabaseFile; }
   // The free space manager of the open database; 20407 when no database is open.
@@ -205,10 +208,17 @@ private:
   bool LockFileByte(int64_t offset, int32_t count = 1);
   // Rolls back a hot journal of the file when it is open for writing; True when it did.
   bool RollBackHotJournal();
-  // Saves what the session's commit will overwrite or free and flushes the journal.
-  std::unique_ptr<TOrvRollbackJournal> WriteJournal(const TOrvSessionPageInfo& info);
-  // After a commit failed with its journal written: undoes what it wrote, when the file answers.
-  void UndoFailedCommit(std::unique_ptr<TOrvRollbackJournal> journal) noexcept;
+  // Makes the journal listen to the file, when journaling is on and the open file writable.
+  void AttachJournal();
+  // Ends the journal under way (the file made durable, the journal cut), quietly: when that
+  // fails the journal stays hot.
+  void FinishJournal() noexcept;
+  void DetachJournal() noexcept;
+  // Saves what the session's commit will overwrite or free, at once.
+  void SaveCommittedPages(TOrvRollbackJournal& journal, const TOrvSessionPageInfo& info);
+  // After a commit failed in multi-user mode: undoes what this hold of the header lock wrote,
+  // when the file answers.
+  void UndoFailedCommit() noexcept;
   bool UnlockFileByte(int64_t offset, int32_t count = 1);
 
   std::unique_ptr<TOrvDatabaseFreeSpaceManager> FDatabaseFreeSpaceManager;
@@ -220,6 +230,7 @@ private:
   int32_t FLockDBHeaderCount = 0;  // nesting depth of LockDBHeader
   bool FExclusive = false;
   bool FUseJournal = true;
+  std::unique_ptr<TOrvRollbackJournal> FJournal;  // made at the first attach after an open
   TOrvDiskTablePagesCacheManager FTablePagesCacheManager;
   int64_t FOffsetToDBHeader = 0;
   int64_t FOffsetToCryptoHeader = OrvCreatedCryptoHeaderOffset;

@@ -91,16 +91,22 @@ std::string JournalFileName(const std::string& databaseFileName) {
 
 // ---- Writing -------------------------------------------------------------------------------
 
-TOrvRollbackJournal::TOrvRollbackJournal(TOrvDatabaseFile& databaseFile, int32_t pageSize,
-                                         int32_t dbState, int64_t dbHeaderOffset)
-    : FDatabaseFile(databaseFile), FFileName(JournalFileName(databaseFile.GetFileName())) {
-  FHeader.PageSize = pageSize;
-  FHeader.DBState = dbState;
+TOrvRollbackJournal::TOrvRollbackJournal(TOrvDatabaseFile& databaseFile,
+                                         int64_t dbHeaderOffset, int64_t lastObjectIDOffset)
+    : FDatabaseFile(databaseFile),
+      FFileName(JournalFileName(databaseFile.GetFileName())),
+      FLastObjectIDOffset(lastObjectIDOffset) {
   FHeader.DBHeaderOffset = dbHeaderOffset;
+  ResetCovered();
 }
 
 TOrvRollbackJournal::~TOrvRollbackJournal() {
   if (FDatabaseFile.GetChangeListener() == this) FDatabaseFile.SetChangeListener(nullptr);
+}
+
+void TOrvRollbackJournal::ResetCovered() {
+  FCovered.clear();
+  FCovered[FLastObjectIDOffset] = FLastObjectIDOffset + 4;
 }
 
 std::vector<std::pair<int64_t, int64_t>> TOrvRollbackJournal::Cover(int64_t start, int64_t end) {
@@ -140,28 +146,106 @@ void TOrvRollbackJournal::RaiseJournalError(const std::string& reason) const {
   throw EOrvException(20440, "Cannot write the rollback journal %s. %s", {FFileName, reason});
 }
 
-void TOrvRollbackJournal::Write() {
+void TOrvRollbackJournal::Begin(std::vector<std::pair<int64_t, int64_t>> regions) {
+  TFileSystem& fileSystem = FileSystem();
+  const bool created = !fileSystem.FileExists(FFileName);
+  std::unique_ptr<TFile> file = created
+                                    ? fileSystem.CreateFile(FFileName, false)
+                                    : fileSystem.OpenFile(FFileName, fmOpenReadWrite | fmShareDenyNone);
+  uint8_t bytes[TOrvDBHeader::StoredSize];
+  FDatabaseFile.ReadBuffer(bytes, sizeof bytes, FHeader.DBHeaderOffset, 20440);
+  const TOrvDBHeader stored = TOrvDBHeader::Load(bytes);
+  FHeader.PageSize = stored.PageSize;
+  FHeader.DBState = stored.State;
+  FHeader.DBFileSize = FDatabaseFile.GetSize();
+  FHeader.RecordsSize = 0;
+  FHeader.RecordCount = 0;
+  FHeader.RecordsCRC = 0;
+  FFile = std::move(file);
+  // The chain is always saved: a rollback must find the header's counters and mark as they were.
+  const auto chain = Cover(FHeader.DBHeaderOffset, FLastObjectIDOffset);
+  regions.insert(regions.end(), chain.begin(), chain.end());
+  std::sort(regions.begin(), regions.end());
+  WriteRecords(regions);
+  // One flush is enough here: until it returns the database is untouched, so a crash that
+  // keeps the header without every record leaves a journal whose checksum fails, which is
+  // rightly ignored.
+  WriteHeader();
+  FFile->Flush();
+  if (created) fileSystem.FlushFolder(FolderOf(FFileName));
+}
+
+void TOrvRollbackJournal::WritePending() {
+  if (GetIsActive() && FPending.empty()) return;
+  const bool beginning = !GetIsActive();
+  const TOrvJournalHeader counted = FHeader;
+  std::vector<std::pair<int64_t, int64_t>> regions;
+  regions.swap(FPending);
   try {
-    TFileSystem& fileSystem = FileSystem();
-    const bool created = !fileSystem.FileExists(FFileName);
-    FFile = created ? fileSystem.CreateFile(FFileName, false)
-                    : fileSystem.OpenFile(FFileName, fmOpenReadWrite | fmShareDenyNone);
-    FHeader.DBFileSize = FDatabaseFile.GetSize();
-    std::sort(FPending.begin(), FPending.end());
-    WriteRecords(FPending);
-    FPending.clear();
-    // One flush is enough here: until it returns the database is untouched, so a crash that
-    // keeps the header without every record leaves a journal whose checksum fails, which is
-    // rightly ignored.
+    if (beginning) {
+      Begin(std::move(regions));
+      return;
+    }
+    std::sort(regions.begin(), regions.end());
+    // The new records are durable before the header that counts them: a crash between the two
+    // flushes leaves the header of the records that were already relied on.
+    WriteRecords(regions);
+    FFile->Flush();
     WriteHeader();
     FFile->Flush();
-    if (created) fileSystem.FlushFolder(FolderOf(FFileName));
-  } catch (const EOrvException&) {
-    throw;  // a failed read of the database, already under the journal's code
+  } catch (const Exception& e) {
+    // What was not saved is not covered: the change that needed it does not happen, and a later
+    // one saves it again.
+    if (beginning) {
+      FFile.reset();
+      ResetCovered();
+    } else {
+      FHeader = counted;
+      for (const auto& [start, end] : regions) Uncover(start, end);
+    }
+    if (dynamic_cast<const EOrvException*>(&e)) throw;  // a failed read of the database
+    RaiseJournalError(e.Message);
+  }
+}
+
+void TOrvRollbackJournal::Uncover(int64_t start, int64_t end) {
+  auto it = FCovered.upper_bound(start);
+  if (it != FCovered.begin()) --it;
+  while (it != FCovered.end() && it->first < end) {
+    const int64_t from = it->first;
+    const int64_t to = it->second;
+    if (to <= start) {
+      ++it;
+      continue;
+    }
+    it = FCovered.erase(it);
+    if (from < start) FCovered[from] = start;
+    if (to > end) FCovered[end] = to;
+  }
+}
+
+void TOrvRollbackJournal::BeforeFileChange(int64_t position, int64_t count) {
+  Save(position, count);
+  WritePending();
+}
+
+void TOrvRollbackJournal::Finish() {
+  if (!GetIsActive()) return;
+  FDatabaseFile.FlushFileBuffers();
+  try {
+    FFile->SetSize(0);
+    FFile->Flush();
+    FFile->Close();
   } catch (const Exception& e) {
     RaiseJournalError(e.Message);
   }
-  FDatabaseFile.SetChangeListener(this);
+  Abandon();
+}
+
+void TOrvRollbackJournal::Abandon() noexcept {
+  FFile.reset();
+  FPending.clear();
+  ResetCovered();
 }
 
 void TOrvRollbackJournal::WriteRecords(const std::vector<std::pair<int64_t, int64_t>>& regions) {
@@ -207,34 +291,6 @@ void TOrvRollbackJournal::WriteHeader() {
   uint8_t bytes[TOrvJournalHeader::StoredSize];
   FHeader.Store(bytes);
   WriteExactly(*FFile, bytes, sizeof bytes, 0);
-}
-
-void TOrvRollbackJournal::BeforeFileChange(int64_t position, int64_t count) {
-  const auto regions = Cover(position, std::min(position + count, FHeader.DBFileSize));
-  if (regions.empty()) return;
-  try {
-    // The new records are durable before the header that counts them: a crash between the two
-    // flushes leaves the header of the records that were already relied on.
-    WriteRecords(regions);
-    FFile->Flush();
-    WriteHeader();
-    FFile->Flush();
-  } catch (const EOrvException&) {
-    throw;
-  } catch (const Exception& e) {
-    RaiseJournalError(e.Message);
-  }
-}
-
-void TOrvRollbackJournal::Finish() {
-  FDatabaseFile.SetChangeListener(nullptr);
-  try {
-    FFile->SetSize(0);
-    FFile->Flush();
-    FFile->Close();
-  } catch (const Exception& e) {
-    RaiseJournalError(e.Message);
-  }
 }
 
 // ---- Rolling back --------------------------------------------------------------------------
@@ -324,12 +380,21 @@ bool RollBackJournal(TOrvDatabaseFile& databaseFile) {
     }
     const bool hot = IsHot(databaseFile, header);
     if (hot) {
-      reader.ForEachRecord(header, [&](const TOrvJournalRecordHeader& record,
-                                       const std::vector<uint8_t>& bytes) {
-        databaseFile.WriteBuffer(bytes.data(), record.Count, record.Position, 20441);
-      });
-      databaseFile.SetSize(header.DBFileSize);
-      databaseFile.FlushFileBuffers();
+      // Writing the old bytes back is no change to be journaled.
+      TOrvFileChangeListener* const listener = databaseFile.GetChangeListener();
+      databaseFile.SetChangeListener(nullptr);
+      try {
+        reader.ForEachRecord(header, [&](const TOrvJournalRecordHeader& record,
+                                         const std::vector<uint8_t>& bytes) {
+          databaseFile.WriteBuffer(bytes.data(), record.Count, record.Position, 20441);
+        });
+        databaseFile.SetSize(header.DBFileSize);
+        databaseFile.FlushFileBuffers();
+      } catch (...) {
+        databaseFile.SetChangeListener(listener);
+        throw;
+      }
+      databaseFile.SetChangeListener(listener);
     }
     file->SetSize(0);
     file->Flush();

@@ -1,17 +1,18 @@
-// TOrvRollbackJournal: the file beside a database that makes a commit all-or-nothing. Before a
-// commit changes the database in place, the bytes it will overwrite (the header chain and the
-// pages, as stored: encrypted pages stay encrypted) and the file's size are saved in the journal
-// and flushed. When the commit is complete the journal is cut to nothing. A commit interrupted by
-// a crash leaves a hot journal, which RollBackJournal writes back before anyone reads a page.
+// TOrvRollbackJournal: the file beside a database that makes its changes all-or-nothing across a
+// crash. Before the database file is changed in place, the bytes about to be overwritten (the
+// header chain and the pages, as stored: encrypted pages stay encrypted) and the file's size are
+// saved in the journal and flushed. When the changes are complete and durable (a commit) the
+// journal is cut to nothing. Changes interrupted by a crash leave a hot journal, which
+// RollBackJournal writes back before anyone reads a page.
 //
 // The journal is "<database file name>-journal". Its stored form, little-endian:
 //   header at 0, 56 bytes: Magic "ORVJRNL1" (8), PageSize (4), DBState (4: the database header's
-//   State when the commit began), DBHeaderOffset (8), DBFileSize (8: the database's size when the
-//   commit began), RecordsSize (8), RecordCount (4), RecordsCRC (4: CRC-32 from 0 over every
+//   State when the journal began), DBHeaderOffset (8), DBFileSize (8: the database's size when the
+//   journal began), RecordsSize (8), RecordCount (4), RecordsCRC (4: CRC-32 from 0 over every
 //   record byte in order), HeaderCRC (4: CRC-32 from 0 over bytes 0..47), 4 zero bytes;
 //   records from offset 512, each Position (8), Count (4), CRC (4: CRC-32 of the bytes) and the
 //   Count old bytes of the database at Position.
-// The header counts only records that are already durable: records appended during a commit are
+// The header counts only records that are already durable: records appended later are
 // flushed before the header that counts them is written, so a journal whose checksums fail was
 // never relied on and the database had not been touched under it.
 //
@@ -70,50 +71,68 @@ struct TOrvJournalRecordHeader {
 
 std::string JournalFileName(const std::string& databaseFileName);
 
-// The journal of one commit. Regions named by Save are saved by Write; once written, the journal
-// listens to the database file and saves, before they change, the bytes of any other region the
-// commit writes or cuts that lay inside the file when the commit began and were not Skipped.
+// The journal of a database file open for writing, listening to it (the page manager installs
+// it as the file's change listener). The first change after the last durable point begins a
+// journal: the header chain and the file's size are saved with the old bytes of the change. Each
+// later change saves the old bytes of the part not saved yet (appended, flushed, then counted).
+// Finish makes the database durable and cuts the journal to nothing: a new durable point. So a
+// crash at any moment leaves the file as at the last durable point, after a rollback.
+// The last object id (4 bytes after the chain) is never saved: ids are handed out under a lock
+// byte of their own, also by other programs while this one holds the header lock, and only grow,
+// so a rollback leaves the id as it stands rather than handing the same ids out again.
 // Failures of the journal raise 20440 "Cannot write the rollback journal %s. %s".
 class TOrvRollbackJournal : public TOrvFileChangeListener {
 public:
-  TOrvRollbackJournal(TOrvDatabaseFile& databaseFile, int32_t pageSize, int32_t dbState,
-                      int64_t dbHeaderOffset);
-  // Stops listening and closes the journal file quietly; an unfinished journal stays hot.
+  // The chain runs from dbHeaderOffset to lastObjectIDOffset.
+  TOrvRollbackJournal(TOrvDatabaseFile& databaseFile, int64_t dbHeaderOffset,
+                      int64_t lastObjectIDOffset);
+  // Closes the journal file quietly; an unfinished journal stays hot.
   ~TOrvRollbackJournal() override;
   TOrvRollbackJournal(const TOrvRollbackJournal&) = delete;
   TOrvRollbackJournal& operator=(const TOrvRollbackJournal&) = delete;
 
-  // Regions whose old bytes the first write saves.
+  // Regions whose old bytes the next WritePending saves.
   void Save(int64_t position, int64_t count);
-  // Regions whose old bytes never matter (pages the commit's session took from the free pages):
-  // they are not saved, and a rollback leaves what the commit wrote there.
+  // Regions whose old bytes never matter until Finish (pages the session took from the free
+  // pages: nothing refers to them, and after a rollback they are lost to the maps but harmless).
   void Skip(int64_t position, int64_t count);
-  // Creates or opens the journal, writes the saved regions and the header, flushes the journal
-  // (and its folder when the journal is new), and starts listening to the database file.
-  void Write();
+  // Saves what Save named and flushes the journal (and its folder when the journal is new),
+  // beginning a journal when none is under way.
+  void WritePending();
+  // Saves the old bytes of the region, beginning a journal when none is under way.
   void BeforeFileChange(int64_t position, int64_t count) override;
-  // The commit is complete and durable: stops listening, cuts the journal to nothing and
-  // flushes it.
+  // Flushes the database, then cuts the journal to nothing and flushes it. Nothing when no
+  // journal is under way.
   void Finish();
+  // Forgets the journal under way without touching its file (after it was rolled back, or when
+  // it could not be).
+  void Abandon() noexcept;
+  bool GetIsActive() const { return FFile != nullptr; }
 
 private:
+  // Opens or creates the journal and writes the chain and the regions, with one flush.
+  void Begin(std::vector<std::pair<int64_t, int64_t>> regions);
   // Appends the old bytes of the regions as records and advances the header's counts in memory.
   void WriteRecords(const std::vector<std::pair<int64_t, int64_t>>& regions);
   void WriteHeader();
   // Marks [start, end) as taken care of; answers the parts of it that were not.
   std::vector<std::pair<int64_t, int64_t>> Cover(int64_t start, int64_t end);
+  void Uncover(int64_t start, int64_t end);
+  void ResetCovered();
   [[noreturn]] void RaiseJournalError(const std::string& reason) const;
 
   TOrvDatabaseFile& FDatabaseFile;
   std::string FFileName;
-  std::unique_ptr<TFile> FFile;
+  int64_t FLastObjectIDOffset;
+  std::unique_ptr<TFile> FFile;  // nil while no journal is under way
   TOrvJournalHeader FHeader;
   std::map<int64_t, int64_t> FCovered;  // start -> end of the regions saved or skipped, disjoint
-  std::vector<std::pair<int64_t, int64_t>> FPending;  // saved before the first write
+  std::vector<std::pair<int64_t, int64_t>> FPending;  // named by Save, not yet written
 };
 
-// Rolls back the hot journal of an open, writable database file: writes every record back,
-// restores the size, flushes the database, then cuts the journal to nothing. True when it rolled
+// Rolls back the hot journal of an open, writable database file (its change listener is not told):
+// writes every record back, restores the size, flushes the database, then cuts the journal to
+// nothing. True when it rolled
 // back. A journal that is not whole is removed; a whole one that is not hot is cut to nothing;
 // a missing or empty one is left as it is. Failures raise 20441 "Cannot roll back the unfinished
 // commit of %s. %s".
