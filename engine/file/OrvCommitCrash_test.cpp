@@ -102,7 +102,7 @@ protected:
     reported.assign(kStreams, 0);
     std::vector<std::unique_ptr<TOrvDiskPageManager>> managers;
     for (int m = 0; m < (multiUser ? kStreams : 1); ++m) {
-      managers.push_back(testing::OpenDatabaseFile(FFile, multiUser));
+      managers.push_back(testing::OpenDatabaseFile(FFile, multiUser, !multiUser));
       managers.back()->SetUseJournal(useJournal);
     }
     std::vector<TPageStream> streams;
@@ -163,7 +163,7 @@ protected:
       TOrvPassword password;
       bool readOnly = false;
       bool multi = multiUser;
-      reopened->OpenDatabase(FFile, password, readOnly, repairNeeded, false, multi);
+      reopened->OpenDatabase(FFile, password, readOnly, repairNeeded, !multiUser, multi);
       if (repairNeeded) {
         ++figures.RepairNeeded;
         if (useJournal) failure = "RepairNeeded";
@@ -234,6 +234,7 @@ protected:
   std::map<std::string, int64_t> FWriteCounts;
 };
 
+// One program holding the file exclusively.
 TEST_F(CommitCrashTest, EveryCommitThatReturnedSurvivesACrashOfOneProgram) {
   const TFigures figures = Campaign(false, true, FullCampaigns() ? 1200 : 200);
   figures.Print("one program, journal");

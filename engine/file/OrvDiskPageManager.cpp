@@ -186,6 +186,9 @@ void TOrvDiskPageManager::CreateAndOpenDatabase(const std::string& databaseFileN
   FExclusive = false;
   SetMultiUser(false);
   FDatabaseFile->CreateAndOpenFile(databaseFileName);
+  // A journal left beside a file of that name belongs to the file just replaced.
+  if (FileSystem().FileExists(JournalFileName(databaseFileName)))
+    FileSystem().DeleteFile(JournalFileName(databaseFileName));
   if (DesignTimeMode) FDatabaseFile->CloseFile();
 
   InitDBHeader();
@@ -242,8 +245,8 @@ void TOrvDiskPageManager::OpenDatabase(const std::string& databaseFileName, TOrv
   if (!TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LockDBHeader(); }))
     throw EOrvException(20230, "Database is locked");
   try {
-    // In multi-user mode taking the lock rolled a hot journal back already.
-    if (!GetMultiUser()) RollBackHotJournal();
+    // Shared, taking the lock rolled a hot journal back already.
+    if (IsAlone()) RollBackHotJournal();
     int64_t offset = 0;
     if (FDatabaseFile->FindSignature(offset)) FOffsetToDBHeader = offset;
     ReadDBHeader();
@@ -284,7 +287,7 @@ void TOrvDiskPageManager::OpenDatabase(const std::string& databaseFileName, TOrv
   FOffsetToFirstPage = FOffsetToLastObjectID + 4;
   CheckHeaderChain();
   FDatabaseFreeSpaceManager = std::make_unique<TOrvDatabaseFreeSpaceManager>(*this);
-  if (!GetMultiUser()) AttachJournal();
+  if (IsAlone()) AttachJournal();
 }
 
 void TOrvDiskPageManager::CloseDatabase() noexcept {
@@ -536,13 +539,13 @@ void TOrvDiskPageManager::ApplyChanges(int32_t sessionID) {
     TOrvPageManager::ApplyChanges(sessionID);
     FDatabaseFile->FlushFileBuffers();
     // Phase 3: count the commit and clear the mark. The journal may go only once this is
-    // durable (Finish flushes first); in multi-user mode releasing the header lock ends it.
+    // durable (Finish flushes first); on a shared file releasing the header lock ends it.
     FDBHeader.State = static_cast<int32_t>(static_cast<uint32_t>(FDBHeader.State) + 1u);
     FDBHeader.WriteChangesState = interrupted ? 1 : 2;
     WriteDBHeader(false);
-    if (journal && !GetMultiUser()) journal->Finish();
+    if (journal && IsAlone()) journal->Finish();
   } catch (...) {
-    if (journal && GetMultiUser()) UndoFailedCommit();
+    if (journal && !IsAlone()) UndoFailedCommit();
     UnlockDBHeader();
     throw;
   }
@@ -561,13 +564,19 @@ void TOrvDiskPageManager::SaveCommittedPages(TOrvRollbackJournal& journal,
 }
 
 void TOrvDiskPageManager::UndoFailedCommit() noexcept {
+  // Closing the journal drops the lock that marks it as being written; the rollback reads it
+  // through an open of its own.
+  FJournal->Abandon();
   FDatabaseFile->SetChangeListener(nullptr);
   try {
     if (RollBackHotJournal()) ReadDBHeader();
   } catch (...) {
     // The journal stays hot for the next taker of the header lock.
   }
-  FJournal->Abandon();
+}
+
+bool TOrvDiskPageManager::IsAlone() const {
+  return FDatabaseFile->GetShareMode() == smExclusive;
 }
 
 bool TOrvDiskPageManager::RollBackHotJournal() {
@@ -602,7 +611,7 @@ void TOrvDiskPageManager::SetUseJournal(bool value) {
   FUseJournal = value;
   if (!value)
     DetachJournal();
-  else if (!GetMultiUser())
+  else if (IsAlone())
     AttachJournal();
 }
 
@@ -640,7 +649,7 @@ bool TOrvDiskPageManager::LockDBHeader() {
     }
     // Another program may have died in the middle of its changes while this one ran. The
     // changes made under this hold of the lock are journaled until it is released.
-    if (GetMultiUser()) {
+    if (!IsAlone()) {
       try {
         RollBackHotJournal();
       } catch (...) {
@@ -660,7 +669,7 @@ bool TOrvDiskPageManager::UnlockDBHeader() {
   if (--FLockDBHeaderCount > 0) return true;
   // Others may change the file once the lock goes, so what this program changed under it is
   // made durable and its journal cut first.
-  if (GetMultiUser()) DetachJournal();
+  if (!IsAlone()) DetachJournal();
   const bool released = FDatabaseFile->UnlockByte(FOffsetToLockedBytes + kDBHeaderByte, 1);
   if (DesignTimeMode) {
     try {

@@ -16,18 +16,20 @@
 // not 2, or whose Version is below 2.99, reports RepairNeeded.
 //
 // With the rollback journal (OrvRollbackJournal.h, on unless SetUseJournal(false)) every change
-// of the file is all-or-nothing across a crash: before a byte is overwritten or cut its old
-// contents are saved in the journal and flushed. A commit saves the pages it overwrites or frees
-// at once, after the header is read in step 1; it ends by flushing step 3 and cutting the
-// journal. One program alone journals everything it changes (page allocations too) from one
-// commit to the end of the next, or to the close; in multi-user mode a journal covers one hold
-// of the header lock and ends when the lock is released, since others change the file after.
-// A hot journal is rolled back before any page is read: at open (of a writable file) and, in
-// multi-user mode, whenever the header lock is taken, since another program may have died in the
-// middle of its changes. A commit that fails in multi-user mode is rolled back at once when the
-// file still answers (the pages it wrote stay in the cache as written); alone, the journal stays
-// under way until the next commit or the close. A read-only open rolls nothing back: the file
-// keeps its mark and opens with RepairNeeded.
+// of the file made under the journal is all-or-nothing across a crash: before a byte is
+// overwritten or cut its old contents are saved in the journal and flushed. A commit saves the
+// pages it overwrites or frees at once, after the header is read in step 1; it ends by flushing
+// step 3 and cutting the journal. A file held exclusively (created, or opened exclusive) is
+// journaled from one commit to the end of the next, or to the close, page allocations and frees
+// included. A file others may open is journaled one hold of the header lock at a time, ending
+// when the lock is released, since others change the file after; changes made outside the lock
+// (lock bytes of the system files) are not journaled. A hot journal is rolled back before any
+// page is read: at open (of a writable file) and, on a shared file, whenever the header lock is
+// taken, since another program may have died in the middle of its changes. A commit that fails on
+// a shared file is rolled back at once when the file still answers (the pages it wrote stay in
+// the cache as written); held exclusively, its journal stays under way until the next commit or
+// the close. A read-only open rolls nothing back: the file keeps its mark and opens with
+// RepairNeeded.
 //
 // Values read from the file are checked before use (20237): HeaderSize 76, a page size of at
 // least OrvMinPageSize, at least one page per extent, LockedByteSize of at least 5, a known
@@ -206,6 +208,8 @@ private:
   // True when the page's data is stored encrypted.
   bool IsPageEncrypted(const TOrvPage& page) const;
   bool LockFileByte(int64_t offset, int32_t count = 1);
+  // True when the file is held exclusively, so no other program changes it.
+  bool IsAlone() const;
   // Rolls back a hot journal of the file when it is open for writing; True when it did.
   bool RollBackHotJournal();
   // Makes the journal listen to the file, when journaling is on and the open file writable.
@@ -216,7 +220,7 @@ private:
   void DetachJournal() noexcept;
   // Saves what the session's commit will overwrite or free, at once.
   void SaveCommittedPages(TOrvRollbackJournal& journal, const TOrvSessionPageInfo& info);
-  // After a commit failed in multi-user mode: undoes what this hold of the header lock wrote,
+  // After a commit failed on a shared file: undoes what this hold of the header lock wrote,
   // when the file answers.
   void UndoFailedCommit() noexcept;
   bool UnlockFileByte(int64_t offset, int32_t count = 1);

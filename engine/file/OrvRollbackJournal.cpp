@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include <zlib.h>
+
 #include "engine/file/OrvDiskFileLayout.h"
 #include "engine/foundations/OrvBytes.h"
-#include "engine/foundations/OrvCompression.h"
 #include "engine/foundations/OrvExcept.h"
 #include "platform/os/Exception.h"
 #include "platform/os/FileSystem.h"
@@ -32,8 +33,10 @@ void WriteExactly(TFile& file, const void* buffer, int32_t count, int64_t positi
     throw Exception("The journal could not take every byte.");
 }
 
+// The standard CRC-32 (inverted at both ends), so that leading zero bytes count too.
 uint32_t Crc(uint32_t crc, const void* data, size_t count) {
-  return UpdateCRC32(crc, data, static_cast<uint32_t>(count));
+  return static_cast<uint32_t>(
+      crc32(crc, static_cast<const Bytef*>(data), static_cast<uInt>(count)));
 }
 
 }  // namespace
@@ -152,8 +155,12 @@ void TOrvRollbackJournal::Begin(std::vector<std::pair<int64_t, int64_t>> regions
   std::unique_ptr<TFile> file = created
                                     ? fileSystem.CreateFile(FFileName, false)
                                     : fileSystem.OpenFile(FFileName, fmOpenReadWrite | fmShareDenyNone);
+  // Held while the journal is under way, so that no one takes it for the journal of a program
+  // that died; the system drops it with the program.
+  if (file->LockRange(0, 1, lkExclusive) != lrDone)
+    throw Exception("Another program is writing the journal.");
   uint8_t bytes[TOrvDBHeader::StoredSize];
-  FDatabaseFile.ReadBuffer(bytes, sizeof bytes, FHeader.DBHeaderOffset, 20440);
+  FDatabaseFile.ReadBuffer(bytes, sizeof bytes, FHeader.DBHeaderOffset, 0);
   const TOrvDBHeader stored = TOrvDBHeader::Load(bytes);
   FHeader.PageSize = stored.PageSize;
   FHeader.DBState = stored.State;
@@ -203,7 +210,6 @@ void TOrvRollbackJournal::WritePending() {
       FHeader = counted;
       for (const auto& [start, end] : regions) Uncover(start, end);
     }
-    if (dynamic_cast<const EOrvException*>(&e)) throw;  // a failed read of the database
     RaiseJournalError(e.Message);
   }
 }
@@ -270,7 +276,7 @@ void TOrvRollbackJournal::WriteRecords(const std::vector<std::pair<int64_t, int6
       const size_t at = chunk.size();
       chunk.resize(at + TOrvJournalRecordHeader::StoredSize + static_cast<size_t>(count));
       uint8_t* bytes = chunk.data() + at + TOrvJournalRecordHeader::StoredSize;
-      FDatabaseFile.ReadBuffer(bytes, count, position, 20440);
+      FDatabaseFile.ReadBuffer(bytes, count, position, 0);
       TOrvJournalRecordHeader record;
       record.Position = position;
       record.Count = count;
@@ -368,7 +374,8 @@ bool RollBackJournal(TOrvDatabaseFile& databaseFile) {
     if (!fileSystem.FileExists(fileName)) return false;
     std::unique_ptr<TFile> file = fileSystem.OpenFile(fileName, fmOpenReadWrite | fmShareDenyNone);
     const int64_t size = file->GetSize();
-    if (size == 0) return false;
+    // A program that is alive and writing the journal holds its first byte.
+    if (size == 0 || file->LockRange(0, 1, lkExclusive) != lrDone) return false;
     TJournalReader reader(*file, size);
     TOrvJournalHeader header;
     if (!reader.ReadHeader(header) || !reader.ForEachRecord(header, [](auto&, auto&) {})) {
@@ -386,7 +393,7 @@ bool RollBackJournal(TOrvDatabaseFile& databaseFile) {
       try {
         reader.ForEachRecord(header, [&](const TOrvJournalRecordHeader& record,
                                          const std::vector<uint8_t>& bytes) {
-          databaseFile.WriteBuffer(bytes.data(), record.Count, record.Position, 20441);
+          databaseFile.WriteBuffer(bytes.data(), record.Count, record.Position, 0);
         });
         databaseFile.SetSize(header.DBFileSize);
         databaseFile.FlushFileBuffers();

@@ -5,22 +5,26 @@
 // journal is cut to nothing. Changes interrupted by a crash leave a hot journal, which
 // RollBackJournal writes back before anyone reads a page.
 //
-// The journal is "<database file name>-journal". Its stored form, little-endian:
+// The journal is "<database file name>-journal". Its stored form, little-endian, every checksum
+// the standard CRC-32 (zlib's crc32):
 //   header at 0, 56 bytes: Magic "ORVJRNL1" (8), PageSize (4), DBState (4: the database header's
 //   State when the journal began), DBHeaderOffset (8), DBFileSize (8: the database's size when the
-//   journal began), RecordsSize (8), RecordCount (4), RecordsCRC (4: CRC-32 from 0 over every
-//   record byte in order), HeaderCRC (4: CRC-32 from 0 over bytes 0..47), 4 zero bytes;
+//   journal began), RecordsSize (8), RecordCount (4), RecordsCRC (4: CRC-32 over every record
+//   byte in order), HeaderCRC (4: CRC-32 over bytes 0..47), 4 zero bytes;
 //   records from offset 512, each Position (8), Count (4), CRC (4: CRC-32 of the bytes) and the
 //   Count old bytes of the database at Position.
 // The header counts only records that are already durable: records appended later are
 // flushed before the header that counts them is written, so a journal whose checksums fail was
 // never relied on and the database had not been touched under it.
 //
-// A journal is hot when it is whole and the database header at DBHeaderOffset still carries the
-// signature, the page size and the State it names: a complete commit has advanced the State.
+// A journal is hot when no program holds the lock on its first byte (its writer holds it while
+// the journal is under way, and the system drops it when the writer dies), it is whole, and the
+// database header at DBHeaderOffset still carries the signature, the page size and the State it
+// names: a complete commit has advanced the State.
 //
-// Every file operation goes through the platform file system. All calls are made under the
-// database's header lock, so one program at a time writes, reads or cuts the journal.
+// Every file operation goes through the platform file system. On a file others may open every
+// call is made under the database's header lock; a program holding the file exclusively is its
+// only writer.
 #pragma once
 
 #include <cstdint>
@@ -134,7 +138,7 @@ private:
 // writes every record back, restores the size, flushes the database, then cuts the journal to
 // nothing. True when it rolled
 // back. A journal that is not whole is removed; a whole one that is not hot is cut to nothing;
-// a missing or empty one is left as it is. Failures raise 20441 "Cannot roll back the unfinished
+// a missing or empty one, or one a living program writes, is left as it is. Failures raise 20441 "Cannot roll back the unfinished
 // commit of %s. %s".
 bool RollBackJournal(TOrvDatabaseFile& databaseFile);
 

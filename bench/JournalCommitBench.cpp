@@ -1,0 +1,94 @@
+// Cost of a commit with and without the rollback journal: transactions of 1, 10 and 1,000
+// changed 4096-byte pages of a database opened alone (the pages already exist, as rows updated in
+// place), and of 1, 10 and 1,000 pages added. Pages per second is the items-per-second counter;
+// journal:0 and journal:1 of one size are the two sides of the comparison.
+//
+// Run by hand from a Release build:
+//   cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON
+//         -DORV_BUILD_TESTS=OFF
+//   cmake --build build/rel --target JournalCommitBench
+//   build/rel/JournalCommitBench
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/file/OrvDiskPageManager.h"
+#include "engine/file/OrvRollbackJournal.h"
+
+namespace orv {
+namespace {
+
+constexpr int32_t kSession = 0;
+
+// A new database in the temporary folder with its journal, removed at the end.
+class TBenchDatabase {
+public:
+  explicit TBenchDatabase(bool useJournal) {
+    char pattern[] = "/tmp/orvbench-XXXXXX";
+    const int fd = ::mkstemp(pattern);
+    if (fd >= 0) ::close(fd);
+    FName = pattern;
+    Manager.CreateAndOpenDatabase(FName, {}, 4096, 8);
+    Manager.SetUseJournal(useJournal);
+  }
+  ~TBenchDatabase() {
+    Manager.CloseDatabase();
+    ::unlink(FName.c_str());
+    ::unlink(JournalFileName(FName).c_str());
+  }
+
+  std::string FName;
+  TOrvDiskPageManager Manager;
+};
+
+void CountPages(benchmark::State& state, int64_t pages) {
+  state.SetItemsProcessed(state.iterations() * pages);
+}
+
+void BM_CommitChangedPages(benchmark::State& state) {
+  const auto pages = static_cast<int32_t>(state.range(0));
+  const bool useJournal = state.range(1) != 0;
+  TBenchDatabase database(useJournal);
+  std::vector<int32_t> numbers;
+  for (int32_t i = 0; i < pages; ++i)
+    numbers.push_back(TOrvPageGuard::Add(database.Manager, kSession, ptTableRecord)->GetPageNo());
+  database.Manager.ApplyChanges(kSession);
+  for (auto _ : state) {
+    for (const int32_t pageNo : numbers) {
+      TOrvPageGuard page =
+          TOrvPageGuard::Get(database.Manager, kSession, pageNo, ptTableRecord, false);
+      ++page->GetPageData()[0];
+      page->SetIsDirty(true);
+    }
+    database.Manager.ApplyChanges(kSession);
+  }
+  CountPages(state, pages);
+}
+BENCHMARK(BM_CommitChangedPages)
+    ->ArgsProduct({{1, 10, 1000}, {0, 1}})
+    ->ArgNames({"pages", "journal"})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_CommitAddedPages(benchmark::State& state) {
+  const auto pages = static_cast<int32_t>(state.range(0));
+  const bool useJournal = state.range(1) != 0;
+  TBenchDatabase database(useJournal);
+  for (auto _ : state) {
+    for (int32_t i = 0; i < pages; ++i)
+      TOrvPageGuard::Add(database.Manager, kSession, ptTableRecord)->GetPageData()[0] = 1;
+    database.Manager.ApplyChanges(kSession);
+  }
+  CountPages(state, pages);
+}
+BENCHMARK(BM_CommitAddedPages)
+    ->ArgsProduct({{1, 10, 1000}, {0, 1}})
+    ->ArgNames({"pages", "journal"})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(20);
+
+}  // namespace
+}  // namespace orv
