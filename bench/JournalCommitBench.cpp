@@ -1,6 +1,7 @@
 // Cost of a commit with and without the rollback journal: transactions of 1, 10 and 1,000
 // changed 4096-byte pages of a database opened alone (the pages already exist, as rows updated in
-// place), and of 1, 10 and 1,000 pages added. Pages per second is the items-per-second counter;
+// place), and of 1, 10 and 1,000 pages added. Pages per second is the items-per-second counter, in
+// wall-clock time (a commit mostly waits for the disk);
 // journal:0 and journal:1 of one size are the two sides of the comparison.
 //
 // Run by hand from a Release build:
@@ -71,7 +72,8 @@ void BM_CommitChangedPages(benchmark::State& state) {
 BENCHMARK(BM_CommitChangedPages)
     ->ArgsProduct({{1, 10, 1000}, {0, 1}})
     ->ArgNames({"pages", "journal"})
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 void BM_CommitAddedPages(benchmark::State& state) {
   const auto pages = static_cast<int32_t>(state.range(0));
@@ -88,6 +90,7 @@ BENCHMARK(BM_CommitAddedPages)
     ->ArgsProduct({{1, 10, 1000}, {0, 1}})
     ->ArgNames({"pages", "journal"})
     ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
     ->Iterations(20);
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "engine/file/OrvDiskPageManager.h"
 #include "engine/file/OrvFreeSpaceManager.h"
+#include "engine/file/OrvRollbackJournal.h"
 #include "engine/foundations/OrvBytes.h"
 #include "engine/storage/OrvPageManager.h"
 #include "platform/os/FileSystem.h"
@@ -206,6 +207,14 @@ int CheckStream(TOrvDiskPageManager& manager, int32_t directoryPageNo,
     }
   }
   return match;
+}
+
+bool JournalIsUnderWay(const std::string& databaseFileName) {
+  const std::string name = JournalFileName(databaseFileName);
+  if (!PosixFileSystem().FileExists(name)) return false;
+  uint8_t magic[8] = {};
+  PosixFileSystem().OpenFile(name, fmOpenRead | fmShareDenyNone)->ReadAt(magic, sizeof magic, 0);
+  return std::any_of(std::begin(magic), std::end(magic), [](uint8_t b) { return b != 0; });
 }
 
 std::string CheckHeaderAndSize(TOrvDiskPageManager& manager, const std::string& fileName) {

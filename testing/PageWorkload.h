@@ -68,6 +68,9 @@ int CheckStream(TOrvDiskPageManager& manager, int32_t directoryPageNo,
                 const std::vector<const TPageModel*>& candidates, int64_t& pagesChecked,
                 std::string& reason);
 
+// True when a journal beside the database file holds records (its header is not ended).
+bool JournalIsUnderWay(const std::string& databaseFileName);
+
 // The free-space invariants of the header that a crash could break: the file holds exactly the
 // pages the header counts, the last page in use is inside them and the mark says consistent.
 // Empty when they hold, else the reason.

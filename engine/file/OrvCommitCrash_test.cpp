@@ -48,12 +48,6 @@ uint64_t Mix(uint64_t x) {
   return x ^ (x >> 31);
 }
 
-int64_t JournalSize(const std::string& databaseFileName) {
-  const std::string name = JournalFileName(databaseFileName);
-  if (!PosixFileSystem().FileExists(name)) return -1;
-  return PosixFileSystem().OpenFile(name, fmOpenRead | fmShareDenyNone)->GetSize();
-}
-
 struct TFigures {
   int Points = 0;
   int Crashed = 0;
@@ -154,7 +148,7 @@ protected:
       ++figures.Crashed;
     }
     faults.CrashAtWrite(0);
-    if (JournalSize(FFile) > 0) ++figures.JournalsLeft;
+    if (testing::JournalIsUnderWay(FFile)) ++figures.JournalsLeft;
 
     std::string failure;
     bool repairNeeded = false;
@@ -288,9 +282,9 @@ TEST_F(CommitCrashTest, AProgramKilledInACommitIsRolledBackByTheNextTakerOfTheHe
     while (child.WaitReady()) ++reported;
     ASSERT_LT(reported, kCommits) << "the stream ended before the kill";
 
-    const bool hot = JournalSize(FFile) > 0;
+    const bool hot = testing::JournalIsUnderWay(FFile);
     survivor->GetPageCount();  // takes the header lock
-    EXPECT_LE(JournalSize(FFile), 0) << kill;
+    EXPECT_FALSE(testing::JournalIsUnderWay(FFile)) << kill;
     if (hot) ++rolledBack;
     survivor->CloseDatabase();
 

@@ -668,7 +668,7 @@ bool TOrvDiskPageManager::UnlockDBHeader() {
   if (FLockDBHeaderCount == 0) return false;
   if (--FLockDBHeaderCount > 0) return true;
   // Others may change the file once the lock goes, so what this program changed under it is
-  // made durable and its journal cut first.
+  // made durable and its journal ended first.
   if (!IsAlone()) DetachJournal();
   const bool released = FDatabaseFile->UnlockByte(FOffsetToLockedBytes + kDBHeaderByte, 1);
   if (DesignTimeMode) {

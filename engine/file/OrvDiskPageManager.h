@@ -19,7 +19,7 @@
 // of the file made under the journal is all-or-nothing across a crash: before a byte is
 // overwritten or cut its old contents are saved in the journal and flushed. A commit saves the
 // pages it overwrites or frees at once, after the header is read in step 1; it ends by flushing
-// step 3 and cutting the journal. A file held exclusively (created, or opened exclusive) is
+// step 3 and ending the journal. A file held exclusively (created, or opened exclusive) is
 // journaled from one commit to the end of the next, or to the close, page allocations and frees
 // included. A file others may open is journaled one hold of the header lock at a time, ending
 // when the lock is released, since others change the file after; changes made outside the lock
@@ -214,7 +214,7 @@ private:
   bool RollBackHotJournal();
   // Makes the journal listen to the file, when journaling is on and the open file writable.
   void AttachJournal();
-  // Ends the journal under way (the file made durable, the journal cut), quietly: when that
+  // Ends the journal under way (the file made durable, the journal ended), quietly: when that
   // fails the journal stays hot.
   void FinishJournal() noexcept;
   void DetachJournal() noexcept;

@@ -34,6 +34,14 @@ void WriteExactly(TFile& file, const void* buffer, int32_t count, int64_t positi
 }
 
 // The standard CRC-32 (inverted at both ends), so that leading zero bytes count too.
+// Ends a journal: a header of zeros, flushed. The file keeps its blocks, so the next journal
+// costs no allocation.
+void Invalidate(TFile& file) {
+  const uint8_t zeros[TOrvJournalHeader::StoredSize] = {};
+  WriteExactly(file, zeros, sizeof zeros, 0);
+  file.Flush();
+}
+
 uint32_t Crc(uint32_t crc, const void* data, size_t count) {
   return static_cast<uint32_t>(
       crc32(crc, static_cast<const Bytef*>(data), static_cast<uInt>(count)));
@@ -239,8 +247,7 @@ void TOrvRollbackJournal::Finish() {
   if (!GetIsActive()) return;
   FDatabaseFile.FlushFileBuffers();
   try {
-    FFile->SetSize(0);
-    FFile->Flush();
+    Invalidate(*FFile);
     FFile->Close();
   } catch (const Exception& e) {
     RaiseJournalError(e.Message);
@@ -376,6 +383,10 @@ bool RollBackJournal(TOrvDatabaseFile& databaseFile) {
     const int64_t size = file->GetSize();
     // A program that is alive and writing the journal holds its first byte.
     if (size == 0 || file->LockRange(0, 1, lkExclusive) != lrDone) return false;
+    uint8_t magic[8] = {};
+    if (file->ReadAt(magic, sizeof magic, 0) == sizeof magic &&
+        std::all_of(std::begin(magic), std::end(magic), [](uint8_t b) { return b == 0; }))
+      return false;  // ended
     TJournalReader reader(*file, size);
     TOrvJournalHeader header;
     if (!reader.ReadHeader(header) || !reader.ForEachRecord(header, [](auto&, auto&) {})) {
@@ -403,8 +414,7 @@ bool RollBackJournal(TOrvDatabaseFile& databaseFile) {
       }
       databaseFile.SetChangeListener(listener);
     }
-    file->SetSize(0);
-    file->Flush();
+    Invalidate(*file);
     file->Close();
     return hot;
   } catch (const Exception& e) {

@@ -2,7 +2,7 @@
 // crash. Before the database file is changed in place, the bytes about to be overwritten (the
 // header chain and the pages, as stored: encrypted pages stay encrypted) and the file's size are
 // saved in the journal and flushed. When the changes are complete and durable (a commit) the
-// journal is cut to nothing. Changes interrupted by a crash leave a hot journal, which
+// journal is ended: its header becomes zeros. Changes interrupted by a crash leave a hot journal, which
 // RollBackJournal writes back before anyone reads a page.
 //
 // The journal is "<database file name>-journal". Its stored form, little-endian, every checksum
@@ -79,7 +79,7 @@ std::string JournalFileName(const std::string& databaseFileName);
 // it as the file's change listener). The first change after the last durable point begins a
 // journal: the header chain and the file's size are saved with the old bytes of the change. Each
 // later change saves the old bytes of the part not saved yet (appended, flushed, then counted).
-// Finish makes the database durable and cuts the journal to nothing: a new durable point. So a
+// Finish makes the database durable and ends the journal: a new durable point. So a
 // crash at any moment leaves the file as at the last durable point, after a rollback.
 // The last object id (4 bytes after the chain) is never saved: ids are handed out under a lock
 // byte of their own, also by other programs while this one holds the header lock, and only grow,
@@ -105,8 +105,8 @@ public:
   void WritePending();
   // Saves the old bytes of the region, beginning a journal when none is under way.
   void BeforeFileChange(int64_t position, int64_t count) override;
-  // Flushes the database, then cuts the journal to nothing and flushes it. Nothing when no
-  // journal is under way.
+  // Flushes the database, then ends the journal (a header of zeros) and flushes it. Nothing
+  // when no journal is under way.
   void Finish();
   // Forgets the journal under way without touching its file (after it was rolled back, or when
   // it could not be).
@@ -134,12 +134,11 @@ private:
   std::vector<std::pair<int64_t, int64_t>> FPending;  // named by Save, not yet written
 };
 
-// Rolls back the hot journal of an open, writable database file (its change listener is not told):
-// writes every record back, restores the size, flushes the database, then cuts the journal to
-// nothing. True when it rolled
-// back. A journal that is not whole is removed; a whole one that is not hot is cut to nothing;
-// a missing or empty one, or one a living program writes, is left as it is. Failures raise 20441 "Cannot roll back the unfinished
-// commit of %s. %s".
+// Rolls back the hot journal of an open, writable database file (its change listener is not
+// told): writes every record back, restores the size, flushes the database, then ends the
+// journal. True when it rolled back. A journal that is not whole is removed; a whole one that is
+// not hot is ended; a missing, empty or ended one, or one a living program writes, is left as it
+// is. Failures raise 20441 "Cannot roll back the unfinished commit of %s. %s".
 bool RollBackJournal(TOrvDatabaseFile& databaseFile);
 
 }  // namespace orv

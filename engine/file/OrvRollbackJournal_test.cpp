@@ -16,6 +16,7 @@
 #include "testing/FaultFileSystem.h"
 #include "testing/FileBytes.h"
 #include "testing/HexBytes.h"
+#include "testing/PageWorkload.h"
 #include "testing/RaisedErrors.h"
 #include "testing/ScratchFolder.h"
 #include "testing/TestDatabase.h"
@@ -148,7 +149,7 @@ TEST_F(RollbackJournalTest, ACompleteCommitLeavesAnEmptyJournalAndAFolderFlushed
   auto manager = Open();
   ChangeAll(*manager, "new-");
   manager->ApplyChanges(kSession);
-  EXPECT_EQ(ReadFileBytes(FJournalName).size(), 0u);
+  EXPECT_FALSE(testing::JournalIsUnderWay(FFileName));
   EXPECT_EQ(watch.Flushed, std::vector<std::string>{FFolder.Path()}) << "the journal was new";
   ChangeAll(*manager, "two-");
   manager->ApplyChanges(kSession);
@@ -180,19 +181,17 @@ TEST_F(RollbackJournalTest, TheJournalHoldsTheStoredBytesBeforeTheFileIsTouched)
   ChangeAll(*manager, "new-");
   bool checked = false;
   faults.BeforeWrite = [&](int64_t) {
-    if (checked || faults.GetUnflushedCount(FJournalName) != 0 ||
-        ReadFileBytes(FJournalName).size() < 512)
-      return;
+    if (checked || faults.GetUnflushedCount(FJournalName) != 0) return;
+    const TBytes journal = ReadFileBytes(FJournalName);
+    TOrvJournalHeader header;
+    if (journal.size() < 512 || !TOrvJournalHeader::Load(journal.data(), header)) return;
     checked = true;
     // The first write after the journal's flush: the file is still as committed.
     EXPECT_EQ(ReadFileBytes(FFileName), before);
-    const TBytes journal = ReadFileBytes(FJournalName);
-    TOrvJournalHeader header;
-    ASSERT_TRUE(TOrvJournalHeader::Load(journal.data(), header));
     EXPECT_EQ(header.DBFileSize, static_cast<int64_t>(before.size()));
     EXPECT_EQ(header.DBState, TOrvDBHeader::Load(before.data()).State);
     std::vector<int64_t> positions;
-    for (size_t at = 512; at < journal.size();) {
+    for (size_t at = 512; at < 512 + static_cast<size_t>(header.RecordsSize);) {
       const TOrvJournalRecordHeader record = TOrvJournalRecordHeader::Load(journal.data() + at);
       at += TOrvJournalRecordHeader::StoredSize;
       positions.push_back(record.Position);
@@ -239,19 +238,18 @@ TEST_F(RollbackJournalTest, AHotJournalIsRolledBackAndAnyOtherIsSetAside) {
     bool ReadOnly;
     bool RepairNeeded;
     const char* FirstPage;  // what page 0 holds after the open
-    int64_t JournalLeft;    // its size after the open, -1 when removed
+    const char* JournalLeft;
   };
   const TCase cases[] = {
-      {"whole and hot", &crashed, [](TBytes&) {}, false, false, "old-0", 0},
+      {"whole and hot", &crashed, [](TBytes&) {}, false, false, "old-0", "ended"},
       {"a record's byte flipped", &crashed, [](TBytes& j) { j[512 + 40] ^= 1; }, false, true,
-       "new-0", -1},
+       "new-0", "removed"},
       {"the header's byte flipped", &crashed, [](TBytes& j) { j[20] ^= 1; }, false, true, "new-0",
-       -1},
+       "removed"},
       {"cut short", &crashed, [](TBytes& j) { j.resize(j.size() - 10); }, false, true, "new-0",
-       -1},
-      {"the commit completed", &completed, [](TBytes&) {}, false, false, "new-0", 0},
-      {"opened read-only", &crashed, [](TBytes&) {}, true, true, "new-0",
-       static_cast<int64_t>(journal.size())},
+       "removed"},
+      {"the commit completed", &completed, [](TBytes&) {}, false, false, "new-0", "ended"},
+      {"opened read-only", &crashed, [](TBytes&) {}, true, true, "new-0", "kept"},
   };
   for (const TCase& c : cases) {
     WriteFileBytes(FFileName, *c.Database);
@@ -262,9 +260,10 @@ TEST_F(RollbackJournalTest, AHotJournalIsRolledBackAndAnyOtherIsSetAside) {
     auto manager = Open(false, &repairNeeded, c.ReadOnly);
     EXPECT_EQ(repairNeeded, c.RepairNeeded) << c.Name;
     EXPECT_EQ(Text(*manager, 0), c.FirstPage) << c.Name;
-    const int64_t left = PosixFileSystem().FileExists(FJournalName)
-                             ? static_cast<int64_t>(ReadFileBytes(FJournalName).size())
-                             : -1;
+    const std::string left = !PosixFileSystem().FileExists(FJournalName) ? "removed"
+                             : ReadFileBytes(FJournalName) == damaged     ? "kept"
+                             : testing::JournalIsUnderWay(FFileName)      ? "changed"
+                                                                          : "ended";
     EXPECT_EQ(left, c.JournalLeft) << c.Name;
   }
 }
@@ -342,7 +341,7 @@ TEST_F(RollbackJournalTest, AFailedSharedCommitIsUndoneAndKeepsTheObjectIdsTaken
   EXPECT_EQ(testing::NativeErrorOf([&] { writer->ApplyChanges(kSession); }), 10469);
   ASSERT_EQ(takenId, firstId + 1);
   EXPECT_EQ(StoredHeader().WriteChangesState, 2);
-  EXPECT_EQ(ReadFileBytes(FJournalName).size(), 0u);
+  EXPECT_FALSE(testing::JournalIsUnderWay(FFileName));
   auto reader = Open(true);
   for (int i = 0; i < kPages; ++i) EXPECT_EQ(Text(*reader, i), "old-" + std::to_string(i));
   EXPECT_EQ(reader->GetNextObjectID(), takenId + 1);
