@@ -15,6 +15,8 @@ namespace {
 
 // Live pages a stream keeps at most: well inside what a directory of the smallest test page holds.
 constexpr size_t kMaxLivePages = 60;
+// The directory's data: the stream's commits (4), the live pages (4), then an entry per page.
+constexpr int32_t kEntriesOffset = 8;
 constexpr int32_t kEntrySize = 12;  // id, page number, version
 
 // The byte i of the data of page id at version.
@@ -133,8 +135,9 @@ void TPageStream::Commit(TOrvDiskPageManager& manager) {
         TOrvPageGuard::Get(manager, FSessionID, FDirectoryPageNo, ptTableRecord);
     uint8_t* data = directory->GetPageData();
     std::memset(data, 0, static_cast<size_t>(directory->GetPageDataSize()));
-    StoreValue(data, static_cast<uint32_t>(pages.size()));
-    uint8_t* entry = data + 4;
+    StoreValue(data, next.Commits);
+    StoreValue(data + 4, static_cast<uint32_t>(pages.size()));
+    uint8_t* entry = data + kEntriesOffset;
     for (const auto& [id, pageNo] : pages) {
       StoreValue(entry, id);
       StoreValue(entry + 4, pageNo);
@@ -152,16 +155,18 @@ int CheckStream(TOrvDiskPageManager& manager, int32_t directoryPageNo,
                 const std::vector<const TPageModel*>& candidates, int64_t& pagesChecked,
                 std::string& reason) {
   std::map<uint32_t, TEntry> entries;
+  uint32_t commits;
   {
     TOrvPageGuard directory = TOrvPageGuard::Get(manager, 0, directoryPageNo, AnyPageType);
     const uint8_t* data = directory->GetPageData();
-    const uint32_t count = LoadValue<uint32_t>(data);
+    commits = LoadValue<uint32_t>(data);
+    const uint32_t count = LoadValue<uint32_t>(data + 4);
     if (count > kMaxLivePages) {
       reason = "the directory counts " + std::to_string(count) + " pages";
       return -1;
     }
     for (uint32_t i = 0; i < count; ++i) {
-      const uint8_t* entry = data + 4 + kEntrySize * i;
+      const uint8_t* entry = data + kEntriesOffset + kEntrySize * i;
       entries[LoadValue<uint32_t>(entry)] = {LoadValue<int32_t>(entry + 4),
                                              LoadValue<uint32_t>(entry + 8)};
     }
@@ -171,15 +176,15 @@ int CheckStream(TOrvDiskPageManager& manager, int32_t directoryPageNo,
   for (size_t c = 0; c < candidates.size() && match < 0; ++c) {
     const auto& versions = candidates[c]->Versions;
     match = static_cast<int>(c);
-    if (versions.size() != entries.size()) match = -1;
+    if (candidates[c]->Commits != commits || versions.size() != entries.size()) match = -1;
     for (auto it = versions.begin(); match >= 0 && it != versions.end(); ++it) {
       const auto found = entries.find(it->first);
       if (found == entries.end() || found->second.Version != it->second) match = -1;
     }
   }
   if (match < 0) {
-    reason = "the directory lists " + std::to_string(entries.size()) +
-             " pages, matching none of the committed states";
+    reason = "the directory of commit " + std::to_string(commits) + " lists " +
+             std::to_string(entries.size()) + " pages, matching none of the committed states";
     return -1;
   }
   TOrvDatabaseFreeSpaceManager& space = manager.GetFreeSpaceManager();

@@ -1,6 +1,6 @@
 // A stream of committed page-level transactions on a disk page manager, and the states it must
-// leave, for crash tests. Each stream keeps a directory page listing its live pages (id, page
-// number, version), as a B-tree root lists what hangs below it; each data page is filled with a
+// leave, for crash tests. Each stream keeps a directory page holding its commit count and listing
+// its live pages (id, page number, version), as a B-tree root lists what hangs below it; each data page is filled with a
 // pattern of its id and version. Every transaction rewrites the directory and adds, changes and
 // removes pages (in bursts now and then, so that the file grows and shrinks), then commits.
 //

@@ -291,6 +291,10 @@ TFileSystem& PosixFileSystem() {
   return fileSystem;
 }
 
+void TFileSystem::FlushFolder(const std::string& folderName) {
+  PosixFileSystem().FlushFolder(folderName);
+}
+
 TFileSystem& FileSystem() {
   TFileSystem* fileSystem = installedFileSystem.load(std::memory_order_acquire);
   return fileSystem ? *fileSystem : PosixFileSystem();
