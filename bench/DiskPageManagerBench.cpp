@@ -8,13 +8,11 @@
 //   cmake --build build/rel --target DiskPageManagerBench
 //   build/rel/DiskPageManagerBench
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "bench/BenchDatabase.h"
 #include "engine/file/OrvDiskPageManager.h"
 #include "engine/file/OrvFreeSpaceManager.h"
 
@@ -24,27 +22,8 @@ namespace {
 constexpr int32_t kSession = 0;
 constexpr int kCommittedPages = 16;
 
-// A new database in the temporary folder, removed at the end.
-class TBenchDatabase {
-public:
-  explicit TBenchDatabase(const TOrvPassword& password) {
-    char pattern[] = "/tmp/orvbench-XXXXXX";
-    const int fd = ::mkstemp(pattern);
-    if (fd >= 0) ::close(fd);
-    FName = pattern;
-    Manager.CreateAndOpenDatabase(FName, password, 4096, 8);
-  }
-  ~TBenchDatabase() {
-    Manager.CloseDatabase();
-    ::unlink(FName.c_str());
-  }
-
-  std::string FName;
-  TOrvDiskPageManager Manager;
-};
-
 void BM_AllocateAndFreePage(benchmark::State& state) {
-  TBenchDatabase database({});
+  TBenchDatabase database;
   TOrvDatabaseFreeSpaceManager& space = database.Manager.GetFreeSpaceManager();
   for (int i = 0; i < 1000; ++i) space.GetPage();  // a file of several extents
   for (auto _ : state) space.FreePage(space.GetPage());

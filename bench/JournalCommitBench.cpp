@@ -10,50 +10,36 @@
 //   cmake --build build/rel --target JournalCommitBench
 //   build/rel/JournalCommitBench
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "bench/BenchDatabase.h"
 #include "engine/file/OrvDiskPageManager.h"
-#include "engine/file/OrvRollbackJournal.h"
 
 namespace orv {
 namespace {
 
 constexpr int32_t kSession = 0;
 
-// A new database in the temporary folder with its journal, removed at the end.
-class TBenchDatabase {
-public:
-  explicit TBenchDatabase(bool useJournal) {
-    char pattern[] = "/tmp/orvbench-XXXXXX";
-    const int fd = ::mkstemp(pattern);
-    if (fd >= 0) ::close(fd);
-    FName = pattern;
-    Manager.CreateAndOpenDatabase(FName, {}, 4096, 8);
-    Manager.SetUseJournal(useJournal);
-  }
-  ~TBenchDatabase() {
-    Manager.CloseDatabase();
-    ::unlink(FName.c_str());
-    ::unlink(JournalFileName(FName).c_str());
-  }
-
-  std::string FName;
-  TOrvDiskPageManager Manager;
-};
-
 void CountPages(benchmark::State& state, int64_t pages) {
   state.SetItemsProcessed(state.iterations() * pages);
+}
+
+// 1, 10 and 1,000 pages, without and with the journal, in wall-clock time.
+void Sizes(benchmark::internal::Benchmark* bench) {
+  bench->ArgsProduct({{1, 10, 1000}, {0, 1}})
+      ->ArgNames({"pages", "journal"})
+      ->Unit(benchmark::kMicrosecond)
+      ->UseRealTime();
 }
 
 void BM_CommitChangedPages(benchmark::State& state) {
   const auto pages = static_cast<int32_t>(state.range(0));
   const bool useJournal = state.range(1) != 0;
-  TBenchDatabase database(useJournal);
+  TBenchDatabase database;
+  database.Manager.SetUseJournal(useJournal);
   std::vector<int32_t> numbers;
   for (int32_t i = 0; i < pages; ++i)
     numbers.push_back(TOrvPageGuard::Add(database.Manager, kSession, ptTableRecord)->GetPageNo());
@@ -69,16 +55,13 @@ void BM_CommitChangedPages(benchmark::State& state) {
   }
   CountPages(state, pages);
 }
-BENCHMARK(BM_CommitChangedPages)
-    ->ArgsProduct({{1, 10, 1000}, {0, 1}})
-    ->ArgNames({"pages", "journal"})
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+BENCHMARK(BM_CommitChangedPages)->Apply(Sizes);
 
 void BM_CommitAddedPages(benchmark::State& state) {
   const auto pages = static_cast<int32_t>(state.range(0));
   const bool useJournal = state.range(1) != 0;
-  TBenchDatabase database(useJournal);
+  TBenchDatabase database;
+  database.Manager.SetUseJournal(useJournal);
   for (auto _ : state) {
     for (int32_t i = 0; i < pages; ++i)
       TOrvPageGuard::Add(database.Manager, kSession, ptTableRecord)->GetPageData()[0] = 1;
@@ -86,12 +69,7 @@ void BM_CommitAddedPages(benchmark::State& state) {
   }
   CountPages(state, pages);
 }
-BENCHMARK(BM_CommitAddedPages)
-    ->ArgsProduct({{1, 10, 1000}, {0, 1}})
-    ->ArgNames({"pages", "journal"})
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Iterations(20);
+BENCHMARK(BM_CommitAddedPages)->Apply(Sizes)->Iterations(20);
 
 }  // namespace
 }  // namespace orv

@@ -57,14 +57,29 @@ struct TFigures {
   int CommittedLost = 0;    // a commit that had returned was missing, mixed or unreadable
   int SilentDamage = 0;     // ... in a file that opened without RepairNeeded
   int64_t PagesChecked = 0;
+  std::map<std::string, int> Kinds;  // what the check found wrong, by kind
   std::vector<std::string> Failures;
 
+  void Count(const std::string& failure) {
+    const auto has = [&](const char* text) { return failure.find(text) != std::string::npos; };
+    if (has("matching none") || has("does not hold version"))
+      ++Kinds["a committed state missing or mixed"];
+    else if (has("the header counts"))
+      ++Kinds["the header's State disagrees with the pages"];
+    else if (has("the file holds") || has("marked as being changed"))
+      ++Kinds["pages whole; the header marked, or the size wrong"];
+    else if (has("Native error"))
+      ++Kinds["an error reading the file"];
+    else
+      ++Kinds["pages whole; the maps wrong"];
+  }
   void Print(const char* title) const {
     std::printf("%s: %d crash points, %d crashed, %d journals left, %d commits under way found "
                 "whole, %d RepairNeeded, %d with committed pages lost or damaged maps (%d of "
                 "them opened without RepairNeeded), %lld pages checked\n",
                 title, Points, Crashed, JournalsLeft, InFlightKept, RepairNeeded, CommittedLost,
                 SilentDamage, static_cast<long long>(PagesChecked));
+    for (const auto& [kind, count] : Kinds) std::printf("  %s: %d\n", kind.c_str(), count);
   }
 };
 
@@ -169,17 +184,17 @@ protected:
     if (failure.empty()) return;
     if (failure != "RepairNeeded") {
       ++figures.CommittedLost;
+      figures.Count(failure);
       if (!repairNeeded) ++figures.SilentDamage;
     }
     if (useJournal) figures.Failures.push_back(where + ": " + failure);
   }
 
-  // Checks every stream and the header; then commits more pages through the maps and checks
+  // Checks every stream, then the header; then commits more pages through the maps and checks
   // that no page in use was handed out again.
   std::string CheckStreams(TOrvDiskPageManager& manager, int workload,
                            const std::vector<int>& reported, int inFlight, TFigures& figures) {
-    std::string reason = testing::CheckHeaderAndSize(manager, FFile);
-    if (!reason.empty()) return reason;
+    std::string reason;
     std::vector<const TPageModel*> found(kStreams);
     int32_t commits = 0;
     for (int s = 0; s < kStreams; ++s) {
@@ -196,6 +211,8 @@ protected:
     if (manager.GetDBHeader().State != FBaseState + commits)
       return "the header counts " + std::to_string(manager.GetDBHeader().State - FBaseState) +
              " commits, the pages show " + std::to_string(commits);
+    reason = testing::CheckHeaderAndSize(manager, FFile);
+    if (!reason.empty()) return reason;
     for (int i = 0; i < 16; ++i) TOrvPageGuard::Add(manager, 0, ptTableRecord);
     manager.ApplyChanges(0);
     for (int s = 0; s < kStreams; ++s)

@@ -592,7 +592,8 @@ void TOrvDiskPageManager::AttachJournal() {
   FDatabaseFile->SetChangeListener(FJournal.get());
 }
 
-void TOrvDiskPageManager::FinishJournal() noexcept {
+void TOrvDiskPageManager::DetachJournal() noexcept {
+  FDatabaseFile->SetChangeListener(nullptr);
   if (!FJournal) return;
   try {
     FJournal->Finish();
@@ -600,11 +601,6 @@ void TOrvDiskPageManager::FinishJournal() noexcept {
     // Not durable: the journal stays hot, and the file will be as at the last durable point.
     FJournal->Abandon();
   }
-}
-
-void TOrvDiskPageManager::DetachJournal() noexcept {
-  FinishJournal();
-  FDatabaseFile->SetChangeListener(nullptr);
 }
 
 void TOrvDiskPageManager::SetUseJournal(bool value) {

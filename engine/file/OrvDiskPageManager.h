@@ -214,9 +214,8 @@ private:
   bool RollBackHotJournal();
   // Makes the journal listen to the file, when journaling is on and the open file writable.
   void AttachJournal();
-  // Ends the journal under way (the file made durable, the journal ended), quietly: when that
-  // fails the journal stays hot.
-  void FinishJournal() noexcept;
+  // Stops the journal listening and ends the one under way (the file made durable, the journal
+  // ended), quietly: when that fails the journal stays hot.
   void DetachJournal() noexcept;
   // Saves what the session's commit will overwrite or free, at once.
   void SaveCommittedPages(TOrvRollbackJournal& journal, const TOrvSessionPageInfo& info);
