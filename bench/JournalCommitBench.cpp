@@ -21,7 +21,7 @@
 namespace orv {
 namespace {
 
-constexpr int32_t kSession = 0;
+constexpr int32_t kSession = TBenchDatabase::kSession;
 
 void CountPages(benchmark::State& state, int64_t pages) {
   state.SetItemsProcessed(state.iterations() * pages);
@@ -40,19 +40,8 @@ void BM_CommitChangedPages(benchmark::State& state) {
   const bool useJournal = state.range(1) != 0;
   TBenchDatabase database;
   database.Manager.SetUseJournal(useJournal);
-  std::vector<int32_t> numbers;
-  for (int32_t i = 0; i < pages; ++i)
-    numbers.push_back(TOrvPageGuard::Add(database.Manager, kSession, ptTableRecord)->GetPageNo());
-  database.Manager.ApplyChanges(kSession);
-  for (auto _ : state) {
-    for (const int32_t pageNo : numbers) {
-      TOrvPageGuard page =
-          TOrvPageGuard::Get(database.Manager, kSession, pageNo, ptTableRecord, false);
-      ++page->GetPageData()[0];
-      page->SetIsDirty(true);
-    }
-    database.Manager.ApplyChanges(kSession);
-  }
+  const std::vector<int32_t> numbers = database.AddCommitted(pages);
+  for (auto _ : state) database.CommitChanged(numbers);
   CountPages(state, pages);
 }
 BENCHMARK(BM_CommitChangedPages)->Apply(Sizes);
