@@ -345,6 +345,12 @@ void TFaultFileSystem::DeleteFile(const std::string& fileName) {
   FLogs.erase(found);
 }
 
+void TFaultFileSystem::FlushFolder(const std::string& folderName) {
+  std::lock_guard<std::recursive_mutex> lock(FLock);
+  Admit(TFileOp::Flush);
+  PosixFileSystem().FlushFolder(folderName);
+}
+
 void TFaultFileSystem::RenameFile(const std::string& oldName, const std::string& newName,
                                   bool replaceExisting) {
   std::lock_guard<std::recursive_mutex> lock(FLock);

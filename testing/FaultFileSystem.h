@@ -108,6 +108,8 @@ public:
   bool FileIsReadOnly(const std::string& fileName) override;
   bool SameFile(const std::string& first, const std::string& second) override;
   void DeleteFile(const std::string& fileName) override;
+  // Counted as a flush; entries are durable at once here, so it changes nothing a crash undoes.
+  void FlushFolder(const std::string& folderName) override;
   void RenameFile(const std::string& oldName, const std::string& newName,
                   bool replaceExisting) override;
   void CopyFile(const std::string& source, const std::string& target, bool failIfExists) override;
