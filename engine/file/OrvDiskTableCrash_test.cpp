@@ -1,5 +1,6 @@
 // Programs killed while they commit: a child process writes a stream of committed transactions into
-// a copy of a clean database file and dies at a seeded write; the file is then opened again. The
+// a copy of a clean database file and dies at a seeded write; the file is then opened again, and
+// its rollback journal must have put back any commit that was cut. The
 // suite runs a seeded slice of the trials; ORV_CRASH_TRIALS sets their number for a full campaign.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -168,7 +169,8 @@ TEST_F(DiskTableCrashTest, AKilledProgramLeavesAFileThatOpensAndKeepsWhatItCommi
     bool repairNeeded = false, readable = false, rowsWhole = false;
     std::vector<int32_t> keys;
     ASSERT_NO_THROW(ReadTrialFile(repairNeeded, readable, keys, rowsWhole));
-    EXPECT_EQ(repairNeeded, trial.Cut);
+    // The rollback journal puts back a cut commit before the file is read.
+    EXPECT_FALSE(repairNeeded);
     kills += trial.Killed;
     const int32_t committedRows =
         static_cast<int32_t>(trial.Committed.size()) * kRowsPerTransaction;
@@ -192,6 +194,8 @@ TEST_F(DiskTableCrashTest, AKilledProgramLeavesAFileThatOpensAndKeepsWhatItCommi
     else
       ++cutOther;
   }
+  EXPECT_EQ(cutUnreadable, 0);
+  EXPECT_EQ(cutOther, 0);
   // What a cut commit leaves behind, for the work on crash safety.
   std::cout << "trials " << TrialCount() << ", kills " << kills << ", cut commits " << cuts
             << ": unreadable " << cutUnreadable << ", reported rows only " << cutKeptReported
