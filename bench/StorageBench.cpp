@@ -45,6 +45,13 @@ struct TRow {
   std::string Note;
 };
 
+// The engine's ways of opening the file, the second argument of every case: shared with other
+// programs (as a session opens it by default), encrypted with Rijndael_128 (shared), or held
+// exclusively.
+constexpr int64_t kShared = 0;
+constexpr int64_t kEncrypted = 1;
+constexpr int64_t kExclusive = 2;
+
 constexpr int32_t kFirstDay = 738000;  // day numbers of the engine's dates, one row a day on
 
 TRow RowOf(int32_t i) {
@@ -75,9 +82,11 @@ private:
 
 class TEngineSide {
 public:
-  explicit TEngineSide(const std::string& fileName, const std::string& password = "") {
+  TEngineSide(const std::string& fileName, const benchmark::State& state) {
     InitializeEngineDatabases();
+    const std::string password = state.range(1) == kEncrypted ? "bench secret" : "";
     Prepare(FSession, fileName, password);
+    FSession.SetExclusive(state.range(1) == kExclusive);
     if (!std::filesystem::exists(fileName)) {
       TOrvLocalSession creator;
       Prepare(creator, fileName, password);
@@ -316,7 +325,8 @@ void FillSQLite(TSQLiteSide& sqlite, int32_t rows) {
 
 // A database holding the table T with rows rows, in a folder of its own.
 struct TEngineFilled {
-  TEngineFilled(int32_t rows, const std::string& password) : Engine(Scratch.File("db.orv"), password) {
+  TEngineFilled(int32_t rows, const benchmark::State& state)
+      : Engine(Scratch.File("db.orv"), state) {
     Engine.CreateTable("T");
     Engine.Open("T");
     FillEngine(Engine, rows);
@@ -334,10 +344,6 @@ struct TSQLiteFilled {
   TSQLiteSide SQLite;
 };
 
-std::string PasswordOf(const benchmark::State& state) {
-  return state.range(1) ? "bench secret" : "";
-}
-
 // --- The cases -------------------------------------------------------------------------------
 
 void Engine_BulkInsert(benchmark::State& state) {
@@ -346,7 +352,7 @@ void Engine_BulkInsert(benchmark::State& state) {
     state.PauseTiming();
     {
       TScratch scratch;
-      TEngineSide engine(scratch.File("db.orv"), PasswordOf(state));
+      TEngineSide engine(scratch.File("db.orv"), state);
       engine.CreateTable("T");
       engine.Open("T");
       state.ResumeTiming();
@@ -380,7 +386,7 @@ void Engine_InsertOneRowTransactions(benchmark::State& state) {
     state.PauseTiming();
     {
       TScratch scratch;
-      TEngineSide engine(scratch.File("db.orv"), PasswordOf(state));
+      TEngineSide engine(scratch.File("db.orv"), state);
       engine.CreateTable("T");
       engine.Open("T");
       state.ResumeTiming();
@@ -415,7 +421,7 @@ void SQLite_InsertOneRowTransactions(benchmark::State& state) {
 }
 
 void Engine_FullScanSum(benchmark::State& state) {
-  TEngineFilled filled(static_cast<int32_t>(state.range(0)), PasswordOf(state));
+  TEngineFilled filled(static_cast<int32_t>(state.range(0)), state);
   for (auto _ : state) {
     double sum = 0;
     filled.Engine.Walk("", [&] {
@@ -443,7 +449,7 @@ void Engine_Update10Percent(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     {
-      TEngineFilled filled(static_cast<int32_t>(state.range(0)), PasswordOf(state));
+      TEngineFilled filled(static_cast<int32_t>(state.range(0)), state);
       TEngineSide& engine = filled.Engine;
       state.ResumeTiming();
       engine.StartTransaction();
@@ -483,7 +489,7 @@ void Engine_Delete10Percent(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     {
-      TEngineFilled filled(static_cast<int32_t>(state.range(0)), PasswordOf(state));
+      TEngineFilled filled(static_cast<int32_t>(state.range(0)), state);
       TEngineSide& engine = filled.Engine;
       state.ResumeTiming();
       engine.StartTransaction();
@@ -528,7 +534,7 @@ void Engine_OpenToFirstRow(benchmark::State& state) {
   TScratch scratch;
   const std::string fileName = scratch.File("db.orv");
   {
-    TEngineSide engine(fileName, PasswordOf(state));
+    TEngineSide engine(fileName, state);
     for (int32_t t = 0; t < kOpenTables; ++t) {
       engine.CreateTable(TableName(t));
       engine.Open(TableName(t));
@@ -537,7 +543,7 @@ void Engine_OpenToFirstRow(benchmark::State& state) {
     }
   }
   for (auto _ : state) {
-    TEngineSide engine(fileName, PasswordOf(state));
+    TEngineSide engine(fileName, state);
     engine.Open("T");
     double amount = 0;
     engine.Walk("", [&] {
@@ -603,7 +609,7 @@ void Engine_PeakResidentOfInsert(benchmark::State& state) {
   for (auto _ : state) {
     kib = PeakResidentKiB([&] {
       TScratch scratch;
-      TEngineSide engine(scratch.File("db.orv"), PasswordOf(state));
+      TEngineSide engine(scratch.File("db.orv"), state);
       engine.CreateTable("T");
       engine.Open("T");
       FillEngine(engine, rows);
@@ -626,15 +632,15 @@ void SQLite_PeakResidentOfInsert(benchmark::State& state) {
   state.counters["peak_KiB"] = static_cast<double>(kib);
 }
 
-// Each case on both sides; the engine also on a file encrypted with Rijndael_128, reported apart
-// as <case>/<rows>/1 and set against SQLite's plain <case>/<rows>/0 (SQLite has no encryption).
+// Each case on both sides: the engine in its three ways of opening the file (<case>/<rows>/<way>),
+// each set against SQLite's plain <case>/<rows>/0 (SQLite has no encryption).
 #define STORAGE_CASE(name, ...)                                          \
   BENCHMARK(Engine_##name)                                               \
-      ->ArgsProduct({__VA_ARGS__, {0, 1}})                               \
+      ->ArgsProduct({__VA_ARGS__, {kShared, kEncrypted, kExclusive}})                               \
       ->Unit(benchmark::kMillisecond)                                    \
       ->UseRealTime();                                                   \
   BENCHMARK(SQLite_##name)                                               \
-      ->ArgsProduct({__VA_ARGS__, {0}})                                  \
+      ->ArgsProduct({__VA_ARGS__, {kShared}})                                  \
       ->Unit(benchmark::kMillisecond)                                    \
       ->UseRealTime()
 
