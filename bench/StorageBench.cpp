@@ -82,11 +82,13 @@ private:
 
 class TEngineSide {
 public:
-  TEngineSide(const std::string& fileName, const benchmark::State& state) {
+  TEngineSide(const std::string& fileName, const benchmark::State& state)
+      : TEngineSide(fileName, state.range(1) == kEncrypted ? "bench secret" : "",
+                    state.range(1) == kExclusive) {}
+  TEngineSide(const std::string& fileName, const std::string& password, bool exclusive) {
     InitializeEngineDatabases();
-    const std::string password = state.range(1) == kEncrypted ? "bench secret" : "";
     Prepare(FSession, fileName, password);
-    FSession.SetExclusive(state.range(1) == kExclusive);
+    FSession.SetExclusive(exclusive);
     if (!std::filesystem::exists(fileName)) {
       TOrvLocalSession creator;
       Prepare(creator, fileName, password);
@@ -323,13 +325,20 @@ void FillSQLite(TSQLiteSide& sqlite, int32_t rows) {
   sqlite.Exec("COMMIT");
 }
 
-// A database holding the table T with rows rows, in a folder of its own.
+// A database holding the table T with rows rows, in a folder of its own, open in the case's way.
+// It is filled with the file held exclusively, the quickest way, and then opened afresh.
 struct TEngineFilled {
   TEngineFilled(int32_t rows, const benchmark::State& state)
-      : Engine(Scratch.File("db.orv"), state) {
-    Engine.CreateTable("T");
+      : Engine(Filled(Scratch.File("db.orv"), rows, state), state) {
     Engine.Open("T");
-    FillEngine(Engine, rows);
+  }
+  static std::string Filled(const std::string& fileName, int32_t rows,
+                            const benchmark::State& state) {
+    TEngineSide filler(fileName, state.range(1) == kEncrypted ? "bench secret" : "", true);
+    filler.CreateTable("T");
+    filler.Open("T");
+    FillEngine(filler, rows);
+    return fileName;
   }
   TScratch Scratch;
   TEngineSide Engine;
