@@ -381,8 +381,8 @@ bool TOrvDiskPageManager::InternalReadPage(TOrvPage& page) {
     const TOrvDiskPageHeader header = page.GetPageHeader();
     const bool decrypted =
         header.Cipherype <= kLastCryptoAlgorithm &&
-        DecryptBuffer(static_cast<TOrvCryptoAlgorithm>(header.Cipherype), page.GetPageData(),
-                      page.GetPageDataSize(), FPassword.Password);
+        FPageCipher.Decrypt(static_cast<TOrvCryptoAlgorithm>(header.Cipherype),
+                            page.GetPageData(), page.GetPageDataSize(), FPassword.Password);
     if (!GetIgnoreCRCErrors() &&
         (!decrypted || UpdateCRC32(0, page.GetPageData(), page.GetPageDataSize()) != header.CRC32))
       throw EOrvException(30446, "Decrypt page error. Check CRC failed. PageNo: %d",
@@ -407,8 +407,8 @@ void TOrvDiskPageManager::InternalWritePage(TOrvPage& page) {
   page.SetPageHeader(header);
   TOrvMemoryBlock image(GetPageSize());
   std::memcpy(image.Get(), page.GetPageBuffer(), GetPageSize());
-  if (!EncryptBuffer(FPassword.CryptoAlgorithm, image.Get() + GetPageHeaderSize(),
-                     GetPageDataSize(), FPassword.Password))
+  if (!FPageCipher.Encrypt(FPassword.CryptoAlgorithm, image.Get() + GetPageHeaderSize(),
+                          GetPageDataSize(), FPassword.Password))
     throw EOrvException(20403, "Cannot encrypt page. PageNo: %d", {page.GetPageNo()});
   FDatabaseFile->WriteBuffer(image.Get(), GetPageSize(), offset, 10469);
 }

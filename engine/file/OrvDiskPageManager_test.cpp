@@ -331,9 +331,15 @@ TEST_F(DiskPageManagerTest, APageMarkedPlainStaysPlainOnDiskAndInTheCache) {
 
 TEST_F(DiskPageManagerTest, AFailedEncryptionWritesNothing) {
   const TOrvPassword password{AnsiString("segreto"), craRijndael_256};
-  auto manager = Create(password);
-  const int32_t pageNo = AddAndCommit(*manager, kMarker);
+  int32_t pageNo = 0;
+  {
+    auto creator = Create(password);
+    pageNo = AddAndCommit(*creator, kMarker);
+  }
   const TBytes before = ReadFileBytes(FFileName);
+  // Freshly opened, the manager has coded no page yet: its first write keys the cipher.
+  TOpened opened = Open(password);
+  TOrvDiskPageManager* manager = opened.Manager.get();
   TOrvPage page(*manager);
   page.SetPageNo(pageNo);
   page.AllocPageBuffer();
