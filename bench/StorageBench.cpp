@@ -355,82 +355,65 @@ struct TSQLiteFilled {
 
 // --- The cases -------------------------------------------------------------------------------
 
-void Engine_BulkInsert(benchmark::State& state) {
-  const int32_t rows = static_cast<int32_t>(state.range(0));
+int32_t RowsOf(const benchmark::State& state) { return static_cast<int32_t>(state.range(0)); }
+
+// Each round times work on a fixture made afresh, untimed, by make.
+template <typename Make, typename Work>
+void TimeOnFresh(benchmark::State& state, Make&& make, Work&& work) {
   for (auto _ : state) {
     state.PauseTiming();
     {
-      TScratch scratch;
-      TEngineSide engine(scratch.File("db.orv"), state);
-      engine.CreateTable("T");
-      engine.Open("T");
+      auto fixture = make();
       state.ResumeTiming();
-      FillEngine(engine, rows);
+      work(*fixture);
       state.PauseTiming();
     }
     state.ResumeTiming();
   }
 }
 
+auto EngineTable(const benchmark::State& state, int32_t rows) {
+  return [&state, rows] { return std::make_unique<TEngineFilled>(rows, state); };
+}
+
+auto SQLiteTable(int32_t rows) {
+  return [rows] { return std::make_unique<TSQLiteFilled>(rows); };
+}
+
+void Engine_BulkInsert(benchmark::State& state) {
+  TimeOnFresh(state, EngineTable(state, 0),
+              [&](TEngineFilled& table) { FillEngine(table.Engine, RowsOf(state)); });
+}
+
 void SQLite_BulkInsert(benchmark::State& state) {
-  const int32_t rows = static_cast<int32_t>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      TScratch scratch;
-      TSQLiteSide sqlite(scratch.File("db.sqlite"));
-      sqlite.CreateTable("T");
-      state.ResumeTiming();
-      FillSQLite(sqlite, rows);
-      state.PauseTiming();
-    }
-    state.ResumeTiming();
-  }
+  TimeOnFresh(state, SQLiteTable(0),
+              [&](TSQLiteFilled& table) { FillSQLite(table.SQLite, RowsOf(state)); });
 }
 
 constexpr int32_t kSmallTransactions = 1000;
 
 void Engine_InsertOneRowTransactions(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      TScratch scratch;
-      TEngineSide engine(scratch.File("db.orv"), state);
-      engine.CreateTable("T");
-      engine.Open("T");
-      state.ResumeTiming();
-      for (int32_t i = 1; i <= kSmallTransactions; ++i) {
-        engine.StartTransaction();
-        engine.Insert(RowOf(i));
-        engine.Commit();
-      }
-      state.PauseTiming();
+  TimeOnFresh(state, EngineTable(state, 0), [](TEngineFilled& table) {
+    for (int32_t i = 1; i <= kSmallTransactions; ++i) {
+      table.Engine.StartTransaction();
+      table.Engine.Insert(RowOf(i));
+      table.Engine.Commit();
     }
-    state.ResumeTiming();
-  }
+  });
 }
 
 void SQLite_InsertOneRowTransactions(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      TScratch scratch;
-      TSQLiteSide sqlite(scratch.File("db.sqlite"));
-      sqlite.CreateTable("T");
-      state.ResumeTiming();
-      for (int32_t i = 1; i <= kSmallTransactions; ++i) {
-        sqlite.Exec("BEGIN");
-        sqlite.Insert(RowOf(i));
-        sqlite.Exec("COMMIT");
-      }
-      state.PauseTiming();
+  TimeOnFresh(state, SQLiteTable(0), [](TSQLiteFilled& table) {
+    for (int32_t i = 1; i <= kSmallTransactions; ++i) {
+      table.SQLite.Exec("BEGIN");
+      table.SQLite.Insert(RowOf(i));
+      table.SQLite.Exec("COMMIT");
     }
-    state.ResumeTiming();
-  }
+  });
 }
 
 void Engine_FullScanSum(benchmark::State& state) {
-  TEngineFilled filled(static_cast<int32_t>(state.range(0)), state);
+  TEngineFilled filled(RowsOf(state), state);
   for (auto _ : state) {
     double sum = 0;
     filled.Engine.Walk("", [&] {
@@ -442,7 +425,7 @@ void Engine_FullScanSum(benchmark::State& state) {
 }
 
 void SQLite_FullScanSum(benchmark::State& state) {
-  TSQLiteFilled filled(static_cast<int32_t>(state.range(0)));
+  TSQLiteFilled filled(RowsOf(state));
   TStatement scan(filled.SQLite.Db(), "SELECT AMOUNT FROM T");
   for (auto _ : state) {
     double sum = 0;
@@ -452,85 +435,51 @@ void SQLite_FullScanSum(benchmark::State& state) {
   }
 }
 
-// Every tenth row by ID gets a new amount, in one transaction; the table is filled afresh for
-// each round.
-void Engine_Update10Percent(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      TEngineFilled filled(static_cast<int32_t>(state.range(0)), state);
-      TEngineSide& engine = filled.Engine;
-      state.ResumeTiming();
-      engine.StartTransaction();
-      engine.Walk("PK_ID", [&] {
-        if (engine.Id() % 10 == 0) engine.UpdateAmount(1.25);
-        return true;
-      });
-      engine.Commit();
-      state.PauseTiming();
+// Every tenth row by ID is changed, in one transaction, on a table filled afresh for each round:
+// the engine walks the primary index and changes each row whose ID is a multiple of 10.
+template <typename Change>
+void EngineEveryTenthRow(benchmark::State& state, Change&& change) {
+  TimeOnFresh(state, EngineTable(state, RowsOf(state)), [&](TEngineFilled& table) {
+    TEngineSide& engine = table.Engine;
+    engine.StartTransaction();
+    engine.Walk("PK_ID", [&] {
+      if (engine.Id() % 10 == 0) change(engine);
+      return true;
+    });
+    engine.Commit();
+  });
+}
+
+// SQLite runs the statement once per ID, the ID bound to its last parameter.
+void SQLiteEveryTenthRow(benchmark::State& state, const char* sql) {
+  const int32_t rows = RowsOf(state);
+  TimeOnFresh(state, SQLiteTable(rows), [&](TSQLiteFilled& table) {
+    TStatement statement(table.SQLite.Db(), sql);
+    const int last = sqlite3_bind_parameter_count(*statement);
+    table.SQLite.Exec("BEGIN");
+    for (int32_t id = 10; id <= rows; id += 10) {
+      if (last > 1) sqlite3_bind_double(*statement, 1, 1.25);
+      sqlite3_bind_int(*statement, last, id);
+      statement.Run();
     }
-    state.ResumeTiming();
-  }
+    table.SQLite.Exec("COMMIT");
+  });
+}
+
+void Engine_Update10Percent(benchmark::State& state) {
+  EngineEveryTenthRow(state, [](TEngineSide& engine) { engine.UpdateAmount(1.25); });
 }
 
 void SQLite_Update10Percent(benchmark::State& state) {
-  const int32_t rows = static_cast<int32_t>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      TSQLiteFilled filled(rows);
-      TStatement update(filled.SQLite.Db(), "UPDATE T SET AMOUNT = ? WHERE ID = ?");
-      state.ResumeTiming();
-      filled.SQLite.Exec("BEGIN");
-      for (int32_t id = 10; id <= rows; id += 10) {
-        sqlite3_bind_double(*update, 1, 1.25);
-        sqlite3_bind_int(*update, 2, id);
-        update.Run();
-      }
-      filled.SQLite.Exec("COMMIT");
-      state.PauseTiming();
-    }
-    state.ResumeTiming();
-  }
+  SQLiteEveryTenthRow(state, "UPDATE T SET AMOUNT = ? WHERE ID = ?");
 }
 
 void Engine_Delete10Percent(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      TEngineFilled filled(static_cast<int32_t>(state.range(0)), state);
-      TEngineSide& engine = filled.Engine;
-      state.ResumeTiming();
-      engine.StartTransaction();
-      engine.Walk("PK_ID", [&] {
-        if (engine.Id() % 10 == 0) engine.DeleteCurrent();
-        return true;
-      });
-      engine.Commit();
-      state.PauseTiming();
-    }
-    state.ResumeTiming();
-  }
+  EngineEveryTenthRow(state, [](TEngineSide& engine) { engine.DeleteCurrent(); });
 }
 
 void SQLite_Delete10Percent(benchmark::State& state) {
-  const int32_t rows = static_cast<int32_t>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    {
-      TSQLiteFilled filled(rows);
-      TStatement erase(filled.SQLite.Db(), "DELETE FROM T WHERE ID = ?");
-      state.ResumeTiming();
-      filled.SQLite.Exec("BEGIN");
-      for (int32_t id = 10; id <= rows; id += 10) {
-        sqlite3_bind_int(*erase, 1, id);
-        erase.Run();
-      }
-      filled.SQLite.Exec("COMMIT");
-      state.PauseTiming();
-    }
-    state.ResumeTiming();
-  }
+  SQLiteEveryTenthRow(state, "DELETE FROM T WHERE ID = ?");
 }
 
 // Opening a closed database of 21 tables of 100 rows each, to the first row of the last table.
@@ -612,33 +561,22 @@ long PeakResidentKiB(Insert&& insert) {
   return usage.ru_maxrss;
 }
 
-void Engine_PeakResidentOfInsert(benchmark::State& state) {
-  const int32_t rows = static_cast<int32_t>(state.range(0));
+// Reports the peak resident size of a child process that fills a table made by make.
+template <typename Make, typename Fill>
+void PeakResidentCase(benchmark::State& state, Make&& make, Fill&& fill) {
   long kib = 0;
-  for (auto _ : state) {
-    kib = PeakResidentKiB([&] {
-      TScratch scratch;
-      TEngineSide engine(scratch.File("db.orv"), state);
-      engine.CreateTable("T");
-      engine.Open("T");
-      FillEngine(engine, rows);
-    });
-  }
+  for (auto _ : state) kib = PeakResidentKiB([&] { fill(*make()); });
   state.counters["peak_KiB"] = static_cast<double>(kib);
 }
 
+void Engine_PeakResidentOfInsert(benchmark::State& state) {
+  PeakResidentCase(state, EngineTable(state, 0),
+                   [&](TEngineFilled& table) { FillEngine(table.Engine, RowsOf(state)); });
+}
+
 void SQLite_PeakResidentOfInsert(benchmark::State& state) {
-  const int32_t rows = static_cast<int32_t>(state.range(0));
-  long kib = 0;
-  for (auto _ : state) {
-    kib = PeakResidentKiB([&] {
-      TScratch scratch;
-      TSQLiteSide sqlite(scratch.File("db.sqlite"));
-      sqlite.CreateTable("T");
-      FillSQLite(sqlite, rows);
-    });
-  }
-  state.counters["peak_KiB"] = static_cast<double>(kib);
+  PeakResidentCase(state, SQLiteTable(0),
+                   [&](TSQLiteFilled& table) { FillSQLite(table.SQLite, RowsOf(state)); });
 }
 
 // Each case on both sides: the engine in its three ways of opening the file (<case>/<rows>/<way>),
@@ -665,9 +603,13 @@ BENCHMARK(SQLite_PeakResidentOfInsert)->Args({100000, 0})->Iterations(1)->Unit(b
 // --- The ratios --------------------------------------------------------------------------------
 
 // Prints the console report and keeps each case's time (the median where there are
-// repetitions) to print engine / SQLite per case at the end.
+// repetitions; the peak resident size in KiB for the memory cases) to print engine / SQLite per
+// case at the end.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
+  // Colours only on a terminal.
+  TRatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& reports) override {
     ConsoleReporter::ReportRuns(reports);
     for (const Run& run : reports) {
@@ -675,7 +617,9 @@ public:
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.run_type == Run::RT_Aggregate && !median) continue;
       const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-      const double time = run.GetAdjustedRealTime();
+      // The memory cases compare their peak resident sizes, the others their times.
+      const auto peak = run.counters.find("peak_KiB");
+      const double time = peak != run.counters.end() ? peak->second.value : run.GetAdjustedRealTime();
       if (median || !FTimes.count(name)) FTimes[name] = time;
     }
   }
