@@ -367,15 +367,16 @@ bool TOrvDiskPageManager::InternalReadPage(TOrvPage& page) {
   if (!page.GetPageBuffer()) page.AllocPageBuffer();
   page.ClearPageBuffer();
   const int64_t offset = GetPageOffset(page.GetPageNo());
-  // A page the file does not wholly hold cannot be read; its bytes would be zeros or, without
-  // the clearing above, what the buffer held before.
+  // A page the file does not wholly hold cannot be read: the bytes that were there are cleared
+  // again, so that it holds zeros as a page never read does.
   bool read = false;
   try {
-    read = offset + GetPageSize() <= FDatabaseFile->GetSize() &&
-           FDatabaseFile->ReadBuffer(page.GetPageBuffer(), GetPageSize(), offset);
+    read = FDatabaseFile->ReadAvailable(page.GetPageBuffer(), GetPageSize(), offset) ==
+           GetPageSize();
   } catch (const EOrvException&) {
   }
   if (!read) {
+    page.ClearPageBuffer();
     page.SetHeaderState(kUnknownPageState);
   } else if (IsPageEncrypted(page)) {
     const TOrvDiskPageHeader header = page.GetPageHeader();

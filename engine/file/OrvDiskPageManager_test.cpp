@@ -396,6 +396,25 @@ TEST_F(DiskPageManagerTest, DirectAccessAndMapPagesAreGuarded) {
   EXPECT_EQ(manager->GetSharedPages().Find(6), nullptr);
 }
 
+// A page the file holds only in part is not read: the bytes that are there do not stay in the
+// buffer, which holds zeros as for a page past the end.
+TEST_F(DiskPageManagerTest, APageCutByTheFilesEndIsNotReadAndLeavesZeros) {
+  int32_t pageNo = 0;
+  {
+    auto manager = Create();
+    pageNo = AddAndCommit(*manager, kMarker);
+  }
+  std::filesystem::resize_file(FFileName, kFirstPage + int64_t{pageNo} * 4096 + 100);
+  TOpened opened = Open();
+  TOrvPage page(*opened.Manager);
+  page.SetPageNo(pageNo);
+  page.AllocPageBuffer();
+  std::memset(page.GetPageBuffer(), 0x5A, 4096);
+  EXPECT_FALSE(opened.Manager->InternalReadPage(page));
+  const TBytes data(page.GetPageData(), page.GetPageData() + 4056);
+  EXPECT_EQ(data, TBytes(4056, 0));
+}
+
 TEST_F(DiskPageManagerTest, ObjectIdsCountInTheFileAndReadOnlyOpenersWriteNothing) {
   {
     auto manager = Create();
