@@ -542,18 +542,33 @@ void SQLite_OpenToFirstRow(benchmark::State& state) {
   }
 }
 
-// Peak resident size of a process that inserts rows rows in one transaction, in KiB; the
-// insert runs in a child of its own so that neither side's memory counts for the other.
-template <typename Insert>
-long PeakResidentKiB(Insert&& insert) {
+// The memory cases: a fresh process of this program (started with kInsertForPeak, the side and
+// the row count) inserts the rows in one transaction into a new table, the file shared; its peak
+// resident size in KiB is reported. A process of its own, started afresh, counts neither the
+// other side's memory nor what this process holds.
+constexpr const char* kInsertForPeak = "--insert-for-peak";
+
+int InsertForPeak(const std::string& side, int32_t rows) {
+  TScratch scratch;
+  if (side == "engine") {
+    TEngineSide engine(scratch.File("db.orv"), "", false);
+    engine.CreateTable("T");
+    engine.Open("T");
+    FillEngine(engine, rows);
+  } else {
+    TSQLiteSide sqlite(scratch.File("db.sqlite"));
+    sqlite.CreateTable("T");
+    FillSQLite(sqlite, rows);
+  }
+  return 0;
+}
+
+long PeakResidentKiB(const char* side, int32_t rows) {
+  const std::string count = std::to_string(rows);
   const pid_t child = ::fork();
   if (child == 0) {
-    try {
-      insert();
-    } catch (...) {
-      ::_exit(1);
-    }
-    ::_exit(0);
+    ::execl("/proc/self/exe", "StorageBench", kInsertForPeak, side, count.c_str(), nullptr);
+    ::_exit(127);
   }
   int status = 0;
   rusage usage{};
@@ -561,23 +576,16 @@ long PeakResidentKiB(Insert&& insert) {
   return usage.ru_maxrss;
 }
 
-// Reports the peak resident size of a child process that fills a table made by make.
-template <typename Make, typename Fill>
-void PeakResidentCase(benchmark::State& state, Make&& make, Fill&& fill) {
+void PeakResidentCase(benchmark::State& state, const char* side) {
   long kib = 0;
-  for (auto _ : state) kib = PeakResidentKiB([&] { fill(*make()); });
+  for (auto _ : state) kib = PeakResidentKiB(side, RowsOf(state));
+  if (kib < 0) state.SkipWithError("the inserting process failed");
   state.counters["peak_KiB"] = static_cast<double>(kib);
 }
 
-void Engine_PeakResidentOfInsert(benchmark::State& state) {
-  PeakResidentCase(state, EngineTable(state, 0),
-                   [&](TEngineFilled& table) { FillEngine(table.Engine, RowsOf(state)); });
-}
+void Engine_PeakResidentOfInsert(benchmark::State& state) { PeakResidentCase(state, "engine"); }
 
-void SQLite_PeakResidentOfInsert(benchmark::State& state) {
-  PeakResidentCase(state, SQLiteTable(0),
-                   [&](TSQLiteFilled& table) { FillSQLite(table.SQLite, RowsOf(state)); });
-}
+void SQLite_PeakResidentOfInsert(benchmark::State& state) { PeakResidentCase(state, "sqlite"); }
 
 // Each case on both sides: the engine in its three ways of opening the file (<case>/<rows>/<way>),
 // each set against SQLite's plain <case>/<rows>/0 (SQLite has no encryption).
@@ -644,6 +652,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == kInsertForPeak)
+    return InsertForPeak(argv[2], static_cast<int32_t>(std::stol(argv[3])));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TRatioReporter reporter;
