@@ -157,6 +157,14 @@ public:
   virtual int64_t GetBitmapRecNoByRecordID(const TOrvPageItemID& recordID);
   virtual TOrvPageItemID GetRecordIDByBitmapRecNo(int64_t bitmapRecNo);
 
+  // --- Search, scans and restricted views (OrvTableSearch.cpp, OrvConditionScan.cpp,
+  // OrvTableBitmap.cpp) ---
+  // The bit number of a position in index indexID (its key path, in base GetMaxEntriesPerPage +
+  // 1), and back.
+  int64_t GetBitmapRecNoByIndexPosition(int32_t indexID, const TOrvIndexPosition& indexPosition);
+  void SetIndexPositionByBitmapRecNo(int32_t indexID, TOrvIndexPosition& indexPosition,
+                                     int64_t bitmapRecNo);
+
   // --- BLOBs ---
   // Releases BLOB data cached in a record buffer; nothing at base level.
   virtual void ClearBlobsCacheInRecordBuffer(void* recordBuffer);
