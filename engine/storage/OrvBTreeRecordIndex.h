@@ -33,7 +33,7 @@ public:
   bool Direction = true;
   bool Started = false;
   std::unique_ptr<TOrvKeyPath> EndPosition;
-  TOrvKeyPath CurrentPosition;
+  TOrvBTreeIndexPosition CurrentPosition;
 };
 
 class TOrvBTreeRecordIndex : public TOrvIndex {
@@ -114,6 +114,10 @@ public:
                   TOrvScanSearchCondition& startScanCondition,
                   TOrvScanSearchCondition* endScanCondition, void* recordBuffer,
                   TOrvPageItemID& recordID, TOrvIndexSearchInfo& searchInfo) override;
+  // The bytes of one leaf entry: short key and record id.
+  int32_t GetLeafEntrySize() const {
+    return FKeyRef->GetShortKeySize() + FKeyRef->GetReferenceSize();
+  }
   int32_t CompareConditions(TOrvSearchCondition condition1,
                             TOrvSearchCondition condition2) override;
   // The entries between the first satisfying the lower bound and the last satisfying the upper

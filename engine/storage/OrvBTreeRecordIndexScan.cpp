@@ -65,7 +65,7 @@ bool TOrvBTreeRecordIndex::FindStartPosition(int32_t sessionID, bool restart, bo
                                              const TOrvScanSearchCondition& startScanCondition,
                                              void* recordBuffer, const TOrvPageItemID& recordID,
                                              TOrvBTreeSearchInfo& info, bool& atStart) {
-  TOrvKeyPath& current = info.CurrentPosition;
+  TOrvKeyPath& current = info.CurrentPosition.Path;
   if (!FindByScanCondition(sessionID, startScanCondition, startScanCondition.PartialCompare,
                            goForward, current)) {
     return false;
@@ -93,7 +93,7 @@ bool TOrvBTreeRecordIndex::FindRecord(int32_t sessionID, bool restart, bool goFo
   if (restart && info.Started) throw EOrvException(20078, "Index error: invalid params");
   bool atStart = false;
   if (!info.Started) {
-    info.CurrentPosition.Clear();
+    info.CurrentPosition.Path.Clear();
     info.EndPosition.reset();
     if (!FindStartPosition(sessionID, restart, goForward, startScanCondition, recordBuffer,
                            recordID, info, atStart)) {
@@ -107,12 +107,12 @@ bool TOrvBTreeRecordIndex::FindRecord(int32_t sessionID, bool restart, bool goFo
     }
     info.EndPosition = std::move(endPosition);
   }
-  if (!atStart && !Step(sessionID, info.CurrentPosition, goForward)) return false;
+  if (!atStart && !Step(sessionID, info.CurrentPosition.Path, goForward)) return false;
   if (info.EndPosition) {
-    const int order = info.CurrentPosition.Compare(*info.EndPosition);
+    const int order = info.CurrentPosition.Path.Compare(*info.EndPosition);
     if (goForward ? order > 0 : order < 0) return false;
   }
-  recordID = ReferenceAt(sessionID, info.CurrentPosition);
+  recordID = ReferenceAt(sessionID, info.CurrentPosition.Path);
   if (!info.Started) {
     info.Direction = goForward;
     info.Started = true;

@@ -1,7 +1,9 @@
 // The table data's upkeep of record bitmaps: bit numbers of index positions, and resetting,
 // refreshing and rebuilding a cursor's bitmap.
 #include "engine/storage/OrvBTreeRecordIndex.h"
+#include "engine/storage/OrvCursor.h"
 #include "engine/storage/OrvIndexManager.h"
+#include "engine/storage/OrvRecordBitmap.h"
 #include "engine/storage/OrvTableData.h"
 
 namespace orv {
@@ -13,6 +15,57 @@ const TOrvKeyPath& PathOf(const TOrvIndexPosition& position) {
 }
 
 }  // namespace
+
+bool TOrvTableData::ResetRecordBitmap(TOrvRecordBitmap& bitmap, int32_t indexID) {
+  bitmap.Clear();
+  bitmap.SetTableState(FRecordManager->GetTableState());
+  bitmap.SetIndexBased(indexID != -1);
+  return bitmap.GetIndexBased();
+}
+
+void TOrvTableData::RefreshRecordBitmap(TOrvCursor& cursor) {
+  TOrvRecordBitmap* bitmap = cursor.GetRecordBitmap();
+  if (!bitmap) return;
+  const bool stale = bitmap->GetActive() ? bitmap->GetOutdated() : cursor.IsViewRestricted();
+  if (stale) RebuildRecordBitmap(cursor);
+}
+
+void TOrvTableData::RebuildRecordBitmap(TOrvCursor& cursor) {
+  TOrvTableDataLock lock(*this);
+  TOrvRecordBitmap* bitmap = cursor.GetRecordBitmap();
+  if (!bitmap) return;
+  bitmap->Clear();
+  bitmap->SetSize(GetRecordBitmapSize(cursor.GetSessionID()));
+  if (FRecordManager->GetRecordCount() == 0) return;
+  // The search runs from before the first record; the cursor keeps its place.
+  void* saved = cursor.SavePosition();
+  cursor.FirstPosition = true;
+  cursor.LastPosition = false;
+  try {
+    SearchRecords(cursor, nullptr, nullptr, true, true, nullptr, bitmap, true);
+  } catch (...) {
+    cursor.RestorePosition(saved);
+    cursor.FreePosition(saved);
+    throw;
+  }
+  cursor.RestorePosition(saved);
+  cursor.FreePosition(saved);
+}
+
+bool TOrvTableData::GetRecordIndexPosition(int32_t sessionID, int32_t indexID,
+                                           TOrvIndexPosition& indexPosition,
+                                           const TOrvPageItemID& recordID) {
+  TOrvMemoryBlock record(GetCheckedRecordBufferSize(), true);
+  if (!ReadStoredRecord(sessionID, recordID, record.Get())) return false;
+  return FIndexManager->OpenIndex(indexID).GetIndexPosition(sessionID, recordID, record.Get(),
+                                                            indexPosition);
+}
+
+void TOrvTableData::GetRecordIDByIndexPosition(int32_t sessionID, int32_t indexID,
+                                               TOrvPageItemID& recordID,
+                                               const TOrvIndexPosition& indexPosition) {
+  FIndexManager->OpenIndex(indexID).GetRecordIDByIndexPosition(sessionID, indexPosition, recordID);
+}
 
 int64_t TOrvTableData::GetBitmapRecNoByIndexPosition(int32_t indexID,
                                                      const TOrvIndexPosition& indexPosition) {
