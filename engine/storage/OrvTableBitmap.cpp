@@ -4,6 +4,7 @@
 #include "engine/storage/OrvCursor.h"
 #include "engine/storage/OrvIndexManager.h"
 #include "engine/storage/OrvRecordBitmap.h"
+#include "engine/storage/OrvSavedPosition.h"
 #include "engine/storage/OrvTableData.h"
 
 namespace orv {
@@ -38,18 +39,10 @@ void TOrvTableData::RebuildRecordBitmap(TOrvCursor& cursor) {
   bitmap->SetSize(GetRecordBitmapSize(cursor.GetSessionID()));
   if (FRecordManager->GetRecordCount() == 0) return;
   // The search runs from before the first record; the cursor keeps its place.
-  void* saved = cursor.SavePosition();
+  TOrvSavedPosition saved(cursor);
   cursor.FirstPosition = true;
   cursor.LastPosition = false;
-  try {
-    SearchRecords(cursor, nullptr, nullptr, true, true, nullptr, bitmap, true);
-  } catch (...) {
-    cursor.RestorePosition(saved);
-    cursor.FreePosition(saved);
-    throw;
-  }
-  cursor.RestorePosition(saved);
-  cursor.FreePosition(saved);
+  SearchRecords(cursor, nullptr, nullptr, true, true, nullptr, bitmap, true);
 }
 
 bool TOrvTableData::GetRecordIndexPosition(int32_t sessionID, int32_t indexID,

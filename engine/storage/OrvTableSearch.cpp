@@ -18,19 +18,25 @@ namespace orv {
 
 namespace {
 
-// The cursor's position (flags and current record) saved for a search that may move it; freed
-// when the search ends.
-class TSavedPosition {
-public:
-  explicit TSavedPosition(TOrvCursor& cursor) : FCursor(cursor), FPosition(cursor.SavePosition()) {}
-  ~TSavedPosition() { FCursor.FreePosition(FPosition); }
-  TSavedPosition(const TSavedPosition&) = delete;
-  TSavedPosition& operator=(const TSavedPosition&) = delete;
-  void Restore() { FCursor.RestorePosition(FPosition); }
-
-private:
-  TOrvCursor& FCursor;
-  void* FPosition;
+// Where a cursor stands: put back when a search that moved it fails.
+struct TCursorPlace {
+  explicit TCursorPlace(const TOrvCursor& cursor)
+      : RecordID(cursor.CurrentRecordID),
+        FirstPosition(cursor.FirstPosition),
+        LastPosition(cursor.LastPosition) {}
+  void MoveTo(TOrvCursor& cursor, const TOrvPageItemID& recordID) const {
+    cursor.CurrentRecordID = recordID;
+    cursor.FirstPosition = false;
+    cursor.LastPosition = false;
+  }
+  void Restore(TOrvCursor& cursor) const {
+    cursor.CurrentRecordID = RecordID;
+    cursor.FirstPosition = FirstPosition;
+    cursor.LastPosition = LastPosition;
+  }
+  TOrvPageItemID RecordID;
+  bool FirstPosition;
+  bool LastPosition;
 };
 
 // An index condition on the cursor's view index over a buffer of the cursor's, not copied.
@@ -294,50 +300,38 @@ double TOrvTableData::FullScanCost(const TOrvScanRequest& request) {
          PageDataSize(FPageManager);
 }
 
+// The search itself never moves the cursor; only reading the record found may fail after the
+// move, and the cursor then goes back.
 bool TOrvTableData::Locate(TOrvCursor& cursor, TOrvBaseExpression* searchExpression) {
   if (!searchExpression) throw EOrvException(10272, "Nil pointer occured");
   TOrvTableDataLock lock(*this);
-  TSavedPosition saved(cursor);
+  const TCursorPlace place(cursor);
+  TOrvPageItemID found;
+  if (!SearchRecords(cursor, searchExpression, nullptr, true, true, &found, nullptr, false)) {
+    return false;
+  }
+  place.MoveTo(cursor, found);
   try {
-    TOrvPageItemID found;
-    if (SearchRecords(cursor, searchExpression, nullptr, true, true, &found, nullptr, false)) {
-      cursor.FirstPosition = false;
-      cursor.LastPosition = false;
-      cursor.CurrentRecordID = found;
-      GetRecordBuffer(cursor, grmCurrent);
-      return true;
-    }
+    GetRecordBuffer(cursor, grmCurrent);
   } catch (...) {
-    saved.Restore();
+    place.Restore(cursor);
     throw;
   }
-  saved.Restore();
-  return false;
+  return true;
 }
 
 bool TOrvTableData::FindKey(TOrvCursor& cursor, TOrvSearchCondition searchCondition) {
   TOrvTableDataLock lock(*this);
-  TSavedPosition saved(cursor);
   TOrvScanSearchCondition key(true);
   key.Condition = searchCondition;
   key.KeyFieldCount = cursor.GetKeyFieldCount();
   key.KeyRecordBuffer = cursor.GetKeyBuffer();
   key.KeyRecordBufferSize = cursor.GetKeyBufferSize();
   key.IndexID = cursor.GetIndexID();
-  try {
-    TOrvPageItemID found;
-    if (SearchRecords(cursor, nullptr, &key, true, true, &found, nullptr, false)) {
-      cursor.FirstPosition = false;
-      cursor.LastPosition = false;
-      cursor.CurrentRecordID = found;
-      return true;
-    }
-  } catch (...) {
-    saved.Restore();
-    throw;
-  }
-  saved.Restore();
-  return false;
+  TOrvPageItemID found;
+  if (!SearchRecords(cursor, nullptr, &key, true, true, &found, nullptr, false)) return false;
+  TCursorPlace(cursor).MoveTo(cursor, found);
+  return true;
 }
 
 }  // namespace orv
