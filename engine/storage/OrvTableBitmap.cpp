@@ -24,6 +24,16 @@ bool TOrvTableData::ResetRecordBitmap(TOrvRecordBitmap& bitmap, int32_t indexID)
   return bitmap.GetIndexBased();
 }
 
+void TOrvTableData::KeepRecordBitmapAfterWrite(TOrvCursor& cursor, bool deleted) {
+  TOrvRecordBitmap* bitmap = cursor.GetRecordBitmap();
+  if (!bitmap || !bitmap->GetActive()) return;
+  if (!deleted && IsRecordAccepted(cursor)) {
+    bitmap->ShowRecord(cursor.CurrentRecordID);
+  } else {
+    bitmap->HideRecord(cursor.CurrentRecordID);
+  }
+}
+
 void TOrvTableData::RefreshRecordBitmap(TOrvCursor& cursor) {
   TOrvRecordBitmap* bitmap = cursor.GetRecordBitmap();
   if (!bitmap) return;

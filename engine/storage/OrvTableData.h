@@ -201,6 +201,10 @@ public:
   // bitmap when it is active but outdated, or inactive while the cursor's view is restricted;
   // RebuildRecordBitmap fills it by a search over the whole view, the cursor's position kept.
   bool ResetRecordBitmap(TOrvRecordBitmap& bitmap, int32_t indexID);
+  // The upkeep of a record write through the cursor, for the engines' writes: an active bitmap
+  // of the cursor shows its current record when it passes the row test and hides it otherwise,
+  // or hides it when it was deleted (an index-based bitmap is dropped instead).
+  void KeepRecordBitmapAfterWrite(TOrvCursor& cursor, bool deleted);
   void RefreshRecordBitmap(TOrvCursor& cursor);
   void RebuildRecordBitmap(TOrvCursor& cursor);
   // The bit number of a position in index indexID (its key path, in base GetMaxEntriesPerPage +

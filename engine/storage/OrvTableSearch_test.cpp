@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/foundations/OrvExcept.h"
+#include "engine/storage/OrvRecordBitmap.h"
 #include "engine/storage/OrvTableData.h"
 #include "testing/ExprTreeDump.h"
 #include "testing/RaisedErrors.h"
@@ -189,6 +190,37 @@ TEST_F(TableSearch, RecordFilterThatThrowsLeavesExpressionAndCursorAsTheyWere) {
   Cursor.SetInt("ID", 0);
   Cursor.SetInt("N", 5);
   EXPECT_FALSE(Table.IsRecordAccepted(Cursor));
+}
+
+TEST_F(TableSearch, WritesKeepAnActiveBitmapByTheRowTest) {
+  Fill(20);
+  Cursor.SetFilter("N < 5");
+  ASSERT_EQ(Table.GetRecordCount(Cursor), 10);
+  TOrvRecordBitmap& bitmap = *Cursor.GetRecordBitmap();
+  const auto insert = [&](int32_t n) {
+    Cursor.NewRecord();
+    Cursor.SetInt("ID", 100 + n);
+    Cursor.SetInt("N", n);
+    const TOrvPageItemID id = Cursor.Insert();
+    Table.KeepRecordBitmapAfterWrite(Cursor, false);
+    return id;
+  };
+  EXPECT_TRUE(bitmap.IsRecordVisible(insert(2)));
+  EXPECT_FALSE(bitmap.IsRecordVisible(insert(7)));
+  EXPECT_EQ(bitmap.GetRecordCount(), 11);
+  Cursor.Delete(IDs[1]);
+  Table.KeepRecordBitmapAfterWrite(Cursor, true);
+  EXPECT_EQ(bitmap.GetRecordCount(), 10);
+  EXPECT_FALSE(bitmap.IsRecordVisible(IDs[1]));
+
+  // An index-based bitmap cannot follow a record that moves in the index: it is dropped.
+  Cursor.SetIndexID(Table.AddIndex("N"));
+  Cursor.DisableRecordBitmap();
+  ASSERT_EQ(Table.GetRecordCount(Cursor), 10);
+  ASSERT_TRUE(bitmap.GetIndexBased());
+  insert(3);
+  EXPECT_FALSE(bitmap.GetActive());
+  EXPECT_EQ(bitmap.GetSize(), 0);
 }
 
 TEST_F(TableSearch, CurrentRecordNoLongerInTheViewIsAnErrorThatLeavesTheCursor) {
