@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvConverts.h"
 #include "engine/foundations/OrvExcept.h"
+#include "engine/foundations/OrvStreams.h"
 #include "engine/foundations/OrvTextMatch.h"
 #include "engine/sql/OrvExprRoutines.h"
 #include "engine/sql/OrvReservedWords.h"
@@ -175,10 +177,39 @@ TOrvVariant& TOrvExprNodeField::GetDataValue() {
   }
   // A BLOB column of a record buffer holds only the BLOB's slot; its data is read through the
   // table data's BLOB stream, which the cursor opens.
-  if (IsBLOBBaseType(FBaseFieldType))
-    throw EOrvException(30196, "Dataset and AO not assigned");
+  if (IsBLOBBaseType(FBaseFieldType)) return ReadBLOBValue();
   const uint8_t* data = LRecordBuffer + FFieldOffsetInBuffer;
   Value.SetData(data, LinkedSize(data), FBaseFieldType, false);
+  return Value;
+}
+
+TOrvVariant& TOrvExprNodeField::ReadBLOBValue() {
+  int32_t visibleNo = -1;
+  if (LCursor) {
+    const TOrvFieldDefs& visible = LCursor->GetVisibleFieldDefs();
+    for (int32_t no = 0; no < visible.GetCount() && visibleNo < 0; ++no) {
+      if (visible.GetDef(no)->GetFieldNoReference() == FFieldNo) visibleNo = no;
+    }
+  }
+  if (visibleNo < 0) throw EOrvException(30196, "Dataset and AO not assigned");
+  // The cursor opens the BLOB of the record this column reads, which need not be its current one.
+  uint8_t* const current = LCursor->GetCurrentRecordBuffer();
+  LCursor->SetCurrentRecordBuffer(LRecordBuffer);
+  std::vector<uint8_t> data;
+  try {
+    if (TOrvStream* stream =
+            LCursor->InternalCreateBlobStream(false, false, visibleNo, bomRead, false)) {
+      data.resize(static_cast<size_t>(stream->GetSize()));
+      stream->Seek(int64_t{0}, TSeekOrigin::soBeginning);
+      if (!data.empty()) stream->ReadBuffer(data.data(), static_cast<int32_t>(data.size()));
+      LCursor->InternalCloseBLOB(visibleNo);
+    }
+  } catch (...) {
+    LCursor->SetCurrentRecordBuffer(current);
+    throw;
+  }
+  LCursor->SetCurrentRecordBuffer(current);
+  Value.SetData(data.data(), static_cast<int32_t>(data.size()), FBaseFieldType, true);
   return Value;
 }
 

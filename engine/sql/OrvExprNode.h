@@ -166,6 +166,8 @@ private:
   void Bind(const TOrvFieldDefs& fieldDefs, int32_t fieldNo);
   // The bytes of the field the value links to.
   int32_t LinkedSize(const uint8_t* data) const;
+  // The BLOB value of the bound record, read through the cursor's BLOB stream.
+  TOrvVariant& ReadBLOBValue();
 };
 
 // ROWNUM: 1, 2, 3 ... on the node's successive evaluations.

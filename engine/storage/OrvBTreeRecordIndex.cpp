@@ -4,6 +4,7 @@
 
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvCursor.h"
+#include "engine/storage/OrvEngineCursor.h"
 #include "engine/storage/OrvIndexManager.h"
 #include "engine/storage/OrvScanConditions.h"
 #include "engine/storage/OrvTableData.h"
@@ -55,23 +56,47 @@ void TOrvBTreeRecordIndex::CreateIndex(TOrvCursor* cursor, TOrvIndexDef& indexDe
     indexDef.SetRootPageNo(root->GetPageNo());
     FIndexDef->SetRootPageNo(root->GetPageNo());
   }
-  if (cursor) FillFromTable(sessionID);
+  if (cursor) FillFromTable(*cursor);
 }
 
-// Until the engine's own cursor can read the table, the fill walks the record manager in physical
-// order; the entries are the same.
-void TOrvBTreeRecordIndex::FillFromTable(int32_t sessionID) {
-  TOrvTableData& table = *FIndexManager->GetTableData();
-  TOrvMemoryBlock record(table.GetFieldManager()->GetFieldDefs().GetMemoryRecordBufferSize(), true);
-  TOrvNavigationInfo read;
-  read.GetRecordMode = grmNext;
-  read.RecordBuffer = record.Get();
-  read.FirstPosition = true;
-  TOrvBaseRecordManager& records = *table.GetRecordManager();
-  for (records.GetRecordBuffer(sessionID, read); read.GetRecordResult == grrOK;
-       records.GetRecordBuffer(sessionID, read)) {
-    InsertEntry(sessionID, record.Get(), read.RecordID);
+namespace {
+
+// The engine's own cursor on a table, with a record buffer of its own; the buffer and the cursor
+// go when the scope ends, also after an error.
+class TTableReader {
+public:
+  TTableReader(TOrvCursor& cursor, TOrvTableData& tableData) : FCursor(CreateEngineCursor()) {
+    FCursor->SetSession(cursor.GetSession());
+    FCursor->SetTableName(cursor.GetTableName());
+    FCursor->OpenTable(tableData);
+    FBuffer = FCursor->AllocateRecordBuffer();
+    FCursor->SetCurrentRecordBuffer(FBuffer);
   }
+  ~TTableReader() {
+    try {
+      FCursor->FreeRecordBuffer(FBuffer);
+    } catch (...) {
+      // Freeing reports nothing.
+    }
+    FCursor->SetCurrentRecordBuffer(nullptr);
+  }
+  TTableReader(const TTableReader&) = delete;
+  TTableReader& operator=(const TTableReader&) = delete;
+
+  TOrvCursor& Cursor() { return *FCursor; }
+
+private:
+  std::unique_ptr<TOrvCursor> FCursor;
+  uint8_t* FBuffer = nullptr;
+};
+
+}  // namespace
+
+// Every record of the table, read in storage order by an engine cursor of the given cursor's
+// session, gets its entry.
+void TOrvBTreeRecordIndex::FillFromTable(TOrvCursor& cursor) {
+  TTableReader reader(cursor, *FIndexManager->GetTableData());
+  while (reader.Cursor().GetRecordBuffer(grmNext) == grrOK) InsertRecord(reader.Cursor());
 }
 
 void TOrvBTreeRecordIndex::OpenIndex(const TOrvIndexDef& indexDef) {

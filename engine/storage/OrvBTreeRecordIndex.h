@@ -147,7 +147,7 @@ private:
   // visited once, at most the page count.
   template <typename Visit>
   void WalkLeaves(int32_t sessionID, int32_t pageNo, bool rightwards, Visit visit) const;
-  void FillFromTable(int32_t sessionID);
+  void FillFromTable(TOrvCursor& cursor);
   // The first (first) or last entry whose key satisfies the condition's comparison over its key
   // fields; partial as given. The key layout's compare state is put back afterwards.
   bool FindByScanCondition(int32_t sessionID, const TOrvScanSearchCondition& condition,

@@ -50,7 +50,53 @@ void TOrvCursor::RenameField(const std::string& fieldName, const std::string& ne
   field->SetName(newFieldName.substr(0, MaxFieldNameLength));
 }
 
+void TOrvCursor::CreateTable(TOrvFieldDefs&, TOrvIndexDefs&, TOrvConstraintDefs&) {
+  throw EAbstractError();
+}
+void TOrvCursor::DeleteTable() { throw EAbstractError(); }
+void TOrvCursor::EmptyTable() { throw EAbstractError(); }
+void TOrvCursor::RenameTable(const std::string&) { throw EAbstractError(); }
+void TOrvCursor::InternalInitFieldDefs() { throw EAbstractError(); }
+void TOrvCursor::OpenTableByFieldDefs(TOrvFieldDefs&, TOrvIndexDefs&, TOrvConstraintDefs&) {
+  throw EAbstractError();
+}
+void TOrvCursor::OpenTable(TOrvTableData&) { throw EAbstractError(); }
+void TOrvCursor::CloseTable() { throw EAbstractError(); }
+void TOrvCursor::LockTableData() { throw EAbstractError(); }
+void TOrvCursor::UnlockTableData() { throw EAbstractError(); }
+void TOrvCursor::AddIndex(TOrvIndexDef&) { throw EAbstractError(); }
+void TOrvCursor::DeleteIndex(const std::string&) { throw EAbstractError(); }
+void TOrvCursor::DeleteAllIndexes() { throw EAbstractError(); }
+std::string TOrvCursor::FindOrCreateIndex(const TNames&, const TNames&, const TNames&, bool&) {
+  throw EAbstractError();
+}
+bool TOrvCursor::IndexExists(const TNames&, const TNames&, const TNames&) {
+  throw EAbstractError();
+}
+void TOrvCursor::CopyFieldValue(int32_t, bool, int32_t, TOrvCursor&) { throw EAbstractError(); }
 void TOrvCursor::InternalInitRecord(void*, bool) { throw EAbstractError(); }
+int64_t TOrvCursor::GetRecordCount() { throw EAbstractError(); }
+TOrvGetRecordResult TOrvCursor::GetRecordBuffer(TOrvGetRecordMode) { throw EAbstractError(); }
+void TOrvCursor::SetRecNo(int64_t) { throw EAbstractError(); }
+int64_t TOrvCursor::GetRecNo() { throw EAbstractError(); }
+int32_t TOrvCursor::CompareRecordsOrder(const TOrvPageItemID&, const TOrvPageItemID&) {
+  throw EAbstractError();
+}
+void TOrvCursor::InternalFirst() { throw EAbstractError(); }
+void TOrvCursor::InternalLast() { throw EAbstractError(); }
+void TOrvCursor::InternalInsert() { throw EAbstractError(); }
+void TOrvCursor::InternalEdit() { throw EAbstractError(); }
+void TOrvCursor::InternalCancel(bool) { throw EAbstractError(); }
+void TOrvCursor::InternalPost(bool) { throw EAbstractError(); }
+void TOrvCursor::InternalDelete() { throw EAbstractError(); }
+bool TOrvCursor::IsRecordLocked() { throw EAbstractError(); }
+TOrvStream* TOrvCursor::InternalCreateBlobStream(bool, bool, int32_t, TOrvBLOBOpenMode, bool) {
+  throw EAbstractError();
+}
+void TOrvCursor::InternalCloseBLOB(int32_t) { throw EAbstractError(); }
+void TOrvCursor::ClearBLOBStreams(bool) { throw EAbstractError(); }
+int64_t TOrvCursor::LastAutoincValue(int32_t) { throw EAbstractError(); }
+bool TOrvCursor::CheckConstraints(bool) { throw EAbstractError(); }
 
 void TOrvCursor::FreeRecordBuffer(uint8_t*& buffer) {
   uint8_t* block = buffer;

@@ -17,10 +17,12 @@
 
 #include "engine/foundations/OrvCompression.h"
 #include "engine/foundations/OrvSecurity.h"
+#include "engine/storage/OrvBLOBOpenMode.h"
 #include "engine/storage/OrvConstraintDefs.h"
 #include "engine/storage/OrvFieldDefs.h"
 #include "engine/storage/OrvIndexDefs.h"
 #include "engine/storage/OrvPageItemID.h"
+#include "engine/storage/OrvRecordManager.h"
 #include "engine/storage/OrvScanConditions.h"
 
 namespace orv {
@@ -29,6 +31,8 @@ class TOrvBaseSession;
 class TOrvBaseExpression;
 class TOrvIndexPosition;
 class TOrvRecordBitmap;
+class TOrvStream;
+class TOrvTableData;
 class TOrvVariant;
 
 // The record filter of a data set: whether the record in recordBuffer is accepted.
@@ -41,15 +45,78 @@ public:
   TOrvCursor(const TOrvCursor&) = delete;
   TOrvCursor& operator=(const TOrvCursor&) = delete;
 
+  using TNames = std::vector<std::string>;
+
+  // --- The operations the implementing class gives (abstract here: EAbstractError) ---
+  // Table-level work on the table named by TableName; each leaves the cursor closed.
+  virtual void CreateTable(TOrvFieldDefs& fieldDefs, TOrvIndexDefs& indexDefs,
+                           TOrvConstraintDefs& constraintDefs);
+  virtual void DeleteTable();
+  virtual void EmptyTable();
+  virtual void RenameTable(const std::string& newTableName);
+  // Copies the table's definitions and lays out the record buffer.
+  virtual void InternalInitFieldDefs();
+  // Opens the table named by TableName, or a table data the caller already holds (the storage
+  // engine's own cursors).
+  virtual void OpenTableByFieldDefs(TOrvFieldDefs& fieldDefs, TOrvIndexDefs& indexDefs,
+                                    TOrvConstraintDefs& constraintDefs);
+  virtual void OpenTable(TOrvTableData& tableData);
+  virtual void CloseTable();
+  // Enter and leave the table data's lock.
+  virtual void LockTableData();
+  virtual void UnlockTableData();
+
   // Renames the field named fieldName (case-insensitive) to newFieldName, cut to 255 characters.
   // 30345 "Field '%s' not found" when there is none; 30346 "Cannot rename field '%s'. Field '%s'
   // already exists" when a field has the new name. The implementing class extends it.
   virtual void RenameField(const std::string& fieldName, const std::string& newFieldName);
   virtual TOrvIndexDefs& GetIndexDefs() { return FIndexDefs; }
-  // Abstract: fills a new record (defaults when insertMode) in recordBuffer.
+  virtual void AddIndex(TOrvIndexDef& indexDef);
+  virtual void DeleteIndex(const std::string& name);
+  virtual void DeleteAllIndexes();
+  // The name of an index over the fields (a new temporary one when none fits).
+  virtual std::string FindOrCreateIndex(const TNames& fieldNamesList, const TNames& ascDescList,
+                                        const TNames& caseSensitivityList, bool& isCreated);
+  virtual bool IndexExists(const TNames& fieldNamesList, const TNames& ascDescList,
+                           const TNames& caseSensitivityList);
+  // Copies one field of the current record into the current record of destCursor.
+  virtual void CopyFieldValue(int32_t srcFieldNo, bool directAccess, int32_t destFieldNo,
+                              TOrvCursor& destCursor);
+  // Fills a new record (defaults when insertMode) in recordBuffer.
   virtual void InternalInitRecord(void* recordBuffer, bool insertMode);
   // Gives back a block of AllocateRecordBuffer and sets buffer to nil.
   virtual void FreeRecordBuffer(uint8_t*& buffer);
+
+  // Navigation in the cursor's order; record numbers are 1-based, -1 for none.
+  virtual int64_t GetRecordCount();
+  virtual TOrvGetRecordResult GetRecordBuffer(TOrvGetRecordMode getRecordMode);
+  virtual void SetRecNo(int64_t value);
+  virtual int64_t GetRecNo();
+  // -1, 0 or 1: the order of two records in the cursor's order.
+  virtual int32_t CompareRecordsOrder(const TOrvPageItemID& recordID1,
+                                      const TOrvPageItemID& recordID2);
+  virtual void InternalFirst();
+  virtual void InternalLast();
+
+  // Record operations: they leave their outcome in ErrorCode (0 success, -1 .. -13) and
+  // ErrorMessage rather than raise for it.
+  virtual void InternalInsert();
+  virtual void InternalEdit();
+  virtual void InternalCancel(bool toInsert);
+  virtual void InternalPost(bool toInsert);
+  virtual void InternalDelete();
+  virtual bool IsRecordLocked();
+
+  // A stream over a BLOB field (visible number) of the current record, kept in the cursor's list
+  // until the field's BLOB is closed; nil when the record cannot be read.
+  virtual TOrvStream* InternalCreateBlobStream(bool toInsert, bool toEdit, int32_t fieldNo,
+                                               TOrvBLOBOpenMode openMode,
+                                               bool canDoGetRecordBuffer);
+  virtual void InternalCloseBLOB(int32_t fieldNo);
+  virtual void ClearBLOBStreams(bool writeOnly);
+  virtual int64_t LastAutoincValue(int32_t fieldNo);
+  // Whether the current record passes the table's constraints; raises nothing for a violation.
+  virtual bool CheckConstraints(bool toInsert);
 
   // Data-set field buffers of visible field fieldNo (10005 / 10006 "Invalid field number -
   // FieldNo = %d, FieldCount = %d" beyond the visible fields); see GetFieldDataFromBuffer.
@@ -154,8 +221,6 @@ public:
   // The key searched for by FindKey (a record buffer) and the leading index columns it fills.
   uint8_t* GetKeyBuffer() const { return FKeyBuffer; }
   int32_t GetKeyFieldCount() const { return FKeyFieldCount; }
-  // Where a record buffer of this cursor holds the record's 6-byte id.
-  int32_t GetBookmarkOffset() const { return FBookmarkOffset; }
   void SetKeyBufferSize(int32_t value) { FKeyBufferSize = value; }
   int32_t GetFieldValuesOffset() const { return FFieldValuesOffset; }
   void SetFieldValuesOffset(int32_t value) { FFieldValuesOffset = value; }
@@ -170,6 +235,19 @@ public:
   int32_t GetRangeEndKeyFieldCount() const { return FRangeEndKeyFieldCount; }
   int32_t GetDistinctFieldCount() const { return FDistinctFieldCount; }
   void SetDistinctFieldCount(int32_t value) { FDistinctFieldCount = value; }
+  int32_t GetBookmarkOffset() const { return FBookmarkOffset; }
+  int32_t GetCalculatedFieldsOffset() const { return FCalculatedFieldsOffset; }
+  int32_t GetKeyOffset() const { return FKeyOffset; }
+  // The outcome of the last record operation.
+  int32_t GetErrorCode() const { return FErrorCode; }
+  const std::string& GetErrorMessage() const { return FErrorMessage; }
+  bool GetInMemory() const { return FInMemory; }
+  void SetInMemory(bool value) { FInMemory = value; }
+  bool GetIsDesignMode() const { return FIsDesignMode; }
+  void SetIsDesignMode(bool value) { FIsDesignMode = value; }
+  bool GetIsRepairing() const { return FIsRepairing; }
+  void SetIsRepairing(bool value) { FIsRepairing = value; }
+  bool GetInBatchUpdate() const { return FBatchUpdate; }
 
   TOrvPageItemID CurrentRecordID;  // the current record
   int32_t CurrentIndexID = -1;     // the index of the current position

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -280,6 +281,14 @@ public:
 std::atomic<TFileSystem*> installedFileSystem{nullptr};
 
 }  // namespace
+
+std::string TFileSystem::CanonicalFileName(const std::string& fileName) {
+  namespace fs = std::filesystem;
+  const fs::path path = fs::absolute(fs::path(fileName)).lexically_normal();
+  std::error_code error;
+  const fs::path folder = fs::canonical(path.parent_path(), error);
+  return ((error ? path.parent_path() : folder) / path.filename()).string();
+}
 
 TFileSystem& PosixFileSystem() {
   static TPosixFileSystem fileSystem;

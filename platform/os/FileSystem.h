@@ -97,6 +97,10 @@ public:
   virtual bool FileIsReadOnly(const std::string& fileName) = 0;
   // True when both names exist and lead to one file (the same name spelt another way, a link).
   virtual bool SameFile(const std::string& first, const std::string& second) = 0;
+  // The name that one file keeps however it is spelt: the real path of its folder (absolute,
+  // links resolved) followed by the file's own name. A folder that does not exist is only made
+  // absolute and normalised. The file itself need not exist.
+  virtual std::string CanonicalFileName(const std::string& fileName);
   virtual void DeleteFile(const std::string& fileName) = 0;
   // Moves the file to the new name; with replaceExisting false an existing target raises (EEXIST).
   virtual void RenameFile(const std::string& oldName, const std::string& newName,

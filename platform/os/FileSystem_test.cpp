@@ -57,6 +57,23 @@ TEST_F(FileSystemTest, SameFileSeesThroughSpellingsAndLinks) {
   EXPECT_FALSE(fs.SameFile(folder.File("missing"), folder.File("missing")));
 }
 
+// One file keeps one canonical name however its folder is reached; the name itself is kept as
+// written, so another letter case names another file.
+TEST_F(FileSystemTest, CanonicalFileNameResolvesTheFolderAndKeepsTheName) {
+  ASSERT_EQ(::mkdir(folder.File("sub").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(folder.File("sub").c_str(), folder.File("link").c_str()), 0);
+  const std::string real = fs.CanonicalFileName(folder.File("sub/db.orv"));
+  EXPECT_EQ(real.substr(real.size() - 11), "/sub/db.orv");
+  EXPECT_EQ(real.front(), '/');
+  EXPECT_EQ(fs.CanonicalFileName(folder.File("link/db.orv")), real);
+  EXPECT_EQ(fs.CanonicalFileName(folder.Path() + "/./sub/../sub/db.orv"), real);
+  EXPECT_NE(fs.CanonicalFileName(folder.File("sub/DB.orv")), real);
+  EXPECT_EQ(fs.CanonicalFileName(folder.File("missing/../sub/x")),
+            fs.CanonicalFileName(folder.File("sub/x")));
+  const std::string noFolder = fs.CanonicalFileName(folder.File("none/db.orv"));
+  EXPECT_EQ(noFolder.substr(noFolder.size() - 12), "/none/db.orv");
+}
+
 TEST_F(FileSystemTest, CreatedFileReadsWritesAtPositionsAndResizes) {
   auto file = fs.CreateFile(folder.File("a.bin"), false);
   EXPECT_EQ(file->GetMode(), fmCreate);

@@ -1,0 +1,34 @@
+#include "engine/components/OrvEngineDatabases.h"
+
+#include "engine/components/OrvDesignTimeMode.h"
+#include "engine/components/OrvLocalCursor.h"
+#include "engine/sql/OrvExpressions.h"
+#include "engine/storage/OrvDatabaseDataList.h"
+#include "engine/storage/OrvMemoryDatabase.h"
+
+namespace orv {
+
+namespace {
+
+bool builtInDatabasesAdded = false;  // guarded by the list's lock
+
+}  // namespace
+
+void InitializeEngineDatabases() {
+  TOrvDatabaseDataListLock listLock;
+  if (builtInDatabasesAdded) return;
+  InstallSQLExpressionServices();
+  InstallLocalEngineCursors();
+  DatabaseDataList().Add(new TOrvMemoryDatabaseData());
+  // The TEMP database joins the list here, right after MEMORY, once it is built.
+  DesignTimeMode = false;
+  builtInDatabasesAdded = true;
+}
+
+void FinalizeEngineDatabases() {
+  TOrvDatabaseDataListLock listLock;
+  while (!DatabaseDataList().GetItems().empty()) delete DatabaseDataList().GetItems().front();
+  builtInDatabasesAdded = false;
+}
+
+}  // namespace orv

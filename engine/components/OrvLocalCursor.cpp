@@ -1,0 +1,378 @@
+#include "engine/components/OrvLocalCursor.h"
+
+#include "engine/components/OrvLocalBLOBStream.h"
+#include "engine/components/OrvLocalSession.h"
+#include "engine/foundations/OrvExcept.h"
+#include "engine/storage/OrvBaseSession.h"
+#include "engine/storage/OrvConstraintManager.h"
+#include "engine/storage/OrvDatabaseData.h"
+#include "engine/storage/OrvEngineCursor.h"
+#include "engine/storage/OrvIndexManager.h"
+#include "engine/storage/OrvRecordBitmap.h"
+#include "engine/storage/OrvTableData.h"
+#include "platform/os/Collation.h"
+#include "platform/os/Exception.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int32_t RecordIDSize = TOrvPageItemID::StoredSize;
+constexpr int32_t BookmarkFlagSize = 1;
+
+int32_t CheckedAdd(int32_t a, int32_t b) {
+  int32_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) throw EIntOverflow();
+  return sum;
+}
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  return AnsiUpperCase(AnsiString(a)) == AnsiUpperCase(AnsiString(b));
+}
+
+std::unique_ptr<TOrvCursor> MakeLocalCursor() { return std::make_unique<TOrvLocalCursor>(); }
+
+}  // namespace
+
+void InstallLocalEngineCursors() { InstallEngineCursorFactory(&MakeLocalCursor); }
+
+TOrvLocalCursor::TOrvLocalCursor() = default;
+
+TOrvLocalCursor::~TOrvLocalCursor() {
+  try {
+    CloseTable();
+  } catch (...) {
+    // A destructor frees quietly.
+  }
+}
+
+TOrvDatabaseData& TOrvLocalCursor::SessionDatabaseData() {
+  auto* session = dynamic_cast<TOrvLocalSession*>(FSession);
+  if (!session || !session->GetDatabaseData()) {
+    throw EOrvException(20367, "Database is not connected. Cannot perform operation");
+  }
+  FDatabaseData = session->GetDatabaseData();
+  return *FDatabaseData;
+}
+
+TOrvTableData& TOrvLocalCursor::Table() const {
+  if (!FTableData) throw EOrvException(20366, "Cursor is not open");
+  return *FTableData;
+}
+
+template <typename Work>
+void TOrvLocalCursor::RunClosed(Work&& work) {
+  TOrvDatabaseData& databaseData = SessionDatabaseData();
+  TOrvDatabaseDataLock lock(databaseData);
+  CloseTable();
+  try {
+    work(databaseData);
+  } catch (...) {
+    try {
+      CloseTable();
+    } catch (...) {
+      // The failure of the work is the one to report.
+    }
+    throw;
+  }
+  CloseTable();
+}
+
+void TOrvLocalCursor::CreateTable(TOrvFieldDefs& fieldDefs, TOrvIndexDefs& indexDefs,
+                                  TOrvConstraintDefs& constraintDefs) {
+  RunClosed([&](TOrvDatabaseData& databaseData) {
+    if (databaseData.TableExists(FTableName)) DeleteTable();
+    TOrvTableData* tableData = databaseData.FindOrCreateTableData(*this);
+    if (!tableData) throw EOrvException(20151, "Pointer is nil");
+    try {
+      tableData->CreateTable(*this, fieldDefs, indexDefs, constraintDefs);
+    } catch (...) {
+      // The table data was made for this table alone; the database forgets it again.
+      delete tableData;
+      throw;
+    }
+  });
+}
+
+void TOrvLocalCursor::DeleteTable() {
+  RunClosed([&](TOrvDatabaseData& databaseData) {
+    if (!databaseData.TableExists(FTableName)) {
+      throw EOrvException(20132, "Table '%s' not found", {FTableName});
+    }
+    TOrvTableData* tableData = databaseData.FindOrCreateTableData(*this);
+    if (!tableData) throw EOrvException(10027, "Table not found, table name = %s", {FTableName});
+    if (FSession && tableData->GetFieldManager()) {
+      const TOrvFieldDefs& fields = tableData->GetFieldManager()->GetFieldDefs();
+      for (int32_t fieldNo = 0; fieldNo < fields.GetCount(); ++fieldNo) {
+        FSession->DeleteObject(fields.GetDef(fieldNo)->GetObjectID());
+      }
+    }
+    tableData->DeleteTable(this, false);
+  });
+}
+
+void TOrvLocalCursor::EmptyTable() {
+  RunClosed([&](TOrvDatabaseData& databaseData) {
+    if (!databaseData.TableExists(FTableName)) {
+      throw EOrvException(20133, "Table '%s' not found", {FTableName});
+    }
+    TOrvTableData* tableData = databaseData.FindOrCreateTableData(*this);
+    if (!tableData) throw EOrvException(10073, "Table not found, table name = %s", {FTableName});
+    tableData->EmptyTable(this);
+  });
+}
+
+void TOrvLocalCursor::RenameTable(const std::string& newTableName) {
+  RunClosed([&](TOrvDatabaseData& databaseData) {
+    if (!databaseData.TableExists(FTableName)) {
+      throw EOrvException(20134, "Table '%s' not found", {FTableName});
+    }
+    if (!SameNameIgnoringCase(newTableName, FTableName) && databaseData.TableExists(newTableName)) {
+      throw EOrvException(30451, "Table %s already exists", {newTableName});
+    }
+    if (newTableName == FTableName) {
+      throw EOrvException(30452, "Cannot rename table '%s' into itself", {FTableName});
+    }
+    TOrvTableData* tableData = databaseData.FindOrCreateTableData(*this);
+    if (!tableData) throw EOrvException(10151, "Table not found, table name = %s", {FTableName});
+    tableData->RenameTable(newTableName, this);
+    FTableName = newTableName;
+  });
+}
+
+void TOrvLocalCursor::OpenTableByFieldDefs(TOrvFieldDefs& fieldDefs, TOrvIndexDefs& indexDefs,
+                                           TOrvConstraintDefs& constraintDefs) {
+  if (FIsOpen) return;
+  TOrvDatabaseData& databaseData = SessionDatabaseData();
+  TOrvDatabaseDataLock lock(databaseData);
+  TOrvTableData* tableData = databaseData.FindTableData(*this);
+  if (!tableData) {
+    if (!FIsDesignMode) {
+      throw EOrvException(10028, "Table not found, table name = %s", {FTableName});
+    }
+    tableData = databaseData.CreateTableData(*this);
+    try {
+      tableData->CreateTable(*this, fieldDefs, indexDefs, constraintDefs);
+    } catch (...) {
+      delete tableData;
+      throw;
+    }
+  }
+  OpenTableData(*tableData, false);
+}
+
+void TOrvLocalCursor::OpenTable(TOrvTableData& tableData) {
+  FDatabaseData = tableData.GetDatabaseData();
+  TOrvDatabaseDataLock lock(*FDatabaseData);
+  OpenTableData(tableData, true);
+}
+
+void TOrvLocalCursor::OpenTableData(TOrvTableData& tableData, bool initFieldDefs) {
+  tableData.SetIsRepairing(FIsRepairing);
+  tableData.OpenTable(*this);
+  FTableData = &tableData;
+  try {
+    FirstPosition = true;
+    LastPosition = false;
+    FIndexDefs.Assign(tableData.GetIndexManager()->GetIndexDefs());
+    FBLOBStreams = std::make_unique<TBLOBStreamList>();
+    if (initFieldDefs) InternalInitFieldDefs();
+    FOwnedRecordBitmap = std::make_unique<TOrvRecordBitmap>(&tableData);
+    FRecordBitmap = FOwnedRecordBitmap.get();
+    FIsOpen = true;
+  } catch (...) {
+    try {
+      CloseTable();
+    } catch (...) {
+      // The failure to open is the one to report.
+    }
+    throw;
+  }
+}
+
+void TOrvLocalCursor::CloseTable() {
+  if (FTableData) {
+    TOrvTableData* tableData = FTableData;
+    TOrvDatabaseDataLock lock(*tableData->GetDatabaseData());
+    ClearBLOBStreams(false);
+    tableData->CloseTable(*this);
+    FTableData = nullptr;
+    // A design-time table in memory lives only while it is open.
+    if (FIsDesignMode && (FInMemory || FTemporary)) tableData->DeleteTable(this, true);
+  }
+  FRecordBitmap = nullptr;
+  FOwnedRecordBitmap.reset();
+  FFieldDefs.Clear();
+  if (!FSettingProjection) FVisibleFieldDefs.Clear();
+  FIndexDefs.Clear();
+  FBLOBStreams.reset();
+  FConstraintDefs.Clear();
+  FIsOpen = false;
+}
+
+void TOrvLocalCursor::InternalInitFieldDefs() {
+  TOrvTableData& tableData = Table();
+  FFieldDefs.Assign(tableData.GetFieldManager()->GetFieldDefs());
+  FFieldDefs.RecalcFieldOffsets();
+  if (!FSettingProjection) {
+    FVisibleFieldDefs.Assign(FFieldDefs);
+    for (int32_t fieldNo = 0; fieldNo < FVisibleFieldDefs.GetCount(); ++fieldNo) {
+      FVisibleFieldDefs.GetDef(fieldNo)->SetFieldNoReference(fieldNo);
+    }
+  }
+  const int32_t fieldCount = FFieldDefs.GetCount();
+  FFieldValuesOffset = fieldCount == 0 ? 0 : FFieldDefs.GetDef(0)->GetMemoryOffset();
+  if (fieldCount == 0) {
+    FBookmarkOffset = 0;
+  } else {
+    const TOrvFieldDef& last = *FFieldDefs.GetDef(fieldCount - 1);
+    FBookmarkOffset = CheckedAdd(last.GetMemoryOffset(), last.GetMemoryDataSize());
+  }
+  FKeyOffset = FBookmarkOffset;
+  FKeyBufferSize = CheckedAdd(FBookmarkOffset, RecordIDSize);
+  FRecordSize = CheckedAdd(FKeyBufferSize, BookmarkFlagSize);
+  FRecordBufferSize = FRecordSize;
+  FCalculatedFieldsOffset = FRecordSize;
+  RefreshConstraintDefs();
+}
+
+void TOrvLocalCursor::LockTableData() {
+  if (!FTableData) throw EOrvException(10260, "Nil pointer occured");
+  FTableData->Lock();
+}
+
+void TOrvLocalCursor::UnlockTableData() {
+  if (!FTableData) throw EOrvException(10261, "Nil pointer occured");
+  FTableData->Unlock();
+}
+
+void TOrvLocalCursor::RefreshIndexDefs() {
+  FIndexDefs.Assign(Table().GetIndexManager()->GetIndexDefs());
+}
+
+void TOrvLocalCursor::RefreshConstraintDefs() {
+  const TOrvBaseConstraintManager* constraints = Table().GetConstraintManager();
+  if (constraints) {
+    FConstraintDefs.Assign(constraints->GetConstraintDefs());
+  } else {
+    FConstraintDefs.Clear();
+  }
+}
+
+void TOrvLocalCursor::RenameField(const std::string& fieldName, const std::string& newFieldName) {
+  TOrvTableData& tableData = Table();
+  tableData.RenameField(fieldName, newFieldName);
+  // The visible fields that show the renamed field under its own name take the new one; an
+  // alias stays.
+  const int32_t tableFieldNo = FFieldDefs.GetDefNumberByName(fieldName);
+  for (int32_t fieldNo = 0; fieldNo < FVisibleFieldDefs.GetCount(); ++fieldNo) {
+    TOrvFieldDef& visible = *FVisibleFieldDefs.GetDef(fieldNo);
+    if (visible.GetFieldNoReference() == tableFieldNo &&
+        SameNameIgnoringCase(visible.GetName(), fieldName)) {
+      visible.SetName(tableData.GetFieldManager()->GetFieldDefs().GetDef(tableFieldNo)->GetName());
+    }
+  }
+  FFieldDefs.Assign(tableData.GetFieldManager()->GetFieldDefs());
+  FFieldDefs.RecalcFieldOffsets();
+  RefreshIndexDefs();
+  RefreshConstraintDefs();
+}
+
+TOrvIndexDefs& TOrvLocalCursor::GetIndexDefs() {
+  if (FTableData) RefreshIndexDefs();
+  return FIndexDefs;
+}
+
+void TOrvLocalCursor::AddIndex(TOrvIndexDef& indexDef) {
+  if (FIndexDefs.GetIndexDefByName(indexDef.GetName())) {
+    throw EOrvException(20022, "Cannot create index '%s'. Index already exists",
+                        {indexDef.GetName()});
+  }
+  Table().AddIndex(indexDef, *this);
+  RefreshIndexDefs();
+  RefreshConstraintDefs();
+}
+
+void TOrvLocalCursor::DeleteIndex(const std::string& name) {
+  const TOrvIndexDef* indexDef = FIndexDefs.GetIndexDefByName(name);
+  if (!indexDef) throw EOrvException(20021, "Cannot delete index '%s'. Index not found", {name});
+  Table().DeleteIndex(indexDef->GetObjectID(), this);
+  RefreshIndexDefs();
+  RefreshConstraintDefs();
+}
+
+void TOrvLocalCursor::DeleteAllIndexes() {
+  Table().DeleteAllIndexes(this);
+  RefreshIndexDefs();
+  RefreshConstraintDefs();
+}
+
+namespace {
+
+// Visible names become table field names where they are aliases of the cursor's projection.
+TOrvCursor::TNames TableFieldNames(const TOrvCursor::TNames& names, const TOrvFieldDefs& fields,
+                                   const TOrvFieldDefs& visibleFields) {
+  TOrvCursor::TNames tableNames = names;
+  for (std::string& name : tableNames) {
+    if (fields.GetDefNumberByName(name) >= 0) continue;
+    if (const TOrvFieldDef* visible = visibleFields.GetFieldDefByName(name)) {
+      name = fields.GetDef(visible->GetFieldNoReference())->GetName();
+    }
+  }
+  return tableNames;
+}
+
+}  // namespace
+
+std::string TOrvLocalCursor::FindOrCreateIndex(const TNames& fieldNamesList,
+                                               const TNames& ascDescList,
+                                               const TNames& caseSensitivityList,
+                                               bool& isCreated) {
+  const std::string name =
+      Table().FindOrCreateIndex(*this, TableFieldNames(fieldNamesList, FFieldDefs, FVisibleFieldDefs),
+                                ascDescList, caseSensitivityList, isCreated);
+  RefreshIndexDefs();
+  return name;
+}
+
+bool TOrvLocalCursor::IndexExists(const TNames& fieldNamesList, const TNames& ascDescList,
+                                  const TNames& caseSensitivityList) {
+  return Table().IndexExists(*this, TableFieldNames(fieldNamesList, FFieldDefs, FVisibleFieldDefs),
+                             ascDescList, caseSensitivityList);
+}
+
+int64_t TOrvLocalCursor::GetRecordCount() { return Table().GetRecordCount(*this); }
+
+TOrvGetRecordResult TOrvLocalCursor::GetRecordBuffer(TOrvGetRecordMode getRecordMode) {
+  TOrvTableData& tableData = Table();
+  TOrvTableDataLock lock(tableData);
+  return tableData.GetRecordBuffer(*this, getRecordMode);
+}
+
+void TOrvLocalCursor::SetRecNo(int64_t value) { Table().SetRecNo(*this, value); }
+
+int64_t TOrvLocalCursor::GetRecNo() { return Table().GetRecNo(*this); }
+
+void TOrvLocalCursor::InternalFirst() {
+  FirstPosition = true;
+  LastPosition = false;
+}
+
+void TOrvLocalCursor::InternalLast() {
+  FirstPosition = false;
+  LastPosition = true;
+}
+
+int64_t TOrvLocalCursor::LastAutoincValue(int32_t fieldNo) {
+  return Table().LastAutoincValue(fieldNo, *FSession);
+}
+
+bool TOrvLocalCursor::CheckConstraints(bool toInsert) {
+  TOrvTableData& tableData = Table();
+  TOrvTableDataLock lock(tableData);
+  return tableData.GetConstraintManager()->CheckConstraints(
+      GetSessionID(), FCurrentRecordBuffer, FEditRecordBuffer, toInsert, CurrentRecordID, false,
+      true);
+}
+
+}  // namespace orv

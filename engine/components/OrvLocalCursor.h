@@ -1,0 +1,177 @@
+// TOrvLocalCursor: the engine cursor behind every data set and behind the storage engine's own
+// cursors: one open view of one table data object (MEMORY, TEMP or a database file's table),
+// positioned before the first record, after the last, or on CurrentRecordID.
+//
+// Its record buffer is the table's memory record (null bitmap, then the fields at their memory
+// offsets), then the record's 6-byte id at BookmarkOffset and a 1-byte bookmark flag (0 current,
+// 1 before the first, 2 after the last, 3 inserted); the data set's calculated fields start at
+// CalculatedFieldsOffset, right behind.
+//
+// Record operations (InternalEdit, InternalPost, InternalCancel, InternalDelete) leave their
+// outcome in ErrorCode and ErrorMessage and raise only for failures that are not a record's
+// outcome; a failed one leaves the current record buffer as the caller left it. Everything else
+// raises EOrvException. Table-level operations (create, delete, empty, rename) run under the
+// database's lock and always leave the cursor closed. A cursor that is not open raises 20366
+// "Cursor is not open" for work that needs its table.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/storage/OrvCursor.h"
+
+namespace orv {
+
+class TOrvDatabaseData;
+class TOrvLocalBLOBStream;
+class TOrvRecordBitmap;
+class TOrvTableData;
+
+class TOrvLocalCursor : public TOrvCursor {
+public:
+  // Not open: no table, no definitions, no BLOB stream list, IndexID -1.
+  TOrvLocalCursor();
+  // Closes the table quietly.
+  ~TOrvLocalCursor() override;
+
+  // --- Table-level work on the table named by TableName, in the session's database ---
+  // Creates the table, replacing one of that name; 20151 "Pointer is nil" when no table data is
+  // had. A table that cannot be created is not left behind.
+  void CreateTable(TOrvFieldDefs& fieldDefs, TOrvIndexDefs& indexDefs,
+                   TOrvConstraintDefs& constraintDefs) override;
+  // 20132 "Table '%s' not found"; 10027 "Table not found, table name = %s". The session forgets
+  // what it kept for the table's fields (last autoinc values).
+  void DeleteTable() override;
+  // 20133 "Table '%s' not found"; 10073 "Table not found, table name = %s".
+  void EmptyTable() override;
+  // 20134 "Table '%s' not found"; 30451 "Table %s already exists" for another table's name;
+  // 30452 "Cannot rename table '%s' into itself" for the very same name (a change of letter case
+  // only is allowed); 10151 "Table not found, table name = %s". The cursor takes the new name.
+  void RenameTable(const std::string& newTableName) override;
+
+  // --- Opening and closing ---
+  // Opens the table named by TableName (nothing when already open); 10028 "Table not found,
+  // table name = %s" for a table the database does not hold, unless the cursor is in design
+  // mode, which creates it from the definitions. The data set calls InternalInitFieldDefs next.
+  void OpenTableByFieldDefs(TOrvFieldDefs& fieldDefs, TOrvIndexDefs& indexDefs,
+                            TOrvConstraintDefs& constraintDefs) override;
+  // Opens a table data the caller holds, with the field definitions laid out.
+  void OpenTable(TOrvTableData& tableData) override;
+  // Leaves the table and frees the cursor's copies and BLOB streams; in design mode an in-memory
+  // or temporary table goes with it.
+  void CloseTable() override;
+  // Copies the table's field and constraint definitions (the visible fields too, unless a
+  // projection is being set up) and lays out the record buffer; a size beyond 32 bits raises
+  // EIntOverflow.
+  void InternalInitFieldDefs() override;
+  // 10260 / 10261 "Nil pointer occured" without a table.
+  void LockTableData() override;
+  void UnlockTableData() override;
+
+  // --- Schema changes of the open table; the cursor's copies follow ---
+  void RenameField(const std::string& fieldName, const std::string& newFieldName) override;
+  TOrvIndexDefs& GetIndexDefs() override;
+  // 20022 "Cannot create index '%s'. Index already exists".
+  void AddIndex(TOrvIndexDef& indexDef) override;
+  // 20021 "Cannot delete index '%s'. Index not found".
+  void DeleteIndex(const std::string& name) override;
+  void DeleteAllIndexes() override;
+  // Both take visible field names: a projection alias stands for its table field.
+  std::string FindOrCreateIndex(const TNames& fieldNamesList, const TNames& ascDescList,
+                                const TNames& caseSensitivityList, bool& isCreated) override;
+  bool IndexExists(const TNames& fieldNamesList, const TNames& ascDescList,
+                   const TNames& caseSensitivityList) override;
+
+  // --- Records ---
+  // The source field is a table field with directAccess, else a visible one (10501); the
+  // destination a visible field of destCursor (10502), both "Invalid field number - FieldNo =
+  // %d, FieldCount = %d". A BLOB goes across still compressed; other values convert.
+  void CopyFieldValue(int32_t srcFieldNo, bool directAccess, int32_t destFieldNo,
+                      TOrvCursor& destCursor) override;
+  // Every field NULL, the rest of the record zero; with insertMode the column defaults, except on
+  // a temporary table.
+  void InternalInitRecord(void* recordBuffer, bool insertMode) override;
+  // Lets the table drop the BLOB data cached for the buffer, then frees it.
+  void FreeRecordBuffer(uint8_t*& buffer) override;
+
+  int64_t GetRecordCount() override;
+  TOrvGetRecordResult GetRecordBuffer(TOrvGetRecordMode getRecordMode) override;
+  void SetRecNo(int64_t value) override;
+  int64_t GetRecNo() override;
+  // By the active index over all its columns, then by record id; an unreadable first record
+  // orders first (-1), an unreadable second one last (1).
+  int32_t CompareRecordsOrder(const TOrvPageItemID& recordID1,
+                              const TOrvPageItemID& recordID2) override;
+  void InternalFirst() override;
+  void InternalLast() override;
+
+  // Record operations (see above). Edit: -9 on a TEMP table. Post: -8 with the message when the
+  // autoinc values or the constraints fail (the autoinc counters, the session's last values and
+  // the record buffer are then as they were), -1 / -2 when the table refuses the record, -6 when
+  // the edited record is gone, -4 when it changed since the edit began (by field values against
+  // EditRecordBuffer). Delete: -10 on a TEMP table, -7 when the record is gone, -5 when its stored
+  // bytes differ from the current record's (BLOB cache references aside), -3 when the table
+  // refuses. Posting an update without an edit buffer raises 20365 "No record is being edited".
+  void InternalInsert() override;
+  void InternalEdit() override;
+  void InternalCancel(bool toInsert) override;
+  void InternalPost(bool toInsert) override;
+  void InternalDelete() override;
+  // Tables of this process hold no record locks of other sessions.
+  bool IsRecordLocked() override;
+
+  // --- BLOB streams of the current record ---
+  // A stream over visible field fieldNo (10110 beyond the fields; 10113 "Nil pointer occured"
+  // without a stream list); a second stream open for writing on one field raises 10115 "BLOB
+  // field already opened. FieldNo = %d, FieldName = %s". The cursor keeps the stream.
+  TOrvStream* InternalCreateBlobStream(bool toInsert, bool toEdit, int32_t fieldNo,
+                                       TOrvBLOBOpenMode openMode,
+                                       bool canDoGetRecordBuffer) override;
+  // Closes the field's streams (10118 beyond the fields; 10119 without a list): one open for
+  // writing first stores its data into the current record buffer.
+  void InternalCloseBLOB(int32_t fieldNo) override;
+  // Closes every stream, or only those open for writing; one wrapped by a data-set stream is
+  // closed by freeing that stream, which stores its data through the data set.
+  void ClearBLOBStreams(bool writeOnly) override;
+
+  int64_t LastAutoincValue(int32_t fieldNo) override;
+  bool CheckConstraints(bool toInsert) override;
+
+  TOrvTableData* GetTableData() const { return FTableData; }
+  TOrvDatabaseData* GetDatabaseData() const { return FDatabaseData; }
+
+private:
+  using TBLOBStreamList = std::vector<std::unique_ptr<TOrvLocalBLOBStream>>;
+
+  // The database data of the cursor's session (a connected local session), taken afresh.
+  TOrvDatabaseData& SessionDatabaseData();
+  // Runs a table-level operation under the database's lock with the cursor closed before and
+  // after, also when it fails.
+  template <typename Work>
+  void RunClosed(Work&& work);
+  // The open table data; 20366 otherwise.
+  TOrvTableData& Table() const;
+  void OpenTableData(TOrvTableData& tableData, bool initFieldDefs);
+  void RefreshIndexDefs();
+  void RefreshConstraintDefs();
+  bool IsTempTable() const;
+  // The record read by id, physically, into a buffer of the cursor's; false when it is gone.
+  bool ReadStoredRecord(const TOrvPageItemID& recordID, void* recordBuffer);
+  // Equal records byte for byte over RecordSize, BLOB cache references aside.
+  bool SameRecordBytes(const uint8_t* record1, const uint8_t* record2) const;
+  void StoreRecord(bool toInsert);
+  void DeleteStoredRecord();
+  int32_t PhysicalFieldNo(int32_t visibleFieldNo) const;
+
+  TOrvTableData* FTableData = nullptr;        // nil while closed
+  TOrvDatabaseData* FDatabaseData = nullptr;  // of the session, read at each table-level step
+  std::unique_ptr<TOrvRecordBitmap> FOwnedRecordBitmap;
+  std::unique_ptr<TBLOBStreamList> FBLOBStreams;  // nil until the table is open
+};
+
+// Installs the local cursor as the storage engine's own cursor (idempotent).
+void InstallLocalEngineCursors();
+
+}  // namespace orv

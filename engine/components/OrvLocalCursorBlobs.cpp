@@ -1,0 +1,93 @@
+// The local cursor's BLOB streams: the streams over BLOB fields of the current record that the
+// cursor keeps open, and their closing, which stores what was written into the record buffer.
+#include <algorithm>
+
+#include "engine/components/OrvLocalBLOBStream.h"
+#include "engine/components/OrvLocalCursor.h"
+#include "engine/foundations/OrvExcept.h"
+#include "engine/storage/OrvTableData.h"
+
+namespace orv {
+
+namespace {
+
+bool IsWriteMode(TOrvBLOBOpenMode mode) { return mode == bomWrite || mode == bomReadWrite; }
+
+}  // namespace
+
+int32_t TOrvLocalCursor::PhysicalFieldNo(int32_t visibleFieldNo) const {
+  return FVisibleFieldDefs.GetDef(visibleFieldNo)->GetFieldNoReference();
+}
+
+TOrvStream* TOrvLocalCursor::InternalCreateBlobStream(bool toInsert, bool, int32_t fieldNo,
+                                                      TOrvBLOBOpenMode openMode, bool) {
+  TOrvTableData& tableData = Table();
+  TOrvTableDataLock lock(tableData);
+  if (fieldNo < 0 || fieldNo >= FVisibleFieldDefs.GetCount()) {
+    throw EOrvException(10110, "Invalid field number - FieldNo = %d, FieldCount = %d",
+                        {fieldNo, FVisibleFieldDefs.GetCount()});
+  }
+  if (!FBLOBStreams) throw EOrvException(10113, "Nil pointer occured");
+  const int32_t physical = PhysicalFieldNo(fieldNo);
+  if (IsWriteMode(openMode)) {
+    for (const auto& open : *FBLOBStreams) {
+      if (open->GetFieldNo() == physical && IsWriteMode(open->GetOpenMode())) {
+        throw EOrvException(10115, "BLOB field already opened. FieldNo = %d, FieldName = %s",
+                            {physical, FFieldDefs.GetDef(physical)->GetName()});
+      }
+    }
+  }
+  std::unique_ptr<TOrvStream> made =
+      tableData.InternalCreateBlobStream(*this, toInsert, physical, openMode);
+  if (!made) return nullptr;
+  auto* stream = dynamic_cast<TOrvLocalBLOBStream*>(made.get());
+  if (!stream) throw EOrvException(10113, "Nil pointer occured");
+  made.release();
+  FBLOBStreams->emplace_back(stream);
+  return stream;
+}
+
+void TOrvLocalCursor::InternalCloseBLOB(int32_t fieldNo) {
+  TOrvTableData& tableData = Table();
+  TOrvTableDataLock lock(tableData);
+  if (fieldNo < 0 || fieldNo >= FVisibleFieldDefs.GetCount()) {
+    throw EOrvException(10118, "Invalid field number - FieldNo = %d, FieldCount = %d",
+                        {fieldNo, FVisibleFieldDefs.GetCount()});
+  }
+  if (!FBLOBStreams) throw EOrvException(10119, "Nil pointer occured");
+  const int32_t physical = PhysicalFieldNo(fieldNo);
+  for (auto it = FBLOBStreams->begin(); it != FBLOBStreams->end();) {
+    if ((*it)->GetFieldNo() != physical) {
+      ++it;
+      continue;
+    }
+    // Out of the list first: whatever happens next, the stream goes.
+    std::unique_ptr<TOrvLocalBLOBStream> stream = std::move(*it);
+    it = FBLOBStreams->erase(it);
+    if (IsWriteMode(stream->GetOpenMode())) {
+      tableData.WriteBLOBFieldToRecordBuffer(*this, physical, *stream);
+    }
+  }
+}
+
+void TOrvLocalCursor::ClearBLOBStreams(bool writeOnly) {
+  if (!FBLOBStreams) return;
+  for (size_t at = 0; at < FBLOBStreams->size();) {
+    TOrvLocalBLOBStream& stream = *(*FBLOBStreams)[at];
+    if (writeOnly && !IsWriteMode(stream.GetOpenMode())) {
+      ++at;
+      continue;
+    }
+    if (TOrvStream* userStream = stream.GetUserBLOBStream()) {
+      // The data set's stream closes the BLOB through the data set when it goes, which stores
+      // the data and takes the stream out of the list.
+      stream.SetUserBLOBStream(nullptr);
+      const auto before = FBLOBStreams->size();
+      delete userStream;
+      if (FBLOBStreams->size() < before) continue;
+    }
+    FBLOBStreams->erase(FBLOBStreams->begin() + static_cast<std::ptrdiff_t>(at));
+  }
+}
+
+}  // namespace orv

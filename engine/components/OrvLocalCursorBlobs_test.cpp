@@ -1,0 +1,176 @@
+// BLOB streams of the local cursor on a MEMORY table: writing, reading, replacing, cancelling and
+// deleting BLOB values with two cursors on one record; the stream rules (one writer per field,
+// read-only streams, field numbers); and a CLOB column read by an expression bound to the
+// cursor. Every test also proves that no BLOB block is left behind (the leak guard).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/components/OrvLocalCursor.h"
+#include "engine/foundations/OrvStreams.h"
+#include "engine/foundations/OrvVariant.h"
+#include "engine/sql/OrvExpressions.h"
+#include "engine/storage/OrvConstraintDefs.h"
+#include "engine/storage/OrvFieldDefs.h"
+#include "engine/storage/OrvIndexDefs.h"
+#include "testing/ExprTesting.h"
+#include "testing/MemoryTableCursor.h"
+#include "testing/RaisedErrors.h"
+#include "testing/ScopedEngineDatabases.h"
+
+namespace orv {
+namespace {
+
+using testing::NativeErrorOf;
+using testing::Raised;
+using testing::TMemorySession;
+using testing::TMemoryTableCursor;
+
+constexpr int32_t Doc = 1;   // visible field numbers
+constexpr int32_t Memo = 2;
+
+class LocalCursorBlobs : public ::testing::Test {
+protected:
+  LocalCursorBlobs() {
+    TOrvFieldDefs fields;
+    TOrvIndexDefs indexes;
+    TOrvConstraintDefs constraints;
+    const auto addField = [&](const char* name, TOrvAdvancedFieldType type) {
+      TOrvFieldDef* field = fields.AddCreated();
+      field->SetName(name);
+      field->SetFieldDefDataType(type, 0);
+    };
+    addField("ID", aftInteger);
+    addField("DOC", aftBlob);
+    addField("MEMO", aftMemo);
+    FWriter->CreateTable(fields, indexes, constraints);
+    FWriter.Open();
+    FReader.Open();
+  }
+  ~LocalCursorBlobs() override {
+    FWriter.Close();
+    FReader.Close();
+    FWriter->DeleteTable();
+  }
+
+  // Writes the whole value through a new stream and closes the field's BLOB.
+  static void WriteBlob(TMemoryTableCursor& table, int32_t fieldNo, const std::string& data,
+                        bool toInsert) {
+    TOrvStream* stream = table->InternalCreateBlobStream(toInsert, !toInsert, fieldNo, bomWrite,
+                                                        false);
+    ASSERT_NE(stream, nullptr);
+    stream->SetSize(int64_t{0});
+    if (!data.empty()) stream->Write(data.data(), static_cast<int32_t>(data.size()));
+    table->InternalCloseBLOB(fieldNo);
+  }
+  // The whole value read through a new stream of the current record.
+  static std::string ReadBlob(TMemoryTableCursor& table, int32_t fieldNo) {
+    TOrvStream* stream = table->InternalCreateBlobStream(false, false, fieldNo, bomRead, true);
+    if (!stream) return "<none>";
+    std::string data(static_cast<size_t>(stream->GetSize()), '\0');
+    stream->Seek(int64_t{0}, TSeekOrigin::soBeginning);
+    if (!data.empty()) stream->Read(data.data(), static_cast<int32_t>(data.size()));
+    table->InternalCloseBLOB(fieldNo);
+    return data;
+  }
+  int32_t InsertDocument(int32_t id, const std::string& doc, const std::string& memo) {
+    FWriter.NewRecord();
+    FWriter.SetInt("ID", id);
+    WriteBlob(FWriter, Doc, doc, true);
+    WriteBlob(FWriter, Memo, memo, true);
+    return FWriter.Insert();
+  }
+
+  testing::TScopedEngineDatabases FDatabases;
+  TMemorySession FSession;
+  TMemoryTableCursor FWriter{FSession, "DOCS"};
+  TMemoryTableCursor FReader{FSession, "DOCS"};
+};
+
+TEST_F(LocalCursorBlobs, WriteReadReplaceCancelAndDeleteWithTwoCursors) {
+  const std::string big(300000, 'x');
+  ASSERT_EQ(InsertDocument(1, big, "first memo"), 0);
+  ASSERT_EQ(InsertDocument(2, "small", ""), 0);
+
+  ASSERT_TRUE(FReader.Find("ID", 1));
+  EXPECT_EQ(ReadBlob(FReader, Doc), big);
+  EXPECT_EQ(ReadBlob(FReader, Memo), "first memo");
+  ASSERT_TRUE(FReader.Find("ID", 2));
+  EXPECT_EQ(ReadBlob(FReader, Doc), "small");
+
+  // Replacing on one cursor: the other reads the new value once it is posted.
+  ASSERT_TRUE(FWriter.Find("ID", 1));
+  ASSERT_EQ(FWriter.Edit(), 0);
+  WriteBlob(FWriter, Doc, "replaced", false);
+  ASSERT_TRUE(FReader.Find("ID", 1));
+  EXPECT_EQ(ReadBlob(FReader, Doc), big);
+  ASSERT_EQ(FWriter.Post(), 0);
+  ASSERT_TRUE(FReader.Find("ID", 1));
+  EXPECT_EQ(ReadBlob(FReader, Doc), "replaced");
+  EXPECT_EQ(ReadBlob(FReader, Memo), "first memo");
+
+  // A cancelled edit and a cancelled insert store nothing and keep nothing.
+  ASSERT_TRUE(FWriter.Find("ID", 1));
+  ASSERT_EQ(FWriter.Edit(), 0);
+  WriteBlob(FWriter, Doc, "never stored", false);
+  FWriter.Cancel(false);
+  FWriter.NewRecord();
+  FWriter.SetInt("ID", 3);
+  WriteBlob(FWriter, Doc, "never inserted", true);
+  FWriter.Cancel(true);
+  ASSERT_TRUE(FReader.Find("ID", 1));
+  EXPECT_EQ(ReadBlob(FReader, Doc), "replaced");
+  EXPECT_EQ(FReader.Column("ID"), (std::vector<int32_t>{1, 2}));
+
+  // Deleting a record whose BLOB the other cursor has read.
+  ASSERT_TRUE(FWriter.Find("ID", 1));
+  EXPECT_EQ(ReadBlob(FWriter, Doc), "replaced");
+  EXPECT_EQ(FWriter.Delete(), 0);
+  EXPECT_EQ(FReader.Column("ID"), (std::vector<int32_t>{2}));
+}
+
+TEST_F(LocalCursorBlobs, StreamRules) {
+  ASSERT_EQ(InsertDocument(1, "abc", "memo"), 0);
+  ASSERT_TRUE(FWriter.Find("ID", 1));
+  ASSERT_EQ(FWriter.Edit(), 0);
+  ASSERT_NE(FWriter->InternalCreateBlobStream(false, true, Doc, bomWrite, false), nullptr);
+  EXPECT_EQ(Raised([&] { FWriter->InternalCreateBlobStream(false, true, Doc, bomReadWrite, false); })
+                .Message,
+            "BLOB field already opened. FieldNo = 1, FieldName = DOC - Native error: 10115");
+  // Reading the same field is allowed while it is written.
+  TOrvStream* reader = FWriter->InternalCreateBlobStream(false, true, Doc, bomRead, false);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(Raised([&] { reader->Write("x", 1); }).Message,
+            "Cannot write to read only stream - Native error: 10115");
+  FWriter->ClearBLOBStreams(false);
+  FWriter.Cancel(false);
+
+  EXPECT_EQ(Raised([&] { FWriter->InternalCreateBlobStream(false, false, 3, bomRead, true); })
+                .Message,
+            "Invalid field number - FieldNo = 3, FieldCount = 3 - Native error: 10110");
+  EXPECT_EQ(NativeErrorOf([&] { FWriter->InternalCloseBLOB(-1); }), 10118);
+}
+
+// A CLOB column read by an expression bound to the cursor comes through the table's BLOB
+// stream.
+TEST_F(LocalCursorBlobs, ExpressionReadsAClobColumnThroughTheCursor) {
+  ASSERT_EQ(InsertDocument(1, "bytes", "Hello"), 0);
+  ASSERT_EQ(InsertDocument(2, "", ""), 0);
+  auto expression = testing::ParseCondition("MEMO = 'Hello'");
+  expression->AssignCursor(&FReader.Cursor(), nullptr, nullptr);
+  ASSERT_TRUE(FReader.Find("ID", 1));
+  EXPECT_TRUE(expression->GetResult());
+  ASSERT_TRUE(FReader.Find("ID", 2));
+  EXPECT_FALSE(expression->GetResult());
+
+  auto value = testing::ParseValue("MEMO");
+  value->AssignCursor(&FReader.Cursor(), nullptr, nullptr);
+  ASSERT_TRUE(FReader.Find("ID", 1));
+  EXPECT_EQ(value->GetValue(true)->GetAsAnsiString(), AnsiString("Hello"));
+  ASSERT_TRUE(FReader.Find("ID", 2));
+  EXPECT_TRUE(value->GetValue(true)->IsNull());
+}
+
+}  // namespace
+}  // namespace orv

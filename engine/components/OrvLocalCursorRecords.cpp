@@ -1,0 +1,316 @@
+// The local cursor's work on records: new records, field copies, record order, and the edit,
+// post, cancel and delete operations with their re-reading of the stored record.
+#include <cstring>
+#include <vector>
+
+#include "engine/components/OrvLocalCursor.h"
+#include "engine/foundations/OrvContainers.h"
+#include "engine/foundations/OrvExcept.h"
+#include "engine/foundations/OrvMemory.h"
+#include "engine/foundations/OrvTypes.h"
+#include "engine/foundations/OrvVariant.h"
+#include "engine/storage/OrvBaseSession.h"
+#include "engine/storage/OrvConstraintManager.h"
+#include "engine/storage/OrvDatabaseData.h"
+#include "engine/storage/OrvIndex.h"
+#include "engine/storage/OrvIndexManager.h"
+#include "engine/storage/OrvTableData.h"
+#include "platform/os/Exception.h"
+
+namespace orv {
+
+namespace {
+
+constexpr uint8_t BookmarkInserted = 3;
+constexpr const char* TempDatabaseName = "TEMP";
+
+// A record buffer of the cursor's, given back through the cursor (which lets the table drop
+// what it cached for it) when the scope ends.
+class TScratchRecord {
+public:
+  explicit TScratchRecord(TOrvCursor& cursor)
+      : FCursor(cursor), FBuffer(cursor.AllocateRecordBuffer()) {}
+  ~TScratchRecord() {
+    try {
+      FCursor.FreeRecordBuffer(FBuffer);
+    } catch (...) {
+      // Freeing a buffer reports nothing.
+    }
+  }
+  TScratchRecord(const TScratchRecord&) = delete;
+  TScratchRecord& operator=(const TScratchRecord&) = delete;
+
+  uint8_t* Get() const { return FBuffer; }
+
+private:
+  TOrvCursor& FCursor;
+  uint8_t* FBuffer;
+};
+
+// The autoinc counters of a table and the session's last values for its autoinc fields, taken
+// before a post and put back when the post fails, so that a refused record uses up no value.
+class TAutoincState {
+public:
+  TAutoincState(TOrvBaseFieldManager& fields, TOrvBaseSession* session)
+      : FFields(fields), FSession(session), FCounters(fields.GetMostUpdatedSize()) {
+    int32_t offset = 0;
+    FFields.SaveMostUpdated(FCounters.data(), static_cast<int32_t>(FCounters.size()), offset);
+    if (!FSession) return;
+    const TOrvFieldDefs& defs = FFields.GetFieldDefs();
+    for (int32_t fieldNo = 0; fieldNo < defs.GetCount(); ++fieldNo) {
+      const int32_t objectID = defs.GetDef(fieldNo)->GetObjectID();
+      const auto* last = dynamic_cast<const TOrvSessionNamedObjectSequenceValue*>(
+          FSession->GetObjectByID(objectID));
+      FLastValues.push_back({objectID, last != nullptr, last ? last->GetValue() : 0});
+    }
+  }
+
+  void Restore() {
+    int32_t offset = 0;
+    FFields.LoadMostUpdated(FCounters.data(), static_cast<int32_t>(FCounters.size()), offset);
+    for (const TLastValue& last : FLastValues) {
+      if (last.Held) {
+        FSession->SetObject(
+            std::make_unique<TOrvSessionNamedObjectSequenceValue>(last.ObjectID, last.Value));
+      } else {
+        FSession->DeleteObject(last.ObjectID);
+      }
+    }
+  }
+
+private:
+  struct TLastValue {
+    int32_t ObjectID;
+    bool Held;
+    int64_t Value;
+  };
+
+  TOrvBaseFieldManager& FFields;
+  TOrvBaseSession* FSession;
+  std::vector<uint8_t> FCounters;
+  std::vector<TLastValue> FLastValues;
+};
+
+}  // namespace
+
+bool TOrvLocalCursor::IsTempTable() const {
+  return FDatabaseData && FDatabaseData->GetDatabaseName() == TempDatabaseName;
+}
+
+void TOrvLocalCursor::InternalInitRecord(void* recordBuffer, bool insertMode) {
+  auto* record = static_cast<uint8_t*>(recordBuffer);
+  const int32_t nullBytes = (FFieldDefs.GetCount() + 7) / 8;
+  std::memset(record, 0xFF, nullBytes);
+  std::memset(record + nullBytes, 0, FFieldDefs.GetMemoryRecordBufferSize() - nullBytes);
+  if (insertMode && !FTemporary && FTableData && FSession) {
+    FTableData->GetFieldManager()->ApplyDefaultValuesToRecordBuffer(*FSession, recordBuffer);
+  }
+}
+
+void TOrvLocalCursor::FreeRecordBuffer(uint8_t*& buffer) {
+  if (FTableData && buffer) FTableData->ClearBlobsCacheInRecordBuffer(buffer);
+  TOrvCursor::FreeRecordBuffer(buffer);
+}
+
+void TOrvLocalCursor::CopyFieldValue(int32_t srcFieldNo, bool directAccess, int32_t destFieldNo,
+                                     TOrvCursor& destCursor) {
+  const TOrvFieldDefs& sources = directAccess ? FFieldDefs : FVisibleFieldDefs;
+  if (srcFieldNo < 0 || srcFieldNo >= sources.GetCount()) {
+    throw EOrvException(10501, "Invalid field number - FieldNo = %d, FieldCount = %d",
+                        {srcFieldNo, sources.GetCount()});
+  }
+  const TOrvFieldDefs& destinations = destCursor.GetVisibleFieldDefs();
+  if (destFieldNo < 0 || destFieldNo >= destinations.GetCount()) {
+    throw EOrvException(10502, "Invalid field number - FieldNo = %d, FieldCount = %d",
+                        {destFieldNo, destinations.GetCount()});
+  }
+  const int32_t srcTableFieldNo =
+      directAccess ? srcFieldNo : FVisibleFieldDefs.GetDef(srcFieldNo)->GetFieldNoReference();
+  const int32_t destTableFieldNo = destinations.GetDef(destFieldNo)->GetFieldNoReference();
+  const TOrvFieldDef& source = *FFieldDefs.GetDef(srcTableFieldNo);
+  const TOrvFieldDef& dest = *destCursor.GetFieldDefs().GetDef(destTableFieldNo);
+  uint8_t* destRecord = destCursor.GetCurrentRecordBuffer();
+
+  if (GetNullFlag(srcTableFieldNo, FCurrentRecordBuffer)) {
+    SetNullFlag(true, destTableFieldNo, destRecord);
+    return;
+  }
+  const TOrvBaseFieldType type = source.GetBaseFieldType();
+  if (type == dest.GetBaseFieldType() && !IsBLOBBaseType(type) &&
+      source.GetMemoryDataSize() == dest.GetMemoryDataSize()) {
+    SetNullFlag(false, destTableFieldNo, destRecord);
+    std::memcpy(destRecord + dest.GetMemoryOffset(), FCurrentRecordBuffer + source.GetMemoryOffset(),
+                source.GetMemoryDataSize());
+    return;
+  }
+  auto* destLocal = dynamic_cast<TOrvLocalCursor*>(&destCursor);
+  if (IsBLOBBaseType(type) && IsBLOBBaseType(dest.GetBaseFieldType()) && destLocal) {
+    // The stored BLOB goes across as it is, still compressed.
+    TOrvTableData& sourceTable = Table();
+    TOrvPartialTemporaryBLOBDescriptor descriptor;
+    void* blobData = nullptr;
+    sourceTable.GetDirectBlobData(*this, srcTableFieldNo, FCurrentRecordBuffer, descriptor,
+                                  blobData);
+    try {
+      destLocal->Table().SetDirectBlobData(destCursor, destTableFieldNo, destRecord, descriptor,
+                                           blobData);
+    } catch (...) {
+      sourceTable.FreeDirectBlobData(*this, srcTableFieldNo, FCurrentRecordBuffer, descriptor,
+                                     blobData);
+      throw;
+    }
+    sourceTable.FreeDirectBlobData(*this, srcTableFieldNo, FCurrentRecordBuffer, descriptor,
+                                   blobData);
+    return;
+  }
+  TOrvVariant value;
+  GetFieldValue(value, srcTableFieldNo, true);
+  destCursor.SetFieldValue(value, destFieldNo, false);
+}
+
+bool TOrvLocalCursor::ReadStoredRecord(const TOrvPageItemID& recordID, void* recordBuffer) {
+  TOrvNavigationInfo read;
+  read.GetRecordMode = grmCurrent;
+  read.RecordID = recordID;
+  read.RecordBuffer = recordBuffer;
+  Table().ReadNavigationRecord(GetSessionID(), read, 0, nullptr);
+  return read.GetRecordResult == grrOK;
+}
+
+int32_t TOrvLocalCursor::CompareRecordsOrder(const TOrvPageItemID& recordID1,
+                                             const TOrvPageItemID& recordID2) {
+  if (FIndexID != -1) {
+    TOrvTableData& tableData = Table();
+    TOrvTableDataLock lock(tableData);
+    TScratchRecord record1(*this);
+    TScratchRecord record2(*this);
+    if (!ReadStoredRecord(recordID1, record1.Get())) return -1;
+    if (!ReadStoredRecord(recordID2, record2.Get())) return 1;
+    TOrvIndex& index = tableData.GetIndexManager()->OpenIndex(FIndexID);
+    const int32_t byIndex = index.CompareRecordBuffersByIndex(
+        record1.Get(), record2.Get(), index.GetIndexDef()->GetColumnCount());
+    if (byIndex != 0) return byIndex < 0 ? -1 : 1;
+  }
+  if (recordID1.PageNo != recordID2.PageNo) return recordID1.PageNo < recordID2.PageNo ? -1 : 1;
+  if (recordID1.PageItemNo != recordID2.PageItemNo) {
+    return recordID1.PageItemNo < recordID2.PageItemNo ? -1 : 1;
+  }
+  return 0;
+}
+
+void TOrvLocalCursor::InternalInsert() {}
+
+void TOrvLocalCursor::InternalEdit() {
+  TOrvTableData& tableData = Table();
+  TOrvTableDataLock lock(tableData);
+  FErrorCode = IsTempTable() ? -9 : 0;
+}
+
+void TOrvLocalCursor::InternalPost(bool toInsert) {
+  TOrvTableData& tableData = Table();
+  TOrvTableDataLock lock(tableData);
+  FErrorCode = 0;
+  FErrorMessage.clear();
+  StoreRecord(toInsert);
+}
+
+void TOrvLocalCursor::StoreRecord(bool toInsert) {
+  TOrvTableData& tableData = *FTableData;
+  std::vector<uint8_t> asGiven(FCurrentRecordBuffer, FCurrentRecordBuffer + FRecordBufferSize);
+  const auto putBack = [&] { std::memcpy(FCurrentRecordBuffer, asGiven.data(), asGiven.size()); };
+  TAutoincState autoincs(*tableData.GetFieldManager(), FSession);
+  try {
+    if (toInsert) tableData.GetFieldManager()->ApplyAutoincsToRecordBuffer(*FSession, FCurrentRecordBuffer);
+    if (!IsTempTable()) {
+      tableData.GetConstraintManager()->CheckConstraints(GetSessionID(), FCurrentRecordBuffer,
+                                                         FEditRecordBuffer, toInsert,
+                                                         CurrentRecordID, true, true);
+    }
+  } catch (const Exception& e) {
+    autoincs.Restore();
+    putBack();
+    FErrorCode = -8;
+    FErrorMessage = e.Message;
+    return;
+  }
+  ClearBLOBStreams(true);
+
+  if (toInsert) {
+    if (!tableData.InsertRecord(*this)) {
+      autoincs.Restore();
+      putBack();
+      FErrorCode = -1;
+      return;
+    }
+    CurrentRecordID.Store(FCurrentRecordBuffer + FBookmarkOffset);
+    FCurrentRecordBuffer[FBookmarkOffset + TOrvPageItemID::StoredSize] = BookmarkInserted;
+    return;
+  }
+
+  if (!FEditRecordBuffer) throw EOrvException(20365, "No record is being edited");
+  CurrentRecordID = TOrvPageItemID::Load(FCurrentRecordBuffer + FBookmarkOffset);
+  TScratchRecord stored(*this);
+  if (!ReadStoredRecord(CurrentRecordID, stored.Get())) {
+    FErrorCode = -6;
+  } else if (!tableData.GetFieldManager()->CompareRecordBuffers(stored.Get(), FEditRecordBuffer)) {
+    FErrorCode = -4;
+  } else if (!tableData.UpdateRecord(*this)) {
+    FErrorCode = -2;
+  }
+  if (FErrorCode != 0) putBack();
+}
+
+void TOrvLocalCursor::InternalCancel(bool toInsert) {
+  TOrvTableData& tableData = Table();
+  TOrvTableDataLock lock(tableData);
+  FErrorCode = 0;
+  ClearBLOBStreams(true);
+  if (toInsert) tableData.ClearBLOBFieldsInRecordBuffer(FCurrentRecordBuffer);
+}
+
+bool TOrvLocalCursor::SameRecordBytes(const uint8_t* record1, const uint8_t* record2) const {
+  int32_t from = 0;
+  for (int32_t fieldNo = 0; fieldNo < FFieldDefs.GetCount(); ++fieldNo) {
+    const TOrvFieldDef& field = *FFieldDefs.GetDef(fieldNo);
+    if (!IsBLOBBaseType(field.GetBaseFieldType())) continue;
+    const int32_t handle = field.GetMemoryOffset() + BLOBCacheHandleOffset;
+    if (std::memcmp(record1 + from, record2 + from, handle - from) != 0) return false;
+    from = handle + 4;
+  }
+  return std::memcmp(record1 + from, record2 + from, FRecordSize - from) == 0;
+}
+
+void TOrvLocalCursor::InternalDelete() {
+  TOrvTableData& tableData = Table();
+  TOrvTableDataLock lock(tableData);
+  FErrorCode = 0;
+  DeleteStoredRecord();
+}
+
+void TOrvLocalCursor::DeleteStoredRecord() {
+  if (IsTempTable()) {
+    FErrorCode = -10;
+    return;
+  }
+  CurrentRecordID = TOrvPageItemID::Load(FCurrentRecordBuffer + FBookmarkOffset);
+  TScratchRecord stored(*this);
+  // The stored record has no id and bookmark bytes of its own: it takes the current record's.
+  std::memcpy(stored.Get() + FBookmarkOffset, FCurrentRecordBuffer + FBookmarkOffset,
+              FRecordSize - FBookmarkOffset);
+  if (!ReadStoredRecord(CurrentRecordID, stored.Get())) {
+    FErrorCode = -7;
+  } else if (!SameRecordBytes(stored.Get(), FCurrentRecordBuffer)) {
+    FErrorCode = -5;
+  } else if (!FTableData->DeleteRecord(*this)) {
+    FErrorCode = -3;
+  }
+}
+
+bool TOrvLocalCursor::IsRecordLocked() {
+  TOrvTableData& tableData = Table();
+  TOrvTableDataLock lock(tableData);
+  CurrentRecordID = TOrvPageItemID::Load(FCurrentRecordBuffer + FBookmarkOffset);
+  return false;
+}
+
+}  // namespace orv

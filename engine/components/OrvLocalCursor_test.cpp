@@ -1,0 +1,452 @@
+// The local cursor on MEMORY tables: creating, opening, filling and reading a table in each
+// index's order, editing, posting, deleting and cancelling with the result codes of each outcome,
+// constraint violations that leave the table as it was, and the table-level operations with
+// their errors.
+#include "engine/components/OrvLocalCursor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/components/OrvIndexConstraint.h"
+#include "engine/foundations/OrvVariant.h"
+#include "engine/storage/OrvConstraintDefs.h"
+#include "engine/storage/OrvFieldDefs.h"
+#include "engine/storage/OrvIndexDefs.h"
+#include "platform/os/Random.h"
+#include "testing/MemoryTableCursor.h"
+#include "testing/RaisedErrors.h"
+#include "testing/ScopedEngineDatabases.h"
+#include "testing/ScopedRandom.h"
+
+namespace orv {
+namespace {
+
+using testing::NativeErrorOf;
+using testing::Raised;
+using testing::TMemorySession;
+using testing::TMemoryTableCursor;
+using TNames = std::vector<std::string>;
+
+// EMP: ID AUTOINC with a primary index, NAME VARCHAR(20) NOT NULL with a unique index, AGE
+// INTEGER between 18 and 99 with a plain index.
+void BuildEmployees(TOrvFieldDefs& fields, TOrvIndexDefs& indexes,
+                    TOrvConstraintDefs& constraints) {
+  TOrvFieldDef* id = fields.AddCreated();
+  id->SetName("ID");
+  id->SetFieldDefDataType(aftAutoInc, 0);
+  TOrvFieldDef* name = fields.AddCreated();
+  name->SetName("NAME");
+  name->SetFieldDefDataType(aftString, 20);
+  TOrvFieldDef* age = fields.AddCreated();
+  age->SetName("AGE");
+  age->SetFieldDefDataType(aftInteger, 0);
+
+  TOrvIndexDef* primary = indexes.AddCreated();
+  primary->SetName("PK_EMP");
+  primary->AssignByNames({"ID"}, {"ASC"}, {"CASE"});
+  primary->SetPrimary(true);
+  primary->SetUnique(true);
+  TOrvIndexDef* byName = indexes.AddCreated();
+  byName->SetName("IX_NAME");
+  byName->AssignByNames({"NAME"}, {"ASC"}, {"CASE"});
+  byName->SetUnique(true);
+  TOrvIndexDef* byAge = indexes.AddCreated();
+  byAge->SetName("IX_AGE");
+  byAge->AssignByNames({"AGE"}, {"DESC"}, {"CASE"});
+
+  IndexDefToConstraintDef(*primary, constraints);
+  IndexDefToConstraintDef(*byName, constraints);
+  TOrvConstraintDefNotNull* notNull = constraints.AddNotNull();
+  notNull->SetName("NN_NAME");
+  notNull->SetNames("NAME", "EMP", "");
+  TOrvConstraintDefCheck* check = constraints.AddCheck();
+  check->SetName("CK_AGE");
+  check->SetNames("AGE", "EMP", "");
+  check->GetMinValue().Clear(bftSignedInt32);
+  check->GetMinValue().SetAsInteger(18);
+  check->GetMaxValue().Clear(bftSignedInt32);
+  check->GetMaxValue().SetAsInteger(99);
+}
+
+class LocalCursor : public ::testing::Test {
+protected:
+  LocalCursor() {
+    CreateEmployees(FTable);
+    FTable.Open();
+  }
+
+  static void CreateEmployees(TMemoryTableCursor& table) {
+    TOrvFieldDefs fields;
+    TOrvIndexDefs indexes;
+    TOrvConstraintDefs constraints;
+    BuildEmployees(fields, indexes, constraints);
+    table->CreateTable(fields, indexes, constraints);
+  }
+  // Adds an employee; the result code.
+  static int32_t Add(TMemoryTableCursor& table, const std::string& name, int32_t age) {
+    table.NewRecord();
+    table.SetText("NAME", name);
+    table.SetInt("AGE", age);
+    return table.Insert();
+  }
+  int32_t Add(const std::string& name, int32_t age) { return Add(FTable, name, age); }
+
+  // Everything a failed write must leave alone: the rows in every order and the next autoinc.
+  struct TState {
+    std::vector<int32_t> Physical, ByID, ByAge;
+    std::vector<std::string> ByName;
+    int64_t Count;
+    bool operator==(const TState&) const = default;
+  };
+  TState State() {
+    TState state{FTable.Column("ID"), FTable.Column("ID", "PK_EMP"), FTable.Column("ID", "IX_AGE"),
+                 FTable.TextColumn("NAME", "IX_NAME"), FTable->GetRecordCount()};
+    return state;
+  }
+
+  testing::TScopedEngineDatabases FDatabases;
+  TMemorySession FSession;
+  TMemoryTableCursor FTable{FSession, "EMP"};
+};
+
+TEST_F(LocalCursor, RecordBufferHoldsTheFieldsThenTheIdAndTheBookmarkFlag) {
+  // Null bitmap 1 byte, ID 4, NAME 21, AGE 4.
+  EXPECT_EQ(FTable->GetFieldValuesOffset(), 1);
+  EXPECT_EQ(FTable->GetBookmarkOffset(), 30);
+  EXPECT_EQ(FTable->GetKeyOffset(), 30);
+  EXPECT_EQ(FTable->GetKeyBufferSize(), 36);
+  EXPECT_EQ(FTable->GetRecordSize(), 37);
+  EXPECT_EQ(FTable->GetRecordBufferSize(), 37);
+  EXPECT_EQ(FTable->GetCalculatedFieldsOffset(), 37);
+
+  FTable.NewRecord();
+  EXPECT_EQ(FTable.Current()[0], 0xFF);
+  EXPECT_EQ(FTable.GetInt("ID"), std::nullopt);
+  ASSERT_EQ(Add("ROSSI", 40), 0);
+  EXPECT_EQ(FTable.Current()[36], 3);  // an inserted record
+  EXPECT_EQ(TOrvPageItemID::Load(FTable.Current() + 30).PageNo, FTable->CurrentRecordID.PageNo);
+}
+
+// A thousand random rows: every index reads in its own sorted order, storage order is the order
+// of insertion, and the autoinc key numbers the rows from 1.
+TEST_F(LocalCursor, ThousandRandomRowsReadInEveryIndexOrder) {
+  testing::TScopedRandom seeded(13);
+  std::set<std::string> names;
+  std::vector<std::pair<int32_t, int32_t>> byAge;  // (age, id)
+  std::vector<std::string> inserted;
+  while (inserted.size() < 1000) {
+    std::string name;
+    for (int32_t length = 1 + Random(12); length > 0; --length) name += char('A' + Random(26));
+    if (!names.insert(name).second) continue;
+    const int32_t age = 18 + Random(82);
+    ASSERT_EQ(Add(name, age), 0) << FTable->GetErrorMessage();
+    inserted.push_back(name);
+    byAge.emplace_back(age, static_cast<int32_t>(inserted.size()));
+  }
+  EXPECT_EQ(FTable->GetRecordCount(), 1000);
+  EXPECT_EQ(FTable.TextColumn("NAME"), inserted);
+  std::vector<int32_t> ids(1000);
+  for (int32_t i = 0; i < 1000; ++i) ids[i] = i + 1;
+  EXPECT_EQ(FTable.Column("ID", "PK_EMP"), ids);
+  EXPECT_EQ(FTable.TextColumn("NAME", "IX_NAME"), std::vector<std::string>(names.begin(), names.end()));
+  // Descending ages; equal ages stay in record order.
+  std::stable_sort(byAge.begin(), byAge.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<int32_t> idsByAge;
+  for (const auto& [age, id] : byAge) idsByAge.push_back(id);
+  EXPECT_EQ(FTable.Column("ID", "IX_AGE"), idsByAge);
+  EXPECT_EQ(FTable->LastAutoincValue(0), 1000);
+}
+
+// Each violation answers -8 with the constraint's message and leaves the rows, every index and
+// the autoinc counter as they were; the next good row takes the next number.
+TEST_F(LocalCursor, ViolationsLeaveRecordsIndexesAndCountersAsTheyWere) {
+  ASSERT_EQ(Add("ROSSI", 40), 0);
+  ASSERT_EQ(Add("BIANCHI", 30), 0);
+  const TState before = State();
+  struct Case {
+    const char* name;
+    bool update;  // edits BIANCHI, else inserts
+    std::optional<std::string> newName;
+    int32_t age;
+    std::optional<int32_t> id;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"null name", false, std::nullopt, 30, std::nullopt,
+       "Constraint 'NN_NAME' violated. Value in field 'NAME' cannot be null - Native error: 30026"},
+      {"too young", false, "VERDI", 17, std::nullopt,
+       "Constraint 'CK_AGE' violated. Value in field 'AGE' cannot be lower than '18' - Native "
+       "error: 30029"},
+      {"too old", false, "VERDI", 100, std::nullopt,
+       "Constraint 'CK_AGE' violated. Value in field 'AGE' cannot be greater than '99' - Native "
+       "error: 30030"},
+      {"duplicate key", false, "VERDI", 50, 1,
+       "Primary Key constraint 'C_PK$ID' violated. Duplicate found. - Native error: 30319"},
+      {"duplicate name", false, "ROSSI", 50, std::nullopt,
+       "Constraint unique 'C_Unique$NAME' violated. Duplicate found. - Native error: 30320"},
+      {"update to a taken name", true, "ROSSI", 30, std::nullopt,
+       "Constraint unique 'C_Unique$NAME' violated. Duplicate found. - Native error: 30320"},
+      {"update to a taken key", true, "BIANCHI", 30, 1,
+       "Primary Key constraint 'C_PK$ID' violated. Duplicate found. - Native error: 30319"},
+      {"update out of range", true, "BIANCHI", 5, std::nullopt,
+       "Constraint 'CK_AGE' violated. Value in field 'AGE' cannot be lower than '18' - Native "
+       "error: 30029"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.update) {
+      ASSERT_TRUE(FTable.Find("ID", 2));
+      ASSERT_EQ(FTable.Edit(), 0);
+    } else {
+      FTable.NewRecord();
+    }
+    c.newName ? FTable.SetText("NAME", *c.newName) : FTable.SetNull("NAME");
+    FTable.SetInt("AGE", c.age);
+    if (c.id) FTable.SetInt("ID", *c.id);
+    std::vector<uint8_t> given(FTable.Current(), FTable.Current() + FTable->GetRecordBufferSize());
+    EXPECT_EQ(c.update ? FTable.Post() : FTable.Insert(), -8);
+    EXPECT_EQ(FTable->GetErrorMessage(), c.message);
+    EXPECT_EQ(std::vector<uint8_t>(FTable.Current(), FTable.Current() + given.size()), given);
+    EXPECT_EQ(FTable->LastAutoincValue(0), 2);
+    EXPECT_TRUE(State() == before);
+  }
+  ASSERT_EQ(Add("VERDI", 50), 0);
+  EXPECT_EQ(FTable.GetInt("ID"), 3);
+}
+
+TEST_F(LocalCursor, EditPostsTheChangeAndTheIndexesFollow) {
+  ASSERT_EQ(Add("ROSSI", 40), 0);
+  ASSERT_EQ(Add("BIANCHI", 30), 0);
+  ASSERT_TRUE(FTable.Find("ID", 1));
+  ASSERT_EQ(FTable.Edit(), 0);
+  FTable.SetText("NAME", "ALBERTI");
+  FTable.SetInt("AGE", 20);
+  ASSERT_EQ(FTable.Post(), 0);
+  EXPECT_EQ(FTable.TextColumn("NAME", "IX_NAME"), (std::vector<std::string>{"ALBERTI", "BIANCHI"}));
+  EXPECT_EQ(FTable.Column("ID", "IX_AGE"), (std::vector<int32_t>{2, 1}));
+  // Posting the same record again without a change is no duplicate of itself.
+  ASSERT_TRUE(FTable.Find("ID", 1));
+  ASSERT_EQ(FTable.Edit(), 0);
+  EXPECT_EQ(FTable.Post(), 0);
+}
+
+// Two cursors on one record: an edit posted after the other changed the record gives -4, after
+// it deleted the record -6; a delete after a change gives -5, after a delete -7. The record
+// buffer keeps what the user typed.
+TEST_F(LocalCursor, ChangesFromAnotherCursorAreNotOverwritten) {
+  ASSERT_EQ(Add("ROSSI", 40), 0);
+  ASSERT_EQ(Add("BIANCHI", 30), 0);
+  TMemoryTableCursor other(FSession, "EMP");
+  other.Open();
+
+  ASSERT_TRUE(FTable.Find("ID", 1));
+  ASSERT_EQ(FTable.Edit(), 0);
+  FTable.SetInt("AGE", 41);
+  ASSERT_TRUE(other.Find("ID", 1));
+  ASSERT_EQ(other.Edit(), 0);
+  other.SetInt("AGE", 50);
+  ASSERT_EQ(other.Post(), 0);
+  EXPECT_EQ(FTable.Post(), -4);
+  EXPECT_EQ(FTable.GetInt("AGE"), 41);
+  ASSERT_TRUE(FTable.Find("ID", 1));
+  EXPECT_EQ(FTable.GetInt("AGE"), 50);
+
+  ASSERT_TRUE(FTable.Find("ID", 2));
+  ASSERT_EQ(FTable.Edit(), 0);
+  FTable.SetInt("AGE", 31);
+  ASSERT_TRUE(other.Find("ID", 2));
+  ASSERT_EQ(other.Delete(), 0);
+  EXPECT_EQ(FTable.Post(), -6);
+  EXPECT_EQ(FTable.Delete(), -7);
+
+  ASSERT_TRUE(FTable.Find("ID", 1));
+  ASSERT_TRUE(other.Find("ID", 1));
+  ASSERT_EQ(other.Edit(), 0);
+  other.SetInt("AGE", 60);
+  ASSERT_EQ(other.Post(), 0);
+  EXPECT_EQ(FTable.Delete(), -5);
+  EXPECT_EQ(FTable->GetRecordCount(), 1);
+  ASSERT_TRUE(FTable.Find("ID", 1));
+  EXPECT_EQ(FTable.Delete(), 0);
+  EXPECT_EQ(FTable->GetRecordCount(), 0);
+  EXPECT_TRUE(FTable.Column("ID", "IX_AGE").empty());
+}
+
+TEST_F(LocalCursor, CancelStoresNothing) {
+  ASSERT_EQ(Add("ROSSI", 40), 0);
+  FTable.NewRecord();
+  FTable.SetText("NAME", "VERDI");
+  FTable.Cancel(true);
+  EXPECT_EQ(FTable->GetErrorCode(), 0);
+  ASSERT_TRUE(FTable.Find("ID", 1));
+  ASSERT_EQ(FTable.Edit(), 0);
+  FTable.SetInt("AGE", 20);
+  FTable.Cancel(false);
+  EXPECT_EQ(FTable.Column("ID"), (std::vector<int32_t>{1}));
+  ASSERT_TRUE(FTable.Find("ID", 1));
+  EXPECT_EQ(FTable.GetInt("AGE"), 40);
+}
+
+TEST_F(LocalCursor, NavigationCountsAndNumbersRecords) {
+  for (const char* name : {"C", "A", "B"}) ASSERT_EQ(Add(name, 30), 0);
+  FTable.First("IX_NAME");
+  EXPECT_EQ(FTable->GetRecNo(), -1);
+  ASSERT_TRUE(FTable.Next());
+  EXPECT_EQ(FTable.GetText("NAME"), "A");
+  EXPECT_EQ(FTable->GetRecNo(), 1);
+  FTable->SetRecNo(3);
+  ASSERT_EQ(FTable->GetRecordBuffer(grmCurrent), grrOK);
+  EXPECT_EQ(FTable.GetText("NAME"), "C");
+  FTable->InternalLast();
+  EXPECT_EQ(FTable->GetRecordBuffer(grmPrior), grrOK);
+  EXPECT_EQ(FTable.GetText("NAME"), "C");
+  EXPECT_EQ(FTable->GetRecordCount(), 3);
+  // By name then by id: C (1), A (2).
+  EXPECT_EQ(FTable->CompareRecordsOrder({0, 0}, {1, 0}), 1);
+  FTable.First();
+  EXPECT_EQ(FTable->CompareRecordsOrder({0, 0}, {1, 0}), -1);
+  EXPECT_EQ(FTable->CompareRecordsOrder({1, 0}, {1, 0}), 0);
+}
+
+TEST_F(LocalCursor, TableLevelOperationsAndTheirErrors) {
+  ASSERT_EQ(Add("ROSSI", 40), 0);
+  FTable.Close();
+  TMemoryTableCursor cursor(FSession, "EMP");
+  // Renaming: another letter case only, into itself, onto another table, a missing table.
+  cursor->RenameTable("Emp");
+  EXPECT_EQ(cursor->GetTableName(), "Emp");
+  EXPECT_FALSE(cursor->GetIsOpen());
+  EXPECT_EQ(Raised([&] { cursor->RenameTable("Emp"); }).Message,
+            "Cannot rename table 'Emp' into itself - Native error: 30452");
+  TMemoryTableCursor second(FSession, "DEPT");
+  CreateEmployees(second);
+  EXPECT_EQ(Raised([&] { cursor->RenameTable("dept"); }).Message,
+            "Table dept already exists - Native error: 30451");
+  TMemoryTableCursor missing(FSession, "NONE");
+  EXPECT_EQ(NativeErrorOf([&] { missing->RenameTable("X"); }), 20134);
+  EXPECT_EQ(NativeErrorOf([&] { missing->EmptyTable(); }), 20133);
+  EXPECT_EQ(Raised([&] { missing->DeleteTable(); }).Message,
+            "Table 'NONE' not found - Native error: 20132");
+  EXPECT_EQ(Raised([&] { missing.Open(); }).Message,
+            "Table not found, table name = NONE - Native error: 10028");
+
+  // Open tables cannot be renamed or deleted; the cursor that tries stays closed.
+  cursor.Open();
+  EXPECT_EQ(cursor->GetRecordCount(), 1);
+  TMemoryTableCursor other(FSession, "EMP");
+  EXPECT_EQ(NativeErrorOf([&] { other->RenameTable("X"); }), 10150);
+  EXPECT_EQ(NativeErrorOf([&] { other->DeleteTable(); }), 20017);
+  cursor.Close();
+
+  // Creating over an existing table replaces it; emptying keeps its definitions.
+  CreateEmployees(cursor);
+  cursor.Open();
+  EXPECT_EQ(cursor->GetRecordCount(), 0);
+  ASSERT_EQ(Add(cursor, "VERDI", 20), 0);
+  ASSERT_EQ(Add(cursor, "NERI", 25), 0);
+  cursor.Close();
+  cursor->EmptyTable();
+  cursor.Open();
+  EXPECT_EQ(cursor->GetRecordCount(), 0);
+  ASSERT_EQ(Add(cursor, "VERDI", 20), 0);
+  EXPECT_EQ(cursor.GetInt("ID"), 1);
+  cursor.Close();
+
+  cursor->DeleteTable();
+  EXPECT_FALSE(FSession.TableExists("EMP"));
+  EXPECT_EQ(NativeErrorOf([&] { cursor.Open(); }), 10028);
+  second->DeleteTable();
+}
+
+TEST_F(LocalCursor, ClosedCursorRefusesRecordWork) {
+  TMemoryTableCursor closed(FSession, "EMP");
+  EXPECT_EQ(Raised([&] { closed->GetRecordCount(); }).Message,
+            "Cursor is not open - Native error: 20366");
+  EXPECT_EQ(NativeErrorOf([&] { closed->LockTableData(); }), 10260);
+  EXPECT_EQ(NativeErrorOf([&] { closed->UnlockTableData(); }), 10261);
+  TOrvLocalCursor unbound;
+  unbound.SetTableName("EMP");
+  EXPECT_EQ(NativeErrorOf([&] { unbound.DeleteTable(); }), 20367);
+}
+
+// Renaming a field keeps its NOT NULL constraint; dropping a unique index drops its UNIQUE
+// constraint; index names are checked by the cursor.
+TEST_F(LocalCursor, SchemaChangesKeepTheConstraintsRight) {
+  ASSERT_EQ(Add("ROSSI", 40), 0);
+  FTable->RenameField("NAME", "COGNOME");
+  EXPECT_EQ(FTable->GetVisibleFieldDefs().GetDef(1)->GetName(), "COGNOME");
+  FTable.NewRecord();
+  FTable.SetInt("AGE", 30);
+  EXPECT_EQ(FTable.Insert(), -8);
+  EXPECT_EQ(FTable->GetErrorMessage(),
+            "Constraint 'NN_NAME' violated. Value in field 'COGNOME' cannot be null - Native "
+            "error: 30026");
+
+  EXPECT_EQ(Raised([&] { FTable->DeleteIndex("IX_NONE"); }).Message,
+            "Cannot delete index 'IX_NONE'. Index not found - Native error: 20021");
+  TOrvIndexDef again;
+  again.SetName("IX_NAME");
+  again.AssignByNames({"AGE"}, {"ASC"}, {"CASE"});
+  EXPECT_EQ(Raised([&] { FTable->AddIndex(again); }).Message,
+            "Cannot create index 'IX_NAME'. Index already exists - Native error: 20022");
+
+  const int32_t constraints = FTable->GetConstraintDefs().GetCount();
+  FTable->DeleteIndex("IX_NAME");
+  EXPECT_EQ(FTable->GetConstraintDefs().GetCount(), constraints - 1);
+  EXPECT_EQ(FTable->GetIndexDefs().GetIndexDefByName("IX_NAME"), nullptr);
+  FTable.NewRecord();
+  FTable.SetText("COGNOME", "ROSSI");  // a second ROSSI is no violation any more
+  FTable.SetInt("AGE", 50);
+  EXPECT_EQ(FTable.Insert(), 0);
+  EXPECT_EQ(FTable.TextColumn("COGNOME"), (std::vector<std::string>{"ROSSI", "ROSSI"}));
+}
+
+// FindOrCreateIndex and IndexExists take a projection's aliases for their table fields; a
+// request that fails leaves the cursor where it stood.
+TEST_F(LocalCursor, TemporaryIndexesByVisibleNames) {
+  for (const char* name : {"C", "A", "B"}) ASSERT_EQ(Add(name, 30), 0);
+  FTable->ApplyProjection({"ID", "NAME"}, {"", "N"});
+  EXPECT_TRUE(FTable->IndexExists({"N"}, {"ASC"}, {"CASE"}));
+  EXPECT_FALSE(FTable->IndexExists({"AGE", "N"}, {"ASC", "ASC"}, {"CASE", "CASE"}));
+  bool isCreated = true;
+  EXPECT_EQ(FTable->FindOrCreateIndex({"N"}, {"ASC"}, {"CASE"}, isCreated), "IX_NAME");
+  EXPECT_FALSE(isCreated);
+  const std::string made = FTable->FindOrCreateIndex({"ID"}, {"DESC"}, {"CASE"}, isCreated);
+  EXPECT_TRUE(isCreated);
+  EXPECT_EQ(FTable.Column("ID", made), (std::vector<int32_t>{3, 2, 1}));
+
+  ASSERT_TRUE(FTable.Find("ID", 2));
+  const TOrvPageItemID at = FTable->CurrentRecordID;
+  const int32_t indexCount = FTable->GetIndexDefs().GetCount();
+  EXPECT_NE(NativeErrorOf([&] { FTable->FindOrCreateIndex({"NOPE"}, {"ASC"}, {"CASE"}, isCreated); }),
+            0);
+  EXPECT_EQ(FTable->GetIndexDefs().GetCount(), indexCount);
+  EXPECT_EQ(FTable->CurrentRecordID, at);
+  EXPECT_FALSE(FTable->FirstPosition);
+}
+
+TEST_F(LocalCursor, CopyFieldValueBetweenCursors) {
+  ASSERT_EQ(Add("ROSSI", 40), 0);
+  TMemoryTableCursor copy(FSession, "COPY");
+  CreateEmployees(copy);
+  copy.Open();
+  copy.NewRecord();
+  ASSERT_TRUE(FTable.Find("ID", 1));
+  FTable->CopyFieldValue(1, false, 1, copy.Cursor());
+  FTable->CopyFieldValue(2, true, 2, copy.Cursor());
+  EXPECT_EQ(copy.GetText("NAME"), "ROSSI");
+  EXPECT_EQ(copy.GetInt("AGE"), 40);
+  EXPECT_EQ(Raised([&] { FTable->CopyFieldValue(3, false, 0, copy.Cursor()); }).Message,
+            "Invalid field number - FieldNo = 3, FieldCount = 3 - Native error: 10501");
+  EXPECT_EQ(NativeErrorOf([&] { FTable->CopyFieldValue(0, false, 5, copy.Cursor()); }), 10502);
+  copy.Close();
+  copy->DeleteTable();
+}
+
+}  // namespace
+}  // namespace orv
