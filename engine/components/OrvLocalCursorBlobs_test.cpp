@@ -62,6 +62,7 @@ protected:
     ASSERT_NE(stream, nullptr);
     stream->SetSize(int64_t{0});
     if (!data.empty()) stream->Write(data.data(), static_cast<int32_t>(data.size()));
+    stream->SetModified(true);  // as the data set's stream marks what it wrote
     table->InternalCloseBLOB(fieldNo);
   }
   // The whole value read through a new stream of the current record.
@@ -94,7 +95,7 @@ TEST_F(LocalCursorBlobs, WriteReadReplaceCancelAndDeleteWithTwoCursors) {
   ASSERT_EQ(InsertDocument(2, "small", ""), 0);
 
   ASSERT_TRUE(FReader.Find("ID", 1));
-  EXPECT_EQ(ReadBlob(FReader, Doc), big);
+  EXPECT_TRUE(ReadBlob(FReader, Doc) == big);
   EXPECT_EQ(ReadBlob(FReader, Memo), "first memo");
   ASSERT_TRUE(FReader.Find("ID", 2));
   EXPECT_EQ(ReadBlob(FReader, Doc), "small");
@@ -104,7 +105,7 @@ TEST_F(LocalCursorBlobs, WriteReadReplaceCancelAndDeleteWithTwoCursors) {
   ASSERT_EQ(FWriter.Edit(), 0);
   WriteBlob(FWriter, Doc, "replaced", false);
   ASSERT_TRUE(FReader.Find("ID", 1));
-  EXPECT_EQ(ReadBlob(FReader, Doc), big);
+  EXPECT_TRUE(ReadBlob(FReader, Doc) == big);
   ASSERT_EQ(FWriter.Post(), 0);
   ASSERT_TRUE(FReader.Find("ID", 1));
   EXPECT_EQ(ReadBlob(FReader, Doc), "replaced");

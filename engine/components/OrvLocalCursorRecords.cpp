@@ -260,12 +260,14 @@ void TOrvLocalCursor::StoreRecord(bool toInsert) {
   if (FErrorCode != 0) putBack();
 }
 
-void TOrvLocalCursor::InternalCancel(bool toInsert) {
+void TOrvLocalCursor::InternalCancel(bool) {
   TOrvTableData& tableData = Table();
   TOrvTableDataLock lock(tableData);
   FErrorCode = 0;
   ClearBLOBStreams(true);
-  if (toInsert) tableData.ClearBLOBFieldsInRecordBuffer(FCurrentRecordBuffer);
+  // The BLOB values written since the insert or edit began are let go (an edit's stored ones
+  // stay with the stored record); the data set reads the record again after a cancel.
+  tableData.ClearBLOBFieldsInRecordBuffer(FCurrentRecordBuffer);
 }
 
 bool TOrvLocalCursor::SameRecordBytes(const uint8_t* record1, const uint8_t* record2) const {
