@@ -246,6 +246,11 @@ public:
   // The key searched for by FindKey (a record buffer) and the leading index columns it fills.
   uint8_t* GetKeyBuffer() const { return FKeyBuffer; }
   int32_t GetKeyFieldCount() const { return FKeyFieldCount; }
+  // The data set's key buffer (not owned) and the columns it fills.
+  void SetKeyBuffer(uint8_t* value, int32_t keyFieldCount) {
+    FKeyBuffer = value;
+    FKeyFieldCount = keyFieldCount;
+  }
   void SetKeyBufferSize(int32_t value) { FKeyBufferSize = value; }
   int32_t GetFieldValuesOffset() const { return FFieldValuesOffset; }
   void SetFieldValuesOffset(int32_t value) { FFieldValuesOffset = value; }
