@@ -2,15 +2,12 @@
 
 #include <cstring>
 
-#include "engine/components/OrvLocalCursor.h"
 #include "engine/foundations/OrvContainers.h"
 #include "engine/storage/OrvMemoryRecordManager.h"
 
 namespace orv::testing {
 
 TTestIndexTable::TTestIndexTable() : TOrvTableData(&FDatabase) {
-  // An index over existing records is filled through the engine's own cursor.
-  InstallLocalEngineCursors();
   FPageManager = &FPages;
   FFieldManager = std::make_unique<TOrvBaseFieldManager>(this);
 }

@@ -79,6 +79,18 @@ void TOrvLocalCursor::RunClosed(Work&& work) {
   CloseTable();
 }
 
+TOrvTableData& TOrvLocalCursor::ExistingTableData(TOrvDatabaseData& databaseData,
+                                                  int32_t notFoundCode, int32_t noTableDataCode) {
+  if (!databaseData.TableExists(FTableName)) {
+    throw EOrvException(notFoundCode, "Table '%s' not found", {FTableName});
+  }
+  TOrvTableData* tableData = databaseData.FindOrCreateTableData(*this);
+  if (!tableData) {
+    throw EOrvException(noTableDataCode, "Table not found, table name = %s", {FTableName});
+  }
+  return *tableData;
+}
+
 void TOrvLocalCursor::CreateTable(TOrvFieldDefs& fieldDefs, TOrvIndexDefs& indexDefs,
                                   TOrvConstraintDefs& constraintDefs) {
   RunClosed([&](TOrvDatabaseData& databaseData) {
@@ -97,29 +109,20 @@ void TOrvLocalCursor::CreateTable(TOrvFieldDefs& fieldDefs, TOrvIndexDefs& index
 
 void TOrvLocalCursor::DeleteTable() {
   RunClosed([&](TOrvDatabaseData& databaseData) {
-    if (!databaseData.TableExists(FTableName)) {
-      throw EOrvException(20132, "Table '%s' not found", {FTableName});
-    }
-    TOrvTableData* tableData = databaseData.FindOrCreateTableData(*this);
-    if (!tableData) throw EOrvException(10027, "Table not found, table name = %s", {FTableName});
-    if (FSession && tableData->GetFieldManager()) {
-      const TOrvFieldDefs& fields = tableData->GetFieldManager()->GetFieldDefs();
+    TOrvTableData& tableData = ExistingTableData(databaseData, 20132, 10027);
+    if (FSession && tableData.GetFieldManager()) {
+      const TOrvFieldDefs& fields = tableData.GetFieldManager()->GetFieldDefs();
       for (int32_t fieldNo = 0; fieldNo < fields.GetCount(); ++fieldNo) {
         FSession->DeleteObject(fields.GetDef(fieldNo)->GetObjectID());
       }
     }
-    tableData->DeleteTable(this, false);
+    tableData.DeleteTable(this, false);
   });
 }
 
 void TOrvLocalCursor::EmptyTable() {
   RunClosed([&](TOrvDatabaseData& databaseData) {
-    if (!databaseData.TableExists(FTableName)) {
-      throw EOrvException(20133, "Table '%s' not found", {FTableName});
-    }
-    TOrvTableData* tableData = databaseData.FindOrCreateTableData(*this);
-    if (!tableData) throw EOrvException(10073, "Table not found, table name = %s", {FTableName});
-    tableData->EmptyTable(this);
+    ExistingTableData(databaseData, 20133, 10073).EmptyTable(this);
   });
 }
 
@@ -134,9 +137,7 @@ void TOrvLocalCursor::RenameTable(const std::string& newTableName) {
     if (newTableName == FTableName) {
       throw EOrvException(30452, "Cannot rename table '%s' into itself", {FTableName});
     }
-    TOrvTableData* tableData = databaseData.FindOrCreateTableData(*this);
-    if (!tableData) throw EOrvException(10151, "Table not found, table name = %s", {FTableName});
-    tableData->RenameTable(newTableName, this);
+    ExistingTableData(databaseData, 20134, 10151).RenameTable(newTableName, this);
     FTableName = newTableName;
   });
 }

@@ -172,6 +172,10 @@ private:
   // after, also when it fails.
   template <typename Work>
   void RunClosed(Work&& work);
+  // The table data of the cursor's table: notFoundCode "Table '%s' not found" when the database
+  // has no such table, noTableDataCode "Table not found, table name = %s" when none is had.
+  TOrvTableData& ExistingTableData(TOrvDatabaseData& databaseData, int32_t notFoundCode,
+                                   int32_t noTableDataCode);
   // The open table data; 20366 otherwise.
   TOrvTableData& Table() const;
   void OpenTableData(TOrvTableData& tableData, bool initFieldDefs);
@@ -184,7 +188,10 @@ private:
   bool SameRecordBytes(const uint8_t* record1, const uint8_t* record2) const;
   void StoreRecord(bool toInsert);
   void DeleteStoredRecord();
-  int32_t PhysicalFieldNo(int32_t visibleFieldNo) const;
+  // The table field a visible field shows (invalidCode "Invalid field number - FieldNo = %d,
+  // FieldCount = %d" beyond the visible fields), once the stream list exists (noListCode "Nil
+  // pointer occured").
+  int32_t BLOBFieldNo(int32_t visibleFieldNo, int32_t invalidCode, int32_t noListCode) const;
 
   bool InTransaction() const;
   // Ends a batch by applying or cancelling the page changes of a database file's table.

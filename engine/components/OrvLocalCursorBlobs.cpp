@@ -15,7 +15,13 @@ bool IsWriteMode(TOrvBLOBOpenMode mode) { return mode == bomWrite || mode == bom
 
 }  // namespace
 
-int32_t TOrvLocalCursor::PhysicalFieldNo(int32_t visibleFieldNo) const {
+int32_t TOrvLocalCursor::BLOBFieldNo(int32_t visibleFieldNo, int32_t invalidCode,
+                                     int32_t noListCode) const {
+  if (visibleFieldNo < 0 || visibleFieldNo >= FVisibleFieldDefs.GetCount()) {
+    throw EOrvException(invalidCode, "Invalid field number - FieldNo = %d, FieldCount = %d",
+                        {visibleFieldNo, FVisibleFieldDefs.GetCount()});
+  }
+  if (!FBLOBStreams) throw EOrvException(noListCode, "Nil pointer occured");
   return FVisibleFieldDefs.GetDef(visibleFieldNo)->GetFieldNoReference();
 }
 
@@ -23,12 +29,7 @@ TOrvStream* TOrvLocalCursor::InternalCreateBlobStream(bool toInsert, bool, int32
                                                       TOrvBLOBOpenMode openMode, bool) {
   TOrvTableData& tableData = Table();
   TOrvTableDataLock lock(tableData);
-  if (fieldNo < 0 || fieldNo >= FVisibleFieldDefs.GetCount()) {
-    throw EOrvException(10110, "Invalid field number - FieldNo = %d, FieldCount = %d",
-                        {fieldNo, FVisibleFieldDefs.GetCount()});
-  }
-  if (!FBLOBStreams) throw EOrvException(10113, "Nil pointer occured");
-  const int32_t physical = PhysicalFieldNo(fieldNo);
+  const int32_t physical = BLOBFieldNo(fieldNo, 10110, 10113);
   if (IsWriteMode(openMode)) {
     for (const auto& open : *FBLOBStreams) {
       if (open->GetFieldNo() == physical && IsWriteMode(open->GetOpenMode())) {
@@ -50,12 +51,7 @@ TOrvStream* TOrvLocalCursor::InternalCreateBlobStream(bool toInsert, bool, int32
 void TOrvLocalCursor::InternalCloseBLOB(int32_t fieldNo) {
   TOrvTableData& tableData = Table();
   TOrvTableDataLock lock(tableData);
-  if (fieldNo < 0 || fieldNo >= FVisibleFieldDefs.GetCount()) {
-    throw EOrvException(10118, "Invalid field number - FieldNo = %d, FieldCount = %d",
-                        {fieldNo, FVisibleFieldDefs.GetCount()});
-  }
-  if (!FBLOBStreams) throw EOrvException(10119, "Nil pointer occured");
-  const int32_t physical = PhysicalFieldNo(fieldNo);
+  const int32_t physical = BLOBFieldNo(fieldNo, 10118, 10119);
   for (auto it = FBLOBStreams->begin(); it != FBLOBStreams->end();) {
     if ((*it)->GetFieldNo() != physical) {
       ++it;

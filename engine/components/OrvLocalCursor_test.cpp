@@ -359,6 +359,12 @@ TEST_F(LocalCursor, TableLevelOperationsAndTheirErrors) {
 
   cursor->DeleteTable();
   EXPECT_FALSE(FSession.TableExists("EMP"));
+  // A table that cannot be created is not left in the database.
+  TOrvFieldDefs noFields;
+  TOrvIndexDefs noIndexes;
+  TOrvConstraintDefs noConstraints;
+  EXPECT_EQ(NativeErrorOf([&] { cursor->CreateTable(noFields, noIndexes, noConstraints); }), 10025);
+  EXPECT_FALSE(FSession.TableExists("EMP"));
   EXPECT_EQ(NativeErrorOf([&] { cursor.Open(); }), 10028);
   second->DeleteTable();
 }
