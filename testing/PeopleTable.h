@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/storage/OrvConstraintManager.h"
+#include "engine/storage/OrvIndexManager.h"
 #include "engine/storage/OrvMemoryDatabase.h"
 #include "testing/TableCursor.h"
 #include "testing/TestSession.h"

@@ -72,6 +72,41 @@ TEST(MemoryDatabase, CreateTableRefusals) {
   EXPECT_EQ(table.GetPageManager()->GetPageCount(), 0);
 }
 
+// Dropping a table (or the database) frees everything, also page changes a session in a
+// transaction has not applied yet.
+TEST(MemoryDatabase, DroppingATableDiscardsEverySessionsPendingPages) {
+  TOrvMemoryDatabaseData database;
+  TTestSession session;
+  session.StartTransaction();
+  TTableCursor cursor(&session, "People");
+  TOrvFieldDefs fields;
+  TOrvIndexDefs indexes;
+  TOrvConstraintDefs constraints;
+  testing::PeopleDefinitions(fields, indexes, constraints);
+  TOrvTableData& table = cursor.Create(database, fields, indexes, constraints);
+  for (int32_t id = 1; id <= 3; ++id) {
+    cursor.NewRecord();
+    cursor.SetInt("ID", id);
+    cursor.SetText("NAME", "N" + std::to_string(id));
+    ASSERT_TRUE(cursor.Insert());
+  }
+  const TOrvSessionPageInfo* pending = table.GetPageManager()->FindSessionInfo(0);
+  ASSERT_NE(pending, nullptr);
+  EXPECT_GT(pending->DirtyPages.GetItemCount() + pending->AddedPageNumbers.ItemCount, 0);
+  cursor.Close();
+  table.DeleteTable(nullptr, false);
+  EXPECT_TRUE(database.GetTableDataList().empty());
+
+  // The same with the database going while the table still holds pending pages.
+  TTableCursor again(&session, "People");
+  TOrvFieldDefs moreFields;
+  TOrvIndexDefs moreIndexes;
+  TOrvConstraintDefs moreConstraints;
+  testing::PeopleDefinitions(moreFields, moreIndexes, moreConstraints);
+  again.Create(database, moreFields, moreIndexes, moreConstraints);
+  again.Close();
+}
+
 class MemoryTable : public PeopleTable {};
 
 TEST_F(MemoryTable, ReadsInEveryIndexOrderAndInPhysicalOrder) {
