@@ -7,6 +7,7 @@
 
 #include "engine/components/OrvLocalCursor.h"
 #include "engine/foundations/OrvVariant.h"
+#include "engine/storage/OrvRecordBitmap.h"
 #include "engine/storage/OrvFieldDefs.h"
 #include "engine/storage/OrvIndexDefs.h"
 #include "testing/MemoryTableCursor.h"
@@ -74,6 +75,18 @@ TEST_F(LocalCursorSearch, FilterRestrictsTheViewUntilItIsDeactivated) {
   FTable->ActivateFilters("N = 0", false, false);
   FTable->DeactivateFilters();
   EXPECT_EQ(IDs().size(), 20u);
+}
+
+TEST_F(LocalCursorSearch, DeletingAVisibleRecordKeepsTheFilteredViewCurrent) {
+  FTable->ActivateFilters("N = 1", false, false);
+  ASSERT_EQ(FTable->GetRecordCount(), 5);
+  FTable->SetRecNo(2);
+  ASSERT_EQ(FTable->GetRecordBuffer(grmCurrent), grrOK);
+  FTable->CurrentRecordID.Store(FTable.Current() + FTable->GetBookmarkOffset());
+  ASSERT_EQ(FTable.Delete(), 0);
+  EXPECT_FALSE(FTable->GetRecordBitmap()->GetOutdated());
+  EXPECT_EQ(FTable->GetRecordCount(), 4);
+  EXPECT_EQ(IDs(), (std::vector<int32_t>{1, 9, 13, 17}));
 }
 
 TEST_F(LocalCursorSearch, DistinctShowsTheFirstRecordOfEachKey) {

@@ -267,6 +267,7 @@ bool TOrvMemoryTableData::InsertRecord(TOrvCursor& cursor) {
     throw;
   }
   for (uint32_t handle : taken) FBLOBStore.MarkStored(handle);
+  KeepRecordBitmapAfterWrite(cursor);
   cursor.FirstPosition = false;
   cursor.LastPosition = false;
   ApplyAfterWrite(cursor);
@@ -306,6 +307,7 @@ bool TOrvMemoryTableData::UpdateRecord(TOrvCursor& cursor) {
   }
   for (uint32_t handle : taken) FBLOBStore.MarkStored(handle);
   FreeBLOBValues(stored.Get(), record);
+  KeepRecordBitmapAfterWrite(cursor);
   ApplyAfterWrite(cursor);
   return true;
 }
@@ -334,6 +336,7 @@ bool TOrvMemoryTableData::DeleteRecord(TOrvCursor& cursor) {
     if (hasNeighbour) neighbourID = cursor.CurrentRecordID;
   }
 
+  const int32_t tableStateBefore = FRecordManager->GetTableState();
   try {
     FIndexManager->DeleteRecord(cursor);
     TOrvPageItemID deleted = recordID;
@@ -347,6 +350,7 @@ bool TOrvMemoryTableData::DeleteRecord(TOrvCursor& cursor) {
     throw;
   }
   FreeBLOBValues(stored.Get(), nullptr);
+  KeepRecordBitmapAfterDelete(cursor, recordID, tableStateBefore);
   cursor.CurrentRecordID = hasNeighbour ? neighbourID : TOrvPageItemID{};
   cursor.FirstPosition = !hasNeighbour;
   cursor.LastPosition = false;

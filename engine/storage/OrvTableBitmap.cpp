@@ -24,13 +24,24 @@ bool TOrvTableData::ResetRecordBitmap(TOrvRecordBitmap& bitmap, int32_t indexID)
   return bitmap.GetIndexBased();
 }
 
-void TOrvTableData::KeepRecordBitmapAfterWrite(TOrvCursor& cursor, bool deleted) {
+void TOrvTableData::KeepRecordBitmapAfterWrite(TOrvCursor& cursor) {
   TOrvRecordBitmap* bitmap = cursor.GetRecordBitmap();
   if (!bitmap || !bitmap->GetActive()) return;
-  if (!deleted && IsRecordAccepted(cursor)) {
+  if (IsRecordAccepted(cursor)) {
     bitmap->ShowRecord(cursor.CurrentRecordID);
   } else {
     bitmap->HideRecord(cursor.CurrentRecordID);
+  }
+}
+
+void TOrvTableData::KeepRecordBitmapAfterDelete(TOrvCursor& cursor, const TOrvPageItemID& recordID,
+                                                int32_t tableStateBefore) {
+  TOrvRecordBitmap* bitmap = cursor.GetRecordBitmap();
+  if (!bitmap || !bitmap->GetActive()) return;
+  const bool wasCurrent = bitmap->GetTableState() == tableStateBefore;
+  bitmap->HideRecord(recordID);
+  if (bitmap->GetActive() && wasCurrent && !cursor.IsDistinctApplied()) {
+    bitmap->SetTableState(FRecordManager->GetTableState());
   }
 }
 

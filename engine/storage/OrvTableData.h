@@ -201,10 +201,14 @@ public:
   // bitmap when it is active but outdated, or inactive while the cursor's view is restricted;
   // RebuildRecordBitmap fills it by a search over the whole view, the cursor's position kept.
   bool ResetRecordBitmap(TOrvRecordBitmap& bitmap, int32_t indexID);
-  // The upkeep of a record write through the cursor, for the engines' writes: an active bitmap
-  // of the cursor shows its current record when it passes the row test and hides it otherwise,
-  // or hides it when it was deleted (an index-based bitmap is dropped instead).
-  void KeepRecordBitmapAfterWrite(TOrvCursor& cursor, bool deleted);
+  // The upkeep of the engines' writes through a cursor (an index-based bitmap is dropped instead,
+  // its positions shift). After an insert or update an active bitmap of the cursor shows its
+  // current record when it passes the row test and hides it otherwise. After a delete it hides
+  // the record, and a bitmap that was current before (stamped tableStateBefore) stays current
+  // unless DISTINCT applies (the next record of a run may now be the first).
+  void KeepRecordBitmapAfterWrite(TOrvCursor& cursor);
+  void KeepRecordBitmapAfterDelete(TOrvCursor& cursor, const TOrvPageItemID& recordID,
+                                   int32_t tableStateBefore);
   void RefreshRecordBitmap(TOrvCursor& cursor);
   void RebuildRecordBitmap(TOrvCursor& cursor);
   // The bit number of a position in index indexID (its key path, in base GetMaxEntriesPerPage +

@@ -202,21 +202,31 @@ TEST_F(TableSearch, WritesKeepAnActiveBitmapByTheRowTest) {
     Cursor.SetInt("ID", 100 + n);
     Cursor.SetInt("N", n);
     const TOrvPageItemID id = Cursor.Insert();
-    Table.KeepRecordBitmapAfterWrite(Cursor, false);
+    Table.KeepRecordBitmapAfterWrite(Cursor);
     return id;
   };
   EXPECT_TRUE(bitmap.IsRecordVisible(insert(2)));
   EXPECT_FALSE(bitmap.IsRecordVisible(insert(7)));
   EXPECT_EQ(bitmap.GetRecordCount(), 11);
+  const int32_t stateBefore = Table.GetRecordManager()->GetTableState();
+  ASSERT_EQ(bitmap.GetTableState(), stateBefore - 2);  // the two inserts left it outdated
   Cursor.Delete(IDs[1]);
-  Table.KeepRecordBitmapAfterWrite(Cursor, true);
+  Table.KeepRecordBitmapAfterDelete(Cursor, IDs[1], stateBefore);
   EXPECT_EQ(bitmap.GetRecordCount(), 10);
   EXPECT_FALSE(bitmap.IsRecordVisible(IDs[1]));
+  EXPECT_TRUE(bitmap.GetOutdated());
+  // A bitmap current before a delete stays current after it.
+  ASSERT_EQ(Table.GetRecordCount(Cursor), 10);
+  const int32_t stateBeforeSecond = Table.GetRecordManager()->GetTableState();
+  Cursor.Delete(IDs[2]);
+  Table.KeepRecordBitmapAfterDelete(Cursor, IDs[2], stateBeforeSecond);
+  EXPECT_FALSE(bitmap.GetOutdated());
+  EXPECT_EQ(Table.GetRecordCount(Cursor), 9);
 
   // An index-based bitmap cannot follow a record that moves in the index: it is dropped.
   Cursor.SetIndexID(Table.AddIndex("N"));
   Cursor.DisableRecordBitmap();
-  ASSERT_EQ(Table.GetRecordCount(Cursor), 10);
+  ASSERT_EQ(Table.GetRecordCount(Cursor), 9);
   ASSERT_TRUE(bitmap.GetIndexBased());
   insert(3);
   EXPECT_FALSE(bitmap.GetActive());
