@@ -1,17 +1,20 @@
 #include "testing/TestSearchTable.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <sstream>
 
 #include "engine/foundations/OrvContainers.h"
+#include "engine/storage/OrvIndexDefs.h"
+#include "engine/storage/OrvIndexManager.h"
 #include "engine/storage/OrvMemoryRecordManager.h"
 
 namespace orv::testing {
 
 class TTestSearchTable::TCountingRecordManager : public TOrvMemoryRecordManager {
 public:
-  explicit TCountingRecordManager(int32_t recordBufferSize)
-      : TOrvMemoryRecordManager(recordBufferSize, 16) {}
+  using TOrvMemoryRecordManager::TOrvMemoryRecordManager;
 
   void GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo& navigationInfo) override {
     ++Reads;
@@ -21,12 +24,28 @@ public:
   int32_t Reads = 0;
 };
 
-TTestSearchTable::TTestSearchTable() {
-  AddField("ID", bftSignedInt32);
-  AddField("N", bftSignedInt32);
-  AddField("NAME", bftVarchar, 20);
-  Open();
-  FRecordManager = std::make_unique<TCountingRecordManager>(RecordSize());
+TTestSearchTable::TTestSearchTable() : TOrvMemoryTableData(&FDatabase, 16) {
+  FDatabase.Adopt(this);
+  SetTableName("SEARCH");
+  TOrvFieldDefs fields;
+  for (const auto& [name, type, size] :
+       {std::tuple{"ID", bftSignedInt32, 0}, {"N", bftSignedInt32, 0}, {"NAME", bftVarchar, 20}}) {
+    TOrvFieldDef* field = fields.AddCreated();
+    field->SetName(name);
+    field->SetFieldDefDataType(type, size);
+  }
+  TOrvIndexDefs indexes;
+  TOrvConstraintDefs constraints;
+  TTableCursor creator(&FSession, "SEARCH");
+  CreateTable(creator, fields, indexes, constraints);
+}
+
+TTestSearchTable::~TTestSearchTable() = default;
+
+void TTestSearchTable::CreateRecordManager() {
+  FRecordManager.reset();
+  FRecordManager =
+      std::make_unique<TCountingRecordManager>(GetCheckedRecordBufferSize(), GetAllocRecordsBy());
 }
 
 TTestSearchTable::TCountingRecordManager& TTestSearchTable::Records() const {
@@ -42,34 +61,19 @@ int32_t TTestSearchTable::AddIndex(const std::string& fields, bool unique) {
   def.AssignByNames(names, std::vector<std::string>(names.size()),
                     std::vector<std::string>(names.size()));
   def.SetUnique(unique);
-  TTestCursor builder(*this, 0);
-  const int32_t indexID = Indexes().CreateIndex(&builder, def);
-  Apply(0);
-  return indexID;
+  TTableCursor builder(&FSession, "SEARCH");
+  builder.Open(*this);
+  TOrvMemoryTableData::AddIndex(def, builder);
+  return GetIndexManager()->GetIndexDefs().GetIndexDefByName(def.GetName())->GetObjectID();
 }
 
 int32_t TTestSearchTable::Reads() const { return Records().Reads; }
 void TTestSearchTable::ResetReads() { Records().Reads = 0; }
 
-int64_t TTestSearchTable::GetRecordBitmapSize(int32_t) { return Records().GetRecordCount(); }
-int64_t TTestSearchTable::GetBitmapRecNoByRecordID(const TOrvPageItemID& recordID) {
-  return recordID.PageNo;
-}
-TOrvPageItemID TTestSearchTable::GetRecordIDByBitmapRecNo(int64_t bitmapRecNo) {
-  return {static_cast<int32_t>(bitmapRecNo), 0};
-}
-void TTestSearchTable::InternalSetRecNo(TOrvCursor& cursor, int64_t recNo) {
-  const int64_t slot = Records().RecNoToRecordID(recNo);
-  if (slot >= 0) cursor.CurrentRecordID = {static_cast<int32_t>(slot), 0};
-}
-int64_t TTestSearchTable::InternalGetRecNo(TOrvCursor& cursor) {
-  return Records().RecordIDToRecNo(cursor.CurrentRecordID.PageNo);
-}
-int64_t TTestSearchTable::InternalGetRecordCount(TOrvCursor&) { return Records().GetRecordCount(); }
-
-class TTestDataSet::THandle : public TTestCursor {
+class TTestDataSet::THandle : public TTableCursor {
 public:
-  explicit THandle(TTestSearchTable& table) : TTestCursor(table, 0) {
+  explicit THandle(TTestSearchTable& table) : TTableCursor(&table.Session(), "SEARCH") {
+    Open(table);
     FBookmarkOffset = table.RecordSize();
     SetRecordBufferSize(table.RecordSize() + TOrvPageItemID::StoredSize);
   }
@@ -83,14 +87,39 @@ bool TTestDataSet::FilterRecord(const void* recordBuffer, void* dataset) {
   return static_cast<TTestDataSet*>(dataset)->Filter(static_cast<const uint8_t*>(recordBuffer));
 }
 
-TTestSearchCursor::TTestSearchCursor(TTestSearchTable& table, int32_t sessionID)
-    : TTestCursor(table, sessionID), FBitmap(&table) {
+TTestSearchCursor::TTestSearchCursor(TTestSearchTable& table)
+    : TTableCursor(&table.Session(), "SEARCH"), FBitmap(&table) {
+  Open(table);
   SetRecordBitmap(&FBitmap);
   SetKeyBufferSize(table.RecordSize());
   FKeyBuffer = AllocateRecordBuffer();
 }
 
-TTestSearchCursor::~TTestSearchCursor() { FreeRecordBuffer(FKeyBuffer); }
+TTestSearchCursor::~TTestSearchCursor() {
+  FreeRecordBuffer(FKeyBuffer);
+  Close();
+}
+
+TOrvPageItemID TTestSearchCursor::Add() {
+  EXPECT_TRUE(Insert());
+  return CurrentRecordID;
+}
+
+void TTestSearchCursor::Remove(const TOrvPageItemID& recordID) {
+  Stand(recordID);
+  EXPECT_TRUE(Delete());
+}
+
+void TTestSearchCursor::Stand(const TOrvPageItemID& recordID) {
+  CurrentRecordID = recordID;
+  FirstPosition = false;
+  LastPosition = false;
+  TOrvNavigationInfo read;
+  read.RecordID = recordID;
+  read.RecordBuffer = FCurrentRecordBuffer;
+  Table().GetRecordManager()->GetRecordBuffer(GetSessionID(), read);
+  Edit();
+}
 
 void TTestSearchCursor::SetKeyN(int32_t n, int32_t keyFieldCount) {
   const TOrvFieldDef& field = *FFieldDefs.GetFieldDefByName("N");
@@ -110,17 +139,6 @@ void TTestSearchCursor::SetFilter(const std::string& text) {
   FFilter->ParseForFilter(FFieldDefs, text, false, false);
   FFilter->AssignCursorBuffer(FCurrentRecordBuffer, false);
   SetFilterExpression(FFilter.get());
-}
-
-std::string TTestSearchCursor::GetName() const {
-  const TOrvFieldDef& field = *FFieldDefs.GetFieldDefByName("NAME");
-  return reinterpret_cast<const char*>(FCurrentRecordBuffer + field.GetMemoryOffset());
-}
-
-void TTestSearchCursor::Stand(const TOrvPageItemID& recordID) {
-  Edit(recordID);
-  FirstPosition = false;
-  LastPosition = false;
 }
 
 }  // namespace orv::testing

@@ -1,8 +1,8 @@
-// A table for tests of searches and restricted views: the test index table with ID (INTEGER), N
-// (INTEGER) and NAME (VARCHAR(20)) over a memory record manager that counts the records it reads,
-// numbering record bitmaps and physical record numbers by slot as the tables in memory do; and a
-// cursor with what a data set's cursor brings to a search: a record bitmap, a key buffer, filters,
-// a range, DISTINCT and a data set with a record filter.
+// A MEMORY table for tests of searches and restricted views: ID (INTEGER), N (INTEGER) and NAME
+// (VARCHAR(20)), a table data of the memory engine whose record manager counts the records it
+// reads, in a memory database of its own; and a cursor with what a data set's cursor brings to a
+// search: a record bitmap, a key buffer, a filter, a range, DISTINCT and a data set with a record
+// filter. Writes go through the table data, as a data set's do.
 #pragma once
 
 #include <cstdint>
@@ -12,27 +12,38 @@
 
 #include "engine/sql/OrvExpressions.h"
 #include "engine/storage/OrvDataSetHandle.h"
+#include "engine/storage/OrvMemoryDatabase.h"
 #include "engine/storage/OrvRecordBitmap.h"
-#include "testing/TestIndexTable.h"
+#include "testing/TableCursor.h"
+#include "testing/TestSession.h"
 
 namespace orv::testing {
 
-class TTestSearchTable : public TTestIndexTable {
+// The database the search table lives in; made before the table and gone after it.
+class TSearchDatabase {
+protected:
+  class TDatabase : public TOrvMemoryDatabaseData {
+  public:
+    void Adopt(TOrvTableData* tableData) { FTableDataList.push_back(tableData); }
+  };
+  TDatabase FDatabase;
+  TTestSession FSession{0};
+};
+
+class TTestSearchTable : private TSearchDatabase, public TOrvMemoryTableData {
 public:
   TTestSearchTable();
+  ~TTestSearchTable() override;
 
   // A permanent index over the columns (";"-separated); answers its object id.
   int32_t AddIndex(const std::string& fields, bool unique = false);
   // Records read from the record manager since the count was last reset.
   int32_t Reads() const;
   void ResetReads();
+  int32_t RecordSize() const { return GetCheckedRecordBufferSize(); }
+  TOrvBaseSession& Session() { return FSession; }
 
-  int64_t GetRecordBitmapSize(int32_t sessionID) override;
-  int64_t GetBitmapRecNoByRecordID(const TOrvPageItemID& recordID) override;
-  TOrvPageItemID GetRecordIDByBitmapRecNo(int64_t bitmapRecNo) override;
-  void InternalSetRecNo(TOrvCursor& cursor, int64_t recNo) override;
-  int64_t InternalGetRecNo(TOrvCursor& cursor) override;
-  int64_t InternalGetRecordCount(TOrvCursor& cursor) override;
+  void CreateRecordManager() override;
 
 private:
   class TCountingRecordManager;
@@ -56,20 +67,23 @@ private:
   std::unique_ptr<THandle> FHandle;
 };
 
-class TTestSearchCursor : public TTestCursor {
+class TTestSearchCursor : public TTableCursor {
 public:
-  TTestSearchCursor(TTestSearchTable& table, int32_t sessionID);
+  explicit TTestSearchCursor(TTestSearchTable& table);
   ~TTestSearchCursor() override;
+
+  // Inserts the current record through the table data; answers its id.
+  TOrvPageItemID Add();
+  // Deletes the record through the table data (the cursor then stands on a neighbour).
+  void Remove(const TOrvPageItemID& recordID);
+  // Stands on the record with its values in the current buffer, kept as the edit buffer too.
+  void Stand(const TOrvPageItemID& recordID);
 
   // The key searched for by FindKey: N = n over keyFieldCount leading columns.
   void SetKeyN(int32_t n, int32_t keyFieldCount = 1);
   // A filter parsed over the table's fields (replacing the one before; "" for none).
   void SetFilter(const std::string& text);
   TOrvExpression* Filter() const { return FFilter.get(); }
-  // The current record's NAME.
-  std::string GetName() const;
-  // The current record's position: a record read into the buffer clears both flags.
-  void Stand(const TOrvPageItemID& recordID);
 
 private:
   std::unique_ptr<TOrvExpression> FFilter;

@@ -69,7 +69,7 @@ public:
   // One view of the table, checked, then checked again after records went.
   void CheckOneView() {
     FOrder = static_cast<TViewOrder>(Pick(0, 3));
-    TTestSearchCursor cursor(FTable, 0);
+    TTestSearchCursor cursor(FTable);
     cursor.SetIndexID(FOrder == voPhysical ? -1 : FIndexes[FOrder]);
     const TFilter filter = RandomFilter();
     cursor.SetFilter(filter.Text);
@@ -142,7 +142,7 @@ private:
   }
 
   void Insert() {
-    TTestSearchCursor writer(FTable, 0);
+    TTestSearchCursor writer(FTable);
     TModelRecord r;
     r.ID = ++FLastID;
     r.N = Pick(0, FMaxN);
@@ -151,17 +151,16 @@ private:
     writer.SetInt("ID", r.ID);
     writer.SetInt("N", r.N);
     writer.SetText("NAME", r.Name);
-    r.RecordID = writer.Insert();
+    r.RecordID = writer.Add();
     FRecords.push_back(r);
   }
   void DeleteSome() {
-    TTestSearchCursor writer(FTable, 0);
+    TTestSearchCursor writer(FTable);
     for (int32_t k = Pick(0, static_cast<int32_t>(FRecords.size()) / 4); k > 0; --k) {
       const auto victim = FRecords.begin() + Pick(0, static_cast<int32_t>(FRecords.size()) - 1);
-      writer.Delete(victim->RecordID);
+      writer.Remove(victim->RecordID);
       FRecords.erase(victim);
     }
-    FTable.Apply(0);
   }
 
   TFilter RandomFilter() {
@@ -220,7 +219,7 @@ private:
       TModelRecord r;
       r.ID = cursor.GetInt("ID");
       r.N = cursor.GetInt("N");
-      r.Name = cursor.GetName();
+      r.Name = cursor.GetText("NAME");
       shown.push_back(distinct ? FirstColumn(r) : r.ID);
       if (shown.size() > FRecords.size()) break;
     }

@@ -30,9 +30,8 @@ protected:
       Cursor.SetInt("ID", id);
       Cursor.SetInt("N", id % 10);
       Cursor.SetText("NAME", std::string(1, static_cast<char>('a' + id % 5)));
-      IDs.push_back(Cursor.Insert());
+      IDs.push_back(Cursor.Add());
     }
-    Table.Apply(0);
     Cursor.First();
   }
   // The IDs a walk from the start of the cursor's view meets.
@@ -45,7 +44,7 @@ protected:
   std::string FilterShape() const { return testing::DumpExprTree(Cursor.Filter()->GetRoot()); }
 
   TTestSearchTable Table;
-  TTestSearchCursor Cursor{Table, 0};
+  TTestSearchCursor Cursor{Table};
   std::vector<TOrvPageItemID> IDs;
 };
 
@@ -95,7 +94,7 @@ TEST_F(TableSearch, UnconditionalFillReadsNothingUntilARecordIsDeleted) {
   EXPECT_EQ(Cursor.GetRecordBitmap()->GetRecordCount(), 50);
   EXPECT_EQ(Table.Reads(), 0);
 
-  Cursor.Delete(IDs[9]);
+  Cursor.Remove(IDs[9]);
   Table.RebuildRecordBitmap(Cursor);
   EXPECT_EQ(Cursor.GetRecordBitmap()->GetRecordCount(), 49);
   EXPECT_FALSE(Cursor.GetRecordBitmap()->IsRecordVisible(IDs[9]));
@@ -192,6 +191,8 @@ TEST_F(TableSearch, RecordFilterThatThrowsLeavesExpressionAndCursorAsTheyWere) {
   EXPECT_FALSE(Table.IsRecordAccepted(Cursor));
 }
 
+// The table's writes keep the cursor's active bitmap: an insert or update shows or hides the
+// record by the row test, a delete hides it and leaves a current bitmap current.
 TEST_F(TableSearch, WritesKeepAnActiveBitmapByTheRowTest) {
   Fill(20);
   Cursor.SetFilter("N < 5");
@@ -201,27 +202,25 @@ TEST_F(TableSearch, WritesKeepAnActiveBitmapByTheRowTest) {
     Cursor.NewRecord();
     Cursor.SetInt("ID", 100 + n);
     Cursor.SetInt("N", n);
-    const TOrvPageItemID id = Cursor.Insert();
-    Table.KeepRecordBitmapAfterWrite(Cursor);
-    return id;
+    return Cursor.Add();
   };
   EXPECT_TRUE(bitmap.IsRecordVisible(insert(2)));
   EXPECT_FALSE(bitmap.IsRecordVisible(insert(7)));
   EXPECT_EQ(bitmap.GetRecordCount(), 11);
-  const int32_t stateBefore = Table.GetRecordManager()->GetTableState();
-  ASSERT_EQ(bitmap.GetTableState(), stateBefore - 2);  // the two inserts left it outdated
-  Cursor.Delete(IDs[1]);
-  Table.KeepRecordBitmapAfterDelete(Cursor, IDs[1], stateBefore);
+  Cursor.Stand(IDs[3]);  // N 4 becomes 8: out of the view
+  Cursor.SetInt("N", 8);
+  ASSERT_TRUE(Cursor.Post());
+  EXPECT_FALSE(bitmap.IsRecordVisible(IDs[3]));
   EXPECT_EQ(bitmap.GetRecordCount(), 10);
+
+  ASSERT_EQ(Table.GetRecordCount(Cursor), 10);  // rebuilt: the writes moved the table state on
+  ASSERT_FALSE(bitmap.GetOutdated());
+  Cursor.Remove(IDs[1]);
   EXPECT_FALSE(bitmap.IsRecordVisible(IDs[1]));
-  EXPECT_TRUE(bitmap.GetOutdated());
-  // A bitmap current before a delete stays current after it.
-  ASSERT_EQ(Table.GetRecordCount(Cursor), 10);
-  const int32_t stateBeforeSecond = Table.GetRecordManager()->GetTableState();
-  Cursor.Delete(IDs[2]);
-  Table.KeepRecordBitmapAfterDelete(Cursor, IDs[2], stateBeforeSecond);
   EXPECT_FALSE(bitmap.GetOutdated());
+  Table.ResetReads();
   EXPECT_EQ(Table.GetRecordCount(Cursor), 9);
+  EXPECT_EQ(Table.Reads(), 0);
 
   // An index-based bitmap cannot follow a record that moves in the index: it is dropped.
   Cursor.SetIndexID(Table.AddIndex("N"));
@@ -237,10 +236,9 @@ TEST_F(TableSearch, CurrentRecordNoLongerInTheViewIsAnErrorThatLeavesTheCursor) 
   Fill(20);
   Cursor.SetFilter("N <> 4");
   Cursor.Stand(IDs[2]);
-  Cursor.Edit(IDs[2]);
   Cursor.SetInt("N", 4);
-  Cursor.Post();
-  Cursor.FirstPosition = false;
+  ASSERT_TRUE(Cursor.Post());
+  Cursor.Stand(IDs[2]);
   EXPECT_EQ(Table.GetRecordBuffer(Cursor, grmCurrent), grrError);
   EXPECT_EQ(Cursor.CurrentRecordID, IDs[2]);
   EXPECT_FALSE(Cursor.FirstPosition || Cursor.LastPosition);
