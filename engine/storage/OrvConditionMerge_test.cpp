@@ -40,15 +40,8 @@ void MakeCondition(TOrvScanSearchCondition& condition, TOrvSearchCondition op,
 }
 
 bool Accepts(const TOrvScanSearchCondition& condition, const uint8_t* record) {
-  const int32_t c = CompareKeys(record, condition.KeyRecordBuffer, condition.KeyFieldCount);
-  switch (condition.Condition) {
-    case scEqual: return c == 0;
-    case scLower: return c < 0;
-    case scGreater: return c > 0;
-    case scLowerEqual: return c <= 0;
-    case scGreaterEqual: return c >= 0;
-    default: return false;
-  }
+  return IsConditionSatisfied(
+      condition.Condition, CompareKeys(record, condition.KeyRecordBuffer, condition.KeyFieldCount));
 }
 
 std::vector<std::vector<uint8_t>> Keys(int32_t fieldCount) {

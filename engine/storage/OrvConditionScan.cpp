@@ -47,17 +47,6 @@ private:
   uint8_t* FCursorBuffer;
 };
 
-bool Satisfies(TOrvSearchCondition condition, int32_t comparison) {
-  switch (condition) {
-    case scEqual: return comparison == 0;
-    case scLower: return comparison < 0;
-    case scGreater: return comparison > 0;
-    case scLowerEqual: return comparison <= 0;
-    case scGreaterEqual: return comparison >= 0;
-    default: return false;
-  }
-}
-
 // Whether a candidate lies further in the scan direction than the reference (order: -1, 0, 1 of
 // candidate against reference).
 bool IsAfter(int32_t order, bool forward) { return forward ? order > 0 : order < 0; }
@@ -337,7 +326,7 @@ bool TOrvTableData::IsKeyConditionMet(const TOrvScanSearchCondition& condition,
                                  .CompareRecordBuffersByIndex(recordBuffer,
                                                               condition.KeyRecordBuffer,
                                                               condition.KeyFieldCount);
-  return Satisfies(condition.Condition, comparison);
+  return IsConditionSatisfied(condition.Condition, comparison);
 }
 
 bool TOrvTableData::NeedsRecordTest(const TOrvScanRequest& request, int32_t scanCondition,

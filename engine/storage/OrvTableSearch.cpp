@@ -18,26 +18,12 @@ namespace orv {
 
 namespace {
 
-// Where a cursor stands: put back when a search that moved it fails.
-struct TCursorPlace {
-  explicit TCursorPlace(const TOrvCursor& cursor)
-      : RecordID(cursor.CurrentRecordID),
-        FirstPosition(cursor.FirstPosition),
-        LastPosition(cursor.LastPosition) {}
-  void MoveTo(TOrvCursor& cursor, const TOrvPageItemID& recordID) const {
-    cursor.CurrentRecordID = recordID;
-    cursor.FirstPosition = false;
-    cursor.LastPosition = false;
-  }
-  void Restore(TOrvCursor& cursor) const {
-    cursor.CurrentRecordID = RecordID;
-    cursor.FirstPosition = FirstPosition;
-    cursor.LastPosition = LastPosition;
-  }
-  TOrvPageItemID RecordID;
-  bool FirstPosition;
-  bool LastPosition;
-};
+// The cursor on a record found: neither before the first nor after the last record.
+void StandOn(TOrvCursor& cursor, const TOrvPageItemID& recordID) {
+  cursor.CurrentRecordID = recordID;
+  cursor.FirstPosition = false;
+  cursor.LastPosition = false;
+}
 
 // An index condition on the cursor's view index over a buffer of the cursor's, not copied.
 void MakeViewCondition(TOrvScanSearchCondition& condition, const TOrvCursor& cursor,
@@ -305,18 +291,20 @@ double TOrvTableData::FullScanCost(const TOrvScanRequest& request) {
 bool TOrvTableData::Locate(TOrvCursor& cursor, TOrvBaseExpression* searchExpression) {
   if (!searchExpression) throw EOrvException(10272, "Nil pointer occured");
   TOrvTableDataLock lock(*this);
-  const TCursorPlace place(cursor);
   TOrvPageItemID found;
   if (!SearchRecords(cursor, searchExpression, nullptr, true, true, &found, nullptr, false)) {
     return false;
   }
-  place.MoveTo(cursor, found);
+  void* place = cursor.SavePosition();
+  StandOn(cursor, found);
   try {
     GetRecordBuffer(cursor, grmCurrent);
   } catch (...) {
-    place.Restore(cursor);
+    cursor.RestorePosition(place);
+    cursor.FreePosition(place);
     throw;
   }
+  cursor.FreePosition(place);
   return true;
 }
 
@@ -330,7 +318,7 @@ bool TOrvTableData::FindKey(TOrvCursor& cursor, TOrvSearchCondition searchCondit
   key.IndexID = cursor.GetIndexID();
   TOrvPageItemID found;
   if (!SearchRecords(cursor, nullptr, &key, true, true, &found, nullptr, false)) return false;
-  TCursorPlace(cursor).MoveTo(cursor, found);
+  StandOn(cursor, found);
   return true;
 }
 
