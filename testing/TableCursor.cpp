@@ -8,6 +8,7 @@
 #include "engine/storage/OrvDatabaseData.h"
 #include "engine/storage/OrvIndexManager.h"
 #include "engine/storage/OrvTableData.h"
+#include "testing/RecordFields.h"
 
 namespace orv::testing {
 
@@ -58,20 +59,12 @@ int32_t TTableCursor::FieldNo(const std::string& field) const {
   return FFieldDefs.GetDefNumberByName(field);
 }
 
-uint8_t* TTableCursor::FieldData(const std::string& field) {
-  const int32_t fieldNo = FieldNo(field);
-  SetNullFlag(false, fieldNo, FCurrentRecordBuffer);
-  uint8_t* data = FCurrentRecordBuffer + FFieldDefs.GetDef(fieldNo)->GetMemoryOffset();
-  std::memset(data, 0, FFieldDefs.GetDef(fieldNo)->GetMemoryDataSize());
-  return data;
-}
-
 void TTableCursor::SetInt(const std::string& field, int32_t value) {
-  std::memcpy(FieldData(field), &value, sizeof value);
+  SetIntField(FFieldDefs, FCurrentRecordBuffer, field, value);
 }
 
 void TTableCursor::SetText(const std::string& field, const std::string& value) {
-  std::memcpy(FieldData(field), value.data(), value.size());
+  SetTextField(FFieldDefs, FCurrentRecordBuffer, field, value);
 }
 
 void TTableCursor::SetNull(const std::string& field) {
@@ -79,11 +72,7 @@ void TTableCursor::SetNull(const std::string& field) {
 }
 
 int32_t TTableCursor::GetInt(const std::string& field) const {
-  int32_t value = 0;
-  std::memcpy(&value,
-              FCurrentRecordBuffer + FFieldDefs.GetFieldDefByName(field)->GetMemoryOffset(),
-              sizeof value);
-  return value;
+  return GetIntField(FFieldDefs, FCurrentRecordBuffer, field);
 }
 
 std::string TTableCursor::GetText(const std::string& field) const {

@@ -74,8 +74,6 @@ public:
   int32_t FieldNo(const std::string& field) const;
 
 private:
-  uint8_t* FieldData(const std::string& field);
-
   TOrvTableData* FTableData = nullptr;
 };
 

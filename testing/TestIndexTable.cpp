@@ -3,21 +3,16 @@
 #include <cstring>
 
 #include "engine/foundations/OrvContainers.h"
-#include "engine/storage/OrvMemoryRecordManager.h"
+#include "testing/RecordFields.h"
 
 namespace orv::testing {
 
-TTestIndexTable::TTestIndexTable() : TOrvTableData(&FDatabase) {
-  FPageManager = &FPages;
+TTestIndexTable::TTestIndexTable() : TOrvMemoryTableData(&FDatabase, 16) {
   FFieldManager = std::make_unique<TOrvBaseFieldManager>(this);
 }
 
-// The index manager goes before the pages its indexes live on.
-TTestIndexTable::~TTestIndexTable() {
-  FIndexManager.reset();
-  // The database data is a member of this class and is gone before the base destructor runs.
-  FDatabaseData = nullptr;
-}
+// The database data is a member of this class and is gone before the base destructor runs.
+TTestIndexTable::~TTestIndexTable() { FDatabaseData = nullptr; }
 
 void TTestIndexTable::AddField(const std::string& name, TOrvBaseFieldType type, int32_t size) {
   TOrvFieldDef* field = FFieldManager->GetFieldDefs().AddCreated();
@@ -27,17 +22,12 @@ void TTestIndexTable::AddField(const std::string& name, TOrvBaseFieldType type, 
 
 void TTestIndexTable::Open() {
   FFieldManager->RecalcFieldOffsets();
-  FRecordManager = std::make_unique<TOrvMemoryRecordManager>(RecordSize(), 16);
-  FIndexManager = std::make_unique<TOrvBaseIndexManager>(this, &FTemporaryPages);
+  CreateRecordManager();
+  FIndexManager = std::make_unique<TOrvBaseIndexManager>(this, FPageManager);
 }
 
 int32_t TTestIndexTable::RecordSize() const {
   return FFieldManager->GetFieldDefs().GetMemoryRecordBufferSize();
-}
-
-void TTestIndexTable::Apply(int32_t sessionID) {
-  FPages.ApplyChanges(sessionID);
-  FTemporaryPages.ApplyChanges(sessionID);
 }
 
 TTestCursor::TTestCursor(TTestIndexTable& table, int32_t sessionID)
@@ -62,20 +52,12 @@ void TTestCursor::NewRecord() {
   for (int32_t i = 0; i < FFieldDefs.GetCount(); ++i) SetNullFlag(true, i, FCurrentRecordBuffer);
 }
 
-uint8_t* TTestCursor::FieldData(const std::string& field) {
-  const int32_t fieldNo = FFieldDefs.GetDefNumberByName(field);
-  SetNullFlag(false, fieldNo, FCurrentRecordBuffer);
-  uint8_t* data = FCurrentRecordBuffer + FFieldDefs.GetDef(fieldNo)->GetMemoryOffset();
-  std::memset(data, 0, FFieldDefs.GetDef(fieldNo)->GetMemoryDataSize());
-  return data;
-}
-
 void TTestCursor::SetInt(const std::string& field, int32_t value) {
-  std::memcpy(FieldData(field), &value, sizeof value);
+  SetIntField(FFieldDefs, FCurrentRecordBuffer, field, value);
 }
 
 void TTestCursor::SetText(const std::string& field, const std::string& value) {
-  std::memcpy(FieldData(field), value.data(), value.size());
+  SetTextField(FFieldDefs, FCurrentRecordBuffer, field, value);
 }
 
 void TTestCursor::SetNull(const std::string& field) {
@@ -83,10 +65,7 @@ void TTestCursor::SetNull(const std::string& field) {
 }
 
 int32_t TTestCursor::GetInt(const std::string& field) const {
-  int32_t value = 0;
-  const TOrvFieldDef& def = *FFieldDefs.GetFieldDefByName(field);
-  std::memcpy(&value, FCurrentRecordBuffer + def.GetMemoryOffset(), sizeof value);
-  return value;
+  return GetIntField(FFieldDefs, FCurrentRecordBuffer, field);
 }
 
 TOrvPageItemID TTestCursor::Insert() {

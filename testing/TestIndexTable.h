@@ -1,8 +1,9 @@
-// A table for tests of indexes, standing in for the table data of the tables in memory: real field
-// definitions and a field manager, a memory record manager, memory pages for the table and for
-// its temporary indexes, and an index manager; with a cursor per session that holds a current and
-// an edit record buffer. The writes follow the table data's order: a record is stored, then
-// indexed; an update asks the indexes before and after storing; a delete unindexes first.
+// A MEMORY table for tests of indexes, built field by field: real field definitions in a field
+// manager, a memory record manager, the table's memory pages (which also hold its temporary
+// indexes) and an index manager; with a cursor per session that holds a current and an edit record
+// buffer and drives the record and index managers directly. Its writes follow the table data's
+// order: a record is stored, then indexed; an update asks the indexes before and after storing; a
+// delete unindexes first.
 #pragma once
 
 #include <cstdint>
@@ -11,23 +12,14 @@
 #include <vector>
 
 #include "engine/storage/OrvCursor.h"
-#include "engine/storage/OrvDatabaseData.h"
 #include "engine/storage/OrvIndexManager.h"
+#include "engine/storage/OrvMemoryDatabase.h"
 #include "engine/storage/OrvMemoryPageManager.h"
-#include "engine/storage/OrvTableData.h"
 #include "testing/TestSession.h"
 
 namespace orv::testing {
 
-class TTestDatabaseData : public TOrvDatabaseData {
-public:
-  int32_t GetNewObjectId() override { return ++FLastObjectID; }
-
-private:
-  int32_t FLastObjectID = 0;
-};
-
-class TTestIndexTable : public TOrvTableData {
+class TTestIndexTable : public TOrvMemoryTableData {
 public:
   TTestIndexTable();
   ~TTestIndexTable() override;
@@ -38,16 +30,14 @@ public:
   void Open();
 
   TOrvBaseIndexManager& Indexes() { return *FIndexManager; }
-  TOrvMemoryPageManager& Pages() { return FPages; }
-  TOrvMemoryPageManager& TemporaryPages() { return FTemporaryPages; }
+  TOrvMemoryPageManager& Pages() { return static_cast<TOrvMemoryPageManager&>(*FPageManager); }
   int32_t RecordSize() const;
-  // Makes a session's page changes visible in both page managers.
-  void Apply(int32_t sessionID);
+  // Makes a session's page changes visible.
+  void Apply(int32_t sessionID) { FPageManager->ApplyChanges(sessionID); }
 
 private:
-  TTestDatabaseData FDatabase;
-  TOrvMemoryPageManager FPages;
-  TOrvMemoryPageManager FTemporaryPages;
+  // Gives the object ids; the table is not in its list.
+  TOrvMemoryDatabaseData FDatabase;
 };
 
 // A cursor of one session on a test table, with record verbs over its current record buffer.
@@ -81,8 +71,6 @@ public:
   TTestSession& Session() { return FSessionObject; }
 
 private:
-  uint8_t* FieldData(const std::string& field);
-
   TTestIndexTable& FTable;
   TTestSession FSessionObject;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/foundations/OrvContainers.h"
+#include "testing/RecordFields.h"
 
 namespace orv::testing {
 
@@ -37,28 +38,20 @@ std::vector<uint8_t> TTestTableData::NewRecord() const {
   return record;
 }
 
-uint8_t* TTestTableData::FieldData(std::vector<uint8_t>& record, const std::string& field) const {
-  const TOrvFieldDefs& defs = FFieldManager->GetFieldDefs();
-  const int32_t fieldNo = defs.GetDefNumberByName(field);
-  SetNullFlag(false, fieldNo, record.data());
-  uint8_t* data = record.data() + defs.GetDef(fieldNo)->GetMemoryOffset();
-  std::memset(data, 0, defs.GetDef(fieldNo)->GetMemoryDataSize());
-  return data;
-}
-
 void TTestTableData::SetInt(std::vector<uint8_t>& record, const std::string& field,
                             int32_t value) const {
-  std::memcpy(FieldData(record, field), &value, sizeof value);
+  SetIntField(FFieldManager->GetFieldDefs(), record.data(), field, value);
 }
 
 void TTestTableData::SetText(std::vector<uint8_t>& record, const std::string& field,
                              const std::string& value) const {
-  std::memcpy(FieldData(record, field), value.data(), value.size());
+  SetTextField(FFieldManager->GetFieldDefs(), record.data(), field, value);
 }
 
 void TTestTableData::SetWideText(std::vector<uint8_t>& record, const std::string& field,
                                  const std::u16string& value) const {
-  std::memcpy(FieldData(record, field), value.data(), value.size() * 2);
+  std::memcpy(WritableField(FFieldManager->GetFieldDefs(), record.data(), field), value.data(),
+              value.size() * 2);
 }
 
 TTestTableData::TCountingRecordManager& TTestTableData::Records() {

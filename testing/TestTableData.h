@@ -36,7 +36,6 @@ public:
 private:
   class TCountingRecordManager;
 
-  uint8_t* FieldData(std::vector<uint8_t>& record, const std::string& field) const;
   TCountingRecordManager& Records();
 };
 

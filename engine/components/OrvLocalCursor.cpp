@@ -1,5 +1,7 @@
 #include "engine/components/OrvLocalCursor.h"
 
+#include <vector>
+
 #include "engine/components/OrvLocalBLOBStream.h"
 #include "engine/components/OrvLocalSession.h"
 #include "engine/foundations/OrvExcept.h"
@@ -56,6 +58,13 @@ TOrvDatabaseData& TOrvLocalCursor::SessionDatabaseData() {
   return *FDatabaseData;
 }
 
+TOrvBaseSession& TOrvLocalCursor::SessionOf() const {
+  if (!FSession) {
+    throw EOrvException(20367, "Database is not connected. Cannot perform operation");
+  }
+  return *FSession;
+}
+
 TOrvTableData& TOrvLocalCursor::Table() const {
   if (!FTableData) throw EOrvException(20366, "Cursor is not open");
   return *FTableData;
@@ -110,13 +119,19 @@ void TOrvLocalCursor::CreateTable(TOrvFieldDefs& fieldDefs, TOrvIndexDefs& index
 void TOrvLocalCursor::DeleteTable() {
   RunClosed([&](TOrvDatabaseData& databaseData) {
     TOrvTableData& tableData = ExistingTableData(databaseData, 20132, 10027);
-    if (FSession && tableData.GetFieldManager()) {
+    // The session forgets what it kept for the table's fields once the table is gone (the table
+    // data may go with it).
+    std::vector<int32_t> fieldObjectIDs;
+    if (tableData.GetFieldManager()) {
       const TOrvFieldDefs& fields = tableData.GetFieldManager()->GetFieldDefs();
       for (int32_t fieldNo = 0; fieldNo < fields.GetCount(); ++fieldNo) {
-        FSession->DeleteObject(fields.GetDef(fieldNo)->GetObjectID());
+        fieldObjectIDs.push_back(fields.GetDef(fieldNo)->GetObjectID());
       }
     }
     tableData.DeleteTable(this, false);
+    if (FSession) {
+      for (int32_t objectID : fieldObjectIDs) FSession->DeleteObject(objectID);
+    }
   });
 }
 
@@ -368,7 +383,7 @@ void TOrvLocalCursor::InternalLast() {
 }
 
 int64_t TOrvLocalCursor::LastAutoincValue(int32_t fieldNo) {
-  return Table().LastAutoincValue(fieldNo, *FSession);
+  return Table().LastAutoincValue(fieldNo, SessionOf());
 }
 
 bool TOrvLocalCursor::CheckConstraints(bool toInsert) {

@@ -176,6 +176,8 @@ private:
   // has no such table, noTableDataCode "Table not found, table name = %s" when none is had.
   TOrvTableData& ExistingTableData(TOrvDatabaseData& databaseData, int32_t notFoundCode,
                                    int32_t noTableDataCode);
+  // The cursor's session; 20367 without one.
+  TOrvBaseSession& SessionOf() const;
   // The open table data; 20366 otherwise.
   TOrvTableData& Table() const;
   void OpenTableData(TOrvTableData& tableData, bool initFieldDefs);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/components/OrvLocalBLOBStream.h"
 #include "engine/components/OrvLocalCursor.h"
 #include "engine/foundations/OrvStreams.h"
 #include "engine/foundations/OrvVariant.h"
@@ -151,6 +152,43 @@ TEST_F(LocalCursorBlobs, StreamRules) {
                 .Message,
             "Invalid field number - FieldNo = 3, FieldCount = 3 - Native error: 10110");
   EXPECT_EQ(NativeErrorOf([&] { FWriter->InternalCloseBLOB(-1); }), 10118);
+}
+
+// Stands in for the data set's stream wrapped around a cursor's BLOB stream: freeing it closes
+// the field's BLOB through the cursor, as the data set does.
+class TUserStream : public TOrvStream {
+public:
+  TUserStream(TOrvCursor& cursor, int32_t fieldNo) : FCursor(cursor), FFieldNo(fieldNo) {}
+  ~TUserStream() override { FCursor.InternalCloseBLOB(FFieldNo); }
+  void SetSize(int64_t) override {}
+  int32_t Read(void*, int32_t) override { return 0; }
+  int32_t Write(const void*, int32_t) override { return 0; }
+  int64_t Seek(int64_t, TSeekOrigin) override { return 0; }
+  int64_t GetSize() override { return 0; }
+
+private:
+  TOrvCursor& FCursor;
+  int32_t FFieldNo;
+};
+
+// A post closes the streams still open for writing first: one wrapped by the data set's stream
+// through that stream, so its data is stored with the record; a bare one is dropped.
+TEST_F(LocalCursorBlobs, PostClosesTheStreamsStillOpenForWriting) {
+  FWriter.NewRecord();
+  FWriter.SetInt("ID", 1);
+  TOrvStream* wrapped = FWriter->InternalCreateBlobStream(true, false, Doc, bomWrite, false);
+  ASSERT_NE(wrapped, nullptr);
+  wrapped->Write("kept", 4);
+  wrapped->SetModified(true);
+  static_cast<TOrvLocalBLOBStream*>(wrapped)->SetUserBLOBStream(
+      new TUserStream(FWriter.Cursor(), Doc));
+  TOrvStream* bare = FWriter->InternalCreateBlobStream(true, false, Memo, bomWrite, false);
+  bare->Write("dropped", 7);
+  bare->SetModified(true);
+  ASSERT_EQ(FWriter.Insert(), 0);
+  ASSERT_TRUE(FReader.Find("ID", 1));
+  EXPECT_EQ(ReadBlob(FReader, Doc), "kept");
+  EXPECT_EQ(ReadBlob(FReader, Memo), "");
 }
 
 // A CLOB column read by an expression bound to the cursor comes through the table's BLOB

@@ -197,7 +197,7 @@ private:
 TEST(LocalCursorModel, RandomWritesKeepEveryIndexEqualToTheModel) {
   const bool full = std::getenv("ORV_FULL_CAMPAIGNS") != nullptr;
   const std::vector<uint64_t> seeds = full ? std::vector<uint64_t>{1, 2, 3, 4} : std::vector<uint64_t>{7};
-  const int32_t steps = full ? 10000 : 1500;
+  const int32_t steps = full ? 10000 : 3000;
   const int32_t checkEvery = full ? 500 : 100;
   for (uint64_t seed : seeds) {
     SCOPED_TRACE("seed " + std::to_string(seed));

@@ -220,7 +220,9 @@ void TOrvLocalCursor::StoreRecord(bool toInsert) {
   const auto putBack = [&] { std::memcpy(FCurrentRecordBuffer, asGiven.data(), asGiven.size()); };
   TAutoincState autoincs(*tableData.GetFieldManager(), FSession);
   try {
-    if (toInsert) tableData.GetFieldManager()->ApplyAutoincsToRecordBuffer(*FSession, FCurrentRecordBuffer);
+    if (toInsert) {
+      tableData.GetFieldManager()->ApplyAutoincsToRecordBuffer(SessionOf(), FCurrentRecordBuffer);
+    }
     if (!IsTempTable()) {
       tableData.GetConstraintManager()->CheckConstraints(GetSessionID(), FCurrentRecordBuffer,
                                                          FEditRecordBuffer, toInsert,

@@ -16,6 +16,8 @@
 #include "engine/storage/OrvConstraintDefs.h"
 #include "engine/storage/OrvFieldDefs.h"
 #include "engine/storage/OrvIndexDefs.h"
+#include "engine/storage/OrvPageManager.h"
+#include "engine/storage/OrvTableData.h"
 #include "platform/os/Random.h"
 #include "testing/MemoryTableCursor.h"
 #include "testing/RaisedErrors.h"
@@ -340,7 +342,10 @@ TEST_F(LocalCursor, TableLevelOperationsAndTheirErrors) {
   EXPECT_EQ(cursor->GetRecordCount(), 1);
   TMemoryTableCursor other(FSession, "EMP");
   EXPECT_EQ(NativeErrorOf([&] { other->RenameTable("X"); }), 10150);
+  const int32_t idObject = cursor->GetFieldDefs().GetDef(0)->GetObjectID();
+  ASSERT_NE(FSession.GetObjectByID(idObject), nullptr);  // the session's last ID
   EXPECT_EQ(NativeErrorOf([&] { other->DeleteTable(); }), 20017);
+  EXPECT_NE(FSession.GetObjectByID(idObject), nullptr);
   cursor.Close();
 
   // Creating over an existing table replaces it; emptying keeps its definitions.
@@ -355,10 +360,13 @@ TEST_F(LocalCursor, TableLevelOperationsAndTheirErrors) {
   EXPECT_EQ(cursor->GetRecordCount(), 0);
   ASSERT_EQ(Add(cursor, "VERDI", 20), 0);
   EXPECT_EQ(cursor.GetInt("ID"), 1);
+  const int32_t newIDObject = cursor->GetFieldDefs().GetDef(0)->GetObjectID();
+  ASSERT_NE(FSession.GetObjectByID(newIDObject), nullptr);
   cursor.Close();
 
   cursor->DeleteTable();
   EXPECT_FALSE(FSession.TableExists("EMP"));
+  EXPECT_EQ(FSession.GetObjectByID(newIDObject), nullptr);
   // A table that cannot be created is not left in the database.
   TOrvFieldDefs noFields;
   TOrvIndexDefs noIndexes;
@@ -378,6 +386,12 @@ TEST_F(LocalCursor, ClosedCursorRefusesRecordWork) {
   TOrvLocalCursor unbound;
   unbound.SetTableName("EMP");
   EXPECT_EQ(NativeErrorOf([&] { unbound.DeleteTable(); }), 20367);
+  // The engine's own cursor opens a table data it is given, session or not; what needs a session
+  // is refused without one.
+  unbound.OpenTable(*FTable->GetTableData());
+  EXPECT_EQ(unbound.GetRecordCount(), 0);
+  EXPECT_EQ(NativeErrorOf([&] { unbound.LastAutoincValue(0); }), 20367);
+  unbound.CloseTable();
 }
 
 // Renaming a field keeps its NOT NULL constraint; dropping a unique index drops its UNIQUE
@@ -429,11 +443,75 @@ TEST_F(LocalCursor, TemporaryIndexesByVisibleNames) {
   ASSERT_TRUE(FTable.Find("ID", 2));
   const TOrvPageItemID at = FTable->CurrentRecordID;
   const int32_t indexCount = FTable->GetIndexDefs().GetCount();
+  const int32_t pageCount = FTable->GetTableData()->GetPageManager()->GetPageCount();
   EXPECT_NE(NativeErrorOf([&] { FTable->FindOrCreateIndex({"NOPE"}, {"ASC"}, {"CASE"}, isCreated); }),
             0);
   EXPECT_EQ(FTable->GetIndexDefs().GetCount(), indexCount);
+  EXPECT_EQ(FTable->GetTableData()->GetPageManager()->GetPageCount(), pageCount);
   EXPECT_EQ(FTable->CurrentRecordID, at);
   EXPECT_FALSE(FTable->FirstPosition);
+}
+
+// A new record starts with every field NULL; insert mode fills the column defaults, except on a
+// cursor of a temporary table.
+TEST_F(LocalCursor, NewRecordsTakeTheDefaultsOnlyForInserts) {
+  TOrvFieldDefs fields;
+  TOrvFieldDef* rate = fields.AddCreated();
+  rate->SetName("RATE");
+  rate->SetFieldDefDataType(aftInteger, 0);
+  TOrvVariant seven(bftSignedInt32);
+  seven.SetAsInteger(7);
+  rate->SetDefaultValue(seven);
+  TOrvFieldDef* note = fields.AddCreated();
+  note->SetName("NOTE");
+  note->SetFieldDefDataType(aftString, 5);
+  TOrvIndexDefs indexes;
+  TOrvConstraintDefs constraints;
+  TMemoryTableCursor table(FSession, "RATES");
+  table->CreateTable(fields, indexes, constraints);
+  table.Open();
+  table.NewRecord();
+  EXPECT_EQ(table.GetInt("RATE"), 7);
+  EXPECT_EQ(table.GetText("NOTE"), std::nullopt);
+  table->InternalInitRecord(table.Current(), false);
+  EXPECT_EQ(table.GetInt("RATE"), std::nullopt);
+  table->SetTemporary(true);
+  table->InternalInitRecord(table.Current(), true);
+  EXPECT_EQ(table.GetInt("RATE"), std::nullopt);
+}
+
+// A table opened in design mode that does not exist is made from the definitions given; an
+// in-memory one goes again when the cursor closes.
+TEST_F(LocalCursor, DesignModeMakesAMissingTableForTheTimeItIsOpen) {
+  TOrvFieldDefs fields;
+  TOrvIndexDefs indexes;
+  TOrvConstraintDefs constraints;
+  BuildEmployees(fields, indexes, constraints);
+  TOrvLocalCursor cursor;
+  cursor.SetSession(&FSession);
+  cursor.SetTableName("DESIGN");
+  cursor.SetIsDesignMode(true);
+  cursor.SetInMemory(true);
+  cursor.OpenTableByFieldDefs(fields, indexes, constraints);
+  EXPECT_TRUE(cursor.GetIsOpen());
+  EXPECT_TRUE(FSession.TableExists("DESIGN"));
+  cursor.CloseTable();
+  EXPECT_FALSE(FSession.TableExists("DESIGN"));
+}
+
+TEST_F(LocalCursor, CheckConstraintsAnswersWithoutRaising) {
+  ASSERT_EQ(Add("ROSSI", 40), 0);
+  FTable.NewRecord();
+  FTable.SetText("NAME", "VERDI");
+  FTable.SetInt("AGE", 30);
+  EXPECT_FALSE(FTable->CheckConstraints(true));  // a NULL key: no autoinc value is given here
+  FTable.SetInt("ID", 5);
+  FTable.SetText("NAME", "ROSSI");
+  EXPECT_FALSE(FTable->CheckConstraints(true));
+  FTable.SetText("NAME", "VERDI");
+  EXPECT_TRUE(FTable->CheckConstraints(true));
+  FTable.SetInt("AGE", 10);
+  EXPECT_FALSE(FTable->CheckConstraints(true));
 }
 
 TEST_F(LocalCursor, CopyFieldValueBetweenCursors) {

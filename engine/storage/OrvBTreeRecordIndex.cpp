@@ -67,7 +67,8 @@ class TTableReader {
 public:
   TTableReader(TOrvCursor& cursor, TOrvTableData& tableData) : FCursor(CreateEngineCursor()) {
     FCursor->SetSession(cursor.GetSession());
-    FCursor->SetTableName(cursor.GetTableName());
+    // The table's own name: opening a table under another spelling would rename it.
+    FCursor->SetTableName(tableData.GetTableName());
     FCursor->OpenTable(tableData);
     FBuffer = FCursor->AllocateRecordBuffer();
     FCursor->SetCurrentRecordBuffer(FBuffer);

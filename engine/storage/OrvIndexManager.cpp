@@ -204,54 +204,52 @@ void TOrvBaseIndexManager::GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo
   }
 }
 
-void TOrvBaseIndexManager::InsertRecord(TOrvCursor& cursor) {
+void TOrvBaseIndexManager::ChangeEveryIndex(const TIndexStep& step, const TIndexStep& undo,
+                                            bool countsChange) {
   int32_t done = 0;
   try {
     for (; done < FIndexDefs.GetCount(); ++done) {
       TOrvIndexDef& def = *FIndexDefs.GetIndexDef(done);
-      OpenIndex(def.GetObjectID()).InsertRecord(cursor);
-      def.SetTableState(def.GetTableState() + 1);
+      step(OpenIndex(def.GetObjectID()));
+      if (countsChange) def.SetTableState(def.GetTableState() + 1);
     }
   } catch (...) {
     for (int32_t i = done - 1; i >= 0; --i) {
       TOrvIndexDef& def = *FIndexDefs.GetIndexDef(i);
-      Quietly([&] { OpenIndex(def.GetObjectID()).DeleteRecord(cursor); });
-      def.SetTableState(def.GetTableState() - 1);
+      Quietly([&] { undo(OpenIndex(def.GetObjectID())); });
+      if (countsChange) def.SetTableState(def.GetTableState() - 1);
     }
     throw;
   }
 }
 
+void TOrvBaseIndexManager::InsertRecord(TOrvCursor& cursor) {
+  ChangeEveryIndex([&](TOrvIndex& index) { index.InsertRecord(cursor); },
+                   [&](TOrvIndex& index) { index.DeleteRecord(cursor); }, true);
+}
+
 void TOrvBaseIndexManager::UpdateRecord(TOrvCursor& cursor, bool beforeNewRecordIsStored) {
-  int32_t done = 0;
-  try {
-    for (; done < FIndexDefs.GetCount(); ++done) {
-      TOrvIndexDef& def = *FIndexDefs.GetIndexDef(done);
-      OpenIndex(def.GetObjectID()).UpdateRecord(cursor, beforeNewRecordIsStored);
-      if (!beforeNewRecordIsStored) def.SetTableState(def.GetTableState() + 1);
-    }
-  } catch (...) {
-    for (int32_t i = done - 1; i >= 0; --i) {
-      Quietly([&] { RevertUpdate(cursor, *FIndexDefs.GetIndexDef(i), beforeNewRecordIsStored); });
-    }
-    throw;
-  }
+  ChangeEveryIndex(
+      [&](TOrvIndex& index) { index.UpdateRecord(cursor, beforeNewRecordIsStored); },
+      [&](TOrvIndex& index) { RevertUpdate(cursor, index, beforeNewRecordIsStored); },
+      !beforeNewRecordIsStored);
 }
 
 void TOrvBaseIndexManager::RevertUpdateRecord(TOrvCursor& cursor, bool beforeNewRecordIsStored) {
   for (int32_t i = FIndexDefs.GetCount() - 1; i >= 0; --i) {
-    RevertUpdate(cursor, *FIndexDefs.GetIndexDef(i), beforeNewRecordIsStored);
+    TOrvIndexDef& def = *FIndexDefs.GetIndexDef(i);
+    RevertUpdate(cursor, OpenIndex(def.GetObjectID()), beforeNewRecordIsStored);
+    if (!beforeNewRecordIsStored) def.SetTableState(def.GetTableState() - 1);
   }
 }
 
-void TOrvBaseIndexManager::RevertUpdate(TOrvCursor& cursor, TOrvIndexDef& def,
+void TOrvBaseIndexManager::RevertUpdate(TOrvCursor& cursor, TOrvIndex& index,
                                         bool beforeNewRecordIsStored) {
   // An update step run with the old and the new record exchanged undoes the other step: the
   // after step puts back the old entry the before step took out, the before step takes out the
   // new entry the after step put in. Both leave an index whose key did not change alone.
   TSwappedRecordBuffers swapped(cursor);
-  OpenIndex(def.GetObjectID()).UpdateRecord(cursor, !beforeNewRecordIsStored);
-  if (!beforeNewRecordIsStored) def.SetTableState(def.GetTableState() - 1);
+  index.UpdateRecord(cursor, !beforeNewRecordIsStored);
 }
 
 void TOrvBaseIndexManager::DeleteRecord(TOrvCursor& cursor) {
@@ -261,21 +259,8 @@ void TOrvBaseIndexManager::DeleteRecord(TOrvCursor& cursor) {
   stored.RecordBuffer = cursor.GetCurrentRecordBuffer();
   RecordManager().GetRecordBuffer(cursor.GetSessionID(), stored);
   if (stored.GetRecordResult == grrError) return;
-  int32_t done = 0;
-  try {
-    for (; done < FIndexDefs.GetCount(); ++done) {
-      TOrvIndexDef& def = *FIndexDefs.GetIndexDef(done);
-      OpenIndex(def.GetObjectID()).DeleteRecord(cursor);
-      def.SetTableState(def.GetTableState() + 1);
-    }
-  } catch (...) {
-    for (int32_t i = done - 1; i >= 0; --i) {
-      TOrvIndexDef& def = *FIndexDefs.GetIndexDef(i);
-      Quietly([&] { OpenIndex(def.GetObjectID()).InsertRecord(cursor); });
-      def.SetTableState(def.GetTableState() - 1);
-    }
-    throw;
-  }
+  ChangeEveryIndex([&](TOrvIndex& index) { index.DeleteRecord(cursor); },
+                   [&](TOrvIndex& index) { index.InsertRecord(cursor); }, true);
 }
 
 void TOrvBaseIndexManager::SynchronizeTemporaryIndexes(TOrvCursor& cursor, bool& isChanged) {

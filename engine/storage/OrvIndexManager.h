@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,7 +120,12 @@ private:
   // one of the same object id. The index is not left open.
   void BuildIndexFromDef(TOrvCursor* cursor, TOrvIndexDef& indexDef);
   TOrvIndexDef& DefOf(int32_t indexID) const;
-  void RevertUpdate(TOrvCursor& cursor, TOrvIndexDef& def, bool beforeNewRecordIsStored);
+  using TIndexStep = std::function<void(TOrvIndex&)>;
+  // Runs step on every index in definition order (counting it in the definition's TableState
+  // when countsChange); when one raises, undo runs on those already changed, newest first, their
+  // counts taken back, and the error passes on.
+  void ChangeEveryIndex(const TIndexStep& step, const TIndexStep& undo, bool countsChange);
+  void RevertUpdate(TOrvCursor& cursor, TOrvIndex& index, bool beforeNewRecordIsStored);
   TOrvBaseRecordManager& RecordManager() const;
 
   TOrvTableData* FTableData;

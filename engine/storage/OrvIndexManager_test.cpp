@@ -75,8 +75,8 @@ TEST_F(IndexManager, TemporaryIndexesArePerSessionAndReused) {
   EXPECT_EQ(temporary.GetName().rfind("TEMPORARY_INDEX_{", 0), 0u);
   EXPECT_EQ(temporary.GetName().size(), 16u + 38u);
   EXPECT_EQ(EntryCount(byN), 40);
-  // Its pages are temporary pages.
-  EXPECT_GT(FTable.TemporaryPages().FindSessionInfo(0)->AddedPageNumbers.ItemCount, 0);
+  // Its pages are the table's, not yet applied.
+  EXPECT_GT(FTable.Pages().FindSessionInfo(0)->AddedPageNumbers.ItemCount, 0);
 
   EXPECT_EQ(FindOrCreate(*FCursor, {"N"}, isCreated), byN);
   EXPECT_FALSE(isCreated);

@@ -115,6 +115,20 @@ TEST_F(MemoryBLOBs, EmptyingTheTableFreesEveryStoredValue) {
   EXPECT_EQ(Values(), 0);
 }
 
+TEST_F(MemoryBLOBs, CreatingTheTableAgainFreesTheOldRecordsValues) {
+  AddWithNote(1, Text('a'));
+  AddWithNote(2, Text('b'));
+  FOther.Close();
+  FCursor.Close();
+  TOrvFieldDefs fields;
+  TOrvIndexDefs indexes;
+  TOrvConstraintDefs constraints;
+  testing::PeopleDefinitions(fields, indexes, constraints);
+  FCursor.Create(FDatabase, fields, indexes, constraints);
+  EXPECT_EQ(Values(), 0);
+  EXPECT_EQ(FTable->GetRecordCount(FCursor), 0);
+}
+
 // A record buffer copied from another record names that record's value: storing it stores a copy,
 // so that each record owns its own.
 TEST_F(MemoryBLOBs, ACopiedRecordGetsItsOwnValue) {

@@ -46,6 +46,20 @@ private:
   uint8_t* FKept;
 };
 
+// Calls visit(fieldNo, def) for every BLOB field that holds a value (is not NULL) in recordBuffer.
+template <class TVisit>
+void ForEachBLOBValue(const TOrvBaseFieldManager& fieldManager, const void* recordBuffer,
+                      TVisit visit) {
+  if (!fieldManager.BlobFieldsPresent()) return;
+  const TOrvFieldDefs& fields = fieldManager.GetFieldDefs();
+  for (int32_t fieldNo = 0; fieldNo < fields.GetCount(); ++fieldNo) {
+    const TOrvFieldDef& def = *fields.GetDef(fieldNo);
+    if (IsBLOBBaseType(def.GetBaseFieldType()) && !GetNullFlag(fieldNo, recordBuffer)) {
+      visit(fieldNo, def);
+    }
+  }
+}
+
 // Runs a step whose own failure must not hide the failure being handled.
 template <class TStep>
 void Quietly(TStep step) {
@@ -60,10 +74,6 @@ void Quietly(TStep step) {
 // --- TOrvMemoryDatabaseData ---
 
 TOrvMemoryDatabaseData::TOrvMemoryDatabaseData() { FDatabaseName = "MEMORY"; }
-
-void TOrvMemoryDatabaseData::ConnectSession(TOrvBaseSession& session) {
-  TOrvDatabaseData::ConnectSession(session);
-}
 
 TOrvTableData* TOrvMemoryDatabaseData::CreateTableData(TOrvCursor& cursor) {
   TOrvDatabaseDataLock lock(*this);
@@ -106,6 +116,8 @@ TOrvMemoryRecordManager& TOrvMemoryTableData::Records() const {
 }
 
 void TOrvMemoryTableData::CreateRecordManager() {
+  // The BLOB values of the records that go with the old record manager go too.
+  FBLOBStore.FreeStored();
   FRecordManager.reset();
   FRecordManager =
       std::make_unique<TOrvMemoryRecordManager>(GetCheckedRecordBufferSize(), FAllocRecordsBy);
@@ -328,9 +340,14 @@ bool TOrvMemoryTableData::DeleteRecord(TOrvCursor& cursor) {
     TOrvMemoryBlock work(recordSize, true);
     TLentRecordBuffer workBuffer(cursor, work.Get(), false);
     TOrvSavedPosition position(cursor);
+    // The search starts from the record being deleted, whatever the position flags say.
+    cursor.FirstPosition = false;
+    cursor.LastPosition = false;
     hasNeighbour = GetRecordBuffer(cursor, grmNext) == grrOK;
     if (!hasNeighbour) {
       position.Restore();
+      cursor.FirstPosition = false;
+      cursor.LastPosition = false;
       hasNeighbour = GetRecordBuffer(cursor, grmPrior) == grrOK;
     }
     if (hasNeighbour) neighbourID = cursor.CurrentRecordID;
@@ -376,11 +393,7 @@ void TOrvMemoryTableData::SetBLOBHandle(void* recordBuffer, int32_t fieldNo,
 std::vector<uint32_t> TOrvMemoryTableData::TakeBLOBValues(void* recordBuffer,
                                                           const void* oldRecordBuffer) {
   std::vector<uint32_t> taken;
-  if (!FFieldManager->BlobFieldsPresent()) return taken;
-  const TOrvFieldDefs& fields = FFieldManager->GetFieldDefs();
-  for (int32_t fieldNo = 0; fieldNo < fields.GetCount(); ++fieldNo) {
-    const TOrvFieldDef& def = *fields.GetDef(fieldNo);
-    if (!IsBLOBBaseType(def.GetBaseFieldType()) || GetNullFlag(fieldNo, recordBuffer)) continue;
+  ForEachBLOBValue(*FFieldManager, recordBuffer, [&](int32_t fieldNo, const TOrvFieldDef& def) {
     const uint32_t handle = BLOBHandle(recordBuffer, fieldNo);
     if (FBLOBStore.IsPending(handle)) {
       taken.push_back(handle);
@@ -395,24 +408,18 @@ std::vector<uint32_t> TOrvMemoryTableData::TakeBLOBValues(void* recordBuffer,
       throw EOrvException(20361, "BLOB value of field '%s' is no longer stored",
                           {def.GetName()});
     }
-  }
+  });
   return taken;
 }
 
 void TOrvMemoryTableData::FreeBLOBValues(const void* storedRecordBuffer,
                                          const void* newRecordBuffer) {
-  if (!FFieldManager->BlobFieldsPresent()) return;
-  const TOrvFieldDefs& fields = FFieldManager->GetFieldDefs();
-  for (int32_t fieldNo = 0; fieldNo < fields.GetCount(); ++fieldNo) {
-    if (!IsBLOBBaseType(fields.GetDef(fieldNo)->GetBaseFieldType()) ||
-        GetNullFlag(fieldNo, storedRecordBuffer)) {
-      continue;
-    }
+  ForEachBLOBValue(*FFieldManager, storedRecordBuffer, [&](int32_t fieldNo, const TOrvFieldDef&) {
     const uint32_t handle = BLOBHandle(storedRecordBuffer, fieldNo);
     const bool kept = newRecordBuffer && !GetNullFlag(fieldNo, newRecordBuffer) &&
                       BLOBHandle(newRecordBuffer, fieldNo) == handle;
     if (!kept && FBLOBStore.IsStored(handle)) FBLOBStore.Free(handle);
-  }
+  });
 }
 
 void TOrvMemoryTableData::ClearBLOBFieldInRecordBuffer(void* recordBuffer, int32_t fieldNo) {

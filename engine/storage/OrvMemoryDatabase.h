@@ -1,8 +1,9 @@
 // The MEMORY database: whole tables kept in process memory, never written to a file.
 //
 // TOrvMemoryDatabaseData is the one process-wide database named "MEMORY". It has no database-wide
-// page manager, numbers every session 0 and hands out object ids 1, 2, 3, ... for the life of the
-// process. Destroying it frees every table; cursors must have been closed first.
+// page manager, numbers every session 0 (as the base does) and hands out object ids 1, 2, 3, ...
+// for the life of the process. Destroying it frees every table; cursors must have been closed
+// first.
 //
 // TOrvMemoryTableData keeps one table: its records in a TOrvMemoryRecordManager (fixed-size slots,
 // record id (slot, 0)), its index pages in a memory page manager of its own (4096-byte pages
@@ -29,7 +30,6 @@
 #pragma once
 
 #include <cstdint>
-
 #include <memory>
 #include <vector>
 
@@ -49,8 +49,6 @@ public:
   // Frees every table (the base destructor).
   ~TOrvMemoryDatabaseData() override = default;
 
-  // Session id 0, then the base.
-  void ConnectSession(TOrvBaseSession& session) override;
   // A new memory table data (records grown 1000 at a time) named after the cursor's table.
   TOrvTableData* CreateTableData(TOrvCursor& cursor) override;
   // The next object id, under the database lock.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "engine/storage/OrvIndexManager.h"
@@ -107,7 +108,72 @@ TEST(MemoryDatabase, DroppingATableDiscardsEverySessionsPendingPages) {
   again.Close();
 }
 
+TEST(MemoryDatabase, RecordWorkNeedsARecordManagerAndABuffer) {
+  TOrvMemoryDatabaseData database;
+  TTableCursor cursor(nullptr, "T");
+  TOrvTableData& bare = *database.FindOrCreateTableData(cursor);
+  struct TCase {
+    const char* Operation;
+    std::function<void()> Call;
+    int32_t Code;
+  };
+  const TCase cases[] = {
+      {"insert", [&] { bare.InsertRecord(cursor); }, 10010},
+      {"delete", [&] { bare.DeleteRecord(cursor); }, 10013},
+      {"update", [&] { bare.UpdateRecord(cursor); }, 10014},
+      {"count", [&] { bare.InternalGetRecordCount(cursor); }, 10009},
+      {"get number", [&] { bare.InternalGetRecNo(cursor); }, 10033},
+      {"set number", [&] { bare.InternalSetRecNo(cursor, 1); }, 10074},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Operation);
+    EXPECT_EQ(Raised(c.Call).Message, "Nil pointer occured - Native error: " + std::to_string(c.Code));
+  }
+}
+
 class MemoryTable : public PeopleTable {};
+
+TEST_F(MemoryTable, OpeningTakesTheCursorsSpellingOfTheName) {
+  TTableCursor upper(&FSession, "PEOPLE");
+  upper.Open(*FTable);
+  EXPECT_EQ(FTable->GetTableName(), "PEOPLE");
+  EXPECT_EQ(FTable->GetCursorList().size(), 2u);
+  upper.Close();
+  EXPECT_EQ(FTable->GetCursorList().size(), 1u);
+}
+
+// Index changes are applied at once, unless the cursor's session is in a transaction.
+TEST_F(MemoryTable, IndexChangesAreAppliedOutsideATransaction) {
+  for (int32_t id = 1; id <= 3; ++id) ASSERT_TRUE(Add(id, "N" + std::to_string(id)));
+  auto pending = [&] {
+    const TOrvSessionPageInfo* info = FTable->GetPageManager()->FindSessionInfo(0);
+    return info && info->DirtyPages.GetItemCount() + info->AddedPageNumbers.ItemCount +
+                           info->RemovedPageNumbers.ItemCount > 0;
+  };
+  FSession.StartTransaction();
+  TOrvIndexDef byName;
+  byName.SetName("BY_NAME_DESC");
+  byName.AssignByNames({"NAME"}, {"DESC"}, {""});
+  FTable->AddIndex(byName, FCursor);
+  EXPECT_TRUE(pending());
+  FSession.Commit(false);
+  FTable->ApplyChanges(0, false);
+  EXPECT_FALSE(pending());
+  FTable->DeleteIndex(IndexID("BY_NAME_DESC"), &FCursor);
+  EXPECT_FALSE(pending());
+  FTable->AddIndex(byName, FCursor);
+  EXPECT_FALSE(pending());
+  FCursor.UseIndex("BY_NAME_DESC");
+  EXPECT_EQ(FCursor.ReadInts("ID"), (std::vector<int32_t>{3, 2, 1}));
+}
+
+TEST_F(MemoryTable, WritesNeedTheCursorsRecordBuffer) {
+  uint8_t* buffer = FCursor.GetCurrentRecordBuffer();
+  FCursor.SetCurrentRecordBuffer(nullptr);
+  EXPECT_EQ(NativeErrorOf([&] { FTable->InsertRecord(FCursor); }), 10018);
+  EXPECT_EQ(NativeErrorOf([&] { FTable->UpdateRecord(FCursor); }), 10017);
+  FCursor.SetCurrentRecordBuffer(buffer);
+}
 
 TEST_F(MemoryTable, ReadsInEveryIndexOrderAndInPhysicalOrder) {
   const std::vector<std::pair<int32_t, std::string>> rows = {
@@ -153,6 +219,29 @@ TEST_F(MemoryTable, UpdateMovesTheRecordInItsIndexes) {
   EXPECT_EQ(FCursor.ReadInts("ID"), (std::vector<int32_t>{9, 2, 3}));
 }
 
+// The indexes are kept from the record as stored, not as the cursor last read it: another cursor
+// may have changed it in between.
+TEST_F(MemoryTable, UpdateTakesTheStoredRecordAsTheOldOne) {
+  ASSERT_TRUE(Add(1, "Anna"));
+  ASSERT_TRUE(Add(2, "Bruno"));
+  TTableCursor other(&FSession, "People");
+  other.Open(*FTable);
+  Find(other, 1);
+  other.Edit();
+  Find(FCursor, 1);
+  FCursor.Edit();
+  FCursor.SetText("NAME", "Carla");
+  ASSERT_TRUE(FCursor.Post());
+
+  // The other cursor's whole buffer is stored (its name too); no entry of "Carla" is left.
+  other.SetInt("ID", 3);
+  ASSERT_TRUE(other.Post());
+  FCursor.UseIndex("BY_NAME");
+  EXPECT_EQ(FCursor.ReadInts("ID"), (std::vector<int32_t>{3, 2}));
+  FCursor.UseIndex("PK");
+  EXPECT_EQ(FCursor.ReadInts("ID"), (std::vector<int32_t>{2, 3}));
+}
+
 // Where the cursor stands after a delete: the next record in its order, else the prior one,
 // else before the first record.
 TEST_F(MemoryTable, DeleteLeavesTheCursorOnTheNextOrPriorRecord) {
@@ -168,6 +257,16 @@ TEST_F(MemoryTable, DeleteLeavesTheCursorOnTheNextOrPriorRecord) {
   ASSERT_TRUE(FCursor.Delete());
   ASSERT_EQ(FCursor.Move(grmCurrent), grrOK);
   EXPECT_EQ(FCursor.GetInt("ID"), 2);
+
+  // A cursor standing on its record with a stale position flag still moves to a neighbour.
+  ASSERT_TRUE(Add(7, "N7"));
+  Find(FCursor, 2);
+  FCursor.UseIndex("PK");
+  FCursor.FirstPosition = true;
+  ASSERT_TRUE(FCursor.Delete());
+  EXPECT_FALSE(FCursor.FirstPosition);
+  ASSERT_EQ(FCursor.Move(grmCurrent), grrOK);
+  EXPECT_EQ(FCursor.GetInt("ID"), 7);
 
   ASSERT_TRUE(FCursor.Delete());
   EXPECT_TRUE(FCursor.FirstPosition);

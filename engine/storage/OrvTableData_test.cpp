@@ -39,6 +39,13 @@ protected:
     }
     return false;
   }
+  // Stands on the first record in the index's order; answers its id.
+  TOrvPageItemID StandOnFirst(const std::string& indexName) {
+    FCursor.UseIndex(indexName);
+    FCursor.First();
+    EXPECT_EQ(FCursor.Move(grmNext), grrOK);
+    return FCursor.CurrentRecordID;
+  }
   // Whether the session has page changes not yet applied.
   bool PendingPages(int32_t sessionID) {
     const TOrvSessionPageInfo* info = FTable->GetPageManager()->FindSessionInfo(sessionID);
@@ -123,10 +130,7 @@ TEST_F(TableData, RenameFieldRenamesIndexColumnsAndKeepsConstraintsBound) {
 
 TEST_F(TableData, AddingAndDroppingAUniqueIndexAddsAndDropsItsConstraint) {
   Fill();
-  FCursor.UseIndex("PK");
-  FCursor.First();
-  ASSERT_EQ(FCursor.Move(grmNext), grrOK);
-  const TOrvPageItemID standing = FCursor.CurrentRecordID;
+  const TOrvPageItemID standing = StandOnFirst("PK");
 
   TOrvIndexDef byIDAndName;
   byIDAndName.SetName("UQ");
@@ -177,10 +181,7 @@ TEST_F(TableData, FindOrCreateIndexTakesAnExistingIndexOrBuildsATemporaryOne) {
 
 TEST_F(TableData, AFailedFindOrCreateIndexLeavesCursorAndPagesAsTheyWere) {
   Fill();
-  FCursor.UseIndex("PK");
-  FCursor.First();
-  ASSERT_EQ(FCursor.Move(grmNext), grrOK);
-  const TOrvPageItemID standing = FCursor.CurrentRecordID;
+  const TOrvPageItemID standing = StandOnFirst("PK");
   const int32_t pages = FTable->GetPageManager()->GetPageCount();
   const int32_t indexes = FTable->GetIndexManager()->GetIndexDefs().GetCount();
   bool isCreated = false;
