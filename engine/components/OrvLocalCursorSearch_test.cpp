@@ -139,5 +139,25 @@ TEST_F(LocalCursorSearch, FindKeySearchesTheActiveIndex) {
   FTable->FreeRecordBuffer(key);
 }
 
+TEST_F(LocalCursorSearch, BatchUpdatesAreTakenOnlyOutsideATransaction) {
+  FTable->BeginBatchUpdate();
+  EXPECT_TRUE(FTable->GetInBatchUpdate());
+  FTable.NewRecord();
+  FTable.SetInt("ID", 21);
+  FTable.SetInt("N", 1);
+  ASSERT_EQ(FTable.Insert(), 0);
+  FTable->EndBatchUpdate();
+  EXPECT_FALSE(FTable->GetInBatchUpdate());
+  EXPECT_EQ(FTable->GetRecordCount(), 21);
+  FTable->BeginBatchUpdate();
+  FTable->CancelBatchUpdate();
+  EXPECT_FALSE(FTable->GetInBatchUpdate());
+
+  FSession.SetInTransaction(true);
+  FTable->BeginBatchUpdate();
+  EXPECT_FALSE(FTable->GetInBatchUpdate());
+  FSession.SetInTransaction(false);
+}
+
 }  // namespace
 }  // namespace orv
