@@ -25,10 +25,15 @@ void StandOn(TOrvCursor& cursor, const TOrvPageItemID& recordID) {
   cursor.LastPosition = false;
 }
 
-// An index condition on the cursor's view index over a buffer of the cursor's, not copied.
+// An index condition on the cursor's view index over a buffer of the cursor's, not copied. The
+// index reads a whole record from the buffer, so a buffer said to be shorter is refused.
 void MakeViewCondition(TOrvScanSearchCondition& condition, const TOrvCursor& cursor,
                        TOrvSearchCondition op, uint8_t* buffer, int32_t bufferSize,
-                       int32_t keyFieldCount) {
+                       int32_t keyFieldCount, int32_t recordSize) {
+  if (bufferSize < recordSize) {
+    throw EOrvException(20372, "Key buffer of %d bytes is shorter than a record of %d bytes",
+                        {bufferSize, recordSize});
+  }
   condition.Condition = op;
   condition.IndexID = cursor.GetIndexID();
   condition.KeyRecordBuffer = buffer;
@@ -108,11 +113,17 @@ void TOrvTableData::BuildScanConditions(TOrvCursor& cursor,
                                         TOrvScanSearchConditionArray& conditions, bool forward,
                                         TOrvBaseExpression* expression,
                                         TOrvScanSearchCondition* keyCondition) {
+  const int32_t recordSize = GetCheckedRecordBufferSize();
   if (keyCondition) {
     if (keyCondition->IndexID == -1) {
       throw EOrvException(20258,
                           "No active index is set for Key search. Set Table.IndexName to the "
                           "index on search fields.");
+    }
+    if (!keyCondition->KeyRecordBuffer || keyCondition->KeyRecordBufferSize < recordSize) {
+      throw EOrvException(20372, "Key buffer of %d bytes is shorter than a record of %d bytes",
+                          {keyCondition->KeyRecordBuffer ? keyCondition->KeyRecordBufferSize : 0,
+                           recordSize});
     }
     conditions.AddCondition(*keyCondition);
   }
@@ -124,13 +135,14 @@ void TOrvTableData::BuildScanConditions(TOrvCursor& cursor,
     if (uint8_t* start = cursor.GetRangeStartBuffer()) {
       TOrvScanSearchCondition bound(true);
       MakeViewCondition(bound, cursor, cursor.GetRangeStartExclusive() ? scGreater : scGreaterEqual,
-                        start, cursor.GetKeyBufferSize(), cursor.GetRangeStartKeyFieldCount());
+                        start, cursor.GetKeyBufferSize(), cursor.GetRangeStartKeyFieldCount(),
+                        recordSize);
       conditions.AddCondition(bound);
     }
     if (uint8_t* end = cursor.GetRangeEndBuffer()) {
       TOrvScanSearchCondition bound(true);
       MakeViewCondition(bound, cursor, cursor.GetRangeEndExclusive() ? scLower : scLowerEqual, end,
-                        cursor.GetKeyBufferSize(), cursor.GetRangeEndKeyFieldCount());
+                        cursor.GetKeyBufferSize(), cursor.GetRangeEndKeyFieldCount(), recordSize);
       conditions.AddCondition(bound);
     }
   }
@@ -140,7 +152,7 @@ void TOrvTableData::BuildScanConditions(TOrvCursor& cursor,
     TOrvScanSearchCondition bound(true);
     MakeViewCondition(bound, cursor, forward ? scGreater : scLower,
                       cursor.GetDistinctRecordBuffer(), cursor.GetRecordBufferSize(),
-                      cursor.GetDistinctFieldCount());
+                      cursor.GetDistinctFieldCount(), recordSize);
     conditions.AddCondition(bound);
   }
 }

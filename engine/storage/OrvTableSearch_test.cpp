@@ -61,6 +61,20 @@ TEST_F(TableSearch, ContradictoryConditionsReadNoRecord) {
   EXPECT_EQ(Table.Reads(), 0);
 }
 
+// The index reads whole records from key buffers: one said to be shorter is refused.
+TEST_F(TableSearch, KeyBufferShorterThanARecordIsRefused) {
+  Fill(10);
+  Cursor.SetIndexID(Table.AddIndex("N"));
+  Cursor.SetKeyN(3);
+  Cursor.SetKeyBufferSize(Table.RecordSize() - 1);
+  EXPECT_EQ(NativeErrorOf([&] { Table.FindKey(Cursor, scEqual); }), 20372);
+  Cursor.ApplyRange(Cursor.GetKeyBuffer(), nullptr, 1, 1, false, false);
+  EXPECT_EQ(NativeErrorOf([&] { Table.GetRecordBuffer(Cursor, grmNext); }), 20372);
+  Cursor.SetKeyBufferSize(Table.RecordSize());
+  ASSERT_EQ(Table.GetRecordBuffer(Cursor, grmNext), grrOK);
+  EXPECT_EQ(Cursor.GetInt("ID"), 3);
+}
+
 TEST_F(TableSearch, SelectiveEqualityReadsAtMostOneRecord) {
   Fill(500);
   Table.AddIndex("ID", true);
