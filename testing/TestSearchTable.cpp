@@ -52,7 +52,7 @@ TTestSearchTable::TCountingRecordManager& TTestSearchTable::Records() const {
   return static_cast<TCountingRecordManager&>(*FRecordManager);
 }
 
-int32_t TTestSearchTable::AddIndex(const std::string& fields, bool unique) {
+int32_t TTestSearchTable::IndexOn(const std::string& fields, bool unique) {
   std::vector<std::string> names;
   std::stringstream list(fields);
   for (std::string name; std::getline(list, name, ';');) names.push_back(name);

@@ -35,8 +35,8 @@ public:
   TTestSearchTable();
   ~TTestSearchTable() override;
 
-  // A permanent index over the columns (";"-separated); answers its object id.
-  int32_t AddIndex(const std::string& fields, bool unique = false);
+  // Adds a permanent index over the columns (";"-separated); answers its object id.
+  int32_t IndexOn(const std::string& fields, bool unique = false);
   // Records read from the record manager since the count was last reset.
   int32_t Reads() const;
   void ResetReads();

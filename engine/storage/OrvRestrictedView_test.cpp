@@ -56,10 +56,10 @@ struct TFilter {
 class ViewCampaign {
 public:
   explicit ViewCampaign(uint32_t seed) : FRandom(seed) {
-    FIndexes[voN] = FTable.AddIndex("N");
-    FIndexes[voName] = FTable.AddIndex("NAME");
-    FIndexes[voNName] = FTable.AddIndex("N;NAME");
-    FTable.AddIndex("ID", true);
+    FIndexes[voN] = FTable.IndexOn("N");
+    FIndexes[voName] = FTable.IndexOn("NAME");
+    FIndexes[voNName] = FTable.IndexOn("N;NAME");
+    FTable.IndexOn("ID", true);
     FMaxN = Pick(2, 25);
     const int32_t count = Pick(1, 400);
     for (int32_t i = 0; i < count; ++i) Insert();

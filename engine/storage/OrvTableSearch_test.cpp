@@ -50,7 +50,7 @@ protected:
 
 TEST_F(TableSearch, ContradictoryConditionsReadNoRecord) {
   Fill(200);
-  const int32_t byN = Table.AddIndex("N");
+  const int32_t byN = Table.IndexOn("N");
   Cursor.SetIndexID(byN);
   Cursor.SetKeyN(6);
   Cursor.ApplyRange(Cursor.GetKeyBuffer(), Cursor.GetKeyBuffer(), 1, 1, false, false);
@@ -64,7 +64,7 @@ TEST_F(TableSearch, ContradictoryConditionsReadNoRecord) {
 // The index reads whole records from key buffers: one said to be shorter is refused.
 TEST_F(TableSearch, KeyBufferShorterThanARecordIsRefused) {
   Fill(10);
-  Cursor.SetIndexID(Table.AddIndex("N"));
+  Cursor.SetIndexID(Table.IndexOn("N"));
   Cursor.SetKeyN(3);
   Cursor.SetKeyBufferSize(Table.RecordSize() - 1);
   EXPECT_EQ(NativeErrorOf([&] { Table.FindKey(Cursor, scEqual); }), 20372);
@@ -77,8 +77,8 @@ TEST_F(TableSearch, KeyBufferShorterThanARecordIsRefused) {
 
 TEST_F(TableSearch, SelectiveEqualityReadsAtMostOneRecord) {
   Fill(500);
-  Table.AddIndex("ID", true);
-  Table.AddIndex("N");
+  Table.IndexOn("ID", true);
+  Table.IndexOn("N");
   Cursor.SetFilter("N > 0 AND ID = 321");
   Table.ResetReads();
   TOrvPageItemID found;
@@ -116,7 +116,7 @@ TEST_F(TableSearch, UnconditionalFillReadsNothingUntilARecordIsDeleted) {
 
 TEST_F(TableSearch, LocateFindsTheFirstMatchInTheCursorsOrder) {
   Fill(60);
-  Cursor.SetIndexID(Table.AddIndex("NAME"));
+  Cursor.SetIndexID(Table.IndexOn("NAME"));
   auto locate = [&](const std::string& text) {
     TOrvExpression search;
     search.ParseForFilter(Cursor.GetFieldDefs(), text, false, false);
@@ -145,7 +145,7 @@ TEST_F(TableSearch, FindKeySearchesTheCursorsIndexFromItsKey) {
   Cursor.SetKeyN(4);
   EXPECT_EQ(NativeErrorOf([&] { Table.FindKey(Cursor, scEqual); }), 20258);
 
-  Cursor.SetIndexID(Table.AddIndex("N"));
+  Cursor.SetIndexID(Table.IndexOn("N"));
   ASSERT_TRUE(Table.FindKey(Cursor, scEqual));
   EXPECT_EQ(Cursor.CurrentRecordID, IDs[3]);  // of the equal keys, the first record
   Cursor.SetKeyN(8);
@@ -180,7 +180,7 @@ TEST_F(TableSearch, RecordFilterSeesTheRecordAndItsBookmark) {
 
 TEST_F(TableSearch, RecordFilterThatThrowsLeavesExpressionAndCursorAsTheyWere) {
   Fill(40);
-  Cursor.SetIndexID(Table.AddIndex("N"));
+  Cursor.SetIndexID(Table.IndexOn("N"));
   Cursor.SetFilter("N >= 2 AND ID <> 0 AND 100 / ID > 10");
   const std::string shape = FilterShape();
   TTestDataSet dataSet(Table);
@@ -237,7 +237,7 @@ TEST_F(TableSearch, WritesKeepAnActiveBitmapByTheRowTest) {
   EXPECT_EQ(Table.Reads(), 0);
 
   // An index-based bitmap cannot follow a record that moves in the index: it is dropped.
-  Cursor.SetIndexID(Table.AddIndex("N"));
+  Cursor.SetIndexID(Table.IndexOn("N"));
   Cursor.DisableRecordBitmap();
   ASSERT_EQ(Table.GetRecordCount(Cursor), 9);
   ASSERT_TRUE(bitmap.GetIndexBased());
