@@ -45,13 +45,17 @@ public:
     Alive();
     if (count < 1) return 0;
     FOwner.Admit(TFileOp::Read);
-    return FFile->Read(buffer, count);
+    const int32_t read = FFile->Read(buffer, count);
+    FOwner.FBytesRead += read;
+    return read;
   }
   int32_t ReadAt(void* buffer, int32_t count, int64_t position) override {
     Alive();
     if (count < 1) return 0;
     FOwner.Admit(TFileOp::Read);
-    return FFile->ReadAt(buffer, count, position);
+    const int32_t read = FFile->ReadAt(buffer, count, position);
+    FOwner.FBytesRead += read;
+    return read;
   }
   int32_t Write(const void* buffer, int32_t count) override {
     Alive();
@@ -339,6 +343,12 @@ void TFaultFileSystem::DeleteFile(const std::string& fileName) {
   if (found == FLogs.end()) return;
   found->second->Gone = true;
   FLogs.erase(found);
+}
+
+void TFaultFileSystem::FlushFolder(const std::string& folderName) {
+  std::lock_guard<std::recursive_mutex> lock(FLock);
+  Admit(TFileOp::Flush);
+  PosixFileSystem().FlushFolder(folderName);
 }
 
 void TFaultFileSystem::RenameFile(const std::string& oldName, const std::string& newName,

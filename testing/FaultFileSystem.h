@@ -97,6 +97,7 @@ public:
   int64_t GetReadCount() const { return GetCount(TFileOp::Read); }
   int64_t GetFlushCount() const { return GetCount(TFileOp::Flush); }
   int64_t GetBytesWritten() const { return FBytesWritten; }
+  int64_t GetBytesRead() const { return FBytesRead; }
   // The changes of the file made since its last flush (0 for a file not tracked).
   int64_t GetUnflushedCount(const std::string& fileName) const;
 
@@ -107,6 +108,8 @@ public:
   bool FileIsReadOnly(const std::string& fileName) override;
   bool SameFile(const std::string& first, const std::string& second) override;
   void DeleteFile(const std::string& fileName) override;
+  // Counted as a flush; entries are durable at once here, so it changes nothing a crash undoes.
+  void FlushFolder(const std::string& folderName) override;
   void RenameFile(const std::string& oldName, const std::string& newName,
                   bool replaceExisting) override;
   void CopyFile(const std::string& source, const std::string& target, bool failIfExists) override;
@@ -152,6 +155,7 @@ private:
   int64_t FCounts[kFileOpCount] = {};
   int64_t FDiskSpace = -1;
   int64_t FBytesWritten = 0;
+  int64_t FBytesRead = 0;
   int64_t FCrashAtWrite = 0;
   int32_t FTornWriteBytes = 0;
   int64_t FGeneration = 0;  // the crashes so far; a file opened before the last one is dead

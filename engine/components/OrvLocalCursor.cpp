@@ -163,6 +163,9 @@ void TOrvLocalCursor::OpenTableByFieldDefs(TOrvFieldDefs& fieldDefs, TOrvIndexDe
   TOrvDatabaseData& databaseData = SessionDatabaseData();
   TOrvDatabaseDataLock lock(databaseData);
   TOrvTableData* tableData = databaseData.FindTableData(*this);
+  // A table stored in a database file gets its table data when it is first opened.
+  if (!tableData && databaseData.TableExists(FTableName))
+    tableData = databaseData.FindOrCreateTableData(*this);
   if (!tableData) {
     if (!FIsDesignMode) {
       throw EOrvException(10028, "Table not found, table name = %s", {FTableName});

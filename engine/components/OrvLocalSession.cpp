@@ -1,5 +1,8 @@
 #include "engine/components/OrvLocalSession.h"
 
+#include <memory>
+
+#include "engine/file/OrvDiskDatabaseData.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvDatabaseData.h"
 #include "engine/storage/OrvDatabaseDataList.h"
@@ -47,8 +50,28 @@ TOrvDatabaseData* TOrvLocalSession::FindDatabaseData() {
 }
 
 TOrvDatabaseData* TOrvLocalSession::CreateDiskDatabaseData() {
-  throw EOrvException(20368, "Database files are not supported yet. Database file = '%s'",
-                      {GetDatabaseFileName()});
+  TOrvDatabaseDataListLock listLock;
+  auto databaseData = std::make_unique<TOrvDiskDatabaseData>();
+  databaseData->SetDatabaseName(FileSystem().CanonicalFileName(GetDatabaseFileName()));
+  databaseData->SetReadOnly(GetReadOnly());
+  databaseData->SetMaxSessionCount(GetMaxSessionCount());
+  databaseData->SetPassword(FPassword);
+  databaseData->SetPageSize(FPageSize);
+  databaseData->SetPageCountInExtent(FPageCountInExtent);
+  databaseData->SetSessionName(GetMultiUser() ? GetSessionName() : std::string());
+  DatabaseDataList().Add(databaseData.get());
+  return databaseData.release();
+}
+
+void TOrvLocalSession::TakeDiskSettings(TOrvDiskDatabaseData& databaseData) {
+  // A second session on an open encrypted database must know its password.
+  if (databaseData.GetEncrypted() && !databaseData.GetPassword().Password.empty() &&
+      FPassword.Password != databaseData.GetPassword().Password)
+    throw EOrvException(20298, "Database password is invalid.");
+  FPassword = databaseData.GetPassword();
+  FPageSize = databaseData.GetPageSize();
+  FPageCountInExtent = databaseData.GetPageCountInExtent();
+  SetMaxSessionCount(databaseData.GetMaxSessionCount());
 }
 
 TOrvDatabaseData* TOrvLocalSession::FindOrCreateDatabaseData() {
@@ -66,7 +89,22 @@ void TOrvLocalSession::SetConnected(bool value) {
   TOrvDatabaseDataListLock listLock;
   if (value) {
     TOrvDatabaseData* databaseData = FindOrCreateDatabaseData();
-    databaseData->ConnectSession(*this);
+    try {
+      databaseData->ConnectSession(*this);
+      auto* diskDatabaseData = dynamic_cast<TOrvDiskDatabaseData*>(databaseData);
+      if (diskDatabaseData) {
+        try {
+          TakeDiskSettings(*diskDatabaseData);
+        } catch (...) {
+          databaseData->DisconnectSession(*this);
+          throw;
+        }
+      }
+    } catch (...) {
+      // An object made for this connection does not outlive its failure.
+      if (!IsBuiltInDatabaseName()) databaseData->FreeIfNoSessionsConnected();
+      throw;
+    }
     FDatabaseData = databaseData;
     SetReadOnly(databaseData->GetReadOnly());
     return;
@@ -84,7 +122,14 @@ void TOrvLocalSession::CreateDatabase() {
   if (IsBuiltInDatabaseName() || FindDatabaseData()) {
     throw EOrvException(20092, "Cannot create database. Database is already open");
   }
-  CreateDiskDatabaseData();
+  TOrvDatabaseData* databaseData = CreateDiskDatabaseData();
+  try {
+    databaseData->CreateDatabase();
+  } catch (...) {
+    databaseData->FreeIfNoSessionsConnected();
+    throw;
+  }
+  databaseData->FreeIfNoSessionsConnected();
 }
 
 void TOrvLocalSession::GetTablesList(std::vector<std::string>& list) {

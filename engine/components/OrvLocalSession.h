@@ -19,6 +19,7 @@
 namespace orv {
 
 class TOrvDatabaseData;
+class TOrvDiskDatabaseData;
 
 class TOrvLocalSession : public TOrvBaseSession {
 public:
@@ -71,10 +72,14 @@ private:
   bool IsBuiltInDatabaseName() const;
   // Under the list's lock: the first object that serves the session, or nil.
   TOrvDatabaseData* FindDatabaseData();
-  // Under the list's lock: a new object for the session's database file, added to the list.
-  // The one place where a database file gets its object; until database files are served by
-  // this engine it raises 20368 "Database files are not supported yet. Database file = '%s'".
+  // Under the list's lock: a new object for the session's database file (named by its canonical
+  // name), with the session's settings, added to the list. The one place where a database file
+  // gets its object.
   TOrvDatabaseData* CreateDiskDatabaseData();
+  // After connecting to a database file: 20298 "Database password is invalid." when the file is
+  // encrypted and the session's password is not the one it was opened with; then the session
+  // takes the file's password, page sizes and session count.
+  void TakeDiskSettings(TOrvDiskDatabaseData& databaseData);
   TOrvDatabaseData* FindOrCreateDatabaseData();
   // The bound object, or the one connecting would bind.
   TOrvDatabaseData& BoundDatabaseData();

@@ -41,6 +41,10 @@ class LocalSession : public ::testing::Test {
 protected:
   testing::TScopedEngineDatabases FDatabases;
 
+  static size_t ListSize() {
+    TOrvDatabaseDataListLock listLock;
+    return DatabaseDataList().GetItems().size();
+  }
   static TOrvDatabaseData& Memory() {
     TOrvDatabaseDataListLock listLock;
     return *DatabaseDataList().GetItems().front();
@@ -82,19 +86,19 @@ TEST_F(LocalSession, MemoryIsBoundByItsExactNameWhateverTheFileName) {
   EXPECT_EQ(Memory().GetSessionList().size(), 1u);
 }
 
-// Any other name is a database file, which this engine does not serve yet: "memory" in lower
-// case, or MEMORY with blanks, is a file name, not the built-in database.
+// Any other name is a database file: "memory" in lower case, or MEMORY with blanks, is a file
+// name, not the built-in database. A file that cannot be opened leaves no object behind.
 TEST_F(LocalSession, OtherNamesAreDatabaseFiles) {
+  testing::TScratchFolder folder;
+  const size_t objects = ListSize();
   for (const char* name : {"memory", "Memory", " MEMORY", "DATA"}) {
     SCOPED_TRACE(name);
     TOrvLocalSession session;
-    Name(session, name, "/tmp/x.orv");
-    const EOrvException e = Raised([&] { session.SetConnected(true); });
-    EXPECT_EQ(e.NativeError, 20368);
-    EXPECT_NE(e.Message.find("Database files are not supported yet. Database file = '/tmp/x.orv'"),
-              std::string::npos);
+    Name(session, name, folder.File("missing.orv"));
+    EXPECT_EQ(NativeErrorOf([&] { session.SetConnected(true); }), 30364);
     EXPECT_FALSE(session.GetConnected());
     EXPECT_EQ(Memory().GetSessionList().size(), 0u);
+    EXPECT_EQ(ListSize(), objects);
   }
 }
 
@@ -115,12 +119,16 @@ TEST_F(LocalSession, DatabaseFilesAreKeyedByCanonicalNameAndSessionName) {
   EXPECT_EQ(plain.GetDatabaseData(), file);
   EXPECT_EQ(spelt.GetDatabaseData(), file);
 
+  // Another session name, or another file, gets an object of its own (here: a file that is not
+  // there, so the connection fails and the object goes again).
+  const size_t objects = ListSize();
   TOrvLocalSession otherName;
   Name(otherName, "C", folder.File("db.orv"), "Other");
-  EXPECT_EQ(NativeErrorOf([&] { otherName.SetConnected(true); }), 20368);
+  EXPECT_EQ(NativeErrorOf([&] { otherName.SetConnected(true); }), 30364);
   TOrvLocalSession otherCase;
   Name(otherCase, "D", folder.File("DB.orv"), "Worker");
-  EXPECT_EQ(NativeErrorOf([&] { otherCase.SetConnected(true); }), 20368);
+  EXPECT_EQ(NativeErrorOf([&] { otherCase.SetConnected(true); }), 30364);
+  EXPECT_EQ(ListSize(), objects);
 
   TOrvLocalSession creator;
   Name(creator, "E", folder.File("db.orv"), "Worker");
@@ -141,9 +149,6 @@ TEST_F(LocalSession, CreatingABuiltInDatabaseOrANewFile) {
   TOrvLocalSession temp;
   Name(temp, "TEMP");
   EXPECT_EQ(NativeErrorOf([&] { temp.CreateDatabase(); }), 20092);
-  TOrvLocalSession file;
-  Name(file, "X", "/tmp/new.orv");
-  EXPECT_EQ(NativeErrorOf([&] { file.CreateDatabase(); }), 20368);
   EXPECT_FALSE(memory.GetConnected());
 }
 

@@ -301,6 +301,10 @@ int64_t TOrvDatabaseFile::GetSize() {
 
 void TOrvDatabaseFile::SetSize(int64_t value) {
   CheckOpened("SetSize");
+  if (FChangeListener) {
+    const int64_t size = GetSize();
+    FChangeListener->BeforeFileChange(std::min(value, size), std::max<int64_t>(size - value, 0));
+  }
   Seek(value, 0);
   if (!WithRetry([&] { return TryCall([&](TFile& file) { file.SetSize(value); }); }))
     throw EOrvException(30370,
@@ -375,6 +379,7 @@ bool TOrvDatabaseFile::WriteOnce(const void* buffer, int64_t count, int64_t posi
 void TOrvDatabaseFile::WriteBuffer(const void* buffer, int64_t count, int64_t position,
                                    int32_t errorCode) {
   CheckOpened("WriteBuffer");
+  if (FChangeListener && count > 0) FChangeListener->BeforeFileChange(position, count);
   if (!WithRetry([&] { return WriteOnce(buffer, count, position, errorCode); }))
     RaiseTransferError(kWriteError, errorCode, position, count);
 }

@@ -33,6 +33,15 @@ enum TOrvAccessMode : uint8_t { amReadOnly = 0, amReadWrite = 1 };
 enum TOrvShareMode : uint8_t { smExclusive = 0, smShareDenyNone = 1, smShareDenyWrite = 2 };
 
 
+// Told before the database file's bytes change, so that their old contents can be saved first.
+class TOrvFileChangeListener {
+public:
+  virtual ~TOrvFileChangeListener() = default;
+  // The bytes [position, position + count) of the file are about to be overwritten, or cut off
+  // by a size change (a growth names no byte: count 0 at the old end). Raising stops the change.
+  virtual void BeforeFileChange(int64_t position, int64_t count) = 0;
+};
+
 // The byte whose lock marks an open of a database file; no page offset comes near it.
 inline constexpr int64_t OrvPresenceLockOffset = int64_t{1} << 62;
 
@@ -111,6 +120,11 @@ public:
   // The file pointer is restored.
   bool FindSignature(int64_t& offset);
 
+  // The listener told before every write and every cut of the file (nil: none). The object
+  // uses it and does not own it.
+  void SetChangeListener(TOrvFileChangeListener* listener) { FChangeListener = listener; }
+  TOrvFileChangeListener* GetChangeListener() const { return FChangeListener; }
+
   const std::string& GetFileName() const { return FFileName; }
   TOrvAccessMode GetAccessMode() const { return FAccessMode; }
   TOrvShareMode GetShareMode() const { return FShareMode; }
@@ -163,6 +177,7 @@ private:
   int32_t DesignOpenCount = 0;
   bool FWasCriticalError = false;
   int FLastError = 0;  // error number of the last failed attempt; 0 when the file ended first
+  TOrvFileChangeListener* FChangeListener = nullptr;
 };
 
 }  // namespace orv

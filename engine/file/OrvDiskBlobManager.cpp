@@ -188,8 +188,10 @@ void TOrvDiskBlobManager::CopyBlobFromStreamToRecordBuffer(void* recordBuffer, i
   TOrvCompressedBLOBStream& value = stream.GetTemporaryStream();
   TStream& carrier = value.GetCompressedStream();
   const int64_t size = carrier.GetSize();
-  TOrvMemoryBlock data(size);
+  // An emptied value has no data: the field becomes NULL.
+  TOrvMemoryBlock data;
   if (size > 0) {
+    data = TOrvMemoryBlock(size);
     const int64_t position = carrier.GetPosition();
     carrier.SetPosition(0);
     carrier.ReadBuffer(data.Get(), static_cast<int32_t>(size));

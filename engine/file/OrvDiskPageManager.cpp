@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/file/OrvFreeSpaceManager.h"
+#include "engine/file/OrvRollbackJournal.h"
 #include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvCompression.h"
 #include "engine/foundations/OrvExcept.h"
@@ -185,6 +186,9 @@ void TOrvDiskPageManager::CreateAndOpenDatabase(const std::string& databaseFileN
   FExclusive = false;
   SetMultiUser(false);
   FDatabaseFile->CreateAndOpenFile(databaseFileName);
+  // A journal left beside a file of that name belongs to the file just replaced.
+  if (FileSystem().FileExists(JournalFileName(databaseFileName)))
+    FileSystem().DeleteFile(JournalFileName(databaseFileName));
   if (DesignTimeMode) FDatabaseFile->CloseFile();
 
   InitDBHeader();
@@ -210,6 +214,7 @@ void TOrvDiskPageManager::CreateAndOpenDatabase(const std::string& databaseFileN
   WriteLockedBytes();
   InitObjectID();
   FDatabaseFreeSpaceManager = std::make_unique<TOrvDatabaseFreeSpaceManager>(*this);
+  AttachJournal();
 }
 
 void TOrvDiskPageManager::OpenDatabase(const std::string& databaseFileName, TOrvPassword& password,
@@ -240,6 +245,8 @@ void TOrvDiskPageManager::OpenDatabase(const std::string& databaseFileName, TOrv
   if (!TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LockDBHeader(); }))
     throw EOrvException(20230, "Database is locked");
   try {
+    // Shared, taking the lock rolled a hot journal back already.
+    if (IsAlone()) RollBackHotJournal();
     int64_t offset = 0;
     if (FDatabaseFile->FindSignature(offset)) FOffsetToDBHeader = offset;
     ReadDBHeader();
@@ -280,9 +287,12 @@ void TOrvDiskPageManager::OpenDatabase(const std::string& databaseFileName, TOrv
   FOffsetToFirstPage = FOffsetToLastObjectID + 4;
   CheckHeaderChain();
   FDatabaseFreeSpaceManager = std::make_unique<TOrvDatabaseFreeSpaceManager>(*this);
+  if (IsAlone()) AttachJournal();
 }
 
 void TOrvDiskPageManager::CloseDatabase() noexcept {
+  DetachJournal();
+  FJournal.reset();
   if (FDatabaseFile->GetIsOpened()) {
     try {
       FDatabaseFile->CloseFile();
@@ -515,26 +525,90 @@ void TOrvDiskPageManager::ApplyChanges(int32_t sessionID) {
     return;
   if (!TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LockDBHeader(); }))
     throw EOrvException(20213, "Database is locked");
+  TOrvRollbackJournal* const journal = FDatabaseFile->GetChangeListener() ? FJournal.get() : nullptr;
   try {
     // Phase 1: mark the file as being changed, durably, before any page is touched. A mark
     // found already set belongs to an interrupted commit and stays until a repair.
     ReadDBHeader();
     const bool interrupted = FDBHeader.WriteChangesState != 2;
+    if (journal) SaveCommittedPages(*journal, *info);
     FDBHeader.WriteChangesState = 1;
     WriteDBHeader(true);
     FDatabaseFile->FlushFileBuffers();
     // Phase 2: free the removed pages and write the changed ones, durably.
     TOrvPageManager::ApplyChanges(sessionID);
     FDatabaseFile->FlushFileBuffers();
-    // Phase 3: count the commit and clear the mark.
+    // Phase 3: count the commit and clear the mark. The journal may go only once this is
+    // durable (Finish flushes first); on a shared file releasing the header lock ends it.
     FDBHeader.State = static_cast<int32_t>(static_cast<uint32_t>(FDBHeader.State) + 1u);
     FDBHeader.WriteChangesState = interrupted ? 1 : 2;
     WriteDBHeader(false);
+    if (journal && IsAlone()) journal->Finish();
   } catch (...) {
+    if (journal && !IsAlone()) UndoFailedCommit();
     UnlockDBHeader();
     throw;
   }
   UnlockDBHeader();
+}
+
+void TOrvDiskPageManager::SaveCommittedPages(TOrvRollbackJournal& journal,
+                                             const TOrvSessionPageInfo& info) {
+  for (int32_t i = 0; i < info.AddedPageNumbers.ItemCount; ++i)
+    journal.Skip(GetPageOffset(info.AddedPageNumbers.Items[i]), GetPageSize());
+  for (int32_t i = 0; i < info.RemovedPageNumbers.ItemCount; ++i)
+    journal.Save(GetPageOffset(info.RemovedPageNumbers.Items[i]), GetPageSize());
+  for (int32_t i = 0; i < info.DirtyPages.GetItemCount(); ++i)
+    journal.Save(GetPageOffset(info.DirtyPages.GetPage(i)->GetPageNo()), GetPageSize());
+  journal.WritePending();
+}
+
+void TOrvDiskPageManager::UndoFailedCommit() noexcept {
+  // Closing the journal drops the lock that marks it as being written; the rollback reads it
+  // through an open of its own.
+  FJournal->Abandon();
+  FDatabaseFile->SetChangeListener(nullptr);
+  try {
+    if (RollBackHotJournal()) ReadDBHeader();
+  } catch (...) {
+    // The journal stays hot for the next taker of the header lock.
+  }
+}
+
+bool TOrvDiskPageManager::IsAlone() const {
+  return FDatabaseFile->GetShareMode() == smExclusive;
+}
+
+bool TOrvDiskPageManager::RollBackHotJournal() {
+  return FDatabaseFile->GetAccessMode() == amReadWrite && RollBackJournal(*FDatabaseFile);
+}
+
+void TOrvDiskPageManager::AttachJournal() {
+  if (!FUseJournal || !FDatabaseFreeSpaceManager || FDatabaseFile->GetAccessMode() != amReadWrite)
+    return;
+  if (!FJournal)
+    FJournal = std::make_unique<TOrvRollbackJournal>(*FDatabaseFile, FOffsetToDBHeader,
+                                                     FOffsetToLastObjectID);
+  FDatabaseFile->SetChangeListener(FJournal.get());
+}
+
+void TOrvDiskPageManager::DetachJournal() noexcept {
+  FDatabaseFile->SetChangeListener(nullptr);
+  if (!FJournal) return;
+  try {
+    FJournal->Finish();
+  } catch (...) {
+    // Not durable: the journal stays hot, and the file will be as at the last durable point.
+    FJournal->Abandon();
+  }
+}
+
+void TOrvDiskPageManager::SetUseJournal(bool value) {
+  FUseJournal = value;
+  if (!value)
+    DetachJournal();
+  else if (IsAlone())
+    AttachJournal();
 }
 
 // ---- Lock bytes ----------------------------------------------------------------------------
@@ -569,6 +643,18 @@ bool TOrvDiskPageManager::LockDBHeader() {
       if (DesignTimeMode) FDatabaseFile->CloseFileForDesignTime();
       return false;
     }
+    // Another program may have died in the middle of its changes while this one ran. The
+    // changes made under this hold of the lock are journaled until it is released.
+    if (!IsAlone()) {
+      try {
+        RollBackHotJournal();
+      } catch (...) {
+        FDatabaseFile->UnlockByte(FOffsetToLockedBytes + kDBHeaderByte, 1);
+        if (DesignTimeMode) FDatabaseFile->CloseFileForDesignTime();
+        throw;
+      }
+      AttachJournal();
+    }
   }
   ++FLockDBHeaderCount;
   return true;
@@ -577,6 +663,9 @@ bool TOrvDiskPageManager::LockDBHeader() {
 bool TOrvDiskPageManager::UnlockDBHeader() {
   if (FLockDBHeaderCount == 0) return false;
   if (--FLockDBHeaderCount > 0) return true;
+  // Others may change the file once the lock goes, so what this program changed under it is
+  // made durable and its journal ended first.
+  if (!IsAlone()) DetachJournal();
   const bool released = FDatabaseFile->UnlockByte(FOffsetToLockedBytes + kDBHeaderByte, 1);
   if (DesignTimeMode) {
     try {

@@ -15,6 +15,22 @@
 // A commit that finds nothing to do writes nothing. An open of a file whose WriteChangesState is
 // not 2, or whose Version is below 2.99, reports RepairNeeded.
 //
+// With the rollback journal (OrvRollbackJournal.h, on unless SetUseJournal(false)) every change
+// of the file made under the journal is all-or-nothing across a crash: before a byte is
+// overwritten or cut its old contents are saved in the journal and flushed. A commit saves the
+// pages it overwrites or frees at once, after the header is read in step 1; it ends by flushing
+// step 3 and ending the journal. A file held exclusively (created, or opened exclusive) is
+// journaled from one commit to the end of the next, or to the close, page allocations and frees
+// included. A file others may open is journaled one hold of the header lock at a time, ending
+// when the lock is released, since others change the file after; changes made outside the lock
+// (lock bytes of the system files) are not journaled. A hot journal is rolled back before any
+// page is read: at open (of a writable file) and, on a shared file, whenever the header lock is
+// taken, since another program may have died in the middle of its changes. A commit that fails on
+// a shared file is rolled back at once when the file still answers (the pages it wrote stay in
+// the cache as written); held exclusively, its journal stays under way until the next commit or
+// the close. A read-only open rolls nothing back: the file keeps its mark and opens with
+// RepairNeeded.
+//
 // Values read from the file are checked before use (20237): HeaderSize 76, a page size of at
 // least OrvMinPageSize, at least one page per extent, LockedByteSize of at least 5, a known
 // cipher in an encrypted database, and -1 <= LastUsedPageNo < TotalPageCount.
@@ -37,6 +53,7 @@
 namespace orv {
 
 class TOrvDatabaseFreeSpaceManager;
+class TOrvRollbackJournal;
 
 // The smallest page a database file may have: the 40-byte page header and room for the maps
 // (a PFS page of 24 data bytes describes 192 pages).
@@ -147,6 +164,11 @@ public:
   void RemovePage(int32_t sessionID, int32_t pageNo) override;
   void ApplyChanges(int32_t sessionID) override;
 
+  // Whether commits write the rollback journal (true by default). Rolling back a hot journal
+  // does not depend on it.
+  bool GetUseJournal() const { return FUseJournal; }
+  void SetUseJournal(bool value);
+
   TOrvDatabaseFile& GetDatabaseFile() { return *FDatabaseFile; }
   // The free space manager of the open database; 20407 when no database is open.
   TOrvDatabaseFreeSpaceManager& GetFreeSpaceManager();
@@ -186,6 +208,20 @@ private:
   // True when the page's data is stored encrypted.
   bool IsPageEncrypted(const TOrvPage& page) const;
   bool LockFileByte(int64_t offset, int32_t count = 1);
+  // True when the file is held exclusively, so no other program changes it.
+  bool IsAlone() const;
+  // Rolls back a hot journal of the file when it is open for writing; True when it did.
+  bool RollBackHotJournal();
+  // Makes the journal listen to the file, when journaling is on and the open file writable.
+  void AttachJournal();
+  // Stops the journal listening and ends the one under way (the file made durable, the journal
+  // ended), quietly: when that fails the journal stays hot.
+  void DetachJournal() noexcept;
+  // Saves what the session's commit will overwrite or free, at once.
+  void SaveCommittedPages(TOrvRollbackJournal& journal, const TOrvSessionPageInfo& info);
+  // After a commit failed on a shared file: undoes what this hold of the header lock wrote,
+  // when the file answers.
+  void UndoFailedCommit() noexcept;
   bool UnlockFileByte(int64_t offset, int32_t count = 1);
 
   std::unique_ptr<TOrvDatabaseFreeSpaceManager> FDatabaseFreeSpaceManager;
@@ -196,6 +232,8 @@ private:
   TOrvLockedBytes FLockedBytes;
   int32_t FLockDBHeaderCount = 0;  // nesting depth of LockDBHeader
   bool FExclusive = false;
+  bool FUseJournal = true;
+  std::unique_ptr<TOrvRollbackJournal> FJournal;  // made at the first attach after an open
   TOrvDiskTablePagesCacheManager FTablePagesCacheManager;
   int64_t FOffsetToDBHeader = 0;
   int64_t FOffsetToCryptoHeader = OrvCreatedCryptoHeaderOffset;

@@ -170,10 +170,12 @@ TEST_F(DiskPageManagerTest, ACommitWithNothingChangedWritesNothing) {
   EXPECT_EQ(StoredHeader().WriteChangesState, 2);
 }
 
+// The two-phase protocol on its own, as a commit without the journal runs it.
 TEST_F(DiskPageManagerTest, TheCommitFlushesTheMarkBeforeThePagesAndThePagesBeforeTheEnd) {
   testing::TFaultFileSystem faults;
   testing::TFileSystemOverride installed(faults);
   auto manager = Create();
+  manager->SetUseJournal(false);
   for (int i = 0; i < 3; ++i) TOrvPageGuard::Add(*manager, kSession, ptTableRecord);
   // The flushes made before each write of the commit: the mark, three pages, the final header.
   std::vector<int64_t> flushesBefore;
@@ -452,6 +454,7 @@ TEST_F(DiskPageManagerTest, AKilledCommitLeavesTheRepairMarkAndLaterCommitsKeepI
       testing::TFaultFileSystem faults;
       testing::TFileSystemOverride installed(faults);
       TOpened opened = Open();
+      opened.Manager->SetUseJournal(false);  // a file written by a program without the journal
       for (int i = 0; i < 6; ++i) {
         TOrvPageGuard page = TOrvPageGuard::Add(*opened.Manager, kSession, ptTableRecord);
         std::memcpy(page->GetPageData(), "second", 6);
@@ -533,9 +536,9 @@ TEST_F(DiskPageManagerTest, AnotherProgramsCommitIsSeenAndUnchangedPagesAreNotRe
   EXPECT_EQ(faults.GetReadCount() - reads, 1);
 }
 
-// A system crash at any write of a commit, with each unflushed write dropped or kept by a seeded
-// coin: a file that opens without RepairNeeded holds either the whole old state or the whole new
-// one, never a mix.
+// A system crash at any write of a commit without the journal, with each unflushed write dropped
+// or kept by a seeded coin: a file that opens without RepairNeeded holds either the whole old
+// state or the whole new one, never a mix.
 TEST_F(DiskPageManagerTest, ACrashAtAnyWriteOfACommitIsEitherSeenOrMarked) {
   testing::TFaultFileSystem faults;
   testing::TFileSystemOverride installed(faults);
@@ -554,6 +557,7 @@ TEST_F(DiskPageManagerTest, ACrashAtAnyWriteOfACommitIsEitherSeenOrMarked) {
       faults.SetCrashSeed(seed);
       {
         TOpened opened = Open();
+        opened.Manager->SetUseJournal(false);
         for (const int32_t pageNo : pages) {
           TOrvPageGuard page = TOrvPageGuard::Get(*opened.Manager, kSession, pageNo, ptTableRecord);
           std::memcpy(page->GetPageData(), "new", 3);

@@ -215,6 +215,13 @@ public:
   void SetPhysicalOrder(bool value) { FPhysicalOrder = value; }
   bool GetTemporary() const { return FTemporary; }
   void SetTemporary(bool value) { FTemporary = value; }
+  bool GetExclusive() const { return FExclusive; }
+  void SetExclusive(bool value) { FExclusive = value; }
+  // The cursor holds its table's lock taken at open (multi-user disk tables).
+  bool GetTableLockedByCursor() const { return FTableLockedByCursor; }
+  void SetTableLockedByCursor(bool value) { FTableLockedByCursor = value; }
+  bool GetBatchUpdate() const { return FBatchUpdate; }
+  void SetBatchUpdate(bool value) { FBatchUpdate = value; }
   TOrvIndexPosition* GetCurrentRecordPositionInIndex() const {
     return FCurrentRecordPositionInIndex.get();
   }

@@ -220,6 +220,11 @@ public:
     if (::unlink(fileName.c_str()) != 0) RaiseLastError();
   }
 
+  void FlushFolder(const std::string& folderName) override {
+    TFdGuard guard{OpenOrRaise(folderName, O_RDONLY | O_DIRECTORY)};
+    if (::fsync(guard.fd) != 0) RaiseLastError();
+  }
+
   void RenameFile(const std::string& oldName, const std::string& newName,
                   bool replaceExisting) override {
     if (replaceExisting) {
@@ -293,6 +298,10 @@ std::string TFileSystem::CanonicalFileName(const std::string& fileName) {
 TFileSystem& PosixFileSystem() {
   static TPosixFileSystem fileSystem;
   return fileSystem;
+}
+
+void TFileSystem::FlushFolder(const std::string& folderName) {
+  PosixFileSystem().FlushFolder(folderName);
 }
 
 TFileSystem& FileSystem() {

@@ -102,6 +102,9 @@ public:
   // absolute and normalised. The file itself need not exist.
   virtual std::string CanonicalFileName(const std::string& fileName);
   virtual void DeleteFile(const std::string& fileName) = 0;
+  // Makes the folder's entries durable (a file created, renamed or deleted in it), as a flush
+  // does for a file's bytes. By default the operating system's folder is flushed.
+  virtual void FlushFolder(const std::string& folderName);
   // Moves the file to the new name; with replaceExisting false an existing target raises (EEXIST).
   virtual void RenameFile(const std::string& oldName, const std::string& newName,
                           bool replaceExisting) = 0;

@@ -237,6 +237,12 @@ TEST_F(FileSystemTest, CopyDeleteAndExists) {
   fs.DeleteFile(a);
   EXPECT_FALSE(fs.FileExists(a));
   EXPECT_EQ(ErrnoOf([&] { fs.DeleteFile(a); }), ENOENT);
+
+  // A folder's entries are flushed through the folder itself; a file or a missing name is refused.
+  fs.FlushFolder(folder.Path());
+  WriteText(a, "x");
+  EXPECT_EQ(ErrnoOf([&] { fs.FlushFolder(a); }), ENOTDIR);
+  EXPECT_EQ(ErrnoOf([&] { fs.FlushFolder(folder.File("none")); }), ENOENT);
 }
 
 TEST_F(FileSystemTest, ReadOnlyComesFromThePermissionBitsNotFromWhoAsks) {
