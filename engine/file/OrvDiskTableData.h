@@ -189,8 +189,6 @@ private:
   // or the cursor in a batch update.
   void FinishWrite(TOrvCursor& cursor);
   void SynchronizeTemporaryIndexes(TOrvCursor& cursor);
-  // Shows or hides a written record in the cursor's active record bitmap.
-  void KeepRecordBitmap(TOrvCursor& cursor);
 
   int32_t FTableID = 0;  // owner id of the table's record pages
   std::unique_ptr<TOrvTableLocksFile> FTableLocksFile;
