@@ -599,6 +599,22 @@ TOrvGetRecordResult TOrvDiskTableData::GetRecordBuffer(TOrvCursor& cursor,
   return result;
 }
 
+bool TOrvDiskTableData::Locate(TOrvCursor& cursor, TOrvBaseExpression* searchExpression) {
+  TOrvTableDataLock lock(*this);
+  TReadLock read(*this, cursor, true, 20214);
+  const bool found = TOrvTableData::Locate(cursor, searchExpression);
+  read.Release();
+  return found;
+}
+
+bool TOrvDiskTableData::FindKey(TOrvCursor& cursor, TOrvSearchCondition searchCondition) {
+  TOrvTableDataLock lock(*this);
+  TReadLock read(*this, cursor, true, 20215);
+  const bool found = TOrvTableData::FindKey(cursor, searchCondition);
+  read.Release();
+  return found;
+}
+
 void TOrvDiskTableData::SetRecNo(TOrvCursor& cursor, int64_t recNo) {
   TOrvTableDataLock lock(*this);
   TReadLock read(*this, cursor, true, 20216);
