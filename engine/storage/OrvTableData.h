@@ -35,6 +35,7 @@ class TOrvIndexDef;
 class TOrvIndexDefs;
 class TOrvIndexPosition;
 class TOrvIndexPositionCache;
+class TOrvMetaObjectDefs;
 class TOrvPageManager;
 class TOrvStream;
 
@@ -190,6 +191,12 @@ public:
                                 const void* oldRecordBuffer, bool toInsert,
                                 const TOrvPageItemID& currentRecordID);
 
+  // Whether two memory records of this table hold the same values: the same null bitmap and the
+  // same stored bytes of every field, a BLOB field by its stored value's id only (the cache handle
+  // that reading a BLOB may leave in a buffer is skipped). A cursor compares the record it holds
+  // with the one re-read before an update or a delete by it.
+  bool SameRecordValues(const void* recordBuffer1, const void* recordBuffer2) const;
+
   TOrvDatabaseData* GetDatabaseData() const { return FDatabaseData; }
   TOrvPageManager* GetPageManager() const { return FPageManager; }
   const std::string& GetTableName() const { return FTableName; }
@@ -205,8 +212,13 @@ public:
 
 protected:
   // Each definition gets a new object id from the database data, in collection order.
-  template <class TDefs>
-  void AssignObjectIds(TDefs& defs);
+  void AssignObjectIds(TOrvMetaObjectDefs& defs);
+  // What creating the constraint manager does once the engine has made it: new object ids, only
+  // PRIMARY KEY, UNIQUE, NOT NULL and CHECK (others raise unsupportedTypeCode "Not implemented
+  // yet"), the table's name set, copied in, linked and auto-named.
+  void FillConstraintManager(TOrvConstraintDefs& constraintDefs, int32_t unsupportedTypeCode);
+  // Whether the cursor's session is in a transaction (no session: not).
+  static bool InTransaction(const TOrvCursor& cursor);
 
   // Kept for the engines; the table's own operations lock the database data instead.
   std::recursive_mutex FCSect;
