@@ -10,7 +10,6 @@
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvMemory.h"
 #include "engine/foundations/OrvStreams.h"
-#include "engine/storage/OrvBaseSession.h"
 #include "engine/storage/OrvConstraintManager.h"
 #include "engine/storage/OrvCursor.h"
 #include "engine/storage/OrvIndexManager.h"
@@ -21,10 +20,6 @@
 namespace orv {
 
 namespace {
-
-bool InTransaction(const TOrvCursor& cursor) {
-  return cursor.GetSession() && cursor.GetSession()->GetInTransaction();
-}
 
 EOrvException NilPointer(int32_t code) { return EOrvException(code, "Nil pointer occured"); }
 
