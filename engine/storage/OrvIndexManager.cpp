@@ -22,6 +22,33 @@ std::string LocaleLowerCase(const std::string& text) {
   return WideToUtf8(WideLowerCase(Utf8ToWide(text)));
 }
 
+// Undoing the steps already made when a later one failed: the first failure is the one reported,
+// so an undo step that fails too is passed over.
+template <class TStep>
+void Quietly(TStep step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+// The cursor's current and edit record buffers exchanged for a scope.
+class TSwappedRecordBuffers {
+public:
+  explicit TSwappedRecordBuffers(TOrvCursor& cursor) : FCursor(cursor) { Swap(); }
+  ~TSwappedRecordBuffers() { Swap(); }
+  TSwappedRecordBuffers(const TSwappedRecordBuffers&) = delete;
+  TSwappedRecordBuffers& operator=(const TSwappedRecordBuffers&) = delete;
+
+private:
+  void Swap() {
+    uint8_t* current = FCursor.GetCurrentRecordBuffer();
+    FCursor.SetCurrentRecordBuffer(FCursor.GetEditRecordBuffer());
+    FCursor.SetEditRecordBuffer(current);
+  }
+  TOrvCursor& FCursor;
+};
+
 }  // namespace
 
 TOrvBaseIndexManager::TOrvBaseIndexManager(TOrvTableData* tableData,
@@ -178,19 +205,53 @@ void TOrvBaseIndexManager::GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo
 }
 
 void TOrvBaseIndexManager::InsertRecord(TOrvCursor& cursor) {
-  for (int32_t i = 0; i < FIndexDefs.GetCount(); ++i) {
-    TOrvIndexDef& def = *FIndexDefs.GetIndexDef(i);
-    OpenIndex(def.GetObjectID()).InsertRecord(cursor);
-    def.SetTableState(def.GetTableState() + 1);
+  int32_t done = 0;
+  try {
+    for (; done < FIndexDefs.GetCount(); ++done) {
+      TOrvIndexDef& def = *FIndexDefs.GetIndexDef(done);
+      OpenIndex(def.GetObjectID()).InsertRecord(cursor);
+      def.SetTableState(def.GetTableState() + 1);
+    }
+  } catch (...) {
+    for (int32_t i = done - 1; i >= 0; --i) {
+      TOrvIndexDef& def = *FIndexDefs.GetIndexDef(i);
+      Quietly([&] { OpenIndex(def.GetObjectID()).DeleteRecord(cursor); });
+      def.SetTableState(def.GetTableState() - 1);
+    }
+    throw;
   }
 }
 
 void TOrvBaseIndexManager::UpdateRecord(TOrvCursor& cursor, bool beforeNewRecordIsStored) {
-  for (int32_t i = 0; i < FIndexDefs.GetCount(); ++i) {
-    TOrvIndexDef& def = *FIndexDefs.GetIndexDef(i);
-    OpenIndex(def.GetObjectID()).UpdateRecord(cursor, beforeNewRecordIsStored);
-    if (!beforeNewRecordIsStored) def.SetTableState(def.GetTableState() + 1);
+  int32_t done = 0;
+  try {
+    for (; done < FIndexDefs.GetCount(); ++done) {
+      TOrvIndexDef& def = *FIndexDefs.GetIndexDef(done);
+      OpenIndex(def.GetObjectID()).UpdateRecord(cursor, beforeNewRecordIsStored);
+      if (!beforeNewRecordIsStored) def.SetTableState(def.GetTableState() + 1);
+    }
+  } catch (...) {
+    for (int32_t i = done - 1; i >= 0; --i) {
+      Quietly([&] { RevertUpdate(cursor, *FIndexDefs.GetIndexDef(i), beforeNewRecordIsStored); });
+    }
+    throw;
   }
+}
+
+void TOrvBaseIndexManager::RevertUpdateRecord(TOrvCursor& cursor, bool beforeNewRecordIsStored) {
+  for (int32_t i = FIndexDefs.GetCount() - 1; i >= 0; --i) {
+    RevertUpdate(cursor, *FIndexDefs.GetIndexDef(i), beforeNewRecordIsStored);
+  }
+}
+
+void TOrvBaseIndexManager::RevertUpdate(TOrvCursor& cursor, TOrvIndexDef& def,
+                                        bool beforeNewRecordIsStored) {
+  // An update step run with the old and the new record exchanged undoes the other step: the
+  // after step puts back the old entry the before step took out, the before step takes out the
+  // new entry the after step put in. Both leave an index whose key did not change alone.
+  TSwappedRecordBuffers swapped(cursor);
+  OpenIndex(def.GetObjectID()).UpdateRecord(cursor, !beforeNewRecordIsStored);
+  if (!beforeNewRecordIsStored) def.SetTableState(def.GetTableState() - 1);
 }
 
 void TOrvBaseIndexManager::DeleteRecord(TOrvCursor& cursor) {
@@ -200,10 +261,20 @@ void TOrvBaseIndexManager::DeleteRecord(TOrvCursor& cursor) {
   stored.RecordBuffer = cursor.GetCurrentRecordBuffer();
   RecordManager().GetRecordBuffer(cursor.GetSessionID(), stored);
   if (stored.GetRecordResult == grrError) return;
-  for (int32_t i = 0; i < FIndexDefs.GetCount(); ++i) {
-    TOrvIndexDef& def = *FIndexDefs.GetIndexDef(i);
-    OpenIndex(def.GetObjectID()).DeleteRecord(cursor);
-    def.SetTableState(def.GetTableState() + 1);
+  int32_t done = 0;
+  try {
+    for (; done < FIndexDefs.GetCount(); ++done) {
+      TOrvIndexDef& def = *FIndexDefs.GetIndexDef(done);
+      OpenIndex(def.GetObjectID()).DeleteRecord(cursor);
+      def.SetTableState(def.GetTableState() + 1);
+    }
+  } catch (...) {
+    for (int32_t i = done - 1; i >= 0; --i) {
+      TOrvIndexDef& def = *FIndexDefs.GetIndexDef(i);
+      Quietly([&] { OpenIndex(def.GetObjectID()).InsertRecord(cursor); });
+      def.SetTableState(def.GetTableState() - 1);
+    }
+    throw;
   }
 }
 

@@ -89,9 +89,15 @@ public:
                        TOrvIndexPositionCache* indexPositionCache, int32_t tableState);
 
   // Record changes of the cursor's current record, handed to every index in definition order.
+  // Each is all or nothing: when an index raises, the indexes already changed are put back as
+  // they were (as far as putting back succeeds) and the error passes on.
   void InsertRecord(TOrvCursor& cursor);
-  // Called before (true) and after (false) the record manager stores the new record.
+  // Called before (true) and after (false) the record manager stores the new record; the edit
+  // record buffer holds the record as stored before the update.
   void UpdateRecord(TOrvCursor& cursor, bool beforeNewRecordIsStored);
+  // Undoes a completed UpdateRecord step on every index (when the record manager refused the
+  // record, or the record was put back).
+  void RevertUpdateRecord(TOrvCursor& cursor, bool beforeNewRecordIsStored);
   // Reads the stored record of CurrentRecordID into the current record buffer first; a record that
   // no longer exists changes no index.
   void DeleteRecord(TOrvCursor& cursor);
@@ -113,6 +119,7 @@ private:
   // one of the same object id. The index is not left open.
   void BuildIndexFromDef(TOrvCursor* cursor, TOrvIndexDef& indexDef);
   TOrvIndexDef& DefOf(int32_t indexID) const;
+  void RevertUpdate(TOrvCursor& cursor, TOrvIndexDef& def, bool beforeNewRecordIsStored);
   TOrvBaseRecordManager& RecordManager() const;
 
   TOrvTableData* FTableData;
