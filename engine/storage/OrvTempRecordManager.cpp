@@ -15,6 +15,9 @@ namespace orv {
 namespace {
 
 constexpr int64_t kRecordNumberMask = (int64_t{1} << 48) - 1;
+// Records of the file are read this many bytes at a time (a page of RecordsPerPage records when
+// that is more).
+constexpr int64_t kReadPageBytes = 65536;
 
 int32_t ClampToInt32(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, 0, INT32_MAX));
@@ -50,6 +53,8 @@ TOrvTemporaryRecordManager::TOrvTemporaryRecordManager(int32_t recordBufferSize,
   FMaxCachedRecordCount =
       ClampToInt32(MemoryManager().GetFreeMemorySize() / 10 / recordBufferSize);
   FTempPage = TOrvMemoryBlock(RecordBytes(FRecordsPerPage));
+  FReadPageCapacity = ClampToInt32(std::max<int64_t>(
+      std::max<int64_t>(FRecordsPerPage, kReadPageBytes / recordBufferSize), 1));
 }
 
 TOrvTemporaryRecordManager::~TOrvTemporaryRecordManager() = default;
@@ -65,6 +70,8 @@ void TOrvTemporaryRecordManager::Empty(int32_t) {
   FCachedRecordCount = 0;
   FAllocatedRecordCount = 0;
   FTempPageFile.reset();
+  FReadPageRecordCount = 0;
+  FLastFileRecord = -2;
   NextTableState();
 }
 
@@ -154,14 +161,46 @@ void TOrvTemporaryRecordManager::ReadRecord(int64_t recordNo, void* buffer) {
     std::memcpy(buffer, FTempPage.Get() + RecordBytes(recordNo - firstWaiting), FRecordBufferSize);
     return;
   }
+  // A walk in physical order reads the file a page at a time; a record out of order (a walk in
+  // index order) is read alone.
+  const bool stepped = recordNo == FLastFileRecord + 1 || recordNo == FLastFileRecord - 1;
+  FLastFileRecord = recordNo;
+  const int64_t inReadPage = recordNo - FReadPageFirst;
+  if (inReadPage >= 0 && inReadPage < FReadPageRecordCount) {
+    std::memcpy(buffer, FReadPage.Get() + RecordBytes(inReadPage), FRecordBufferSize);
+  } else if (stepped) {
+    LoadReadPage(recordNo);
+    std::memcpy(buffer, FReadPage.Get() + RecordBytes(recordNo - FReadPageFirst),
+                FRecordBufferSize);
+  } else {
+    ReadFromFile(buffer, recordNo, 1);
+  }
+}
+
+void TOrvTemporaryRecordManager::ReadFromFile(void* buffer, int64_t recordNo, int32_t count) {
   const int64_t position = RecordBytes(recordNo - FCachedRecordCount);
-  const int32_t bytesRead = ReadTempFileAt(*FTempPageFile, buffer, FRecordBufferSize, position);
-  if (bytesRead != FRecordBufferSize) {
+  const auto bytes = static_cast<int32_t>(RecordBytes(count));
+  const int32_t bytesRead = ReadTempFileAt(*FTempPageFile, buffer, bytes, position);
+  if (bytesRead != bytes) {
     throw EOrvException(10130,
                         "Cannot read from stream. Position = %d, Stream size = %d, "
                         "Block size = %d, Bytes Read = %d",
-                        {position, FTempPageFile->GetSize(), FRecordBufferSize, bytesRead});
+                        {position, FTempPageFile->GetSize(), bytes, bytesRead});
   }
+}
+
+void TOrvTemporaryRecordManager::LoadReadPage(int64_t recordNo) {
+  if (!FReadPage) FReadPage = TOrvMemoryBlock(RecordBytes(FReadPageCapacity));
+  // Pages of the file start at whole multiples of the page's capacity, so that a walk in either
+  // direction reads each page once.
+  const int64_t first =
+      FCachedRecordCount + (recordNo - FCachedRecordCount) / FReadPageCapacity * FReadPageCapacity;
+  const int64_t written = FRecordCount - FTempPageRecordCount;
+  const auto count = static_cast<int32_t>(std::min<int64_t>(FReadPageCapacity, written - first));
+  FReadPageRecordCount = 0;
+  ReadFromFile(FReadPage.Get(), first, count);
+  FReadPageFirst = first;
+  FReadPageRecordCount = count;
 }
 
 bool TOrvTemporaryRecordManager::UpdateRecord(int32_t, const void*, const TOrvPageItemID&) {

@@ -11,7 +11,9 @@
 // Records are never updated or deleted in place.
 //
 // Records bound for the file wait in a page buffer of RecordsPerPage records and are written out
-// together when it is full; a record still waiting is read from the buffer.
+// together when it is full; a record still waiting is read from the buffer. A walk in physical
+// order reads the file a page of 64 KB at a time (records are never rewritten, so the page stays
+// true); a record read out of order is read alone.
 #pragma once
 
 #include <cstdint>
@@ -74,6 +76,10 @@ public:
 private:
   // Writes the waiting records to the file at their places.
   void FlushTempPage();
+  // Reads the page of the file that holds the record (written records only).
+  void LoadReadPage(int64_t recordNo);
+  // Reads count records of the file from recordNo into buffer; 10130 when they are not all there.
+  void ReadFromFile(void* buffer, int64_t recordNo, int32_t count);
   // Appends to the cache, growing it by a block when full; false when the budget is spent.
   bool AddToCache(const void* recordBuffer);
   void AddToFile(const void* recordBuffer);
@@ -98,6 +104,12 @@ private:
   int32_t FTempPageRecordCount = 0;
   // Record n (n >= FMaxCachedRecordCount) at byte (n - FMaxCachedRecordCount) x record size.
   std::unique_ptr<TOrvFileStream> FTempPageFile;
+  // Records FReadPageFirst .. + FReadPageRecordCount - 1 of the file, as last read.
+  TOrvMemoryBlock FReadPage;
+  int32_t FReadPageCapacity = 1;
+  int64_t FReadPageFirst = 0;
+  int32_t FReadPageRecordCount = 0;
+  int64_t FLastFileRecord = -2;  // the record of the file read last
 };
 
 }  // namespace orv

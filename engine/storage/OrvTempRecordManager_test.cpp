@@ -106,6 +106,19 @@ TEST_F(TempRecordManagerTest, RecordsBeyondTheBudgetGoToTheFileInPagesAndReadBac
   EXPECT_EQ(Records->GetRecordCount(), 7);
 }
 
+TEST_F(TempRecordManagerTest, RecordsOfTheFileReadBackWhateverWasReadBefore) {
+  Make(/*recordsPerPage=*/1);
+  Add(4);  // record 2 in the file, record 3 waiting
+  EXPECT_EQ(Read(2), RecordOf(2));
+  Add(2000);  // the page read before ended at record 2
+  for (int64_t n : {3, 4, 700, 1500, 2003, 5, 2}) EXPECT_EQ(Read(n), RecordOf(n)) << n;
+  for (int64_t n = 2003; n >= 0; --n) ASSERT_EQ(Read(n), RecordOf(n)) << n;
+  Records->Empty(0);
+  TOrvPageItemID id;
+  for (int64_t n = 0; n < 4; ++n) ASSERT_TRUE(Records->AddRecord(0, RecordOf(n + 5000).data(), id));
+  for (int64_t n = 0; n < 4; ++n) EXPECT_EQ(Read(n), RecordOf(n + 5000)) << "after Empty " << n;
+}
+
 TEST_F(TempRecordManagerTest, EmptyReleasesTheFileAndStartsAgainFromRecordZero) {
   Make(10);
   Add(30);
