@@ -151,6 +151,11 @@ public:
   int32_t GetRecordSize() const { return FRecordSize; }
   void SetRecordSize(int32_t value) { FRecordSize = value; }
   int32_t GetKeyBufferSize() const { return FKeyBufferSize; }
+  // The key searched for by FindKey (a record buffer) and the leading index columns it fills.
+  uint8_t* GetKeyBuffer() const { return FKeyBuffer; }
+  int32_t GetKeyFieldCount() const { return FKeyFieldCount; }
+  // Where a record buffer of this cursor holds the record's 6-byte id.
+  int32_t GetBookmarkOffset() const { return FBookmarkOffset; }
   void SetKeyBufferSize(int32_t value) { FKeyBufferSize = value; }
   int32_t GetFieldValuesOffset() const { return FFieldValuesOffset; }
   void SetFieldValuesOffset(int32_t value) { FFieldValuesOffset = value; }
