@@ -162,6 +162,7 @@ bool TOrvTemporaryTableData::InsertRecord(TOrvCursor& cursor) {
     return false;
   }
   cursor.CurrentRecordID = recordID;
+  KeepRecordBitmapAfterWrite(cursor, false);
   FIndexManager->InsertRecord(cursor);
   cursor.FirstPosition = false;
   cursor.LastPosition = false;

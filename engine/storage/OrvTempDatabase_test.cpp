@@ -333,6 +333,37 @@ TEST_F(TempTableTest, InsertingAndEmptyingMakeOtherCursorsViewsOutdated) {
   EXPECT_TRUE(bitmap.GetOutdated()) << "emptying an empty table moves the state on too";
 }
 
+TEST_F(TempTableTest, AnActiveRecordBitmapShowsTheNewRecordsItsViewAccepts) {
+  TOrvTemporaryTableData* table = Create("T");
+  TTempCursor& cursor = CursorOf(0);
+  for (int32_t n = 0; n < 10; ++n) {
+    FillRecord(cursor, n, 10);
+    ASSERT_TRUE(table->InsertRecord(cursor));
+  }
+  // A record filter without a data set: even IDs only.
+  static int32_t idOffset;
+  idOffset = cursor.GetFieldDefs().GetDef(cursor.FieldNo("ID"))->GetMemoryOffset();
+  cursor.FilterRecord = [](const void* record, void*) {
+    int32_t id;
+    std::memcpy(&id, static_cast<const uint8_t*>(record) + idOffset, 4);
+    return id % 2 == 0;
+  };
+  TOrvRecordBitmap bitmap(table);
+  cursor.SetRecordBitmap(&bitmap);
+  ASSERT_EQ(table->GetRecordCount(cursor), 5);
+  ASSERT_TRUE(bitmap.GetActive());
+  FillRecord(cursor, 10, 20);
+  ASSERT_TRUE(table->InsertRecord(cursor));
+  const TOrvPageItemID accepted = cursor.CurrentRecordID;
+  FillRecord(cursor, 11, 20);
+  ASSERT_TRUE(table->InsertRecord(cursor));
+  EXPECT_TRUE(bitmap.IsRecordVisible(accepted));
+  EXPECT_FALSE(bitmap.IsRecordVisible(cursor.CurrentRecordID));
+  EXPECT_EQ(bitmap.GetRecordCount(), 6);
+  EXPECT_EQ(table->GetRecordCount(cursor), 6);
+  cursor.SetRecordBitmap(nullptr);
+}
+
 TEST_F(TempTableTest, ATableWhoseCreationFailedOrNeverRanIsDestroyedCleanly) {
   TTempCursor& never = NewCursor("NEVER");
   TOrvTableData* neverCreated = Database.CreateTableData(never);
