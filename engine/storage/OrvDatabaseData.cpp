@@ -92,6 +92,11 @@ void TOrvDatabaseData::Rollback(int32_t sessionID) {
   for (TOrvTableData* tableData : FTableDataList) tableData->Rollback(sessionID);
 }
 
+void TOrvDatabaseData::DeleteTableData(TOrvTableData* tableData) {
+  TOrvDatabaseDataLock lock(*this);
+  delete tableData;
+}
+
 void TOrvDatabaseData::RemoveTableData(TOrvTableData* tableData) {
   TOrvDatabaseDataLock lock(*this);
   EraseFirst(FTableDataList, tableData);

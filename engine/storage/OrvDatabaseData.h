@@ -66,6 +66,9 @@ public:
 
   // Called by a table data's destructor.
   void RemoveTableData(TOrvTableData* tableData);
+  // Frees a table data of this database (it leaves the list as it goes): how a table that is
+  // dropped for good goes.
+  void DeleteTableData(TOrvTableData* tableData);
 
   const std::string& GetDatabaseName() const { return FDatabaseName; }
   TOrvPageManager* GetPageManager() const { return FPageManager; }

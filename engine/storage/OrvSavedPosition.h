@@ -12,7 +12,9 @@ class TOrvSavedPosition {
 public:
   explicit TOrvSavedPosition(TOrvCursor& cursor)
       : FCursor(cursor), FPosition(TOrvMemoryBlock::Adopt(cursor.SavePosition())) {}
-  ~TOrvSavedPosition() { FCursor.RestorePosition(FPosition.Get()); }
+  ~TOrvSavedPosition() { Restore(); }
+  // Puts the position back now (and again when the scope ends).
+  void Restore() { FCursor.RestorePosition(FPosition.Get()); }
   TOrvSavedPosition(const TOrvSavedPosition&) = delete;
   TOrvSavedPosition& operator=(const TOrvSavedPosition&) = delete;
 
