@@ -47,7 +47,7 @@ int32_t TOrvTemporaryDatabaseData::GetNewObjectId() {
   return ++FLastObjectID;
 }
 
-// --- TOrvTemporaryTableData: managers and schema --------------------------------------------------
+// --- TOrvTemporaryTableData: managers and schema -------------------------------------------------
 
 TOrvTemporaryTableData::TOrvTemporaryTableData(TOrvDatabaseData* databaseData,
                                                int32_t recordsPerPage, int32_t allocRecordsBy)
@@ -150,7 +150,7 @@ void TOrvTemporaryTableData::DeleteIndex(int32_t indexID, TOrvCursor* cursor) {
   }
 }
 
-// --- Records ----------------------------------------------------------------------------------------
+// --- Records -------------------------------------------------------------------------------------
 
 bool TOrvTemporaryTableData::InsertRecord(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
@@ -200,7 +200,7 @@ TOrvPageItemID TOrvTemporaryTableData::GetRecordIDByBitmapRecNo(int64_t bitmapRe
   return TempRecordID(bitmapRecNo);
 }
 
-// --- BLOBs ------------------------------------------------------------------------------------------
+// --- BLOBs ---------------------------------------------------------------------------------------
 
 int64_t TOrvTemporaryTableData::EntryPosition(const void* recordBuffer, int32_t fieldNo) const {
   const TOrvFieldDef& field = *FFieldManager->GetFieldDefs().GetDef(fieldNo);
@@ -220,8 +220,9 @@ void TOrvTemporaryTableData::WriteBLOBFieldToRecordBuffer(TOrvCursor& cursor, in
   if (!blobStream.GetModified()) return;
   if (!FBLOBFile || !cursor.GetCurrentRecordBuffer()) throw NilPointer(10144);
   auto* local = dynamic_cast<TOrvLocalBLOBStream*>(&blobStream);
-  auto* carrier = local ? dynamic_cast<TOrvStream*>(&local->GetTemporaryStream().GetCompressedStream())
-                        : nullptr;
+  auto* carrier =
+      local ? dynamic_cast<TOrvStream*>(&local->GetTemporaryStream().GetCompressedStream())
+            : nullptr;
   if (!carrier) {
     throw EOrvException(20380, "Invalid BLOB stream for field %d", {fieldNo});
   }

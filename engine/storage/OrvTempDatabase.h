@@ -5,10 +5,11 @@
 // ids 1, 2, 3, ... and, when destroyed, frees every table still in its list.
 //
 // TOrvTemporaryTableData keeps one append-only table: records are added, read in insertion order
-// and counted, never updated or deleted one by one. Its records live in a TOrvTemporaryRecordManager
-// and its index pages in a TOrvTemporaryPageManager of its own (both in memory up to a budget,
-// then in unnamed temporary files, unless the creating cursor disabled temporary files); its BLOB
-// values in a TOrvTempBLOBStore. A record id is the record's 48-bit position in insertion order.
+// and counted, never updated or deleted one by one. Its records live in a
+// TOrvTemporaryRecordManager and its index pages in a TOrvTemporaryPageManager of its own (both
+// in memory up to a budget, then in unnamed temporary files, unless the creating cursor disabled
+// temporary files); its BLOB values in a TOrvTempBLOBStore. A record id is the record's 48-bit
+// position in insertion order.
 //
 // The managers come with CreateTable; a table whose creation failed or never ran is still
 // destroyed cleanly. Destruction discards every session's pending pages without error, since

@@ -57,8 +57,9 @@ public:
     table.OpenTable(*this);
     FirstPosition = true;
   }
-  TBytes Record() const { return TBytes(FCurrentRecordBuffer, FCurrentRecordBuffer + FRecordBufferSize); }
-  void SetRecord(const TBytes& record) { std::memcpy(FCurrentRecordBuffer, record.data(), record.size()); }
+  TBytes Record() const {
+    return TBytes(FCurrentRecordBuffer, FCurrentRecordBuffer + FRecordBufferSize);
+  }
   int32_t FieldNo(const std::string& name) const { return FFieldDefs.GetDefNumberByName(name); }
   uint8_t* Field(const std::string& name) {
     return FCurrentRecordBuffer + FFieldDefs.GetDef(FieldNo(name))->GetMemoryOffset();

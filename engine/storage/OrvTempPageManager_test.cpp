@@ -46,8 +46,9 @@ protected:
   }
   int32_t ValueOf(int32_t pageNo) {
     TOrvPageGuard page = TOrvPageGuard::Get(*Pages, 0, pageNo, AnyPageType);
-    EXPECT_EQ(LoadValue<int32_t>(page->GetPageData() + 4092), LoadValue<int32_t>(page->GetPageData()));
-    return LoadValue<int32_t>(page->GetPageData());
+    const int32_t value = LoadValue<int32_t>(page->GetPageData());
+    EXPECT_EQ(LoadValue<int32_t>(page->GetPageData() + 4092), value);
+    return value;
   }
   // The value stored in the file at a byte offset.
   int32_t FileValueAt(int64_t offset) {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <limits>
 
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvStreams.h"
 #include "engine/storage/OrvTempFile.h"
-#include "platform/os/Exception.h"
 
 namespace orv {
 
@@ -48,8 +48,8 @@ TOrvTemporaryRecordManager::TOrvTemporaryRecordManager(int32_t recordBufferSize,
     throw EOrvException(10124, "Invalid record size = %d", {recordBufferSize});
   }
   // The page buffer is one block: a page that would not fit one holds fewer records.
-  FRecordsPerPage = ClampToInt32(
-      std::min<int64_t>(FRecordsPerPage, std::max<int64_t>(MaxMemoryBlockSize / recordBufferSize, 1)));
+  FRecordsPerPage = ClampToInt32(std::min<int64_t>(
+      FRecordsPerPage, std::max<int64_t>(MaxMemoryBlockSize / recordBufferSize, 1)));
   FMaxCachedRecordCount =
       ClampToInt32(MemoryManager().GetFreeMemorySize() / 10 / recordBufferSize);
   FTempPage = TOrvMemoryBlock(RecordBytes(FRecordsPerPage));
@@ -70,6 +70,7 @@ void TOrvTemporaryRecordManager::Empty(int32_t) {
   FCachedRecordCount = 0;
   FAllocatedRecordCount = 0;
   FTempPageFile.reset();
+  FReadPage.Reset();
   FReadPageRecordCount = 0;
   FLastFileRecord = -2;
   NextTableState();
@@ -115,13 +116,13 @@ bool TOrvTemporaryRecordManager::AddRecord(int32_t, const void* recordBuffer,
   try {
     // The cache holds exactly the records numbered below FCachedRecordCount: once a record went
     // to the file, every later one goes there too.
-    const bool toCache =
-        FCachedRecordCount == FRecordCount && (FDisableTempFiles || FCachedRecordCount < FMaxCachedRecordCount);
+    const bool toCache = FCachedRecordCount == FRecordCount &&
+                         (FDisableTempFiles || FCachedRecordCount < FMaxCachedRecordCount);
     if (!toCache || !AddToCache(recordBuffer)) {
       if (FDisableTempFiles) return false;
       AddToFile(recordBuffer);
     }
-  } catch (const Exception&) {
+  } catch (const std::exception&) {
     return false;
   }
   recordID = TempRecordID(FRecordCount);

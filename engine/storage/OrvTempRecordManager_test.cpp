@@ -191,7 +191,8 @@ TEST_F(TempRecordManagerTest, NavigationInInsertionOrder) {
 }
 
 TEST_F(TempRecordManagerTest, IdsAreFortyEightBitNumbers) {
-  for (int64_t n : {int64_t{0}, int64_t{0x7FFFFFFF}, int64_t{0xFFFFFFFF}, int64_t{0x123456789ABC}}) {
+  for (int64_t n : {int64_t{0}, int64_t{0x7FFFFFFF}, int64_t{0xFFFFFFFF},
+                    int64_t{0x123456789ABC}}) {
     EXPECT_EQ(TempRecordNumber(TempRecordID(n)), n);
   }
   uint8_t stored[6];
