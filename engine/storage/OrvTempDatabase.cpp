@@ -161,9 +161,22 @@ bool TOrvTemporaryTableData::InsertRecord(TOrvCursor& cursor) {
                                  recordID)) {
     return false;
   }
+  const TOrvPageItemID previousID = cursor.CurrentRecordID;
   cursor.CurrentRecordID = recordID;
+  try {
+    FIndexManager->InsertRecord(cursor);
+  } catch (...) {
+    // The indexes put back what they changed; the record goes too, so the table stays whole.
+    static_cast<TOrvTemporaryRecordManager&>(*FRecordManager).RemoveLastRecord();
+    cursor.CurrentRecordID = previousID;
+    try {
+      ApplyCursorChanges(cursor);
+    } catch (...) {
+      // The failure of the insert is the one reported.
+    }
+    throw;
+  }
   KeepRecordBitmapAfterWrite(cursor, false);
-  FIndexManager->InsertRecord(cursor);
   cursor.FirstPosition = false;
   cursor.LastPosition = false;
   ApplyCursorChanges(cursor);

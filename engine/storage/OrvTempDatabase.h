@@ -85,10 +85,11 @@ public:
   void DeleteIndex(int32_t indexID, TOrvCursor* cursor) override;
 
   // --- Record writes ---
-  // Appends the cursor's current record, gives the cursor its id, keeps an active record bitmap
-  // and the indexes up to date and clears the cursor's position flags. False when the record
-  // manager refuses the record (nothing else changes then); 10134 "Nil pointer occured" when the
-  // table was never created (no record or index manager), 10135 without a current record buffer.
+  // Appends the cursor's current record, gives the cursor its id, keeps the indexes and an active
+  // record bitmap up to date and clears the cursor's position flags. False when the record
+  // manager refuses the record (nothing else changes then); when the indexes cannot take it, the
+  // record is taken back and their error goes on. 10134 "Nil pointer occured" when the table was
+  // never created (no record or index manager), 10135 without a current record buffer.
   bool InsertRecord(TOrvCursor& cursor) override;
   // Records are never changed one by one: false.
   bool DeleteRecord(TOrvCursor& cursor) override;

@@ -462,6 +462,35 @@ TEST_F(TempTableFaultTest, ARecordTheRecordManagerRefusesIsNotIndexed) {
   EXPECT_EQ(ReadAll(*table, cursor, byN).size(), 3u);
 }
 
+TEST_F(TempTableFaultTest, AnInsertTheIndexesCannotTakeLeavesNoRecordBehind) {
+  TOrvTemporaryTableData* table = Create("T", false, /*limitMemory=*/true);
+  TTempCursor& cursor = CursorOf(0);
+  const int32_t byN = AddIndex(*table, cursor, "BY_N", "N");
+  for (int32_t n = 0; n < 1000; ++n) {
+    FillRecord(cursor, n, 2000);
+    ASSERT_TRUE(table->InsertRecord(cursor));
+  }
+  ASSERT_GT(table->GetTempPageManager()->GetAllocatedPageCount(), 3);
+  const TOrvPageItemID before = cursor.CurrentRecordID;
+  Faults.FailReadsFrom(1);  // index pages of the file cannot be read
+  FillRecord(cursor, 1000, 2000);
+  EXPECT_THROW(table->InsertRecord(cursor), EReadError);
+  EXPECT_EQ(cursor.CurrentRecordID, before);
+  Faults.FailReadsFrom(0);
+  EXPECT_EQ(table->GetRecordCount(cursor), 1000);
+  EXPECT_EQ(ReadAll(*table, cursor, byN).size(), 1000u);
+  for (int32_t n = 1000; n < 1010; ++n) {
+    FillRecord(cursor, n, 2000);
+    ASSERT_TRUE(table->InsertRecord(cursor));
+  }
+  EXPECT_EQ(TempRecordNumber(cursor.CurrentRecordID), 1009);
+  const std::vector<TBytes> physical = ReadAll(*table, cursor, -1);
+  ASSERT_EQ(physical.size(), 1010u);
+  EXPECT_EQ(ReadAll(*table, cursor, byN).size(), 1010u);
+  FillRecord(cursor, 1000, 2000);
+  EXPECT_EQ(physical[1000], cursor.Record());
+}
+
 // --- BLOBs ---
 
 class TempTableBlobTest : public TempTableTest {

@@ -131,6 +131,19 @@ bool TOrvTemporaryRecordManager::AddRecord(int32_t, const void* recordBuffer,
   return true;
 }
 
+void TOrvTemporaryRecordManager::RemoveLastRecord() {
+  if (FRecordCount == 0) return;
+  // The record added last is never in the file: a record is written out only when a later one
+  // needs its place in the page buffer.
+  if (FTempPageRecordCount > 0) {
+    --FTempPageRecordCount;
+  } else {
+    --FCachedRecordCount;
+  }
+  --FRecordCount;
+  NextTableState();
+}
+
 void TOrvTemporaryRecordManager::FlushTempPage() {
   if (FTempPageRecordCount == 0) return;
   if (FTempPageRecordCount > FRecordsPerPage) {

@@ -61,6 +61,9 @@ public:
   // Number + 1 while the number is below the count, else -1.
   int64_t GetApproximateRecNo(int32_t sessionID, const TOrvPageItemID& recordID) override;
 
+  // Takes back the record added last, still in the cache or waiting for the file (the undo of an
+  // append whose other work failed); the table state moves on. Nothing without records.
+  void RemoveLastRecord();
   // Copies the record numbered recordNo (0-based) into buffer. A number outside 0..count-1 or a
   // nil buffer raises 10127 "Error retrieving record"; a short read of the file 10130.
   void ReadRecord(int64_t recordNo, void* buffer);

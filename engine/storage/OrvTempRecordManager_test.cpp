@@ -158,6 +158,25 @@ TEST_F(TempRecordManagerTest, AddingRaisesTheTableStateAndUpdateAndDeleteChangeN
   EXPECT_EQ(Read(1), RecordOf(1));
 }
 
+TEST_F(TempRecordManagerTest, TheRecordAddedLastCanBeTakenBack) {
+  Make(/*recordsPerPage=*/2);
+  Add(2);
+  Records->RemoveLastRecord();  // from the cache
+  EXPECT_EQ(Records->GetRecordCount(), 1);
+  EXPECT_EQ(Records->GetCachedRecordCount(), 1);
+  Add(4);  // records 1 in the cache, 2 and 3 in the file, 4 waiting
+  const int32_t state = Records->GetTableState();
+  Records->RemoveLastRecord();  // waiting for the file
+  EXPECT_EQ(Records->GetRecordCount(), 4);
+  EXPECT_EQ(Records->GetTableState(), state + 1);
+  TOrvPageItemID id;
+  ASSERT_TRUE(Records->AddRecord(0, RecordOf(99).data(), id));
+  EXPECT_EQ(TempRecordNumber(id), 4);
+  Add(3);
+  EXPECT_EQ(Read(4), RecordOf(99));
+  for (int64_t n : {0, 1, 2, 3, 5, 6, 7}) EXPECT_EQ(Read(n), RecordOf(n)) << n;
+}
+
 TEST_F(TempRecordManagerTest, NavigationInInsertionOrder) {
   Make(2);
   for (TOrvGetRecordMode mode : {grmCurrent, grmNext, grmPrior}) {
