@@ -176,7 +176,7 @@ bool TOrvTemporaryTableData::InsertRecord(TOrvCursor& cursor) {
     }
     throw;
   }
-  KeepRecordBitmapAfterWrite(cursor, false);
+  KeepRecordBitmapAfterWrite(cursor);
   cursor.FirstPosition = false;
   cursor.LastPosition = false;
   ApplyCursorChanges(cursor);
