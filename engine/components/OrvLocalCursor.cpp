@@ -5,6 +5,7 @@
 
 #include "engine/components/OrvLocalBLOBStream.h"
 #include "engine/components/OrvLocalSession.h"
+#include "engine/file/OrvDiskDatabaseData.h"
 #include "engine/file/OrvDiskTableData.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvBaseSession.h"
@@ -173,9 +174,10 @@ void TOrvLocalCursor::OpenTableByFieldDefs(TOrvFieldDefs& fieldDefs, TOrvIndexDe
   TOrvDatabaseData& databaseData = SessionDatabaseData();
   TOrvDatabaseDataLock lock(databaseData);
   TOrvTableData* tableData = databaseData.FindTableData(*this);
-  // A table stored in a database file gets its table data when it is first opened.
-  if (!tableData && databaseData.TableExists(FTableName))
-    tableData = databaseData.FindOrCreateTableData(*this);
+  // A table of a database file gets its table data when it is first opened; the file's table
+  // list answers for a table it does not hold.
+  if (!tableData && dynamic_cast<TOrvDiskDatabaseData*>(&databaseData))
+    tableData = databaseData.CreateTableData(*this);
   if (!tableData) {
     if (!FIsDesignMode) {
       throw EOrvException(10028, "Table not found, table name = %s", {FTableName});

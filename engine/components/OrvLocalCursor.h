@@ -62,7 +62,8 @@ public:
   // --- Opening and closing ---
   // Opens the table named by TableName (nothing when already open); 10028 "Table not found,
   // table name = %s" for a table the database does not hold, unless the cursor is in design
-  // mode, which creates it from the definitions. The data set calls InternalInitFieldDefs next.
+  // mode, which creates it from the definitions; a database file answers 30396 "Table '%s' does
+  // not exist." from its table list. The data set calls InternalInitFieldDefs next.
   void OpenTableByFieldDefs(TOrvFieldDefs& fieldDefs, TOrvIndexDefs& indexDefs,
                             TOrvConstraintDefs& constraintDefs) override;
   // Opens a table data the caller holds, with the field definitions laid out.

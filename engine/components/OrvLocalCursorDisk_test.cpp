@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "engine/storage/OrvFieldManager.h"
 #include "engine/storage/OrvIndexDefs.h"
 #include "testing/FakeClock.h"
+#include "testing/FaultFileSystem.h"
 #include "testing/MemoryTableCursor.h"
 #include "testing/RaisedErrors.h"
 #include "testing/ScopedEngineDatabases.h"
@@ -30,6 +32,7 @@ namespace orv {
 namespace {
 
 using testing::NativeErrorOf;
+using testing::Raised;
 using testing::TFakeClock;
 using testing::TMemoryTableCursor;
 
@@ -111,23 +114,6 @@ protected:
     std::memcpy(table.EditBuffer(), table.Current(), table->GetRecordBufferSize());
     table.SetInt("AGE", age);
     return table.Post();
-  }
-  static void WriteDoc(TMemoryTableCursor& table, const std::string& data) {
-    TOrvStream* stream = table->InternalCreateBlobStream(false, true, Doc, bomWrite, false);
-    ASSERT_NE(stream, nullptr);
-    stream->Write(data.data(), static_cast<int32_t>(data.size()));
-    stream->SetModified(true);
-    table->InternalCloseBLOB(Doc);
-  }
-  // The browsed record's DOC read through a stream; "<none>" when no stream is had.
-  static std::string ReadDoc(TMemoryTableCursor& table) {
-    TOrvStream* stream = table->InternalCreateBlobStream(false, false, Doc, bomRead, true);
-    if (!stream) return "<none>";
-    std::string data(static_cast<size_t>(stream->GetSize()), '\0');
-    stream->Seek(int64_t{0}, TSeekOrigin::soBeginning);
-    if (!data.empty()) stream->Read(data.data(), static_cast<int32_t>(data.size()));
-    table->InternalCloseBLOB(Doc);
-    return data;
   }
   static size_t TableDataCount(TOrvLocalSession& session) {
     return session.GetDatabaseData()->GetTableDataList().size();
@@ -299,7 +285,7 @@ TEST_F(LocalCursorDisk, ABlobIsReadAsTheOtherProgramLeftIt) {
   ASSERT_EQ(FMine.Insert(), 0);
 
   ASSERT_TRUE(FTheirs.Find("ID", 1));
-  EXPECT_EQ(ReadDoc(FTheirs), "first");
+  EXPECT_EQ(FTheirs.ReadBlob(Doc), "first");
   // A closed reading stream leaves no cached value in the record buffer.
   const int32_t handleAt = FTheirs->GetFieldDefs().GetDef(Doc)->GetMemoryOffset() +
                            BLOBCacheHandleOffset;
@@ -309,13 +295,13 @@ TEST_F(LocalCursorDisk, ABlobIsReadAsTheOtherProgramLeftIt) {
 
   ASSERT_TRUE(FMine.Find("ID", 1));
   ASSERT_EQ(FMine.Edit(), 0);
-  WriteDoc(FMine, std::string(20000, 's'));
+  FMine.WriteBlob(Doc, std::string(20000, 's'), false);
   ASSERT_EQ(FMine.Post(), 0);
-  EXPECT_EQ(ReadDoc(FTheirs), std::string(20000, 's'));
+  EXPECT_EQ(FTheirs.ReadBlob(Doc), std::string(20000, 's'));
 
   ASSERT_TRUE(FMine.Find("ID", 1));
   ASSERT_EQ(FMine.Delete(), 0);
-  EXPECT_EQ(ReadDoc(FTheirs), "<none>");
+  EXPECT_EQ(FTheirs.ReadBlob(Doc), "<none>");
 }
 
 // A cancelled edit drops the BLOB value it wrote; the record read again has the stored one.
@@ -327,16 +313,16 @@ TEST_F(LocalCursorDisk, ACancelledEditLetsGoOfTheBlobItWrote) {
   ASSERT_EQ(FMine.Insert(), 0);
   ASSERT_TRUE(FMine.Find("ID", 1));
   ASSERT_EQ(FMine.Edit(), 0);
-  WriteDoc(FMine, "never stored");
+  FMine.WriteBlob(Doc, "never stored", false);
   const TOrvDiskBlobManager& blobs =
       *static_cast<TOrvDiskTableData*>(FMine->GetTableData())->GetBlobManager();
   EXPECT_EQ(blobs.GetBlobCacheCount(), 1);
   FMine.Cancel(false);
   EXPECT_EQ(blobs.GetBlobCacheCount(), 0);
   ASSERT_TRUE(FMine.Find("ID", 1));
-  EXPECT_EQ(ReadDoc(FMine), "");
+  EXPECT_EQ(FMine.ReadBlob(Doc), "");
   ASSERT_TRUE(FTheirs.Find("ID", 1));
-  EXPECT_EQ(ReadDoc(FTheirs), "");
+  EXPECT_EQ(FTheirs.ReadBlob(Doc), "");
 }
 
 // The cursor's table locks go to the file's table; a table of a file lives while a cursor has it
@@ -371,6 +357,91 @@ TEST_F(LocalCursorDisk, TableLocksAndTheLifeOfAFilesTable) {
   FMine->DeleteTable();
   EXPECT_EQ(TableDataCount(FMineSession), 0u);
   EXPECT_FALSE(FMineSession.TableExists("CREW"));
+}
+
+// An insert whose write fails raises, gives the write lock back and leaves nothing half-written:
+// the other program inserts next with the number the failed one did not use, and the file opens
+// afterwards whole, without a repair.
+TEST_F(LocalCursorDisk, AnInsertThatCannotBeWrittenLeavesNothingForTheNextCommit) {
+  testing::TFaultFileSystem faults;
+  testing::TFileSystemOverride installed(faults);
+  OpenBoth();
+  for (int32_t age = 20; age < 23; ++age) ASSERT_EQ(Add(FMine, "Anna", age), 0);
+  faults.FailWritesFrom(faults.GetWriteCount() + 1);
+  EXPECT_NE(NativeErrorOf([&] { Add(FMine, "lost", 50); }), 0);
+  faults.FailWritesFrom(0);
+  EXPECT_EQ(FMine->GetRecordCount(), 3);
+  ASSERT_EQ(Add(FTheirs, "Bruno", 30), 0);
+  EXPECT_EQ(FTheirs.GetInt("ID"), 4);
+  ASSERT_EQ(Add(FMine, "Carla", 40), 0);
+  EXPECT_EQ(FMine.GetInt("ID"), 5);
+  FMine.Close();
+  FTheirs.Close();
+  FMineSession.SetConnected(false);
+  FTheirsSession.SetConnected(false);
+
+  TOrvLocalSession reader;
+  Prepare(reader, "", false);
+  reader.SetConnected(true);
+  EXPECT_FALSE(reader.GetRepairNeeded());
+  TMemoryTableCursor table(reader, "STAFF");
+  table.Open();
+  EXPECT_EQ(table.Column("ID", "PK_STAFF"), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(table.Column("AGE", "PK_STAFF"), (std::vector<int32_t>{20, 21, 22, 30, 40}));
+}
+
+// The codes and messages of the cursor's table-level work and locks on a database file, each
+// leaving the cursor closed and no table data behind.
+TEST_F(LocalCursorDisk, CodesAndMessagesOfTheCursorOnAFile) {
+  OpenBoth();
+  TMemoryTableCursor missing(FMineSession, "NONE");
+  TMemoryTableCursor other(FMineSession, "OTHER");
+  TOrvFieldDefs fields;
+  TOrvIndexDefs indexes;
+  TOrvConstraintDefs constraints;
+  DefineStaff(fields, indexes, constraints);
+  other->CreateTable(fields, indexes, constraints);
+  TMemoryTableCursor exclusive(FMineSession, "STAFF");
+  exclusive->SetExclusive(true);
+  TMemoryTableCursor closed(FMineSession, "STAFF");
+  TFakeClock clock;  // the refused exclusive opens wait on it
+  const struct {
+    const char* Name;
+    std::function<void()> Action;
+    const char* Message;
+  } cases[] = {
+      {"open a missing table", [&] { missing.Open(); },
+       "Table 'NONE' does not exist. - Native error: 30396"},
+      {"delete a missing table", [&] { missing->DeleteTable(); },
+       "Table 'NONE' not found - Native error: 20132"},
+      {"empty a missing table", [&] { missing->EmptyTable(); },
+       "Table 'NONE' not found - Native error: 20133"},
+      {"rename a missing table", [&] { missing->RenameTable("X"); },
+       "Table 'NONE' not found - Native error: 20134"},
+      {"rename onto another table", [&] { other->RenameTable("staff"); },
+       "Table staff already exists - Native error: 30451"},
+      {"rename into itself", [&] { other->RenameTable("OTHER"); },
+       "Cannot rename table 'OTHER' into itself - Native error: 30452"},
+      {"exclusive beside a cursor of this program", [&] { exclusive.Open(); },
+       "Cannot access table 'STAFF' in exclusive mode. Table is open by other cursors - Native "
+       "error: 20242"},
+      {"lock on a closed cursor", [&] { closed->LockTable(ltS, 1, 0, true); },
+       "Pointer is nil - Native error: 20221"},
+      {"unlock on a closed cursor", [&] { closed->UnlockTable(ltS, false); },
+       "Pointer is nil - Native error: 20222"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Raised(c.Action).Message, c.Message);
+  }
+  EXPECT_FALSE(missing->GetIsOpen());
+  EXPECT_FALSE(exclusive->GetIsOpen());
+  EXPECT_EQ(TableDataCount(FMineSession), 1u) << "the open cursor's table only";
+  FMine.Close();
+  EXPECT_EQ(Raised([&] { exclusive.Open(); }).Message,
+            "Cannot access table 'STAFF' in exclusive mode. Table is open by another user - "
+            "Native error: 20208");
+  EXPECT_EQ(TableDataCount(FMineSession), 0u);
 }
 
 }  // namespace
