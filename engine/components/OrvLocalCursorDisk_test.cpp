@@ -102,6 +102,13 @@ protected:
     FMine.Open();
     FTheirs.Open();
   }
+  // Both open, one record (ID 1, Anna, 30) that both cursors stand on.
+  void OneRecordReadByBoth() {
+    OpenBoth();
+    ASSERT_EQ(Add(FMine, "Anna", 30), 0);
+    ASSERT_TRUE(FMine.Find("ID", 1));
+    ASSERT_TRUE(FTheirs.Find("ID", 1));
+  }
   static int32_t Add(TMemoryTableCursor& table, const std::string& name, int32_t age) {
     table.NewRecord();
     table.SetText("NAME", name);
@@ -131,10 +138,7 @@ protected:
 // An edit holds the record: the other program's edit and delete give -12 after 15 tries 100 ms
 // apart, and see the record locked, until the post lets it go.
 TEST_F(LocalCursorDisk, AnEditedRecordIsLockedUntilThePost) {
-  OpenBoth();
-  ASSERT_EQ(Add(FMine, "Anna", 30), 0);
-  ASSERT_TRUE(FMine.Find("ID", 1));
-  ASSERT_TRUE(FTheirs.Find("ID", 1));
+  OneRecordReadByBoth();
   ASSERT_EQ(FMine.Edit(), 0);
   FMine.SetInt("AGE", 31);
   EXPECT_TRUE(FTheirs->IsRecordLocked());
@@ -197,10 +201,7 @@ TEST_F(LocalCursorDisk, EditAndPostOfARecordChangedOrDeletedByTheOtherProgram) {
 // A post refused by a constraint keeps the edit's record lock; the corrected post stores the
 // record and lets the lock go.
 TEST_F(LocalCursorDisk, ARefusedPostKeepsTheRecordLockUntilTheCorrectedPost) {
-  OpenBoth();
-  ASSERT_EQ(Add(FMine, "Anna", 30), 0);
-  ASSERT_TRUE(FMine.Find("ID", 1));
-  ASSERT_TRUE(FTheirs.Find("ID", 1));
+  OneRecordReadByBoth();
   ASSERT_EQ(FMine.Edit(), 0);
   FMine.SetInt("AGE", 5);
   EXPECT_EQ(FMine.Post(), -8);
@@ -313,6 +314,8 @@ TEST_F(LocalCursorDisk, ACancelledEditLetsGoOfTheBlobItWrote) {
   ASSERT_EQ(FMine.Insert(), 0);
   ASSERT_TRUE(FMine.Find("ID", 1));
   ASSERT_EQ(FMine.Edit(), 0);
+  // A file held by one program takes no record locks and calls every record locked.
+  EXPECT_TRUE(FMine->IsRecordLocked());
   FMine.WriteBlob(Doc, "never stored", false);
   const TOrvDiskBlobManager& blobs =
       *static_cast<TOrvDiskTableData*>(FMine->GetTableData())->GetBlobManager();
@@ -388,6 +391,22 @@ TEST_F(LocalCursorDisk, AnInsertThatCannotBeWrittenLeavesNothingForTheNextCommit
   table.Open();
   EXPECT_EQ(table.Column("ID", "PK_STAFF"), (std::vector<int32_t>{1, 2, 3, 4, 5}));
   EXPECT_EQ(table.Column("AGE", "PK_STAFF"), (std::vector<int32_t>{20, 21, 22, 30, 40}));
+}
+
+// A renamed field keeps its CHECK constraint in the file: the table opens again and still
+// refuses what the constraint refuses.
+TEST_F(LocalCursorDisk, ARenamedFieldKeepsItsCheckInTheFile) {
+  OpenBoth(false);
+  FTheirs.Close();
+  FMine->RenameField("AGE", "YEARS");
+  FMine.Close();
+  FMine.Open();
+  FMine.NewRecord();
+  FMine.SetText("NAME", "Anna");
+  FMine.SetInt("YEARS", 5);
+  EXPECT_EQ(FMine.Insert(), -8);
+  FMine.SetInt("YEARS", 30);
+  EXPECT_EQ(FMine.Insert(), 0);
 }
 
 // The codes and messages of the cursor's table-level work and locks on a database file, each
