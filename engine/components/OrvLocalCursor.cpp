@@ -12,6 +12,7 @@
 #include "engine/storage/OrvConstraintManager.h"
 #include "engine/storage/OrvDatabaseData.h"
 #include "engine/storage/OrvEngineCursor.h"
+#include "engine/storage/OrvExpression.h"
 #include "engine/storage/OrvIndexManager.h"
 #include "engine/storage/OrvRecordBitmap.h"
 #include "engine/storage/OrvTableData.h"
@@ -253,6 +254,8 @@ void TOrvLocalCursor::CloseTable() {
   }
   FRecordBitmap = nullptr;
   FOwnedRecordBitmap.reset();
+  FFilterExpression = nullptr;
+  FOwnedFilterExpression.reset();
   FFieldDefs.Clear();
   if (!FSettingProjection) FVisibleFieldDefs.Clear();
   FIndexDefs.Clear();

@@ -163,6 +163,27 @@ public:
   int64_t LastAutoincValue(int32_t fieldNo) override;
   bool CheckConstraints(bool toInsert) override;
 
+  // --- Restricted views and searches (OrvLocalCursorSearch.cpp) ---
+  // Switches to an index over the fields (made as a temporary index when none fits) and shows the
+  // first record of each run of equal keys.
+  void ApplyDistinct(const TNames& fieldNamesList, const TNames& ascDescList,
+                     const TNames& caseSensitivityList) override;
+  // The cursor owns its filter; a text that does not parse leaves no filter.
+  void ActivateFilters(const std::string& filterText, bool caseInsensitive,
+                       bool partialKey) override;
+  void DeactivateFilters() override;
+  bool Locate(const std::string& keyFields, const std::vector<TVariant>& keyValues,
+              bool keyValuesIsArray, bool caseInsensitive, bool partialKey) override;
+  // Moves to the first matching record as Locate does.
+  bool IsAnyRecordMatchCondition(const std::string& fieldName, TOrvDataOperator op,
+                                 const TOrvVariant& value) override;
+  bool FindKey(TOrvSearchCondition searchCondition) override;
+  // A batch is taken only outside a transaction; a table in a database file applies or cancels
+  // its page changes at the end (tables in memory apply each write at once).
+  void BeginBatchUpdate() override;
+  void EndBatchUpdate() override;
+  void CancelBatchUpdate() override;
+
   TOrvTableData* GetTableData() const { return FTableData; }
   TOrvDatabaseData* GetDatabaseData() const { return FDatabaseData; }
 
@@ -211,10 +232,15 @@ private:
   // pointer occured").
   int32_t BLOBFieldNo(int32_t visibleFieldNo, int32_t invalidCode, int32_t noListCode) const;
 
+  bool InTransaction() const;
+  // Ends a batch by applying or cancelling the page changes of a database file's table.
+  void EndBatch(bool apply);
+
   TOrvTableData* FTableData = nullptr;        // nil while closed
   TOrvDatabaseData* FDatabaseData = nullptr;  // of the session, read at each table-level step
   std::unique_ptr<TOrvRecordBitmap> FOwnedRecordBitmap;
   std::unique_ptr<TBLOBStreamList> FBLOBStreams;  // nil until the table is open
+  std::unique_ptr<TOrvBaseExpression> FOwnedFilterExpression;  // the filter FFilterExpression shows
 };
 
 // Installs the local cursor as the storage engine's own cursor (idempotent).

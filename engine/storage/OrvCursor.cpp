@@ -99,6 +99,22 @@ void TOrvCursor::InternalCloseBLOB(int32_t) { throw EAbstractError(); }
 void TOrvCursor::ClearBLOBStreams(bool) { throw EAbstractError(); }
 int64_t TOrvCursor::LastAutoincValue(int32_t) { throw EAbstractError(); }
 bool TOrvCursor::CheckConstraints(bool) { throw EAbstractError(); }
+void TOrvCursor::ApplyDistinct(const TNames&, const TNames&, const TNames&) {
+  throw EAbstractError();
+}
+void TOrvCursor::ActivateFilters(const std::string&, bool, bool) { throw EAbstractError(); }
+void TOrvCursor::DeactivateFilters() { throw EAbstractError(); }
+bool TOrvCursor::Locate(const std::string&, const std::vector<TVariant>&, bool, bool, bool) {
+  throw EAbstractError();
+}
+bool TOrvCursor::IsAnyRecordMatchCondition(const std::string&, TOrvDataOperator,
+                                           const TOrvVariant&) {
+  throw EAbstractError();
+}
+bool TOrvCursor::FindKey(TOrvSearchCondition) { throw EAbstractError(); }
+void TOrvCursor::BeginBatchUpdate() { throw EAbstractError(); }
+void TOrvCursor::EndBatchUpdate() { throw EAbstractError(); }
+void TOrvCursor::CancelBatchUpdate() { throw EAbstractError(); }
 
 void TOrvCursor::FreeRecordBuffer(uint8_t*& buffer) {
   uint8_t* block = buffer;
