@@ -64,6 +64,8 @@ void TOrvCursor::OpenTable(TOrvTableData&) { throw EAbstractError(); }
 void TOrvCursor::CloseTable() { throw EAbstractError(); }
 void TOrvCursor::LockTableData() { throw EAbstractError(); }
 void TOrvCursor::UnlockTableData() { throw EAbstractError(); }
+bool TOrvCursor::LockTable(TOrvLockType, int32_t, int32_t, bool) { throw EAbstractError(); }
+bool TOrvCursor::UnlockTable(TOrvLockType, bool) { throw EAbstractError(); }
 void TOrvCursor::AddIndex(TOrvIndexDef&) { throw EAbstractError(); }
 void TOrvCursor::DeleteIndex(const std::string&) { throw EAbstractError(); }
 void TOrvCursor::DeleteAllIndexes() { throw EAbstractError(); }

@@ -35,6 +35,7 @@ class TOrvRecordBitmap;
 class TOrvStream;
 class TOrvTableData;
 class TOrvVariant;
+enum TOrvLockType : uint8_t;
 
 // The record filter of a data set: whether the record in recordBuffer is accepted.
 using TOrvFilterRecordFunc = bool (*)(const void* recordBuffer, void* dataset);
@@ -66,6 +67,11 @@ public:
   // Enter and leave the table data's lock.
   virtual void LockTableData();
   virtual void UnlockTableData();
+  // A table lock of the cursor's session on a table of a database file, granted within tryCount
+  // attempts delay ms apart, and its release; tables of other databases answer True.
+  virtual bool LockTable(TOrvLockType lockType, int32_t tryCount, int32_t delay,
+                         bool allowXIRWAfterSIRW);
+  virtual bool UnlockTable(TOrvLockType lockType, bool ignoreIfNoLock);
 
   // Renames the field named fieldName (case-insensitive) to newFieldName, cut to 255 characters.
   // 30345 "Field '%s' not found" when there is none; 30346 "Cannot rename field '%s'. Field '%s'
