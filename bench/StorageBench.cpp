@@ -154,6 +154,8 @@ public:
 
   void Close() {
     if (!FCursor) return;
+    FCursor->SetKeyBuffer(nullptr, 0);
+    if (FKey) FCursor->FreeRecordBuffer(FKey);
     FCursor->SetCurrentRecordBuffer(nullptr);
     FCursor->SetEditRecordBuffer(nullptr);
     FCursor->FreeRecordBuffer(FCurrent);
@@ -192,6 +194,17 @@ public:
     }
   }
 
+  // Stands on the row whose field (ID or NAME) holds the value, searching the index given; false
+  // when there is none.
+  bool FindId(int32_t id) {
+    FKeyInteger.SetAsInteger(id);
+    return Find("PK_ID", FKeyInteger, FId);
+  }
+  bool FindName(const std::string& name) {
+    FKeyText.SetAsAnsiString(AnsiString(name));
+    return Find("IX_NAME", FKeyText, FName);
+  }
+
   double Amount() {
     FCursor->GetFieldValue(FValue, FAmount, false);
     return FValue.IsNull() ? 0 : FValue.GetAsCurrency();
@@ -226,6 +239,14 @@ private:
     session.GetPassword().Password = AnsiString(password);
     session.GetPassword().CryptoAlgorithm = craRijndael_128;
   }
+  bool Find(const std::string& indexName, TOrvVariant& value, int32_t fieldNo) {
+    if (FCursor->GetIndexName() != indexName) FCursor->SetIndexName(indexName);
+    if (!FKey) FKey = FCursor->AllocateKeyRecordBuffer();
+    FCursor->InternalInitKeyBuffer(FKey);
+    FCursor->SetFieldValue(value, fieldNo, true, FKey);
+    FCursor->SetKeyBuffer(FKey, 1);
+    return FCursor->FindKey(scEqual) && FCursor->GetRecordBuffer(grmCurrent) == grrOK;
+  }
   void Check(const char* what) {
     if (FCursor->GetErrorCode() != 0)
       throw std::runtime_error(std::string("engine ") + what + " failed: " +
@@ -241,6 +262,9 @@ private:
   TOrvVariant FCurrency{bftCurrency};
   TOrvVariant FDate{bftDate};
   TOrvVariant FValue;
+  TOrvVariant FKeyInteger{bftSignedInt32};
+  TOrvVariant FKeyText{bftVarchar};
+  uint8_t* FKey = nullptr;
 };
 
 // --- SQLite's side ---------------------------------------------------------------------------
@@ -435,6 +459,69 @@ void SQLite_FullScanSum(benchmark::State& state) {
   }
 }
 
+// Point lookups of 100,000 random rows by ID, then by NAME (the names of random rows).
+constexpr int32_t kLookups = 100000;
+
+std::vector<int32_t> RandomIds(int32_t rows) {
+  std::mt19937 random(22);
+  std::uniform_int_distribution<int32_t> pick(1, rows);
+  std::vector<int32_t> ids(kLookups);
+  for (int32_t& id : ids) id = pick(random);
+  return ids;
+}
+
+template <typename Find>
+void EngineLookups(benchmark::State& state, Find&& find) {
+  TEngineFilled filled(RowsOf(state), state);
+  const std::vector<int32_t> ids = RandomIds(RowsOf(state));
+  for (auto _ : state) {
+    double sum = 0;
+    for (const int32_t id : ids) {
+      if (!find(filled.Engine, id)) throw std::runtime_error("engine lookup missed");
+      sum += filled.Engine.Amount();
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+template <typename Bind>
+void SQLiteLookups(benchmark::State& state, const char* sql, Bind&& bind) {
+  TSQLiteFilled filled(RowsOf(state));
+  TStatement lookup(filled.SQLite.Db(), sql);
+  const std::vector<int32_t> ids = RandomIds(RowsOf(state));
+  for (auto _ : state) {
+    double sum = 0;
+    for (const int32_t id : ids) {
+      bind(*lookup, id);
+      if (sqlite3_step(*lookup) != SQLITE_ROW) throw std::runtime_error("SQLite lookup missed");
+      sum += sqlite3_column_double(*lookup, 0);
+      sqlite3_reset(*lookup);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+void Engine_LookupById(benchmark::State& state) {
+  EngineLookups(state, [](TEngineSide& engine, int32_t id) { return engine.FindId(id); });
+}
+
+void SQLite_LookupById(benchmark::State& state) {
+  SQLiteLookups(state, "SELECT AMOUNT FROM T WHERE ID = ?",
+                [](sqlite3_stmt* s, int32_t id) { sqlite3_bind_int(s, 1, id); });
+}
+
+void Engine_LookupByName(benchmark::State& state) {
+  EngineLookups(state,
+                [](TEngineSide& engine, int32_t id) { return engine.FindName(RowOf(id).Name); });
+}
+
+void SQLite_LookupByName(benchmark::State& state) {
+  SQLiteLookups(state, "SELECT AMOUNT FROM T WHERE NAME = ? COLLATE NOCASE",
+                [](sqlite3_stmt* s, int32_t id) {
+                  sqlite3_bind_text(s, 1, RowOf(id).Name.c_str(), -1, SQLITE_TRANSIENT);
+                });
+}
+
 // Every tenth row by ID is changed, in one transaction, on a table filled afresh for each round:
 // the engine walks the primary index and changes each row whose ID is a multiple of 10.
 template <typename Change>
@@ -601,6 +688,8 @@ void SQLite_PeakResidentOfInsert(benchmark::State& state) { PeakResidentCase(sta
 
 STORAGE_CASE(BulkInsert, {10000, 100000});
 STORAGE_CASE(InsertOneRowTransactions, {kSmallTransactions});
+STORAGE_CASE(LookupById, {10000, 100000});
+STORAGE_CASE(LookupByName, {10000, 100000});
 STORAGE_CASE(FullScanSum, {10000, 100000});
 STORAGE_CASE(Update10Percent, {10000, 100000});
 STORAGE_CASE(Delete10Percent, {10000, 100000});
