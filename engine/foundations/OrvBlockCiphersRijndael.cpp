@@ -122,23 +122,18 @@ __attribute__((target("aes,ssse3"))) inline __m128i LoadRoundKey(const uint32_t*
                           reverseWordBytes);
 }
 
-__attribute__((target("aes,ssse3"))) void EncryptWithInstructions(uint8_t* io, const uint32_t* rk,
-                                                                   int rounds) {
+// One block through every round, encrypting or decrypting.
+template <bool Encrypt>
+__attribute__((target("aes,ssse3"))) void CodeWithInstructions(uint8_t* io, const uint32_t* rk,
+                                                                int rounds) {
   __m128i state = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(io)),
                                 LoadRoundKey(rk));
-  for (int round = 1; round < rounds; ++round)
-    state = _mm_aesenc_si128(state, LoadRoundKey(rk + 4 * round));
-  state = _mm_aesenclast_si128(state, LoadRoundKey(rk + 4 * rounds));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(io), state);
-}
-
-__attribute__((target("aes,ssse3"))) void DecryptWithInstructions(uint8_t* io, const uint32_t* rk,
-                                                                   int rounds) {
-  __m128i state = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(io)),
-                                LoadRoundKey(rk));
-  for (int round = 1; round < rounds; ++round)
-    state = _mm_aesdec_si128(state, LoadRoundKey(rk + 4 * round));
-  state = _mm_aesdeclast_si128(state, LoadRoundKey(rk + 4 * rounds));
+  for (int round = 1; round < rounds; ++round) {
+    const __m128i key = LoadRoundKey(rk + 4 * round);
+    state = Encrypt ? _mm_aesenc_si128(state, key) : _mm_aesdec_si128(state, key);
+  }
+  const __m128i last = LoadRoundKey(rk + 4 * rounds);
+  state = Encrypt ? _mm_aesenclast_si128(state, last) : _mm_aesdeclast_si128(state, last);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(io), state);
 }
 
@@ -188,7 +183,7 @@ void TCipher_Rijndael::EncryptBlock(void* block) {
   auto* io = static_cast<uint8_t*>(block);
   const uint32_t* rk = UserArea<TRijndaelSchedule>()->Encrypt;
   if (FUseAesInstructions) {
-    EncryptWithInstructions(io, rk, FRounds);
+    CodeWithInstructions<true>(io, rk, FRounds);
     return;
   }
   const auto& te = kAes.Te;
@@ -226,7 +221,7 @@ void TCipher_Rijndael::DecryptBlock(void* block) {
   auto* io = static_cast<uint8_t*>(block);
   const uint32_t* rk = UserArea<TRijndaelSchedule>()->Decrypt;
   if (FUseAesInstructions) {
-    DecryptWithInstructions(io, rk, FRounds);
+    CodeWithInstructions<false>(io, rk, FRounds);
     return;
   }
   const auto& td = kAes.Td;
