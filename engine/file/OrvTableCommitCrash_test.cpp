@@ -9,11 +9,13 @@
 //
 // A seeded slice runs in the suite; ORV_FULL_CAMPAIGNS=1 runs the full campaigns.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "engine/file/OrvRollbackJournal.h"
 #include "platform/os/Exception.h"
 #include "platform/os/FileSystem.h"
+#include "testing/ChildProcess.h"
 #include "testing/DiskTableSample.h"
 #include "testing/FaultFileSystem.h"
 #include "testing/PageWorkload.h"
@@ -239,6 +242,62 @@ TEST_F(TableCommitCrashTest, WithoutTheJournalTableCrashesLeaveFilesToRepair) {
     figures.Print(multiUser ? "two programs, no journal" : "one program, no journal");
     EXPECT_GT(figures.RepairNeeded + figures.CommittedLost, 0);
   }
+}
+
+// A program killed at a random moment of a stream of table commits, each reported on a pipe once
+// it returned; another program that had the table open all along takes the header lock next and
+// rolls the cut commit back before anything else reads the file.
+TEST_F(TableCommitCrashTest, AProgramKilledInATableCommitIsRolledBackByTheNextTakerOfTheHeaderLock) {
+  const int kills = FullCampaigns() ? 200 : 16;
+  constexpr int kCommits = 80;
+  const std::vector<TTableModel> models = TTableStream::Models(Seed(0), kCommits);
+  std::mt19937_64 random(2121);
+  int rolledBack = 0;
+  int64_t rowsChecked = 0;
+  for (int kill = 0; kill < kills; ++kill) {
+    SCOPED_TRACE("kill " + std::to_string(kill));
+    FreshCopy();
+    auto survivor = std::make_unique<testing::TOpenSampleTable>(FFile, true);
+    const int waitCommits = static_cast<int>(random() % 30);
+    const auto pause = static_cast<useconds_t>(random() % 4000);
+    testing::TChildProcess child([&](testing::TChildProcess& self) {
+      testing::TOpenSampleTable program(FFile, true);
+      program.Cursor().UseIndex("PK_ID");
+      TTableStream stream(Seed(0));
+      for (int c = 0; c < kCommits; ++c) {
+        stream.Commit(program.Database(), program.Session(), program.Cursor());
+        self.SignalReady();
+      }
+      testing::TChildProcess::Hold();
+    });
+    int reported = 0;
+    while (reported < waitCommits && child.WaitReady()) ++reported;
+    ::usleep(pause);
+    child.Kill();
+    while (child.WaitReady()) ++reported;
+    ASSERT_LT(reported, kCommits) << "the stream ended before the kill";
+
+    const bool hot = testing::JournalIsUnderWay(FFile);
+    survivor->Database().GetDiskPageManager()->GetPageCount();  // takes the header lock
+    EXPECT_FALSE(testing::JournalIsUnderWay(FFile));
+    rolledBack += hot;
+    survivor.reset();
+
+    testing::TOpenSampleTable reopened(FFile, true);
+    EXPECT_FALSE(reopened.Session().GetRepairNeeded());
+    std::string reason;
+    EXPECT_GE(testing::CheckTables(reopened.Database(), reopened.Cursor(),
+                                   {&models[reported], &models[reported + 1]}, rowsChecked, reason),
+              0)
+        << reason;
+    const std::vector<int32_t> pages = testing::CheckTableIndexes(
+        reopened.Cursor().DiskTable(), reopened.Session().GetSessionID());
+    EXPECT_EQ(testing::CheckFreeSpace(*reopened.Database().GetDiskPageManager(), FFile, pages), "");
+  }
+  if (FullCampaigns()) EXPECT_GT(rolledBack, 0) << "no kill fell inside a commit";
+  std::printf("%d kills, %d journals left by the killed program and rolled back by the survivor, "
+              "%lld rows checked\n",
+              kills, rolledBack, static_cast<long long>(rowsChecked));
 }
 
 }  // namespace
