@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -20,10 +20,7 @@
 #include <vector>
 
 #include "engine/file/OrvDiskPageManager.h"
-#include "engine/file/OrvRollbackJournal.h"
-#include "platform/os/Exception.h"
-#include "platform/os/FileSystem.h"
-#include "testing/ChildProcess.h"
+#include "testing/CrashCampaign.h"
 #include "testing/DiskTableSample.h"
 #include "testing/FaultFileSystem.h"
 #include "testing/PageWorkload.h"
@@ -42,25 +39,11 @@ constexpr int kWorkloads = 6;      // distinct workload seeds
 constexpr int32_t kTornBytes = 512;
 constexpr int32_t kCheckInserts = 30;
 
-bool FullCampaigns() { return std::getenv("ORV_FULL_CAMPAIGNS") != nullptr; }
+using testing::FullCampaigns;
+using testing::Mix;
 
-uint64_t Mix(uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
-
-struct TFigures {
-  int Points = 0;
-  int Crashed = 0;
-  int JournalsLeft = 0;   // a journal under way was beside the file at the reopen
-  int InFlightKept = 0;   // the commit under way at the crash was found whole
-  int RepairNeeded = 0;
-  int CommittedLost = 0;  // a committed state missing or mixed, damaged trees or maps, unreadable
-  int SilentDamage = 0;   // ... in a file that opened without RepairNeeded
+struct TFigures : testing::TCrashFigures {
   int64_t RowsChecked = 0;
-  std::vector<std::string> Failures;
 
   void Print(const char* title) const {
     std::printf("%s: %d crash points, %d crashed, %d journals left, %d commits under way found "
@@ -81,11 +64,7 @@ protected:
 
   static uint64_t Seed(int workload) { return 7000 + workload; }
 
-  void FreshCopy() {
-    PosixFileSystem().CopyFile(FBase, FFile, false);
-    if (PosixFileSystem().FileExists(JournalFileName(FFile)))
-      PosixFileSystem().DeleteFile(JournalFileName(FFile));
-  }
+  void FreshCopy() { testing::FreshCopy(FBase, FFile); }
 
   // Runs the workload on the copy; reported counts the commits that returned, inFlight tells
   // whether a commit was under way when a crash stopped the run. Single-user: one program makes
@@ -206,12 +185,8 @@ protected:
     return figures;
   }
 
-  void ExpectNoLoss(const TFigures& figures) {
-    EXPECT_EQ(figures.Crashed, figures.Points);
-    EXPECT_EQ(figures.RepairNeeded, 0);
-    EXPECT_EQ(figures.CommittedLost, 0);
-    for (size_t i = 0; i < figures.Failures.size() && i < 10; ++i) ADD_FAILURE() << figures.Failures[i];
-    EXPECT_GT(figures.JournalsLeft, 0) << "no crash fell inside a commit";
+  static void ExpectNoLoss(const TFigures& figures) {
+    testing::ExpectNoLoss(figures);
     EXPECT_GT(figures.InFlightKept, 0) << "no crash fell after a commit's last write";
   }
 
@@ -260,21 +235,17 @@ TEST_F(TableCommitCrashTest, AProgramKilledInATableCommitIsRolledBackByTheNextTa
     auto survivor = std::make_unique<testing::TOpenSampleTable>(FFile, true);
     const int waitCommits = static_cast<int>(random() % 30);
     const auto pause = static_cast<useconds_t>(random() % 4000);
-    testing::TChildProcess child([&](testing::TChildProcess& self) {
-      testing::TOpenSampleTable program(FFile, true);
-      program.Cursor().UseIndex("PK_ID");
-      TTableStream stream(Seed(0));
-      for (int c = 0; c < kCommits; ++c) {
-        stream.Commit(program.Database(), program.Session(), program.Cursor());
-        self.SignalReady();
-      }
-      testing::TChildProcess::Hold();
-    });
-    int reported = 0;
-    while (reported < waitCommits && child.WaitReady()) ++reported;
-    ::usleep(pause);
-    child.Kill();
-    while (child.WaitReady()) ++reported;
+    const int reported = testing::KillDuringCommits(
+        [&](const std::function<void()>& committed) {
+          testing::TOpenSampleTable program(FFile, true);
+          program.Cursor().UseIndex("PK_ID");
+          TTableStream stream(Seed(0));
+          for (int c = 0; c < kCommits; ++c) {
+            stream.Commit(program.Database(), program.Session(), program.Cursor());
+            committed();
+          }
+        },
+        waitCommits, pause);
     ASSERT_LT(reported, kCommits) << "the stream ended before the kill";
 
     const bool hot = testing::JournalIsUnderWay(FFile);
