@@ -8,6 +8,7 @@
 #include "engine/file/OrvRollbackJournal.h"
 #include "platform/os/FileSystem.h"
 #include "testing/ChildProcess.h"
+#include "testing/FaultFileSystem.h"
 
 namespace orv::testing {
 
@@ -24,6 +25,22 @@ void FreshCopy(const std::string& base, const std::string& file) {
   PosixFileSystem().CopyFile(base, file, false);
   if (PosixFileSystem().FileExists(JournalFileName(file)))
     PosixFileSystem().DeleteFile(JournalFileName(file));
+}
+
+TCrashPoint::TCrashPoint(uint64_t point, int workloads, int64_t writes)
+    : Point(point),
+      Write(1 + static_cast<int64_t>(Mix(point) % static_cast<uint64_t>(writes))),
+      Torn((point / static_cast<uint64_t>(workloads)) % 2 == 1) {}
+
+void TCrashPoint::Arm(TFaultFileSystem& faults) const {
+  constexpr int32_t kTornBytes = 512;
+  faults.SetCrashSeed(Mix(Point ^ 0x5EED));
+  faults.CrashAtWrite(Write, Torn ? kTornBytes : 0);
+}
+
+std::string TCrashPoint::Where() const {
+  return "point " + std::to_string(Point) + " (write " + std::to_string(Write) +
+         (Torn ? ", torn" : "") + ")";
 }
 
 void ExpectNoLoss(const TCrashFigures& figures) {

@@ -12,6 +12,8 @@
 
 namespace orv::testing {
 
+class TFaultFileSystem;
+
 // True when ORV_FULL_CAMPAIGNS is set: the campaigns run in full rather than a seeded slice.
 bool FullCampaigns();
 // Spreads x over 64 bits (splitmix64), so that neighbouring points get unrelated seeds.
@@ -29,6 +31,21 @@ struct TCrashFigures {
   int CommittedLost = 0;  // a committed state missing or mixed, damaged structures, unreadable
   int SilentDamage = 0;   // ... in a file that opened without RepairNeeded
   std::vector<std::string> Failures;  // where and why, kept by journaled campaigns
+};
+
+// The simulated crash of one point of a campaign over several workloads: at a write of the run
+// (1..writes) spread by the point, torn after 512 bytes on every other pass over the workloads,
+// each unflushed write kept or dropped by a coin seeded from the point.
+struct TCrashPoint {
+  TCrashPoint(uint64_t point, int workloads, int64_t writes);
+  // Makes the fault file system crash there.
+  void Arm(TFaultFileSystem& faults) const;
+  // "point P (write W[, torn])", for failure reports.
+  std::string Where() const;
+
+  uint64_t Point;
+  int64_t Write;
+  bool Torn;
 };
 
 // A journaled campaign: every point crashed, no file asked for a repair or lost a commit, and

@@ -35,10 +35,8 @@ constexpr int kStreams = 2;
 constexpr int kTransactions = 8;  // per stream and run
 constexpr int kWorkloads = 8;     // distinct workload seeds
 constexpr uint16_t kPageSize = 1024;
-constexpr int32_t kTornBytes = 512;
 
 using testing::FullCampaigns;
-using testing::Mix;
 
 struct TFigures : testing::TCrashFigures {
   int64_t PagesChecked = 0;
@@ -125,16 +123,12 @@ protected:
   void RunPoint(uint64_t point, bool multiUser, bool useJournal, TFigures& figures) {
     const int workload = static_cast<int>(point % kWorkloads);
     const int64_t writes = CountWrites(workload, multiUser, useJournal);
-    const int64_t crashWrite = 1 + static_cast<int64_t>(Mix(point) % static_cast<uint64_t>(writes));
-    const bool torn = (point / kWorkloads) % 2 == 1;
-    const std::string where = "point " + std::to_string(point) + " (write " +
-                              std::to_string(crashWrite) + (torn ? ", torn" : "") + ")";
+    const testing::TCrashPoint crash(point, kWorkloads, writes);
     ++figures.Points;
     FreshCopy();
     testing::TFaultFileSystem faults;
     testing::TFileSystemOverride installed(faults);
-    faults.SetCrashSeed(Mix(point ^ 0x5EED));
-    faults.CrashAtWrite(crashWrite, torn ? kTornBytes : 0);
+    crash.Arm(faults);
     std::vector<int> reported;
     int inFlight = -1;
     try {
@@ -167,7 +161,7 @@ protected:
       figures.Count(failure);
       if (!repairNeeded) ++figures.SilentDamage;
     }
-    if (useJournal) figures.Failures.push_back(where + ": " + failure);
+    if (useJournal) figures.Failures.push_back(crash.Where() + ": " + failure);
   }
 
   // Checks every stream, then the header; then commits more pages through the maps and checks

@@ -36,11 +36,9 @@ using testing::TTableStream;
 
 constexpr int kTransactions = 12;  // per run
 constexpr int kWorkloads = 6;      // distinct workload seeds
-constexpr int32_t kTornBytes = 512;
 constexpr int32_t kCheckInserts = 30;
 
 using testing::FullCampaigns;
-using testing::Mix;
 
 struct TFigures : testing::TCrashFigures {
   int64_t RowsChecked = 0;
@@ -109,16 +107,12 @@ protected:
   void RunPoint(uint64_t point, bool multiUser, bool useJournal, TFigures& figures) {
     const int workload = static_cast<int>(point % kWorkloads);
     const int64_t writes = CountWrites(workload, multiUser, useJournal);
-    const int64_t crashWrite = 1 + static_cast<int64_t>(Mix(point) % static_cast<uint64_t>(writes));
-    const bool torn = (point / kWorkloads) % 2 == 1;
-    const std::string where = "point " + std::to_string(point) + " (write " +
-                              std::to_string(crashWrite) + (torn ? ", torn" : "") + ")";
+    const testing::TCrashPoint crash(point, kWorkloads, writes);
     ++figures.Points;
     FreshCopy();
     testing::TFaultFileSystem faults;
     testing::TFileSystemOverride installed(faults);
-    faults.SetCrashSeed(Mix(point ^ 0x7AB1E));
-    faults.CrashAtWrite(crashWrite, torn ? kTornBytes : 0);
+    crash.Arm(faults);
     int reported = 0;
     bool inFlight = false;
     try {
@@ -127,7 +121,7 @@ protected:
       ++figures.Crashed;
     } catch (const std::exception&) {
       // The engine may report the crash as a refused write; any other failure is the test's.
-      if (faults.GetWriteCount() < crashWrite) throw;
+      if (faults.GetWriteCount() < crash.Write) throw;
       ++figures.Crashed;
     }
     faults.CrashAtWrite(0);
@@ -152,7 +146,7 @@ protected:
       ++figures.CommittedLost;
       if (!repairNeeded) ++figures.SilentDamage;
     }
-    if (useJournal) figures.Failures.push_back(where + ": " + failure);
+    if (useJournal) figures.Failures.push_back(crash.Where() + ": " + failure);
   }
 
   // The tables against the candidates, the trees and the maps; then more rows through the maps,
