@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/foundations/OrvStreams.h"
 #include "engine/foundations/OrvVariant.h"
 #include "engine/storage/OrvConstraintDefs.h"
 #include "engine/storage/OrvFieldDefs.h"
@@ -84,6 +85,26 @@ std::optional<std::string> TMemoryTableCursor::GetText(const std::string& field)
   FCursor.GetFieldValue(v, FieldNo(field), false);
   if (v.IsNull()) return std::nullopt;
   return std::string(v.GetAsAnsiString().c_str());
+}
+
+void TMemoryTableCursor::WriteBlob(int32_t fieldNo, const std::string& data, bool toInsert) {
+  TOrvStream* stream = FCursor.InternalCreateBlobStream(toInsert, !toInsert, fieldNo, bomWrite,
+                                                        false);
+  if (!stream) throw std::runtime_error("no stream to write");
+  stream->SetSize(int64_t{0});
+  if (!data.empty()) stream->Write(data.data(), static_cast<int32_t>(data.size()));
+  stream->SetModified(true);
+  FCursor.InternalCloseBLOB(fieldNo);
+}
+
+std::string TMemoryTableCursor::ReadBlob(int32_t fieldNo) {
+  TOrvStream* stream = FCursor.InternalCreateBlobStream(false, false, fieldNo, bomRead, true);
+  if (!stream) return "<none>";
+  std::string data(static_cast<size_t>(stream->GetSize()), '\0');
+  stream->Seek(int64_t{0}, TSeekOrigin::soBeginning);
+  if (!data.empty()) stream->Read(data.data(), static_cast<int32_t>(data.size()));
+  FCursor.InternalCloseBLOB(fieldNo);
+  return data;
 }
 
 int32_t TMemoryTableCursor::Insert() {

@@ -48,6 +48,13 @@ public:
   // NULL as nullopt.
   std::optional<int32_t> GetInt(const std::string& field);
   std::optional<std::string> GetText(const std::string& field);
+  // Replaces the whole value of a BLOB field (visible number) of the record being inserted or
+  // edited through a new stream, marked modified as the data set's stream marks what it wrote,
+  // and closes the field's BLOB.
+  void WriteBlob(int32_t fieldNo, const std::string& data, bool toInsert);
+  // The whole value of a BLOB field of the browsed record, read through a new stream; "<none>"
+  // when the cursor gives no stream.
+  std::string ReadBlob(int32_t fieldNo);
 
   // Post of a new record; the result code.
   int32_t Insert();

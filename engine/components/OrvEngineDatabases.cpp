@@ -5,6 +5,7 @@
 #include "engine/sql/OrvExpressions.h"
 #include "engine/storage/OrvDatabaseDataList.h"
 #include "engine/storage/OrvMemoryDatabase.h"
+#include "engine/storage/OrvTempDatabase.h"
 
 namespace orv {
 
@@ -20,7 +21,7 @@ void InitializeEngineDatabases() {
   InstallSQLExpressionServices();
   InstallLocalEngineCursors();
   DatabaseDataList().Add(new TOrvMemoryDatabaseData());
-  // The TEMP database joins the list here, right after MEMORY, once it is built.
+  DatabaseDataList().Add(new TOrvTemporaryDatabaseData());
   DesignTimeMode = false;
   builtInDatabasesAdded = true;
 }

@@ -1,14 +1,18 @@
 #include "engine/components/OrvLocalCursor.h"
 
+#include <exception>
 #include <vector>
 
 #include "engine/components/OrvLocalBLOBStream.h"
 #include "engine/components/OrvLocalSession.h"
+#include "engine/file/OrvDiskDatabaseData.h"
+#include "engine/file/OrvDiskTableData.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvBaseSession.h"
 #include "engine/storage/OrvConstraintManager.h"
 #include "engine/storage/OrvDatabaseData.h"
 #include "engine/storage/OrvEngineCursor.h"
+#include "engine/storage/OrvExpression.h"
 #include "engine/storage/OrvIndexManager.h"
 #include "engine/storage/OrvRecordBitmap.h"
 #include "engine/storage/OrvTableData.h"
@@ -96,7 +100,14 @@ TOrvTableData& TOrvLocalCursor::ExistingTableData(TOrvDatabaseData& databaseData
   if (!tableData) {
     throw EOrvException(noTableDataCode, "Table not found, table name = %s", {FTableName});
   }
+  KeepForClose(*tableData);
   return *tableData;
+}
+
+void TOrvLocalCursor::KeepForClose(TOrvTableData& tableData) {
+  // A database file's table data is made for the work when no cursor has the table open; the
+  // close that ends every table-level operation lets it go again.
+  if (dynamic_cast<TOrvDiskTableData*>(&tableData)) FTableData = &tableData;
 }
 
 void TOrvLocalCursor::CreateTable(TOrvFieldDefs& fieldDefs, TOrvIndexDefs& indexDefs,
@@ -105,11 +116,13 @@ void TOrvLocalCursor::CreateTable(TOrvFieldDefs& fieldDefs, TOrvIndexDefs& index
     if (databaseData.TableExists(FTableName)) DeleteTable();
     TOrvTableData* tableData = databaseData.FindOrCreateTableData(*this);
     if (!tableData) throw EOrvException(20151, "Pointer is nil");
+    KeepForClose(*tableData);
     try {
       tableData->CreateTable(*this, fieldDefs, indexDefs, constraintDefs);
     } catch (...) {
-      // The table data was made for this table alone; the database forgets it again.
-      delete tableData;
+      // The table data was made for this table alone; the database forgets it again (the close
+      // does it for a database file's table).
+      if (FTableData != tableData) delete tableData;
       throw;
     }
   });
@@ -162,9 +175,10 @@ void TOrvLocalCursor::OpenTableByFieldDefs(TOrvFieldDefs& fieldDefs, TOrvIndexDe
   TOrvDatabaseData& databaseData = SessionDatabaseData();
   TOrvDatabaseDataLock lock(databaseData);
   TOrvTableData* tableData = databaseData.FindTableData(*this);
-  // A table stored in a database file gets its table data when it is first opened.
-  if (!tableData && databaseData.TableExists(FTableName))
-    tableData = databaseData.FindOrCreateTableData(*this);
+  // A table of a database file gets its table data when it is first opened; the file's table
+  // list answers for a table it does not hold.
+  if (!tableData && dynamic_cast<TOrvDiskDatabaseData*>(&databaseData))
+    tableData = databaseData.CreateTableData(*this);
   if (!tableData) {
     if (!FIsDesignMode) {
       throw EOrvException(10028, "Table not found, table name = %s", {FTableName});
@@ -188,7 +202,13 @@ void TOrvLocalCursor::OpenTable(TOrvTableData& tableData) {
 
 void TOrvLocalCursor::OpenTableData(TOrvTableData& tableData, bool initFieldDefs) {
   tableData.SetIsRepairing(FIsRepairing);
-  tableData.OpenTable(*this);
+  try {
+    tableData.OpenTable(*this);
+  } catch (...) {
+    // A database file's table that refused the cursor is let go when no cursor has it open.
+    if (auto* disk = dynamic_cast<TOrvDiskTableData*>(&tableData)) disk->FreeIfNoCursorsConnected();
+    throw;
+  }
   FTableData = &tableData;
   try {
     FirstPosition = true;
@@ -210,23 +230,39 @@ void TOrvLocalCursor::OpenTableData(TOrvTableData& tableData, bool initFieldDefs
 }
 
 void TOrvLocalCursor::CloseTable() {
+  std::exception_ptr failure;
   if (FTableData) {
     TOrvTableData* tableData = FTableData;
     TOrvDatabaseDataLock lock(*tableData->GetDatabaseData());
     ClearBLOBStreams(false);
-    tableData->CloseTable(*this);
+    FRecordBitmap = nullptr;
+    FOwnedRecordBitmap.reset();
+    try {
+      tableData->CloseTable(*this);
+    } catch (...) {
+      // The cursor has left the table all the same; what is left of the close still runs.
+      failure = std::current_exception();
+    }
     FTableData = nullptr;
-    // A design-time table in memory lives only while it is open.
-    if (FIsDesignMode && (FInMemory || FTemporary)) tableData->DeleteTable(this, true);
+    if (auto* disk = dynamic_cast<TOrvDiskTableData*>(tableData)) {
+      // A database file's table data lives while cursors have the table open.
+      disk->FreeIfNoCursorsConnected();
+    } else if (FIsDesignMode && (FInMemory || FTemporary)) {
+      // A design-time table in memory lives only while it is open.
+      tableData->DeleteTable(this, true);
+    }
   }
   FRecordBitmap = nullptr;
   FOwnedRecordBitmap.reset();
+  FFilterExpression = nullptr;
+  FOwnedFilterExpression.reset();
   FFieldDefs.Clear();
   if (!FSettingProjection) FVisibleFieldDefs.Clear();
   FIndexDefs.Clear();
   FBLOBStreams.reset();
   FConstraintDefs.Clear();
   FIsOpen = false;
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TOrvLocalCursor::InternalInitFieldDefs() {
@@ -263,6 +299,19 @@ void TOrvLocalCursor::LockTableData() {
 void TOrvLocalCursor::UnlockTableData() {
   if (!FTableData) throw EOrvException(10261, "Nil pointer occured");
   FTableData->Unlock();
+}
+
+bool TOrvLocalCursor::LockTable(TOrvLockType lockType, int32_t tryCount, int32_t delay,
+                                bool allowXIRWAfterSIRW) {
+  if (!FTableData) throw EOrvException(20221, "Pointer is nil");
+  auto* disk = dynamic_cast<TOrvDiskTableData*>(FTableData);
+  return !disk || disk->LockTable(GetSessionID(), lockType, tryCount, delay, allowXIRWAfterSIRW);
+}
+
+bool TOrvLocalCursor::UnlockTable(TOrvLockType lockType, bool ignoreIfNoLock) {
+  if (!FTableData) throw EOrvException(20222, "Pointer is nil");
+  auto* disk = dynamic_cast<TOrvDiskTableData*>(FTableData);
+  return !disk || disk->UnlockTable(GetSessionID(), lockType, ignoreIfNoLock);
 }
 
 void TOrvLocalCursor::RefreshIndexDefs() {

@@ -13,6 +13,13 @@
 // raises EOrvException. Table-level operations (create, delete, empty, rename) run under the
 // database's lock and always leave the cursor closed. A cursor that is not open raises 20366
 // "Cursor is not open" for work that needs its table.
+//
+// A table of a database file shared by several programs (a multi-user session) is worked on
+// under its table and record locks: an edit holds the record lock and a table lock (ltSIRW, ltXIRW
+// in a transaction) until the post or cancel; a post and a delete take the write lock (ltRW,
+// ltXIRW in a transaction) for the write, or until the transaction ends, waiting for it outside
+// the database's lock; every wait goes through the engine's clock. Edit, post and delete read the
+// stored record again under those locks before they go on.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +32,7 @@
 namespace orv {
 
 class TOrvDatabaseData;
+class TOrvDiskTableData;
 class TOrvLocalBLOBStream;
 class TOrvRecordBitmap;
 class TOrvTableData;
@@ -54,7 +62,8 @@ public:
   // --- Opening and closing ---
   // Opens the table named by TableName (nothing when already open); 10028 "Table not found,
   // table name = %s" for a table the database does not hold, unless the cursor is in design
-  // mode, which creates it from the definitions. The data set calls InternalInitFieldDefs next.
+  // mode, which creates it from the definitions; a database file answers 30396 "Table '%s' does
+  // not exist." from its table list. The data set calls InternalInitFieldDefs next.
   void OpenTableByFieldDefs(TOrvFieldDefs& fieldDefs, TOrvIndexDefs& indexDefs,
                             TOrvConstraintDefs& constraintDefs) override;
   // Opens a table data the caller holds, with the field definitions laid out.
@@ -69,6 +78,11 @@ public:
   // 10260 / 10261 "Nil pointer occured" without a table.
   void LockTableData() override;
   void UnlockTableData() override;
+  // Through the table of a database file (single-user: True at once); True for other tables.
+  // 20221 / 20222 "Pointer is nil" without a table.
+  bool LockTable(TOrvLockType lockType, int32_t tryCount, int32_t delay,
+                 bool allowXIRWAfterSIRW) override;
+  bool UnlockTable(TOrvLockType lockType, bool ignoreIfNoLock) override;
 
   // --- Schema changes of the open table; the cursor's copies follow ---
   void RenameField(const std::string& fieldName, const std::string& newFieldName) override;
@@ -114,23 +128,33 @@ public:
   // EditRecordBuffer). Delete: -10 on a TEMP table, -7 when the record is gone, -5 when its stored
   // bytes differ from the current record's (BLOB cache references aside), -3 when the table
   // refuses. Posting an update without an edit buffer raises 20365 "No record is being edited".
+  // On a table of a database file in a multi-user session: -13 when the table lock is not had
+  // (edit: 900 tries 100 ms apart; post: 2250 tries 40 ms apart; delete: 900 tries 100 ms apart),
+  // -12 when the record lock is not had (15 tries 100 ms apart); edit gives -6 / -4 when the
+  // stored record is gone or differs from the current one, and then holds no lock. A post that
+  // gives -8 keeps the edit's record lock, so the record can be corrected and posted again.
   void InternalInsert() override;
   void InternalEdit() override;
   void InternalCancel(bool toInsert) override;
   void InternalPost(bool toInsert) override;
   void InternalDelete() override;
-  // Tables of this process hold no record locks of other sessions.
+  // Whether another session holds the current record's lock: for a table of a database file its
+  // answer (a single-user file answers True for every record); False for other tables.
   bool IsRecordLocked() override;
 
   // --- BLOB streams of the current record ---
   // A stream over visible field fieldNo (10110 beyond the fields; 10113 "Nil pointer occured"
   // without a stream list); a second stream open for writing on one field raises 10115 "BLOB
-  // field already opened. FieldNo = %d, FieldName = %s". The cursor keeps the stream.
+  // field already opened. FieldNo = %d, FieldName = %s". The cursor keeps the stream. On a table of
+  // a database file in a multi-user session the stream is made under the shared table lock (nil
+  // when it is not had in 2250 tries 40 ms apart), after reading the stored record again into the
+  // current buffer when the record is browsed and no stream is open (nil when it is gone).
   TOrvStream* InternalCreateBlobStream(bool toInsert, bool toEdit, int32_t fieldNo,
                                        TOrvBLOBOpenMode openMode,
                                        bool canDoGetRecordBuffer) override;
   // Closes the field's streams (10118 beyond the fields; 10119 without a list): one open for
-  // writing first stores its data into the current record buffer.
+  // writing first stores its data into the current record buffer; a database file's table drops
+  // the value an unmodified stream cached in the buffer.
   void InternalCloseBLOB(int32_t fieldNo) override;
   // Closes every stream, or only those open for writing; one wrapped by a data-set stream is
   // closed by freeing that stream, which stores its data through the data set.
@@ -138,6 +162,27 @@ public:
 
   int64_t LastAutoincValue(int32_t fieldNo) override;
   bool CheckConstraints(bool toInsert) override;
+
+  // --- Restricted views and searches (OrvLocalCursorSearch.cpp) ---
+  // Switches to an index over the fields (made as a temporary index when none fits) and shows the
+  // first record of each run of equal keys.
+  void ApplyDistinct(const TNames& fieldNamesList, const TNames& ascDescList,
+                     const TNames& caseSensitivityList) override;
+  // The cursor owns its filter; a text that does not parse leaves no filter.
+  void ActivateFilters(const std::string& filterText, bool caseInsensitive,
+                       bool partialKey) override;
+  void DeactivateFilters() override;
+  bool Locate(const std::string& keyFields, const std::vector<TVariant>& keyValues,
+              bool keyValuesIsArray, bool caseInsensitive, bool partialKey) override;
+  // Moves to the first matching record as Locate does.
+  bool IsAnyRecordMatchCondition(const std::string& fieldName, TOrvDataOperator op,
+                                 const TOrvVariant& value) override;
+  bool FindKey(TOrvSearchCondition searchCondition) override;
+  // A batch is taken only outside a transaction; a table in a database file applies or cancels
+  // its page changes at the end (tables in memory apply each write at once).
+  void BeginBatchUpdate() override;
+  void EndBatchUpdate() override;
+  void CancelBatchUpdate() override;
 
   TOrvTableData* GetTableData() const { return FTableData; }
   TOrvDatabaseData* GetDatabaseData() const { return FDatabaseData; }
@@ -155,6 +200,8 @@ private:
   // has no such table, noTableDataCode "Table not found, table name = %s" when none is had.
   TOrvTableData& ExistingTableData(TOrvDatabaseData& databaseData, int32_t notFoundCode,
                                    int32_t noTableDataCode);
+  // Holds a database file's table data as the cursor's table until the close that ends the work.
+  void KeepForClose(TOrvTableData& tableData);
   // The cursor's session; 20367 without one.
   TOrvBaseSession& SessionOf() const;
   // The open table data; 20366 otherwise.
@@ -162,22 +209,38 @@ private:
   void OpenTableData(TOrvTableData& tableData, bool initFieldDefs);
   void RefreshIndexDefs();
   void RefreshConstraintDefs();
+  // The table of a database file, when the session is multi-user; nil otherwise.
+  TOrvDiskTableData* MultiUserDiskTable() const;
+  // Outside the database's lock between attempts: the write lock of a post or a delete, tried
+  // attempts times sleepMS apart.
+  bool WaitForWriteLock(TOrvDiskTableData& table, TOrvLockType lockType, int32_t attempts,
+                        uint32_t sleepMS);
+  // The stored record read again as ReadStoredRecord, under the shared table lock.
+  bool ReadStoredRecordShared(TOrvDiskTableData& table, const TOrvPageItemID& recordID,
+                              void* recordBuffer);
   bool IsTempTable() const;
   // The record read by id, physically, into a buffer of the cursor's; false when it is gone.
   bool ReadStoredRecord(const TOrvPageItemID& recordID, void* recordBuffer);
   // Equal records byte for byte over RecordSize, BLOB cache references aside.
   bool SameRecordBytes(const uint8_t* record1, const uint8_t* record2) const;
   void StoreRecord(bool toInsert);
+  // The stream itself, without locks.
+  TOrvStream* MakeBlobStream(bool toInsert, int32_t fieldNo, TOrvBLOBOpenMode openMode);
   void DeleteStoredRecord();
   // The table field a visible field shows (invalidCode "Invalid field number - FieldNo = %d,
   // FieldCount = %d" beyond the visible fields), once the stream list exists (noListCode "Nil
   // pointer occured").
   int32_t BLOBFieldNo(int32_t visibleFieldNo, int32_t invalidCode, int32_t noListCode) const;
 
+  bool InTransaction() const;
+  // Ends a batch by applying or cancelling the page changes of a database file's table.
+  void EndBatch(bool apply);
+
   TOrvTableData* FTableData = nullptr;        // nil while closed
   TOrvDatabaseData* FDatabaseData = nullptr;  // of the session, read at each table-level step
   std::unique_ptr<TOrvRecordBitmap> FOwnedRecordBitmap;
   std::unique_ptr<TBLOBStreamList> FBLOBStreams;  // nil until the table is open
+  std::unique_ptr<TOrvBaseExpression> FOwnedFilterExpression;  // the filter FFilterExpression shows
 };
 
 // Installs the local cursor as the storage engine's own cursor (idempotent).

@@ -4,7 +4,10 @@
 
 #include "engine/components/OrvLocalBLOBStream.h"
 #include "engine/components/OrvLocalCursor.h"
+#include "engine/file/OrvDiskTableData.h"
+#include "engine/file/OrvLockTypes.h"
 #include "engine/foundations/OrvExcept.h"
+#include "engine/storage/OrvSavedPosition.h"
 #include "engine/storage/OrvTableData.h"
 
 namespace orv {
@@ -12,6 +15,10 @@ namespace orv {
 namespace {
 
 bool IsWriteMode(TOrvBLOBOpenMode mode) { return mode == bomWrite || mode == bomReadWrite; }
+
+// The shared lock of a stream made on a table shared with other programs.
+constexpr int32_t kSharedLockTries = 2250;
+constexpr int32_t kSharedLockDelayMS = 40;
 
 }  // namespace
 
@@ -25,10 +32,41 @@ int32_t TOrvLocalCursor::BLOBFieldNo(int32_t visibleFieldNo, int32_t invalidCode
   return FVisibleFieldDefs.GetDef(visibleFieldNo)->GetFieldNoReference();
 }
 
-TOrvStream* TOrvLocalCursor::InternalCreateBlobStream(bool toInsert, bool, int32_t fieldNo,
-                                                      TOrvBLOBOpenMode openMode, bool) {
+TOrvStream* TOrvLocalCursor::InternalCreateBlobStream(bool toInsert, bool toEdit, int32_t fieldNo,
+                                                      TOrvBLOBOpenMode openMode,
+                                                      bool canDoGetRecordBuffer) {
   TOrvTableData& tableData = Table();
   TOrvTableDataLock lock(tableData);
+  TOrvDiskTableData* disk = MultiUserDiskTable();
+  if (!disk) return MakeBlobStream(toInsert, fieldNo, openMode);
+  // Another program may have changed or deleted the record, and with it the BLOB it names: a
+  // browsed record is read again, and the value is read, under the shared lock.
+  const int32_t sessionID = GetSessionID();
+  if (!disk->LockTable(sessionID, ltS, kSharedLockTries, kSharedLockDelayMS, true)) return nullptr;
+  TOrvStream* stream = nullptr;
+  try {
+    bool readable = true;
+    if (!toInsert && !toEdit && canDoGetRecordBuffer && FBLOBStreams && FBLOBStreams->empty()) {
+      disk->ClearBlobsCacheInRecordBuffer(FCurrentRecordBuffer);
+      TOrvSavedPosition position(*this);
+      readable = disk->GetRecordBuffer(*this, grmCurrent) == grrOK;
+    }
+    if (readable) stream = MakeBlobStream(toInsert, fieldNo, openMode);
+  } catch (...) {
+    try {
+      disk->UnlockTable(sessionID, ltS, true);
+    } catch (...) {
+      // The failure to make the stream is the one to report.
+    }
+    throw;
+  }
+  disk->UnlockTable(sessionID, ltS, false);
+  return stream;
+}
+
+TOrvStream* TOrvLocalCursor::MakeBlobStream(bool toInsert, int32_t fieldNo,
+                                            TOrvBLOBOpenMode openMode) {
+  TOrvTableData& tableData = *FTableData;
   const int32_t physical = BLOBFieldNo(fieldNo, 10110, 10113);
   if (IsWriteMode(openMode)) {
     for (const auto& open : *FBLOBStreams) {
@@ -62,6 +100,10 @@ void TOrvLocalCursor::InternalCloseBLOB(int32_t fieldNo) {
     it = FBLOBStreams->erase(it);
     if (IsWriteMode(stream->GetOpenMode())) {
       tableData.WriteBLOBFieldToRecordBuffer(*this, physical, *stream);
+    }
+    // What a reading stream cached of a database file's value is not kept with the record.
+    if (!stream->GetModified() && dynamic_cast<TOrvDiskTableData*>(&tableData)) {
+      tableData.ClearBLOBFieldInRecordBuffer(FCurrentRecordBuffer, physical);
     }
   }
 }

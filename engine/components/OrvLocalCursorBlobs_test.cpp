@@ -55,32 +55,11 @@ protected:
     FWriter->DeleteTable();
   }
 
-  // Writes the whole value through a new stream and closes the field's BLOB.
-  static void WriteBlob(TMemoryTableCursor& table, int32_t fieldNo, const std::string& data,
-                        bool toInsert) {
-    TOrvStream* stream = table->InternalCreateBlobStream(toInsert, !toInsert, fieldNo, bomWrite,
-                                                        false);
-    ASSERT_NE(stream, nullptr);
-    stream->SetSize(int64_t{0});
-    if (!data.empty()) stream->Write(data.data(), static_cast<int32_t>(data.size()));
-    stream->SetModified(true);  // as the data set's stream marks what it wrote
-    table->InternalCloseBLOB(fieldNo);
-  }
-  // The whole value read through a new stream of the current record.
-  static std::string ReadBlob(TMemoryTableCursor& table, int32_t fieldNo) {
-    TOrvStream* stream = table->InternalCreateBlobStream(false, false, fieldNo, bomRead, true);
-    if (!stream) return "<none>";
-    std::string data(static_cast<size_t>(stream->GetSize()), '\0');
-    stream->Seek(int64_t{0}, TSeekOrigin::soBeginning);
-    if (!data.empty()) stream->Read(data.data(), static_cast<int32_t>(data.size()));
-    table->InternalCloseBLOB(fieldNo);
-    return data;
-  }
   int32_t InsertDocument(int32_t id, const std::string& doc, const std::string& memo) {
     FWriter.NewRecord();
     FWriter.SetInt("ID", id);
-    WriteBlob(FWriter, Doc, doc, true);
-    WriteBlob(FWriter, Memo, memo, true);
+    FWriter.WriteBlob(Doc, doc, true);
+    FWriter.WriteBlob(Memo, memo, true);
     return FWriter.Insert();
   }
 
@@ -96,38 +75,38 @@ TEST_F(LocalCursorBlobs, WriteReadReplaceCancelAndDeleteWithTwoCursors) {
   ASSERT_EQ(InsertDocument(2, "small", ""), 0);
 
   ASSERT_TRUE(FReader.Find("ID", 1));
-  EXPECT_TRUE(ReadBlob(FReader, Doc) == big);
-  EXPECT_EQ(ReadBlob(FReader, Memo), "first memo");
+  EXPECT_TRUE(FReader.ReadBlob(Doc) == big);
+  EXPECT_EQ(FReader.ReadBlob(Memo), "first memo");
   ASSERT_TRUE(FReader.Find("ID", 2));
-  EXPECT_EQ(ReadBlob(FReader, Doc), "small");
+  EXPECT_EQ(FReader.ReadBlob(Doc), "small");
 
   // Replacing on one cursor: the other reads the new value once it is posted.
   ASSERT_TRUE(FWriter.Find("ID", 1));
   ASSERT_EQ(FWriter.Edit(), 0);
-  WriteBlob(FWriter, Doc, "replaced", false);
+  FWriter.WriteBlob(Doc, "replaced", false);
   ASSERT_TRUE(FReader.Find("ID", 1));
-  EXPECT_TRUE(ReadBlob(FReader, Doc) == big);
+  EXPECT_TRUE(FReader.ReadBlob(Doc) == big);
   ASSERT_EQ(FWriter.Post(), 0);
   ASSERT_TRUE(FReader.Find("ID", 1));
-  EXPECT_EQ(ReadBlob(FReader, Doc), "replaced");
-  EXPECT_EQ(ReadBlob(FReader, Memo), "first memo");
+  EXPECT_EQ(FReader.ReadBlob(Doc), "replaced");
+  EXPECT_EQ(FReader.ReadBlob(Memo), "first memo");
 
   // A cancelled edit and a cancelled insert store nothing and keep nothing.
   ASSERT_TRUE(FWriter.Find("ID", 1));
   ASSERT_EQ(FWriter.Edit(), 0);
-  WriteBlob(FWriter, Doc, "never stored", false);
+  FWriter.WriteBlob(Doc, "never stored", false);
   FWriter.Cancel(false);
   FWriter.NewRecord();
   FWriter.SetInt("ID", 3);
-  WriteBlob(FWriter, Doc, "never inserted", true);
+  FWriter.WriteBlob(Doc, "never inserted", true);
   FWriter.Cancel(true);
   ASSERT_TRUE(FReader.Find("ID", 1));
-  EXPECT_EQ(ReadBlob(FReader, Doc), "replaced");
+  EXPECT_EQ(FReader.ReadBlob(Doc), "replaced");
   EXPECT_EQ(FReader.Column("ID"), (std::vector<int32_t>{1, 2}));
 
   // Deleting a record whose BLOB the other cursor has read.
   ASSERT_TRUE(FWriter.Find("ID", 1));
-  EXPECT_EQ(ReadBlob(FWriter, Doc), "replaced");
+  EXPECT_EQ(FWriter.ReadBlob(Doc), "replaced");
   EXPECT_EQ(FWriter.Delete(), 0);
   EXPECT_EQ(FReader.Column("ID"), (std::vector<int32_t>{2}));
 }
@@ -187,8 +166,8 @@ TEST_F(LocalCursorBlobs, PostClosesTheStreamsStillOpenForWriting) {
   bare->SetModified(true);
   ASSERT_EQ(FWriter.Insert(), 0);
   ASSERT_TRUE(FReader.Find("ID", 1));
-  EXPECT_EQ(ReadBlob(FReader, Doc), "kept");
-  EXPECT_EQ(ReadBlob(FReader, Memo), "");
+  EXPECT_EQ(FReader.ReadBlob(Doc), "kept");
+  EXPECT_EQ(FReader.ReadBlob(Memo), "");
 }
 
 // A CLOB column read by an expression bound to the cursor comes through the table's BLOB

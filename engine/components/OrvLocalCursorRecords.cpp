@@ -1,9 +1,12 @@
 // The local cursor's work on records: new records, field copies, record order, and the edit,
-// post, cancel and delete operations with their re-reading of the stored record.
+// post, cancel and delete operations with their locks and their re-reading of the stored record.
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "engine/components/OrvLocalCursor.h"
+#include "engine/file/OrvDiskTableData.h"
+#include "engine/file/OrvLockTypes.h"
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvMemory.h"
@@ -16,6 +19,7 @@
 #include "engine/storage/OrvIndexManager.h"
 #include "engine/storage/OrvTableData.h"
 #include "platform/os/Exception.h"
+#include "platform/os/SystemServices.h"
 
 namespace orv {
 
@@ -23,6 +27,18 @@ namespace {
 
 constexpr uint8_t BookmarkInserted = 3;
 constexpr const char* TempDatabaseName = "TEMP";
+
+// The waits of the record operations on a table shared with other programs.
+constexpr int32_t kEditTableLockTries = 900;  // in the lock manager
+constexpr int32_t kEditTableLockDelayMS = 100;
+constexpr int32_t kRecordLockTries = 15;
+constexpr int32_t kRecordLockDelayMS = 100;
+constexpr int32_t kPostLockAttempts = 2250;  // here, outside the database's lock
+constexpr uint32_t kPostLockSleepMS = 40;
+constexpr int32_t kDeleteLockAttempts = 900;
+constexpr uint32_t kDeleteLockSleepMS = 100;
+constexpr int32_t kSharedLockTries = 2250;
+constexpr int32_t kSharedLockDelayMS = 40;
 
 // A record buffer of the cursor's, given back through the cursor (which lets the table drop
 // what it cached for it) when the scope ends.
@@ -200,10 +216,90 @@ int32_t TOrvLocalCursor::CompareRecordsOrder(const TOrvPageItemID& recordID1,
 
 void TOrvLocalCursor::InternalInsert() {}
 
+TOrvDiskTableData* TOrvLocalCursor::MultiUserDiskTable() const {
+  if (!FSession || !FSession->GetMultiUser()) return nullptr;
+  return dynamic_cast<TOrvDiskTableData*>(FTableData);
+}
+
+bool TOrvLocalCursor::WaitForWriteLock(TOrvDiskTableData& table, TOrvLockType lockType,
+                                       int32_t attempts, uint32_t sleepMS) {
+  for (int32_t attempt = 0; attempt < attempts; ++attempt) {
+    if (table.LockTable(GetSessionID(), lockType, 1, 0, true)) return true;
+    // Other cursors of this program may hold what is waited for: they get the database while
+    // this one sleeps.
+    table.Unlock();
+    Sleep(sleepMS);
+    table.Lock();
+  }
+  return false;
+}
+
+bool TOrvLocalCursor::ReadStoredRecordShared(TOrvDiskTableData& table,
+                                             const TOrvPageItemID& recordID, void* recordBuffer) {
+  // A writer of another program holds ltRW beside an edit's ltSIRW: the record is read between
+  // writes.
+  const int32_t sessionID = GetSessionID();
+  if (!table.LockTable(sessionID, ltS, kSharedLockTries, kSharedLockDelayMS, true)) return false;
+  bool read = false;
+  try {
+    read = ReadStoredRecord(recordID, recordBuffer);
+  } catch (...) {
+    table.UnlockTable(sessionID, ltS, false);
+    throw;
+  }
+  table.UnlockTable(sessionID, ltS, false);
+  return read;
+}
+
 void TOrvLocalCursor::InternalEdit() {
   TOrvTableData& tableData = Table();
   TOrvTableDataLock lock(tableData);
-  FErrorCode = IsTempTable() ? -9 : 0;
+  FErrorCode = 0;
+  FErrorMessage.clear();
+  if (IsTempTable()) {
+    FErrorCode = -9;
+    return;
+  }
+  TOrvDiskTableData* disk = MultiUserDiskTable();
+  if (!disk) return;
+  const int32_t sessionID = GetSessionID();
+  const TOrvLockType lockType = SessionOf().GetInTransaction() ? ltXIRW : ltSIRW;
+  // The record edited is the one in the current buffer.
+  CurrentRecordID = TOrvPageItemID::Load(FCurrentRecordBuffer + FBookmarkOffset);
+  const TOrvPageItemID recordID = CurrentRecordID;
+  if (!disk->LockTable(sessionID, lockType, kEditTableLockTries, kEditTableLockDelayMS, true)) {
+    FErrorCode = -13;
+    return;
+  }
+  try {
+    if (!disk->LockRecord(sessionID, recordID, kRecordLockTries, kRecordLockDelayMS)) {
+      disk->UnlockTable(sessionID, lockType, false);
+      FErrorCode = -12;
+      return;
+    }
+    // Under both locks the record is compared with the stored one; the current buffer stays as
+    // the caller has it.
+    TScratchRecord stored(*this);
+    if (!ReadStoredRecordShared(*disk, recordID, stored.Get())) {
+      FErrorCode = -6;
+    } else if (!tableData.GetFieldManager()->CompareRecordBuffers(stored.Get(),
+                                                                   FCurrentRecordBuffer)) {
+      FErrorCode = -4;
+    }
+  } catch (...) {
+    try {
+      disk->UnlockRecord(sessionID, recordID);
+      disk->UnlockTable(sessionID, lockType, true);
+    } catch (...) {
+      // The failure of the edit is the one to report.
+    }
+    throw;
+  }
+  if (FErrorCode != 0) {
+    // An edit that cannot go on holds nothing.
+    disk->UnlockRecord(sessionID, recordID);
+    disk->UnlockTable(sessionID, lockType, false);
+  }
 }
 
 void TOrvLocalCursor::InternalPost(bool toInsert) {
@@ -211,15 +307,52 @@ void TOrvLocalCursor::InternalPost(bool toInsert) {
   TOrvTableDataLock lock(tableData);
   FErrorCode = 0;
   FErrorMessage.clear();
-  StoreRecord(toInsert);
+  TOrvDiskTableData* disk = MultiUserDiskTable();
+  if (!disk) {
+    StoreRecord(toInsert);
+    return;
+  }
+  const int32_t sessionID = GetSessionID();
+  const bool inTransaction = SessionOf().GetInTransaction();
+  const TOrvLockType lockType = inTransaction ? ltXIRW : ltRW;
+  if (!WaitForWriteLock(*disk, lockType, kPostLockAttempts, kPostLockSleepMS)) {
+    FErrorCode = -13;
+    return;
+  }
+  const TOrvPageItemID recordID = TOrvPageItemID::Load(FCurrentRecordBuffer + FBookmarkOffset);
+  // The edit's locks stay after -8 or an error, so the record can be corrected and posted again;
+  // the write lock goes with the write outside a transaction.
+  const auto releaseLocks = [&](bool editDone) {
+    if (!toInsert && editDone) {
+      disk->UnlockRecord(sessionID, recordID);
+      // A post without an edit before it (a statement's update) holds no ltSIRW to give back.
+      disk->UnlockTable(sessionID, ltSIRW, true);
+    }
+    if (!inTransaction) disk->UnlockTable(sessionID, lockType, false);
+  };
+  try {
+    StoreRecord(toInsert);
+  } catch (...) {
+    try {
+      releaseLocks(false);
+    } catch (...) {
+      // The failure of the post is the one to report.
+    }
+    throw;
+  }
+  releaseLocks(FErrorCode != -8);
 }
 
 void TOrvLocalCursor::StoreRecord(bool toInsert) {
   TOrvTableData& tableData = *FTableData;
   std::vector<uint8_t> asGiven(FCurrentRecordBuffer, FCurrentRecordBuffer + FRecordBufferSize);
   const auto putBack = [&] { std::memcpy(FCurrentRecordBuffer, asGiven.data(), asGiven.size()); };
-  TAutoincState autoincs(*tableData.GetFieldManager(), FSession);
+  std::optional<TAutoincState> autoincs;
   try {
+    // A database file's counters are those of the last commit of any program.
+    auto* disk = dynamic_cast<TOrvDiskTableData*>(&tableData);
+    if (toInsert && disk) disk->LoadMostUpdated(GetSessionID());
+    autoincs.emplace(*tableData.GetFieldManager(), FSession);
     if (toInsert) {
       tableData.GetFieldManager()->ApplyAutoincsToRecordBuffer(SessionOf(), FCurrentRecordBuffer);
     }
@@ -229,7 +362,7 @@ void TOrvLocalCursor::StoreRecord(bool toInsert) {
                                                          CurrentRecordID, true, true);
     }
   } catch (const Exception& e) {
-    autoincs.Restore();
+    if (autoincs) autoincs->Restore();
     putBack();
     FErrorCode = -8;
     FErrorMessage = e.Message;
@@ -239,7 +372,7 @@ void TOrvLocalCursor::StoreRecord(bool toInsert) {
 
   if (toInsert) {
     if (!tableData.InsertRecord(*this)) {
-      autoincs.Restore();
+      autoincs->Restore();
       putBack();
       FErrorCode = -1;
       return;
@@ -262,14 +395,21 @@ void TOrvLocalCursor::StoreRecord(bool toInsert) {
   if (FErrorCode != 0) putBack();
 }
 
-void TOrvLocalCursor::InternalCancel(bool) {
+void TOrvLocalCursor::InternalCancel(bool toInsert) {
   TOrvTableData& tableData = Table();
   TOrvTableDataLock lock(tableData);
   FErrorCode = 0;
+  FErrorMessage.clear();
   ClearBLOBStreams(true);
   // The BLOB values written since the insert or edit began are let go (an edit's stored ones
   // stay with the stored record); the data set reads the record again after a cancel.
+  auto* disk = dynamic_cast<TOrvDiskTableData*>(&tableData);
+  if (disk) disk->ClearModifiedBLOBFieldsInRecordBuffer(FCurrentRecordBuffer);
   tableData.ClearBLOBFieldsInRecordBuffer(FCurrentRecordBuffer);
+  if (toInsert || !(disk = MultiUserDiskTable())) return;
+  const int32_t sessionID = GetSessionID();
+  disk->UnlockRecord(sessionID, TOrvPageItemID::Load(FCurrentRecordBuffer + FBookmarkOffset));
+  if (!SessionOf().GetInTransaction()) disk->UnlockTable(sessionID, ltSIRW, true);
 }
 
 bool TOrvLocalCursor::SameRecordBytes(const uint8_t* record1, const uint8_t* record2) const {
@@ -288,7 +428,43 @@ void TOrvLocalCursor::InternalDelete() {
   TOrvTableData& tableData = Table();
   TOrvTableDataLock lock(tableData);
   FErrorCode = 0;
-  DeleteStoredRecord();
+  FErrorMessage.clear();
+  TOrvDiskTableData* disk = MultiUserDiskTable();
+  if (!disk) {
+    DeleteStoredRecord();
+    return;
+  }
+  const int32_t sessionID = GetSessionID();
+  const bool inTransaction = SessionOf().GetInTransaction();
+  const TOrvLockType lockType = inTransaction ? ltXIRW : ltRW;
+  if (!WaitForWriteLock(*disk, lockType, kDeleteLockAttempts, kDeleteLockSleepMS)) {
+    FErrorCode = -13;
+    return;
+  }
+  // The record deleted is the one in the current buffer; the cursor moves on once it is gone.
+  const TOrvPageItemID recordID = TOrvPageItemID::Load(FCurrentRecordBuffer + FBookmarkOffset);
+  bool recordLocked = false;
+  // A delete that could not lock its record takes nothing with it, also in a transaction.
+  const auto releaseLocks = [&] {
+    if (recordLocked) disk->UnlockRecord(sessionID, recordID);
+    if (!inTransaction || !recordLocked) disk->UnlockTable(sessionID, lockType, false);
+  };
+  try {
+    recordLocked = disk->LockRecord(sessionID, recordID, kRecordLockTries, kRecordLockDelayMS);
+    if (recordLocked) {
+      DeleteStoredRecord();
+    } else {
+      FErrorCode = -12;
+    }
+  } catch (...) {
+    try {
+      releaseLocks();
+    } catch (...) {
+      // The failure of the delete is the one to report.
+    }
+    throw;
+  }
+  releaseLocks();
 }
 
 void TOrvLocalCursor::DeleteStoredRecord() {
@@ -314,7 +490,8 @@ bool TOrvLocalCursor::IsRecordLocked() {
   TOrvTableData& tableData = Table();
   TOrvTableDataLock lock(tableData);
   CurrentRecordID = TOrvPageItemID::Load(FCurrentRecordBuffer + FBookmarkOffset);
-  return false;
+  auto* disk = dynamic_cast<TOrvDiskTableData*>(&tableData);
+  return disk && disk->IsRecordLocked(GetSessionID(), CurrentRecordID);
 }
 
 }  // namespace orv

@@ -536,3 +536,47 @@ TEST_F(LocalCursor, CopyFieldValueBetweenCursors) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+// A TEMP table through the local cursor: records are appended and read back, and the cursor
+// refuses to edit (-9) or delete (-10) them.
+TEST(LocalCursorOnTemp, AppendsAndReadsButRefusesEditsAndDeletes) {
+  testing::TScopedEngineDatabases databases;
+  TOrvLocalSession session;
+  session.SetDatabaseName("TEMP");
+  session.SetConnected(true);
+  {
+    TMemoryTableCursor table(session, "RESULT");
+    TOrvFieldDefs fields;
+    TOrvFieldDef* id = fields.AddCreated();
+    id->SetName("ID");
+    id->SetFieldDefDataType(aftInteger, 0);
+    TOrvFieldDef* name = fields.AddCreated();
+    name->SetName("NAME");
+    name->SetFieldDefDataType(aftString, 20);
+    TOrvIndexDefs indexes;
+    TOrvConstraintDefs constraints;
+    table->CreateTable(fields, indexes, constraints);
+    table.Open();
+    for (int32_t key : {3, 1, 2}) {
+      table.NewRecord();
+      table.SetInt("ID", key);
+      table.SetText("NAME", "N" + std::to_string(key));
+      ASSERT_EQ(table.Insert(), 0);
+    }
+    EXPECT_EQ(table.Column("ID"), (std::vector<int32_t>{3, 1, 2}));
+    EXPECT_EQ(table->GetRecordCount(), 3);
+
+    ASSERT_TRUE(table.Find("ID", 1));
+    EXPECT_EQ(table.Edit(), -9);
+    EXPECT_EQ(table.Delete(), -10);
+    EXPECT_EQ(table.Column("ID"), (std::vector<int32_t>{3, 1, 2}));
+    table.Close();
+  }
+  session.SetConnected(false);
+}
+
+}  // namespace
+}  // namespace orv

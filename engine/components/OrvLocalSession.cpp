@@ -167,4 +167,28 @@ void TOrvLocalSession::FlushBuffers() {
   if (FDatabaseData) FDatabaseData->FlushBuffers();
 }
 
+TOrvDiskDatabaseData* TOrvLocalSession::BoundDiskDatabaseData() const {
+  return dynamic_cast<TOrvDiskDatabaseData*>(FDatabaseData);
+}
+
+bool TOrvLocalSession::GetSuppressDBHeaderErrors() {
+  TOrvDiskDatabaseData* diskDatabaseData = BoundDiskDatabaseData();
+  return diskDatabaseData && diskDatabaseData->GetSuppressDBHeaderErrors();
+}
+
+void TOrvLocalSession::SetSuppressDBHeaderErrors(bool value) {
+  if (TOrvDiskDatabaseData* diskDatabaseData = BoundDiskDatabaseData())
+    diskDatabaseData->SetSuppressDBHeaderErrors(value);
+}
+
+void TOrvLocalSession::TruncateDatabase() {
+  if (TOrvDiskDatabaseData* diskDatabaseData = BoundDiskDatabaseData())
+    diskDatabaseData->TruncateDatabase();
+}
+
+int32_t TOrvLocalSession::GetDBFileConnectionsCount() {
+  TOrvDiskDatabaseData* diskDatabaseData = BoundDiskDatabaseData();
+  return diskDatabaseData ? diskDatabaseData->GetDBFileConnectionsCount() : 0;
+}
+
 }  // namespace orv

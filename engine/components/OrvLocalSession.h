@@ -40,9 +40,9 @@ public:
   // a database file that no session uses any more is freed.
   bool GetConnected() override { return FDatabaseData != nullptr; }
   void SetConnected(bool value) override;
-  // Only database files carry the flag; false for the built-in databases.
-  bool GetSuppressDBHeaderErrors() override { return false; }
-  void SetSuppressDBHeaderErrors(bool) override {}
+  // Only a connected database file carries the flag; false and nothing for the others.
+  bool GetSuppressDBHeaderErrors() override;
+  void SetSuppressDBHeaderErrors(bool value) override;
   // Creates the database file. 20092 "Cannot create database. Database is already open" when an
   // object of the process already serves the name (an open file, MEMORY or TEMP).
   void CreateDatabase() override;
@@ -60,6 +60,11 @@ public:
   void Commit(bool doFlushBuffers) override;
   void Rollback() override;
   void FlushBuffers() override;
+
+  // A connected database file is cut after its last used page; nothing for the others.
+  void TruncateDatabase();
+  // The sessions of all programs connected to the bound database file; 0 for the others.
+  int32_t GetDBFileConnectionsCount();
 
   TOrvDatabaseData* GetDatabaseData() const { return FDatabaseData; }
   TOrvPassword& GetPassword() { return FPassword; }
@@ -84,6 +89,8 @@ private:
   // The bound object, or the one connecting would bind.
   TOrvDatabaseData& BoundDatabaseData();
   TOrvDatabaseData& TransactionDatabaseData();
+  // The bound object when it serves a database file, else nil.
+  TOrvDiskDatabaseData* BoundDiskDatabaseData() const;
 
   TOrvDatabaseData* FDatabaseData = nullptr;  // not owned
   TOrvPassword FPassword;

@@ -170,3 +170,45 @@ TEST_F(LocalSessionDisk, RowsPostedThroughALocalCursorAreInTheFile) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+// What only a database file has: the header-error flag, truncation and the count of connected
+// sessions of all programs; the built-in databases answer false and 0 and do nothing.
+TEST_F(LocalSessionDisk, FileOnlyOperationsReachTheFileAndNothingElse) {
+  TOrvLocalSession creator;
+  Prepare(creator, FFileName);
+  creator.CreateDatabase();
+
+  TOrvLocalSession first, second;
+  Prepare(first, FFileName, "", true);
+  first.SetSessionName("One");
+  Prepare(second, FFileName, "", true);
+  second.SetSessionName("Two");
+  first.SetConnected(true);
+  second.SetConnected(true);
+  ASSERT_NE(first.GetDatabaseData(), second.GetDatabaseData());
+  EXPECT_EQ(first.GetDBFileConnectionsCount(), 2);
+  EXPECT_FALSE(first.GetSuppressDBHeaderErrors());
+  first.SetSuppressDBHeaderErrors(true);
+  EXPECT_TRUE(first.GetSuppressDBHeaderErrors());
+  EXPECT_FALSE(second.GetSuppressDBHeaderErrors());
+  second.SetConnected(false);
+  EXPECT_EQ(first.GetDBFileConnectionsCount(), 1);
+  first.TruncateDatabase();
+  EXPECT_EQ((std::filesystem::file_size(FFileName) - 380) % 4096, 0u);
+  first.SetConnected(false);
+
+  TOrvLocalSession memory;
+  memory.SetDatabaseName("MEMORY");
+  memory.SetConnected(true);
+  memory.SetSuppressDBHeaderErrors(true);
+  EXPECT_FALSE(memory.GetSuppressDBHeaderErrors());
+  EXPECT_EQ(memory.GetDBFileConnectionsCount(), 0);
+  memory.TruncateDatabase();
+  memory.SetConnected(false);
+}
+
+}  // namespace
+}  // namespace orv

@@ -62,8 +62,21 @@ TEST_F(LocalSession, BuiltInDatabasesComeFirstInTheListAndStartOnce) {
   InitializeEngineDatabases();
   InitializeEngineDatabases();
   TOrvDatabaseDataListLock listLock;
-  ASSERT_EQ(DatabaseDataList().GetItems().size(), 1u);
+  ASSERT_EQ(DatabaseDataList().GetItems().size(), 2u);
   EXPECT_EQ(DatabaseDataList().GetItems()[0]->GetDatabaseName(), "MEMORY");
+  EXPECT_EQ(DatabaseDataList().GetItems()[1]->GetDatabaseName(), "TEMP");
+}
+
+TEST_F(LocalSession, TempIsBoundByItsExactName) {
+  TOrvLocalSession temp;
+  Name(temp, "TEMP", "/no/such/folder/x.orv");
+  temp.SetConnected(true);
+  TOrvDatabaseData* bound = temp.GetDatabaseData();
+  ASSERT_NE(bound, nullptr);
+  EXPECT_EQ(bound->GetDatabaseName(), "TEMP");
+  EXPECT_NE(bound, &Memory());
+  temp.SetConnected(false);
+  EXPECT_TRUE(InList(bound));
 }
 
 TEST_F(LocalSession, MemoryIsBoundByItsExactNameWhateverTheFileName) {

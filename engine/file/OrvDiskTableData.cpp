@@ -25,7 +25,6 @@
 #include "engine/storage/OrvCursor.h"
 #include "engine/storage/OrvIndexManager.h"
 #include "engine/storage/OrvMemoryPageManager.h"
-#include "engine/storage/OrvRecordBitmap.h"
 #include "engine/storage/OrvSavedPosition.h"
 #include "platform/os/Collation.h"
 
@@ -600,6 +599,22 @@ TOrvGetRecordResult TOrvDiskTableData::GetRecordBuffer(TOrvCursor& cursor,
   return result;
 }
 
+bool TOrvDiskTableData::Locate(TOrvCursor& cursor, TOrvBaseExpression* searchExpression) {
+  TOrvTableDataLock lock(*this);
+  TReadLock read(*this, cursor, true, 20214);
+  const bool found = TOrvTableData::Locate(cursor, searchExpression);
+  read.Release();
+  return found;
+}
+
+bool TOrvDiskTableData::FindKey(TOrvCursor& cursor, TOrvSearchCondition searchCondition) {
+  TOrvTableDataLock lock(*this);
+  TReadLock read(*this, cursor, true, 20215);
+  const bool found = TOrvTableData::FindKey(cursor, searchCondition);
+  read.Release();
+  return found;
+}
+
 void TOrvDiskTableData::SetRecNo(TOrvCursor& cursor, int64_t recNo) {
   TOrvTableDataLock lock(*this);
   TReadLock read(*this, cursor, true, 20216);
@@ -676,15 +691,6 @@ void TOrvDiskTableData::UndoFailedWrite(TOrvCursor& cursor) {
   }
 }
 
-void TOrvDiskTableData::KeepRecordBitmap(TOrvCursor& cursor) {
-  TOrvRecordBitmap* bitmap = cursor.GetRecordBitmap();
-  if (!bitmap || !bitmap->GetActive()) return;
-  if (cursor.IsViewRestricted())
-    cursor.DisableRecordBitmap();  // rebuilt against the view at its next use
-  else
-    bitmap->ShowRecord(cursor.CurrentRecordID);
-}
-
 template <class Write>
 bool TOrvDiskTableData::WriteOrUndo(TOrvCursor& cursor, Write write) {
   bool result = false;
@@ -714,7 +720,7 @@ bool TOrvDiskTableData::InsertRecord(TOrvCursor& cursor) {
     if (MultiUser()) SynchronizeTemporaryIndexes(cursor);
     FBlobManager->WriteBlobs(sessionID, buffer);
     if (!FRecordManager->AddRecord(sessionID, buffer, cursor.CurrentRecordID)) return false;
-    KeepRecordBitmap(cursor);
+    KeepRecordBitmapAfterWrite(cursor);
     FIndexManager->InsertRecord(cursor);
     cursor.FirstPosition = false;
     cursor.LastPosition = false;
@@ -737,7 +743,7 @@ bool TOrvDiskTableData::UpdateRecord(TOrvCursor& cursor) {
     const bool stored = FRecordManager->UpdateRecord(sessionID, buffer, cursor.CurrentRecordID);
     FIndexManager->UpdateRecord(cursor, false);
     if (!stored) return false;
-    KeepRecordBitmap(cursor);
+    KeepRecordBitmapAfterWrite(cursor);
     FinishWrite(cursor);
     return true;
   });
@@ -785,13 +791,7 @@ bool TOrvDiskTableData::DeleteRecord(TOrvCursor& cursor) {
     TOrvPageItemID recordID = cursor.CurrentRecordID;
     if (!FRecordManager->DeleteRecord(sessionID, recordID)) return false;
     FinishWrite(cursor);
-    TOrvRecordBitmap* bitmap = cursor.GetRecordBitmap();
-    if (bitmap && bitmap->GetActive()) {
-      bitmap->HideRecord(cursor.CurrentRecordID);
-      // The bitmap stays current when nothing else changed the table since it was made.
-      if (bitmap->GetTableState() == stateBefore && !cursor.IsDistinctApplied())
-        bitmap->SetTableState(FRecordManager->GetTableState());
-    }
+    KeepRecordBitmapAfterDelete(cursor, cursor.CurrentRecordID, stateBefore);
     if (hasNeighbour) cursor.CurrentRecordID = neighbour;
     cursor.FirstPosition = !hasNeighbour;
     cursor.LastPosition = false;

@@ -83,6 +83,9 @@ public:
   // --- Reading (multi-user: under ltS, after the shared state is reloaded) ---
   // grrError when the ltS lock is refused.
   TOrvGetRecordResult GetRecordBuffer(TOrvCursor& cursor, TOrvGetRecordMode mode) override;
+  // 20214 / 20215 "Table is locked".
+  bool Locate(TOrvCursor& cursor, TOrvBaseExpression* searchExpression) override;
+  bool FindKey(TOrvCursor& cursor, TOrvSearchCondition searchCondition) override;
   // 20216 / 20217 "Table is locked".
   void SetRecNo(TOrvCursor& cursor, int64_t recNo) override;
   int64_t GetRecNo(TOrvCursor& cursor) override;
@@ -189,8 +192,6 @@ private:
   // or the cursor in a batch update.
   void FinishWrite(TOrvCursor& cursor);
   void SynchronizeTemporaryIndexes(TOrvCursor& cursor);
-  // Shows or hides a written record in the cursor's active record bitmap.
-  void KeepRecordBitmap(TOrvCursor& cursor);
 
   int32_t FTableID = 0;  // owner id of the table's record pages
   std::unique_ptr<TOrvTableLocksFile> FTableLocksFile;

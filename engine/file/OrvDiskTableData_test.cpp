@@ -18,6 +18,7 @@
 #include "engine/file/OrvDiskRecordManager.h"
 #include "engine/file/OrvFreeSpaceManager.h"
 #include "engine/foundations/OrvStreams.h"
+#include "engine/sql/OrvExpressions.h"
 #include "engine/storage/OrvIndexManager.h"
 #include "testing/ChildProcess.h"
 #include "testing/DiskTableCursor.h"
@@ -459,6 +460,13 @@ TEST_F(TwoProgramsTest, ReadsWaitForAWriterAndThenGiveUp) {
       {"physical record number", [&] { Cursor(0).DiskTable().InternalGetRecNo(Cursor(0)); }, 20220},
       {"set physical record number",
        [&] { Cursor(0).DiskTable().InternalSetRecNo(Cursor(0), 1); }, 20219},
+      {"locate",
+       [&] {
+         TOrvExpression search;
+         Cursor(0).DiskTable().Locate(Cursor(0), &search);
+       },
+       20214},
+      {"find key", [&] { Cursor(0).DiskTable().FindKey(Cursor(0), scEqual); }, 20215},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -27,6 +27,16 @@ public:
   TOrvKeyPath Path;
 };
 
+// The state of one FindRecord walk: the direction it started in, whether it has started, where it
+// stops (none without a start condition) and the entry last found.
+class TOrvBTreeSearchInfo : public TOrvIndexSearchInfo {
+public:
+  bool Direction = true;
+  bool Started = false;
+  std::unique_ptr<TOrvKeyPath> EndPosition;
+  TOrvBTreeIndexPosition CurrentPosition;
+};
+
 class TOrvBTreeRecordIndex : public TOrvIndex {
 public:
   explicit TOrvBTreeRecordIndex(TOrvBaseIndexManager* indexManager);
@@ -92,6 +102,37 @@ public:
   // the tree's pages, root first (none without a root).
   std::vector<int32_t> CheckIntegrity(int32_t sessionID);
 
+  // --- Scans (OrvBTreeRecordIndexScan.cpp) ---
+  // Walking in index order, hides every record the bitmap shows (by index position) whose first
+  // distinctFieldCount key parts equal those of the last record kept visible: of each run of equal
+  // keys the first in index order stays.
+  void ApplyDistinctToRecordBitmap(int32_t sessionID, TOrvRecordBitmap& bitmap,
+                                   int32_t distinctFieldCount) override;
+  std::unique_ptr<TOrvIndexSearchInfo> CreateSearchInfo() override;
+  // The next record of an index scan in the goForward direction. The first call sets the start
+  // (the first entry satisfying the start condition in the scan direction; without restart, the
+  // entry after the current record given by recordID and recordBuffer when that lies further on)
+  // and the end (the last entry satisfying the end condition, or the start condition when there is
+  // none). False when the start or the current record is not found or the walk passes the end.
+  // 20078 "Index error: invalid params" for restart on a started walk.
+  bool FindRecord(int32_t sessionID, bool restart, bool goForward,
+                  TOrvScanSearchCondition& startScanCondition,
+                  TOrvScanSearchCondition* endScanCondition, void* recordBuffer,
+                  TOrvPageItemID& recordID, TOrvIndexSearchInfo& searchInfo) override;
+  // The bytes of one leaf entry: short key and record id.
+  int32_t GetLeafEntrySize() const {
+    return FKeyRef->GetShortKeySize() + FKeyRef->GetReferenceSize();
+  }
+  int32_t CompareConditions(TOrvSearchCondition condition1,
+                            TOrvSearchCondition condition2) override;
+  // The entries between the first satisfying the lower bound and the last satisfying the upper
+  // bound (by CompareConditions), both counted, as a share of tableRecordCount from the positions'
+  // place in the tree; 0 when either bound finds nothing, never above tableRecordCount (20125
+  // without a root).
+  int64_t GetApproxRangeRecordCount(int32_t sessionID, int64_t tableRecordCount,
+                                    TOrvScanSearchCondition& rangeCondition1,
+                                    TOrvScanSearchCondition& rangeCondition2) override;
+
   // Adds the entry of a record (the fill of CreateIndex and InsertRecord).
   void InsertEntry(int32_t sessionID, const uint8_t* recordBuffer, const TOrvPageItemID& recordID);
 
@@ -112,6 +153,14 @@ private:
   template <typename Visit>
   void WalkLeaves(int32_t sessionID, int32_t pageNo, bool rightwards, Visit visit) const;
   void FillFromTable(TOrvCursor& cursor);
+  // The first (first) or last entry whose key satisfies the condition's comparison over its key
+  // fields; partial as given. The key layout's compare state is put back afterwards.
+  bool FindByScanCondition(int32_t sessionID, const TOrvScanSearchCondition& condition,
+                           bool partialCompare, bool first, TOrvKeyPath& position);
+  bool FindStartPosition(int32_t sessionID, bool restart, bool goForward,
+                         const TOrvScanSearchCondition& startScanCondition, void* recordBuffer,
+                         const TOrvPageItemID& recordID, TOrvBTreeSearchInfo& info,
+                         bool& atStart);
 
   std::unique_ptr<TOrvRecordKeyRef> FKeyRef;
 };

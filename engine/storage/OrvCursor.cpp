@@ -64,6 +64,8 @@ void TOrvCursor::OpenTable(TOrvTableData&) { throw EAbstractError(); }
 void TOrvCursor::CloseTable() { throw EAbstractError(); }
 void TOrvCursor::LockTableData() { throw EAbstractError(); }
 void TOrvCursor::UnlockTableData() { throw EAbstractError(); }
+bool TOrvCursor::LockTable(TOrvLockType, int32_t, int32_t, bool) { throw EAbstractError(); }
+bool TOrvCursor::UnlockTable(TOrvLockType, bool) { throw EAbstractError(); }
 void TOrvCursor::AddIndex(TOrvIndexDef&) { throw EAbstractError(); }
 void TOrvCursor::DeleteIndex(const std::string&) { throw EAbstractError(); }
 void TOrvCursor::DeleteAllIndexes() { throw EAbstractError(); }
@@ -97,6 +99,22 @@ void TOrvCursor::InternalCloseBLOB(int32_t) { throw EAbstractError(); }
 void TOrvCursor::ClearBLOBStreams(bool) { throw EAbstractError(); }
 int64_t TOrvCursor::LastAutoincValue(int32_t) { throw EAbstractError(); }
 bool TOrvCursor::CheckConstraints(bool) { throw EAbstractError(); }
+void TOrvCursor::ApplyDistinct(const TNames&, const TNames&, const TNames&) {
+  throw EAbstractError();
+}
+void TOrvCursor::ActivateFilters(const std::string&, bool, bool) { throw EAbstractError(); }
+void TOrvCursor::DeactivateFilters() { throw EAbstractError(); }
+bool TOrvCursor::Locate(const std::string&, const std::vector<TVariant>&, bool, bool, bool) {
+  throw EAbstractError();
+}
+bool TOrvCursor::IsAnyRecordMatchCondition(const std::string&, TOrvDataOperator,
+                                           const TOrvVariant&) {
+  throw EAbstractError();
+}
+bool TOrvCursor::FindKey(TOrvSearchCondition) { throw EAbstractError(); }
+void TOrvCursor::BeginBatchUpdate() { throw EAbstractError(); }
+void TOrvCursor::EndBatchUpdate() { throw EAbstractError(); }
+void TOrvCursor::CancelBatchUpdate() { throw EAbstractError(); }
 
 void TOrvCursor::FreeRecordBuffer(uint8_t*& buffer) {
   uint8_t* block = buffer;

@@ -24,6 +24,7 @@
 #include "engine/storage/OrvPageItemID.h"
 #include "engine/storage/OrvRecordManager.h"
 #include "engine/storage/OrvScanConditions.h"
+#include "platform/os/Variant.h"
 
 namespace orv {
 
@@ -34,6 +35,7 @@ class TOrvRecordBitmap;
 class TOrvStream;
 class TOrvTableData;
 class TOrvVariant;
+enum TOrvLockType : uint8_t;
 
 // The record filter of a data set: whether the record in recordBuffer is accepted.
 using TOrvFilterRecordFunc = bool (*)(const void* recordBuffer, void* dataset);
@@ -65,6 +67,11 @@ public:
   // Enter and leave the table data's lock.
   virtual void LockTableData();
   virtual void UnlockTableData();
+  // A table lock of the cursor's session on a table of a database file, granted within tryCount
+  // attempts delay ms apart, and its release; tables of other databases answer True.
+  virtual bool LockTable(TOrvLockType lockType, int32_t tryCount, int32_t delay,
+                         bool allowXIRWAfterSIRW);
+  virtual bool UnlockTable(TOrvLockType lockType, bool ignoreIfNoLock);
 
   // Renames the field named fieldName (case-insensitive) to newFieldName, cut to 255 characters.
   // 30345 "Field '%s' not found" when there is none; 30346 "Cannot rename field '%s'. Field '%s'
@@ -117,6 +124,30 @@ public:
   virtual int64_t LastAutoincValue(int32_t fieldNo);
   // Whether the current record passes the table's constraints; raises nothing for a violation.
   virtual bool CheckConstraints(bool toInsert);
+
+  // Restricted views and searches.
+  // One record per run of equal keys over the fields, through an index found or made for them.
+  virtual void ApplyDistinct(const TNames& fieldNamesList, const TNames& ascDescList,
+                             const TNames& caseSensitivityList);
+  // A filter over the fields (replacing the one before), and none.
+  virtual void ActivateFilters(const std::string& filterText, bool caseInsensitive,
+                               bool partialKey);
+  virtual void DeactivateFilters();
+  // The first record of the view, in its order, whose fields (";"-separated) equal the key values
+  // (an array of them when keyValuesIsArray); the cursor stands on it, else stays where it was.
+  virtual bool Locate(const std::string& keyFields, const std::vector<TVariant>& keyValues,
+                      bool keyValuesIsArray, bool caseInsensitive, bool partialKey);
+  // The same for one comparison of a field with a value.
+  virtual bool IsAnyRecordMatchCondition(const std::string& fieldName, TOrvDataOperator op,
+                                         const TOrvVariant& value);
+  // The first record of the view whose active index key compares with the key buffer as
+  // searchCondition says; the cursor stands on it without reading it, else stays where it was.
+  virtual bool FindKey(TOrvSearchCondition searchCondition);
+  // Outside a transaction, the page changes of the writes between Begin and End are applied
+  // together at the end, or thrown away by Cancel.
+  virtual void BeginBatchUpdate();
+  virtual void EndBatchUpdate();
+  virtual void CancelBatchUpdate();
 
   // Data-set field buffers of visible field fieldNo (10005 / 10006 "Invalid field number -
   // FieldNo = %d, FieldCount = %d" beyond the visible fields); see GetFieldDataFromBuffer.
@@ -225,6 +256,14 @@ public:
   int32_t GetRecordSize() const { return FRecordSize; }
   void SetRecordSize(int32_t value) { FRecordSize = value; }
   int32_t GetKeyBufferSize() const { return FKeyBufferSize; }
+  // The key searched for by FindKey (a record buffer) and the leading index columns it fills.
+  uint8_t* GetKeyBuffer() const { return FKeyBuffer; }
+  int32_t GetKeyFieldCount() const { return FKeyFieldCount; }
+  // The data set's key buffer (not owned) and the columns it fills.
+  void SetKeyBuffer(uint8_t* value, int32_t keyFieldCount) {
+    FKeyBuffer = value;
+    FKeyFieldCount = keyFieldCount;
+  }
   void SetKeyBufferSize(int32_t value) { FKeyBufferSize = value; }
   int32_t GetFieldValuesOffset() const { return FFieldValuesOffset; }
   void SetFieldValuesOffset(int32_t value) { FFieldValuesOffset = value; }

@@ -279,6 +279,7 @@ bool TOrvMemoryTableData::InsertRecord(TOrvCursor& cursor) {
     throw;
   }
   for (uint32_t handle : taken) FBLOBStore.MarkStored(handle);
+  KeepRecordBitmapAfterWrite(cursor);
   cursor.FirstPosition = false;
   cursor.LastPosition = false;
   ApplyAfterWrite(cursor);
@@ -318,6 +319,7 @@ bool TOrvMemoryTableData::UpdateRecord(TOrvCursor& cursor) {
   }
   for (uint32_t handle : taken) FBLOBStore.MarkStored(handle);
   FreeBLOBValues(stored.Get(), record);
+  KeepRecordBitmapAfterWrite(cursor);
   ApplyAfterWrite(cursor);
   return true;
 }
@@ -351,6 +353,7 @@ bool TOrvMemoryTableData::DeleteRecord(TOrvCursor& cursor) {
     if (hasNeighbour) neighbourID = cursor.CurrentRecordID;
   }
 
+  const int32_t tableStateBefore = FRecordManager->GetTableState();
   try {
     FIndexManager->DeleteRecord(cursor);
     TOrvPageItemID deleted = recordID;
@@ -364,6 +367,7 @@ bool TOrvMemoryTableData::DeleteRecord(TOrvCursor& cursor) {
     throw;
   }
   FreeBLOBValues(stored.Get(), nullptr);
+  KeepRecordBitmapAfterDelete(cursor, recordID, tableStateBefore);
   cursor.CurrentRecordID = hasNeighbour ? neighbourID : TOrvPageItemID{};
   cursor.FirstPosition = !hasNeighbour;
   cursor.LastPosition = false;

@@ -44,6 +44,9 @@ public:
   int32_t GetFirstRecordID() const { return FFirstRecordID; }
   int32_t GetLastRecordID() const { return FLastRecordID; }
   int32_t GetAllocatedRecordCount() const { return FAllocatedRecordCount; }
+  // Whether the live records fill slots 0 .. count - 1 (no record was deleted since the table was
+  // empty).
+  bool GetNoRecordsDeleted() const { return FNoRecordsDeleted; }
 
 private:
   bool IsDeleted(int64_t slot) const;

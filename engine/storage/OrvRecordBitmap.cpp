@@ -13,27 +13,60 @@ TOrvRecordBitmap::TOrvRecordBitmap(TOrvTableData* tableData) : FTableData(tableD
   if (!tableData) throw EOrvException(10425, "Nil pointer occured");
 }
 
-int64_t TOrvRecordBitmap::BitOf(const TOrvPageItemID& recordID) {
-  const int64_t bit = FTableData->GetBitmapRecNoByRecordID(recordID);
-  return bit >= 0 && bit < INT32_MAX ? bit : -1;
+namespace {
+
+// Bit numbers beyond what a bit array holds count as -1 (outside every bitmap).
+int64_t Bounded(int64_t bit) { return bit >= 0 && bit < INT32_MAX ? bit : -1; }
+
+// The bit of the recNo-th set bit; positions beyond 32 bits are outside the set bits too, and
+// the bit array raises for them.
+int32_t BitOfRecNo(const TOrvBitsArray& bits, int64_t recNo) {
+  return bits.GetBitNoByBitPosition(
+      static_cast<int32_t>(std::clamp<int64_t>(recNo - 1, -1, INT32_MAX)));
 }
 
-int64_t TOrvRecordBitmap::GetRecNoByRecordID(const TOrvPageItemID& recordID) {
-  const int64_t bit = BitOf(recordID);
+// The next set bit from a current bit that may lie beyond 32 bits (searched from past the end).
+bool FindBit(const TOrvBitsArray& bits, bool restart, bool goForward, int64_t current,
+             int32_t& found) {
+  return bits.Find(restart, goForward,
+                   static_cast<int32_t>(std::clamp<int64_t>(current, -1, INT32_MAX)), found);
+}
+
+}  // namespace
+
+int64_t TOrvRecordBitmap::BitOf(const TOrvPageItemID& recordID) {
+  return Bounded(FTableData->GetBitmapRecNoByRecordID(recordID));
+}
+
+int64_t TOrvRecordBitmap::BitOf(int32_t indexID, const TOrvIndexPosition& indexPos) {
+  return Bounded(FTableData->GetBitmapRecNoByIndexPosition(indexID, indexPos));
+}
+
+int64_t TOrvRecordBitmap::RecNoOfBit(int64_t bit) const {
   if (bit < 0 || bit >= GetSize()) return -1;
   return int64_t{FBitmap.GetBitPositionByBitNo(static_cast<int32_t>(bit))} + 1;
 }
 
+bool TOrvRecordBitmap::IsBitVisible(int64_t bit) const {
+  return bit >= 0 && bit < GetSize() && FBitmap.GetBit(static_cast<int32_t>(bit));
+}
+
+void TOrvRecordBitmap::SetBit(int64_t bit, bool visible) {
+  if (bit < 0) throw ERangeError();
+  if (bit >= GetSize()) SetSize(bit + 1);
+  FBitmap.SetBit(static_cast<int32_t>(bit), visible);
+}
+
+int64_t TOrvRecordBitmap::GetRecNoByRecordID(const TOrvPageItemID& recordID) {
+  return RecNoOfBit(BitOf(recordID));
+}
+
 TOrvPageItemID TOrvRecordBitmap::GetRecordIDByRecNo(int64_t recNo) {
-  const int64_t position = recNo - 1;
-  // Positions beyond 32 bits are outside the set bits too; the bit array raises for them.
-  const auto bounded = static_cast<int32_t>(std::clamp<int64_t>(position, -1, INT32_MAX));
-  return FTableData->GetRecordIDByBitmapRecNo(FBitmap.GetBitNoByBitPosition(bounded));
+  return FTableData->GetRecordIDByBitmapRecNo(BitOfRecNo(FBitmap, recNo));
 }
 
 bool TOrvRecordBitmap::IsRecordVisible(const TOrvPageItemID& recordID) {
-  const int64_t bit = BitOf(recordID);
-  return bit >= 0 && bit < GetSize() && FBitmap.GetBit(static_cast<int32_t>(bit));
+  return IsBitVisible(BitOf(recordID));
 }
 
 void TOrvRecordBitmap::SetRecordBit(const TOrvPageItemID& recordID, bool visible) {
@@ -41,15 +74,33 @@ void TOrvRecordBitmap::SetRecordBit(const TOrvPageItemID& recordID, bool visible
     Clear();
     return;
   }
-  const int64_t bit = BitOf(recordID);
-  if (bit < 0) throw ERangeError();
-  if (bit >= GetSize()) SetSize(bit + 1);
-  FBitmap.SetBit(static_cast<int32_t>(bit), visible);
+  SetBit(BitOf(recordID), visible);
 }
 
 void TOrvRecordBitmap::ShowRecord(const TOrvPageItemID& recordID) { SetRecordBit(recordID, true); }
 
 void TOrvRecordBitmap::HideRecord(const TOrvPageItemID& recordID) { SetRecordBit(recordID, false); }
+
+int64_t TOrvRecordBitmap::GetRecNoByIndexPos(int32_t indexID, const TOrvIndexPosition& indexPos) {
+  return RecNoOfBit(BitOf(indexID, indexPos));
+}
+
+void TOrvRecordBitmap::GetIndexPosByRecNo(int32_t indexID, int64_t recNo,
+                                          TOrvIndexPosition& indexPos) {
+  FTableData->SetIndexPositionByBitmapRecNo(indexID, indexPos, BitOfRecNo(FBitmap, recNo));
+}
+
+bool TOrvRecordBitmap::IsRecordVisible(int32_t indexID, const TOrvIndexPosition& indexPos) {
+  return IsBitVisible(BitOf(indexID, indexPos));
+}
+
+void TOrvRecordBitmap::ShowRecord(int32_t indexID, const TOrvIndexPosition& indexPos) {
+  SetBit(BitOf(indexID, indexPos), true);
+}
+
+void TOrvRecordBitmap::HideRecord(int32_t indexID, const TOrvIndexPosition& indexPos) {
+  SetBit(BitOf(indexID, indexPos), false);
+}
 
 void TOrvRecordBitmap::Clear() {
   FActive = false;
@@ -58,11 +109,23 @@ void TOrvRecordBitmap::Clear() {
 
 bool TOrvRecordBitmap::FindRecord(bool restart, bool goForward, const TOrvPageItemID& curRecordID,
                                   TOrvPageItemID& foundRecordID) {
-  const int64_t bit = FTableData->GetBitmapRecNoByRecordID(curRecordID);
-  const auto current = static_cast<int32_t>(std::clamp<int64_t>(bit, -1, INT32_MAX));
   int32_t found;
-  if (!FBitmap.Find(restart, goForward, current, found)) return false;
+  if (!FindBit(FBitmap, restart, goForward, FTableData->GetBitmapRecNoByRecordID(curRecordID),
+               found)) {
+    return false;
+  }
   foundRecordID = FTableData->GetRecordIDByBitmapRecNo(found);
+  return true;
+}
+
+bool TOrvRecordBitmap::FindRecord(bool restart, bool goForward,
+                                  const TOrvIndexPosition& curIndexPos,
+                                  TOrvIndexPosition& foundIndexPos, int32_t indexID) {
+  const int64_t current =
+      restart ? 0 : FTableData->GetBitmapRecNoByIndexPosition(indexID, curIndexPos);
+  int32_t found;
+  if (!FindBit(FBitmap, restart, goForward, current, found)) return false;
+  FTableData->SetIndexPositionByBitmapRecNo(indexID, foundIndexPos, found);
   return true;
 }
 

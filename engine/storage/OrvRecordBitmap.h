@@ -4,7 +4,8 @@
 // id to a bit number (GetBitmapRecNoByRecordID) and back, so the bitmap itself only counts and
 // flips bits; filling and refreshing it is the table data's work.
 //
-// These are the operations by record id; those by index position come with index searches.
+// An index-based bitmap numbers its bits by positions in one index instead (the table data's
+// GetBitmapRecNoByIndexPosition), so that its record numbers follow that index's order.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 namespace orv {
 
+class TOrvIndexPosition;
 class TOrvTableData;
 
 class TOrvRecordBitmap {
@@ -37,6 +39,17 @@ public:
   // the index and every later position shifts; the next use rebuilds it.
   void ShowRecord(const TOrvPageItemID& recordID);
   void HideRecord(const TOrvPageItemID& recordID);
+  // The same by position in index indexID. Show and Hide grow the bitmap whatever IndexBased
+  // says; GetIndexPosByRecNo writes the position of the recNo-th set bit into indexPos.
+  int64_t GetRecNoByIndexPos(int32_t indexID, const TOrvIndexPosition& indexPos);
+  void GetIndexPosByRecNo(int32_t indexID, int64_t recNo, TOrvIndexPosition& indexPos);
+  bool IsRecordVisible(int32_t indexID, const TOrvIndexPosition& indexPos);
+  void ShowRecord(int32_t indexID, const TOrvIndexPosition& indexPos);
+  void HideRecord(int32_t indexID, const TOrvIndexPosition& indexPos);
+  // The next or previous visible position after curIndexPos (not read when restart), or the
+  // first or last one when restart, written into foundIndexPos.
+  bool FindRecord(bool restart, bool goForward, const TOrvIndexPosition& curIndexPos,
+                  TOrvIndexPosition& foundIndexPos, int32_t indexID);
   // Every slot visible.
   void SetAllBits() { FBitmap.SetAllBits(); }
   // Inactive, Size 0.
@@ -63,6 +76,11 @@ private:
   // The record's bit number, -1 when it lies beyond what a bitmap can hold.
   int64_t BitOf(const TOrvPageItemID& recordID);
   void SetRecordBit(const TOrvPageItemID& recordID, bool visible);
+  int64_t BitOf(int32_t indexID, const TOrvIndexPosition& indexPos);
+  // Rank of bit (-1 when not below Size), visibility and setting of one bit number.
+  int64_t RecNoOfBit(int64_t bit) const;
+  bool IsBitVisible(int64_t bit) const;
+  void SetBit(int64_t bit, bool visible);
 
   TOrvBitsArray FBitmap;
   TOrvTableData* FTableData;

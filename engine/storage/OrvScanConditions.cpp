@@ -21,6 +21,17 @@ std::vector<int32_t> ChosenConditions(int32_t scanConditionNo, int32_t scanEndCo
   return chosen;
 }
 
+bool IsConditionSatisfied(TOrvSearchCondition condition, int32_t comparison) {
+  switch (condition) {
+    case scEqual: return comparison == 0;
+    case scLower: return comparison < 0;
+    case scGreater: return comparison > 0;
+    case scLowerEqual: return comparison <= 0;
+    case scGreaterEqual: return comparison >= 0;
+    default: return false;
+  }
+}
+
 TOrvScanSearchCondition::~TOrvScanSearchCondition() {
   // The owner frees quietly: a damaged block is reported where buffers are freed explicitly.
   if (!FExternalKeyRecordBuffer) TOrvMemoryBlock quiet = TOrvMemoryBlock::Adopt(KeyRecordBuffer);

@@ -101,6 +101,10 @@ public:
   int32_t TableState = -1;
 };
 
+// Whether a record whose key compares with a condition's key as comparison says (-1, 0 or 1)
+// satisfies the condition's operator; scNone is satisfied by nothing.
+bool IsConditionSatisfied(TOrvSearchCondition condition, int32_t comparison);
+
 // The chosen condition numbers that name a condition (0..255 and below count), each once.
 std::vector<int32_t> ChosenConditions(int32_t scanConditionNo, int32_t scanEndConditionNo,
                                       int32_t count);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundations/OrvEnums.h"
 #include "engine/storage/OrvBLOBOpenMode.h"
 #include "engine/storage/OrvFieldManager.h"
 #include "engine/storage/OrvRecordManager.h"
@@ -37,7 +38,12 @@ class TOrvIndexPosition;
 class TOrvIndexPositionCache;
 class TOrvMetaObjectDefs;
 class TOrvPageManager;
+class TOrvBaseExpression;
+class TOrvRecordBitmap;
+class TOrvScanSearchCondition;
+class TOrvScanSearchConditionArray;
 class TOrvStream;
+struct TOrvScanRequest;
 
 // A stored compressed BLOB handed out or taken as it is: its block count, its uncompressed size and
 // the size of its compressed form (block headers and blocks).
@@ -158,6 +164,65 @@ public:
   virtual int64_t GetBitmapRecNoByRecordID(const TOrvPageItemID& recordID);
   virtual TOrvPageItemID GetRecordIDByBitmapRecNo(int64_t bitmapRecNo);
 
+  // --- Search, scans and restricted views (OrvTableSearch.cpp, OrvConditionScan.cpp,
+  // OrvTableBitmap.cpp) ---
+  // The one search of the table data: the next (forward) or prior record of the cursor's view
+  // that also satisfies expression and keyCondition (either may be nil), from the cursor's current
+  // record or, with restart, from the start (forward) or end of the view. The found id goes to
+  // recordID when given. With a bitmap (the cursor's) an active one answers without a scan; with
+  // fillBitmap every matching record is marked in it, which then becomes active, and the answer is
+  // false. Contradictory conditions answer false without reading a record. Every expression
+  // keeps its nodes where they stood, also when the search fails. 20258 "No active index is set
+  // for Key search. Set Table.IndexName to the index on search fields." for a key condition
+  // without an index.
+  bool SearchRecords(TOrvCursor& cursor, TOrvBaseExpression* expression,
+                     TOrvScanSearchCondition* keyCondition, bool restart, bool forward,
+                     TOrvPageItemID* recordID, TOrvRecordBitmap* bitmap, bool fillBitmap);
+  // The first record of the cursor's view, in its order, that satisfies the expression; the
+  // cursor moves there and reads it. Not found (or an error): the cursor's position is as it was.
+  // 10272 "Nil pointer occured" without an expression.
+  virtual bool Locate(TOrvCursor& cursor, TOrvBaseExpression* searchExpression);
+  // The first record of the cursor's view whose leading key columns compare with the cursor's key
+  // buffer as searchCondition says; the cursor moves there without reading it. Not found (or an
+  // error): the position is as it was. 20258 without an active index.
+  virtual bool FindKey(TOrvCursor& cursor, TOrvSearchCondition searchCondition);
+
+  // The row test of the cursor's current record: in range, then the filter expressions, then the
+  // record filter of the data set (called with the current record buffer).
+  bool IsRecordAccepted(TOrvCursor& cursor);
+  // The current record between the range bounds by the cursor's index (true without a bound).
+  bool IsRecordInRange(TOrvCursor& cursor);
+  // A one-column index that is unique or primary or over an autoinc field: an equality on it
+  // finds at most one record.
+  bool IsSelectiveIndex(int32_t indexID) const;
+
+  // Record bitmaps: ResetRecordBitmap empties the bitmap, stamps it with the table state and makes
+  // it index-based when indexID is not -1 (answered). RefreshRecordBitmap rebuilds the cursor's
+  // bitmap when it is active but outdated, or inactive while the cursor's view is restricted;
+  // RebuildRecordBitmap fills it by a search over the whole view, the cursor's position kept.
+  bool ResetRecordBitmap(TOrvRecordBitmap& bitmap, int32_t indexID);
+  // The upkeep of the engines' writes through a cursor (an index-based bitmap is dropped instead,
+  // its positions shift). After an insert or update an active bitmap of the cursor shows its
+  // current record when it passes the row test and hides it otherwise. After a delete it hides
+  // the record, and a bitmap that was current before (stamped tableStateBefore) stays current
+  // unless DISTINCT applies (the next record of a run may now be the first).
+  void KeepRecordBitmapAfterWrite(TOrvCursor& cursor);
+  void KeepRecordBitmapAfterDelete(TOrvCursor& cursor, const TOrvPageItemID& recordID,
+                                   int32_t tableStateBefore);
+  void RefreshRecordBitmap(TOrvCursor& cursor);
+  void RebuildRecordBitmap(TOrvCursor& cursor);
+  // The bit number of a position in index indexID (its key path, in base GetMaxEntriesPerPage +
+  // 1), and back.
+  int64_t GetBitmapRecNoByIndexPosition(int32_t indexID, const TOrvIndexPosition& indexPosition);
+  void SetIndexPositionByBitmapRecNo(int32_t indexID, TOrvIndexPosition& indexPosition,
+                                     int64_t bitmapRecNo);
+  // The record's position in the index (read from the table); false when the record cannot be
+  // read or the index does not hold it.
+  bool GetRecordIndexPosition(int32_t sessionID, int32_t indexID,
+                              TOrvIndexPosition& indexPosition, const TOrvPageItemID& recordID);
+  void GetRecordIDByIndexPosition(int32_t sessionID, int32_t indexID, TOrvPageItemID& recordID,
+                                  const TOrvIndexPosition& indexPosition);
+
   // --- BLOBs ---
   // Releases BLOB data cached in a record buffer; nothing at base level.
   virtual void ClearBlobsCacheInRecordBuffer(void* recordBuffer);
@@ -211,6 +276,40 @@ public:
   bool GetDisableTempFiles() const { return FDisableTempFiles; }
 
 protected:
+  // --- Search planning and condition scans ---
+  void BuildScanConditions(TOrvCursor& cursor, TOrvScanSearchConditionArray& conditions,
+                           bool forward, TOrvBaseExpression* expression,
+                           TOrvScanSearchCondition* keyCondition);
+  // Merges the index conditions of each index; false when they contradict each other.
+  bool MergeIndexConditions(TOrvScanSearchConditionArray& conditions);
+  // Chooses the start and end conditions of the scan (-1: a full scan, or no end).
+  void ChooseScan(const TOrvScanRequest& request, int32_t& scanCondition,
+                  int32_t& scanEndCondition);
+  bool ChooseObviousScan(const TOrvScanRequest& request, int32_t& scanCondition);
+  void ChooseCheapestScan(const TOrvScanRequest& request, int32_t& scanCondition,
+                          int32_t& scanEndCondition);
+  double IndexScanCost(const TOrvScanRequest& request, int32_t scanCondition,
+                       int32_t scanEndCondition);
+  double FullScanCost(const TOrvScanRequest& request);
+  // The scans (a record found goes to request.RecordID when given).
+  bool ScanByConditions(const TOrvScanRequest& request);
+  bool FullScan(const TOrvScanRequest& request, uint8_t* workBuffer);
+  bool ScanByCursorIndex(const TOrvScanRequest& request, uint8_t* workBuffer);
+  bool ScanInPhysicalOrder(const TOrvScanRequest& request, uint8_t* workBuffer);
+  bool ScanByOtherIndex(const TOrvScanRequest& request, uint8_t* workBuffer);
+  // Every condition but the chosen pair, then the data set's record filter.
+  bool TestRecordByConditions(const TOrvScanRequest& request, const TOrvPageItemID& recordID,
+                              uint8_t* recordBuffer);
+  bool IsKeyConditionMet(const TOrvScanSearchCondition& condition, const void* recordBuffer);
+  // Whether a record found by the chosen index conditions must still be read and tested.
+  bool NeedsRecordTest(const TOrvScanRequest& request, int32_t scanCondition,
+                       int32_t scanEndCondition) const;
+  bool FindInRecordBitmap(int32_t sessionID, bool restart, int32_t indexID,
+                          TOrvRecordBitmap& bitmap, TOrvPageItemID& recordID,
+                          const TOrvPageItemID& currentRecordID, bool forward);
+  // Reads the stored record into recordBuffer; false when there is none.
+  bool ReadStoredRecord(int32_t sessionID, const TOrvPageItemID& recordID, void* recordBuffer);
+
   // Each definition gets a new object id from the database data, in collection order.
   void AssignObjectIds(TOrvMetaObjectDefs& defs);
   // What creating the constraint manager does once the engine has made it: new object ids, only

@@ -197,20 +197,13 @@ TEST_F(TableData, AFailedFindOrCreateIndexLeavesCursorAndPagesAsTheyWere) {
   EXPECT_EQ(FTable->GetIndexManager()->GetIndexDefs().GetCount(), indexes);
 }
 
-TEST_F(TableData, ARestrictedViewIsRefusedNotReadAsAWholeTable) {
+TEST_F(TableData, ARestrictedViewIsReadThroughTheSearchNotAsAWholeTable) {
   Fill();
-  FCursor.SetDistinctFieldCount(1);
-  const std::string text =
-      "Filters, ranges and DISTINCT are not supported yet - Native error: 20360";
+  FCursor.FilterRecord = [](const void*, void*) { return false; };
   FCursor.First();
-  EXPECT_EQ(Raised([&] { FCursor.Move(grmNext); }).Message, text);
-  EXPECT_EQ(Raised([&] { FTable->GetRecordCount(FCursor); }).Message, text);
-  EXPECT_EQ(Raised([&] { FTable->SetRecNo(FCursor, 1); }).Message, text);
-  FCursor.FirstPosition = false;
-  EXPECT_EQ(Raised([&] { FTable->GetRecNo(FCursor); }).Message, text);
-  FCursor.SetDistinctFieldCount(0);
-  FCursor.FilterRecord = [](const void*, void*) { return true; };
-  EXPECT_EQ(Raised([&] { FTable->GetRecordCount(FCursor); }).Message, text);
+  EXPECT_EQ(FCursor.Move(grmNext), grrEOF);
+  // Counting and numbering go through the cursor's record bitmap, which this cursor lacks.
+  EXPECT_EQ(NativeErrorOf([&] { FTable->GetRecordCount(FCursor); }), 20371);
   FCursor.FilterRecord = nullptr;
 }
 

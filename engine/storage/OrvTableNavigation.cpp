@@ -1,38 +1,92 @@
 // The table data's reading for cursors: the current, next or prior record in the cursor's order,
-// the number of records in its view and record numbers. Only unrestricted views are served here:
-// a cursor with a filter, a range or DISTINCT is refused (20360) rather than read as if it had none.
+// the number of records in its view and record numbers. A view restricted by a filter, a range or
+// DISTINCT is read through the record search and counted and numbered through the cursor's record
+// bitmap.
 #include <algorithm>
+#include <memory>
 
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvMemory.h"
 #include "engine/storage/OrvCursor.h"
 #include "engine/storage/OrvIndex.h"
 #include "engine/storage/OrvIndexManager.h"
+#include "engine/storage/OrvRecordBitmap.h"
 #include "engine/storage/OrvTableData.h"
 
 namespace orv {
 
 namespace {
 
-void CheckViewUnrestricted(const TOrvCursor& cursor) {
-  if (cursor.IsViewRestricted()) {
-    throw EOrvException(20360, "Filters, ranges and DISTINCT are not supported yet");
+// The record bitmap that counts and numbers a restricted view.
+TOrvRecordBitmap& ViewBitmap(const TOrvCursor& cursor) {
+  TOrvRecordBitmap* bitmap = cursor.GetRecordBitmap();
+  if (!bitmap) {
+    throw EOrvException(20371, "Cursor on table '%s' has no record bitmap for its restricted view",
+                        {cursor.GetTableName()});
   }
+  return *bitmap;
 }
+
+bool IsMove(TOrvGetRecordMode mode) { return mode == grmNext || mode == grmPrior; }
+
+// The current record read into the cursor's distinct record buffer for the length of a move of a
+// DISTINCT view: the next record found has another distinct key.
+class TDistinctRecord {
+public:
+  explicit TDistinctRecord(TOrvCursor& cursor) : FCursor(cursor) {}
+  ~TDistinctRecord() {
+    uint8_t* buffer = FCursor.GetDistinctRecordBuffer();
+    FCursor.SetDistinctRecordBuffer(nullptr);
+    if (buffer) FCursor.FreeRecordBuffer(buffer);
+  }
+  TDistinctRecord(const TDistinctRecord&) = delete;
+  TDistinctRecord& operator=(const TDistinctRecord&) = delete;
+
+private:
+  TOrvCursor& FCursor;
+};
 
 }  // namespace
 
 TOrvGetRecordResult TOrvTableData::GetRecordBuffer(TOrvCursor& cursor, TOrvGetRecordMode mode) {
   TOrvTableDataLock lock(*this);
   if (FRecordManager && FRecordManager->GetRecordCount() == 0) return grrEOF;
+  TDistinctRecord distinct(cursor);
+  if (cursor.IsDistinctApplied() && IsMove(mode) && !cursor.FirstPosition &&
+      !cursor.LastPosition) {
+    cursor.SetDistinctRecordBuffer(cursor.AllocateRecordBuffer());
+    if (!ReadStoredRecord(cursor.GetSessionID(), cursor.CurrentRecordID,
+                          cursor.GetDistinctRecordBuffer())) {
+      return grrError;
+    }
+  }
   return GetCursorRecord(cursor, mode, false);
 }
 
 TOrvGetRecordResult TOrvTableData::GetCursorRecord(TOrvCursor& cursor, TOrvGetRecordMode mode,
-                                                   bool) {
+                                                   bool fillBitmap) {
   TOrvTableDataLock lock(*this);
-  CheckViewUnrestricted(cursor);
   if (!FRecordManager) throw EOrvException(10015, "Nil pointer occured");
+  const bool restricted = cursor.IsViewRestricted();
+  if (restricted && IsMove(mode)) {
+    const bool forward = mode == grmNext;
+    // Nothing lies beyond the end the cursor already stands past.
+    if (forward ? cursor.LastPosition : cursor.FirstPosition) return forward ? grrEOF : grrBOF;
+    TOrvPageItemID found;
+    const bool restart = forward ? cursor.FirstPosition : cursor.LastPosition;
+    if (!SearchRecords(cursor, nullptr, nullptr, restart, forward, &found,
+                       cursor.GetRecordBitmap(), fillBitmap)) {
+      return forward ? grrEOF : grrBOF;
+    }
+    TOrvNavigationInfo read;
+    read.RecordID = found;
+    read.RecordBuffer = cursor.GetCurrentRecordBuffer();
+    FRecordManager->GetRecordBuffer(cursor.GetSessionID(), read);
+    cursor.CurrentRecordID = found;
+    cursor.FirstPosition = false;
+    cursor.LastPosition = false;
+    return read.GetRecordResult;
+  }
   TOrvNavigationInfo navigationInfo;
   navigationInfo.GetRecordMode = mode;
   navigationInfo.IndexID = cursor.GetIndexID();
@@ -42,6 +96,10 @@ TOrvGetRecordResult TOrvTableData::GetCursorRecord(TOrvCursor& cursor, TOrvGetRe
   navigationInfo.LastPosition = cursor.LastPosition;
   ReadNavigationRecord(cursor.GetSessionID(), navigationInfo, FRecordManager->GetTableState(),
                        &cursor.GetIndexPositionCache());
+  // A record the view no longer shows leaves the cursor where it was.
+  if (navigationInfo.GetRecordResult == grrOK && restricted && !IsRecordAccepted(cursor)) {
+    return grrError;
+  }
   cursor.CurrentRecordID = navigationInfo.RecordID;
   cursor.FirstPosition = navigationInfo.FirstPosition;
   cursor.LastPosition = navigationInfo.LastPosition;
@@ -50,18 +108,30 @@ TOrvGetRecordResult TOrvTableData::GetCursorRecord(TOrvCursor& cursor, TOrvGetRe
 
 int64_t TOrvTableData::GetRecordCount(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
-  CheckViewUnrestricted(cursor);
-  return InternalGetRecordCount(cursor);
+  if (!cursor.IsViewRestricted()) return InternalGetRecordCount(cursor);
+  RefreshRecordBitmap(cursor);
+  return ViewBitmap(cursor).GetRecordCount();
 }
 
 void TOrvTableData::SetRecNo(TOrvCursor& cursor, int64_t recNo) {
   TOrvTableDataLock lock(*this);
   const int64_t count = GetRecordCount(cursor);
   if (count == 0) return;
-  recNo = std::min(recNo, count);
+  recNo = std::clamp<int64_t>(recNo, 1, count);
   cursor.FirstPosition = false;
   cursor.LastPosition = false;
-  if (cursor.IsIndexApplied()) {
+  if (cursor.IsViewRestricted()) {
+    TOrvRecordBitmap& bitmap = ViewBitmap(cursor);
+    if (!cursor.IsIndexApplied()) {
+      cursor.CurrentRecordID = bitmap.GetRecordIDByRecNo(recNo);
+      return;
+    }
+    TOrvIndex& index = FIndexManager->OpenIndex(cursor.GetIndexID());
+    std::unique_ptr<TOrvIndexPosition> position = index.CreateIndexPosition();
+    bitmap.GetIndexPosByRecNo(cursor.GetIndexID(), recNo, *position);
+    GetRecordIDByIndexPosition(cursor.GetSessionID(), cursor.GetIndexID(), cursor.CurrentRecordID,
+                               *position);
+  } else if (cursor.IsIndexApplied()) {
     cursor.CurrentRecordID =
         FIndexManager->OpenIndex(cursor.GetIndexID()).GetRecordIDByRecNo(cursor.GetSessionID(), recNo);
   } else {
@@ -73,13 +143,26 @@ int64_t TOrvTableData::GetRecNo(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
   if (cursor.FirstPosition || cursor.LastPosition) return -1;
   if (GetRecordCount(cursor) == 0) return -1;
-  if (!cursor.IsIndexApplied()) return InternalGetRecNo(cursor);
+  const bool restricted = cursor.IsViewRestricted();
+  if (!cursor.IsIndexApplied()) {
+    return restricted ? ViewBitmap(cursor).GetRecNoByRecordID(cursor.CurrentRecordID)
+                      : InternalGetRecNo(cursor);
+  }
   TOrvMemoryBlock record(GetCheckedRecordBufferSize(), true);
   TOrvNavigationInfo current;
   current.RecordID = cursor.CurrentRecordID;
   current.RecordBuffer = record.Get();
   FRecordManager->GetRecordBuffer(cursor.GetSessionID(), current);
   if (current.GetRecordResult != grrOK) return -1;
+  if (restricted) {
+    TOrvIndex& index = FIndexManager->OpenIndex(cursor.GetIndexID());
+    std::unique_ptr<TOrvIndexPosition> position = index.CreateIndexPosition();
+    if (!index.GetIndexPosition(cursor.GetSessionID(), cursor.CurrentRecordID, record.Get(),
+                                *position)) {
+      return -1;
+    }
+    return ViewBitmap(cursor).GetRecNoByIndexPos(cursor.GetIndexID(), *position);
+  }
   return FIndexManager->OpenIndex(cursor.GetIndexID())
       .GetRecNoByRecordID(cursor.GetSessionID(), cursor.CurrentRecordID, record.Get());
 }

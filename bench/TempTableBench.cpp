@@ -1,0 +1,163 @@
+// Speed and memory of TEMP tables, as the SQL engine fills and reads its result tables: appending
+// 1,000,000 records of 100 bytes (with an index on one column, and without) kept in memory or
+// spilling beyond a 10 MB budget into temporary files, then reading them back in physical order
+// and in index order.
+//
+// Counters: records per second (items_per_second), the engine memory the table holds when the
+// appends end (EngineMB) and the process's peak resident memory so far (PeakRSSMB; run one
+// benchmark at a time with --benchmark_filter for the peak of that case alone).
+//
+// Run by hand from a Release build:
+//   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON
+//         -DORV_BUILD_TESTS=OFF
+//   cmake --build build/release --target TempTableBench
+//   build/release/TempTableBench --benchmark_filter=Append/spill
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "engine/foundations/OrvContainers.h"
+#include "engine/foundations/OrvMemory.h"
+#include "engine/storage/OrvConstraintDefs.h"
+#include "engine/storage/OrvCursor.h"
+#include "engine/storage/OrvTempDatabase.h"
+
+namespace orv {
+namespace {
+
+constexpr int32_t kRecordCount = 1000000;
+// A tenth of this is the budget of the records and of the index pages when spilling.
+constexpr int64_t kSpillMemoryLimit = 100 * 1024 * 1024;
+
+// A cursor of the engine's own work on one table: no session, one current record buffer.
+class TBenchCursor : public TOrvCursor {
+public:
+  TBenchCursor(bool disableTempFiles) {
+    SetTableName("RESULT");
+    SetDisableTempFiles(disableTempFiles);
+  }
+  ~TBenchCursor() override { FreeRecordBuffer(FCurrentRecordBuffer); }
+  void InternalInitRecord(void*, bool) override {}
+  void Open(TOrvTableData& table) {
+    FFieldDefs.Assign(table.GetFieldManager()->GetFieldDefs());
+    SetRecordBufferSize(table.GetCheckedRecordBufferSize());
+    FCurrentRecordBuffer = AllocateRecordBuffer();
+    table.OpenTable(*this);
+  }
+};
+
+// A TEMP table of records ID (INTEGER), N (INTEGER, a permutation of the ids) and PAD (90 bytes):
+// 100 bytes a record in memory form.
+class TBenchTable {
+public:
+  TBenchTable(bool spill, bool indexed) : FCursor(!spill) {
+    FTable = static_cast<TOrvTemporaryTableData*>(FDatabase.CreateTableData(FCursor));
+    TOrvFieldDefs fields;
+    auto add = [&](const char* name, TOrvBaseFieldType type, int32_t size) {
+      TOrvFieldDef* field = fields.AddCreated();
+      field->SetName(name);
+      field->SetFieldDefDataType(type, size);
+    };
+    add("ID", bftSignedInt32, 0);
+    add("N", bftSignedInt32, 0);
+    add("PAD", bftBytes, 90);
+    TOrvIndexDefs indexes;
+    TOrvConstraintDefs constraints;
+    const int64_t savedLimit = MemoryManager().GetMaxMemorySize();
+    if (spill) MemoryManager().SetMaxMemorySize(kSpillMemoryLimit);
+    FTable->CreateTable(FCursor, fields, indexes, constraints);
+    MemoryManager().SetMaxMemorySize(savedLimit);
+    FCursor.Open(*FTable);
+    if (indexed) {
+      TOrvIndexDef byN;
+      byN.SetName("BY_N");
+      byN.AssignByNames({"N"}, {""}, {""});
+      FTable->AddIndex(byN, FCursor);
+      FIndexID = byN.GetObjectID();
+    }
+  }
+  ~TBenchTable() { FTable->CloseTable(FCursor); }
+
+  void Append(int32_t count) {
+    uint8_t* record = FCursor.GetCurrentRecordBuffer();
+    const TOrvFieldDefs& fields = FCursor.GetFieldDefs();
+    const int32_t idOffset = fields.GetDef(0)->GetMemoryOffset();
+    const int32_t nOffset = fields.GetDef(1)->GetMemoryOffset();
+    const int32_t padOffset = fields.GetDef(2)->GetMemoryOffset();
+    for (int32_t i = 0; i < count; ++i) {
+      const auto n = static_cast<int32_t>((int64_t{i} * 7919) % count);
+      std::memcpy(record + idOffset, &i, 4);
+      std::memcpy(record + nOffset, &n, 4);
+      std::memset(record + padOffset, i & 0xFF, 90);
+      if (!FTable->InsertRecord(FCursor)) throw std::runtime_error("record refused");
+    }
+  }
+  // Reads every record in physical order, or in index order when byIndex; answers the count.
+  int64_t ReadAll(bool byIndex) {
+    FCursor.SetIndexID(byIndex ? FIndexID : -1);
+    FCursor.FirstPosition = true;
+    FCursor.LastPosition = false;
+    int64_t count = 0;
+    while (FTable->GetRecordBuffer(FCursor, grmNext) == grrOK) ++count;
+    return count;
+  }
+
+private:
+  TOrvTemporaryDatabaseData FDatabase;
+  TBenchCursor FCursor;
+  TOrvTemporaryTableData* FTable;
+  int32_t FIndexID = -1;
+};
+
+double PeakResidentMB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+  }
+  return 0;
+}
+
+void Report(benchmark::State& state, int64_t records) {
+  state.SetItemsProcessed(records);
+  state.counters["PeakRSSMB"] = PeakResidentMB();
+}
+
+// Arguments: spill (0 in memory, 1 beyond a 10 MB budget), indexed (0 or 1).
+void BM_Append(benchmark::State& state) {
+  for (auto _ : state) {
+    TBenchTable table(state.range(0) != 0, state.range(1) != 0);
+    table.Append(kRecordCount);
+    state.counters["EngineMB"] =
+        static_cast<double>(MemoryManager().GetTotalMemAllocated()) / (1024 * 1024);
+  }
+  Report(state, state.iterations() * int64_t{kRecordCount});
+}
+BENCHMARK(BM_Append)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"spill", "indexed"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Arguments: spill, byIndex (0 physical order, 1 index order).
+void BM_ReadBack(benchmark::State& state) {
+  TBenchTable table(state.range(0) != 0, true);
+  table.Append(kRecordCount);
+  int64_t records = 0;
+  for (auto _ : state) records += table.ReadAll(state.range(1) != 0);
+  if (records != state.iterations() * int64_t{kRecordCount}) state.SkipWithError("records lost");
+  Report(state, records);
+}
+BENCHMARK(BM_ReadBack)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"spill", "byIndex"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace orv

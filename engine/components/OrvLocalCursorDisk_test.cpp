@@ -1,0 +1,467 @@
+// The local cursor on a database file shared by two programs: two multi-user database objects on
+// one file, each with its own session and cursor, meet each other's table and record locks exactly
+// as two programs do. Every wait runs on the fake clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/components/OrvIndexConstraint.h"
+#include "engine/components/OrvLocalSession.h"
+#include "engine/file/OrvDiskBlobManager.h"
+#include "engine/file/OrvDiskTableData.h"
+#include "engine/file/OrvLockTypes.h"
+#include "engine/foundations/OrvStreams.h"
+#include "engine/storage/OrvConstraintDefs.h"
+#include "engine/storage/OrvDatabaseData.h"
+#include "engine/storage/OrvFieldDefs.h"
+#include "engine/storage/OrvFieldManager.h"
+#include "engine/storage/OrvIndexDefs.h"
+#include "testing/FakeClock.h"
+#include "testing/FaultFileSystem.h"
+#include "testing/MemoryTableCursor.h"
+#include "testing/RaisedErrors.h"
+#include "testing/ScopedEngineDatabases.h"
+#include "testing/ScratchFolder.h"
+
+namespace orv {
+namespace {
+
+using testing::NativeErrorOf;
+using testing::Raised;
+using testing::TFakeClock;
+using testing::TMemoryTableCursor;
+
+constexpr int32_t Doc = 3;  // visible field number of the BLOB column
+
+// ID AUTOINC primary key, NAME, AGE checked to lie in 18..99, DOC a BLOB.
+void DefineStaff(TOrvFieldDefs& fields, TOrvIndexDefs& indexes, TOrvConstraintDefs& constraints) {
+  const auto addField = [&](const char* name, TOrvAdvancedFieldType type, int32_t size) {
+    TOrvFieldDef* field = fields.AddCreated();
+    field->SetName(name);
+    field->SetFieldDefDataType(type, size);
+  };
+  addField("ID", aftAutoInc, 0);
+  addField("NAME", aftString, 20);
+  addField("AGE", aftInteger, 0);
+  addField("DOC", aftBlob, 0);
+  TOrvIndexDef* primary = indexes.AddCreated();
+  primary->SetName("PK_STAFF");
+  primary->AssignByNames({"ID"}, {"ASC"}, {"CASE"});
+  primary->SetPrimary(true);
+  primary->SetUnique(true);
+  IndexDefToConstraintDef(*primary, constraints);
+  TOrvConstraintDefCheck* check = constraints.AddCheck();
+  check->SetName("CK_AGE");
+  check->SetNames("AGE", "STAFF", "");
+  check->GetMinValue().Clear(bftSignedInt32);
+  check->GetMinValue().SetAsInteger(18);
+  check->GetMaxValue().Clear(bftSignedInt32);
+  check->GetMaxValue().SetAsInteger(99);
+}
+
+class LocalCursorDisk : public ::testing::Test {
+protected:
+  LocalCursorDisk() {
+    TOrvLocalSession creator;
+    Prepare(creator, "", false);
+    creator.CreateDatabase();
+  }
+  ~LocalCursorDisk() override {
+    FMine.Close();
+    FTheirs.Close();
+  }
+
+  // The session as the database component prepares it; a multi-user one carries its own name,
+  // so that it gets a database object of its own, while single-user ones share one.
+  void Prepare(TOrvLocalSession& session, const std::string& name, bool multiUser) {
+    session.SetDatabaseName("DB");
+    session.SetDatabaseFileName(FFileName);
+    session.SetMultiUser(multiUser);
+    if (multiUser) session.SetSessionName(name);
+    session.SetPageSize(4096);
+    session.SetPageCountInExtent(8);
+    session.SetMaxSessionCount(8);
+  }
+  // Both sessions connected (each with its database object when multi-user), the table made and
+  // open on both cursors.
+  void OpenBoth(bool multiUser = true) {
+    Prepare(FMineSession, "MINE", multiUser);
+    Prepare(FTheirsSession, "THEIRS", multiUser);
+    FMineSession.SetConnected(true);
+    FTheirsSession.SetConnected(true);
+    TOrvFieldDefs fields;
+    TOrvIndexDefs indexes;
+    TOrvConstraintDefs constraints;
+    DefineStaff(fields, indexes, constraints);
+    FMine->CreateTable(fields, indexes, constraints);
+    FMine.Open();
+    FTheirs.Open();
+  }
+  // Both open, one record (ID 1, Anna, 30) that both cursors stand on.
+  void OneRecordReadByBoth() {
+    OpenBoth();
+    ASSERT_EQ(Add(FMine, "Anna", 30), 0);
+    ASSERT_TRUE(FMine.Find("ID", 1));
+    ASSERT_TRUE(FTheirs.Find("ID", 1));
+  }
+  static int32_t Add(TMemoryTableCursor& table, const std::string& name, int32_t age) {
+    table.NewRecord();
+    table.SetText("NAME", name);
+    table.SetInt("AGE", age);
+    return table.Insert();
+  }
+  // Stores a change of AGE without an edit before it, as a statement's update does: under the
+  // table's write lock, without the record lock.
+  static int32_t UpdateWithoutEdit(TMemoryTableCursor& table, int32_t age) {
+    std::memcpy(table.EditBuffer(), table.Current(), table->GetRecordBufferSize());
+    table.SetInt("AGE", age);
+    return table.Post();
+  }
+  static size_t TableDataCount(TOrvLocalSession& session) {
+    return session.GetDatabaseData()->GetTableDataList().size();
+  }
+
+  testing::TScopedEngineDatabases FDatabases;
+  testing::TScratchFolder FFolder;
+  std::string FFileName = FFolder.File("staff.orv");
+  TOrvLocalSession FMineSession;
+  TOrvLocalSession FTheirsSession;
+  TMemoryTableCursor FMine{FMineSession, "STAFF"};
+  TMemoryTableCursor FTheirs{FTheirsSession, "STAFF"};
+};
+
+// An edit holds the record: the other program's edit and delete give -12 after 15 tries 100 ms
+// apart, and see the record locked, until the post lets it go.
+TEST_F(LocalCursorDisk, AnEditedRecordIsLockedUntilThePost) {
+  OneRecordReadByBoth();
+  ASSERT_EQ(FMine.Edit(), 0);
+  FMine.SetInt("AGE", 31);
+  EXPECT_TRUE(FTheirs->IsRecordLocked());
+  EXPECT_FALSE(FMine->IsRecordLocked()) << "its own lock";
+  {
+    TFakeClock clock;
+    EXPECT_EQ(FTheirs.Edit(), -12);
+    EXPECT_EQ(clock.GetSleptMilliseconds(), 1500);
+  }
+  {
+    TFakeClock clock;
+    EXPECT_EQ(FTheirs.Delete(), -12);
+    EXPECT_EQ(clock.GetSleptMilliseconds(), 1500);
+  }
+  ASSERT_EQ(FMine.Post(), 0);
+  EXPECT_FALSE(FTheirs->IsRecordLocked());
+
+  // Theirs still shows the record as it was read: its edit finds it changed and holds nothing
+  // afterwards, so Mine edits again at once.
+  EXPECT_EQ(FTheirs.Edit(), -4);
+  EXPECT_EQ(FTheirs.GetInt("AGE"), 30);
+  ASSERT_TRUE(FMine.Find("ID", 1));
+  EXPECT_EQ(FMine.Edit(), 0);
+  FMine.Cancel(false);
+  ASSERT_TRUE(FTheirs.Find("ID", 1));
+  EXPECT_EQ(FTheirs.GetInt("AGE"), 31);
+  EXPECT_EQ(FTheirs.Edit(), 0);
+  FTheirs.Cancel(false);
+  EXPECT_FALSE(FMine->IsRecordLocked());
+}
+
+TEST_F(LocalCursorDisk, EditAndPostOfARecordChangedOrDeletedByTheOtherProgram) {
+  OpenBoth();
+  ASSERT_EQ(Add(FMine, "Anna", 30), 0);
+  ASSERT_EQ(Add(FMine, "Bruno", 40), 0);
+
+  // Deleted by Mine after Theirs read it.
+  ASSERT_TRUE(FTheirs.Find("ID", 2));
+  ASSERT_TRUE(FMine.Find("ID", 2));
+  ASSERT_EQ(FMine.Delete(), 0);
+  EXPECT_EQ(FTheirs.Edit(), -6);
+  EXPECT_EQ(FTheirs.GetText("NAME"), "Bruno");
+
+  // Changed without the record lock while Mine edits: Mine's post finds it changed and keeps the
+  // values it edited, then lets the record go.
+  ASSERT_TRUE(FMine.Find("ID", 1));
+  ASSERT_EQ(FMine.Edit(), 0);
+  FMine.SetText("NAME", "Edited");
+  ASSERT_TRUE(FTheirs.Find("ID", 1));
+  ASSERT_EQ(UpdateWithoutEdit(FTheirs, 50), 0);
+  EXPECT_EQ(FMine.Post(), -4);
+  EXPECT_EQ(FMine.GetText("NAME"), "Edited");
+  EXPECT_FALSE(FTheirs->IsRecordLocked());
+  FMine.Cancel(false);
+  ASSERT_TRUE(FMine.Find("ID", 1));
+  EXPECT_EQ(FMine.GetInt("AGE"), 50);
+  EXPECT_EQ(FMine.GetText("NAME"), "Anna");
+}
+
+// A post refused by a constraint keeps the edit's record lock; the corrected post stores the
+// record and lets the lock go.
+TEST_F(LocalCursorDisk, ARefusedPostKeepsTheRecordLockUntilTheCorrectedPost) {
+  OneRecordReadByBoth();
+  ASSERT_EQ(FMine.Edit(), 0);
+  FMine.SetInt("AGE", 5);
+  EXPECT_EQ(FMine.Post(), -8);
+  EXPECT_NE(FMine->GetErrorMessage().find("CK_AGE"), std::string::npos)
+      << FMine->GetErrorMessage();
+  EXPECT_TRUE(FTheirs->IsRecordLocked());
+  FMine.SetInt("AGE", 55);
+  EXPECT_EQ(FMine.Post(), 0);
+  EXPECT_FALSE(FTheirs->IsRecordLocked());
+  ASSERT_TRUE(FTheirs.Find("ID", 1));
+  EXPECT_EQ(FTheirs.GetInt("AGE"), 55);
+}
+
+// Inside a transaction the edit and the write take ltXIRW until the transaction ends: the other
+// program's edit, post and delete wait for the table and give -13.
+TEST_F(LocalCursorDisk, ATableHeldByATransactionIsWaitedForThenRefused) {
+  OpenBoth();
+  ASSERT_EQ(Add(FMine, "Anna", 30), 0);
+  FMineSession.StartTransaction();
+  ASSERT_TRUE(FMine.Find("ID", 1));
+  ASSERT_EQ(FMine.Edit(), 0);
+  ASSERT_TRUE(FTheirs.Find("ID", 1));
+  {
+    TFakeClock clock;
+    EXPECT_EQ(FTheirs.Edit(), -13);
+    // 900 tries, each pause between half the delay and the delay.
+    EXPECT_GE(clock.GetSleepCount(), 899);
+    EXPECT_GE(clock.GetSleptMilliseconds(), 899 * 50);
+    EXPECT_LE(clock.GetSleptMilliseconds(), 900 * 100);
+  }
+  {
+    TFakeClock clock;
+    EXPECT_EQ(Add(FTheirs, "Carla", 25), -13);
+    EXPECT_EQ(clock.GetSleptMilliseconds(), 2250 * 40);
+  }
+  {
+    TFakeClock clock;
+    EXPECT_EQ(FTheirs.Delete(), -13);
+    EXPECT_EQ(clock.GetSleptMilliseconds(), 900 * 100);
+  }
+  FMine.SetInt("AGE", 33);
+  ASSERT_EQ(FMine.Post(), 0);
+  FMineSession.Commit(false);
+  EXPECT_EQ(Add(FTheirs, "Carla", 25), 0);
+  ASSERT_TRUE(FTheirs.Find("ID", 1));
+  EXPECT_EQ(FTheirs.GetInt("AGE"), 33);
+  EXPECT_EQ(FTheirs.Edit(), 0);
+  FTheirs.Cancel(false);
+}
+
+// Each insert numbers from the counters of the last commit of either program, and a refused one
+// uses up no number.
+TEST_F(LocalCursorDisk, InsertsOfTwoProgramsTakeUniqueAutoincValues) {
+  OpenBoth();
+  std::vector<int32_t> ids;
+  for (int32_t i = 0; i < 40; ++i) {
+    TMemoryTableCursor& table = (i % 3 == 0) ? FTheirs : FMine;
+    if (i == 17) ASSERT_EQ(Add(table, "too young", 3), -8);
+    ASSERT_EQ(Add(table, "N" + std::to_string(i), 20 + i), 0);
+    ids.push_back(*table.GetInt("ID"));
+  }
+  std::vector<int32_t> expected(40);
+  for (int32_t i = 0; i < 40; ++i) expected[i] = i + 1;
+  EXPECT_EQ(ids, expected);
+  EXPECT_EQ(FMine->GetRecordCount(), 40);
+  EXPECT_EQ(FTheirs->GetRecordCount(), 40);
+  EXPECT_EQ(FTheirs.Column("ID", "PK_STAFF"), expected);
+}
+
+// A browsed record's BLOB is read as the file has it now: changed by the other program it reads
+// the new value, deleted it reads nothing.
+TEST_F(LocalCursorDisk, ABlobIsReadAsTheOtherProgramLeftIt) {
+  OpenBoth();
+  FMine.NewRecord();
+  FMine.SetText("NAME", "Anna");
+  FMine.SetInt("AGE", 30);
+  TOrvStream* stream = FMine->InternalCreateBlobStream(true, false, Doc, bomWrite, false);
+  ASSERT_NE(stream, nullptr);
+  stream->Write("first", 5);
+  stream->SetModified(true);
+  FMine->InternalCloseBLOB(Doc);
+  ASSERT_EQ(FMine.Insert(), 0);
+
+  ASSERT_TRUE(FTheirs.Find("ID", 1));
+  EXPECT_EQ(FTheirs.ReadBlob(Doc), "first");
+  // A closed reading stream leaves no cached value in the record buffer.
+  const int32_t handleAt = FTheirs->GetFieldDefs().GetDef(Doc)->GetMemoryOffset() +
+                           BLOBCacheHandleOffset;
+  uint32_t handle = 1;
+  std::memcpy(&handle, FTheirs.Current() + handleAt, sizeof handle);
+  EXPECT_EQ(handle, 0u);
+
+  ASSERT_TRUE(FMine.Find("ID", 1));
+  ASSERT_EQ(FMine.Edit(), 0);
+  FMine.WriteBlob(Doc, std::string(20000, 's'), false);
+  ASSERT_EQ(FMine.Post(), 0);
+  EXPECT_EQ(FTheirs.ReadBlob(Doc), std::string(20000, 's'));
+
+  ASSERT_TRUE(FMine.Find("ID", 1));
+  ASSERT_EQ(FMine.Delete(), 0);
+  EXPECT_EQ(FTheirs.ReadBlob(Doc), "<none>");
+}
+
+// A cancelled edit drops the BLOB value it wrote; the record read again has the stored one.
+TEST_F(LocalCursorDisk, ACancelledEditLetsGoOfTheBlobItWrote) {
+  OpenBoth(false);
+  FMine.NewRecord();
+  FMine.SetText("NAME", "Anna");
+  FMine.SetInt("AGE", 30);
+  ASSERT_EQ(FMine.Insert(), 0);
+  ASSERT_TRUE(FMine.Find("ID", 1));
+  ASSERT_EQ(FMine.Edit(), 0);
+  // A file held by one program takes no record locks and calls every record locked.
+  EXPECT_TRUE(FMine->IsRecordLocked());
+  FMine.WriteBlob(Doc, "never stored", false);
+  const TOrvDiskBlobManager& blobs =
+      *static_cast<TOrvDiskTableData*>(FMine->GetTableData())->GetBlobManager();
+  EXPECT_EQ(blobs.GetBlobCacheCount(), 1);
+  FMine.Cancel(false);
+  EXPECT_EQ(blobs.GetBlobCacheCount(), 0);
+  ASSERT_TRUE(FMine.Find("ID", 1));
+  EXPECT_EQ(FMine.ReadBlob(Doc), "");
+  ASSERT_TRUE(FTheirs.Find("ID", 1));
+  EXPECT_EQ(FTheirs.ReadBlob(Doc), "");
+}
+
+// The cursor's table locks go to the file's table; a table of a file lives while a cursor has it
+// open, and a refused open leaves nothing behind.
+TEST_F(LocalCursorDisk, TableLocksAndTheLifeOfAFilesTable) {
+  OpenBoth();
+  EXPECT_TRUE(FMine->LockTable(ltRW, 1, 0, true));
+  {
+    TFakeClock clock;
+    EXPECT_FALSE(FTheirs->LockTable(ltRW, 3, 100, true));
+  }
+  EXPECT_TRUE(FMine->UnlockTable(ltRW, false));
+  EXPECT_TRUE(FTheirs->LockTable(ltRW, 1, 0, true));
+  EXPECT_TRUE(FTheirs->UnlockTable(ltRW, false));
+
+  EXPECT_EQ(TableDataCount(FMineSession), 1u);
+  FMine.Close();
+  EXPECT_EQ(TableDataCount(FMineSession), 0u);
+  EXPECT_EQ(NativeErrorOf([&] { FMine->LockTable(ltS, 1, 0, true); }), 20221);
+  EXPECT_EQ(NativeErrorOf([&] { FMine->UnlockTable(ltS, false); }), 20222);
+  FMine->SetExclusive(true);
+  {
+    TFakeClock clock;
+    EXPECT_EQ(NativeErrorOf([&] { FMine.Open(); }), 20208);
+  }
+  EXPECT_EQ(TableDataCount(FMineSession), 0u);
+  FMine->SetExclusive(false);
+
+  FTheirs.Close();
+  FMine->EmptyTable();
+  FMine->RenameTable("CREW");
+  FMine->DeleteTable();
+  EXPECT_EQ(TableDataCount(FMineSession), 0u);
+  EXPECT_FALSE(FMineSession.TableExists("CREW"));
+}
+
+// An insert whose write fails raises, gives the write lock back and leaves nothing half-written:
+// the other program inserts next with the number the failed one did not use, and the file opens
+// afterwards whole, without a repair.
+TEST_F(LocalCursorDisk, AnInsertThatCannotBeWrittenLeavesNothingForTheNextCommit) {
+  testing::TFaultFileSystem faults;
+  testing::TFileSystemOverride installed(faults);
+  OpenBoth();
+  for (int32_t age = 20; age < 23; ++age) ASSERT_EQ(Add(FMine, "Anna", age), 0);
+  faults.FailWritesFrom(faults.GetWriteCount() + 1);
+  EXPECT_NE(NativeErrorOf([&] { Add(FMine, "lost", 50); }), 0);
+  faults.FailWritesFrom(0);
+  EXPECT_EQ(FMine->GetRecordCount(), 3);
+  ASSERT_EQ(Add(FTheirs, "Bruno", 30), 0);
+  EXPECT_EQ(FTheirs.GetInt("ID"), 4);
+  ASSERT_EQ(Add(FMine, "Carla", 40), 0);
+  EXPECT_EQ(FMine.GetInt("ID"), 5);
+  FMine.Close();
+  FTheirs.Close();
+  FMineSession.SetConnected(false);
+  FTheirsSession.SetConnected(false);
+
+  TOrvLocalSession reader;
+  Prepare(reader, "", false);
+  reader.SetConnected(true);
+  EXPECT_FALSE(reader.GetRepairNeeded());
+  TMemoryTableCursor table(reader, "STAFF");
+  table.Open();
+  EXPECT_EQ(table.Column("ID", "PK_STAFF"), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(table.Column("AGE", "PK_STAFF"), (std::vector<int32_t>{20, 21, 22, 30, 40}));
+}
+
+// A renamed field keeps its CHECK constraint in the file: the table opens again and still
+// refuses what the constraint refuses.
+TEST_F(LocalCursorDisk, ARenamedFieldKeepsItsCheckInTheFile) {
+  OpenBoth(false);
+  FTheirs.Close();
+  FMine->RenameField("AGE", "YEARS");
+  FMine.Close();
+  FMine.Open();
+  FMine.NewRecord();
+  FMine.SetText("NAME", "Anna");
+  FMine.SetInt("YEARS", 5);
+  EXPECT_EQ(FMine.Insert(), -8);
+  FMine.SetInt("YEARS", 30);
+  EXPECT_EQ(FMine.Insert(), 0);
+}
+
+// The codes and messages of the cursor's table-level work and locks on a database file, each
+// leaving the cursor closed and no table data behind.
+TEST_F(LocalCursorDisk, CodesAndMessagesOfTheCursorOnAFile) {
+  OpenBoth();
+  TMemoryTableCursor missing(FMineSession, "NONE");
+  TMemoryTableCursor other(FMineSession, "OTHER");
+  TOrvFieldDefs fields;
+  TOrvIndexDefs indexes;
+  TOrvConstraintDefs constraints;
+  DefineStaff(fields, indexes, constraints);
+  other->CreateTable(fields, indexes, constraints);
+  TMemoryTableCursor exclusive(FMineSession, "STAFF");
+  exclusive->SetExclusive(true);
+  TMemoryTableCursor closed(FMineSession, "STAFF");
+  TFakeClock clock;  // the refused exclusive opens wait on it
+  const struct {
+    const char* Name;
+    std::function<void()> Action;
+    const char* Message;
+  } cases[] = {
+      {"open a missing table", [&] { missing.Open(); },
+       "Table 'NONE' does not exist. - Native error: 30396"},
+      {"delete a missing table", [&] { missing->DeleteTable(); },
+       "Table 'NONE' not found - Native error: 20132"},
+      {"empty a missing table", [&] { missing->EmptyTable(); },
+       "Table 'NONE' not found - Native error: 20133"},
+      {"rename a missing table", [&] { missing->RenameTable("X"); },
+       "Table 'NONE' not found - Native error: 20134"},
+      {"rename onto another table", [&] { other->RenameTable("staff"); },
+       "Table staff already exists - Native error: 30451"},
+      {"rename into itself", [&] { other->RenameTable("OTHER"); },
+       "Cannot rename table 'OTHER' into itself - Native error: 30452"},
+      {"exclusive beside a cursor of this program", [&] { exclusive.Open(); },
+       "Cannot access table 'STAFF' in exclusive mode. Table is open by other cursors - Native "
+       "error: 20242"},
+      {"lock on a closed cursor", [&] { closed->LockTable(ltS, 1, 0, true); },
+       "Pointer is nil - Native error: 20221"},
+      {"unlock on a closed cursor", [&] { closed->UnlockTable(ltS, false); },
+       "Pointer is nil - Native error: 20222"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Raised(c.Action).Message, c.Message);
+  }
+  EXPECT_FALSE(missing->GetIsOpen());
+  EXPECT_FALSE(exclusive->GetIsOpen());
+  EXPECT_EQ(TableDataCount(FMineSession), 1u) << "the open cursor's table only";
+  FMine.Close();
+  EXPECT_EQ(Raised([&] { exclusive.Open(); }).Message,
+            "Cannot access table 'STAFF' in exclusive mode. Table is open by another user - "
+            "Native error: 20208");
+  EXPECT_EQ(TableDataCount(FMineSession), 0u);
+}
+
+}  // namespace
+}  // namespace orv
