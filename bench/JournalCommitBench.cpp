@@ -12,9 +12,6 @@
 //   build/rel/JournalCommitBench
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,7 +19,6 @@
 
 #include "bench/BenchDatabase.h"
 #include "engine/file/OrvDiskPageManager.h"
-#include "engine/file/OrvRollbackJournal.h"
 #include "testing/DiskTableSample.h"
 
 namespace orv {
@@ -70,20 +66,15 @@ BENCHMARK(BM_CommitAddedPages)->Apply(Sizes)->Iterations(20);
 // The sample table in a new file of the temporary folder, open for one single-user session.
 class TBenchTable {
 public:
-  explicit TBenchTable(bool useJournal) {
-    char pattern[] = "/tmp/orvbench-XXXXXX";
-    const int fd = ::mkstemp(pattern);
-    if (fd >= 0) ::close(fd);
-    FName = pattern;
-    ::unlink(FName.c_str());
+  explicit TBenchTable(bool useJournal) : FName(NewBenchFileName()) {
+    ::unlink(FName.c_str());  // made anew with the table
     testing::CreateDatabaseWithTable(FName);
     FOpen = std::make_unique<testing::TOpenSampleTable>(FName);
     FOpen->Database().SetUseJournal(useJournal);
   }
   ~TBenchTable() {
     FOpen.reset();
-    ::unlink(FName.c_str());
-    ::unlink(JournalFileName(FName).c_str());
+    RemoveBenchFile(FName);
   }
   TBenchTable(const TBenchTable&) = delete;
   TBenchTable& operator=(const TBenchTable&) = delete;
