@@ -14,21 +14,29 @@
 
 namespace orv {
 
+// A new empty file's name in the temporary folder.
+inline std::string NewBenchFileName() {
+  char pattern[] = "/tmp/orvbench-XXXXXX";
+  const int fd = ::mkstemp(pattern);
+  if (fd >= 0) ::close(fd);
+  return pattern;
+}
+// Removes a bench database file and its journal.
+inline void RemoveBenchFile(const std::string& name) {
+  ::unlink(name.c_str());
+  ::unlink(JournalFileName(name).c_str());
+}
+
 class TBenchDatabase {
 public:
   static constexpr int32_t kSession = 0;
 
-  explicit TBenchDatabase(const TOrvPassword& password = {}) {
-    char pattern[] = "/tmp/orvbench-XXXXXX";
-    const int fd = ::mkstemp(pattern);
-    if (fd >= 0) ::close(fd);
-    FName = pattern;
+  explicit TBenchDatabase(const TOrvPassword& password = {}) : FName(NewBenchFileName()) {
     Manager.CreateAndOpenDatabase(FName, password, 4096, 8);
   }
   ~TBenchDatabase() {
     Manager.CloseDatabase();
-    ::unlink(FName.c_str());
-    ::unlink(JournalFileName(FName).c_str());
+    RemoveBenchFile(FName);
   }
   TBenchDatabase(const TBenchDatabase&) = delete;
   TBenchDatabase& operator=(const TBenchDatabase&) = delete;

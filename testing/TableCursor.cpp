@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvStreams.h"
@@ -48,11 +49,19 @@ void TTableCursor::Open(TOrvTableData& tableData) {
 
 void TTableCursor::Close() {
   if (!FTableData) return;
-  FTableData->CloseTable(*this);
-  FTableData = nullptr;
+  // The cursor is closed whatever the table data answers: after a failed close its owner may
+  // free the table data, which this cursor must not reach again.
+  TOrvTableData* tableData = std::exchange(FTableData, nullptr);
+  FIsOpen = false;
+  try {
+    tableData->CloseTable(*this);
+  } catch (...) {
+    FreeRecordBuffer(FCurrentRecordBuffer);
+    FreeRecordBuffer(FEditRecordBuffer);
+    throw;
+  }
   FreeRecordBuffer(FCurrentRecordBuffer);
   FreeRecordBuffer(FEditRecordBuffer);
-  FIsOpen = false;
 }
 
 int32_t TTableCursor::FieldNo(const std::string& field) const {

@@ -23,6 +23,7 @@
 #include "testing/RaisedErrors.h"
 #include "testing/ScopedEngineDatabases.h"
 #include "testing/ScopedRandom.h"
+#include "testing/TableIntegrity.h"
 
 namespace orv {
 namespace {
@@ -216,6 +217,7 @@ TEST_F(LocalCursor, ViolationsLeaveRecordsIndexesAndCountersAsTheyWere) {
     EXPECT_EQ(std::vector<uint8_t>(FTable.Current(), FTable.Current() + given.size()), given);
     EXPECT_EQ(FTable->LastAutoincValue(0), 2);
     EXPECT_TRUE(State() == before);
+    EXPECT_NO_THROW(testing::CheckTableIndexes(*FTable->GetTableData(), FTable->GetSessionID()));
   }
   ASSERT_EQ(Add("VERDI", 50), 0);
   EXPECT_EQ(FTable.GetInt("ID"), 3);

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -18,10 +18,8 @@
 #include <vector>
 
 #include "engine/file/OrvDiskPageManager.h"
-#include "engine/file/OrvRollbackJournal.h"
 #include "platform/os/Exception.h"
-#include "platform/os/FileSystem.h"
-#include "testing/ChildProcess.h"
+#include "testing/CrashCampaign.h"
 #include "testing/FaultFileSystem.h"
 #include "testing/PageWorkload.h"
 #include "testing/ScratchFolder.h"
@@ -37,28 +35,12 @@ constexpr int kStreams = 2;
 constexpr int kTransactions = 8;  // per stream and run
 constexpr int kWorkloads = 8;     // distinct workload seeds
 constexpr uint16_t kPageSize = 1024;
-constexpr int32_t kTornBytes = 512;
 
-bool FullCampaigns() { return std::getenv("ORV_FULL_CAMPAIGNS") != nullptr; }
+using testing::FullCampaigns;
 
-uint64_t Mix(uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
-
-struct TFigures {
-  int Points = 0;
-  int Crashed = 0;
-  int JournalsLeft = 0;     // a journal with records was beside the file at the reopen
-  int InFlightKept = 0;     // the commit under way at the crash was found whole
-  int RepairNeeded = 0;
-  int CommittedLost = 0;    // a commit that had returned was missing, mixed or unreadable
-  int SilentDamage = 0;     // ... in a file that opened without RepairNeeded
+struct TFigures : testing::TCrashFigures {
   int64_t PagesChecked = 0;
   std::map<std::string, int> Kinds;  // what the check found wrong, by kind
-  std::vector<std::string> Failures;
 
   void Count(const std::string& failure) {
     const auto has = [&](const char* text) { return failure.find(text) != std::string::npos; };
@@ -98,11 +80,7 @@ protected:
 
   static uint64_t StreamSeed(int workload, int stream) { return 1000 + workload * 10 + stream; }
 
-  void FreshCopy() {
-    PosixFileSystem().CopyFile(FBase, FFile, false);
-    if (PosixFileSystem().FileExists(JournalFileName(FFile)))
-      PosixFileSystem().DeleteFile(JournalFileName(FFile));
-  }
+  void FreshCopy() { testing::FreshCopy(FBase, FFile); }
 
   // Runs the workload on the copy; reported[s] counts the commits of stream s that returned,
   // inFlight is the stream whose commit was under way when a crash stopped it (-1: none).
@@ -145,16 +123,12 @@ protected:
   void RunPoint(uint64_t point, bool multiUser, bool useJournal, TFigures& figures) {
     const int workload = static_cast<int>(point % kWorkloads);
     const int64_t writes = CountWrites(workload, multiUser, useJournal);
-    const int64_t crashWrite = 1 + static_cast<int64_t>(Mix(point) % static_cast<uint64_t>(writes));
-    const bool torn = (point / kWorkloads) % 2 == 1;
-    const std::string where = "point " + std::to_string(point) + " (write " +
-                              std::to_string(crashWrite) + (torn ? ", torn" : "") + ")";
+    const testing::TCrashPoint crash(point, kWorkloads, writes);
     ++figures.Points;
     FreshCopy();
     testing::TFaultFileSystem faults;
     testing::TFileSystemOverride installed(faults);
-    faults.SetCrashSeed(Mix(point ^ 0x5EED));
-    faults.CrashAtWrite(crashWrite, torn ? kTornBytes : 0);
+    crash.Arm(faults);
     std::vector<int> reported;
     int inFlight = -1;
     try {
@@ -187,7 +161,7 @@ protected:
       figures.Count(failure);
       if (!repairNeeded) ++figures.SilentDamage;
     }
-    if (useJournal) figures.Failures.push_back(where + ": " + failure);
+    if (useJournal) figures.Failures.push_back(crash.Where() + ": " + failure);
   }
 
   // Checks every stream, then the header; then commits more pages through the maps and checks
@@ -228,14 +202,6 @@ protected:
     return figures;
   }
 
-  void ExpectNoLoss(const TFigures& figures) {
-    EXPECT_EQ(figures.Crashed, figures.Points);
-    EXPECT_EQ(figures.RepairNeeded, 0);
-    EXPECT_EQ(figures.CommittedLost, 0);
-    for (size_t i = 0; i < figures.Failures.size() && i < 10; ++i) ADD_FAILURE() << figures.Failures[i];
-    EXPECT_GT(figures.JournalsLeft, 0) << "no crash fell inside a commit";
-  }
-
   testing::TScratchFolder FFolder;
   std::string FBase = FFolder.File("base.orv");
   std::string FFile = FFolder.File("Cedolini.orv");
@@ -249,13 +215,13 @@ protected:
 TEST_F(CommitCrashTest, EveryCommitThatReturnedSurvivesACrashOfOneProgram) {
   const TFigures figures = Campaign(false, true, FullCampaigns() ? 1200 : 200);
   figures.Print("one program, journal");
-  ExpectNoLoss(figures);
+  testing::ExpectNoLoss(figures);
 }
 
 TEST_F(CommitCrashTest, EveryCommitThatReturnedSurvivesACrashOfProgramsSharingTheFile) {
   const TFigures figures = Campaign(true, true, FullCampaigns() ? 1200 : 200);
   figures.Print("two programs, journal");
-  ExpectNoLoss(figures);
+  testing::ExpectNoLoss(figures);
 }
 
 // The two-phase protocol alone: the campaign counts the files left marked for repair and the
@@ -283,20 +249,16 @@ TEST_F(CommitCrashTest, AProgramKilledInACommitIsRolledBackByTheNextTakerOfTheHe
     auto survivor = testing::OpenDatabaseFile(FFile, true);
     const int waitCommits = static_cast<int>(random() % 6);
     const auto pause = static_cast<useconds_t>(random() % 3000);
-    testing::TChildProcess child([&](testing::TChildProcess& self) {
-      auto manager = testing::OpenDatabaseFile(FFile, true);
-      TPageStream stream(StreamSeed(0, 0), FDirectories[0]);
-      for (int c = 0; c < kCommits; ++c) {
-        stream.Commit(*manager);
-        self.SignalReady();
-      }
-      testing::TChildProcess::Hold();
-    });
-    int reported = 0;
-    while (reported < waitCommits && child.WaitReady()) ++reported;
-    ::usleep(pause);
-    child.Kill();
-    while (child.WaitReady()) ++reported;
+    const int reported = testing::KillDuringCommits(
+        [&](const std::function<void()>& committed) {
+          auto manager = testing::OpenDatabaseFile(FFile, true);
+          TPageStream stream(StreamSeed(0, 0), FDirectories[0]);
+          for (int c = 0; c < kCommits; ++c) {
+            stream.Commit(*manager);
+            committed();
+          }
+        },
+        waitCommits, pause);
     ASSERT_LT(reported, kCommits) << "the stream ended before the kill";
 
     const bool hot = testing::JournalIsUnderWay(FFile);

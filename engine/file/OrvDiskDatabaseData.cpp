@@ -228,10 +228,17 @@ void TOrvDiskDatabaseData::ReloadTableList() {
   if (FTableListFile) FTableListFile->Load();
 }
 
+void TOrvDiskDatabaseData::SetUseJournal(bool value) {
+  TOrvDatabaseDataLock lock(*this);
+  FUseJournal = value;
+  if (FDiskPageManager) FDiskPageManager->SetUseJournal(value);
+}
+
 void TOrvDiskDatabaseData::OpenDatabaseFile(TOrvBaseSession& session, bool exclusive,
                                             bool& repairNeeded) {
   TOrvDatabaseDataLock lock(*this);
   FDiskPageManager = std::make_unique<TOrvDiskPageManager>();
+  FDiskPageManager->SetUseJournal(FUseJournal);
   FPageManager = FDiskPageManager.get();
   FMultiUser = session.GetMultiUser();
   try {

@@ -8,7 +8,8 @@
 // Settings. Before the first session connects, or before CreateDatabase, the owner sets the file
 // name, ReadOnly, MaxSessionCount, Password, PageSize, PageCountInExtent and SessionName. Creating
 // uses them as they are; opening replaces the password, the page sizes and the session count with
-// the file's, which the session copies back after connecting.
+// the file's, which the session copies back after connecting. UseJournal (on unless turned off, for
+// measurements only) is handed to the page manager of every open of the file.
 //
 // Sessions. Multi-user: each session holds its own byte of the active sessions file, whose number
 // is its session id. Single-user: every session has id 0 and this object holds all the bytes; when
@@ -111,6 +112,9 @@ public:
   void SetPageSize(int32_t value) { FPageSize = value; }
   int32_t GetPageCountInExtent() const { return FPageCountInExtent; }
   void SetPageCountInExtent(int32_t value) { FPageCountInExtent = value; }
+  bool GetUseJournal() const { return FUseJournal; }
+  // Takes effect at once on the open file, and at every later open.
+  void SetUseJournal(bool value);
 
 private:
   // The open file's page manager; 20430 "Error - database file is not opened." while closed.
@@ -125,6 +129,7 @@ private:
   int32_t FMaxSessionCount = 500;
   int32_t FPageSize = 4096;
   int32_t FPageCountInExtent = 8;
+  bool FUseJournal = true;
   std::unique_ptr<TOrvDatabaseTableLockManager> FTableLockManager;
   bool FSingleUserConnected = false;  // this object holds the file's single-user connection
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/file/OrvDiskPageManager.h"
+#include "engine/file/OrvRollbackJournal.h"
 #include "engine/storage/OrvPage.h"
 #include "testing/FakeClock.h"
 #include "testing/FaultFileSystem.h"
@@ -174,6 +175,27 @@ TEST_F(DiskDatabaseDataTest, ACommitWritesTheSessionsPagesAndFlushesOnlyWhenAske
   database->Commit(session.GetSessionID(), true);
   EXPECT_EQ(faults.GetFlushCount() - flushes, commitFlushes + 1);
   database->DisconnectSession(session);
+}
+
+// The journal is on by default; turned off before the open, a commit leaves no journal beside the
+// file, and turned off on the open file it reaches the file's page manager at once.
+TEST_F(DiskDatabaseDataTest, TheJournalSettingReachesThePageManager) {
+  for (const bool useJournal : {true, false}) {
+    SCOPED_TRACE(useJournal);
+    auto database = Created();
+    std::filesystem::remove(JournalFileName(FFileName));  // left ended by the creation
+    EXPECT_TRUE(database->GetUseJournal());
+    if (!useJournal) database->SetUseJournal(false);
+    TTestSession session(-1, false);
+    database->ConnectSession(session);
+    EXPECT_EQ(database->GetDiskPageManager()->GetUseJournal(), useJournal);
+    ChangeAPage(*database, session.GetSessionID());
+    database->Commit(session.GetSessionID(), true);
+    EXPECT_EQ(std::filesystem::exists(JournalFileName(FFileName)), useJournal);
+    database->SetUseJournal(!useJournal);
+    EXPECT_EQ(database->GetDiskPageManager()->GetUseJournal(), !useJournal);
+    database->DisconnectSession(session);
+  }
 }
 
 TEST_F(DiskDatabaseDataTest, LeavingInATransactionTakesTheSessionsChangesAlong) {

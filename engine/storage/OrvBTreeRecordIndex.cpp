@@ -37,6 +37,26 @@ TOrvBTreePagePtr TOrvBTreeRecordIndex::Root(int32_t sessionID, int32_t noRootCod
   return TOrvBTreePage::GetIndexPage(Pages(), *FKeyRef, sessionID, FIndexDef->GetRootPageNo());
 }
 
+std::vector<int32_t> TOrvBTreeRecordIndex::CheckIntegrity(int32_t sessionID) {
+  std::vector<int32_t> pages;
+  if (FIndexDef->GetRootPageNo() == -1) return pages;
+  TOrvKeyPath keyPath;
+  Root(sessionID, 0)->CheckIntegrity(sessionID, keyPath);
+  // The check has bounded the depth and the links; a page met twice still ends the walk.
+  std::set<int32_t> seen;
+  std::vector<int32_t> pending{FIndexDef->GetRootPageNo()};
+  while (!pending.empty()) {
+    const int32_t pageNo = pending.back();
+    pending.pop_back();
+    if (!seen.insert(pageNo).second) RaiseInvalidIndexPage(pageNo);
+    pages.push_back(pageNo);
+    TOrvBTreePagePtr page = TOrvBTreePage::GetIndexPage(Pages(), *FKeyRef, sessionID, pageNo);
+    if (page->IsLeaf()) continue;
+    for (int32_t i = 0; i < page->GetEntryCount(); ++i) pending.push_back(page->GetChildPageNo(i));
+  }
+  return pages;
+}
+
 void TOrvBTreeRecordIndex::MakeKeyRef() {
   auto keyRef = std::make_unique<TOrvRecordKeyRef>();
   keyRef->Assign(*FIndexDef, FIndexManager->GetTableData());

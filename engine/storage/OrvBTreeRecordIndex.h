@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/storage/OrvBTreeKeyRef.h"
 #include "engine/storage/OrvBTreePage.h"
@@ -96,6 +97,10 @@ public:
   // error: invalid position" for an entry number beyond its page.
   void GetRecordIDByIndexPosition(int32_t sessionID, const TOrvIndexPosition& indexPos,
                                   TOrvPageItemID& recordID) override;
+
+  // The diagnostic walk over the whole tree (raises at the first fault); answers the numbers of
+  // the tree's pages, root first (none without a root).
+  std::vector<int32_t> CheckIntegrity(int32_t sessionID);
 
   // --- Scans (OrvBTreeRecordIndexScan.cpp) ---
   // Walking in index order, hides every record the bitmap shows (by index position) whose first
