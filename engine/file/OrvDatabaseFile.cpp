@@ -342,8 +342,12 @@ int64_t TOrvDatabaseFile::PlainRead(void* buffer, int64_t count, int64_t positio
 }
 
 bool TOrvDatabaseFile::ReadBuffer(void* buffer, int64_t count, int64_t position) {
+  return ReadAvailable(buffer, count, position) >= 0;
+}
+
+int64_t TOrvDatabaseFile::ReadAvailable(void* buffer, int64_t count, int64_t position) {
   CheckOpened("ReadBuffer");
-  return PlainRead(buffer, count, position) >= 0;
+  return PlainRead(buffer, count, position);
 }
 
 void TOrvDatabaseFile::ReadBuffer(void* buffer, int64_t count, int64_t position,

@@ -95,6 +95,9 @@ public:
   // past the end of the file fills only the bytes that exist and answers True; a failure of the
   // system answers False. Raises only for a closed file.
   bool ReadBuffer(void* buffer, int64_t count, int64_t position);
+  // The same read answering how many bytes it read (fewer where the file ends), or -1 when the
+  // system failed.
+  int64_t ReadAvailable(void* buffer, int64_t count, int64_t position);
   // The raising read: exactly count bytes at position, else errorCode, also when the file ends
   // first.
   void ReadBuffer(void* buffer, int64_t count, int64_t position, int32_t errorCode);

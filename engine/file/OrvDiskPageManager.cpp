@@ -367,22 +367,23 @@ bool TOrvDiskPageManager::InternalReadPage(TOrvPage& page) {
   if (!page.GetPageBuffer()) page.AllocPageBuffer();
   page.ClearPageBuffer();
   const int64_t offset = GetPageOffset(page.GetPageNo());
-  // A page the file does not wholly hold cannot be read; its bytes would be zeros or, without
-  // the clearing above, what the buffer held before.
+  // A page the file does not wholly hold cannot be read: the bytes that were there are cleared
+  // again, so that it holds zeros as a page never read does.
   bool read = false;
   try {
-    read = offset + GetPageSize() <= FDatabaseFile->GetSize() &&
-           FDatabaseFile->ReadBuffer(page.GetPageBuffer(), GetPageSize(), offset);
+    read = FDatabaseFile->ReadAvailable(page.GetPageBuffer(), GetPageSize(), offset) ==
+           GetPageSize();
   } catch (const EOrvException&) {
   }
   if (!read) {
+    page.ClearPageBuffer();
     page.SetHeaderState(kUnknownPageState);
   } else if (IsPageEncrypted(page)) {
     const TOrvDiskPageHeader header = page.GetPageHeader();
     const bool decrypted =
         header.Cipherype <= kLastCryptoAlgorithm &&
-        DecryptBuffer(static_cast<TOrvCryptoAlgorithm>(header.Cipherype), page.GetPageData(),
-                      page.GetPageDataSize(), FPassword.Password);
+        FPageCipher.Decrypt(static_cast<TOrvCryptoAlgorithm>(header.Cipherype),
+                            page.GetPageData(), page.GetPageDataSize(), FPassword.Password);
     if (!GetIgnoreCRCErrors() &&
         (!decrypted || UpdateCRC32(0, page.GetPageData(), page.GetPageDataSize()) != header.CRC32))
       throw EOrvException(30446, "Decrypt page error. Check CRC failed. PageNo: %d",
@@ -407,8 +408,8 @@ void TOrvDiskPageManager::InternalWritePage(TOrvPage& page) {
   page.SetPageHeader(header);
   TOrvMemoryBlock image(GetPageSize());
   std::memcpy(image.Get(), page.GetPageBuffer(), GetPageSize());
-  if (!EncryptBuffer(FPassword.CryptoAlgorithm, image.Get() + GetPageHeaderSize(),
-                     GetPageDataSize(), FPassword.Password))
+  if (!FPageCipher.Encrypt(FPassword.CryptoAlgorithm, image.Get() + GetPageHeaderSize(),
+                          GetPageDataSize(), FPassword.Password))
     throw EOrvException(20403, "Cannot encrypt page. PageNo: %d", {page.GetPageNo()});
   FDatabaseFile->WriteBuffer(image.Get(), GetPageSize(), offset, 10469);
 }

@@ -47,6 +47,7 @@
 #include "engine/file/OrvDatabaseFile.h"
 #include "engine/file/OrvDiskFileLayout.h"
 #include "engine/file/OrvTablePagesCacheManager.h"
+#include "engine/foundations/OrvPageCipher.h"
 #include "engine/foundations/OrvSecurity.h"
 #include "engine/storage/OrvPageManager.h"
 
@@ -229,6 +230,7 @@ private:
   TOrvDBHeader FDBHeader;
   TOrvCryptoHeader FCryptoHeader;
   TOrvPassword FPassword;
+  TOrvPageCipher FPageCipher;  // pages are coded with a cipher keyed once
   TOrvLockedBytes FLockedBytes;
   int32_t FLockDBHeaderCount = 0;  // nesting depth of LockDBHeader
   bool FExclusive = false;

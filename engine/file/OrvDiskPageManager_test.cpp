@@ -331,9 +331,15 @@ TEST_F(DiskPageManagerTest, APageMarkedPlainStaysPlainOnDiskAndInTheCache) {
 
 TEST_F(DiskPageManagerTest, AFailedEncryptionWritesNothing) {
   const TOrvPassword password{AnsiString("segreto"), craRijndael_256};
-  auto manager = Create(password);
-  const int32_t pageNo = AddAndCommit(*manager, kMarker);
+  int32_t pageNo = 0;
+  {
+    auto creator = Create(password);
+    pageNo = AddAndCommit(*creator, kMarker);
+  }
   const TBytes before = ReadFileBytes(FFileName);
+  // Freshly opened, the manager has coded no page yet: its first write keys the cipher.
+  TOpened opened = Open(password);
+  TOrvDiskPageManager* manager = opened.Manager.get();
   TOrvPage page(*manager);
   page.SetPageNo(pageNo);
   page.AllocPageBuffer();
@@ -388,6 +394,25 @@ TEST_F(DiskPageManagerTest, DirectAccessAndMapPagesAreGuarded) {
   // A page past the end of the file is not read as a page of zeros.
   EXPECT_EQ(NativeErrorOf([&] { manager->GetPage(kSession, 6, AnyPageType, true); }), 20299);
   EXPECT_EQ(manager->GetSharedPages().Find(6), nullptr);
+}
+
+// A page the file holds only in part is not read: the bytes that are there do not stay in the
+// buffer, which holds zeros as for a page past the end.
+TEST_F(DiskPageManagerTest, APageCutByTheFilesEndIsNotReadAndLeavesZeros) {
+  int32_t pageNo = 0;
+  {
+    auto manager = Create();
+    pageNo = AddAndCommit(*manager, kMarker);
+  }
+  std::filesystem::resize_file(FFileName, kFirstPage + int64_t{pageNo} * 4096 + 100);
+  TOpened opened = Open();
+  TOrvPage page(*opened.Manager);
+  page.SetPageNo(pageNo);
+  page.AllocPageBuffer();
+  std::memset(page.GetPageBuffer(), 0x5A, 4096);
+  EXPECT_FALSE(opened.Manager->InternalReadPage(page));
+  const TBytes data(page.GetPageData(), page.GetPageData() + 4056);
+  EXPECT_EQ(data, TBytes(4056, 0));
 }
 
 TEST_F(DiskPageManagerTest, ObjectIdsCountInTheFileAndReadOnlyOpenersWriteNothing) {

@@ -241,6 +241,11 @@ bool IsDataPageNo(TOrvDiskPageManager& pageManager, int32_t pageCount, int32_t p
          !pageManager.GetFreeSpaceManager().IsSystemPage(pageNo);
 }
 
+bool TOrvDiskRecordManager::IsDataPage(int32_t pageNo) const {
+  return IsDataPageNo(*LPageManager, LPageManager->GetDBHeader().TotalPageCount, pageNo) ||
+         IsDataPageNo(*LPageManager, LPageManager->GetPageCount(), pageNo);
+}
+
 void TOrvDiskRecordManager::ReadEdgeRecord(int32_t sessionID, TOrvNavigationInfo& navigationInfo,
                                            bool last) {
   navigationInfo.GetRecordResult = grrError;
@@ -248,7 +253,7 @@ void TOrvDiskRecordManager::ReadEdgeRecord(int32_t sessionID, TOrvNavigationInfo
   if (!(last ? FRecordPageIndex->GetLastRecordPage(sessionID, pageNo)
              : FRecordPageIndex->GetFirstRecordPage(sessionID, pageNo)))
     return;
-  if (!IsDataPageNo(*LPageManager, LPageManager->GetPageCount(), pageNo)) return;
+  if (!IsDataPage(pageNo)) return;
   TRecordPage page(*this, sessionID, pageNo, AnyPageType);
   if (!IsValidRecordPage(page.Page())) return;
   TOrvPageItemID recordID;
@@ -263,7 +268,7 @@ void TOrvDiskRecordManager::StepRecord(int32_t sessionID, TOrvNavigationInfo& na
                                        bool forward) {
   TOrvPageItemID recordID = navigationInfo.RecordID;
   bool onRecordPage = false;
-  if (IsDataPageNo(*LPageManager, LPageManager->GetPageCount(), recordID.PageNo)) {
+  if (IsDataPage(recordID.PageNo)) {
     TRecordPage page(*this, sessionID, recordID.PageNo, AnyPageType);
     onRecordPage = IsValidRecordPage(page.Page());
     if (onRecordPage && (forward ? page.View().GetNextRecordID(recordID)
@@ -296,7 +301,7 @@ void TOrvDiskRecordManager::ReadCurrentRecord(int32_t sessionID,
                                               TOrvNavigationInfo& navigationInfo) {
   navigationInfo.GetRecordResult = grrError;
   const TOrvPageItemID recordID = navigationInfo.RecordID;
-  if (!IsDataPageNo(*LPageManager, LPageManager->GetPageCount(), recordID.PageNo)) return;
+  if (!IsDataPage(recordID.PageNo)) return;
   TRecordPage page(*this, sessionID, recordID.PageNo, AnyPageType);
   if (!IsValidRecordPage(page.Page()) ||
       !page.View().GetRecordBuffer(recordID, FTempDiskRecordBuffer.Get()))

@@ -99,6 +99,10 @@ private:
 
   // Whether the page counts as a record page of this table (see the .cpp).
   bool IsValidRecordPage(const TOrvPage& page) const;
+  // IsDataPageNo for a page number met while reading records: bounded first by the page count this
+  // program last read or grew the file to, and only a number beyond it by the file's header, read
+  // afresh (another program may have grown the file since).
+  bool IsDataPage(int32_t pageNo) const;
   // The first (last) record of the table into the navigation info.
   void ReadEdgeRecord(int32_t sessionID, TOrvNavigationInfo& navigationInfo, bool last);
   // One step forward or back from the navigation info's record.

@@ -31,6 +31,10 @@ class TCipher_Rijndael : public TCipher {
   // Takes effect at the next Init.
   void SetStandardVariant(bool standard) { FStandardVariant = standard; }
   int Rounds() const { return FRounds; }
+  // The rounds run on the processor's AES instructions where it has them, over the same round
+  // keys, and over the look-up tables otherwise; false keeps this cipher on the tables.
+  static bool ProcessorHasAesInstructions();
+  void SetUseAesInstructions(bool value) { FUseAesInstructions = value && ProcessorHasAesInstructions(); }
 
  protected:
   void SetupKey(const uint8_t* key, int32_t size) override;
@@ -38,6 +42,7 @@ class TCipher_Rijndael : public TCipher {
  private:
   int FRounds = 0;
   bool FStandardVariant = false;
+  bool FUseAesInstructions = ProcessorHasAesInstructions();
 };
 
 // Blowfish, 16 rounds; a key of 1 to 56 bytes (an empty key raises ECipherException

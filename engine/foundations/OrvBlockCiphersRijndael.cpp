@@ -1,5 +1,8 @@
-// TCipher_Rijndael: the AES rounds over table look-ups, with the AES key expansion for keys of up
-// to 24 bytes and the engine's own 14-round expansion for longer keys.
+// TCipher_Rijndael: the AES rounds over table look-ups, or on the processor's AES instructions
+// where it has them, with the AES key expansion for keys of up to 24 bytes and the engine's own
+// 14-round expansion for longer keys. Both forms of the rounds take the same expanded round keys.
+#include <immintrin.h>
+
 #include <algorithm>
 
 #include "engine/foundations/OrvBlockCiphers.h"
@@ -109,7 +112,37 @@ void ExpandLongKey(uint32_t* w, int words) {
   }
 }
 
+// The rounds on the AES instructions. A round-key word holds its four bytes most significant
+// first, as the tables use them; the instructions take a round key as 16 bytes in order, so each
+// word's bytes are reversed on loading. The decryption keys are already those of the equivalent
+// inverse cipher (InvMixColumns applied to the inner rounds), which AESDEC expects.
+__attribute__((target("aes,ssse3"))) inline __m128i LoadRoundKey(const uint32_t* words) {
+  const __m128i reverseWordBytes = _mm_set_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3);
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words)),
+                          reverseWordBytes);
+}
+
+// One block through every round, encrypting or decrypting.
+template <bool Encrypt>
+__attribute__((target("aes,ssse3"))) void CodeWithInstructions(uint8_t* io, const uint32_t* rk,
+                                                                int rounds) {
+  __m128i state = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(io)),
+                                LoadRoundKey(rk));
+  for (int round = 1; round < rounds; ++round) {
+    const __m128i key = LoadRoundKey(rk + 4 * round);
+    state = Encrypt ? _mm_aesenc_si128(state, key) : _mm_aesdec_si128(state, key);
+  }
+  const __m128i last = LoadRoundKey(rk + 4 * rounds);
+  state = Encrypt ? _mm_aesenclast_si128(state, last) : _mm_aesdeclast_si128(state, last);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(io), state);
+}
+
 }  // namespace
+
+bool TCipher_Rijndael::ProcessorHasAesInstructions() {
+  static const bool has = __builtin_cpu_supports("aes") && __builtin_cpu_supports("ssse3");
+  return has;
+}
 
 constinit const TCipherClass TCipher_Rijndael::Class = {
     "TCipher_Rijndael",
@@ -149,6 +182,10 @@ void TCipher_Rijndael::SetupKey(const uint8_t* key, int32_t size) {
 void TCipher_Rijndael::EncryptBlock(void* block) {
   auto* io = static_cast<uint8_t*>(block);
   const uint32_t* rk = UserArea<TRijndaelSchedule>()->Encrypt;
+  if (FUseAesInstructions) {
+    CodeWithInstructions<true>(io, rk, FRounds);
+    return;
+  }
   const auto& te = kAes.Te;
   uint32_t s0 = LoadBE32(io) ^ rk[0];
   uint32_t s1 = LoadBE32(io + 4) ^ rk[1];
@@ -183,6 +220,10 @@ void TCipher_Rijndael::EncryptBlock(void* block) {
 void TCipher_Rijndael::DecryptBlock(void* block) {
   auto* io = static_cast<uint8_t*>(block);
   const uint32_t* rk = UserArea<TRijndaelSchedule>()->Decrypt;
+  if (FUseAesInstructions) {
+    CodeWithInstructions<false>(io, rk, FRounds);
+    return;
+  }
   const auto& td = kAes.Td;
   uint32_t s0 = LoadBE32(io) ^ rk[0];
   uint32_t s1 = LoadBE32(io + 4) ^ rk[1];

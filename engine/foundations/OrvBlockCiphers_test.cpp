@@ -130,6 +130,34 @@ TEST(RijndaelTest, KeyOf20BytesIsAes192WithZerosAppended) {
   EXPECT_EQ(Encrypted(*short_, block), Encrypted(*full, block));
 }
 
+// The rounds on the processor's AES instructions and over the tables give the same blocks for
+// every key length and both 32-byte expansions, in both directions. (The known answers above run
+// on whichever form this processor uses.)
+TEST(RijndaelTest, InstructionAndTableRoundsAgree) {
+  if (!TCipher_Rijndael::ProcessorHasAesInstructions())
+    GTEST_SKIP() << "this processor has no AES instructions";
+  std::mt19937 random(31);
+  auto bytes = [&](size_t n) {
+    TBytes b(n);
+    for (auto& x : b) x = static_cast<uint8_t>(random());
+    return b;
+  };
+  for (const size_t keySize : {1, 16, 20, 24, 27, 32})
+    for (const bool standard : {false, true}) {
+      SCOPED_TRACE(std::to_string(keySize) + (standard ? " bytes, standard" : " bytes"));
+      const TBytes key = bytes(keySize);
+      auto instructions = Keyed<TCipher_Rijndael>(key, standard);
+      auto tables = Keyed<TCipher_Rijndael>(key, standard);
+      tables->SetUseAesInstructions(false);
+      const TBytes blocks = bytes(16 * 64);
+      const TBytes encrypted = Encrypted(*tables, blocks);
+      EXPECT_NE(encrypted, blocks);
+      EXPECT_EQ(Encrypted(*instructions, blocks), encrypted);
+      EXPECT_EQ(Decrypted(*instructions, encrypted), blocks);
+      EXPECT_EQ(Decrypted(*tables, encrypted), blocks);
+    }
+}
+
 TEST(DesTest, PublishedVectors) {
   ExpectKnownAnswers<TCipher_1DES>({{"133457799bbcdff1", "0123456789abcdef", "85e813540f0ab405"},
                                     {"0123456789abcdef", "4e6f772069732074", "3fa40e8a984d4815"}});

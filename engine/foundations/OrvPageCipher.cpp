@@ -28,18 +28,27 @@ const TPageCipherChoice* Choice(TOrvCryptoAlgorithm algorithm) {
   return ordinal < std::size(kPageCiphers) ? &kPageCiphers[ordinal] : nullptr;
 }
 
+// A cipher of the choice keyed by the password, ready for its first buffer.
+std::unique_ptr<TCipher> KeyedCipher(const TPageCipherChoice& choice, const AnsiString& password) {
+  std::unique_ptr<TCipher> cipher = choice.Cipher->Create(password);
+  cipher->SetHashClass(choice.Hash);
+  cipher->InitKey(password, cipher->Vector());
+  return cipher;
+}
+
+void CodeBuffer(TCipher& cipher, void* buffer, int32_t size, bool encode) {
+  if (encode)
+    cipher.EncodeBuffer(buffer, buffer, size);
+  else
+    cipher.DecodeBuffer(buffer, buffer, size);
+}
+
 bool CodePage(TOrvCryptoAlgorithm algorithm, void* buffer, int32_t size, const AnsiString& password,
               bool encode) {
   const TPageCipherChoice* choice = Choice(algorithm);
   if (choice == nullptr) return false;
   try {
-    std::unique_ptr<TCipher> cipher = choice->Cipher->Create(password);
-    cipher->SetHashClass(choice->Hash);
-    cipher->InitKey(password, cipher->Vector());
-    if (encode)
-      cipher->EncodeBuffer(buffer, buffer, size);
-    else
-      cipher->DecodeBuffer(buffer, buffer, size);
+    CodeBuffer(*KeyedCipher(*choice, password), buffer, size, encode);
     return true;
   } catch (...) {
     return false;
@@ -66,6 +75,37 @@ bool EncryptBuffer(TOrvCryptoAlgorithm algorithm, void* buffer, int32_t size,
 bool DecryptBuffer(TOrvCryptoAlgorithm algorithm, void* buffer, int32_t size,
                    const AnsiString& password) {
   return CodePage(algorithm, buffer, size, password, false);
+}
+
+bool TOrvPageCipher::Encrypt(TOrvCryptoAlgorithm algorithm, void* buffer, int32_t size,
+                             const AnsiString& password) {
+  return Code(algorithm, buffer, size, password, true);
+}
+
+bool TOrvPageCipher::Decrypt(TOrvCryptoAlgorithm algorithm, void* buffer, int32_t size,
+                             const AnsiString& password) {
+  return Code(algorithm, buffer, size, password, false);
+}
+
+bool TOrvPageCipher::Code(TOrvCryptoAlgorithm algorithm, void* buffer, int32_t size,
+                          const AnsiString& password, bool encode) {
+  const TPageCipherChoice* choice = Choice(algorithm);
+  if (choice == nullptr) return false;
+  std::lock_guard<std::mutex> lock(FLock);
+  try {
+    if (!FCipher || FAlgorithm != algorithm || FPassword != password) {
+      FCipher.reset();
+      FCipher = KeyedCipher(*choice, password);
+      FAlgorithm = algorithm;
+      FPassword = password;
+    }
+    CodeBuffer(*FCipher, buffer, size, encode);
+    FCipher->Done();
+    return true;
+  } catch (...) {
+    FCipher.reset();  // its feedback is wherever the failure left it
+    return false;
+  }
 }
 
 }  // namespace orv

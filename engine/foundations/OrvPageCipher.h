@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include "engine/foundations/OrvCipher.h"
 #include "engine/foundations/OrvSecurity.h"
@@ -27,5 +29,26 @@ bool EncryptBuffer(TOrvCryptoAlgorithm algorithm, void* buffer, int32_t size,
                    const AnsiString& password);
 bool DecryptBuffer(TOrvCryptoAlgorithm algorithm, void* buffer, int32_t size,
                    const AnsiString& password);
+
+// The same encryption with the cipher keyed once: the cipher made for one algorithm and password
+// serves buffer after buffer, its feedback back at the vector after each, so that every buffer
+// comes out byte for byte as EncryptBuffer / DecryptBuffer make it. Another algorithm or password
+// keys a new cipher. Calls from several threads take turns.
+class TOrvPageCipher {
+public:
+  bool Encrypt(TOrvCryptoAlgorithm algorithm, void* buffer, int32_t size,
+               const AnsiString& password);
+  bool Decrypt(TOrvCryptoAlgorithm algorithm, void* buffer, int32_t size,
+               const AnsiString& password);
+
+private:
+  bool Code(TOrvCryptoAlgorithm algorithm, void* buffer, int32_t size, const AnsiString& password,
+            bool encode);
+
+  std::mutex FLock;
+  std::unique_ptr<TCipher> FCipher;  // nil until the first buffer and after a failure
+  TOrvCryptoAlgorithm FAlgorithm = craRijndael_128;
+  AnsiString FPassword;
+};
 
 }  // namespace orv

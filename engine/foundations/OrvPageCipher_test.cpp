@@ -299,5 +299,49 @@ TEST(PageCipherTest, FailureInsideTheCipherIsReportedAndNotTakenForSuccess) {
   }
 }
 
+// A cipher keyed once gives every buffer the bytes of a fresh cipher, whatever came before it:
+// pages of every length coded one after another in both directions, with the algorithm and the
+// password changing between them.
+TEST(PageCipherTest, ACipherKeyedOnceCodesEveryPageAsAFreshOne) {
+  TOrvPageCipher keyed;
+  const char* passwords[] = {"Cedolini#2024", "abc"};
+  uint32_t seed = 1;
+  for (const char* password : passwords)
+    for (const TAlgorithm& a : kAlgorithms)
+      for (const size_t length : {size_t{4056}, size_t{7}, size_t{4056}, size_t{33}, size_t{0}}) {
+        SCOPED_TRACE(std::string(OrvCryptoAlgorithmNames[a.Value]) + ", " + password + ", " +
+                     std::to_string(length) + " bytes");
+        const TBytes plain = Page(length, ++seed);
+        TBytes page = plain;
+        const int32_t size = static_cast<int32_t>(length);
+        ASSERT_TRUE(keyed.Encrypt(a.Value, page.data(), size, AnsiString(password)));
+        ASSERT_EQ(page, Encrypted(a.Value, plain, password));
+        // Another page decrypted between, then this one back.
+        TBytes other = Encrypted(a.Value, Page(length + 5, seed), password);
+        ASSERT_TRUE(keyed.Decrypt(a.Value, other.data(), size + 5, AnsiString(password)));
+        EXPECT_EQ(other, Page(length + 5, seed));
+        ASSERT_TRUE(keyed.Decrypt(a.Value, page.data(), size, AnsiString(password)));
+        EXPECT_EQ(page, plain);
+      }
+  TBytes page = Page(16, 1);
+  EXPECT_FALSE(keyed.Encrypt(static_cast<TOrvCryptoAlgorithm>(8), page.data(), 16, AnsiString("x")));
+  EXPECT_EQ(page, Page(16, 1));
+}
+
+// A cipher that could not be keyed is not kept: the buffer is left as it was, and the next call
+// keys afresh and codes the page as a fresh cipher does.
+TEST(PageCipherTest, ACipherKeyedOnceKeysAgainAfterAFailure) {
+  TOrvPageCipher keyed;
+  const TBytes plain = Page(100, 9);
+  TBytes page = plain;
+  {
+    TMemoryLimit limit(64);
+    EXPECT_FALSE(keyed.Encrypt(craBlowfish, page.data(), 100, AnsiString("pw")));
+  }
+  EXPECT_EQ(page, plain);
+  ASSERT_TRUE(keyed.Encrypt(craBlowfish, page.data(), 100, AnsiString("pw")));
+  EXPECT_EQ(page, Encrypted(craBlowfish, plain, "pw"));
+}
+
 }  // namespace
 }  // namespace orv

@@ -1,0 +1,752 @@
+// The storage engine against SQLite, side by side in one run: the same logical work on a disk
+// database in a fresh temporary folder, the engine through its local session and local cursor,
+// SQLite through prepared statements, both with their commits on disk (SQLite in DELETE journal
+// mode with FULL synchronous writes; the engine's commits flushed with its rollback journal on).
+//
+// The table: ID autoinc primary key, NAME text(40) with a case-insensitive index, AMOUNT currency,
+// DAY date, NOTE text(200). Every case runs as Engine/<case> and SQLite/<case>; at the end the
+// program prints each pair's ratio (engine time / SQLite time) from the medians when repetitions
+// are asked for, from the single runs otherwise.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/components/OrvEngineDatabases.h"
+#include "engine/components/OrvLocalCursor.h"
+#include "engine/components/OrvLocalSession.h"
+#include "engine/foundations/OrvVariant.h"
+#include "engine/storage/OrvConstraintDefs.h"
+#include "engine/storage/OrvFieldDefs.h"
+#include "engine/storage/OrvIndexDefs.h"
+
+namespace {
+
+using namespace orv;
+
+// --- The workload's rows ---------------------------------------------------------------------
+
+struct TRow {
+  std::string Name;
+  double Amount;
+  int32_t Day;
+  std::string Note;
+};
+
+// The engine's ways of opening the file, the second argument of every case: shared with other
+// programs (as a session opens it by default), encrypted with Rijndael_128 (shared), or held
+// exclusively.
+constexpr int64_t kShared = 0;
+constexpr int64_t kEncrypted = 1;
+constexpr int64_t kExclusive = 2;
+
+constexpr int32_t kFirstDay = 738000;  // day numbers of the engine's dates, one row a day on
+
+TRow RowOf(int32_t i) {
+  TRow row;
+  row.Name = "Name" + std::to_string((i * 7919) % 1000003);
+  row.Amount = (i % 100000) / 100.0;
+  row.Day = kFirstDay + i % 3650;
+  row.Note = "Note of row " + std::to_string(i) + std::string(40 + i % 60, 'x');
+  return row;
+}
+
+// A fresh temporary folder, removed with what it holds.
+class TScratch {
+public:
+  TScratch() {
+    char pattern[] = "/tmp/orvstorage-XXXXXX";
+    if (!::mkdtemp(pattern)) throw std::runtime_error("no temporary folder");
+    FPath = pattern;
+  }
+  ~TScratch() { std::filesystem::remove_all(FPath); }
+  std::string File(const std::string& name) const { return FPath + "/" + name; }
+
+private:
+  std::string FPath;
+};
+
+// --- The engine's side -----------------------------------------------------------------------
+
+class TEngineSide {
+public:
+  TEngineSide(const std::string& fileName, const benchmark::State& state)
+      : TEngineSide(fileName, state.range(1) == kEncrypted ? "bench secret" : "",
+                    state.range(1) == kExclusive) {}
+  TEngineSide(const std::string& fileName, const std::string& password, bool exclusive) {
+    InitializeEngineDatabases();
+    Prepare(FSession, fileName, password);
+    FSession.SetExclusive(exclusive);
+    if (!std::filesystem::exists(fileName)) {
+      TOrvLocalSession creator;
+      Prepare(creator, fileName, password);
+      creator.CreateDatabase();
+    }
+    FSession.SetConnected(true);
+  }
+  ~TEngineSide() {
+    Close();
+    FSession.SetConnected(false);
+    FinalizeEngineDatabases();
+  }
+
+  void CreateTable(const std::string& tableName) {
+    TOrvFieldDefs fields;
+    TOrvIndexDefs indexes;
+    TOrvConstraintDefs constraints;
+    auto addField = [&](const char* name, TOrvAdvancedFieldType type, int32_t size) {
+      TOrvFieldDef* field = fields.AddCreated();
+      field->SetName(name);
+      field->SetFieldDefDataType(type, size);
+    };
+    addField("ID", aftAutoInc, 0);
+    addField("NAME", aftString, 40);
+    addField("AMOUNT", aftCurrency, 0);
+    addField("DAY", aftDate, 0);
+    addField("NOTE", aftString, 200);
+    TOrvIndexDef* primary = indexes.AddCreated();
+    primary->SetName("PK_ID");
+    primary->SetPrimary(true);
+    primary->SetUnique(true);
+    primary->AssignByNames({"ID"}, {""}, {""});
+    TOrvIndexDef* byName = indexes.AddCreated();
+    byName->SetName("IX_NAME");
+    byName->AssignByNames({"NAME"}, {""}, {"NO_CASE"});
+    TOrvLocalCursor cursor;
+    cursor.SetSession(&FSession);
+    cursor.SetTableName(tableName);
+    cursor.CreateTable(fields, indexes, constraints);
+  }
+
+  void Open(const std::string& tableName) {
+    FCursor = std::make_unique<TOrvLocalCursor>();
+    FCursor->SetSession(&FSession);
+    FCursor->SetTableName(tableName);
+    TOrvFieldDefs fields;
+    TOrvIndexDefs indexes;
+    TOrvConstraintDefs constraints;
+    FCursor->OpenTableByFieldDefs(fields, indexes, constraints);
+    FCursor->InternalInitFieldDefs();
+    FCurrent = FCursor->AllocateRecordBuffer();
+    FEdit = FCursor->AllocateRecordBuffer();
+    FCursor->SetCurrentRecordBuffer(FCurrent);
+    FCursor->SetEditRecordBuffer(FEdit);
+    TOrvFieldDefs& visible = FCursor->GetVisibleFieldDefs();
+    FId = visible.GetDefNumberByName("ID");
+    FName = visible.GetDefNumberByName("NAME");
+    FAmount = visible.GetDefNumberByName("AMOUNT");
+    FDay = visible.GetDefNumberByName("DAY");
+    FNote = visible.GetDefNumberByName("NOTE");
+    FCursor->InternalFirst();
+  }
+
+  void Close() {
+    if (!FCursor) return;
+    FCursor->SetKeyBuffer(nullptr, 0);
+    if (FKey) FCursor->FreeRecordBuffer(FKey);
+    FCursor->SetCurrentRecordBuffer(nullptr);
+    FCursor->SetEditRecordBuffer(nullptr);
+    FCursor->FreeRecordBuffer(FCurrent);
+    FCursor->FreeRecordBuffer(FEdit);
+    FCursor->CloseTable();
+    FCursor.reset();
+  }
+
+  void StartTransaction() { FSession.StartTransaction(); }
+  void Commit() { FSession.Commit(true); }
+
+  void Insert(const TRow& row) {
+    std::memset(FCurrent, 0, FCursor->GetRecordBufferSize());
+    FCursor->InternalInitRecord(FCurrent, true);
+    FText.SetAsAnsiString(AnsiString(row.Name));
+    FCursor->SetFieldValue(FText, FName, false);
+    FCurrency.SetAsCurrency(row.Amount);
+    FCursor->SetFieldValue(FCurrency, FAmount, false);
+    FDate.SetAsOrvDate(row.Day);
+    FCursor->SetFieldValue(FDate, FDay, false);
+    FText.SetAsAnsiString(AnsiString(row.Note));
+    FCursor->SetFieldValue(FText, FNote, false);
+    FCursor->InternalPost(true);
+    Check("insert");
+  }
+
+  // Walks the table in the named index's order; visit gets each row in turn and answers false to
+  // stop.
+  template <typename Visit>
+  void Walk(const std::string& indexName, Visit&& visit) {
+    FCursor->SetIndexName(indexName);
+    FCursor->InternalFirst();
+    while (FCursor->GetRecordBuffer(grmNext) == grrOK) {
+      FCursor->CurrentRecordID.Store(FCurrent + FCursor->GetBookmarkOffset());
+      if (!visit()) break;
+    }
+  }
+
+  // Stands on the row whose field (ID or NAME) holds the value, searching the index given; false
+  // when there is none.
+  bool FindId(int32_t id) {
+    FKeyInteger.SetAsInteger(id);
+    return Find("PK_ID", FKeyInteger, FId);
+  }
+  bool FindName(const std::string& name) {
+    FKeyText.SetAsAnsiString(AnsiString(name));
+    return Find("IX_NAME", FKeyText, FName);
+  }
+
+  double Amount() {
+    FCursor->GetFieldValue(FValue, FAmount, false);
+    return FValue.IsNull() ? 0 : FValue.GetAsCurrency();
+  }
+  int32_t Id() {
+    FCursor->GetFieldValue(FValue, FId, false);
+    return FValue.GetAsInteger();
+  }
+  // The current row gets a new amount.
+  void UpdateAmount(double amount) {
+    std::memcpy(FEdit, FCurrent, FCursor->GetRecordBufferSize());
+    FCursor->InternalEdit();
+    Check("edit");
+    FCurrency.SetAsCurrency(amount);
+    FCursor->SetFieldValue(FCurrency, FAmount, false);
+    FCursor->InternalPost(false);
+    Check("update");
+  }
+  void DeleteCurrent() {
+    FCursor->InternalDelete();
+    Check("delete");
+  }
+
+private:
+  static void Prepare(TOrvLocalSession& session, const std::string& fileName,
+                      const std::string& password) {
+    session.SetDatabaseName("BENCH");
+    session.SetDatabaseFileName(fileName);
+    session.SetPageSize(4096);
+    session.SetPageCountInExtent(8);
+    session.SetMaxSessionCount(10);
+    session.GetPassword().Password = AnsiString(password);
+    session.GetPassword().CryptoAlgorithm = craRijndael_128;
+  }
+  bool Find(const std::string& indexName, TOrvVariant& value, int32_t fieldNo) {
+    if (FCursor->GetIndexName() != indexName) FCursor->SetIndexName(indexName);
+    if (!FKey) FKey = FCursor->AllocateKeyRecordBuffer();
+    FCursor->InternalInitKeyBuffer(FKey);
+    FCursor->SetFieldValue(value, fieldNo, true, FKey);
+    FCursor->SetKeyBuffer(FKey, 1);
+    return FCursor->FindKey(scEqual) && FCursor->GetRecordBuffer(grmCurrent) == grrOK;
+  }
+  void Check(const char* what) {
+    if (FCursor->GetErrorCode() != 0)
+      throw std::runtime_error(std::string("engine ") + what + " failed: " +
+                               std::to_string(FCursor->GetErrorCode()));
+  }
+
+  TOrvLocalSession FSession;
+  std::unique_ptr<TOrvLocalCursor> FCursor;
+  uint8_t* FCurrent = nullptr;
+  uint8_t* FEdit = nullptr;
+  int32_t FId = -1, FName = -1, FAmount = -1, FDay = -1, FNote = -1;
+  TOrvVariant FText{bftVarchar};
+  TOrvVariant FCurrency{bftCurrency};
+  TOrvVariant FDate{bftDate};
+  TOrvVariant FValue;
+  TOrvVariant FKeyInteger{bftSignedInt32};
+  TOrvVariant FKeyText{bftVarchar};
+  uint8_t* FKey = nullptr;
+};
+
+// --- SQLite's side ---------------------------------------------------------------------------
+
+class TStatement {
+public:
+  TStatement(sqlite3* db, const char* sql) {
+    if (sqlite3_prepare_v2(db, sql, -1, &FStatement, nullptr) != SQLITE_OK)
+      throw std::runtime_error(sqlite3_errmsg(db));
+  }
+  ~TStatement() { sqlite3_finalize(FStatement); }
+  sqlite3_stmt* operator*() const { return FStatement; }
+  // Steps to the end, then resets for the next binding.
+  void Run() {
+    while (sqlite3_step(FStatement) == SQLITE_ROW) {
+    }
+    sqlite3_reset(FStatement);
+  }
+
+private:
+  sqlite3_stmt* FStatement = nullptr;
+};
+
+class TSQLiteSide {
+public:
+  explicit TSQLiteSide(const std::string& fileName) {
+    if (sqlite3_open(fileName.c_str(), &FDb) != SQLITE_OK)
+      throw std::runtime_error("sqlite3_open failed");
+    Exec("PRAGMA journal_mode=DELETE");
+    Exec("PRAGMA synchronous=FULL");
+    Exec("PRAGMA page_size=4096");
+  }
+  ~TSQLiteSide() {
+    FInsert.reset();
+    sqlite3_close(FDb);
+  }
+  sqlite3* Db() const { return FDb; }
+
+  void Exec(const std::string& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+      const std::string text = message ? message : "?";
+      sqlite3_free(message);
+      throw std::runtime_error(text);
+    }
+  }
+  void CreateTable(const std::string& tableName) {
+    Exec("CREATE TABLE " + tableName +
+         " (ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME VARCHAR(40), AMOUNT NUMERIC, DAY INTEGER,"
+         " NOTE VARCHAR(200))");
+    Exec("CREATE INDEX IX_" + tableName + "_NAME ON " + tableName + " (NAME COLLATE NOCASE)");
+  }
+  void Insert(const TRow& row) {
+    if (!FInsert)
+      FInsert = std::make_unique<TStatement>(
+          FDb, "INSERT INTO T (NAME, AMOUNT, DAY, NOTE) VALUES (?, ?, ?, ?)");
+    sqlite3_stmt* s = **FInsert;
+    sqlite3_bind_text(s, 1, row.Name.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_double(s, 2, row.Amount);
+    sqlite3_bind_int(s, 3, row.Day);
+    sqlite3_bind_text(s, 4, row.Note.c_str(), -1, SQLITE_STATIC);
+    if (sqlite3_step(s) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(FDb));
+    sqlite3_reset(s);
+  }
+
+private:
+  sqlite3* FDb = nullptr;
+  std::unique_ptr<TStatement> FInsert;
+};
+
+// --- Filling a table -------------------------------------------------------------------------
+
+void FillEngine(TEngineSide& engine, int32_t rows) {
+  engine.StartTransaction();
+  for (int32_t i = 1; i <= rows; ++i) engine.Insert(RowOf(i));
+  engine.Commit();
+}
+
+void FillSQLite(TSQLiteSide& sqlite, int32_t rows) {
+  sqlite.Exec("BEGIN");
+  for (int32_t i = 1; i <= rows; ++i) sqlite.Insert(RowOf(i));
+  sqlite.Exec("COMMIT");
+}
+
+// A database holding the table T with rows rows, in a folder of its own, open in the case's way.
+// It is filled with the file held exclusively, the quickest way, and then opened afresh.
+struct TEngineFilled {
+  TEngineFilled(int32_t rows, const benchmark::State& state)
+      : Engine(Filled(Scratch.File("db.orv"), rows, state), state) {
+    Engine.Open("T");
+  }
+  static std::string Filled(const std::string& fileName, int32_t rows,
+                            const benchmark::State& state) {
+    TEngineSide filler(fileName, state.range(1) == kEncrypted ? "bench secret" : "", true);
+    filler.CreateTable("T");
+    filler.Open("T");
+    FillEngine(filler, rows);
+    return fileName;
+  }
+  TScratch Scratch;
+  TEngineSide Engine;
+};
+
+struct TSQLiteFilled {
+  explicit TSQLiteFilled(int32_t rows) : SQLite(Scratch.File("db.sqlite")) {
+    SQLite.CreateTable("T");
+    FillSQLite(SQLite, rows);
+  }
+  TScratch Scratch;
+  TSQLiteSide SQLite;
+};
+
+// --- The cases -------------------------------------------------------------------------------
+
+int32_t RowsOf(const benchmark::State& state) { return static_cast<int32_t>(state.range(0)); }
+
+// Each round times work on a fixture made afresh, untimed, by make.
+template <typename Make, typename Work>
+void TimeOnFresh(benchmark::State& state, Make&& make, Work&& work) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      auto fixture = make();
+      state.ResumeTiming();
+      work(*fixture);
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+}
+
+auto EngineTable(const benchmark::State& state, int32_t rows) {
+  return [&state, rows] { return std::make_unique<TEngineFilled>(rows, state); };
+}
+
+auto SQLiteTable(int32_t rows) {
+  return [rows] { return std::make_unique<TSQLiteFilled>(rows); };
+}
+
+void Engine_BulkInsert(benchmark::State& state) {
+  TimeOnFresh(state, EngineTable(state, 0),
+              [&](TEngineFilled& table) { FillEngine(table.Engine, RowsOf(state)); });
+}
+
+void SQLite_BulkInsert(benchmark::State& state) {
+  TimeOnFresh(state, SQLiteTable(0),
+              [&](TSQLiteFilled& table) { FillSQLite(table.SQLite, RowsOf(state)); });
+}
+
+constexpr int32_t kSmallTransactions = 1000;
+
+void Engine_InsertOneRowTransactions(benchmark::State& state) {
+  TimeOnFresh(state, EngineTable(state, 0), [](TEngineFilled& table) {
+    for (int32_t i = 1; i <= kSmallTransactions; ++i) {
+      table.Engine.StartTransaction();
+      table.Engine.Insert(RowOf(i));
+      table.Engine.Commit();
+    }
+  });
+}
+
+void SQLite_InsertOneRowTransactions(benchmark::State& state) {
+  TimeOnFresh(state, SQLiteTable(0), [](TSQLiteFilled& table) {
+    for (int32_t i = 1; i <= kSmallTransactions; ++i) {
+      table.SQLite.Exec("BEGIN");
+      table.SQLite.Insert(RowOf(i));
+      table.SQLite.Exec("COMMIT");
+    }
+  });
+}
+
+void Engine_FullScanSum(benchmark::State& state) {
+  TEngineFilled filled(RowsOf(state), state);
+  for (auto _ : state) {
+    double sum = 0;
+    filled.Engine.Walk("", [&] {
+      sum += filled.Engine.Amount();
+      return true;
+    });
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+void SQLite_FullScanSum(benchmark::State& state) {
+  TSQLiteFilled filled(RowsOf(state));
+  TStatement scan(filled.SQLite.Db(), "SELECT AMOUNT FROM T");
+  for (auto _ : state) {
+    double sum = 0;
+    while (sqlite3_step(*scan) == SQLITE_ROW) sum += sqlite3_column_double(*scan, 0);
+    sqlite3_reset(*scan);
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+// Point lookups of 100,000 random rows by ID, then by NAME (the names of random rows).
+constexpr int32_t kLookups = 100000;
+
+std::vector<int32_t> RandomIds(int32_t rows) {
+  std::mt19937 random(22);
+  std::uniform_int_distribution<int32_t> pick(1, rows);
+  std::vector<int32_t> ids(kLookups);
+  for (int32_t& id : ids) id = pick(random);
+  return ids;
+}
+
+template <typename Find>
+void EngineLookups(benchmark::State& state, Find&& find) {
+  TEngineFilled filled(RowsOf(state), state);
+  const std::vector<int32_t> ids = RandomIds(RowsOf(state));
+  for (auto _ : state) {
+    double sum = 0;
+    for (const int32_t id : ids) {
+      if (!find(filled.Engine, id)) throw std::runtime_error("engine lookup missed");
+      sum += filled.Engine.Amount();
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+template <typename Bind>
+void SQLiteLookups(benchmark::State& state, const char* sql, Bind&& bind) {
+  TSQLiteFilled filled(RowsOf(state));
+  TStatement lookup(filled.SQLite.Db(), sql);
+  const std::vector<int32_t> ids = RandomIds(RowsOf(state));
+  for (auto _ : state) {
+    double sum = 0;
+    for (const int32_t id : ids) {
+      bind(*lookup, id);
+      if (sqlite3_step(*lookup) != SQLITE_ROW) throw std::runtime_error("SQLite lookup missed");
+      sum += sqlite3_column_double(*lookup, 0);
+      sqlite3_reset(*lookup);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+void Engine_LookupById(benchmark::State& state) {
+  EngineLookups(state, [](TEngineSide& engine, int32_t id) { return engine.FindId(id); });
+}
+
+void SQLite_LookupById(benchmark::State& state) {
+  SQLiteLookups(state, "SELECT AMOUNT FROM T WHERE ID = ?",
+                [](sqlite3_stmt* s, int32_t id) { sqlite3_bind_int(s, 1, id); });
+}
+
+void Engine_LookupByName(benchmark::State& state) {
+  EngineLookups(state,
+                [](TEngineSide& engine, int32_t id) { return engine.FindName(RowOf(id).Name); });
+}
+
+void SQLite_LookupByName(benchmark::State& state) {
+  SQLiteLookups(state, "SELECT AMOUNT FROM T WHERE NAME = ? COLLATE NOCASE",
+                [](sqlite3_stmt* s, int32_t id) {
+                  sqlite3_bind_text(s, 1, RowOf(id).Name.c_str(), -1, SQLITE_TRANSIENT);
+                });
+}
+
+// Every tenth row by ID is changed, in one transaction, on a table filled afresh for each round:
+// the engine walks the primary index and changes each row whose ID is a multiple of 10.
+template <typename Change>
+void EngineEveryTenthRow(benchmark::State& state, Change&& change) {
+  TimeOnFresh(state, EngineTable(state, RowsOf(state)), [&](TEngineFilled& table) {
+    TEngineSide& engine = table.Engine;
+    engine.StartTransaction();
+    engine.Walk("PK_ID", [&] {
+      if (engine.Id() % 10 == 0) change(engine);
+      return true;
+    });
+    engine.Commit();
+  });
+}
+
+// SQLite runs the statement once per ID, the ID bound to its last parameter.
+void SQLiteEveryTenthRow(benchmark::State& state, const char* sql) {
+  const int32_t rows = RowsOf(state);
+  TimeOnFresh(state, SQLiteTable(rows), [&](TSQLiteFilled& table) {
+    TStatement statement(table.SQLite.Db(), sql);
+    const int last = sqlite3_bind_parameter_count(*statement);
+    table.SQLite.Exec("BEGIN");
+    for (int32_t id = 10; id <= rows; id += 10) {
+      if (last > 1) sqlite3_bind_double(*statement, 1, 1.25);
+      sqlite3_bind_int(*statement, last, id);
+      statement.Run();
+    }
+    table.SQLite.Exec("COMMIT");
+  });
+}
+
+void Engine_Update10Percent(benchmark::State& state) {
+  EngineEveryTenthRow(state, [](TEngineSide& engine) { engine.UpdateAmount(1.25); });
+}
+
+void SQLite_Update10Percent(benchmark::State& state) {
+  SQLiteEveryTenthRow(state, "UPDATE T SET AMOUNT = ? WHERE ID = ?");
+}
+
+void Engine_Delete10Percent(benchmark::State& state) {
+  EngineEveryTenthRow(state, [](TEngineSide& engine) { engine.DeleteCurrent(); });
+}
+
+void SQLite_Delete10Percent(benchmark::State& state) {
+  SQLiteEveryTenthRow(state, "DELETE FROM T WHERE ID = ?");
+}
+
+// Opening a closed database of 21 tables of 100 rows each, to the first row of the last table.
+constexpr int32_t kOpenTables = 21;
+constexpr int32_t kOpenRows = 100;
+
+std::string TableName(int32_t i) { return i == kOpenTables - 1 ? "T" : "T" + std::to_string(i); }
+
+void Engine_OpenToFirstRow(benchmark::State& state) {
+  TScratch scratch;
+  const std::string fileName = scratch.File("db.orv");
+  {
+    TEngineSide engine(fileName, state);
+    for (int32_t t = 0; t < kOpenTables; ++t) {
+      engine.CreateTable(TableName(t));
+      engine.Open(TableName(t));
+      FillEngine(engine, kOpenRows);
+      engine.Close();
+    }
+  }
+  for (auto _ : state) {
+    TEngineSide engine(fileName, state);
+    engine.Open("T");
+    double amount = 0;
+    engine.Walk("", [&] {
+      amount = engine.Amount();
+      return false;
+    });
+    benchmark::DoNotOptimize(amount);
+  }
+}
+
+void SQLite_OpenToFirstRow(benchmark::State& state) {
+  TScratch scratch;
+  const std::string fileName = scratch.File("db.sqlite");
+  {
+    TSQLiteSide sqlite(fileName);
+    for (int32_t t = 0; t < kOpenTables; ++t) {
+      sqlite.CreateTable(TableName(t));
+      sqlite.Exec("BEGIN");
+      TStatement insert(sqlite.Db(), ("INSERT INTO " + TableName(t) +
+                                      " (NAME, AMOUNT, DAY, NOTE) VALUES (?, ?, ?, ?)").c_str());
+      for (int32_t i = 1; i <= kOpenRows; ++i) {
+        const TRow row = RowOf(i);
+        sqlite3_bind_text(*insert, 1, row.Name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(*insert, 2, row.Amount);
+        sqlite3_bind_int(*insert, 3, row.Day);
+        sqlite3_bind_text(*insert, 4, row.Note.c_str(), -1, SQLITE_TRANSIENT);
+        insert.Run();
+      }
+      sqlite.Exec("COMMIT");
+    }
+  }
+  for (auto _ : state) {
+    TSQLiteSide sqlite(fileName);
+    TStatement first(sqlite.Db(), "SELECT AMOUNT FROM T LIMIT 1");
+    double amount = 0;
+    if (sqlite3_step(*first) == SQLITE_ROW) amount = sqlite3_column_double(*first, 0);
+    benchmark::DoNotOptimize(amount);
+  }
+}
+
+// The memory cases: a fresh process of this program (started with kInsertForPeak, the side and
+// the row count) inserts the rows in one transaction into a new table, the file shared; its peak
+// resident size in KiB is reported. A process of its own, started afresh, counts neither the
+// other side's memory nor what this process holds.
+constexpr const char* kInsertForPeak = "--insert-for-peak";
+
+int InsertForPeak(const std::string& side, int32_t rows) {
+  TScratch scratch;
+  if (side == "engine") {
+    TEngineSide engine(scratch.File("db.orv"), "", false);
+    engine.CreateTable("T");
+    engine.Open("T");
+    FillEngine(engine, rows);
+  } else {
+    TSQLiteSide sqlite(scratch.File("db.sqlite"));
+    sqlite.CreateTable("T");
+    FillSQLite(sqlite, rows);
+  }
+  return 0;
+}
+
+long PeakResidentKiB(const char* side, int32_t rows) {
+  const std::string count = std::to_string(rows);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::execl("/proc/self/exe", "StorageBench", kInsertForPeak, side, count.c_str(), nullptr);
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child || status != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+void PeakResidentCase(benchmark::State& state, const char* side) {
+  long kib = 0;
+  for (auto _ : state) kib = PeakResidentKiB(side, RowsOf(state));
+  if (kib < 0) state.SkipWithError("the inserting process failed");
+  state.counters["peak_KiB"] = static_cast<double>(kib);
+}
+
+void Engine_PeakResidentOfInsert(benchmark::State& state) { PeakResidentCase(state, "engine"); }
+
+void SQLite_PeakResidentOfInsert(benchmark::State& state) { PeakResidentCase(state, "sqlite"); }
+
+// Each case on both sides: the engine in its three ways of opening the file (<case>/<rows>/<way>),
+// each set against SQLite's plain <case>/<rows>/0 (SQLite has no encryption).
+#define STORAGE_CASE(name, ...)                                          \
+  BENCHMARK(Engine_##name)                                               \
+      ->ArgsProduct({__VA_ARGS__, {kShared, kEncrypted, kExclusive}})                               \
+      ->Unit(benchmark::kMillisecond)                                    \
+      ->UseRealTime();                                                   \
+  BENCHMARK(SQLite_##name)                                               \
+      ->ArgsProduct({__VA_ARGS__, {kShared}})                                  \
+      ->Unit(benchmark::kMillisecond)                                    \
+      ->UseRealTime()
+
+STORAGE_CASE(BulkInsert, {10000, 100000});
+STORAGE_CASE(InsertOneRowTransactions, {kSmallTransactions});
+STORAGE_CASE(LookupById, {10000, 100000});
+STORAGE_CASE(LookupByName, {10000, 100000});
+STORAGE_CASE(FullScanSum, {10000, 100000});
+STORAGE_CASE(Update10Percent, {10000, 100000});
+STORAGE_CASE(Delete10Percent, {10000, 100000});
+STORAGE_CASE(OpenToFirstRow, {kOpenTables});
+BENCHMARK(Engine_PeakResidentOfInsert)->Args({100000, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(SQLite_PeakResidentOfInsert)->Args({100000, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// --- The ratios --------------------------------------------------------------------------------
+
+// Prints the console report and keeps each case's time (the median where there are
+// repetitions; the peak resident size in KiB for the memory cases) to print engine / SQLite per
+// case at the end.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+  // Colours only on a terminal.
+  TRatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& reports) override {
+    ConsoleReporter::ReportRuns(reports);
+    for (const Run& run : reports) {
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Aggregate && !median) continue;
+      const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+      // The memory cases compare their peak resident sizes, the others their times.
+      const auto peak = run.counters.find("peak_KiB");
+      const double time = peak != run.counters.end() ? peak->second.value : run.GetAdjustedRealTime();
+      if (median || !FTimes.count(name)) FTimes[name] = time;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-48s %12s %12s %8s\n", "case", "engine", "SQLite", "ratio");
+    for (const auto& [name, time] : FTimes) {
+      if (name.rfind("Engine_", 0) != 0) continue;
+      // Engine_<case>/<rows>/<encrypted> against SQLite_<case>/<rows>/0.
+      const std::string pair = "SQLite_" + name.substr(7, name.rfind('/') - 7) + "/0";
+      const auto other = FTimes.find(pair);
+      if (other == FTimes.end() || other->second <= 0) continue;
+      std::printf("%-48s %12.3f %12.3f %8.2f\n", name.substr(7).c_str(), time, other->second,
+                  time / other->second);
+    }
+  }
+
+private:
+  std::map<std::string, double> FTimes;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == kInsertForPeak)
+    return InsertForPeak(argv[2], static_cast<int32_t>(std::stol(argv[3])));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
