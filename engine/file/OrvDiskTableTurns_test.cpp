@@ -1,9 +1,9 @@
 // Two database objects of one process on one file, each a multi-user program with a cursor on the
 // sample table, take turns committing the transactions of a table stream (inserts, updates and
-// deletes with BLOBs, bursts that split and merge index pages, tables created and dropped). After
-// every commit both programs read the table in each index order and in physical order and must
-// find exactly the rows the stream committed: what one program wrote reaches the other at its next
-// read, whatever pages it had kept from before.
+// deletes with BLOBs, bursts that split and merge index pages, tables created and dropped). Both
+// programs then read the table in each index order and in physical order and must find exactly
+// the rows the stream committed: what one program wrote reaches the other at its next read or
+// transaction, whatever pages and state it had kept from before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +30,7 @@ std::vector<TRow> RowsOf(const TTableModel& model) {
   return rows;
 }
 
-// The rows in the order given, and whether that order holds them as it should.
+// The rows read in the order given (checked to be in that order), sorted by key.
 std::vector<TRow> ReadIn(testing::TDiskTableCursor& cursor, const std::string& order) {
   cursor.UseIndex(order);
   std::vector<TRow> rows = cursor.ReadAll([&] {
