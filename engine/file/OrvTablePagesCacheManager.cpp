@@ -33,7 +33,9 @@ void TOrvDTPCTableInfo::TableIsRWUnlocked() {
 }
 
 void TOrvDTPCTableInfo::SetIsMostUpdatedLoaded(int32_t tableState, int32_t generation) {
-  if (IsMostUpdatedLoaded) return;
+  // A load outside any lock is not recorded: nothing would end it, and the next load would trust
+  // it without checking the file, however much another program committed in between.
+  if (IsMostUpdatedLoaded || !IsTableLockedFromModification()) return;
   IsMostUpdatedLoaded = true;
   TableState = tableState;
   Generation = generation;

@@ -38,7 +38,8 @@ public:
   void TableIsSUnlocked();
   void TableIsRWUnlocked();
   bool GetIsMostUpdatedLoaded() const { return IsMostUpdatedLoaded; }
-  // The first load under a run of locks fixes the stamp until the locks end.
+  // The first load under a run of locks fixes the stamp until the locks end; a load while the
+  // table is not locked is not recorded.
   void SetIsMostUpdatedLoaded(int32_t tableState, int32_t generation);
   bool IsTableLockedFromModification() const { return TableSLockCount + TableRWLockCount > 0; }
 

@@ -44,6 +44,14 @@ TEST(TablePagesCacheManagerTest, TheWorkTableIsTrustedOnlyWhileLockedAndLoaded) 
   EXPECT_FALSE(manager.GetIsMostUpdatedLoaded(kSession, kTableA));
   EXPECT_FALSE(manager.GetWorkTableState(kSession, stamp));
   EXPECT_EQ(stamp.TableState, -1);
+
+  // A load while the table is not locked leaves nothing behind: the next load checks the file.
+  manager.SetIsMostUpdatedLoaded(kSession, kTableA, 9, 4);
+  EXPECT_FALSE(manager.GetIsMostUpdatedLoaded(kSession, kTableA));
+  manager.TableIsSLocked(kSession, kTableA);
+  manager.SetIsMostUpdatedLoaded(kSession, kTableA, 10, 5);
+  ASSERT_TRUE(manager.GetWorkTableState(kSession, stamp));
+  EXPECT_EQ(stamp.TableState, 10);
 }
 
 TEST(TablePagesCacheManagerTest, LocksOfBothKindsCountAndOnlyTheLastOneResets) {
