@@ -26,7 +26,11 @@ void DefineTable(TOrvFieldDefs& fields, TOrvIndexDefs& indexes) {
   byName->AssignByNames({"NAME"}, {""}, {""});
 }
 
-std::string NameOf(int32_t i) { return "N" + std::to_string((i * 7919) % 100003); }
+std::string NameOf(int32_t i) {
+  std::string name = "N";
+  name += std::to_string((i * 7919) % 100003);
+  return name;
+}
 
 std::vector<uint8_t> BlobOf(int32_t i) {
   if (i % 5 == 0) return {};
