@@ -162,20 +162,14 @@ void TOrvDiskTableData::CreateRecordManager() {
   FRecordManager = std::move(records);
 }
 
-void TOrvDiskTableData::CreateFieldManager(TOrvFieldDefs& fieldDefs) {
-  FFieldManager = std::make_unique<TOrvBaseFieldManager>(this);
-  TOrvTableData::CreateFieldManager(fieldDefs);
-}
-
 void TOrvDiskTableData::CreateIndexManager(TOrvIndexDefs& indexDefs) {
   FIndexManager.reset();
   FTemporaryPageManager = std::make_unique<TOrvMemoryPageManager>();
   FIndexManager = std::make_unique<TOrvBaseIndexManager>(this, FTemporaryPageManager.get());
-  TOrvTableData::CreateIndexManager(indexDefs);
+  FillIndexManager(indexDefs);
 }
 
 void TOrvDiskTableData::CreateConstraintManager(TOrvConstraintDefs& constraintDefs) {
-  FConstraintManager = std::make_unique<TOrvBaseConstraintManager>(this);
   FillConstraintManager(constraintDefs, 30040);
 }
 

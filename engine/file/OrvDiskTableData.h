@@ -50,7 +50,7 @@ public:
   // A disk record manager for the table's fields; 20142 "Error creating table - no fields were
   // specified" when the disk record has no bytes.
   void CreateRecordManager() override;
-  void CreateFieldManager(TOrvFieldDefs& fieldDefs) override;
+  // Temporary indexes keep their pages in a memory page manager of the table's own.
   void CreateIndexManager(TOrvIndexDefs& indexDefs) override;
   // PK, UNIQUE, NOT NULL and CHECK only: 30040 "Not implemented yet" for others.
   void CreateConstraintManager(TOrvConstraintDefs& constraintDefs) override;

@@ -123,19 +123,7 @@ void TOrvMemoryTableData::CreateRecordManager() {
       std::make_unique<TOrvMemoryRecordManager>(GetCheckedRecordBufferSize(), FAllocRecordsBy);
 }
 
-void TOrvMemoryTableData::CreateFieldManager(TOrvFieldDefs& fieldDefs) {
-  FFieldManager = std::make_unique<TOrvBaseFieldManager>(this);
-  TOrvTableData::CreateFieldManager(fieldDefs);
-}
-
-void TOrvMemoryTableData::CreateIndexManager(TOrvIndexDefs& indexDefs) {
-  FIndexManager.reset();
-  FIndexManager = std::make_unique<TOrvBaseIndexManager>(this, FPageManager);
-  TOrvTableData::CreateIndexManager(indexDefs);
-}
-
 void TOrvMemoryTableData::CreateConstraintManager(TOrvConstraintDefs& constraintDefs) {
-  FConstraintManager = std::make_unique<TOrvBaseConstraintManager>(this);
   FillConstraintManager(constraintDefs, 30040);
 }
 

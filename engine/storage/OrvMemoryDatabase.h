@@ -71,8 +71,6 @@ public:
 
   // --- Managers ---
   void CreateRecordManager() override;
-  void CreateFieldManager(TOrvFieldDefs& fieldDefs) override;
-  void CreateIndexManager(TOrvIndexDefs& indexDefs) override;
   // Unsupported constraint types raise 30040 "Not implemented yet".
   void CreateConstraintManager(TOrvConstraintDefs& constraintDefs) override;
 

@@ -44,6 +44,7 @@ void TOrvTableData::AssignObjectIds(TOrvMetaObjectDefs& defs) {
 }
 
 void TOrvTableData::CreateFieldManager(TOrvFieldDefs& fieldDefs) {
+  FFieldManager = std::make_unique<TOrvBaseFieldManager>(this);
   AssignObjectIds(fieldDefs);
   FFieldManager->GetFieldDefs().Assign(fieldDefs);
   FFieldManager->RecalcFieldOffsets();
@@ -51,17 +52,23 @@ void TOrvTableData::CreateFieldManager(TOrvFieldDefs& fieldDefs) {
 }
 
 void TOrvTableData::CreateIndexManager(TOrvIndexDefs& indexDefs) {
+  FIndexManager.reset();
+  FIndexManager = std::make_unique<TOrvBaseIndexManager>(this, FPageManager);
+  FillIndexManager(indexDefs);
+}
+
+void TOrvTableData::FillIndexManager(TOrvIndexDefs& indexDefs) {
   AssignObjectIds(indexDefs);
   FIndexManager->CreateIndexDefs(indexDefs);
 }
 
 void TOrvTableData::CreateConstraintManager(TOrvConstraintDefs& constraintDefs) {
-  if (!FConstraintManager) FConstraintManager = std::make_unique<TOrvBaseConstraintManager>(this);
   FillConstraintManager(constraintDefs, 30058);
 }
 
 void TOrvTableData::FillConstraintManager(TOrvConstraintDefs& constraintDefs,
                                           int32_t unsupportedTypeCode) {
+  FConstraintManager = std::make_unique<TOrvBaseConstraintManager>(this);
   AssignObjectIds(constraintDefs);
   for (int32_t i = 0; i < constraintDefs.GetCount(); ++i) {
     TOrvConstraintDef* def = constraintDefs.GetDef(i);

@@ -72,13 +72,13 @@ public:
   // --- Creating the managers (called by the engines' CreateTable and open code) ---
   // Abstract: creates the record manager of the table.
   virtual void CreateRecordManager();
-  // New object ids for the definitions, copied into the (engine-made) field manager; offsets
-  // recalculated, autoinc counters reset.
+  // A fresh field manager holding the definitions with new object ids; offsets recalculated,
+  // autoinc counters reset. Every engine keeps its fields this way.
   virtual void CreateFieldManager(TOrvFieldDefs& fieldDefs);
-  // New object ids, then the (engine-made) index manager's CreateIndexDefs.
+  // A fresh index manager on the table's pages, which also keep its temporary indexes, then
+  // FillIndexManager. Engines whose temporary indexes live elsewhere make their own.
   virtual void CreateIndexManager(TOrvIndexDefs& indexDefs);
-  // New object ids; PK, UNIQUE, NOT NULL and CHECK only (others raise 30058 "Not implemented
-  // yet"); table names set; copied into the constraint manager, linked and auto-named.
+  // FillConstraintManager with 30058 for an unsupported constraint type.
   virtual void CreateConstraintManager(TOrvConstraintDefs& constraintDefs);
   // The cursor's field-values offset (memory offset of field 0) and record size (the checked
   // record size).
@@ -313,8 +313,11 @@ protected:
   // Each definition gets a new object id from the database data, in collection order.
   void AssignObjectIds(TOrvMetaObjectDefs& defs);
   // What creating the constraint manager does once the engine has made it: new object ids, only
-  // PRIMARY KEY, UNIQUE, NOT NULL and CHECK (others raise unsupportedTypeCode "Not implemented
-  // yet"), the table's name set, copied in, linked and auto-named.
+  // New object ids for the index definitions, handed to the index manager.
+  void FillIndexManager(TOrvIndexDefs& indexDefs);
+  // A fresh constraint manager with the definitions under new object ids: PRIMARY KEY, UNIQUE,
+  // NOT NULL and CHECK (others raise unsupportedTypeCode "Not implemented yet"), the table's name
+  // set, copied in, linked and auto-named.
   void FillConstraintManager(TOrvConstraintDefs& constraintDefs, int32_t unsupportedTypeCode);
   // Whether the cursor's session is in a transaction (no session: not).
   static bool InTransaction(const TOrvCursor& cursor);

@@ -68,22 +68,6 @@ void TOrvTemporaryTableData::CreateRecordManager() {
       GetCheckedRecordBufferSize(), FRecordsPerPage, FAllocRecordsBy, FDisableTempFiles);
 }
 
-void TOrvTemporaryTableData::CreateFieldManager(TOrvFieldDefs& fieldDefs) {
-  FFieldManager = std::make_unique<TOrvBaseFieldManager>(this);
-  TOrvTableData::CreateFieldManager(fieldDefs);
-}
-
-void TOrvTemporaryTableData::CreateIndexManager(TOrvIndexDefs& indexDefs) {
-  FIndexManager.reset();
-  FIndexManager = std::make_unique<TOrvBaseIndexManager>(this, FPageManager);
-  TOrvTableData::CreateIndexManager(indexDefs);
-}
-
-void TOrvTemporaryTableData::CreateConstraintManager(TOrvConstraintDefs& constraintDefs) {
-  FConstraintManager = std::make_unique<TOrvBaseConstraintManager>(this);
-  TOrvTableData::CreateConstraintManager(constraintDefs);
-}
-
 void TOrvTemporaryTableData::CreateTable(TOrvCursor& cursor, TOrvFieldDefs& fieldDefs,
                                          TOrvIndexDefs& indexDefs,
                                          TOrvConstraintDefs& constraintDefs) {

@@ -59,10 +59,6 @@ public:
   // --- Managers (each replaces the one held) ---
   // A TEMP record manager over the checked record size, with the table's DisableTempFiles.
   void CreateRecordManager() override;
-  void CreateFieldManager(TOrvFieldDefs& fieldDefs) override;
-  // On the table's page manager, for permanent and temporary indexes alike.
-  void CreateIndexManager(TOrvIndexDefs& indexDefs) override;
-  void CreateConstraintManager(TOrvConstraintDefs& constraintDefs) override;
 
   // --- Schema operations ---
   // 10132 "Error creating table - no fields were specified" without fields. Takes the cursor's
