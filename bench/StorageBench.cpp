@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -204,6 +205,9 @@ public:
     FKeyText.SetAsAnsiString(AnsiString(name));
     return Find("IX_NAME", FKeyText, FName);
   }
+
+  // Shows only the rows the filter accepts (an expression over the table's fields).
+  void Filter(const std::string& text) { FCursor->ActivateFilters(text, false, false); }
 
   double Amount() {
     FCursor->GetFieldValue(FValue, FAmount, false);
@@ -459,6 +463,52 @@ void SQLite_FullScanSum(benchmark::State& state) {
   }
 }
 
+// The range scan on DAY: the sum of AMOUNT over the rows of one month (31 days), through a filter
+// on each side, since the table has no index on DAY.
+constexpr int32_t kMonthFirstDay = kFirstDay + 100;
+constexpr int32_t kMonthLastDay = kMonthFirstDay + 30;
+
+// The engine's date literal of a day number: DATE 'YYYY-MM-DD'.
+std::string DateLiteral(int32_t day) {
+  using namespace std::chrono;
+  const year_month_day date{sys_days{1899y / December / 30} + days{day - 693594}};
+  char text[32];
+  std::snprintf(text, sizeof text, "DATE '%04d-%02u-%02u'", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+  return text;
+}
+
+void Engine_RangeScanOneMonth(benchmark::State& state) {
+  TEngineFilled filled(RowsOf(state), state);
+  filled.Engine.Filter("[DAY] >= " + DateLiteral(kMonthFirstDay) +
+                       " AND [DAY] <= " + DateLiteral(kMonthLastDay));
+  double sum = 0;
+  for (auto _ : state) {
+    sum = 0;
+    filled.Engine.Walk("", [&] {
+      sum += filled.Engine.Amount();
+      return true;
+    });
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["sum"] = sum;  // the same on both sides
+}
+
+void SQLite_RangeScanOneMonth(benchmark::State& state) {
+  TSQLiteFilled filled(RowsOf(state));
+  TStatement scan(filled.SQLite.Db(), "SELECT AMOUNT FROM T WHERE DAY BETWEEN ? AND ?");
+  sqlite3_bind_int(*scan, 1, kMonthFirstDay);
+  sqlite3_bind_int(*scan, 2, kMonthLastDay);
+  double sum = 0;
+  for (auto _ : state) {
+    sum = 0;
+    while (sqlite3_step(*scan) == SQLITE_ROW) sum += sqlite3_column_double(*scan, 0);
+    sqlite3_reset(*scan);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["sum"] = sum;
+}
+
 // Point lookups of 100,000 random rows by ID, then by NAME (the names of random rows).
 constexpr int32_t kLookups = 100000;
 
@@ -691,6 +741,7 @@ STORAGE_CASE(InsertOneRowTransactions, {kSmallTransactions});
 STORAGE_CASE(LookupById, {10000, 100000});
 STORAGE_CASE(LookupByName, {10000, 100000});
 STORAGE_CASE(FullScanSum, {10000, 100000});
+STORAGE_CASE(RangeScanOneMonth, {10000, 100000});
 STORAGE_CASE(Update10Percent, {10000, 100000});
 STORAGE_CASE(Delete10Percent, {10000, 100000});
 STORAGE_CASE(OpenToFirstRow, {kOpenTables});
