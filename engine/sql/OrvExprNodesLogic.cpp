@@ -96,30 +96,39 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeBoolean::Clone() const {
 }
 
 TOrvVariant& TOrvExprNodeBoolean::GetDataValue() {
-  Value.Clear(bftLogical);
   switch (Operator) {
     case doNOT: {
       const TOrvVariant& operand = Child(0).GetDataValue();
-      if (!operand.GetIsNull()) Value.SetAsBoolean(!operand.GetAsBoolean());
-      break;
+      if (operand.GetIsNull()) Value.Clear(bftLogical);
+      else SetLogicalValue(!operand.GetAsBoolean());
+      return Value;
     }
     case doAND:
     case doOR: {
       const bool decisive = Operator == doOR;
-      Value.SetAsBoolean(!decisive);
       bool sawNull = false;
       for (auto& child : Children) {
         const TOrvVariant& operand = child->GetDataValue();
         if (operand.GetIsNull()) {
           sawNull = true;
         } else if (operand.GetAsBoolean() == decisive) {
-          Value.SetAsBoolean(decisive);
-          return Value;
+          return SetLogicalValue(decisive);
         }
       }
       if (sawNull) Value.Clear(bftLogical);
-      break;
+      else SetLogicalValue(!decisive);
+      return Value;
     }
+    case doISNULL:
+      return SetLogicalValue(Child(0).GetDataValue().GetIsNull());
+    case doISNOTNULL:
+      return SetLogicalValue(!Child(0).GetDataValue().GetIsNull());
+    default:
+      break;
+  }
+  // The rest start from NULL, which they keep when an operand leaves the result unknown.
+  Value.Clear(bftLogical);
+  switch (Operator) {
     case doIN:
     case doNOTIN:
       EvaluateIn();
@@ -132,12 +141,6 @@ TOrvVariant& TOrvExprNodeBoolean::GetDataValue() {
     case doNOTLIKE:
       EvaluateLike();
       break;
-    case doISNULL:
-      Value.SetAsBoolean(Child(0).GetDataValue().GetIsNull());
-      break;
-    case doISNOTNULL:
-      Value.SetAsBoolean(!Child(0).GetDataValue().GetIsNull());
-      break;
     default:
       RaiseUnknownOperator(30116, Operator);
   }
@@ -147,9 +150,11 @@ TOrvVariant& TOrvExprNodeBoolean::GetDataValue() {
   return Value;
 }
 
+// An operand's value stays as it is until its own node is evaluated again, so the operands are
+// read in place.
+
 void TOrvExprNodeBoolean::EvaluateIn() {
-  TOrvVariant tested;
-  tested.Assign(Child(0).GetDataValue(), true);
+  const TOrvVariant& tested = Child(0).GetDataValue();
   if (tested.GetIsNull()) return;
   Value.SetAsBoolean(false);
   for (int32_t i = 1; i < ChildCount(); ++i) {
@@ -161,21 +166,21 @@ void TOrvExprNodeBoolean::EvaluateIn() {
 }
 
 void TOrvExprNodeBoolean::EvaluateBetween() {
-  TOrvVariant tested, low, high;
-  tested.Assign(Child(0).GetDataValue(), true);
-  low.Assign(Child(1).GetDataValue(), true);
-  high.Assign(Child(2).GetDataValue(), true);
+  const TOrvVariant& tested = Child(0).GetDataValue();
+  const TOrvVariant& low = Child(1).GetDataValue();
+  const TOrvVariant& high = Child(2).GetDataValue();
   if (tested.GetIsNull() || low.GetIsNull() || high.GetIsNull()) return;
-  const TOrvCompareResult fromLow = tested.Compare(low, true, true, false);
-  const TOrvCompareResult fromHigh = tested.Compare(high, true, true, false);
+  const TOrvCompareResult fromLow = tested.Compare(
+      Child(1).IsConstant() ? FLow.For(low, tested, false) : low, true, true, false);
+  const TOrvCompareResult fromHigh = tested.Compare(
+      Child(2).IsConstant() ? FHigh.For(high, tested, false) : high, true, true, false);
   Value.SetAsBoolean((fromLow == cmprEqual || fromLow == cmprGreater) &&
                      (fromHigh == cmprEqual || fromHigh == cmprLower));
 }
 
 void TOrvExprNodeBoolean::EvaluateLike() {
-  TOrvVariant tested, pattern;
-  tested.Assign(Child(0).GetDataValue(), true);
-  pattern.Assign(Child(1).GetDataValue(), true);
+  const TOrvVariant& tested = Child(0).GetDataValue();
+  const TOrvVariant& pattern = Child(1).GetDataValue();
   if (pattern.GetIsNull()) return;
   // A NULL tested value is matched as an empty text of the pattern's type.
   const TOrvBaseFieldType testedType =
@@ -266,9 +271,11 @@ void TOrvExprNodeComparison::AdjustOperandTypes() {
 }
 
 TOrvVariant& TOrvExprNodeComparison::GetDataValue() {
-  const TOrvVariant& left = Child(0).GetDataValue();
-  const TOrvVariant& right = Child(1).GetDataValue();
-  const TOrvCompareResult r = left.Compare(right, F3ValueLogic, FCaseInsensitive, FPartialKey);
+  const TOrvVariant* left = &Child(0).GetDataValue();
+  const TOrvVariant* right = &Child(1).GetDataValue();
+  if (Child(1).IsConstant()) right = &FConstant.For(*right, *left, false);
+  else if (Child(0).IsConstant()) left = &FConstant.For(*left, *right, true);
+  const TOrvCompareResult r = left->Compare(*right, F3ValueLogic, FCaseInsensitive, FPartialKey);
   bool result = false;
   switch (Operator) {
     case doEQ: result = r == cmprEqual; break;
@@ -281,9 +288,7 @@ TOrvVariant& TOrvExprNodeComparison::GetDataValue() {
     case doLE: result = r == cmprEqual || r == cmprLower; break;
     default: RaiseUnknownOperator(30117, Operator);
   }
-  Value.Clear(bftLogical);
-  Value.SetAsBoolean(result);
-  return Value;
+  return SetLogicalValue(result);
 }
 
 void TOrvExprNodeComparison::GetFieldAndConstNodes(TOrvExprNodeField*& fieldNode,

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/sql/OrvExprConstantOperand.h"
 #include "engine/sql/OrvExprNode.h"
 
 namespace orv {
@@ -41,6 +42,10 @@ private:
   void EvaluateLike();
   void EvaluateIn();
   void EvaluateBetween();
+
+  // BETWEEN's bounds when they are constants.
+  TOrvConstantOperand FLow;
+  TOrvConstantOperand FHigh;
 };
 
 class TOrvExprNodeComparison : public TOrvExprTreeNode {
@@ -77,6 +82,8 @@ private:
   // GetFieldAndConstNodes for building a condition: 20055 "Pointer is nil" without the pair,
   // 20054 when the column is not bound.
   void GetBoundOperands(TOrvExprNodeField*& fieldNode, TOrvExprNodeConst*& constNode);
+
+  TOrvConstantOperand FConstant;  // the constant operand, when there is one
 };
 
 }  // namespace orv
