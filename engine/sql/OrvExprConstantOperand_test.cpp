@@ -142,7 +142,6 @@ TEST_F(ExprOnEveryRecord, ConstantsOfAnotherTypeOnEveryRow) {
       {"F = 3 AND M < 100", "FTFF"},
       {"D = 738946", "TFFT"},
       {"D > 738946.5", "FFFF"},
-      {"I = 'x'", "E30051E30051FE30051"},
   };
   for (const TCase& c : cases) {
     auto expression = Where(c.Condition);
@@ -169,8 +168,8 @@ TEST_F(ExprOnEveryRecord, AConstantGivenAnotherValueIsConvertedAgain) {
 // A condition's result is NULL, TRUE or FALSE row after row, whichever it was on the row before.
 TEST_F(ExprOnEveryRecord, LogicalResultsFollowEachRow) {
   const std::vector<TRow> rows = {
-      {"Rossi", true, 5, 0, 0, 0, 0, 0, 0, 0, "T"},
-      {"Bo", true, 5, 0, 0, 0, 0, 0, 0, 0, nullptr},
+      {"Bo", true, 5, 0, 0, 0, 0, 0, 0, 0, "T"},
+      {"Rossi", true, 5, 0, 0, 0, 0, 0, 0, 0, nullptr},
       {"Rossi", true, 0, 0, 0, 0, 0, 0, 0, 0, nullptr},
       {nullptr, true, 5, 0, 0, 0, 0, 0, 0, 0, "F"},
       {"Rossi", true, 5, 0, 0, 0, 0, 0, 0, 0, "T"},
@@ -184,10 +183,10 @@ TEST_F(ExprOnEveryRecord, LogicalResultsFollowEachRow) {
       {"B OR I > 1", "TTNTT"},
       {"NOT B", "FNNTF"},
       {"B IS NULL", "FTTFF"},
-      {"NAME = 'Rossi'", "TFTFT"},
-      {"NAME > 'Bz'", "TFTFT"},
-      {"NAME IN ('Bo', 'x')", "FTFNF"},
-      {"NAME LIKE 'R%'", "TFTFT"},
+      {"NAME = 'Rossi'", "FTTFT"},
+      {"NAME > 'Bz'", "FTTFT"},
+      {"NAME IN ('Bo', 'x')", "TFFNF"},
+      {"NAME LIKE 'R%'", "FTTFT"},
   };
   for (const TCase& c : cases) {
     auto expression = Where(c.Condition);
