@@ -91,6 +91,14 @@ protected:
     }
     return outcomes;
   }
+  struct TCase {
+    const char* Condition;
+    const char* Outcomes;  // on each row, as Outcomes gives them
+  };
+  void ExpectOutcomes(const std::vector<TCase>& cases, const std::vector<TRow>& rows) {
+    for (const TCase& c : cases)
+      EXPECT_EQ(Outcomes(*Where(c.Condition), rows), c.Outcomes) << c.Condition;
+  }
   std::unique_ptr<TOrvExpression> Where(const std::string& text) {
     auto expression = testing::ParseCondition(text);
     expression->AssignFieldDefs(Table.Fields());
@@ -116,11 +124,7 @@ const std::vector<TRow> kRows = {
 // every row the result the comparison of the two values gives; the rows run in one buffer, so a
 // conversion kept from one row would show on the next.
 TEST_F(ExprOnEveryRecord, ConstantsOfAnotherTypeOnEveryRow) {
-  struct TCase {
-    const char* Condition;
-    const char* Outcomes;
-  };
-  const TCase cases[] = {
+  const std::vector<TCase> cases = {
       {"F = 3", "FTFF"},
       {"3 = F", "FTFF"},
       {"F > 2", "TTFT"},
@@ -143,10 +147,7 @@ TEST_F(ExprOnEveryRecord, ConstantsOfAnotherTypeOnEveryRow) {
       {"D = 738946", "TFFT"},
       {"D > 738946.5", "FFFF"},
   };
-  for (const TCase& c : cases) {
-    auto expression = Where(c.Condition);
-    EXPECT_EQ(Outcomes(*expression, kRows), c.Outcomes) << c.Condition;
-  }
+  ExpectOutcomes(cases, kRows);
 }
 
 // The conversion is kept for the constant's value: a constant given another value, of its own
@@ -174,11 +175,7 @@ TEST_F(ExprOnEveryRecord, LogicalResultsFollowEachRow) {
       {nullptr, true, 5, 0, 0, 0, 0, 0, 0, 0, "F"},
       {"Rossi", true, 5, 0, 0, 0, 0, 0, 0, 0, "T"},
   };
-  struct TCase {
-    const char* Condition;
-    const char* Outcomes;
-  };
-  const TCase cases[] = {
+  const std::vector<TCase> cases = {
       {"B AND I > 1", "TNFFT"},
       {"B OR I > 1", "TTNTT"},
       {"NOT B", "FNNTF"},
@@ -188,10 +185,7 @@ TEST_F(ExprOnEveryRecord, LogicalResultsFollowEachRow) {
       {"NAME IN ('Bo', 'x')", "TFFNF"},
       {"NAME LIKE 'R%'", "FTTFT"},
   };
-  for (const TCase& c : cases) {
-    auto expression = Where(c.Condition);
-    EXPECT_EQ(Outcomes(*expression, rows), c.Outcomes) << c.Condition;
-  }
+  ExpectOutcomes(cases, rows);
 }
 
 // A copy of a comparison converts its constant afresh and keeps to its own.
