@@ -184,6 +184,8 @@ TEST_F(ExprOnEveryRecord, LogicalResultsFollowEachRow) {
       {"NAME > 'Bz'", "FTTFT"},
       {"NAME IN ('Bo', 'x')", "TFFNF"},
       {"NAME LIKE 'R%'", "FTTFT"},
+      {"NAME NOT IN ('Bo', 'x')", "FTTNT"},
+      {"NAME NOT LIKE 'R%'", "TFFTF"},
   };
   ExpectOutcomes(cases, rows);
 }

@@ -126,62 +126,61 @@ TOrvVariant& TOrvExprNodeBoolean::GetDataValue() {
     default:
       break;
   }
-  // The rest start from NULL, which they keep when an operand leaves the result unknown.
-  Value.Clear(bftLogical);
+  std::optional<bool> result;
   switch (Operator) {
     case doIN:
     case doNOTIN:
-      EvaluateIn();
+      result = EvaluateIn();
       break;
     case doBETWEEN:
     case doNOTBETWEEN:
-      EvaluateBetween();
+      result = EvaluateBetween();
       break;
     case doLIKE:
     case doNOTLIKE:
-      EvaluateLike();
+      result = EvaluateLike();
       break;
     default:
+      Value.Clear(bftLogical);
       RaiseUnknownOperator(30116, Operator);
   }
-  if ((Operator == doNOTIN || Operator == doNOTBETWEEN || Operator == doNOTLIKE) &&
-      !Value.GetIsNull())
-    Value.SetAsBoolean(!Value.GetAsBoolean());
-  return Value;
+  if (!result) {
+    Value.Clear(bftLogical);
+    return Value;
+  }
+  const bool negated = Operator == doNOTIN || Operator == doNOTBETWEEN || Operator == doNOTLIKE;
+  return SetLogicalValue(*result != negated);
 }
 
 // An operand's value stays as it is until its own node is evaluated again, so the operands are
 // read in place.
 
-void TOrvExprNodeBoolean::EvaluateIn() {
+std::optional<bool> TOrvExprNodeBoolean::EvaluateIn() {
   const TOrvVariant& tested = Child(0).GetDataValue();
-  if (tested.GetIsNull()) return;
-  Value.SetAsBoolean(false);
+  if (tested.GetIsNull()) return std::nullopt;
   for (int32_t i = 1; i < ChildCount(); ++i) {
-    if (tested.Compare(Child(i).GetDataValue(), true, true, false) == cmprEqual) {
-      Value.SetAsBoolean(true);
-      return;
-    }
+    if (tested.Compare(Child(i).GetDataValue(), true, true, false) == cmprEqual) return true;
   }
+  return false;
 }
 
-void TOrvExprNodeBoolean::EvaluateBetween() {
+std::optional<bool> TOrvExprNodeBoolean::EvaluateBetween() {
   const TOrvVariant& tested = Child(0).GetDataValue();
   const TOrvVariant& low = Child(1).GetDataValue();
   const TOrvVariant& high = Child(2).GetDataValue();
-  if (tested.GetIsNull() || low.GetIsNull() || high.GetIsNull()) return;
+  if (tested.GetIsNull() || low.GetIsNull() || high.GetIsNull()) return std::nullopt;
   const TOrvCompareResult fromLow = tested.Compare(
       Child(1).IsConstant() ? FLow.For(low, tested, false) : low, true, true, false);
   const TOrvCompareResult fromHigh = tested.Compare(
       Child(2).IsConstant() ? FHigh.For(high, tested, false) : high, true, true, false);
-  Value.SetAsBoolean((fromLow == cmprEqual || fromLow == cmprGreater) &&
-                     (fromHigh == cmprEqual || fromHigh == cmprLower));
+  return (fromLow == cmprEqual || fromLow == cmprGreater) &&
+         (fromHigh == cmprEqual || fromHigh == cmprLower);
 }
 
-void TOrvExprNodeBoolean::EvaluateLike() {
+std::optional<bool> TOrvExprNodeBoolean::EvaluateLike() {
   const TOrvVariant& tested = Child(0).GetDataValue();
   const TOrvVariant& pattern = Child(1).GetDataValue();
-  if (pattern.GetIsNull()) return;
+  if (pattern.GetIsNull()) return std::nullopt;
   // A NULL tested value is matched as an empty text of the pattern's type.
   const TOrvBaseFieldType testedType =
       tested.GetIsNull() ? pattern.GetDataType() : tested.GetDataType();
@@ -192,14 +191,13 @@ void TOrvExprNodeBoolean::EvaluateLike() {
   const bool useEscape = !escape.empty();
   if (IsWideStringBaseType(common)) {
     const std::u16string text = tested.GetIsNull() ? std::u16string() : tested.GetAsWideString();
-    Value.SetAsBoolean(MatchLikePatternW(text, pattern.GetAsWideString(), useEscape,
-                                         useEscape ? escape[0] : u'\0', FCaseInsensitive));
-  } else {
-    const AnsiString text = tested.GetIsNull() ? AnsiString() : tested.GetAsAnsiString();
-    const AnsiString escapeAnsi = WideToAnsi(escape);
-    Value.SetAsBoolean(MatchLikePattern(text, pattern.GetAsAnsiString(), useEscape,
-                                        useEscape ? escapeAnsi[0] : '\0', FCaseInsensitive));
+    return MatchLikePatternW(text, pattern.GetAsWideString(), useEscape,
+                             useEscape ? escape[0] : u'\0', FCaseInsensitive);
   }
+  const AnsiString text = tested.GetIsNull() ? AnsiString() : tested.GetAsAnsiString();
+  const AnsiString escapeAnsi = WideToAnsi(escape);
+  return MatchLikePattern(text, pattern.GetAsAnsiString(), useEscape,
+                          useEscape ? escapeAnsi[0] : '\0', FCaseInsensitive);
 }
 
 bool TOrvExprNodeBoolean::CanUseIndex(int32_t indexColumnNo,

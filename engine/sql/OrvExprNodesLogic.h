@@ -4,6 +4,7 @@
 // NULL ranks below every value and equals NULL. These are also the nodes that serve indexes.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/sql/OrvExprConstantOperand.h"
@@ -39,9 +40,10 @@ protected:
 private:
   // The bare column of IS [NOT] NULL; 20254 "Pointer is nil" when it is none or is not bound.
   const TOrvExprNodeField& BoundColumn() const;
-  void EvaluateLike();
-  void EvaluateIn();
-  void EvaluateBetween();
+  // The operator's result without its NOT, or nothing when it is unknown (NULL).
+  std::optional<bool> EvaluateLike();
+  std::optional<bool> EvaluateIn();
+  std::optional<bool> EvaluateBetween();
 
   // BETWEEN's bounds when they are constants.
   TOrvConstantOperand FLow;
