@@ -120,10 +120,10 @@ const std::vector<TRow> kRows = {
     {nullptr, true, 2, -5, 3000000000, 7, 2.5, 100.0, kMarch1, kMarch1 + 0.5},
 };
 
-// A constant of another type than the column it is compared with, on either side, gives on
-// every row the result the comparison of the two values gives; the rows run in one buffer, so a
-// conversion kept from one row would show on the next.
-TEST_F(ExprOnEveryRecord, ConstantsOfAnotherTypeOnEveryRow) {
+// A constant of another type than the value it is compared with, on either side, gives on every
+// row the result the comparison of the two values gives; the rows run in one buffer, so a
+// conversion or a result kept from one row would show on the next.
+TEST_F(ExprOnEveryRecord, ComparisonsWithConstantsOnEveryRow) {
   const std::vector<TCase> cases = {
       {"F = 3", "FTFF"},
       {"3 = F", "FTFF"},
@@ -146,6 +146,10 @@ TEST_F(ExprOnEveryRecord, ConstantsOfAnotherTypeOnEveryRow) {
       {"F = 3 AND M < 100", "FTFF"},
       {"D = 738946", "TFFT"},
       {"D > 738946.5", "FFFF"},
+      // Values computed on every row, compared with constants.
+      {"F + I > 5", "FTFF"},
+      {"F * 2 = 6", "FTFF"},
+      {"EXTRACT(DAY FROM D) = 1", "TFFT"},
   };
   ExpectOutcomes(cases, kRows);
 }

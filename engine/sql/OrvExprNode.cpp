@@ -45,7 +45,7 @@ int32_t TOrvExprTreeNode::IndexOfChild(const TOrvExprNode* node) const {
 }
 
 TOrvVariant& TOrvExprTreeNode::SetLogicalValue(bool value) {
-  if (Value.GetDataType() != bftLogical) Value.Clear(bftLogical);
+  KeepValueType(bftLogical);
   Value.SetAsBoolean(value);
   return Value;
 }
@@ -326,7 +326,7 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeSystem::Clone() const {
 TOrvVariant& TOrvExprNodeSystem::GetDataValue() {
   if (Operator != doROWNUM) RaiseUnknownOperator(30338, Operator);
   if (FRowNumValue == INT32_MAX) throw EOrvException(20310, "Integer overflow");
-  Value.Clear(bftSignedInt32);
+  KeepValueType(bftSignedInt32);
   Value.SetAsInteger(++FRowNumValue);
   return Value;
 }

@@ -94,8 +94,13 @@ public:
 protected:
   // Copies operator, flags, value and a deep copy of the children.
   TOrvExprTreeNode(const TOrvExprTreeNode& source);
-  // Makes Value the logical result and answers it. A logical Value keeps its block from one
-  // evaluation to the next, so a condition tested on every record of a scan takes no memory.
+  // Makes Value a value of the type for a setter to write into: a Value of that type keeps its
+  // block from one evaluation to the next, so a node evaluated on every record of a scan takes
+  // no memory for its result.
+  void KeepValueType(TOrvBaseFieldType type) {
+    if (Value.GetDataType() != type) Value.Clear(type);
+  }
+  // Makes Value the logical result and answers it.
   TOrvVariant& SetLogicalValue(bool value);
 };
 
