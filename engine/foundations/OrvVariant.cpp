@@ -239,7 +239,6 @@ void TOrvVariant::SetData(const void* buffer, int32_t size, TOrvBaseFieldType da
     Clear(dataType);
     return;
   }
-  // Every later read takes the type's size from the block, so a shorter block is refused here.
   // Linking again to the block the value already links, as a column read for every record of a
   // scan does, changes nothing but the null flag: the block passed the size check when linked.
   if (!copyData && FIsDataLinked && buffer == FPData && size == FDataSize &&
@@ -247,6 +246,7 @@ void TOrvVariant::SetData(const void* buffer, int32_t size, TOrvBaseFieldType da
     FIsNull = false;
     return;
   }
+  // Every later read takes the type's size from the block, so a shorter block is refused here.
   if (IsFixedSizeBaseType(dataType) && size < GetDataTypeSize(dataType, 0))
     throw EOrvException(10185, "Invalid value size %d for type '%s'",
                         {size, BaseFieldTypeName(dataType)});

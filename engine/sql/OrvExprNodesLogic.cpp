@@ -96,6 +96,7 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeBoolean::Clone() const {
 }
 
 TOrvVariant& TOrvExprNodeBoolean::GetDataValue() {
+  std::optional<bool> result;  // IN, BETWEEN and LIKE before their NOT; nothing for NULL
   switch (Operator) {
     case doNOT: {
       const TOrvVariant& operand = Child(0).GetDataValue();
@@ -123,11 +124,6 @@ TOrvVariant& TOrvExprNodeBoolean::GetDataValue() {
       return SetLogicalValue(Child(0).GetDataValue().GetIsNull());
     case doISNOTNULL:
       return SetLogicalValue(!Child(0).GetDataValue().GetIsNull());
-    default:
-      break;
-  }
-  std::optional<bool> result;
-  switch (Operator) {
     case doIN:
     case doNOTIN:
       result = EvaluateIn();
