@@ -239,6 +239,13 @@ void TOrvVariant::SetData(const void* buffer, int32_t size, TOrvBaseFieldType da
     Clear(dataType);
     return;
   }
+  // Linking again to the block the value already links, as a column read for every record of a
+  // scan does, changes nothing but the null flag: the block passed the size check when linked.
+  if (!copyData && FIsDataLinked && buffer == FPData && size == FDataSize &&
+      dataType == FDataType) {
+    FIsNull = false;
+    return;
+  }
   // Every later read takes the type's size from the block, so a shorter block is refused here.
   if (IsFixedSizeBaseType(dataType) && size < GetDataTypeSize(dataType, 0))
     throw EOrvException(10185, "Invalid value size %d for type '%s'",
@@ -309,12 +316,14 @@ void TOrvVariant::ReadFixed(TOrvBaseFieldType type, void* dest) const {
 }
 
 void TOrvVariant::WriteValue(TOrvBaseFieldType type, const void* source, int32_t size) {
-  const bool text = IsStringBaseType(type);
-  if (!text && FDataType == type && FPData && !FIsDataLinked && FDataSize == size) {
+  // A fixed-size value of the value's own type is written into the block it owns.
+  if (FDataType == type && FPData && !FIsDataLinked && FDataSize == size &&
+      !IsStringBaseType(type)) {
     std::memcpy(FPData, source, static_cast<size_t>(size));
     FIsNull = false;
     return;
   }
+  const bool text = IsStringBaseType(type);
   const TOrvBaseFieldType target = FDataType == bftUnknown ? type : FDataType;
   if (text && IsEmptyText(type, size)) {
     Clear(target);
@@ -329,11 +338,19 @@ void TOrvVariant::WriteValue(TOrvBaseFieldType type, const void* source, int32_t
   ReplaceBlock(block, newSize, target);
 }
 
+template <typename T>
+T TOrvVariant::ReadAs(TOrvBaseFieldType type) const {
+  // A block of the type itself is read as it stands, without zeroing and sizing a copy first.
+  if (FDataType == type && FDataSize == static_cast<int32_t>(sizeof(T)) && FPData && !FIsNull)
+    return LoadValue<T>(FPData);
+  T value;
+  ReadFixed(type, &value);
+  return value;
+}
+
 #define ORV_FIXED_ACCESSORS(Name, CType, BaseType)  \
   CType TOrvVariant::GetAs##Name() const {          \
-    CType value;                                    \
-    ReadFixed(BaseType, &value);                    \
-    return value;                                   \
+    return ReadAs<CType>(BaseType);                 \
   }                                                 \
   void TOrvVariant::SetAs##Name(CType value) {      \
     WriteValue(BaseType, &value, sizeof value);     \
@@ -354,11 +371,7 @@ ORV_FIXED_ACCESSORS(Currency, double, bftCurrency)
 
 #undef ORV_FIXED_ACCESSORS
 
-TOrvDateTime TOrvVariant::GetAsOrvDateTime() const {
-  TOrvDateTime value;
-  ReadFixed(bftDateTime, &value);
-  return value;
-}
+TOrvDateTime TOrvVariant::GetAsOrvDateTime() const { return ReadAs<TOrvDateTime>(bftDateTime); }
 
 void TOrvVariant::SetAsOrvDateTime(const TOrvDateTime& value) {
   WriteValue(bftDateTime, &value, sizeof value);
@@ -376,14 +389,16 @@ void TOrvVariant::SetAsExtended(double value) {
   WriteValue(bftExtended, extended, ExtendedSize);
 }
 
-bool TOrvVariant::GetAsBoolean() const {
-  int16_t value;
-  ReadFixed(bftLogical, &value);
-  return value != 0;
-}
+bool TOrvVariant::GetAsBoolean() const { return ReadAs<int16_t>(bftLogical) != 0; }
 
 void TOrvVariant::SetAsBoolean(bool value) {
   const int16_t logical = value ? -1 : 0;
+  // A logical written into the logical block the value owns, as a condition's result is.
+  if (FDataType == bftLogical && FPData && !FIsDataLinked && FDataSize == sizeof logical) {
+    StoreValue(FPData, logical);
+    FIsNull = false;
+    return;
+  }
   WriteValue(bftLogical, &logical, sizeof logical);
 }
 
@@ -617,9 +632,47 @@ void TOrvVariant::Calculate(TOperator op, const TOrvVariant& value) {
 
 // ---- Comparison ---------------------------------------------------------------------------------
 
+namespace {
+
+template <typename T>
+TOrvCompareResult OrderNumbers(const void* left, const void* right) {
+  const T a = LoadValue<T>(left);
+  const T b = LoadValue<T>(right);
+  return a < b ? cmprLower : a > b ? cmprGreater : cmprEqual;
+}
+
+// Two values of one 32- or 64-bit integer type, of dates or of times are ordered by their
+// numbers, as CompareValues orders them; a filter on such a column compares one pair per record.
+// False for every other pair, which CompareValues compares.
+bool OrderSameTypeNumbers(TOrvBaseFieldType type, const void* left, int32_t leftSize,
+                          const void* right, int32_t rightSize, TOrvCompareResult& result) {
+  switch (type) {
+    case bftSignedInt32: case bftDate: case bftTime:
+      if (leftSize < 4 || rightSize < 4) return false;
+      result = OrderNumbers<int32_t>(left, right);
+      return true;
+    case bftUnsignedInt32:
+      if (leftSize < 4 || rightSize < 4) return false;
+      result = OrderNumbers<uint32_t>(left, right);
+      return true;
+    case bftSignedInt64:
+      if (leftSize < 8 || rightSize < 8) return false;
+      result = OrderNumbers<int64_t>(left, right);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 TOrvCompareResult TOrvVariant::Compare(const TOrvVariant& value, bool trueFalseNullLogic,
                                        bool caseInsensitive, bool partialKey) const {
-  const TOrvCompareResult result =
+  TOrvCompareResult result;
+  if (FDataType == value.FDataType && !GetIsNull() && !value.GetIsNull() &&
+      OrderSameTypeNumbers(FDataType, FPData, FDataSize, value.FPData, value.FDataSize, result))
+    return result;
+  result =
       CompareValues(FPData, value.FPData, FDataSize, value.FDataSize, FDataType, value.FDataType,
                     GetIsNull(), value.GetIsNull(), partialKey ? value.StrLen() : -1,
                     caseInsensitive, LOCALE_USER_DEFAULT);

@@ -196,6 +196,9 @@ private:
   void Swap(TOrvVariant& other) noexcept;
   // Reads the value as the fixed-size type into dest (GetDataTypeSize(type) bytes).
   void ReadFixed(TOrvBaseFieldType type, void* dest) const;
+  // ReadFixed into a T of the type's size.
+  template <typename T>
+  T ReadAs(TOrvBaseFieldType type) const;
   // Writes size bytes of a fixed-size type or a zero-terminated text of size bytes.
   void WriteValue(TOrvBaseFieldType type, const void* source, int32_t size);
   // Replaces the block by an owned one (nil: none) of the given type and size, not null.

@@ -684,6 +684,43 @@ TEST(OrvVariantCompareTest, TextIgnoringCaseAndByPartialKey) {
   EXPECT_EQ(ErrorOf([&] { logical.Compare(date, false, false, false); }), "30044");
 }
 
+// Values of one integer, date or time type are ordered as CompareValues orders their blocks,
+// also at the ends of each range, in blocks larger than the type and against NULL.
+TEST(OrvVariantCompareTest, SameTypeNumbersAgreeWithCompareValues) {
+  struct TCase {
+    TOrvBaseFieldType Type;
+    int64_t Values[6];
+  };
+  const TCase cases[] = {
+      {bftSignedInt32, {INT32_MIN, -1, 0, 1, 7, INT32_MAX}},
+      {bftDate, {-693594, 0, 1, 738950, 738951, INT32_MAX}},
+      {bftTime, {0, 1, 43200000, 86399999, 86399998, -1}},
+      {bftUnsignedInt32, {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF}},
+      {bftSignedInt64, {INT64_MIN, INT64_MIN + 1, -1, 0, int64_t{1} << 40, INT64_MAX}},
+      {bftSignedInt16, {INT16_MIN, -1, 0, 1, 300, INT16_MAX}},
+  };
+  for (const TCase& c : cases) {
+    const int32_t size = GetDataTypeSize(c.Type, 0);
+    for (const int64_t a : c.Values) {
+      for (const int64_t b : c.Values) {
+        // Each value in a block of 8 bytes, of which the type reads its own.
+        TOrvVariant left, right;
+        left.SetData(&a, 8, c.Type, true);
+        right.SetData(&b, size, c.Type, true);
+        for (const bool threeValued : {false, true}) {
+          EXPECT_EQ(left.Compare(right, threeValued, false, false),
+                    CompareValues(&a, &b, size, size, c.Type, c.Type, false, false, -1, false, 0))
+              << BaseFieldTypeName(c.Type) << " " << a << " vs " << b;
+        }
+      }
+      TOrvVariant value, null(c.Type);
+      value.SetData(&a, size, c.Type, true);
+      EXPECT_EQ(value.Compare(null, true, false, false), cmprRightNull);
+      EXPECT_EQ(null.Compare(value, false, false, false), cmprLower);
+    }
+  }
+}
+
 // CLOB and wide CLOB blocks hold no terminator; here they sit in blocks of exactly their size.
 TEST(OrvVariantCompareTest, ClobsCompareWithinTheirDataSize) {
   const std::unique_ptr<char[]> ansi(new char[3]{'a', 'b', 'c'});

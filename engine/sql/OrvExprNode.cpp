@@ -44,6 +44,12 @@ int32_t TOrvExprTreeNode::IndexOfChild(const TOrvExprNode* node) const {
   return -1;
 }
 
+TOrvVariant& TOrvExprTreeNode::SetLogicalValue(bool value) {
+  KeepValueType(bftLogical);
+  Value.SetAsBoolean(value);
+  return Value;
+}
+
 void TOrvExprTreeNode::AdjustOperandTypes() {
   for (auto& child : Children) child->AdjustOperandTypes();
 }
@@ -168,16 +174,22 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeField::Clone() const {
 }
 
 TOrvVariant& TOrvExprNodeField::GetDataValue() {
-  Value.Clear();
-  if (!LRecordBuffer || FFieldNo < 0)
+  if (!LRecordBuffer || FFieldNo < 0) {
+    Value.Clear();
     throw EOrvException(30196, "Dataset and AO not assigned");
+  }
   if (GetNullFlag(FFieldNo, LRecordBuffer)) {
     Value.Clear(FBaseFieldType);
     return Value;
   }
   // A BLOB column of a record buffer holds only the BLOB's slot; its data is read through the
   // table data's BLOB stream, which the cursor opens.
-  if (IsBLOBBaseType(FBaseFieldType)) return ReadBLOBValue();
+  if (FValueForm == TValueForm::BLOB) {
+    Value.Clear();
+    return ReadBLOBValue();
+  }
+  // The value links the field in the record buffer; a scan reads every record into one buffer,
+  // so the link mostly stays as it is.
   const uint8_t* data = LRecordBuffer + FFieldOffsetInBuffer;
   Value.SetData(data, LinkedSize(data), FBaseFieldType, false);
   return Value;
@@ -216,13 +228,13 @@ TOrvVariant& TOrvExprNodeField::ReadBLOBValue() {
 int32_t TOrvExprNodeField::LinkedSize(const uint8_t* data) const {
   // A text field holds its text and a terminator, then zero bytes up to the field's size: the
   // value covers the text and its terminator, so that its length is the text's.
-  if (IsWideStringBaseType(FBaseFieldType)) {
+  if (FValueForm == TValueForm::WideText) {
     int32_t units = 0;
     while ((units + 1) * 2 <= FFieldSize - 2 && LoadValue<char16_t>(data + units * 2) != 0)
       ++units;
     return (units + 1) * 2;
   }
-  if (IsStringBaseType(FBaseFieldType)) {
+  if (FValueForm == TValueForm::AnsiText) {
     const void* end = std::memchr(data, 0, static_cast<size_t>(FFieldSize));
     return end ? static_cast<int32_t>(static_cast<const uint8_t*>(end) - data) + 1 : FFieldSize;
   }
@@ -284,6 +296,10 @@ void TOrvExprNodeField::Bind(const TOrvFieldDefs& fieldDefs, int32_t fieldNo) {
   FFieldType = def.GetAdvancedFieldType();
   FBaseFieldType = def.GetBaseFieldType();
   FFieldSize = def.GetMemoryDataSize();
+  FValueForm = IsBLOBBaseType(FBaseFieldType)         ? TValueForm::BLOB
+               : IsWideStringBaseType(FBaseFieldType) ? TValueForm::WideText
+               : IsStringBaseType(FBaseFieldType)     ? TValueForm::AnsiText
+                                                      : TValueForm::Fixed;
 }
 
 void TOrvExprNodeField::AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields) {
@@ -310,7 +326,7 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeSystem::Clone() const {
 TOrvVariant& TOrvExprNodeSystem::GetDataValue() {
   if (Operator != doROWNUM) RaiseUnknownOperator(30338, Operator);
   if (FRowNumValue == INT32_MAX) throw EOrvException(20310, "Integer overflow");
-  Value.Clear(bftSignedInt32);
+  KeepValueType(bftSignedInt32);
   Value.SetAsInteger(++FRowNumValue);
   return Value;
 }

@@ -51,6 +51,8 @@ public:
   // Evaluates the node against the bound record and answers its Value.
   virtual TOrvVariant& GetDataValue() = 0;
   virtual bool IsAggregated() const;
+  // Whether the node is a constant, whose value changes only when it is set.
+  virtual bool IsConstant() const { return false; }
   virtual bool IsAggregatedCountAll() const { return false; }
   // The grouping protocol: Init before a group, Accumulate per record.
   virtual void Init();
@@ -92,6 +94,14 @@ public:
 protected:
   // Copies operator, flags, value and a deep copy of the children.
   TOrvExprTreeNode(const TOrvExprTreeNode& source);
+  // Makes Value a value of the type for a setter to write into: a Value of that type keeps its
+  // block from one evaluation to the next, so a node evaluated on every record of a scan takes
+  // no memory for its result.
+  void KeepValueType(TOrvBaseFieldType type) {
+    if (Value.GetDataType() != type) Value.Clear(type);
+  }
+  // Makes Value the logical result and answers it.
+  TOrvVariant& SetLogicalValue(bool value);
 };
 
 // A constant; its Value is the constant.
@@ -101,6 +111,7 @@ public:
   std::unique_ptr<TOrvExprTreeNode> Clone() const override;
 
   TOrvVariant& GetDataValue() override { return Value; }
+  bool IsConstant() const override { return true; }
   TOrvAdvancedFieldType GetDataType() override;
   // 0 for NULL and non-text; a wide text twice its characters; an ANSI text its bytes.
   int32_t GetDataSize() override;
@@ -166,6 +177,10 @@ private:
   void Bind(const TOrvFieldDefs& fieldDefs, int32_t fieldNo);
   // The bytes of the field the value links to.
   int32_t LinkedSize(const uint8_t* data) const;
+
+  // How the bound column's bytes are read, known from its type when it is bound.
+  enum class TValueForm : uint8_t { Fixed, AnsiText, WideText, BLOB };
+  TValueForm FValueForm = TValueForm::Fixed;
   // The BLOB value of the bound record, read through the cursor's BLOB stream.
   TOrvVariant& ReadBLOBValue();
 };

@@ -96,87 +96,87 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeBoolean::Clone() const {
 }
 
 TOrvVariant& TOrvExprNodeBoolean::GetDataValue() {
-  Value.Clear(bftLogical);
+  std::optional<bool> result;  // IN, BETWEEN and LIKE before their NOT; nothing for NULL
   switch (Operator) {
     case doNOT: {
       const TOrvVariant& operand = Child(0).GetDataValue();
-      if (!operand.GetIsNull()) Value.SetAsBoolean(!operand.GetAsBoolean());
-      break;
+      if (operand.GetIsNull()) Value.Clear(bftLogical);
+      else SetLogicalValue(!operand.GetAsBoolean());
+      return Value;
     }
     case doAND:
     case doOR: {
       const bool decisive = Operator == doOR;
-      Value.SetAsBoolean(!decisive);
       bool sawNull = false;
       for (auto& child : Children) {
         const TOrvVariant& operand = child->GetDataValue();
         if (operand.GetIsNull()) {
           sawNull = true;
         } else if (operand.GetAsBoolean() == decisive) {
-          Value.SetAsBoolean(decisive);
-          return Value;
+          return SetLogicalValue(decisive);
         }
       }
       if (sawNull) Value.Clear(bftLogical);
-      break;
+      else SetLogicalValue(!decisive);
+      return Value;
     }
+    case doISNULL:
+      return SetLogicalValue(Child(0).GetDataValue().GetIsNull());
+    case doISNOTNULL:
+      return SetLogicalValue(!Child(0).GetDataValue().GetIsNull());
     case doIN:
     case doNOTIN:
-      EvaluateIn();
+      result = EvaluateIn();
       break;
     case doBETWEEN:
     case doNOTBETWEEN:
-      EvaluateBetween();
+      result = EvaluateBetween();
       break;
     case doLIKE:
     case doNOTLIKE:
-      EvaluateLike();
-      break;
-    case doISNULL:
-      Value.SetAsBoolean(Child(0).GetDataValue().GetIsNull());
-      break;
-    case doISNOTNULL:
-      Value.SetAsBoolean(!Child(0).GetDataValue().GetIsNull());
+      result = EvaluateLike();
       break;
     default:
+      Value.Clear(bftLogical);
       RaiseUnknownOperator(30116, Operator);
   }
-  if ((Operator == doNOTIN || Operator == doNOTBETWEEN || Operator == doNOTLIKE) &&
-      !Value.GetIsNull())
-    Value.SetAsBoolean(!Value.GetAsBoolean());
-  return Value;
-}
-
-void TOrvExprNodeBoolean::EvaluateIn() {
-  TOrvVariant tested;
-  tested.Assign(Child(0).GetDataValue(), true);
-  if (tested.GetIsNull()) return;
-  Value.SetAsBoolean(false);
-  for (int32_t i = 1; i < ChildCount(); ++i) {
-    if (tested.Compare(Child(i).GetDataValue(), true, true, false) == cmprEqual) {
-      Value.SetAsBoolean(true);
-      return;
-    }
+  if (!result) {
+    Value.Clear(bftLogical);
+    return Value;
   }
+  const bool negated = Operator == doNOTIN || Operator == doNOTBETWEEN || Operator == doNOTLIKE;
+  return SetLogicalValue(*result != negated);
 }
 
-void TOrvExprNodeBoolean::EvaluateBetween() {
-  TOrvVariant tested, low, high;
-  tested.Assign(Child(0).GetDataValue(), true);
-  low.Assign(Child(1).GetDataValue(), true);
-  high.Assign(Child(2).GetDataValue(), true);
-  if (tested.GetIsNull() || low.GetIsNull() || high.GetIsNull()) return;
-  const TOrvCompareResult fromLow = tested.Compare(low, true, true, false);
-  const TOrvCompareResult fromHigh = tested.Compare(high, true, true, false);
-  Value.SetAsBoolean((fromLow == cmprEqual || fromLow == cmprGreater) &&
-                     (fromHigh == cmprEqual || fromHigh == cmprLower));
+// An operand's value stays as it is until its own node is evaluated again, so the operands are
+// read in place.
+
+std::optional<bool> TOrvExprNodeBoolean::EvaluateIn() {
+  const TOrvVariant& tested = Child(0).GetDataValue();
+  if (tested.GetIsNull()) return std::nullopt;
+  for (int32_t i = 1; i < ChildCount(); ++i) {
+    if (tested.Compare(Child(i).GetDataValue(), true, true, false) == cmprEqual) return true;
+  }
+  return false;
 }
 
-void TOrvExprNodeBoolean::EvaluateLike() {
-  TOrvVariant tested, pattern;
-  tested.Assign(Child(0).GetDataValue(), true);
-  pattern.Assign(Child(1).GetDataValue(), true);
-  if (pattern.GetIsNull()) return;
+std::optional<bool> TOrvExprNodeBoolean::EvaluateBetween() {
+  const TOrvVariant& tested = Child(0).GetDataValue();
+  const TOrvVariant& low = Child(1).GetDataValue();
+  const TOrvVariant& high = Child(2).GetDataValue();
+  if (tested.GetIsNull() || low.GetIsNull() || high.GetIsNull()) return std::nullopt;
+  const TOrvCompareResult fromLow = tested.Compare(
+      Child(1).IsConstant() ? FLow.For(low, tested, false) : low, true, true, false);
+  const TOrvCompareResult fromHigh = tested.Compare(
+      Child(2).IsConstant() ? FHigh.For(high, tested, false) : high, true, true, false);
+  return (fromLow == cmprEqual || fromLow == cmprGreater) &&
+         (fromHigh == cmprEqual || fromHigh == cmprLower);
+}
+
+std::optional<bool> TOrvExprNodeBoolean::EvaluateLike() {
+  const TOrvVariant& tested = Child(0).GetDataValue();
+  const TOrvVariant& pattern = Child(1).GetDataValue();
+  if (pattern.GetIsNull()) return std::nullopt;
   // A NULL tested value is matched as an empty text of the pattern's type.
   const TOrvBaseFieldType testedType =
       tested.GetIsNull() ? pattern.GetDataType() : tested.GetDataType();
@@ -187,14 +187,13 @@ void TOrvExprNodeBoolean::EvaluateLike() {
   const bool useEscape = !escape.empty();
   if (IsWideStringBaseType(common)) {
     const std::u16string text = tested.GetIsNull() ? std::u16string() : tested.GetAsWideString();
-    Value.SetAsBoolean(MatchLikePatternW(text, pattern.GetAsWideString(), useEscape,
-                                         useEscape ? escape[0] : u'\0', FCaseInsensitive));
-  } else {
-    const AnsiString text = tested.GetIsNull() ? AnsiString() : tested.GetAsAnsiString();
-    const AnsiString escapeAnsi = WideToAnsi(escape);
-    Value.SetAsBoolean(MatchLikePattern(text, pattern.GetAsAnsiString(), useEscape,
-                                        useEscape ? escapeAnsi[0] : '\0', FCaseInsensitive));
+    return MatchLikePatternW(text, pattern.GetAsWideString(), useEscape,
+                             useEscape ? escape[0] : u'\0', FCaseInsensitive);
   }
+  const AnsiString text = tested.GetIsNull() ? AnsiString() : tested.GetAsAnsiString();
+  const AnsiString escapeAnsi = WideToAnsi(escape);
+  return MatchLikePattern(text, pattern.GetAsAnsiString(), useEscape,
+                          useEscape ? escapeAnsi[0] : '\0', FCaseInsensitive);
 }
 
 bool TOrvExprNodeBoolean::CanUseIndex(int32_t indexColumnNo,
@@ -266,9 +265,11 @@ void TOrvExprNodeComparison::AdjustOperandTypes() {
 }
 
 TOrvVariant& TOrvExprNodeComparison::GetDataValue() {
-  const TOrvVariant& left = Child(0).GetDataValue();
-  const TOrvVariant& right = Child(1).GetDataValue();
-  const TOrvCompareResult r = left.Compare(right, F3ValueLogic, FCaseInsensitive, FPartialKey);
+  const TOrvVariant* left = &Child(0).GetDataValue();
+  const TOrvVariant* right = &Child(1).GetDataValue();
+  if (Child(1).IsConstant()) right = &FConstant.For(*right, *left, false);
+  else if (Child(0).IsConstant()) left = &FConstant.For(*left, *right, true);
+  const TOrvCompareResult r = left->Compare(*right, F3ValueLogic, FCaseInsensitive, FPartialKey);
   bool result = false;
   switch (Operator) {
     case doEQ: result = r == cmprEqual; break;
@@ -281,9 +282,7 @@ TOrvVariant& TOrvExprNodeComparison::GetDataValue() {
     case doLE: result = r == cmprEqual || r == cmprLower; break;
     default: RaiseUnknownOperator(30117, Operator);
   }
-  Value.Clear(bftLogical);
-  Value.SetAsBoolean(result);
-  return Value;
+  return SetLogicalValue(result);
 }
 
 void TOrvExprNodeComparison::GetFieldAndConstNodes(TOrvExprNodeField*& fieldNode,

@@ -4,8 +4,10 @@
 // NULL ranks below every value and equals NULL. These are also the nodes that serve indexes.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "engine/sql/OrvExprConstantOperand.h"
 #include "engine/sql/OrvExprNode.h"
 
 namespace orv {
@@ -38,9 +40,14 @@ protected:
 private:
   // The bare column of IS [NOT] NULL; 20254 "Pointer is nil" when it is none or is not bound.
   const TOrvExprNodeField& BoundColumn() const;
-  void EvaluateLike();
-  void EvaluateIn();
-  void EvaluateBetween();
+  // The operator's result without its NOT, or nothing when it is unknown (NULL).
+  std::optional<bool> EvaluateLike();
+  std::optional<bool> EvaluateIn();
+  std::optional<bool> EvaluateBetween();
+
+  // BETWEEN's bounds when they are constants.
+  TOrvConstantOperand FLow;
+  TOrvConstantOperand FHigh;
 };
 
 class TOrvExprNodeComparison : public TOrvExprTreeNode {
@@ -77,6 +84,8 @@ private:
   // GetFieldAndConstNodes for building a condition: 20055 "Pointer is nil" without the pair,
   // 20054 when the column is not bound.
   void GetBoundOperands(TOrvExprNodeField*& fieldNode, TOrvExprNodeConst*& constNode);
+
+  TOrvConstantOperand FConstant;  // the constant operand, when there is one
 };
 
 }  // namespace orv

@@ -112,17 +112,16 @@ TOrvVariant& TOrvExprNodeArithmetic::GetDataValue() {
     case doADD:
     case doMUL:
     case doDIV: {
-      // Each operand is read once: a copy, so that evaluating the next one cannot change it.
-      TOrvVariant result;
-      result.Assign(Child(0).GetDataValue(), true);
+      // Each operand is read once: the first as a copy, so that evaluating the next one cannot
+      // change it, and the result builds up in Value.
+      Value.Assign(Child(0).GetDataValue(), true);
       for (int32_t i = 1; i < ChildCount(); ++i) {
         const TOrvVariant& operand = Child(i).GetDataValue();
-        if (Operator == doADD) result.Add(operand);
-        else if (Operator == doMUL) result.Mul(operand);
-        else result.Division(operand);
+        if (Operator == doADD) Value.Add(operand);
+        else if (Operator == doMUL) Value.Mul(operand);
+        else Value.Division(operand);
         if (Operator == doDIV) break;
       }
-      Value.Assign(result, true);
       break;
     }
     case doSUB:
@@ -153,11 +152,11 @@ TOrvVariant& TOrvExprNodeArithmetic::GetDataValue() {
 void TOrvExprNodeArithmetic::EvaluateFunction() {
   const auto setDouble = [this](long double result) {
     if (!std::isfinite(result)) RaiseOverflow(Operator);
-    Value.Clear(bftDouble);
+    KeepValueType(bftDouble);
     Value.SetAsDouble(static_cast<double>(result));
   };
   const auto setInteger = [this](int32_t result) {
-    Value.Clear(bftSignedInt32);
+    KeepValueType(bftSignedInt32);
     Value.SetAsInteger(result);
   };
   // The argument read as a number, in extended precision.

@@ -338,15 +338,15 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeDateFunction::Clone() const {
 TOrvVariant& TOrvExprNodeDateFunction::GetDataValue() {
   switch (Operator) {
     case doSYSDATE:
-      Value.Clear(bftDateTime);
+      KeepValueType(bftDateTime);
       Value.SetAsTDateTime(Now());
       break;
     case doCURRENT_DATE:
-      Value.Clear(bftDate);
+      KeepValueType(bftDate);
       Value.SetAsTDate(DateOf(Now()));
       break;
     case doCURRENT_TIME: {
-      Value.Clear(bftTime);
+      KeepValueType(bftTime);
       Value.SetAsTTime(TimeOf(Now()));
       break;
     }
@@ -361,7 +361,7 @@ TOrvVariant& TOrvExprNodeDateFunction::GetDataValue() {
         break;
       }
       const TDateTime date = DateFormater->ToDate(text.GetAsAnsiString().bytes());
-      Value.Clear(base);
+      KeepValueType(base);
       if (base == bftDate) Value.SetAsTDate(date);
       else if (base == bftTime) Value.SetAsTTime(date);
       else Value.SetAsTDateTime(date);
@@ -376,8 +376,10 @@ TOrvVariant& TOrvExprNodeDateFunction::GetDataValue() {
     }
     case doEXTRACT: {
       const TOrvVariant& source = Child(0).GetDataValue();
-      Value.Clear(bftUnsignedInt16);
-      if (source.GetIsNull()) break;
+      if (source.GetIsNull()) {
+        Value.Clear(bftUnsignedInt16);
+        break;
+      }
       int part = 0;
       if (ExtractDateTimeField >= dtefHour) {
         int hour, minute, second, msec;
@@ -390,6 +392,7 @@ TOrvVariant& TOrvExprNodeDateFunction::GetDataValue() {
         part = ExtractDateTimeField == dtefYear ? year
                : ExtractDateTimeField == dtefMonth ? month : day;
       }
+      KeepValueType(bftUnsignedInt16);
       Value.SetAsWord(static_cast<uint16_t>(part));
       break;
     }

@@ -249,9 +249,10 @@ void TOrvExpression::AssignCursorBuffer(uint8_t* buffer, bool applyToParentQuery
 
 bool TOrvExpression::IsEmpty() const {
   if (!FRootExprNode) return true;
-  return dynamic_cast<const TOrvExprNodeBoolean*>(FRootExprNode.get()) &&
-         (FRootExprNode->Operator == doAND || FRootExprNode->Operator == doOR) &&
-         FRootExprNode->Children.empty();
+  // Asked before every record test: the cheap checks first.
+  return (FRootExprNode->Operator == doAND || FRootExprNode->Operator == doOR) &&
+         FRootExprNode->Children.empty() &&
+         dynamic_cast<const TOrvExprNodeBoolean*>(FRootExprNode.get());
 }
 
 bool TOrvExpression::IsField() const {
