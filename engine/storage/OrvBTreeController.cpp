@@ -37,9 +37,9 @@ void TOrvBTreePageController::EnlargeBufferForEntry() {
 
 int TOrvBTreePageController::CompareKeyAtPosition(bool mayUseFullKeys, int32_t sessionID,
                                                   const uint8_t* key, int32_t position) {
-  const uint8_t* reference = FPage.IsLeaf() ? FPage.GetPReference(position) : nullptr;
-  return KeyRef().CompareShortKeys(key, FPage.GetPKey(position), mayUseFullKeys, sessionID,
-                                   nullptr, reference);
+  const uint8_t* entryKey = FPage.GetPKey(position);
+  const uint8_t* reference = FPage.IsLeaf() ? entryKey + FPage.GetKeyPrefixSize() : nullptr;
+  return KeyRef().CompareShortKeys(key, entryKey, mayUseFullKeys, sessionID, nullptr, reference);
 }
 
 int TOrvBTreePageController::CompareReferenceWithEntry(const uint8_t* reference,

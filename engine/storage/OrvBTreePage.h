@@ -95,9 +95,7 @@ public:
   void InsertFrom(const TOrvBTreePage& source, int32_t startNo, int32_t count);
 
   uint8_t* GetPKey(int32_t keyPosition) const;
-  uint8_t* GetPReference(int32_t refPosition) const {
-    return GetPKey(refPosition) + GetKeyPrefixSize();
-  }
+  uint8_t* GetPReference(int32_t refPosition) const;
   void UpdateKey(int32_t position, const uint8_t* key);
   void UpdateReference(int32_t position, const uint8_t* reference);
   // The child page number of an inner page's entry.
@@ -135,9 +133,11 @@ public:
   void GetFirstEntry(int32_t sessionID, uint8_t* key, uint8_t* reference);
   void GetLastEntry(int32_t sessionID, uint8_t* key, uint8_t* reference);
 
-  TOrvBTreePageController& Controller() const;
+  // The controller of the page's kind, made at its first use.
+  TOrvBTreePageController& Controller();
 
 private:
+  TOrvBTreeNodeController& NodeController();
   // The first or last leaf entry of the subtree, at most MaxLevels levels down.
   void GetEdgeEntry(int32_t sessionID, bool last, uint8_t* key, uint8_t* reference);
 
