@@ -176,12 +176,17 @@ void TOrvBTreePageIndex::AddValue(int32_t sessionID, int32_t delta, int32_t page
   TOrvKeyPath position;
   if (root->FindByCondition(sessionID, true, reinterpret_cast<const uint8_t*>(&pageNo), scEqual,
                             position)) {
-    const uint16_t value = GetValueAtPosition(sessionID, position);
+    // The value is read and written on one fetch of its leaf.
+    int32_t entryNo = 0;
+    TOrvBTreePagePtr leaf = GetLeafAt(sessionID, position, 20107, entryNo);
+    uint8_t* stored = leaf->GetPReference(entryNo);
+    const uint16_t value = LoadValue<uint16_t>(stored);
     if (!CanAddToPage(value, delta))
       throw EOrvException(20106, "Cannot add data item to page. Page is full");
     const int64_t sum = int64_t{value} + delta;
     if (sum < 0 || sum > 0xFFFF) RaiseValueRange(pageNo, value, delta);
-    SetValueAtPosition(sessionID, position, static_cast<uint16_t>(sum));
+    StoreValue(stored, static_cast<uint16_t>(sum));
+    leaf->MarkDirty();
     return;
   }
   if (delta < 0 || delta > 0xFFFF) RaiseValueRange(pageNo, 0, delta);
