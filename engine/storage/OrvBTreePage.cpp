@@ -166,6 +166,13 @@ void TOrvBTreePage::InsertFrom(const TOrvBTreePage& source, int32_t startNo, int
   SetEntryCount(GetEntryCount() + count);
 }
 
+TOrvBTreeEntryLayout TOrvBTreePage::GetEntryLayout() const {
+  uint8_t* data = GetPageData();
+  return {EntryOf(data, 0, LKeyRef->GetReferenceSize()),
+          EntrySizeOf(data, LKeyRef->GetReferenceSize()),
+          LoadValue<uint16_t>(data + KeyPrefixSizeOffset), data[IsLeafOffset] != 0};
+}
+
 uint8_t* TOrvBTreePage::GetPKey(int32_t keyPosition) const {
   return EntryOf(GetPageData(), keyPosition, LKeyRef->GetReferenceSize());
 }

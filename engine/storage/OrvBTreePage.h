@@ -33,6 +33,21 @@ class TOrvBTreeNodeController;
 class TOrvBTreePageController;
 using TOrvBTreePagePtr = std::unique_ptr<TOrvBTreePage>;
 
+// Where a page's entries lie, read once from its header: valid while the page's buffer stays as
+// it is (until an entry is added).
+struct TOrvBTreeEntryLayout {
+  const uint8_t* First;  // entry 0
+  int32_t EntrySize;
+  int32_t KeyPrefixSize;
+  bool IsLeaf;
+
+  const uint8_t* Key(int32_t position) const { return First + position * EntrySize; }
+  // The entry's reference on a leaf, nil on an inner page.
+  const uint8_t* LeafReference(int32_t position) const {
+    return IsLeaf ? Key(position) + KeyPrefixSize : nullptr;
+  }
+};
+
 class TOrvBTreePage : public TOrvPageController {
 public:
   static constexpr uint16_t IndexPageType = 12;
@@ -94,6 +109,7 @@ public:
   // Puts count entries of source from startNo before this page's entries.
   void InsertFrom(const TOrvBTreePage& source, int32_t startNo, int32_t count);
 
+  TOrvBTreeEntryLayout GetEntryLayout() const;
   uint8_t* GetPKey(int32_t keyPosition) const;
   uint8_t* GetPReference(int32_t refPosition) const;
   void UpdateKey(int32_t position, const uint8_t* key);
