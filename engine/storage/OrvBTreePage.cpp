@@ -23,6 +23,7 @@ constexpr int32_t EntryCountOffset = 14;
 constexpr int32_t PagePrefixSizeOffset = 16;
 
 constexpr int32_t InvalidPageCode = 20342;
+constexpr int32_t KeyTooLongCode = 20340;
 
 // The size of an entry on the page whose data starts at data, read from its header.
 int32_t EntrySizeOf(const uint8_t* data, int32_t leafReferenceSize) {
@@ -31,13 +32,12 @@ int32_t EntrySizeOf(const uint8_t* data, int32_t leafReferenceSize) {
          (data[HasSuffixesOffset] != 0 ? TOrvBTreePage::SuffixPtrSize : 0);
 }
 
-// Entry position of the page whose data starts at data.
+// The entry at a position of the page whose data starts at data.
 uint8_t* EntryOf(uint8_t* data, int32_t position, int32_t leafReferenceSize) {
   const int32_t entriesOffset =
       TOrvBTreePage::HeaderSize + LoadValue<uint16_t>(data + PagePrefixSizeOffset);
   return data + entriesOffset + position * EntrySizeOf(data, leafReferenceSize);
 }
-constexpr int32_t KeyTooLongCode = 20340;
 
 }  // namespace
 
