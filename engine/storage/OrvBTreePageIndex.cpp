@@ -149,13 +149,14 @@ bool TOrvBTreePageIndex::FindRoomOnLeaf(int32_t sessionID, const TOrvKeyPath& po
   int32_t entryNo = 0;
   TOrvBTreePagePtr leaf = GetLeafAt(sessionID, position, 20107, entryNo);
   const int32_t count = leaf->GetEntryCount();
+  const TOrvBTreeEntryLayout entries = leaf->GetEntryLayout();
   // E - 1 entries from the end of the last leaf or from the start of the first one; the single
   // entry of a leaf of one.
   const int32_t tested = count == 1 ? 1 : count - 1;
   for (int32_t n = 0; n < tested; ++n) {
     const int32_t i = last ? count - 1 - n : n;
-    if (CanAddToPage(LoadValue<uint16_t>(leaf->GetPReference(i)), delta)) {
-      pageNo = LoadValue<int32_t>(leaf->GetPKey(i));
+    if (CanAddToPage(LoadValue<uint16_t>(entries.LeafReference(i)), delta)) {
+      pageNo = LoadValue<int32_t>(entries.Key(i));
       return true;
     }
   }
