@@ -78,16 +78,22 @@ bool HasRule(TGroup source, TGroup target) {
 
 // ---- Reading sources ----------------------------------------------------------------------------
 
-// ANSI text up to its first zero byte; when maxBytes is 0 or above, at most maxBytes bytes.
-AnsiString ReadAnsiText(const void* p, int32_t maxBytes) {
+// The bytes of ANSI text up to its first zero byte; when maxBytes is 0 or above, at most maxBytes
+// bytes.
+std::string_view AnsiTextBytes(const void* p, int32_t maxBytes) {
   const char* text = static_cast<const char*>(p);
   if (maxBytes >= 0) {
     const void* zero = std::memchr(text, 0, static_cast<size_t>(maxBytes));
     const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - text)
                                : static_cast<size_t>(maxBytes);
-    return AnsiString(text, length);
+    return std::string_view(text, length);
   }
-  return AnsiString(text, std::strlen(text));
+  return std::string_view(text);
+}
+
+AnsiString ReadAnsiText(const void* p, int32_t maxBytes) {
+  const std::string_view text = AnsiTextBytes(p, maxBytes);
+  return AnsiString(text.data(), text.size());
 }
 
 // UTF-16 text up to its first zero character; when maxBytes is 0 or above, at most maxBytes / 2
@@ -690,17 +696,27 @@ struct TOperand {
 };
 
 // The bytes of a BYTES value are all its bytes, zeros included; without a size, up to a zero.
-AnsiString ReadBytes(const TOperand& value) {
-  if (value.Size < 0) return ReadAnsiText(value.Data, -1);
-  return AnsiString(static_cast<const char*>(value.Data), static_cast<size_t>(value.Size));
+std::string_view BytesOf(const TOperand& value) {
+  if (value.Size < 0) return AnsiTextBytes(value.Data, -1);
+  return std::string_view(static_cast<const char*>(value.Data), static_cast<size_t>(value.Size));
 }
 
-template <typename Text>
-TOrvCompareResult CompareTexts(const Text& a, const Text& b, int32_t partialLength,
-                               bool caseInsensitive) {
+TOrvCompareResult CompareTexts(const std::u16string& a, const std::u16string& b,
+                               int32_t partialLength, bool caseInsensitive) {
   return FromSign(partialLength >= 0
                       ? LocaleCompareN(a, b, static_cast<size_t>(partialLength), caseInsensitive)
                       : LocaleCompare(a, b, caseInsensitive));
+}
+
+// ANSI text and BYTES values are compared on their bytes where they lie, so a comparison of short
+// keys takes no memory.
+TOrvCompareResult CompareTexts(std::string_view a, std::string_view b, int32_t partialLength,
+                               bool caseInsensitive) {
+  if (partialLength >= 0) {
+    a = a.substr(0, static_cast<size_t>(partialLength));
+    b = b.substr(0, static_cast<size_t>(partialLength));
+  }
+  return FromSign(LocaleCompareAnsi(a, b, caseInsensitive));
 }
 
 // Both operands are of type and hold at least its size when it has a fixed one.
@@ -710,10 +726,10 @@ TOrvCompareResult CompareAs(TOrvBaseFieldType type, const TOperand& left, const 
   const void* b = right.Data;
   switch (type) {
     case bftChar: case bftVarchar:
-      return CompareTexts(ReadAnsiText(a, left.Size), ReadAnsiText(b, right.Size), partialLength,
-                          caseInsensitive);
+      return CompareTexts(AnsiTextBytes(a, left.Size), AnsiTextBytes(b, right.Size),
+                          partialLength, caseInsensitive);
     case bftBytes:
-      return CompareTexts(ReadBytes(left), ReadBytes(right), partialLength, caseInsensitive);
+      return CompareTexts(BytesOf(left), BytesOf(right), partialLength, caseInsensitive);
     case bftWideChar: case bftWideVarchar:
       return CompareTexts(ReadWideText(a, left.Size), ReadWideText(b, right.Size), partialLength,
                           caseInsensitive);

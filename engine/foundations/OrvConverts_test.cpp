@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +19,8 @@
 
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvMemory.h"
+#include "platform/os/AnsiString.h"
+#include "platform/os/Collation.h"
 #include "platform/os/Exception.h"
 #include "platform/os/FormatSettings.h"
 #include "testing/HexBytes.h"
@@ -856,6 +859,78 @@ TEST(CompareValuesTest, TerminatedValuesMayGoWithoutSizes) {
 
 // Within each real type the values are listed in their order; a NaN of any encoding stands
 // below every number and equals every other NaN.
+// ANSI text and BYTES values are ordered as the collator orders their wide texts: random texts of
+// letters and their case pairs, accented letters, blanks, punctuation and the code page's upper
+// bytes, compared whole and by prefix, with and without case, filling their sizes or ending before
+// them, some longer than the buffer a comparison keeps aside for short texts.
+TEST(CompareValuesTest, AnsiTextOrdersAsItsWideText) {
+  const std::string letters = "aAeEiIzZ\xE0\xC0\xE8\xC8\xE9\xC9\xF2\xD2\xDF\xFF\x8A\x9A";
+  const std::string others = " -.'09\x80\x85\x81\x9D\xA0\xB4";
+  std::mt19937 random(22);
+  auto pick = [&](int32_t n) { return std::uniform_int_distribution<int32_t>(0, n - 1)(random); };
+  auto text = [&] {
+    const int32_t length = pick(10) == 0 ? 120 + pick(60) : pick(8);
+    std::string t;
+    for (int32_t i = 0; i < length; ++i)
+      t += pick(4) == 0 ? others[pick(static_cast<int32_t>(others.size()))]
+                        : letters[pick(static_cast<int32_t>(letters.size()))];
+    return t;
+  };
+  // A neighbour of a: another text, a with one letter swapped for its case pair, a longer or a
+  // prefix.
+  auto neighbour = [&](const std::string& a) {
+    std::string b = a;
+    switch (pick(4)) {
+      case 0: return text();
+      case 1: {
+        if (b.empty()) return b;
+        const size_t at = static_cast<size_t>(pick(static_cast<int32_t>(b.size())));
+        const size_t letter = letters.find(b[at]);
+        if (letter != std::string::npos) b[at] = letters[letter ^ 1];
+        return b;
+      }
+      case 2: return b + text();
+      default: return b.substr(0, static_cast<size_t>(pick(static_cast<int32_t>(b.size()) + 1)));
+    }
+  };
+  for (int32_t round = 0; round < 3000; ++round) {
+    const std::string a = text();
+    const std::string b = neighbour(a);
+    const std::u16string wideA = AnsiToWide(AnsiString(a));
+    const std::u16string wideB = AnsiToWide(AnsiString(b));
+    // Each side fills its size, or ends with a terminator and bytes that must not count.
+    const std::string storedA = pick(2) ? a : a + '\0' + "zz";
+    const std::string storedB = pick(2) ? b : b + '\0' + "AA";
+    for (const bool caseInsensitive : {false, true}) {
+      for (const int32_t partial : {-1, pick(12)}) {
+        SCOPED_TRACE(SpacedHex(a) + " with " + SpacedHex(b) + (caseInsensitive ? " no case" : "") +
+                     " partial " + std::to_string(partial));
+        const int expected =
+            partial < 0 ? LocaleCompare(wideA, wideB, caseInsensitive)
+                        : LocaleCompareN(wideA, wideB, static_cast<size_t>(partial),
+                                         caseInsensitive);
+        const TSizedValue left(storedA);
+        const TSizedValue right(storedB);
+        for (const TOrvBaseFieldType type : {bftVarchar, bftChar}) {
+          EXPECT_EQ(CompareValueSign(left.Data(), right.Data(), left.Size(), right.Size(), type,
+                                     type, false, false, partial, caseInsensitive),
+                    expected);
+        }
+        const std::string terminatedA = a + '\0';
+        const std::string terminatedB = b + '\0';
+        EXPECT_EQ(CompareValueSign(terminatedA.data(), terminatedB.data(), -1, -1, bftVarchar,
+                                   bftVarchar, false, false, partial, caseInsensitive),
+                  expected);
+        const TSizedValue bytesA(a);
+        const TSizedValue bytesB(b);
+        EXPECT_EQ(CompareValueSign(bytesA.Data(), bytesB.Data(), bytesA.Size(), bytesB.Size(),
+                                   bftBytes, bftBytes, false, false, partial, caseInsensitive),
+                  expected);
+      }
+    }
+  }
+}
+
 TEST(CompareValuesTest, NaNHasOnePlaceBelowEveryNumber) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();

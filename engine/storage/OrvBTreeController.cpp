@@ -37,9 +37,14 @@ void TOrvBTreePageController::EnlargeBufferForEntry() {
 
 int TOrvBTreePageController::CompareKeyAtPosition(bool mayUseFullKeys, int32_t sessionID,
                                                   const uint8_t* key, int32_t position) {
-  const uint8_t* reference = FPage.IsLeaf() ? FPage.GetPReference(position) : nullptr;
-  return KeyRef().CompareShortKeys(key, FPage.GetPKey(position), mayUseFullKeys, sessionID,
-                                   nullptr, reference);
+  return CompareKeyAt(FPage.GetEntryLayout(), mayUseFullKeys, sessionID, key, position);
+}
+
+int TOrvBTreePageController::CompareKeyAt(const TOrvBTreeEntryLayout& entries,
+                                          bool mayUseFullKeys, int32_t sessionID,
+                                          const uint8_t* key, int32_t position) {
+  return KeyRef().CompareShortKeys(key, entries.Key(position), mayUseFullKeys, sessionID, nullptr,
+                                   entries.LeafReference(position));
 }
 
 int TOrvBTreePageController::CompareReferenceWithEntry(const uint8_t* reference,
@@ -57,11 +62,13 @@ int32_t TOrvBTreePageController::FindPosition(bool mayUseFullKeys, int32_t sessi
     kind = kppEOF;
     return 0;
   }
+  // The search only reads the page, so its entries stay where they are.
+  const TOrvBTreeEntryLayout entries = FPage.GetEntryLayout();
   int32_t low = lowBound;
   int32_t high = count - 1;
   while (low <= high) {
     const int32_t mid = (low + high) / 2;
-    int c = CompareKeyAtPosition(mayUseFullKeys, sessionID, key, mid);
+    int c = CompareKeyAt(entries, mayUseFullKeys, sessionID, key, mid);
     if (c == 0 && reference)
       c = CompareReferenceAtPosition(mayUseFullKeys, sessionID, key, reference, mid);
     if (c < 0) {
@@ -73,7 +80,7 @@ int32_t TOrvBTreePageController::FindPosition(bool mayUseFullKeys, int32_t sessi
       int32_t position = mid;
       const int step = mode == 0 ? -1 : mode == 1 ? 1 : 0;
       while (step != 0 && position + step >= lowBound && position + step <= count - 1 &&
-             CompareKeyAtPosition(mayUseFullKeys, sessionID, key, position + step) == 0)
+             CompareKeyAt(entries, mayUseFullKeys, sessionID, key, position + step) == 0)
         position += step;
       return position;
     }

@@ -69,6 +69,8 @@ protected:
   void EnlargeBufferForEntry();
   int CompareKeyAtPosition(bool mayUseFullKeys, int32_t sessionID, const uint8_t* key,
                            int32_t position);
+  int CompareKeyAt(const TOrvBTreeEntryLayout& entries, bool mayUseFullKeys, int32_t sessionID,
+                   const uint8_t* key, int32_t position);
   int CompareReferenceWithEntry(const uint8_t* reference, int32_t position) const;
   // key nil: zeros.
   void InsertEntryAt(const uint8_t* key, const uint8_t* reference, int32_t position);

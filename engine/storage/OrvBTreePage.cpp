@@ -25,6 +25,20 @@ constexpr int32_t PagePrefixSizeOffset = 16;
 constexpr int32_t InvalidPageCode = 20342;
 constexpr int32_t KeyTooLongCode = 20340;
 
+// The size of an entry on the page whose data starts at data, read from its header.
+int32_t EntrySizeOf(const uint8_t* data, int32_t leafReferenceSize) {
+  return LoadValue<uint16_t>(data + KeyPrefixSizeOffset) +
+         (data[IsLeafOffset] != 0 ? leafReferenceSize : TOrvBTreePage::InnerReferenceSize) +
+         (data[HasSuffixesOffset] != 0 ? TOrvBTreePage::SuffixPtrSize : 0);
+}
+
+// The entry at a position of the page whose data starts at data.
+uint8_t* EntryOf(uint8_t* data, int32_t position, int32_t leafReferenceSize) {
+  const int32_t entriesOffset =
+      TOrvBTreePage::HeaderSize + LoadValue<uint16_t>(data + PagePrefixSizeOffset);
+  return data + entriesOffset + position * EntrySizeOf(data, leafReferenceSize);
+}
+
 }  // namespace
 
 void RaiseInvalidIndexPage(int32_t pageNo) {
@@ -34,9 +48,7 @@ void RaiseInvalidIndexPage(int32_t pageNo) {
 TOrvBTreePage::TOrvBTreePage(TOrvBTreeKeyRef& keyRef, TOrvPageGuard page)
     : TOrvPageController(page.Get()),
       FPageGuard(std::move(page)),
-      LKeyRef(&keyRef),
-      FLeafController(std::make_unique<TOrvBTreeLeafController>(*this)),
-      FNodeController(std::make_unique<TOrvBTreeNodeController>(*this)) {}
+      LKeyRef(&keyRef) {}
 
 TOrvBTreePage::~TOrvBTreePage() = default;
 
@@ -113,7 +125,7 @@ int32_t TOrvBTreePage::GetReferenceSize() const {
 }
 
 int32_t TOrvBTreePage::GetEntrySize() const {
-  return GetKeyPrefixSize() + GetReferenceSize() + (GetHasSuffixes() ? SuffixPtrSize : 0);
+  return EntrySizeOf(GetPageData(), LKeyRef->GetReferenceSize());
 }
 
 void TOrvBTreePage::Init() {
@@ -154,8 +166,21 @@ void TOrvBTreePage::InsertFrom(const TOrvBTreePage& source, int32_t startNo, int
   SetEntryCount(GetEntryCount() + count);
 }
 
+TOrvBTreeEntryLayout TOrvBTreePage::GetEntryLayout() const {
+  uint8_t* data = GetPageData();
+  return {EntryOf(data, 0, LKeyRef->GetReferenceSize()),
+          EntrySizeOf(data, LKeyRef->GetReferenceSize()),
+          LoadValue<uint16_t>(data + KeyPrefixSizeOffset), data[IsLeafOffset] != 0};
+}
+
 uint8_t* TOrvBTreePage::GetPKey(int32_t keyPosition) const {
-  return GetPageData() + GetEntriesOffset() + keyPosition * GetEntrySize();
+  return EntryOf(GetPageData(), keyPosition, LKeyRef->GetReferenceSize());
+}
+
+uint8_t* TOrvBTreePage::GetPReference(int32_t refPosition) const {
+  uint8_t* data = GetPageData();
+  return EntryOf(data, refPosition, LKeyRef->GetReferenceSize()) +
+         LoadValue<uint16_t>(data + KeyPrefixSizeOffset);
 }
 
 void TOrvBTreePage::UpdateKey(int32_t position, const uint8_t* key) {
@@ -171,20 +196,34 @@ int32_t TOrvBTreePage::GetChildPageNo(int32_t position) const {
 }
 
 void TOrvBTreePage::Validate() const {
-  const bool flagsValid = GetIsRoot() <= 1 && GetIsLeaf() <= 1 && GetHasSuffixes() <= 1;
+  const uint8_t* data = GetPageData();
+  const bool flagsValid =
+      data[IsRootOffset] <= 1 && data[IsLeafOffset] <= 1 && data[HasSuffixesOffset] <= 1;
+  const int32_t keyPrefixSize = LoadValue<uint16_t>(data + KeyPrefixSizeOffset);
+  const int32_t entryCount = LoadValue<uint16_t>(data + EntryCountOffset);
   // The room a page of this layout has for entries must take one leaf entry and two inner
   // entries (a root may become an inner page), or splits could never end.
-  const int64_t room = int64_t{GetPageDataSize()} - GetEntriesOffset();
-  const int64_t suffix = GetHasSuffixes() ? SuffixPtrSize : 0;
-  const int64_t leafEntry = GetKeyPrefixSize() + LKeyRef->GetReferenceSize() + suffix;
-  const int64_t innerEntry = GetKeyPrefixSize() + InnerReferenceSize + suffix;
-  if (!flagsValid || GetKeyPrefixSize() != LKeyRef->GetShortKeySize() || room < leafEntry ||
-      room < 2 * innerEntry || int64_t{GetEntryCount()} * GetEntrySize() > room)
+  const int64_t room = int64_t{GetPageDataSize()} - HeaderSize -
+                       LoadValue<uint16_t>(data + PagePrefixSizeOffset);
+  const int64_t suffix = data[HasSuffixesOffset] ? SuffixPtrSize : 0;
+  const int64_t leafEntry = keyPrefixSize + LKeyRef->GetReferenceSize() + suffix;
+  const int64_t innerEntry = keyPrefixSize + InnerReferenceSize + suffix;
+  if (!flagsValid || keyPrefixSize != LKeyRef->GetShortKeySize() || room < leafEntry ||
+      room < 2 * innerEntry ||
+      int64_t{entryCount} * EntrySizeOf(data, LKeyRef->GetReferenceSize()) > room)
     RaiseInvalidIndexPage(GetPageNo());
 }
 
-TOrvBTreePageController& TOrvBTreePage::Controller() const {
-  if (IsLeaf()) return *FLeafController;
+TOrvBTreePageController& TOrvBTreePage::Controller() {
+  if (IsLeaf()) {
+    if (!FLeafController) FLeafController = std::make_unique<TOrvBTreeLeafController>(*this);
+    return *FLeafController;
+  }
+  return NodeController();
+}
+
+TOrvBTreeNodeController& TOrvBTreePage::NodeController() {
+  if (!FNodeController) FNodeController = std::make_unique<TOrvBTreeNodeController>(*this);
   return *FNodeController;
 }
 
@@ -196,7 +235,7 @@ void TOrvBTreePage::InsertLeafEntry(int32_t sessionID, const uint8_t* key,
 void TOrvBTreePage::InsertNodeEntry(int32_t sessionID, const uint8_t* key,
                                     const uint8_t* reference, TOrvKeyPath& keyPath) {
   if (IsLeaf()) throw EOrvException(20020, "Internal index error");
-  FNodeController->InsertNodeEntry(sessionID, key, reference, keyPath);
+  NodeController().InsertNodeEntry(sessionID, key, reference, keyPath);
 }
 
 bool TOrvBTreePage::DeleteLeafEntry(int32_t sessionID, const uint8_t* key,
@@ -207,7 +246,7 @@ bool TOrvBTreePage::DeleteLeafEntry(int32_t sessionID, const uint8_t* key,
 void TOrvBTreePage::DeleteNodeEntry(int32_t sessionID, TOrvKeyPath& keyPath, bool mergeWithLeft,
                                     const uint8_t* mendKey) {
   if (IsLeaf()) throw EOrvException(20024, "Internal index error");
-  FNodeController->DeleteNodeEntry(sessionID, keyPath, mergeWithLeft, mendKey);
+  NodeController().DeleteNodeEntry(sessionID, keyPath, mergeWithLeft, mendKey);
 }
 
 bool TOrvBTreePage::FindEntry(int32_t sessionID, const uint8_t* key, const uint8_t* reference,

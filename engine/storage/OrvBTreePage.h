@@ -33,6 +33,21 @@ class TOrvBTreeNodeController;
 class TOrvBTreePageController;
 using TOrvBTreePagePtr = std::unique_ptr<TOrvBTreePage>;
 
+// Where a page's entries lie, read once from its header: valid while the page's buffer stays as
+// it is (until an entry is added).
+struct TOrvBTreeEntryLayout {
+  const uint8_t* First;  // entry 0
+  int32_t EntrySize;
+  int32_t KeyPrefixSize;
+  bool IsLeaf;
+
+  const uint8_t* Key(int32_t position) const { return First + position * EntrySize; }
+  // The entry's reference on a leaf, nil on an inner page.
+  const uint8_t* LeafReference(int32_t position) const {
+    return IsLeaf ? Key(position) + KeyPrefixSize : nullptr;
+  }
+};
+
 class TOrvBTreePage : public TOrvPageController {
 public:
   static constexpr uint16_t IndexPageType = 12;
@@ -94,10 +109,9 @@ public:
   // Puts count entries of source from startNo before this page's entries.
   void InsertFrom(const TOrvBTreePage& source, int32_t startNo, int32_t count);
 
+  TOrvBTreeEntryLayout GetEntryLayout() const;
   uint8_t* GetPKey(int32_t keyPosition) const;
-  uint8_t* GetPReference(int32_t refPosition) const {
-    return GetPKey(refPosition) + GetKeyPrefixSize();
-  }
+  uint8_t* GetPReference(int32_t refPosition) const;
   void UpdateKey(int32_t position, const uint8_t* key);
   void UpdateReference(int32_t position, const uint8_t* reference);
   // The child page number of an inner page's entry.
@@ -135,9 +149,11 @@ public:
   void GetFirstEntry(int32_t sessionID, uint8_t* key, uint8_t* reference);
   void GetLastEntry(int32_t sessionID, uint8_t* key, uint8_t* reference);
 
-  TOrvBTreePageController& Controller() const;
+  // The controller of the page's kind, made at its first use.
+  TOrvBTreePageController& Controller();
 
 private:
+  TOrvBTreeNodeController& NodeController();
   // The first or last leaf entry of the subtree, at most MaxLevels levels down.
   void GetEdgeEntry(int32_t sessionID, bool last, uint8_t* key, uint8_t* reference);
 

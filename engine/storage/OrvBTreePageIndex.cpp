@@ -149,13 +149,14 @@ bool TOrvBTreePageIndex::FindRoomOnLeaf(int32_t sessionID, const TOrvKeyPath& po
   int32_t entryNo = 0;
   TOrvBTreePagePtr leaf = GetLeafAt(sessionID, position, 20107, entryNo);
   const int32_t count = leaf->GetEntryCount();
+  const TOrvBTreeEntryLayout entries = leaf->GetEntryLayout();
   // E - 1 entries from the end of the last leaf or from the start of the first one; the single
   // entry of a leaf of one.
   const int32_t tested = count == 1 ? 1 : count - 1;
   for (int32_t n = 0; n < tested; ++n) {
     const int32_t i = last ? count - 1 - n : n;
-    if (CanAddToPage(LoadValue<uint16_t>(leaf->GetPReference(i)), delta)) {
-      pageNo = LoadValue<int32_t>(leaf->GetPKey(i));
+    if (CanAddToPage(LoadValue<uint16_t>(entries.LeafReference(i)), delta)) {
+      pageNo = LoadValue<int32_t>(entries.Key(i));
       return true;
     }
   }
@@ -176,12 +177,17 @@ void TOrvBTreePageIndex::AddValue(int32_t sessionID, int32_t delta, int32_t page
   TOrvKeyPath position;
   if (root->FindByCondition(sessionID, true, reinterpret_cast<const uint8_t*>(&pageNo), scEqual,
                             position)) {
-    const uint16_t value = GetValueAtPosition(sessionID, position);
+    // The value is read and written on one fetch of its leaf.
+    int32_t entryNo = 0;
+    TOrvBTreePagePtr leaf = GetLeafAt(sessionID, position, 20107, entryNo);
+    uint8_t* stored = leaf->GetPReference(entryNo);
+    const uint16_t value = LoadValue<uint16_t>(stored);
     if (!CanAddToPage(value, delta))
       throw EOrvException(20106, "Cannot add data item to page. Page is full");
     const int64_t sum = int64_t{value} + delta;
     if (sum < 0 || sum > 0xFFFF) RaiseValueRange(pageNo, value, delta);
-    SetValueAtPosition(sessionID, position, static_cast<uint16_t>(sum));
+    StoreValue(stored, static_cast<uint16_t>(sum));
+    leaf->MarkDirty();
     return;
   }
   if (delta < 0 || delta > 0xFFFF) RaiseValueRange(pageNo, 0, delta);

@@ -20,8 +20,8 @@ int32_t TOrvSortedPageList::IndexOfKey(int32_t pageNo) const {
 }
 
 int32_t TOrvSortedPageList::FindInsertPosition(int32_t pageNo) const {
-  return static_cast<int32_t>(
-      std::lower_bound(KeyItems.begin(), KeyItems.begin() + ItemCount, pageNo) - KeyItems.begin());
+  return static_cast<int32_t>(std::lower_bound(KeyItems.get(), KeyItems.get() + ItemCount, pageNo) -
+                              KeyItems.get());
 }
 
 void TOrvSortedPageList::Insert(TOrvPage* page) {
@@ -74,38 +74,51 @@ void TOrvSortedPageList::SetSize(int32_t newSize) {
   if (newSize == 0) {
     ItemCount = 0;
     AllocItemCount = 0;
-    KeyItems = {};
-    ValueItems = {};
+    KeyItems.reset();
+    ValueItems.reset();
     return;
   }
   if (newSize > AllocItemCount) {
     AllocBy = std::min(AllocBy * 2, MaxAllocBy);
-    AllocItemCount = AllocItemCount + AllocBy > newSize ? AllocItemCount + AllocBy : newSize;
-    KeyItems.resize(AllocItemCount);
-    ValueItems.resize(AllocItemCount);
+    Reallocate(AllocItemCount + AllocBy > newSize ? AllocItemCount + AllocBy : newSize);
   } else if (newSize < ItemCount && AllocItemCount - newSize > deAllocBy) {
     deAllocBy = std::min(deAllocBy * 2, MaxAllocBy);
-    AllocItemCount = newSize;
-    KeyItems.resize(AllocItemCount);
-    ValueItems.resize(AllocItemCount);
+    ItemCount = newSize;
+    Reallocate(newSize);
+  }
+  // Entries that come into use hold no page until they are written.
+  for (int32_t i = ItemCount; i < newSize; ++i) {
+    KeyItems[i] = 0;
+    ValueItems[i] = TOrvPageElement{nullptr, 0};
   }
   ItemCount = newSize;
 }
 
+void TOrvSortedPageList::Reallocate(int32_t newCount) {
+  auto keys = std::make_unique_for_overwrite<int32_t[]>(newCount);
+  auto values = std::make_unique_for_overwrite<TOrvPageElement[]>(newCount);
+  const int32_t kept = std::min(ItemCount, newCount);
+  std::copy_n(KeyItems.get(), kept, keys.get());
+  std::copy_n(ValueItems.get(), kept, values.get());
+  KeyItems = std::move(keys);
+  ValueItems = std::move(values);
+  AllocItemCount = newCount;
+}
+
 void TOrvSortedPageList::InsertAt(int32_t index, int32_t key, const TOrvPageElement& value) {
   SetSize(ItemCount + 1);
-  std::move_backward(KeyItems.begin() + index, KeyItems.begin() + ItemCount - 1,
-                     KeyItems.begin() + ItemCount);
-  std::move_backward(ValueItems.begin() + index, ValueItems.begin() + ItemCount - 1,
-                     ValueItems.begin() + ItemCount);
+  std::move_backward(KeyItems.get() + index, KeyItems.get() + ItemCount - 1,
+                     KeyItems.get() + ItemCount);
+  std::move_backward(ValueItems.get() + index, ValueItems.get() + ItemCount - 1,
+                     ValueItems.get() + ItemCount);
   KeyItems[index] = key;
   ValueItems[index] = value;
 }
 
 void TOrvSortedPageList::DeleteAt(int32_t index) {
-  std::move(KeyItems.begin() + index + 1, KeyItems.begin() + ItemCount, KeyItems.begin() + index);
-  std::move(ValueItems.begin() + index + 1, ValueItems.begin() + ItemCount,
-            ValueItems.begin() + index);
+  std::move(KeyItems.get() + index + 1, KeyItems.get() + ItemCount, KeyItems.get() + index);
+  std::move(ValueItems.get() + index + 1, ValueItems.get() + ItemCount,
+            ValueItems.get() + index);
   --ItemCount;
   SetSize(ItemCount);
 }

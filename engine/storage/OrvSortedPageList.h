@@ -5,19 +5,22 @@
 // Storage grows like TOrvIntegerArray (OrvContainers.h): growing doubles AllocBy first (up to
 // MaxAllocBy), so the first entry allocates 2000 slots and later growths add 4000, 8000, then
 // 10000 at a time; removing entries never reallocates, except that removing the last one releases
-// the arrays.
+// the arrays. Slots beyond ItemCount hold nothing: a growth copies only the entries in use and
+// leaves the new slots unwritten, so a list that empties and fills again pays for its entries
+// only, not for the slots it sets aside.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace orv {
 
 class TOrvPage;
 
+// Left unset when made: a slot is written before it is read.
 struct TOrvPageElement {
-  TOrvPage* Page = nullptr;
-  int64_t LRUCount = 0;  // the element's stamp
+  TOrvPage* Page;
+  int64_t LRUCount;  // the element's stamp
 };
 
 class TOrvSortedPageList {
@@ -53,11 +56,13 @@ public:
   void SetSize(int32_t newSize);
 
 private:
+  // Both arrays with newCount slots, the ItemCount entries in use kept.
+  void Reallocate(int32_t newCount);
   void InsertAt(int32_t index, int32_t key, const TOrvPageElement& value);
   void DeleteAt(int32_t index);
   TOrvPage* FindByLRUAfter(int64_t stamp, bool first);
 
-  std::vector<int32_t> KeyItems;  // page numbers, ascending; AllocItemCount entries
+  std::unique_ptr<int32_t[]> KeyItems;  // page numbers, ascending; AllocItemCount slots
   int32_t ItemCount = 0;
   int32_t AllocBy = 1000;
   int32_t deAllocBy = 1000;
@@ -65,7 +70,7 @@ private:
   int32_t AllocItemCount = 0;
   int64_t LRUCount = 0;      // the last stamp given
   int64_t LRULastFound = 0;  // the stamp of the page last returned by FirstByLRU or NextByLRU
-  std::vector<TOrvPageElement> ValueItems;  // parallel to KeyItems
+  std::unique_ptr<TOrvPageElement[]> ValueItems;  // parallel to KeyItems
 };
 
 }  // namespace orv

@@ -85,5 +85,26 @@ TEST_F(SortedPageListTest, ManyEntriesGrowAndShrinkTheArrays) {
   EXPECT_EQ(List.Find(4999), nullptr);
 }
 
+// Emptying releases the arrays; filling again (past several growths) must see only the new
+// entries, and entries a direct resize brings into use hold no page.
+TEST_F(SortedPageListTest, AListEmptiedAndFilledAgainHoldsOnlyItsNewEntries) {
+  for (int32_t round = 0; round < 3; ++round) {
+    for (int32_t i = 0; i < 3000; ++i) List.Insert(Page(3 * i + round));
+    for (int32_t i = 0; i < 3000; ++i) List.Delete(3 * i + round);
+    ASSERT_EQ(List.GetItemCount(), 0);
+  }
+  for (int32_t i = 0; i < 2500; ++i) List.Insert(Page(2 * (2499 - i)));
+  for (int32_t i = 0; i < 2500; ++i) ASSERT_EQ(List.GetPage(i)->GetPageNo(), 2 * i);
+  EXPECT_EQ(List.Find(1), nullptr);
+  EXPECT_EQ(List.FirstByLRU()->GetPageNo(), 2 * 2499);
+
+  TOrvSortedPageList resized;
+  resized.Insert(Page(7));
+  resized.SetSize(3);
+  EXPECT_EQ(resized.GetPage(0)->GetPageNo(), 7);
+  EXPECT_EQ(resized.GetPage(1), nullptr);
+  EXPECT_EQ(resized.GetPage(2), nullptr);
+}
+
 }  // namespace
 }  // namespace orv

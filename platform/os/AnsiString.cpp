@@ -154,10 +154,13 @@ std::string AnsiToUtf8(const AnsiString& text) {
   return out;
 }
 
+void AnsiToWide(std::string_view text, char16_t* out) {
+  for (const char b : text) *out++ = DecodeByte(static_cast<unsigned char>(b));
+}
+
 std::u16string AnsiToWide(const AnsiString& text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (char b : text.bytes()) out += DecodeByte(static_cast<unsigned char>(b));
+  std::u16string out(text.size(), u'\0');
+  AnsiToWide(text.bytes(), out.data());
   return out;
 }
 

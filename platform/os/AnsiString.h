@@ -47,6 +47,8 @@ private:
 // undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the control characters of the same number.
 std::string AnsiToUtf8(const AnsiString& text);
 std::u16string AnsiToWide(const AnsiString& text);
+// Writes the text.size() UTF-16 units of Windows-1252 text to out, by the same rule.
+void AnsiToWide(std::string_view text, char16_t* out);
 
 // UTF-8 and UTF-16 to Windows-1252. A character outside the code page becomes its base letter
 // where it has one (s-comma to s, a-breve to a, l-stroke to l), else "?": one byte for every

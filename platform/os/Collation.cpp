@@ -5,7 +5,6 @@
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
-#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -55,6 +54,29 @@ int Compare(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
     throw Exception(std::string("Text comparison failed: ") + u_errorName(status));
   return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
 }
+
+// ANSI text widened for the collator: in a buffer of its own when it fits, else on the heap.
+class TWidenedAnsi {
+public:
+  explicit TWidenedAnsi(std::string_view text) {
+    char16_t* out = FInline.data();
+    if (text.size() > FInline.size()) {
+      FHeap.resize(text.size());
+      out = FHeap.data();
+    }
+    AnsiToWide(text, out);
+    FText = std::u16string_view(out, text.size());
+  }
+  TWidenedAnsi(const TWidenedAnsi&) = delete;
+  TWidenedAnsi& operator=(const TWidenedAnsi&) = delete;
+
+  std::u16string_view Get() const { return FText; }
+
+private:
+  std::array<char16_t, 128> FInline;
+  std::u16string FHeap;
+  std::u16string_view FText;
+};
 
 // Maps a character by a simple case mapping, keeping it when the mapping leaves its plane (so a
 // surrogate pair stays a pair and a single unit a single unit).
@@ -128,7 +150,7 @@ int LocaleCompare(std::u16string_view a, std::u16string_view b, bool ignoreCase)
 }
 
 int LocaleCompare(const AnsiString& a, const AnsiString& b, bool ignoreCase) {
-  return Compare(AnsiToWide(a), AnsiToWide(b), ignoreCase);
+  return LocaleCompareAnsi(a.bytes(), b.bytes(), ignoreCase);
 }
 
 int LocaleCompareN(std::u16string_view a, std::u16string_view b, size_t maxLength,
@@ -137,8 +159,12 @@ int LocaleCompareN(std::u16string_view a, std::u16string_view b, size_t maxLengt
 }
 
 int LocaleCompareN(const AnsiString& a, const AnsiString& b, size_t maxLength, bool ignoreCase) {
-  return Compare(AnsiToWide(a.substr(0, std::min(maxLength, a.size()))),
-                 AnsiToWide(b.substr(0, std::min(maxLength, b.size()))), ignoreCase);
+  return LocaleCompareAnsi(std::string_view(a.bytes()).substr(0, maxLength),
+                           std::string_view(b.bytes()).substr(0, maxLength), ignoreCase);
+}
+
+int LocaleCompareAnsi(std::string_view a, std::string_view b, bool ignoreCase) {
+  return Compare(TWidenedAnsi(a).Get(), TWidenedAnsi(b).Get(), ignoreCase);
 }
 
 char16_t CharUpper(char16_t c) {

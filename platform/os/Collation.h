@@ -19,6 +19,9 @@ int LocaleCompareN(std::u16string_view a, std::u16string_view b, size_t maxLengt
                    bool ignoreCase = false);
 int LocaleCompareN(const AnsiString& a, const AnsiString& b, size_t maxLength,
                    bool ignoreCase = false);
+// ANSI text given as its bytes, in the same order as LocaleCompare of the same texts; short texts
+// are compared without taking memory.
+int LocaleCompareAnsi(std::string_view a, std::string_view b, bool ignoreCase = false);
 
 // Simple per-character case mapping: one character in, one character out (so the length never
 // changes; sharp s stays itself in upper case).
