@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/components/OrvEngineDatabases.h"
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvMemory.h"
 #include "engine/storage/OrvConstraintDefs.h"
@@ -31,6 +32,10 @@ namespace orv {
 namespace {
 
 constexpr int32_t kRecordCount = 1000000;
+// An index is filled by an engine cursor reading its table, so the engine's services are started
+// before any case runs.
+const bool kEngineStarted = (InitializeEngineDatabases(), true);
+
 // A tenth of this is the budget of the records and of the index pages when spilling.
 constexpr int64_t kSpillMemoryLimit = 100 * 1024 * 1024;
 
