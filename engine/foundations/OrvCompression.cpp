@@ -43,18 +43,6 @@ bool ResizeBuffer(TOrvCompressionBuffer& buffer, int64_t size) {
   return true;
 }
 
-// The fixed reflected CRC-32 table of polynomial 0xEDB88320.
-constexpr std::array<uint32_t, 256> MakeCRC32Table() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-constexpr std::array<uint32_t, 256> CRC32Table = MakeCRC32Table();
-
 bool ZLibCompress(uint8_t level, const uint8_t* in, int32_t inSize, TOrvCompressionBuffer& out,
                   int32_t& outSize) {
   int64_t allocated = RoundUp(int64_t{inSize} + inSize / 10 + 12, 256);
@@ -268,10 +256,11 @@ bool DecompressBuffer(TOrvCompressionAlgorithm algorithm, const void* inBuf, int
   return ok;
 }
 
+// zlib's crc32 is the same reflected CRC-32 with an inversion before and after; inverting its
+// start and its result undoes both.
 uint32_t UpdateCRC32(uint32_t crc, const void* data, uint32_t length) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  for (uint32_t i = 0; i < length; ++i) crc = CRC32Table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-  return crc;
+  if (length == 0) return crc;
+  return ~static_cast<uint32_t>(crc32_z(~crc, static_cast<const Bytef*>(data), length));
 }
 
 TOrvCompressionAlgorithm CompressionAlgorithmFromName(std::string_view name) {

@@ -88,7 +88,7 @@ TEST_P(RecordConversion, MemoryToDiskAndBackKeepsEveryByteButTheBlobCacheHandles
       << "BLOB fields compare by their stored id only";
 }
 
-INSTANTIATE_TEST_SUITE_P(FieldCounts, RecordConversion, ::testing::Values(0, 8, 9, 10, 14));
+INSTANTIATE_TEST_SUITE_P(FieldCounts, RecordConversion, ::testing::Values(0, 2, 8, 9, 10, 14));
 
 TEST_F(FieldManagerTest, RecordsDifferingInAFieldThatStartsWithZeroAreUnequal) {
   AddField("A", aftString, 4);

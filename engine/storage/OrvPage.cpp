@@ -34,6 +34,19 @@ void TOrvPage::BorrowPageBuffer(uint8_t* buffer) {
   FOwnBuffer = false;
 }
 
+TOrvMemoryBlock TOrvPage::TakeOwnedBuffer() {
+  if (!FOwnBuffer) return {};
+  FPageBuffer = nullptr;
+  return std::move(FOwnedBuffer);
+}
+
+void TOrvPage::AdoptPageBuffer(TOrvMemoryBlock block) {
+  FreeAndNilPageBuffer();
+  FPageBuffer = block.Get();
+  FOwnedBuffer = std::move(block);
+  FOwnBuffer = true;
+}
+
 void TOrvPage::ClearPageBuffer() { std::memset(FPageBuffer, 0, GetPageSize()); }
 
 void TOrvPage::EnlargePageBuffer(int32_t bufferSize) {

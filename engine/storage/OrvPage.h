@@ -61,6 +61,12 @@ public:
   void FreeAndNilPageBuffer();
   // Uses a buffer that storage keeps (not owned); a buffer held before is let go first.
   void BorrowPageBuffer(uint8_t* buffer);
+  // Hands over the page's own buffer (nil when it borrows one or has none); the page has none
+  // afterwards.
+  TOrvMemoryBlock TakeOwnedBuffer();
+  // Makes block, of at least page size bytes, the page's own buffer with the bytes it holds (a
+  // buffer held before is let go first): whoever gives it writes every byte before use.
+  void AdoptPageBuffer(TOrvMemoryBlock block);
   // Zero-fills page size bytes of the buffer.
   void ClearPageBuffer();
   // Grows the buffer to bufferSize bytes, keeping its content: an owned buffer is resized, a
@@ -110,7 +116,19 @@ public:
   void SetEncryptionEnabled(bool value) { FEncryptionEnabled = value; }
 
 private:
+  // The sorted page list that holds the page keeps the page's place in its least-recently-used
+  // order here (the list's stamp and the neighbours by stamp), so that giving a page a new stamp
+  // or finding the oldest needs no search.
+  friend class TOrvSortedPageList;
+  struct TLRUPlace {
+    const TOrvSortedPageList* List = nullptr;  // the list whose order the page is in, if any
+    TOrvPage* Older = nullptr;
+    TOrvPage* Newer = nullptr;
+    int64_t LRUCount = 0;  // the page's stamp in that list
+  };
+
   TOrvPageManager* LPageManager;
+  TLRUPlace FLRU;
   int32_t FPageNo = -1;
   uint8_t* FPageBuffer = nullptr;
   TOrvMemoryBlock FOwnedBuffer;  // holds FPageBuffer when the page owns it

@@ -42,6 +42,8 @@ int32_t TOrvPageManager::InternalReadPageState(TOrvPage&) {
 }
 
 void TOrvPageManager::SetPageSizes(int32_t pageSize, int32_t pageHeaderSize) {
+  // A spare buffer is one page of the size before.
+  FSparePageBuffer.Reset();
   FPageSize = pageSize;
   FPageHeaderSize = pageHeaderSize;
   FPageDataSize = pageSize - pageHeaderSize;
@@ -192,7 +194,9 @@ void TOrvPageManager::EvictSharedPages() {
   for (TOrvPage* candidate = FSharedPages.FirstByLRU();
        candidate && FSharedPages.GetItemCount() > FCacheCapacity;
        candidate = FSharedPages.NextByLRU()) {
-    if (candidate->GetUseCount() == 0) DropSharedPage(candidate);
+    if (candidate->GetUseCount() != 0) continue;
+    if (!FSparePageBuffer) FSparePageBuffer = candidate->TakeOwnedBuffer();
+    DropSharedPage(candidate);
   }
 }
 

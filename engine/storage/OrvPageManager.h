@@ -128,6 +128,11 @@ protected:
   bool HasCachedPages() const;
   void SetPageCount(int32_t value) { FPageCount = value; }
 
+  // The buffer of the last page evicted, kept for the next page read from storage so that a
+  // cache that is full does not free one buffer and take another for every page it reads (nil
+  // when there is none). Its bytes are stale: the reader overwrites all of them.
+  TOrvMemoryBlock TakeSparePageBuffer() { return std::move(FSparePageBuffer); }
+
   // The cache's critical section, for the engines; the cache itself never enters it.
   std::recursive_mutex FCSect;
 
@@ -152,6 +157,7 @@ private:
   int32_t FPageCount = 0;
   bool FMultiUser = false;
   bool FIgnoreCRCErrors = false;
+  TOrvMemoryBlock FSparePageBuffer;
 };
 
 // One use of a page of the cache, given back when the guard goes (quietly: a failure then is not

@@ -11,7 +11,7 @@ TOrvSortedPageList::TOrvSortedPageList(int32_t size) { SetSize(size); }
 
 TOrvPage* TOrvSortedPageList::Find(int32_t pageNo) const {
   const int32_t index = IndexOfKey(pageNo);
-  return index >= 0 ? ValueItems[index].Page : nullptr;
+  return index >= 0 ? ValueItems[index] : nullptr;
 }
 
 int32_t TOrvSortedPageList::IndexOfKey(int32_t pageNo) const {
@@ -34,8 +34,8 @@ void TOrvSortedPageList::Insert(TOrvPage* page) {
   } else {
     index = FindInsertPosition(key);
   }
-  InsertAt(index, key, TOrvPageElement{page, LRUCount + 1});
-  ++LRUCount;
+  InsertAt(index, key, page);
+  LinkNewest(page);
 }
 
 void TOrvSortedPageList::Delete(int32_t pageNo) {
@@ -49,28 +49,55 @@ void TOrvSortedPageList::Delete(int32_t pageNo) {
   DeleteAt(index);
 }
 
-void TOrvSortedPageList::UpdateLRU(TOrvPage* page) {
-  const int32_t index = IndexOfKey(page->GetPageNo());
-  if (index < 0 || ValueItems[index].Page != page) throw EOrvException(20167, "Page not found");
-  ValueItems[index].LRUCount = ++LRUCount;
+void TOrvSortedPageList::Clear() {
+  for (int32_t i = 0; i < ItemCount; ++i) ValueItems[i]->FLRU = {};
+  ItemCount = 0;
+  FOldest = FNewest = FLRUCursor = nullptr;
 }
 
-TOrvPage* TOrvSortedPageList::FirstByLRU() { return FindByLRUAfter(0, true); }
+void TOrvSortedPageList::UpdateLRU(TOrvPage* page) {
+  if (page->FLRU.List != this) throw EOrvException(20167, "Page not found");
+  Unlink(page);
+  LinkNewest(page);
+}
 
-TOrvPage* TOrvSortedPageList::NextByLRU() { return FindByLRUAfter(LRULastFound, false); }
+TOrvPage* TOrvSortedPageList::FirstByLRU() {
+  if (!FOldest) return nullptr;
+  FLRUCursor = FOldest;
+  LRULastFound = FOldest->FLRU.LRUCount;
+  return FOldest;
+}
 
-TOrvPage* TOrvSortedPageList::FindByLRUAfter(int64_t stamp, bool first) {
-  int32_t best = -1;
-  for (int32_t i = 0; i < ItemCount; ++i) {
-    const int64_t s = ValueItems[i].LRUCount;
-    if ((first || s > stamp) && (best < 0 || s < ValueItems[best].LRUCount)) best = i;
-  }
-  if (best < 0) return nullptr;
-  LRULastFound = ValueItems[best].LRUCount;
-  return ValueItems[best].Page;
+TOrvPage* TOrvSortedPageList::NextByLRU() {
+  TOrvPage* next = FLRUCursor ? FLRUCursor->FLRU.Newer : FOldest;
+  if (!next) return nullptr;
+  FLRUCursor = next;
+  LRULastFound = next->FLRU.LRUCount;
+  return next;
+}
+
+int64_t TOrvSortedPageList::GetLRUCount(const TOrvPage* page) const {
+  return page->FLRU.List == this ? page->FLRU.LRUCount : 0;
+}
+
+void TOrvSortedPageList::LinkNewest(TOrvPage* page) {
+  page->FLRU = {this, FNewest, nullptr, ++LRUCount};
+  (FNewest ? FNewest->FLRU.Newer : FOldest) = page;
+  FNewest = page;
+}
+
+// A page that leaves the order hands the cursor to the page before it, so that NextByLRU still
+// answers the oldest page stamped after the one last found.
+void TOrvSortedPageList::Unlink(TOrvPage* page) {
+  TOrvPage::TLRUPlace& place = page->FLRU;
+  (place.Older ? place.Older->FLRU.Newer : FOldest) = place.Newer;
+  (place.Newer ? place.Newer->FLRU.Older : FNewest) = place.Older;
+  if (FLRUCursor == page) FLRUCursor = place.Older;
+  place = {};
 }
 
 void TOrvSortedPageList::SetSize(int32_t newSize) {
+  for (int32_t i = newSize; i < ItemCount; ++i) Unlink(ValueItems[i]);
   if (newSize == 0) {
     ItemCount = 0;
     AllocItemCount = 0;
@@ -92,7 +119,7 @@ void TOrvSortedPageList::SetSize(int32_t newSize) {
   ItemCount = newSize;
 }
 
-void TOrvSortedPageList::InsertAt(int32_t index, int32_t key, const TOrvPageElement& value) {
+void TOrvSortedPageList::InsertAt(int32_t index, int32_t key, TOrvPage* value) {
   SetSize(ItemCount + 1);
   std::move_backward(KeyItems.begin() + index, KeyItems.begin() + ItemCount - 1,
                      KeyItems.begin() + ItemCount);
@@ -103,6 +130,7 @@ void TOrvSortedPageList::InsertAt(int32_t index, int32_t key, const TOrvPageElem
 }
 
 void TOrvSortedPageList::DeleteAt(int32_t index) {
+  Unlink(ValueItems[index]);
   std::move(KeyItems.begin() + index + 1, KeyItems.begin() + ItemCount, KeyItems.begin() + index);
   std::move(ValueItems.begin() + index + 1, ValueItems.begin() + ItemCount,
             ValueItems.begin() + index);
