@@ -18,6 +18,9 @@ inline void XorInto(uint8_t* dest, const uint8_t* src, int32_t size) {
 
 constexpr int32_t RoundUp16(int32_t n) { return (n + 15) & ~15; }
 
+// The whole blocks decoded together in the chaining modes.
+constexpr int32_t kRunBlocks = 8;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -48,11 +51,12 @@ TCipher::TCipher(const TCipherClass& cls, std::shared_ptr<TProtection> protectio
       FUserSize(cls.UserSize) {
   // The key schedule comes first so that it is 16-byte aligned like the block itself.
   const int32_t userArea = RoundUp16(FUserSize);
-  FBlock = TOrvMemoryBlock(userArea + 3 * FBufSize, /*zeroed=*/true);
+  FBlock = TOrvMemoryBlock(userArea + (3 + kRunBlocks) * FBufSize, /*zeroed=*/true);
   FUser = FBlock.Get();
   FBuffer = FUser + userArea;
   FVector = FBuffer + FBufSize;
   FFeedback = FVector + FBufSize;
+  FRun = FFeedback + FBufSize;
   Protect();
 }
 
@@ -251,6 +255,10 @@ void TCipher::EncodeBuffer(const void* source, void* dest, int32_t dataSize) {
   }
 }
 
+void TCipher::DecryptBlocks(uint8_t* blocks, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) DecryptBlock(blocks + i * FBufSize);
+}
+
 void TCipher::DecodeBuffer(const void* source, void* dest, int32_t dataSize) {
   uint8_t* data = BeginCoding(source, dest, dataSize);
   if (data == nullptr) return;
@@ -258,25 +266,30 @@ void TCipher::DecodeBuffer(const void* source, void* dest, int32_t dataSize) {
   int32_t at = 0;
   switch (FMode) {
     case cmCTS:
-      for (; dataSize - at >= b; at += b) {
-        std::memcpy(FBuffer, data + at, static_cast<size_t>(b));  // the ciphertext block
-        DecryptBlock(data + at);
-        XorInto(data + at, FFeedback, b);
-        XorInto(FFeedback, FBuffer, b);
-      }
-      CodeTail(data + at, dataSize - at);
-      break;
     case cmCBC:
-      for (; dataSize - at >= b; at += b) {
-        std::memcpy(FBuffer, data + at, static_cast<size_t>(b));
-        DecryptBlock(data + at);
-        XorInto(data + at, FFeedback, b);
-        std::memcpy(FFeedback, FBuffer, static_cast<size_t>(b));
+      // Decryption of a block needs only its ciphertext, so the whole blocks are decrypted a run
+      // at a time, the run's ciphertext kept for the chaining: each plaintext block is its
+      // decryption xor the feedback, which then takes in the ciphertext block (cmCTS) or becomes
+      // it (cmCBC). The work block ends holding the last ciphertext block.
+      while (dataSize - at >= b) {
+        const int32_t blocks = std::min(kRunBlocks, (dataSize - at) / b);
+        std::memcpy(FRun, data + at, static_cast<size_t>(blocks) * b);
+        DecryptBlocks(data + at, blocks);
+        for (int32_t i = 0; i < blocks; ++i, at += b) {
+          const uint8_t* cipherBlock = FRun + i * b;
+          XorInto(data + at, FFeedback, b);
+          if (FMode == cmCTS)
+            XorInto(FFeedback, cipherBlock, b);
+          else
+            std::memcpy(FFeedback, cipherBlock, static_cast<size_t>(b));
+        }
+        std::memcpy(FBuffer, FRun + (blocks - 1) * b, static_cast<size_t>(b));
       }
       CodeTail(data + at, dataSize - at);
       break;
     case cmECB:
-      for (; dataSize - at >= b; at += b) DecryptBlock(data + at);
+      DecryptBlocks(data, dataSize / b);
+      at = dataSize / b * b;
       CodeTail(data + at, dataSize - at);
       break;
     case cmCFB:
