@@ -12,8 +12,18 @@ namespace orv {
 namespace {
 
 // dest[i] ^= src[i]
+// dest and src are the same bytes or apart, never overlapping otherwise, so they may be xored a
+// word at a time.
 inline void XorInto(uint8_t* dest, const uint8_t* src, int32_t size) {
-  for (int32_t i = 0; i < size; ++i) dest[i] ^= src[i];
+  int32_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t d, s;
+    std::memcpy(&d, dest + i, 8);
+    std::memcpy(&s, src + i, 8);
+    d ^= s;
+    std::memcpy(dest + i, &d, 8);
+  }
+  for (; i < size; ++i) dest[i] ^= src[i];
 }
 
 constexpr int32_t RoundUp16(int32_t n) { return (n + 15) & ~15; }

@@ -8,11 +8,8 @@
 
 namespace orv {
 
-TOrvPage::TOrvPage(TOrvPageManager& pageManager) : LPageManager(&pageManager) {}
-
-int32_t TOrvPage::GetPageSize() const { return LPageManager->GetPageSize(); }
-
-int32_t TOrvPage::GetPageHeaderSize() const { return LPageManager->GetPageHeaderSize(); }
+TOrvPage::TOrvPage(TOrvPageManager& pageManager)
+    : LPageManager(&pageManager), LSizes(&pageManager.GetPageSizes()) {}
 
 void TOrvPage::AllocPageBuffer() {
   TOrvMemoryBlock block(GetPageSize(), true);

@@ -35,6 +35,14 @@ struct TOrvPageTableStateInfo {
   }
 };
 
+// The sizes every page of one cache shares. The cache (OrvPageManager.h) holds them; its pages
+// read them in place, so that they never go stale.
+struct TOrvPageSizes {
+  int32_t PageSize = 0;
+  int32_t PageHeaderSize = 0;
+  int32_t PageDataSize = 0;
+};
+
 class TOrvPage {
 public:
   // Page number -1, no buffer, owning (the next buffer it gets), not dirty, use count 0, not
@@ -49,10 +57,10 @@ public:
   int32_t GetPageNo() const { return FPageNo; }
   void SetPageNo(int32_t value) { FPageNo = value; }
   uint8_t* GetPageBuffer() const { return FPageBuffer; }
-  int32_t GetPageSize() const;
-  int32_t GetPageHeaderSize() const;
-  uint8_t* GetPageData() const { return FPageBuffer + GetPageHeaderSize(); }
-  int32_t GetPageDataSize() const { return GetPageSize() - GetPageHeaderSize(); }
+  int32_t GetPageSize() const { return LSizes->PageSize; }
+  int32_t GetPageHeaderSize() const { return LSizes->PageHeaderSize; }
+  uint8_t* GetPageData() const { return FPageBuffer + LSizes->PageHeaderSize; }
+  int32_t GetPageDataSize() const { return LSizes->PageDataSize; }
 
   // A new zero-filled buffer of page size bytes, owned, with a fresh header (InitHeader). A buffer
   // held before is let go first.
@@ -128,6 +136,7 @@ private:
   };
 
   TOrvPageManager* LPageManager;
+  const TOrvPageSizes* LSizes;  // the cache's
   TLRUPlace FLRU;
   int32_t FPageNo = -1;
   uint8_t* FPageBuffer = nullptr;

@@ -98,9 +98,10 @@ public:
   // in use) and gives the numbers of the pages it added back to storage.
   void CancelChanges(int32_t sessionID);
 
-  int32_t GetPageSize() const { return FPageSize; }
-  int32_t GetPageHeaderSize() const { return FPageHeaderSize; }
-  int32_t GetPageDataSize() const { return FPageDataSize; }
+  int32_t GetPageSize() const { return FSizes.PageSize; }
+  int32_t GetPageHeaderSize() const { return FSizes.PageHeaderSize; }
+  int32_t GetPageDataSize() const { return FSizes.PageDataSize; }
+  const TOrvPageSizes& GetPageSizes() const { return FSizes; }
   int32_t GetCacheCapacity() const { return FCacheCapacity; }
   void SetCacheCapacity(int32_t value) { FCacheCapacity = value; }
   bool GetMultiUser() const { return FMultiUser; }
@@ -151,9 +152,7 @@ private:
   // One entry per session that has touched the cache, in order of first use; never removed. Each
   // dirty list owns its pages.
   std::vector<std::unique_ptr<TOrvSessionPageInfo>> FSessions;
-  int32_t FPageSize = 0;
-  int32_t FPageHeaderSize = 0;
-  int32_t FPageDataSize = 0;
+  TOrvPageSizes FSizes;
   int32_t FPageCount = 0;
   bool FMultiUser = false;
   bool FIgnoreCRCErrors = false;

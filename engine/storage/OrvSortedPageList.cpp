@@ -10,8 +10,11 @@ namespace orv {
 TOrvSortedPageList::TOrvSortedPageList(int32_t size) { SetSize(size); }
 
 TOrvPage* TOrvSortedPageList::Find(int32_t pageNo) const {
+  if (FLastFound && FLastFound->GetPageNo() == pageNo) return FLastFound;
   const int32_t index = IndexOfKey(pageNo);
-  return index >= 0 ? ValueItems[index] : nullptr;
+  if (index < 0) return nullptr;
+  FLastFound = ValueItems[index];
+  return FLastFound;
 }
 
 int32_t TOrvSortedPageList::IndexOfKey(int32_t pageNo) const {
@@ -53,12 +56,19 @@ void TOrvSortedPageList::Clear() {
   for (int32_t i = 0; i < ItemCount; ++i) ValueItems[i]->FLRU = {};
   ItemCount = 0;
   FOldest = FNewest = FLRUCursor = nullptr;
+  FLastFound = nullptr;
 }
 
 void TOrvSortedPageList::UpdateLRU(TOrvPage* page) {
   if (page->FLRU.List != this) throw EOrvException(20167, "Page not found");
-  Unlink(page);
-  LinkNewest(page);
+  if (page != FNewest) {
+    Unlink(page);
+    LinkNewest(page);
+    return;
+  }
+  // The newest page keeps its place and takes the next stamp, which the cursor has not reached.
+  if (FLRUCursor == page) FLRUCursor = page->FLRU.Older;
+  page->FLRU.LRUCount = ++LRUCount;
 }
 
 TOrvPage* TOrvSortedPageList::FirstByLRU() {
@@ -93,6 +103,7 @@ void TOrvSortedPageList::Unlink(TOrvPage* page) {
   (place.Older ? place.Older->FLRU.Newer : FOldest) = place.Newer;
   (place.Newer ? place.Newer->FLRU.Older : FNewest) = place.Older;
   if (FLRUCursor == page) FLRUCursor = place.Older;
+  if (FLastFound == page) FLastFound = nullptr;
   place = {};
 }
 

@@ -75,6 +75,8 @@ private:
   // The last page of the stamp order whose stamp is at most LRULastFound (nil: none), so that
   // NextByLRU is the page after it.
   TOrvPage* FLRUCursor = nullptr;
+  // The page Find answered last: a walk asks for the same page many times in a row.
+  mutable TOrvPage* FLastFound = nullptr;
 };
 
 }  // namespace orv
