@@ -81,13 +81,15 @@ int64_t TOrvDatabaseFreeSpaceManager::EAMPageNo(int64_t eamIndex) const {
 
 // A map page: the first of each PFS group or EAM group, and the page after one that begins both
 // (page - 1 divisible by P and by E is a remainder of 1 for both, when neither divides the page).
-// Asked for every record read, so two divisions are all it takes.
+// Asked twice for every record read, mostly of the page asked last, whose answer is kept.
 bool TOrvDatabaseFreeSpaceManager::IsSystemPage(int32_t pageNo) const {
   if (pageNo < 0) return false;
+  if (pageNo == FLastPageAsked) return FLastPageIsMapPage;
   const uint32_t p = PageRemainder(static_cast<uint32_t>(pageNo), FPFSPage_PagesAddressed);
-  if (p == 0) return true;
   const uint32_t e = PageRemainder(static_cast<uint32_t>(pageNo), FEAMPage_PagesAddressed);
-  return e == 0 || (p == 1 && e == 1);
+  FLastPageAsked = pageNo;
+  FLastPageIsMapPage = p == 0 || e == 0 || (p == 1 && e == 1);
+  return FLastPageIsMapPage;
 }
 
 void TOrvDatabaseFreeSpaceManager::CheckPageNoForSystemPages(int32_t pageNo) const {

@@ -117,7 +117,9 @@ TEST_F(FreeSpaceTest, MapPagesAreTheFirstOfEachGroupAndThePageAfterACommonFirst)
     const int64_t p = int64_t{g.PageSize - 40} * 8, e = int64_t{g.PageSize - 40} * 4 * g.Extent;
     for (int64_t n = 0; n < 3 * std::lcm(p, e) + 2; n += n < 20000 ? 1 : 997) {
       const bool expected = n % p == 0 || n % e == 0 || ((n - 1) % p == 0 && (n - 1) % e == 0);
-      ASSERT_EQ(Fsm().IsSystemPage(static_cast<int32_t>(n)), expected) << "page " << n;
+      // Asked twice: the second answer is the one kept from the first.
+      for (int ask = 0; ask < 2; ++ask)
+        ASSERT_EQ(Fsm().IsSystemPage(static_cast<int32_t>(n)), expected) << "page " << n;
     }
     EXPECT_FALSE(Fsm().IsSystemPage(-1));
   }
