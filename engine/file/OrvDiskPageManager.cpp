@@ -364,11 +364,15 @@ bool TOrvDiskPageManager::IsPageEncrypted(const TOrvPage& page) const {
 
 bool TOrvDiskPageManager::InternalReadPage(TOrvPage& page) {
   TFileAccess access(*this);
-  if (!page.GetPageBuffer()) page.AllocPageBuffer();
-  page.ClearPageBuffer();
+  if (!page.GetPageBuffer()) {
+    if (TOrvMemoryBlock spare = TakeSparePageBuffer())
+      page.AdoptPageBuffer(std::move(spare));
+    else
+      page.AllocPageBuffer();
+  }
   const int64_t offset = GetPageOffset(page.GetPageNo());
-  // A page the file does not wholly hold cannot be read: the bytes that were there are cleared
-  // again, so that it holds zeros as a page never read does.
+  // A page the file does not wholly hold cannot be read: whatever the buffer held is cleared, so
+  // that it holds zeros as a page never read does.
   bool read = false;
   try {
     read = FDatabaseFile->ReadAvailable(page.GetPageBuffer(), GetPageSize(), offset) ==

@@ -303,19 +303,17 @@ void TOrvDiskRecordManager::ReadCurrentRecord(int32_t sessionID,
   const TOrvPageItemID recordID = navigationInfo.RecordID;
   if (!IsDataPage(recordID.PageNo)) return;
   TRecordPage page(*this, sessionID, recordID.PageNo, AnyPageType);
-  if (!IsValidRecordPage(page.Page()) ||
-      !page.View().GetRecordBuffer(recordID, FTempDiskRecordBuffer.Get()))
-    return;
+  if (!IsValidRecordPage(page.Page()) || !page.View().GetRecordData(recordID)) return;
   ReadFound(page, recordID, navigationInfo, 20145);
 }
 
 void TOrvDiskRecordManager::ReadFound(const TRecordPage& page, const TOrvPageItemID& recordID,
                                       TOrvNavigationInfo& navigationInfo, int32_t code) {
-  if (!page.View().GetRecordBuffer(recordID, FTempDiskRecordBuffer.Get()))
-    throw EOrvException(code, "Record not found");
+  // The record goes from its slot straight into the caller's buffer.
+  const uint8_t* record = page.View().GetRecordData(recordID);
+  if (!record) throw EOrvException(code, "Record not found");
   if (navigationInfo.RecordBuffer)
-    LFieldManager->DiskRecordBufferToMemRecordBuffer(FTempDiskRecordBuffer.Get(),
-                                                     navigationInfo.RecordBuffer);
+    LFieldManager->DiskRecordBufferToMemRecordBuffer(record, navigationInfo.RecordBuffer);
   navigationInfo.RecordID = recordID;
   navigationInfo.FirstPosition = false;
   navigationInfo.LastPosition = false;

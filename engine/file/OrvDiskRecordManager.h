@@ -119,7 +119,7 @@ private:
   int32_t FTableID;
   int32_t FMaxRecordsOnPage = 0;
   int32_t FDiskRecordBufferSize = 0;     // R
-  TOrvMemoryBlock FTempDiskRecordBuffer;  // R bytes: every conversion between the forms
+  TOrvMemoryBlock FTempDiskRecordBuffer;  // R bytes: a record converted for writing
 };
 
 }  // namespace orv

@@ -588,7 +588,7 @@ TOrvGetRecordResult TOrvDiskTableData::GetRecordBuffer(TOrvCursor& cursor,
   TOrvTableDataLock lock(*this);
   TReadLock read(*this, cursor, true, 0);
   if (!read.GetGranted()) return grrError;
-  const TOrvGetRecordResult result = TOrvTableData::GetRecordBuffer(cursor, mode);
+  const TOrvGetRecordResult result = ReadCursorRecord(cursor, mode);
   read.Release();
   return result;
 }

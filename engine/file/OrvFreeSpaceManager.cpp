@@ -1,6 +1,7 @@
 #include "engine/file/OrvFreeSpaceManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "engine/file/OrvDiskFileLayout.h"
@@ -10,6 +11,12 @@
 
 namespace orv {
 namespace {
+
+// pageNo mod divisor in 32-bit arithmetic, which is quicker; a divisor beyond 32 bits exceeds
+// every page number.
+uint32_t PageRemainder(uint32_t pageNo, int64_t divisor) {
+  return divisor > UINT32_MAX ? pageNo : pageNo % static_cast<uint32_t>(divisor);
+}
 
 // One map page, read into a page object of its own (it never enters the cache) and written back
 // by Write when the caller changed it.
@@ -72,11 +79,17 @@ int64_t TOrvDatabaseFreeSpaceManager::EAMPageNo(int64_t eamIndex) const {
   return pageNo % FPFSPage_PagesAddressed == 0 ? pageNo + 1 : pageNo;
 }
 
+// A map page: the first of each PFS group or EAM group, and the page after one that begins both
+// (page - 1 divisible by P and by E is a remainder of 1 for both, when neither divides the page).
+// Asked twice for every record read, mostly of the page asked last, whose answer is kept.
 bool TOrvDatabaseFreeSpaceManager::IsSystemPage(int32_t pageNo) const {
   if (pageNo < 0) return false;
-  const int64_t p = FPFSPage_PagesAddressed;
-  const int64_t e = FEAMPage_PagesAddressed;
-  return pageNo % p == 0 || pageNo % e == 0 || ((pageNo - 1) % p == 0 && (pageNo - 1) % e == 0);
+  if (pageNo == FLastPageAsked) return FLastPageIsMapPage;
+  const uint32_t p = PageRemainder(static_cast<uint32_t>(pageNo), FPFSPage_PagesAddressed);
+  const uint32_t e = PageRemainder(static_cast<uint32_t>(pageNo), FEAMPage_PagesAddressed);
+  FLastPageAsked = pageNo;
+  FLastPageIsMapPage = p == 0 || e == 0 || (p == 1 && e == 1);
+  return FLastPageIsMapPage;
 }
 
 void TOrvDatabaseFreeSpaceManager::CheckPageNoForSystemPages(int32_t pageNo) const {

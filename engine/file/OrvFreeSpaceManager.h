@@ -86,6 +86,9 @@ private:
   int32_t FLastUsedPageNo;
   int32_t FTotalPageCount;
   bool FSuppressDBHeaderErrors = false;  // kept for the disk record manager
+  // IsSystemPage's last question and answer (P and E never change).
+  mutable int32_t FLastPageAsked = -1;
+  mutable bool FLastPageIsMapPage = false;
 };
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <random>
 #include <set>
 #include <string>
@@ -100,6 +101,29 @@ protected:
   int32_t FExtent = 0;
   std::set<int32_t> FLive;
 };
+
+// Map pages by their definition: the first page of every PFS group (P pages) and of every EAM
+// group (E pages), and the page after one that begins both kinds. Geometries where E divides P,
+// equals it, and neither.
+TEST_F(FreeSpaceTest, MapPagesAreTheFirstOfEachGroupAndThePageAfterACommonFirst) {
+  struct TGeometry {
+    uint16_t PageSize, Extent;
+  };
+  for (const TGeometry g : {TGeometry{64, 1}, TGeometry{64, 2}, TGeometry{64, 3},
+                            TGeometry{100, 5}, TGeometry{4096, 8}}) {
+    SCOPED_TRACE(std::to_string(g.PageSize) + " bytes, extent " + std::to_string(g.Extent));
+    FManager.CloseDatabase();
+    Create(g.PageSize, g.Extent);
+    const int64_t p = int64_t{g.PageSize - 40} * 8, e = int64_t{g.PageSize - 40} * 4 * g.Extent;
+    for (int64_t n = 0; n < 3 * std::lcm(p, e) + 2; n += n < 20000 ? 1 : 997) {
+      const bool expected = n % p == 0 || n % e == 0 || ((n - 1) % p == 0 && (n - 1) % e == 0);
+      // Asked twice: the second answer is the one kept from the first.
+      for (int ask = 0; ask < 2; ++ask)
+        ASSERT_EQ(Fsm().IsSystemPage(static_cast<int32_t>(n)), expected) << "page " << n;
+    }
+    EXPECT_FALSE(Fsm().IsSystemPage(-1));
+  }
+}
 
 TEST_F(FreeSpaceTest, ANewFileGrowsBySixPagesThenByOneExtent) {
   Create(4096, 8);

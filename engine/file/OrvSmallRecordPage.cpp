@@ -50,11 +50,8 @@ bool TOrvSmallRecordPage::DeleteRecord(const TOrvPageItemID& recordID) {
   return true;
 }
 
-bool TOrvSmallRecordPage::GetRecordBuffer(const TOrvPageItemID& recordID,
-                                          void* recordBuffer) const {
-  if (!IsRecord(recordID)) return false;
-  std::memcpy(recordBuffer, Slot(recordID.PageItemNo), FRecordBufferSize);
-  return true;
+const uint8_t* TOrvSmallRecordPage::GetRecordData(const TOrvPageItemID& recordID) const {
+  return IsRecord(recordID) ? Slot(recordID.PageItemNo) : nullptr;
 }
 
 void TOrvSmallRecordPage::GetFirstRecordID(TOrvPageItemID& recordID) const {

@@ -35,7 +35,8 @@ public:
   // False when the slot recordID.PageItemNo holds no record; the page number is not compared.
   bool UpdateRecord(const void* recordBuffer, const TOrvPageItemID& recordID);
   bool DeleteRecord(const TOrvPageItemID& recordID);
-  bool GetRecordBuffer(const TOrvPageItemID& recordID, void* recordBuffer) const;
+  // The record's R bytes where they lie in the page, nil when the slot holds no record.
+  const uint8_t* GetRecordData(const TOrvPageItemID& recordID) const;
 
   // The lowest (highest) occupied slot; 20143 "Record not found. PageNo=%d, PageRecordCount=%d"
   // (20144 "Record not found") when the page holds none.

@@ -83,8 +83,8 @@ TEST_F(SmallRecordPageTest, AFullPageRefusesARecordAndSlotsPastTheLastAreNoRecor
   EXPECT_EQ(FView.GetRecordCount(), 7);
   // Slot 7 is the bitmap's eighth bit, which stays clear; set by damage it still names nothing.
   FPage.GetPageData()[0] = 0xFF;
-  char out[3];
-  EXPECT_FALSE(FView.GetRecordBuffer({9, 7}, out));
+  EXPECT_EQ(FView.GetRecordData({9, 7}), nullptr);
+  EXPECT_EQ(FView.GetRecordData({9, 6}), FPage.GetPageData() + 1 + 6 * 3);
   EXPECT_FALSE(FView.UpdateRecord("abc", {9, 7}));
   EXPECT_FALSE(FView.DeleteRecord({9, 300}));
   EXPECT_EQ(FView.GetRecordCount(), 7);

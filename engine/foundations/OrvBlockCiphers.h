@@ -28,6 +28,8 @@ class TCipher_Rijndael : public TCipher {
   const TCipherClass& ClassType() const override { return Class; }
   void EncryptBlock(void* block) override;
   void DecryptBlock(void* block) override;
+  // On the AES instructions eight blocks at a time.
+  void DecryptBlocks(uint8_t* blocks, int32_t count) override;
   // Takes effect at the next Init.
   void SetStandardVariant(bool standard) { FStandardVariant = standard; }
   int Rounds() const { return FRounds; }

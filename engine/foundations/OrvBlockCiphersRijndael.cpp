@@ -137,6 +137,33 @@ __attribute__((target("aes,ssse3"))) void CodeWithInstructions(uint8_t* io, cons
   _mm_storeu_si128(reinterpret_cast<__m128i*>(io), state);
 }
 
+// Blocks decrypted side by side: the instructions of one block wait on each other, those of
+// different blocks do not, so eight blocks take little longer than one.
+__attribute__((target("aes,ssse3"))) void DecryptWithInstructions(uint8_t* blocks, int32_t count,
+                                                                   const uint32_t* rk,
+                                                                   int rounds) {
+  __m128i keys[15];
+  for (int round = 0; round <= rounds; ++round) keys[round] = LoadRoundKey(rk + 4 * round);
+  constexpr int32_t kLanes = 8;
+  auto* io = reinterpret_cast<__m128i*>(blocks);
+  int32_t i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    __m128i state[kLanes];
+    for (int lane = 0; lane < kLanes; ++lane)
+      state[lane] = _mm_xor_si128(_mm_loadu_si128(io + i + lane), keys[0]);
+    for (int round = 1; round < rounds; ++round)
+      for (int lane = 0; lane < kLanes; ++lane)
+        state[lane] = _mm_aesdec_si128(state[lane], keys[round]);
+    for (int lane = 0; lane < kLanes; ++lane)
+      _mm_storeu_si128(io + i + lane, _mm_aesdeclast_si128(state[lane], keys[rounds]));
+  }
+  for (; i < count; ++i) {
+    __m128i state = _mm_xor_si128(_mm_loadu_si128(io + i), keys[0]);
+    for (int round = 1; round < rounds; ++round) state = _mm_aesdec_si128(state, keys[round]);
+    _mm_storeu_si128(io + i, _mm_aesdeclast_si128(state, keys[rounds]));
+  }
+}
+
 }  // namespace
 
 bool TCipher_Rijndael::ProcessorHasAesInstructions() {
@@ -215,6 +242,15 @@ void TCipher_Rijndael::EncryptBlock(void* block) {
             Word(S[s2 >> 24], S[(s3 >> 16) & 0xFF], S[(s0 >> 8) & 0xFF], S[s1 & 0xFF]) ^ rk[2]);
   StoreBE32(io + 12,
             Word(S[s3 >> 24], S[(s0 >> 16) & 0xFF], S[(s1 >> 8) & 0xFF], S[s2 & 0xFF]) ^ rk[3]);
+}
+
+void TCipher_Rijndael::DecryptBlocks(uint8_t* blocks, int32_t count) {
+  if (!FUseAesInstructions) {
+    TCipher::DecryptBlocks(blocks, count);
+    return;
+  }
+  if (count > 0)
+    DecryptWithInstructions(blocks, count, UserArea<TRijndaelSchedule>()->Decrypt, FRounds);
 }
 
 void TCipher_Rijndael::DecryptBlock(void* block) {

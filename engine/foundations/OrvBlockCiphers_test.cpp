@@ -158,6 +158,34 @@ TEST(RijndaelTest, InstructionAndTableRoundsAgree) {
     }
 }
 
+// Buffers decoded in the chaining modes, whose whole blocks the instructions decrypt eight at a
+// time, give what the table rounds give one block at a time: lengths below, at and across runs of
+// eight blocks, with a tail, and decoded in two calls that carry the feedback over.
+TEST(RijndaelTest, InstructionAndTableDecodingAgreeInEveryMode) {
+  if (!TCipher_Rijndael::ProcessorHasAesInstructions())
+    GTEST_SKIP() << "this processor has no AES instructions";
+  std::mt19937 random(32);
+  const TBytes key = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  for (const TCipherMode mode : {cmCTS, cmCBC, cmECB})
+    for (const size_t length : {16u, 112u, 128u, 144u, 149u, 287u, 4056u}) {
+      SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(length));
+      TBytes encoded(length);
+      for (auto& x : encoded) x = static_cast<uint8_t>(random());
+      const size_t cut = length / 16 / 2 * 16 + 16;  // within the buffer, at a block's end
+      auto decode = [&](bool instructions) {
+        auto cipher = Keyed<TCipher_Rijndael>(key);
+        cipher->SetUseAesInstructions(instructions);
+        cipher->SetMode(mode);
+        TBytes plain = encoded;
+        cipher->DecodeBuffer(plain.data(), plain.data(), static_cast<int32_t>(cut));
+        cipher->DecodeBuffer(plain.data() + cut, plain.data() + cut,
+                             static_cast<int32_t>(length - cut));
+        return std::pair(plain, BytesToHex(cipher->Feedback(), 16));
+      };
+      EXPECT_EQ(decode(true), decode(false));
+    }
+}
+
 TEST(DesTest, PublishedVectors) {
   ExpectKnownAnswers<TCipher_1DES>({{"133457799bbcdff1", "0123456789abcdef", "85e813540f0ab405"},
                                     {"0123456789abcdef", "4e6f772069732074", "3fa40e8a984d4815"}});

@@ -12,11 +12,46 @@ namespace orv {
 namespace {
 
 // dest[i] ^= src[i]
+// dest and src are the same bytes or apart, never overlapping otherwise, so they may be xored a
+// word at a time.
 inline void XorInto(uint8_t* dest, const uint8_t* src, int32_t size) {
-  for (int32_t i = 0; i < size; ++i) dest[i] ^= src[i];
+  int32_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t d, s;
+    std::memcpy(&d, dest + i, 8);
+    std::memcpy(&s, src + i, 8);
+    d ^= s;
+    std::memcpy(dest + i, &d, 8);
+  }
+  for (; i < size; ++i) dest[i] ^= src[i];
+}
+
+// The chaining of a run of decrypted blocks of Words 8-byte words, the feedback held in
+// registers: each block is xored with the feedback, which then takes in the block's ciphertext
+// (cts) or becomes it.
+template <int Words>
+void ChainDecryptedRun(uint8_t* data, const uint8_t* cipherText, int32_t blocks,
+                       uint8_t* feedback, bool cts) {
+  uint64_t f[Words];
+  std::memcpy(f, feedback, sizeof f);
+  for (int32_t i = 0; i < blocks; ++i) {
+    for (int w = 0; w < Words; ++w) {
+      const int32_t at = (i * Words + w) * 8;
+      uint64_t d, c;
+      std::memcpy(&d, data + at, 8);
+      std::memcpy(&c, cipherText + at, 8);
+      d ^= f[w];
+      std::memcpy(data + at, &d, 8);
+      f[w] = cts ? f[w] ^ c : c;
+    }
+  }
+  std::memcpy(feedback, f, sizeof f);
 }
 
 constexpr int32_t RoundUp16(int32_t n) { return (n + 15) & ~15; }
+
+// The whole blocks decoded together in the chaining modes.
+constexpr int32_t kRunBlocks = 8;
 
 }  // namespace
 
@@ -48,11 +83,12 @@ TCipher::TCipher(const TCipherClass& cls, std::shared_ptr<TProtection> protectio
       FUserSize(cls.UserSize) {
   // The key schedule comes first so that it is 16-byte aligned like the block itself.
   const int32_t userArea = RoundUp16(FUserSize);
-  FBlock = TOrvMemoryBlock(userArea + 3 * FBufSize, /*zeroed=*/true);
+  FBlock = TOrvMemoryBlock(userArea + (3 + kRunBlocks) * FBufSize, /*zeroed=*/true);
   FUser = FBlock.Get();
   FBuffer = FUser + userArea;
   FVector = FBuffer + FBufSize;
   FFeedback = FVector + FBufSize;
+  FRun = FFeedback + FBufSize;
   Protect();
 }
 
@@ -251,6 +287,10 @@ void TCipher::EncodeBuffer(const void* source, void* dest, int32_t dataSize) {
   }
 }
 
+void TCipher::DecryptBlocks(uint8_t* blocks, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) DecryptBlock(blocks + i * FBufSize);
+}
+
 void TCipher::DecodeBuffer(const void* source, void* dest, int32_t dataSize) {
   uint8_t* data = BeginCoding(source, dest, dataSize);
   if (data == nullptr) return;
@@ -258,25 +298,42 @@ void TCipher::DecodeBuffer(const void* source, void* dest, int32_t dataSize) {
   int32_t at = 0;
   switch (FMode) {
     case cmCTS:
-      for (; dataSize - at >= b; at += b) {
-        std::memcpy(FBuffer, data + at, static_cast<size_t>(b));  // the ciphertext block
-        DecryptBlock(data + at);
-        XorInto(data + at, FFeedback, b);
-        XorInto(FFeedback, FBuffer, b);
-      }
-      CodeTail(data + at, dataSize - at);
-      break;
     case cmCBC:
-      for (; dataSize - at >= b; at += b) {
-        std::memcpy(FBuffer, data + at, static_cast<size_t>(b));
-        DecryptBlock(data + at);
-        XorInto(data + at, FFeedback, b);
-        std::memcpy(FFeedback, FBuffer, static_cast<size_t>(b));
+      // Decryption of a block needs only its ciphertext, so the whole blocks are decrypted a run
+      // at a time, the run's ciphertext kept for the chaining: each plaintext block is its
+      // decryption xor the feedback, which then takes in the ciphertext block (cmCTS) or becomes
+      // it (cmCBC). The work block ends holding the last ciphertext block.
+      while (dataSize - at >= b) {
+        const int32_t blocks = std::min(kRunBlocks, (dataSize - at) / b);
+        std::memcpy(FRun, data + at, static_cast<size_t>(blocks) * b);
+        DecryptBlocks(data + at, blocks);
+        switch (b) {
+          case 8:
+            ChainDecryptedRun<1>(data + at, FRun, blocks, FFeedback, FMode == cmCTS);
+            break;
+          case 16:
+            ChainDecryptedRun<2>(data + at, FRun, blocks, FFeedback, FMode == cmCTS);
+            break;
+          case 24:
+            ChainDecryptedRun<3>(data + at, FRun, blocks, FFeedback, FMode == cmCTS);
+            break;
+          default:
+            for (int32_t i = 0; i < blocks; ++i) {
+              XorInto(data + at + i * b, FFeedback, b);
+              if (FMode == cmCTS)
+                XorInto(FFeedback, FRun + i * b, b);
+              else
+                std::memcpy(FFeedback, FRun + i * b, static_cast<size_t>(b));
+            }
+        }
+        at += blocks * b;
+        std::memcpy(FBuffer, FRun + (blocks - 1) * b, static_cast<size_t>(b));
       }
       CodeTail(data + at, dataSize - at);
       break;
     case cmECB:
-      for (; dataSize - at >= b; at += b) DecryptBlock(data + at);
+      DecryptBlocks(data, dataSize / b);
+      at = dataSize / b * b;
       CodeTail(data + at, dataSize - at);
       break;
     case cmCFB:

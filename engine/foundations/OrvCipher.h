@@ -99,6 +99,9 @@ class TCipher : public TProtection {
   // One block in place, with the current key schedule.
   virtual void EncryptBlock(void* block) = 0;
   virtual void DecryptBlock(void* block) = 0;
+  // count blocks side by side in place, each as DecryptBlock does it; a cipher that can work on
+  // several blocks at once gives its own (the base decrypts one after the other).
+  virtual void DecryptBlocks(uint8_t* blocks, int32_t count);
   // Raises Exception with the class's test-vector message.
   [[noreturn]] virtual void TestVector();
 
@@ -172,11 +175,12 @@ class TCipher : public TProtection {
   int FKeySize;
   int FBufSize;
   int FUserSize;
-  TOrvMemoryBlock FBlock;  // the one block holding the four buffers below
+  TOrvMemoryBlock FBlock;  // the one block holding the five buffers below
   uint8_t* FUser = nullptr;      // key schedule
   uint8_t* FBuffer = nullptr;    // work block
   uint8_t* FVector = nullptr;    // initialisation vector
   uint8_t* FFeedback = nullptr;  // feedback register
+  uint8_t* FRun = nullptr;       // the ciphertext of the blocks decoded together (eight)
   int FFlags = 0;                // bit 0: key from InitKey; bit 1: initialised
 };
 

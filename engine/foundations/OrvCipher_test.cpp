@@ -124,17 +124,22 @@ TEST(CipherCtsTest, SeparateSourceIsLeftUnchanged) {
 // The other modes
 
 TEST(CipherModeTest, EveryModeDecodesWhatItEncodes) {
-  for (TCipherMode mode : {cmCTS, cmCBC, cmCFB, cmOFB, cmECB}) {
-    for (size_t length : {1u, 15u, 16u, 33u, 64u}) {
-      SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(length));
-      const TBytes plain = RandomBytes(length, 3);
-      auto encoder = FreshCipher();
-      auto decoder = FreshCipher();
-      encoder->SetMode(mode);
-      decoder->SetMode(mode);
-      const TBytes encoded = Encode(*encoder, plain);
-      EXPECT_NE(encoded, plain);
-      EXPECT_EQ(Decode(*decoder, encoded), plain);
+  // Blocks of 16, 8 and 24 bytes; lengths across the runs of eight blocks decoded together.
+  for (const TCipherClass* cls :
+       {&TCipher_Rijndael::Class, &TCipher_Blowfish::Class, &TCipher_3TDES::Class}) {
+    for (TCipherMode mode : {cmCTS, cmCBC, cmCFB, cmOFB, cmECB}) {
+      for (size_t length : {1u, 15u, 16u, 33u, 64u, 200u, 500u}) {
+        SCOPED_TRACE(std::string(cls->ClassName) + " " + std::to_string(mode) + " " +
+                     std::to_string(length));
+        const TBytes plain = RandomBytes(length, 3);
+        auto encoder = FreshCipher(*cls);
+        auto decoder = FreshCipher(*cls);
+        encoder->SetMode(mode);
+        decoder->SetMode(mode);
+        const TBytes encoded = Encode(*encoder, plain);
+        EXPECT_NE(encoded, plain);
+        EXPECT_EQ(Decode(*decoder, encoded), plain);
+      }
     }
   }
 }

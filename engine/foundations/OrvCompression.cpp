@@ -1,6 +1,7 @@
 #include "engine/foundations/OrvCompression.h"
 
 #include <bzlib.h>
+#include <immintrin.h>
 #include <zlib.h>
 
 #include <climits>
@@ -42,18 +43,6 @@ bool ResizeBuffer(TOrvCompressionBuffer& buffer, int64_t size) {
   buffer.reset(static_cast<uint8_t*>(grown));
   return true;
 }
-
-// The fixed reflected CRC-32 table of polynomial 0xEDB88320.
-constexpr std::array<uint32_t, 256> MakeCRC32Table() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-constexpr std::array<uint32_t, 256> CRC32Table = MakeCRC32Table();
 
 bool ZLibCompress(uint8_t level, const uint8_t* in, int32_t inSize, TOrvCompressionBuffer& out,
                   int32_t& outSize) {
@@ -268,10 +257,75 @@ bool DecompressBuffer(TOrvCompressionAlgorithm algorithm, const void* inBuf, int
   return ok;
 }
 
+namespace {
+
+// zlib's crc32 is the same reflected CRC-32 with an inversion before and after; inverting its
+// start and its result undoes both.
+uint32_t ByteWiseCRC32(uint32_t crc, const uint8_t* data, size_t length) {
+  if (length == 0) return crc;
+  return ~static_cast<uint32_t>(crc32_z(~crc, data, length));
+}
+
+bool ProcessorHasCarrylessMultiply() {
+  static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  return has;
+}
+
+// A 128-bit lane moved forward: its low half times the first constant, its high half times the
+// second, added to the data it lands on.
+__attribute__((target("pclmul,sse4.1"))) inline __m128i FoldLane(__m128i lane, __m128i constants,
+                                                                  __m128i next) {
+  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(lane, constants, 0x00),
+                                     _mm_clmulepi64_si128(lane, constants, 0x11)),
+                       next);
+}
+
+// The CRC of a whole number of 16-byte blocks, at least four, by carry-less multiplication: the
+// sum is a remainder modulo the polynomial, so 128-bit lanes are folded forward over the data
+// (multiplied by x to the distance they move, taken modulo the polynomial in the constants) and
+// the last lane is reduced to 32 bits by Barrett's method. The constants are those of the
+// reflected polynomial 0xEDB88320: x^(4x128+32) and x^(4x128-32) mod P for folding four lanes,
+// x^(128+32) and x^(128-32) mod P for one, x^64 mod P, and P and floor(x^64 / P) for the
+// reduction, each bit-reflected.
+__attribute__((target("pclmul,sse4.1"))) uint32_t FoldedCRC32(uint32_t crc, const uint8_t* data,
+                                                              size_t length) {
+  const __m128i foldBy4 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+  const __m128i foldBy1 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+  const __m128i reduce64 = _mm_set_epi64x(0, 0x0163cd6124);
+  const __m128i barrett = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+  const __m128i low32 = _mm_set_epi32(0, 0, 0, -1);
+  auto load = [&](size_t at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+  };
+  __m128i x1 = _mm_xor_si128(load(0), _mm_cvtsi32_si128(static_cast<int>(crc)));
+  __m128i x2 = load(16), x3 = load(32), x4 = load(48);
+  size_t at = 64;
+  for (; length - at >= 64; at += 64) {
+    x1 = FoldLane(x1, foldBy4, load(at));
+    x2 = FoldLane(x2, foldBy4, load(at + 16));
+    x3 = FoldLane(x3, foldBy4, load(at + 32));
+    x4 = FoldLane(x4, foldBy4, load(at + 48));
+  }
+  x1 = FoldLane(x1, foldBy1, x2);
+  x1 = FoldLane(x1, foldBy1, x3);
+  x1 = FoldLane(x1, foldBy1, x4);
+  for (; length - at >= 16; at += 16) x1 = FoldLane(x1, foldBy1, load(at));
+  // 128 bits to 64, then to 32 with x^64 mod P, then the Barrett reduction.
+  x1 = _mm_xor_si128(_mm_clmulepi64_si128(x1, foldBy1, 0x10), _mm_srli_si128(x1, 8));
+  x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), reduce64, 0x00),
+                     _mm_srli_si128(x1, 4));
+  __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), barrett, 0x10);
+  t = _mm_clmulepi64_si128(_mm_and_si128(t, low32), barrett, 0x00);
+  return static_cast<uint32_t>(_mm_extract_epi32(_mm_xor_si128(x1, t), 1));
+}
+
+}  // namespace
+
 uint32_t UpdateCRC32(uint32_t crc, const void* data, uint32_t length) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  for (uint32_t i = 0; i < length; ++i) crc = CRC32Table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-  return crc;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (length < 64 || !ProcessorHasCarrylessMultiply()) return ByteWiseCRC32(crc, bytes, length);
+  const size_t folded = length / 16 * 16;
+  return ByteWiseCRC32(FoldedCRC32(crc, bytes, folded), bytes + folded, length - folded);
 }
 
 TOrvCompressionAlgorithm CompressionAlgorithmFromName(std::string_view name) {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <array>
 #include <cstring>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -54,12 +56,38 @@ TEST(CRC32Test, AbcWithoutInversionGivesTheEnginesSum) {
   EXPECT_EQ(UpdateCRC32(0x12345678u, "abc", 0), 0x12345678u);
 }
 
-TEST(CRC32Test, IsTheCommonCrcWithoutItsInversions) {
-  // The common CRC-32 starts from all ones and inverts at the end; ours does neither, so zlib's
-  // sum of any data follows from ours.
-  const Bytes data = RandomBytes(10000, 7);
-  const uint32_t ours = UpdateCRC32(0xFFFFFFFFu, data.data(), static_cast<uint32_t>(data.size()));
-  EXPECT_EQ(ours ^ 0xFFFFFFFFu, crc32(0, data.data(), static_cast<uInt>(data.size())));
+// The sum as defined, one byte at a time over the table of the reflected polynomial 0xEDB88320,
+// each entry worked out bit by bit.
+uint32_t ByteTableCRC32(uint32_t crc, const uint8_t* data, size_t length) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  for (size_t i = 0; i < length; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  return crc;
+}
+
+TEST(CRC32Test, MatchesTheByteTableOverRandomLengthsAndStarts) {
+  // Lengths around the word and block sizes a faster sum works in, and random ones up to a page
+  // and beyond; start values of every kind, the engine's 0 and all ones among them.
+  const Bytes data = RandomBytes(20000, 5);
+  std::mt19937 random(22);
+  std::vector<uint32_t> lengths = {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65,
+                                   4056, 4096, 20000};
+  for (int i = 0; i < 200; ++i) lengths.push_back(random() % 20001);
+  for (const uint32_t length : lengths) {
+    for (const uint32_t start : {0u, 0xFFFFFFFFu, static_cast<uint32_t>(random())}) {
+      const size_t offset = random() % (data.size() - length + 1);
+      ASSERT_EQ(UpdateCRC32(start, data.data() + offset, length),
+                ByteTableCRC32(start, data.data() + offset, length))
+          << "length " << length << " start " << start << " offset " << offset;
+    }
+  }
 }
 
 TEST(CRC32Test, SumDoesNotDependOnHowTheDataIsSplit) {

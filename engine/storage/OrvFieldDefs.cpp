@@ -185,6 +185,7 @@ void TOrvFieldDefs::SaveToStream(TStream& stream) const {
 void TOrvFieldDefs::RecalcFieldOffsets() {
   // Checks the whole record first, so that no offset is moved when it does not fit.
   GetMemoryRecordBufferSize();
+  FLayoutCurrent = false;
   int32_t memoryOffset = NullBitmapSize(GetCount());
   int32_t diskOffset = memoryOffset;
   for (int32_t i = 0; i < GetCount(); ++i) {
@@ -194,6 +195,46 @@ void TOrvFieldDefs::RecalcFieldOffsets() {
     memoryOffset += field->GetMemoryDataSize();
     diskOffset += field->GetDiskDataSize();
   }
+}
+
+void TOrvFieldDefs::Assign(const TOrvMetaObjectDefs& source) {
+  FLayoutCurrent = false;
+  TOrvMetaObjectDefs::Assign(source);
+}
+
+const TOrvRecordLayout& TOrvFieldDefs::GetRecordLayout() const {
+  if (FLayoutCurrent && FLayout.FieldCount == GetCount()) return FLayout;
+  TOrvRecordLayout layout;
+  layout.FieldCount = GetCount();
+  layout.MemoryRecordBufferSize = GetMemoryRecordBufferSize();
+  layout.DiskRecordBufferSize = GetDiskRecordBufferSize();
+  const int32_t bitmapSize = NullBitmapSize(GetCount());
+  if (bitmapSize > 0) layout.Runs.push_back({0, 0, bitmapSize});
+  for (int32_t i = 0; i < GetCount(); ++i) {
+    const TOrvFieldDef& field = *GetDef(i);
+    const int32_t memory = field.GetMemoryOffset(), disk = field.GetDiskOffset();
+    const int32_t size = field.GetDiskDataSize();
+    if (size == 0) continue;
+    TOrvRecordLayout::TRun* last = layout.Runs.empty() ? nullptr : &layout.Runs.back();
+    if (last && last->MemoryOffset + last->Size == memory && last->DiskOffset + last->Size == disk)
+      last->Size += size;
+    else
+      layout.Runs.push_back({memory, disk, size});
+  }
+  // The runs fill a form when each starts where the one before ends and the last ends the form.
+  int32_t memoryEnd = 0, diskEnd = 0;
+  bool memoryFilled = true, diskFilled = true;
+  for (const TOrvRecordLayout::TRun& run : layout.Runs) {
+    memoryFilled = memoryFilled && run.MemoryOffset == memoryEnd;
+    diskFilled = diskFilled && run.DiskOffset == diskEnd;
+    memoryEnd = run.MemoryOffset + run.Size;
+    diskEnd = run.DiskOffset + run.Size;
+  }
+  layout.RunsFillMemoryForm = memoryFilled && memoryEnd == layout.MemoryRecordBufferSize;
+  layout.RunsFillDiskForm = diskFilled && diskEnd == layout.DiskRecordBufferSize;
+  FLayout = std::move(layout);
+  FLayoutCurrent = true;
+  return FLayout;
 }
 
 int32_t TOrvFieldDefs::GetMemoryRecordBufferSize() const { return RecordBufferSize(true); }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/foundations/OrvCompression.h"
 #include "engine/foundations/OrvTypes.h"
@@ -117,6 +118,25 @@ private:
 // The null bitmap's size for a number of fields: ceil(fieldCount / 8).
 int32_t NullBitmapSize(int32_t fieldCount);
 
+// How a record's two forms share their bytes, worked out once from the fields' offsets: the runs
+// of bytes copied between the forms (the null bitmap and each field's disk bytes, neighbours that
+// lie side by side in both forms joined into one run, so that a table without BLOB fields is a
+// single run), the sizes of both forms, and whether the runs fill each form wholly (the memory
+// form is not filled where BLOB fields keep their cache handles).
+struct TOrvRecordLayout {
+  struct TRun {
+    int32_t MemoryOffset;
+    int32_t DiskOffset;
+    int32_t Size;
+  };
+  std::vector<TRun> Runs;
+  int32_t FieldCount = -1;
+  int32_t MemoryRecordBufferSize = 0;
+  int32_t DiskRecordBufferSize = 0;
+  bool RunsFillMemoryForm = false;
+  bool RunsFillDiskForm = false;
+};
+
 class TOrvFieldDefs : public TOrvMetaObjectDefs {
 public:
   TOrvFieldDef* InternalAddCreated() override;
@@ -135,15 +155,23 @@ public:
   TOrvFieldDef* GetFieldDefByName(std::string_view name) const {
     return static_cast<TOrvFieldDef*>(GetDefByName(name));
   }
+  // Copies the definitions with their offsets.
+  void Assign(const TOrvMetaObjectDefs& source) override;
   // The null bitmap and every field's size (memory or disk form); 20324 as above.
   int32_t GetMemoryRecordBufferSize() const;
   int32_t GetDiskRecordBufferSize() const;
+  // The layout of the offsets the fields hold, worked out again only after the offsets were
+  // recalculated or copied, or the number of fields changed.
+  const TOrvRecordLayout& GetRecordLayout() const;
 
 protected:
   const char* GetClassName() const override { return "TOrvFieldDefs"; }
 
 private:
   int32_t RecordBufferSize(bool memoryForm) const;
+
+  mutable TOrvRecordLayout FLayout;
+  mutable bool FLayoutCurrent = false;
 };
 
 }  // namespace orv

@@ -144,14 +144,14 @@ void TOrvBaseFieldManager::ConvertRecordBuffer(const void* source, void* dest,
                                                bool toMemory) const {
   // A table without fields has records of no bytes, which may have no buffer at all.
   if (FFieldDefs.GetCount() == 0) return;
-  std::memset(dest, 0, toMemory ? FFieldDefs.GetMemoryRecordBufferSize()
-                                : FFieldDefs.GetDiskRecordBufferSize());
-  std::memcpy(dest, source, NullBitmapSize(FFieldDefs.GetCount()));
-  for (int32_t i = 0; i < FFieldDefs.GetCount(); ++i) {
-    const TOrvFieldDef& field = *FFieldDefs.GetDef(i);
-    const int32_t memory = field.GetMemoryOffset(), disk = field.GetDiskOffset();
-    std::memcpy(At(dest, toMemory ? memory : disk), At(source, toMemory ? disk : memory),
-                field.GetDiskDataSize());
+  const TOrvRecordLayout& layout = FFieldDefs.GetRecordLayout();
+  // Only bytes that no run writes need clearing; a form the runs fill is written whole.
+  if (toMemory && !layout.RunsFillMemoryForm)
+    std::memset(dest, 0, layout.MemoryRecordBufferSize);
+  if (!toMemory && !layout.RunsFillDiskForm) std::memset(dest, 0, layout.DiskRecordBufferSize);
+  for (const TOrvRecordLayout::TRun& run : layout.Runs) {
+    std::memcpy(At(dest, toMemory ? run.MemoryOffset : run.DiskOffset),
+                At(source, toMemory ? run.DiskOffset : run.MemoryOffset), run.Size);
   }
 }
 

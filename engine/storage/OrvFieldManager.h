@@ -52,8 +52,8 @@ public:
   void LoadMostUpdated(const void* buffer, int32_t bufferSize, int32_t& offset);
   void SaveMostUpdated(void* buffer, int32_t bufferSize, int32_t& offset) const;
 
-  // Converts between the two forms. The target is zero-filled first, so a BLOB field's cache
-  // handle comes back 0 in a memory record.
+  // Converts between the two forms. Target bytes that hold no copied byte are zero, so a BLOB
+  // field's cache handle comes back 0 in a memory record.
   void DiskRecordBufferToMemRecordBuffer(const void* diskRecordBuffer,
                                          void* memRecordBuffer) const;
   void MemRecordBufferToDiskRecordBuffer(const void* memRecordBuffer,
@@ -94,8 +94,8 @@ public:
   const std::vector<int64_t>& GetLastAutoIncValues() const { return FLastAutoIncValues; }
 
 private:
-  // Copies the null bitmap and each field's disk bytes between the two forms, the target
-  // zero-filled first.
+  // Copies the null bitmap and each field's disk bytes between the two forms along the record
+  // layout's runs; the target's bytes outside them are zero-filled.
   void ConvertRecordBuffer(const void* source, void* dest, bool toMemory) const;
   void CheckFieldNo(int32_t fieldNo) const;
   void RecordLastValue(TOrvBaseSession& session, int32_t fieldNo, int64_t value) const;

@@ -65,14 +65,16 @@ TEST_P(RecordConversion, MemoryToDiskAndBackKeepsEveryByteButTheBlobCacheHandles
   std::mt19937 rng(GetParam());
   TBytes memory(fields.GetMemoryRecordBufferSize());
   for (uint8_t& b : memory) b = static_cast<uint8_t>(rng() | 1);
-  TBytes disk(fields.GetDiskRecordBufferSize());
+  // The disk form, every byte of it: the null bitmap, then each field's disk bytes in turn.
+  TBytes disk(fields.GetDiskRecordBufferSize(), 0xEE);
   Manager.MemRecordBufferToDiskRecordBuffer(memory.data(), disk.data());
+  TBytes expectedDisk(memory.begin(), memory.begin() + NullBitmapSize(fields.GetCount()));
   for (int32_t i = 0; i < fields.GetCount(); ++i) {
     const TOrvFieldDef& field = *fields.GetDef(i);
-    EXPECT_EQ(std::memcmp(disk.data() + field.GetDiskOffset(),
-                          memory.data() + field.GetMemoryOffset(), field.GetDiskDataSize()),
-              0);
+    const auto start = memory.begin() + field.GetMemoryOffset();
+    expectedDisk.insert(expectedDisk.end(), start, start + field.GetDiskDataSize());
   }
+  EXPECT_EQ(disk, expectedDisk);
 
   TBytes back(memory.size(), 0xEE);
   Manager.DiskRecordBufferToMemRecordBuffer(disk.data(), back.data());
@@ -88,7 +90,7 @@ TEST_P(RecordConversion, MemoryToDiskAndBackKeepsEveryByteButTheBlobCacheHandles
       << "BLOB fields compare by their stored id only";
 }
 
-INSTANTIATE_TEST_SUITE_P(FieldCounts, RecordConversion, ::testing::Values(0, 8, 9, 10, 14));
+INSTANTIATE_TEST_SUITE_P(FieldCounts, RecordConversion, ::testing::Values(0, 2, 8, 9, 10, 14));
 
 TEST_F(FieldManagerTest, RecordsDifferingInAFieldThatStartsWithZeroAreUnequal) {
   AddField("A", aftString, 4);

@@ -87,11 +87,6 @@ void TOrvMetaObjectDefs::Clear() {
   FItems.clear();
 }
 
-TOrvMetaObjectDef* TOrvMetaObjectDefs::GetDef(int32_t index) const {
-  CheckIndex(index, GetCount());
-  return FItems[index].get();
-}
-
 void TOrvMetaObjectDefs::SetDef(int32_t index, std::unique_ptr<TOrvMetaObjectDef> value) {
   CheckIndex(index, GetCount());
   FItems[index] = std::move(value);

@@ -75,7 +75,10 @@ public:
   virtual void Move(int32_t curIndex, int32_t newIndex);
   virtual void Clear();
 
-  TOrvMetaObjectDef* GetDef(int32_t index) const;
+  TOrvMetaObjectDef* GetDef(int32_t index) const {
+    if (static_cast<size_t>(index) >= FItems.size()) CheckIndex(index, GetCount());
+    return FItems[index].get();
+  }
   // Replaces (and frees) the item at index.
   void SetDef(int32_t index, std::unique_ptr<TOrvMetaObjectDef> value);
   int32_t GetDefNumberByName(std::string_view name) const;  // -1 when none

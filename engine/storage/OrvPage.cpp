@@ -8,11 +8,8 @@
 
 namespace orv {
 
-TOrvPage::TOrvPage(TOrvPageManager& pageManager) : LPageManager(&pageManager) {}
-
-int32_t TOrvPage::GetPageSize() const { return LPageManager->GetPageSize(); }
-
-int32_t TOrvPage::GetPageHeaderSize() const { return LPageManager->GetPageHeaderSize(); }
+TOrvPage::TOrvPage(TOrvPageManager& pageManager)
+    : LPageManager(&pageManager), LSizes(&pageManager.GetPageSizes()) {}
 
 void TOrvPage::AllocPageBuffer() {
   TOrvMemoryBlock block(GetPageSize(), true);
@@ -32,6 +29,19 @@ void TOrvPage::BorrowPageBuffer(uint8_t* buffer) {
   FreeAndNilPageBuffer();
   FPageBuffer = buffer;
   FOwnBuffer = false;
+}
+
+TOrvMemoryBlock TOrvPage::TakeOwnedBuffer() {
+  if (!FOwnBuffer) return {};
+  FPageBuffer = nullptr;
+  return std::move(FOwnedBuffer);
+}
+
+void TOrvPage::AdoptPageBuffer(TOrvMemoryBlock block) {
+  FreeAndNilPageBuffer();
+  FPageBuffer = block.Get();
+  FOwnedBuffer = std::move(block);
+  FOwnBuffer = true;
 }
 
 void TOrvPage::ClearPageBuffer() { std::memset(FPageBuffer, 0, GetPageSize()); }

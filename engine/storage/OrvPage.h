@@ -35,6 +35,14 @@ struct TOrvPageTableStateInfo {
   }
 };
 
+// The sizes every page of one cache shares. The cache (OrvPageManager.h) holds them; its pages
+// read them in place, so that they never go stale.
+struct TOrvPageSizes {
+  int32_t PageSize = 0;
+  int32_t PageHeaderSize = 0;
+  int32_t PageDataSize = 0;
+};
+
 class TOrvPage {
 public:
   // Page number -1, no buffer, owning (the next buffer it gets), not dirty, use count 0, not
@@ -49,10 +57,10 @@ public:
   int32_t GetPageNo() const { return FPageNo; }
   void SetPageNo(int32_t value) { FPageNo = value; }
   uint8_t* GetPageBuffer() const { return FPageBuffer; }
-  int32_t GetPageSize() const;
-  int32_t GetPageHeaderSize() const;
-  uint8_t* GetPageData() const { return FPageBuffer + GetPageHeaderSize(); }
-  int32_t GetPageDataSize() const { return GetPageSize() - GetPageHeaderSize(); }
+  int32_t GetPageSize() const { return LSizes->PageSize; }
+  int32_t GetPageHeaderSize() const { return LSizes->PageHeaderSize; }
+  uint8_t* GetPageData() const { return FPageBuffer + LSizes->PageHeaderSize; }
+  int32_t GetPageDataSize() const { return LSizes->PageDataSize; }
 
   // A new zero-filled buffer of page size bytes, owned, with a fresh header (InitHeader). A buffer
   // held before is let go first.
@@ -61,6 +69,12 @@ public:
   void FreeAndNilPageBuffer();
   // Uses a buffer that storage keeps (not owned); a buffer held before is let go first.
   void BorrowPageBuffer(uint8_t* buffer);
+  // Hands over the page's own buffer (nil when it borrows one or has none); the page has none
+  // afterwards.
+  TOrvMemoryBlock TakeOwnedBuffer();
+  // Makes block, of at least page size bytes, the page's own buffer with the bytes it holds (a
+  // buffer held before is let go first): whoever gives it writes every byte before use.
+  void AdoptPageBuffer(TOrvMemoryBlock block);
   // Zero-fills page size bytes of the buffer.
   void ClearPageBuffer();
   // Grows the buffer to bufferSize bytes, keeping its content: an owned buffer is resized, a
@@ -110,7 +124,20 @@ public:
   void SetEncryptionEnabled(bool value) { FEncryptionEnabled = value; }
 
 private:
+  // The sorted page list that holds the page keeps the page's place in its least-recently-used
+  // order here (the list's stamp and the neighbours by stamp), so that giving a page a new stamp
+  // or finding the oldest needs no search.
+  friend class TOrvSortedPageList;
+  struct TLRUPlace {
+    const TOrvSortedPageList* List = nullptr;  // the list whose order the page is in, if any
+    TOrvPage* Older = nullptr;
+    TOrvPage* Newer = nullptr;
+    int64_t LRUCount = 0;  // the page's stamp in that list
+  };
+
   TOrvPageManager* LPageManager;
+  const TOrvPageSizes* LSizes;  // the cache's
+  TLRUPlace FLRU;
   int32_t FPageNo = -1;
   uint8_t* FPageBuffer = nullptr;
   TOrvMemoryBlock FOwnedBuffer;  // holds FPageBuffer when the page owns it

@@ -42,9 +42,9 @@ int32_t TOrvPageManager::InternalReadPageState(TOrvPage&) {
 }
 
 void TOrvPageManager::SetPageSizes(int32_t pageSize, int32_t pageHeaderSize) {
-  FPageSize = pageSize;
-  FPageHeaderSize = pageHeaderSize;
-  FPageDataSize = pageSize - pageHeaderSize;
+  // A spare buffer is one page of the size before.
+  FSparePageBuffer.Reset();
+  FSizes = {pageSize, pageHeaderSize, pageSize - pageHeaderSize};
 }
 
 bool TOrvPageManager::HasCachedPages() const {
@@ -85,7 +85,7 @@ TOrvPage* TOrvPageManager::AddPage(int32_t sessionID, uint16_t pageType) {
   page->SetUseCount(1);
   page->SetIsDirty(true);
   page->SetReloaded(false);
-  if (FPageHeaderSize > 0) {
+  if (FSizes.PageHeaderSize > 0) {
     page->SetHeaderPageType(pageType);
     page->SetHeaderState(Random(0x3FFFFFFF));
   }
@@ -150,7 +150,7 @@ TOrvPage* TOrvPageManager::ReadSharedPage(int32_t sessionID, int32_t pageNo, uin
       throw EOrvException(20299, "Error reading database file page. Page No: %d, type %d",
                           {pageNo, static_cast<int32_t>(pageType)});
     }
-    if (!FIgnoreCRCErrors && FPageHeaderSize > 0 && pageType != AnyPageType &&
+    if (!FIgnoreCRCErrors && FSizes.PageHeaderSize > 0 && pageType != AnyPageType &&
         page->GetHeaderPageType() != pageType) {
       throw EOrvException(
           20153, "Invalid page type. Possible data corruption. Expecting type %d, but found %d",
@@ -192,7 +192,9 @@ void TOrvPageManager::EvictSharedPages() {
   for (TOrvPage* candidate = FSharedPages.FirstByLRU();
        candidate && FSharedPages.GetItemCount() > FCacheCapacity;
        candidate = FSharedPages.NextByLRU()) {
-    if (candidate->GetUseCount() == 0) DropSharedPage(candidate);
+    if (candidate->GetUseCount() != 0) continue;
+    if (!FSparePageBuffer) FSparePageBuffer = candidate->TakeOwnedBuffer();
+    DropSharedPage(candidate);
   }
 }
 

@@ -98,9 +98,10 @@ public:
   // in use) and gives the numbers of the pages it added back to storage.
   void CancelChanges(int32_t sessionID);
 
-  int32_t GetPageSize() const { return FPageSize; }
-  int32_t GetPageHeaderSize() const { return FPageHeaderSize; }
-  int32_t GetPageDataSize() const { return FPageDataSize; }
+  int32_t GetPageSize() const { return FSizes.PageSize; }
+  int32_t GetPageHeaderSize() const { return FSizes.PageHeaderSize; }
+  int32_t GetPageDataSize() const { return FSizes.PageDataSize; }
+  const TOrvPageSizes& GetPageSizes() const { return FSizes; }
   int32_t GetCacheCapacity() const { return FCacheCapacity; }
   void SetCacheCapacity(int32_t value) { FCacheCapacity = value; }
   bool GetMultiUser() const { return FMultiUser; }
@@ -128,6 +129,11 @@ protected:
   bool HasCachedPages() const;
   void SetPageCount(int32_t value) { FPageCount = value; }
 
+  // The buffer of the last page evicted, kept for the next page read from storage so that a
+  // cache that is full does not free one buffer and take another for every page it reads (nil
+  // when there is none). Its bytes are stale: the reader overwrites all of them.
+  TOrvMemoryBlock TakeSparePageBuffer() { return std::move(FSparePageBuffer); }
+
   // The cache's critical section, for the engines; the cache itself never enters it.
   std::recursive_mutex FCSect;
 
@@ -146,12 +152,11 @@ private:
   // One entry per session that has touched the cache, in order of first use; never removed. Each
   // dirty list owns its pages.
   std::vector<std::unique_ptr<TOrvSessionPageInfo>> FSessions;
-  int32_t FPageSize = 0;
-  int32_t FPageHeaderSize = 0;
-  int32_t FPageDataSize = 0;
+  TOrvPageSizes FSizes;
   int32_t FPageCount = 0;
   bool FMultiUser = false;
   bool FIgnoreCRCErrors = false;
+  TOrvMemoryBlock FSparePageBuffer;
 };
 
 // One use of a page of the cache, given back when the guard goes (quietly: a failure then is not

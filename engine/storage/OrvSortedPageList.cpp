@@ -10,8 +10,11 @@ namespace orv {
 TOrvSortedPageList::TOrvSortedPageList(int32_t size) { SetSize(size); }
 
 TOrvPage* TOrvSortedPageList::Find(int32_t pageNo) const {
+  if (FLastFound && FLastFound->GetPageNo() == pageNo) return FLastFound;
   const int32_t index = IndexOfKey(pageNo);
-  return index >= 0 ? ValueItems[index].Page : nullptr;
+  if (index < 0) return nullptr;
+  FLastFound = ValueItems[index];
+  return FLastFound;
 }
 
 int32_t TOrvSortedPageList::IndexOfKey(int32_t pageNo) const {
@@ -34,8 +37,8 @@ void TOrvSortedPageList::Insert(TOrvPage* page) {
   } else {
     index = FindInsertPosition(key);
   }
-  InsertAt(index, key, TOrvPageElement{page, LRUCount + 1});
-  ++LRUCount;
+  InsertAt(index, key, page);
+  LinkNewest(page);
 }
 
 void TOrvSortedPageList::Delete(int32_t pageNo) {
@@ -49,28 +52,67 @@ void TOrvSortedPageList::Delete(int32_t pageNo) {
   DeleteAt(index);
 }
 
-void TOrvSortedPageList::UpdateLRU(TOrvPage* page) {
-  const int32_t index = IndexOfKey(page->GetPageNo());
-  if (index < 0 || ValueItems[index].Page != page) throw EOrvException(20167, "Page not found");
-  ValueItems[index].LRUCount = ++LRUCount;
+void TOrvSortedPageList::Clear() {
+  for (int32_t i = 0; i < ItemCount; ++i) {
+    if (ValueItems[i]) ValueItems[i]->FLRU = {};
+  }
+  ItemCount = 0;
+  FOldest = FNewest = FLRUCursor = nullptr;
+  FLastFound = nullptr;
 }
 
-TOrvPage* TOrvSortedPageList::FirstByLRU() { return FindByLRUAfter(0, true); }
-
-TOrvPage* TOrvSortedPageList::NextByLRU() { return FindByLRUAfter(LRULastFound, false); }
-
-TOrvPage* TOrvSortedPageList::FindByLRUAfter(int64_t stamp, bool first) {
-  int32_t best = -1;
-  for (int32_t i = 0; i < ItemCount; ++i) {
-    const int64_t s = ValueItems[i].LRUCount;
-    if ((first || s > stamp) && (best < 0 || s < ValueItems[best].LRUCount)) best = i;
+void TOrvSortedPageList::UpdateLRU(TOrvPage* page) {
+  if (page->FLRU.List != this) throw EOrvException(20167, "Page not found");
+  if (page != FNewest) {
+    Unlink(page);
+    LinkNewest(page);
+    return;
   }
-  if (best < 0) return nullptr;
-  LRULastFound = ValueItems[best].LRUCount;
-  return ValueItems[best].Page;
+  // The newest page keeps its place and takes the next stamp, which the cursor has not reached.
+  if (FLRUCursor == page) FLRUCursor = page->FLRU.Older;
+  page->FLRU.LRUCount = ++LRUCount;
+}
+
+TOrvPage* TOrvSortedPageList::FirstByLRU() {
+  if (!FOldest) return nullptr;
+  FLRUCursor = FOldest;
+  LRULastFound = FOldest->FLRU.LRUCount;
+  return FOldest;
+}
+
+TOrvPage* TOrvSortedPageList::NextByLRU() {
+  TOrvPage* next = FLRUCursor ? FLRUCursor->FLRU.Newer : FOldest;
+  if (!next) return nullptr;
+  FLRUCursor = next;
+  LRULastFound = next->FLRU.LRUCount;
+  return next;
+}
+
+int64_t TOrvSortedPageList::GetLRUCount(const TOrvPage* page) const {
+  return page->FLRU.List == this ? page->FLRU.LRUCount : 0;
+}
+
+void TOrvSortedPageList::LinkNewest(TOrvPage* page) {
+  page->FLRU = {this, FNewest, nullptr, ++LRUCount};
+  (FNewest ? FNewest->FLRU.Newer : FOldest) = page;
+  FNewest = page;
+}
+
+// A page that leaves the order hands the cursor to the page before it, so that NextByLRU still
+// answers the oldest page stamped after the one last found.
+void TOrvSortedPageList::Unlink(TOrvPage* page) {
+  TOrvPage::TLRUPlace& place = page->FLRU;
+  (place.Older ? place.Older->FLRU.Newer : FOldest) = place.Newer;
+  (place.Newer ? place.Newer->FLRU.Older : FNewest) = place.Older;
+  if (FLRUCursor == page) FLRUCursor = place.Older;
+  if (FLastFound == page) FLastFound = nullptr;
+  place = {};
 }
 
 void TOrvSortedPageList::SetSize(int32_t newSize) {
+  for (int32_t i = newSize; i < ItemCount; ++i) {
+    if (ValueItems[i]) Unlink(ValueItems[i]);
+  }
   if (newSize == 0) {
     ItemCount = 0;
     AllocItemCount = 0;
@@ -89,14 +131,14 @@ void TOrvSortedPageList::SetSize(int32_t newSize) {
   // Entries that come into use hold no page until they are written.
   for (int32_t i = ItemCount; i < newSize; ++i) {
     KeyItems[i] = 0;
-    ValueItems[i] = TOrvPageElement{nullptr, 0};
+    ValueItems[i] = nullptr;
   }
   ItemCount = newSize;
 }
 
 void TOrvSortedPageList::Reallocate(int32_t newCount) {
   auto keys = std::make_unique_for_overwrite<int32_t[]>(newCount);
-  auto values = std::make_unique_for_overwrite<TOrvPageElement[]>(newCount);
+  auto values = std::make_unique_for_overwrite<TOrvPage*[]>(newCount);
   const int32_t kept = std::min(ItemCount, newCount);
   std::copy_n(KeyItems.get(), kept, keys.get());
   std::copy_n(ValueItems.get(), kept, values.get());
@@ -105,7 +147,7 @@ void TOrvSortedPageList::Reallocate(int32_t newCount) {
   AllocItemCount = newCount;
 }
 
-void TOrvSortedPageList::InsertAt(int32_t index, int32_t key, const TOrvPageElement& value) {
+void TOrvSortedPageList::InsertAt(int32_t index, int32_t key, TOrvPage* value) {
   SetSize(ItemCount + 1);
   std::move_backward(KeyItems.get() + index, KeyItems.get() + ItemCount - 1,
                      KeyItems.get() + ItemCount);
@@ -116,6 +158,7 @@ void TOrvSortedPageList::InsertAt(int32_t index, int32_t key, const TOrvPageElem
 }
 
 void TOrvSortedPageList::DeleteAt(int32_t index) {
+  Unlink(ValueItems[index]);
   std::move(KeyItems.get() + index + 1, KeyItems.get() + ItemCount, KeyItems.get() + index);
   std::move(ValueItems.get() + index + 1, ValueItems.get() + ItemCount,
             ValueItems.get() + index);

@@ -2,6 +2,10 @@
 // the list's own counter (so stamps are unique within a list). The list holds pages but never frees
 // them: the page cache that owns the list frees what it takes out.
 //
+// Beside the number order the list keeps its pages chained in stamp order through the pages
+// themselves (a new stamp is always the largest, so the page moves to the newest end), so that
+// stamping a page, the oldest page and the next one by stamp take constant time.
+//
 // Storage grows like TOrvIntegerArray (OrvContainers.h): growing doubles AllocBy first (up to
 // MaxAllocBy), so the first entry allocates 2000 slots and later growths add 4000, 8000, then
 // 10000 at a time; removing entries never reallocates, except that removing the last one releases
@@ -17,12 +21,6 @@ namespace orv {
 
 class TOrvPage;
 
-// Left unset when made: a slot is written before it is read.
-struct TOrvPageElement {
-  TOrvPage* Page;
-  int64_t LRUCount;  // the element's stamp
-};
-
 class TOrvSortedPageList {
 public:
   explicit TOrvSortedPageList(int32_t size = 0);
@@ -31,7 +29,7 @@ public:
 
   int32_t GetItemCount() const { return ItemCount; }
   // The entry at a position (0 .. ItemCount - 1), in page-number order.
-  TOrvPage* GetPage(int32_t index) const { return ValueItems[index].Page; }
+  TOrvPage* GetPage(int32_t index) const { return ValueItems[index]; }
 
   // The page of that number, or nil.
   TOrvPage* Find(int32_t pageNo) const;
@@ -46,21 +44,26 @@ public:
   // in the list 20166.
   void Delete(int32_t pageNo);
   // Forgets every entry; the arrays are kept.
-  void Clear() { ItemCount = 0; }
+  void Clear();
   // Gives the page the next stamp; a page not in the list raises 20167.
   void UpdateLRU(TOrvPage* page);
   // The page with the smallest stamp (nil for an empty list), then each page with the next larger
-  // stamp after the one last returned (nil after the last).
+  // stamp after the one last returned (nil after the last), also when pages were taken out or
+  // stamped again in between.
   TOrvPage* FirstByLRU();
   TOrvPage* NextByLRU();
+  // The page's stamp in this list; 0 for a page the list does not hold.
+  int64_t GetLRUCount(const TOrvPage* page) const;
   void SetSize(int32_t newSize);
 
 private:
   // Both arrays with newCount slots, the ItemCount entries in use kept.
   void Reallocate(int32_t newCount);
-  void InsertAt(int32_t index, int32_t key, const TOrvPageElement& value);
+  void InsertAt(int32_t index, int32_t key, TOrvPage* value);
   void DeleteAt(int32_t index);
-  TOrvPage* FindByLRUAfter(int64_t stamp, bool first);
+  // The stamp order: a page joins at the newest end with the next stamp, and leaves it.
+  void LinkNewest(TOrvPage* page);
+  void Unlink(TOrvPage* page);
 
   std::unique_ptr<int32_t[]> KeyItems;  // page numbers, ascending; AllocItemCount slots
   int32_t ItemCount = 0;
@@ -70,7 +73,14 @@ private:
   int32_t AllocItemCount = 0;
   int64_t LRUCount = 0;      // the last stamp given
   int64_t LRULastFound = 0;  // the stamp of the page last returned by FirstByLRU or NextByLRU
-  std::unique_ptr<TOrvPageElement[]> ValueItems;  // parallel to KeyItems
+  std::unique_ptr<TOrvPage*[]> ValueItems;  // parallel to KeyItems
+  TOrvPage* FOldest = nullptr;        // the ends of the stamp order
+  TOrvPage* FNewest = nullptr;
+  // The last page of the stamp order whose stamp is at most LRULastFound (nil: none), so that
+  // NextByLRU is the page after it.
+  TOrvPage* FLRUCursor = nullptr;
+  // The page Find answered last: a walk asks for the same page many times in a row.
+  mutable TOrvPage* FLastFound = nullptr;
 };
 
 }  // namespace orv

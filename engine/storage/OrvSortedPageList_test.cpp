@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "engine/storage/OrvPage.h"
@@ -73,6 +75,47 @@ TEST_F(SortedPageListTest, IterationByStampFollowsUseNotNumber) {
   for (TOrvPage* p = List.FirstByLRU(); p; p = List.NextByLRU()) order.push_back(p);
   EXPECT_EQ(order, (std::vector<TOrvPage*>{a, b, c}));
   EXPECT_EQ(NativeErrorOf([&] { List.UpdateLRU(Page(4)); }), 20167);
+}
+
+TEST_F(SortedPageListTest, WalkByStampAgreesWithTheStampsThroughChanges) {
+  // The definition, kept beside the list: FirstByLRU is the smallest stamp, NextByLRU the
+  // smallest stamp above the one last found, whatever was taken out or stamped again between
+  // the calls (as the cache's eviction does to the page it has just found).
+  std::map<TOrvPage*, int64_t> stamps;
+  int64_t lastStamp = 0, lastFound = 0;
+  auto expectedAfter = [&](int64_t stamp, bool first) -> TOrvPage* {
+    TOrvPage* best = nullptr;
+    for (const auto& [page, s] : stamps)
+      if ((first || s > stamp) && (!best || s < stamps[best])) best = page;
+    return best;
+  };
+  std::mt19937 random(7);
+  for (int32_t step = 0; step < 4000; ++step) {
+    const uint32_t op = random() % 6;
+    if (op == 0 || stamps.size() < 3) {
+      TOrvPage* page = Page(static_cast<int32_t>(random() % 100000));
+      if (List.Find(page->GetPageNo())) continue;
+      List.Insert(page);
+      stamps[page] = ++lastStamp;
+    } else if (op == 1 || op == 2) {
+      auto it = std::next(stamps.begin(), random() % stamps.size());
+      if (op == 1) {
+        List.Delete(it->first->GetPageNo());
+        stamps.erase(it);
+      } else {
+        List.UpdateLRU(it->first);
+        it->second = ++lastStamp;
+      }
+    } else {
+      const bool first = op == 3;
+      TOrvPage* expected = expectedAfter(lastFound, first);
+      ASSERT_EQ(first ? List.FirstByLRU() : List.NextByLRU(), expected) << "step " << step;
+      if (expected) lastFound = stamps[expected];
+    }
+    for (const auto& [page, s] : stamps) ASSERT_EQ(List.GetLRUCount(page), s);
+  }
+  List.Clear();
+  EXPECT_EQ(List.FirstByLRU(), nullptr);
 }
 
 TEST_F(SortedPageListTest, ManyEntriesGrowAndShrinkTheArrays) {

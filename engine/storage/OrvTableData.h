@@ -135,6 +135,7 @@ public:
                             int32_t tableState, TOrvIndexPositionCache* indexPositionCache);
   // Reads for a cursor in its order (grrEOF on an empty table).
   virtual TOrvGetRecordResult GetRecordBuffer(TOrvCursor& cursor, TOrvGetRecordMode mode);
+  // The read for a cursor without a view's distinct key kept; called under the table's lock.
   TOrvGetRecordResult GetCursorRecord(TOrvCursor& cursor, TOrvGetRecordMode mode,
                                       bool fillBitmap);
   int64_t GetRecordCount(TOrvCursor& cursor);
@@ -276,6 +277,9 @@ public:
   bool GetDisableTempFiles() const { return FDisableTempFiles; }
 
 protected:
+  // GetRecordBuffer's work, for an engine that holds the table's lock already.
+  TOrvGetRecordResult ReadCursorRecord(TOrvCursor& cursor, TOrvGetRecordMode mode);
+
   // --- Search planning and condition scans ---
   void BuildScanConditions(TOrvCursor& cursor, TOrvScanSearchConditionArray& conditions,
                            bool forward, TOrvBaseExpression* expression,

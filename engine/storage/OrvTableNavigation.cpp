@@ -50,6 +50,10 @@ private:
 
 TOrvGetRecordResult TOrvTableData::GetRecordBuffer(TOrvCursor& cursor, TOrvGetRecordMode mode) {
   TOrvTableDataLock lock(*this);
+  return ReadCursorRecord(cursor, mode);
+}
+
+TOrvGetRecordResult TOrvTableData::ReadCursorRecord(TOrvCursor& cursor, TOrvGetRecordMode mode) {
   if (FRecordManager && FRecordManager->GetRecordCount() == 0) return grrEOF;
   TDistinctRecord distinct(cursor);
   if (cursor.IsDistinctApplied() && IsMove(mode) && !cursor.FirstPosition &&
@@ -65,7 +69,6 @@ TOrvGetRecordResult TOrvTableData::GetRecordBuffer(TOrvCursor& cursor, TOrvGetRe
 
 TOrvGetRecordResult TOrvTableData::GetCursorRecord(TOrvCursor& cursor, TOrvGetRecordMode mode,
                                                    bool fillBitmap) {
-  TOrvTableDataLock lock(*this);
   if (!FRecordManager) throw EOrvException(10015, "Nil pointer occured");
   const bool restricted = cursor.IsViewRestricted();
   if (restricted && IsMove(mode)) {
