@@ -162,6 +162,9 @@ TEST_F(DiskDatabaseDataTest, ACommitWritesTheSessionsPagesAndFlushesOnlyWhenAske
   testing::TFaultFileSystem faults;
   testing::TFileSystemOverride installed(faults);
   auto database = Created();
+  // Without the journal the commit leaves its last header write unflushed; with it the commit is
+  // durable already and an asked flush finds nothing to do.
+  database->SetUseJournal(false);
   TTestSession session(-1, true);
   database->ConnectSession(session);
   const int32_t stateBefore = database->GetDiskPageManager()->GetDBHeader().State;

@@ -11,38 +11,6 @@
 namespace orv {
 namespace {
 
-// One map page, read into a page object of its own (it never enters the cache) and written back
-// by Write when the caller changed it.
-class TMapPage {
-public:
-  // Reads the page and checks its type (typeErrorCode when it is another).
-  TMapPage(TOrvDiskPageManager& pageManager, int64_t pageNo, uint16_t pageType,
-           int32_t typeErrorCode)
-      : FPageManager(pageManager), FPage(pageManager) {
-    FPage.SetPageNo(static_cast<int32_t>(pageNo));
-    FPage.AllocPageBuffer();
-    if (!pageManager.InternalReadPage(FPage))
-      throw EOrvException(20299, "Error reading database file page. Page No: %d, type %d",
-                          {FPage.GetPageNo(), pageType});
-    CheckPageType(FPage.GetHeaderPageType(), pageType, typeErrorCode);
-  }
-  // A new map page of the type with zeroed data.
-  TMapPage(TOrvDiskPageManager& pageManager, int64_t pageNo, uint16_t pageType)
-      : FPageManager(pageManager), FPage(pageManager) {
-    FPage.SetPageNo(static_cast<int32_t>(pageNo));
-    FPage.AllocPageBuffer();
-    FPage.SetHeaderPageType(pageType);
-  }
-
-  uint8_t* Data() const { return FPage.GetPageData(); }
-  int32_t DataSize() const { return FPage.GetPageDataSize(); }
-  void Write() { FPageManager.InternalWritePage(FPage); }
-
-private:
-  TOrvDiskPageManager& FPageManager;
-  TOrvPage FPage;
-};
-
 // The lowest clear bit of the first byte that is not 0xFF, as a bit number from the start of the
 // data; -1 when every bit is set.
 int64_t FirstClearBit(const uint8_t* data, int32_t size) {
@@ -55,6 +23,53 @@ int64_t FirstClearBit(const uint8_t* data, int32_t size) {
 }
 
 }  // namespace
+
+// One map page, read into a page object of its own (it never enters the cache) and written back
+// by Write when the caller changed it. Under the header lock a page read is named to the journal,
+// so that the pages a hold changes are saved together; while a reserve step is recorded, the bytes
+// read are kept so that the step can be undone.
+class TOrvDatabaseFreeSpaceManager::TMapPage {
+public:
+  // Reads the page and checks its type (typeErrorCode when it is another).
+  TMapPage(TOrvDatabaseFreeSpaceManager& owner, int64_t pageNo, uint16_t pageType,
+           int32_t typeErrorCode)
+      : FOwner(owner), FPage(owner.LPageManager) {
+    FPage.SetPageNo(static_cast<int32_t>(pageNo));
+    FPage.AllocPageBuffer();
+    if (owner.FInHold) owner.LPageManager.ExpectPageChange(FPage.GetPageNo());
+    if (!owner.LPageManager.InternalReadPage(FPage))
+      throw EOrvException(20299, "Error reading database file page. Page No: %d, type %d",
+                          {FPage.GetPageNo(), pageType});
+    CheckPageType(FPage.GetHeaderPageType(), pageType, typeErrorCode);
+    if (owner.FStep) FRead = Bytes();
+  }
+  // A new map page of the type with zeroed data.
+  TMapPage(TOrvDatabaseFreeSpaceManager& owner, int64_t pageNo, uint16_t pageType)
+      : FOwner(owner), FPage(owner.LPageManager) {
+    FPage.SetPageNo(static_cast<int32_t>(pageNo));
+    FPage.AllocPageBuffer();
+    FPage.SetHeaderPageType(pageType);
+  }
+
+  uint8_t* Data() const { return FPage.GetPageData(); }
+  int32_t DataSize() const { return FPage.GetPageDataSize(); }
+  void Write() {
+    TReserveStep* const step = FOwner.FStep;
+    if (step) step->Before.push_back({FPage.GetPageNo(), FRead});
+    FOwner.LPageManager.InternalWritePage(FPage);
+    if (step) FOwner.FReservedMaps[FPage.GetPageNo()] = Bytes();
+  }
+
+private:
+  std::vector<uint8_t> Bytes() const {
+    const uint8_t* buffer = FPage.GetPageBuffer();
+    return std::vector<uint8_t>(buffer, buffer + FOwner.LPageManager.GetPageSize());
+  }
+
+  TOrvDatabaseFreeSpaceManager& FOwner;
+  TOrvPage FPage;
+  std::vector<uint8_t> FRead;  // the bytes read, kept while a reserve step is recorded
+};
 
 TOrvDatabaseFreeSpaceManager::TOrvDatabaseFreeSpaceManager(TOrvDiskPageManager& pageManager)
     : LPageManager(pageManager) {
@@ -101,12 +116,15 @@ template <typename Body>
 int32_t TOrvDatabaseFreeSpaceManager::UnderHeaderLock(int32_t lockedCode, Body body) {
   if (!TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LPageManager.LockDBHeader(); }))
     throw EOrvException(lockedCode, "Database is locked");
+  const bool wasInHold = FInHold;
+  FInHold = true;
   bool headerRead = false;
   try {
     ReadHeaderValues();
     headerRead = true;
     const int32_t result = body();
     WriteHeaderValues();
+    FInHold = wasInHold;
     LPageManager.UnlockDBHeader();
     return result;
   } catch (...) {
@@ -118,23 +136,109 @@ int32_t TOrvDatabaseFreeSpaceManager::UnderHeaderLock(int32_t lockedCode, Body b
       } catch (...) {
       }
     }
+    FInHold = wasInHold;
     LPageManager.UnlockDBHeader();
     throw;
   }
 }
 
 int32_t TOrvDatabaseFreeSpaceManager::GetPage(int32_t) {
+  if (FHandedOut < FReserved.size()) return FReserved[FHandedOut++];
   return UnderHeaderLock(20231, [this] {
+    ForgetReserve();  // every page of it was handed out
     int32_t pageNo = FindFreePage();
     if (pageNo == -1) pageNo = GrowFile();
     FLastUsedPageNo = std::max(FLastUsedPageNo, pageNo);
+    FillReserve();
     return pageNo;
   });
+}
+
+void TOrvDatabaseFreeSpaceManager::FillReserve() {
+  try {
+    while (FReserved.size() + 1 < static_cast<size_t>(FReserveSize)) {
+      TReserveStep step{FLastUsedPageNo, {}};
+      FStep = &step;
+      // A page that needs the file to grow is left to a later hold, so the file grows when a
+      // page is handed out, as it would without the reserve.
+      const int32_t pageNo = FindFreePage();
+      FStep = nullptr;
+      if (pageNo == -1) break;
+      FLastUsedPageNo = std::max(FLastUsedPageNo, pageNo);
+      FReserved.push_back(pageNo);
+      FSteps.push_back(std::move(step));
+    }
+  } catch (...) {
+    FStep = nullptr;
+    ForgetReserve();
+    throw;
+  }
+  FReservedTotalPageCount = FTotalPageCount;
+  FReservedLastUsedPageNo = FLastUsedPageNo;
+}
+
+void TOrvDatabaseFreeSpaceManager::ReturnReserve() {
+  if (FHandedOut == FReserved.size()) {
+    ForgetReserve();
+    return;
+  }
+  UnderHeaderLock(20232, [this] {
+    GiveBackReserve();
+    return 0;
+  });
+}
+
+void TOrvDatabaseFreeSpaceManager::GiveBackReserve() {
+  struct TForget {
+    TOrvDatabaseFreeSpaceManager& Manager;
+    ~TForget() { Manager.ForgetReserve(); }
+  } forget{*this};
+  if (FHandedOut == FReserved.size()) return;
+  // Each map page as it was before the first step not handed out wrote it.
+  std::map<int32_t, const std::vector<uint8_t>*> before;
+  for (size_t i = FSteps.size(); i-- > FHandedOut;)
+    for (auto image = FSteps[i].Before.rbegin(); image != FSteps[i].Before.rend(); ++image)
+      before[image->PageNo] = &image->Bytes;
+  if (ReserveUntouched(before)) {
+    // Written as stored, State included: the maps are as if the steps never happened.
+    for (const auto& [pageNo, bytes] : before)
+      LPageManager.WritePageRegion(bytes->data(), pageNo, 0,
+                                   static_cast<uint16_t>(LPageManager.GetPageSize()));
+    FLastUsedPageNo = FSteps[FHandedOut].LastUsedPageNo;
+    return;
+  }
+  // Another program changed the maps meanwhile: the pages go back as frees do, without a cut.
+  for (size_t i = FHandedOut; i < FReserved.size(); ++i) SetPageUsage(FReserved[i], false);
+  FLastUsedPageNo = FindLastUsedPage();
+}
+
+bool TOrvDatabaseFreeSpaceManager::ReserveUntouched(
+    const std::map<int32_t, const std::vector<uint8_t>*>& pages) {
+  if (FTotalPageCount != FReservedTotalPageCount || FLastUsedPageNo != FReservedLastUsedPageNo)
+    return false;
+  std::vector<uint8_t> stored(static_cast<size_t>(LPageManager.GetPageSize()));
+  for (const auto& entry : pages) {
+    const auto left = FReservedMaps.find(entry.first);
+    if (left == FReservedMaps.end()) return false;
+    LPageManager.ExpectPageChange(entry.first);
+    LPageManager.ReadPageRegion(stored.data(), entry.first, 0,
+                                static_cast<uint16_t>(stored.size()));
+    if (stored != left->second) return false;
+  }
+  return true;
+}
+
+void TOrvDatabaseFreeSpaceManager::ForgetReserve() {
+  FReserved.clear();
+  FSteps.clear();
+  FHandedOut = 0;
+  FReservedMaps.clear();
 }
 
 void TOrvDatabaseFreeSpaceManager::FreePage(int32_t pageNo) {
   CheckPageNoForSystemPages(pageNo);
   UnderHeaderLock(20232, [this, pageNo] {
+    GiveBackReserve();
     SetPageUsage(pageNo, false);
     FLastUsedPageNo = FindLastUsedPage();
     ShrinkFile();
@@ -154,7 +258,7 @@ int32_t TOrvDatabaseFreeSpaceManager::FindFreePage() {
 int32_t TOrvDatabaseFreeSpaceManager::FindFreePageInEAMPage(int64_t eamIndex) {
   int64_t extent = -1;
   {
-    const TMapPage eam(LPageManager, EAMPageNo(eamIndex), ptEAM, 30423);
+    const TMapPage eam(*this, EAMPageNo(eamIndex), ptEAM, 30423);
     const uint8_t* data = eam.Data();
     for (int32_t i = 0; i < eam.DataSize() && extent == -1; ++i) {
       if (data[i] == 0xFF) continue;
@@ -177,7 +281,7 @@ int32_t TOrvDatabaseFreeSpaceManager::FindFreePageInEAMPage(int64_t eamIndex) {
   // The lowest free page of the extent's PFS pages; a later PFS page's candidate wins.
   int64_t candidate = -1;
   for (int64_t k = firstPFS; k <= lastPFS; ++k) {
-    const TMapPage pfs(LPageManager, PFSPageNo(k), ptPFS, 30423);
+    const TMapPage pfs(*this, PFSPageNo(k), ptPFS, 30423);
     const int64_t bit = FirstClearBit(pfs.Data(), pfs.DataSize());
     if (bit != -1) candidate = PFSPageNo(k) + bit;
   }
@@ -206,12 +310,12 @@ int32_t TOrvDatabaseFreeSpaceManager::GrowFile() {
   const int64_t newPFS = LastPFSIndex();
   const int64_t newEAM = LastEAMIndex();
   for (int64_t k = oldPFS + 1; k <= newPFS; ++k) {
-    TMapPage pfs(LPageManager, PFSPageNo(k), ptPFS);
+    TMapPage pfs(*this, PFSPageNo(k), ptPFS);
     pfs.Data()[0] = 1;  // its own bit
     pfs.Write();
   }
   for (int64_t g = oldEAM + 1; g <= newEAM; ++g) {
-    TMapPage eam(LPageManager, EAMPageNo(g), ptEAM);
+    TMapPage eam(*this, EAMPageNo(g), ptEAM);
     eam.Data()[0] = 1;  // the first extent has room
     eam.Write();
   }
@@ -227,7 +331,7 @@ int32_t TOrvDatabaseFreeSpaceManager::GrowFile() {
 int32_t TOrvDatabaseFreeSpaceManager::FindLastUsedPage() {
   if (FLastUsedPageNo == -1) return -1;
   for (int64_t k = LastPFSIndex(); k >= 0; --k) {
-    const TMapPage pfs(LPageManager, PFSPageNo(k), ptPFS, 30432);
+    const TMapPage pfs(*this, PFSPageNo(k), ptPFS, 30432);
     const uint8_t* data = pfs.Data();
     for (int32_t i = pfs.DataSize() - 1; i >= 0; --i) {
       if (data[i] == 0) continue;
@@ -255,6 +359,7 @@ void TOrvDatabaseFreeSpaceManager::ShrinkFile() {
 
 void TOrvDatabaseFreeSpaceManager::TruncateUnusedPages() {
   UnderHeaderLock(20232, [this] {
+    GiveBackReserve();
     CutFile(FTotalPageCount - FLastUsedPageNo - 1);
     return 0;
   });
@@ -291,7 +396,7 @@ void TOrvDatabaseFreeSpaceManager::SetPageUsageInPFS(int32_t pageNo, bool used) 
   if (pageNo < 0 || pageNo >= FTotalPageCount)
     throw EOrvException(30430, "Page: %d cannot be addressed. TotalPageCount=%d",
                         {pageNo, FTotalPageCount});
-  TMapPage pfs(LPageManager, PFSPageNo(pageNo / FPFSPage_PagesAddressed), ptPFS, 30424);
+  TMapPage pfs(*this, PFSPageNo(pageNo / FPFSPage_PagesAddressed), ptPFS, 30424);
   const int64_t bit = pageNo % FPFSPage_PagesAddressed;
   uint8_t& byte = pfs.Data()[bit / 8];
   const uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
@@ -311,7 +416,7 @@ void TOrvDatabaseFreeSpaceManager::UpdateExtentUsageInEAM(int32_t pageNo) {
                         {pageNo, FTotalPageCount});
   const int64_t extent = pageNo / FPageCountInExtent;
   const int64_t slot = extent % FEAMPage_ExtentsAddressed;
-  TMapPage eam(LPageManager, EAMPageNo(pageNo / FEAMPage_PagesAddressed), ptEAM, 30428);
+  TMapPage eam(*this, EAMPageNo(pageNo / FEAMPage_PagesAddressed), ptEAM, 30428);
 
   int32_t usedCount = 0;
   int32_t freeCount = 0;
@@ -335,7 +440,7 @@ void TOrvDatabaseFreeSpaceManager::UpdateExtentUsageInEAM(int32_t pageNo) {
 bool TOrvDatabaseFreeSpaceManager::GetPageUsageFromPFS(int32_t pageNo) {
   const int64_t pfsPageNo = PFSPageNo(pageNo / FPFSPage_PagesAddressed);
   if (FLastUsedPageNo < pfsPageNo || pfsPageNo >= FTotalPageCount) return false;
-  const TMapPage pfs(LPageManager, pfsPageNo, ptPFS, 30430);
+  const TMapPage pfs(*this, pfsPageNo, ptPFS, 30430);
   const int64_t bit = pageNo % FPFSPage_PagesAddressed;
   return (pfs.Data()[bit / 8] & (1u << (bit % 8))) != 0;
 }
