@@ -22,6 +22,9 @@ int64_t FirstClearBit(const uint8_t* data, int32_t size) {
   return -1;
 }
 
+// Pages the first hold of a reserve takes.
+constexpr int32_t kFirstReserveTake = 16;
+
 }  // namespace
 
 // One map page, read into a page object of its own (it never enters the cache) and written back
@@ -142,10 +145,17 @@ int32_t TOrvDatabaseFreeSpaceManager::UnderHeaderLock(int32_t lockedCode, Body b
   }
 }
 
+void TOrvDatabaseFreeSpaceManager::SetReserveSize(int32_t value) {
+  FReserveSize = std::max(value, 1);
+  FReserveTake = std::min(FReserveSize, kFirstReserveTake);
+}
+
 int32_t TOrvDatabaseFreeSpaceManager::GetPage(int32_t) {
   if (FHandedOut < FReserved.size()) return FReserved[FHandedOut++];
   return UnderHeaderLock(20231, [this] {
-    ForgetReserve();  // every page of it was handed out
+    // Every page of the last reserve was handed out: a bulk of new pages is under way.
+    if (!FReserved.empty()) FReserveTake = std::min(FReserveSize, 2 * FReserveTake);
+    ForgetReserve();
     int32_t pageNo = FindFreePage();
     if (pageNo == -1) pageNo = GrowFile();
     FLastUsedPageNo = std::max(FLastUsedPageNo, pageNo);
@@ -156,14 +166,12 @@ int32_t TOrvDatabaseFreeSpaceManager::GetPage(int32_t) {
 
 void TOrvDatabaseFreeSpaceManager::FillReserve() {
   try {
-    while (FReserved.size() + 1 < static_cast<size_t>(FReserveSize)) {
-      TReserveStep step{FLastUsedPageNo, {}};
+    while (FReserved.size() + 1 < static_cast<size_t>(FReserveTake)) {
+      TReserveStep step{FLastUsedPageNo, FTotalPageCount, {}};
       FStep = &step;
-      // A page that needs the file to grow is left to a later hold, so the file grows when a
-      // page is handed out, as it would without the reserve.
-      const int32_t pageNo = FindFreePage();
+      int32_t pageNo = FindFreePage();
+      if (pageNo == -1) pageNo = GrowFile();
       FStep = nullptr;
-      if (pageNo == -1) break;
       FLastUsedPageNo = std::max(FLastUsedPageNo, pageNo);
       FReserved.push_back(pageNo);
       FSteps.push_back(std::move(step));
@@ -199,12 +207,21 @@ void TOrvDatabaseFreeSpaceManager::GiveBackReserve() {
   for (size_t i = FSteps.size(); i-- > FHandedOut;)
     for (auto image = FSteps[i].Before.rbegin(); image != FSteps[i].Before.rend(); ++image)
       before[image->PageNo] = &image->Bytes;
+  FReserveTake = std::min(FReserveSize, kFirstReserveTake);
   if (ReserveUntouched(before)) {
-    // Written as stored, State included: the maps are as if the steps never happened.
+    // Written as stored, State included: the maps are as if the steps never happened. A map
+    // page the steps added goes with the pages they added to the file.
     for (const auto& [pageNo, bytes] : before)
-      LPageManager.WritePageRegion(bytes->data(), pageNo, 0,
-                                   static_cast<uint16_t>(LPageManager.GetPageSize()));
-    FLastUsedPageNo = FSteps[FHandedOut].LastUsedPageNo;
+      if (!bytes->empty())
+        LPageManager.WritePageRegion(bytes->data(), pageNo, 0,
+                                     static_cast<uint16_t>(LPageManager.GetPageSize()));
+    const TReserveStep& first = FSteps[FHandedOut];
+    FLastUsedPageNo = first.LastUsedPageNo;
+    if (first.TotalPageCount < FTotalPageCount) {
+      LPageManager.GetDBHeader().LastUsedPageNo = FLastUsedPageNo;
+      LPageManager.TruncateFile(FTotalPageCount - first.TotalPageCount);
+      FTotalPageCount = LPageManager.GetDBHeader().TotalPageCount;
+    }
     return;
   }
   // Another program changed the maps meanwhile: the pages go back as frees do, without a cut.

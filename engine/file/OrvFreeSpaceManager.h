@@ -18,14 +18,16 @@
 // first, so programs sharing the file see each other's growth and shrinkage.
 //
 // Reserve: with a reserve size above one, the hold of the header lock that hands out a page also
-// takes, one after another as later calls would, up to size - 1 further pages that are free
-// without growing the file, and later calls hand them out in that order without taking the lock.
-// The pages not handed out go back under the next hold that frees or cuts pages, under the
-// commit's hold (ReturnReserve) and at the close. When no one else changed the maps meanwhile
-// the maps are written back as they were before the first page not handed out was taken, so the
-// file holds the bytes it would hold had every page been taken by a hold of its own; else the
-// pages are marked free one by one, and the file is never cut for them. A crash leaves at most the
-// reserve's pages marked in use, lost to the maps but harmless.
+// takes, one after another as later calls would (growing the file as they would), further pages,
+// and later calls hand them out in that order without taking the lock. A hold takes 16 pages at
+// first, twice as many each time its reserve was spent, at most the reserve size, and 16 again
+// after a reserve went back unspent. The pages not handed out go back under the next hold that
+// frees or cuts pages, under the commit's hold (ReturnReserve) and at the close. When no one else
+// changed the maps and the counters meanwhile, the maps, the counters and the file's size are put
+// back as they were before the first page not handed out was taken, so the file holds the bytes it
+// would hold had every page been taken by a hold of its own; else the pages are marked free one by
+// one, and the file is not cut for them. A crash leaves at most the reserve's pages marked in use,
+// lost to the maps but harmless.
 #pragma once
 
 #include <cstddef>
@@ -61,7 +63,7 @@ public:
   // Pages a hold of the header lock takes at most (1, the default: no reserve). Pages already
   // reserved stay until given back.
   int32_t GetReserveSize() const { return FReserveSize; }
-  void SetReserveSize(int32_t value) { FReserveSize = value < 1 ? 1 : value; }
+  void SetReserveSize(int32_t value);
   // True when the page's PFS bit is set (False without reading past LastUsedPageNo's PFS page).
   bool GetPageUsageFromPFS(int32_t pageNo);
   // 30434 for the number of a PFS or EAM page.
@@ -86,10 +88,11 @@ private:
     int32_t PageNo;
     std::vector<uint8_t> Bytes;
   };
-  // What taking one reserved page changed: the counter before it and the map pages before it
-  // wrote them, in the order written.
+  // What taking one reserved page changed: the counters before it and the map pages before it
+  // wrote them, in the order written (no bytes for a map page it added).
   struct TReserveStep {
     int32_t LastUsedPageNo;
+    int32_t TotalPageCount;
     std::vector<TMapImage> Before;
   };
 
@@ -97,7 +100,7 @@ private:
   // counters from the file and their write back, which happens also when body fails.
   template <typename Body>
   int32_t UnderHeaderLock(int32_t lockedCode, Body body);
-  // Takes up to FReserveSize - 1 further pages free without growth, recording each step.
+  // Takes FReserveTake - 1 further pages, recording each step.
   void FillReserve();
   // Under the header lock with the counters read: gives back the pages not handed out.
   void GiveBackReserve();
@@ -132,6 +135,7 @@ private:
   bool FSuppressDBHeaderErrors = false;  // kept for the disk record manager
   bool FInHold = false;  // inside UnderHeaderLock: map pages read may be changed
   int32_t FReserveSize = 1;
+  int32_t FReserveTake = 1;  // pages the next hold takes
   std::vector<int32_t> FReserved;     // taken in this order after the page handed out with them
   std::vector<TReserveStep> FSteps;   // FSteps[i] took FReserved[i]
   size_t FHandedOut = 0;              // FReserved[0 .. FHandedOut) are handed out

@@ -65,7 +65,7 @@ protected:
     std::set<int32_t> live;
     for (int round = 0; round < 40; ++round) {
       std::vector<int32_t> added;
-      const int adds = static_cast<int>(rng() % 45);
+      const int adds = static_cast<int>(rng() % 70);
       for (int i = 0; i < adds; ++i) {
         TOrvPageGuard page = TOrvPageGuard::Add(*manager, kSession, ptTableRecord);
         std::memset(page->GetPageData(), round + i, 8);
@@ -101,10 +101,10 @@ protected:
 
 TEST_P(ReserveBytesTest, TheSameWorkWritesTheSameFileWithAndWithoutTheReserve) {
   const std::vector<uint8_t> single = Run("single.orv", 1);
-  const std::vector<uint8_t> small = Run("small.orv", 5);
+  const std::vector<uint8_t> small = Run("small.orv", 3);
   const std::vector<uint8_t> shared = Run("shared.orv", OrvSharedPageReserve);
   ASSERT_GT(single.size(), 380u);
-  EXPECT_TRUE(small == single) << "a reserve of 5 pages changed the file";
+  EXPECT_TRUE(small == single) << "a reserve of 3 pages changed the file";
   EXPECT_TRUE(shared == single) << "the shared files' reserve changed the file";
 }
 
@@ -159,27 +159,21 @@ TEST_F(ReserveTest, AReserveOvertakenByAnotherProgramGoesBackPageByPage) {
 }
 
 // A hold of the header lock on a shared file flushes the journal once before the file changes,
-// the file once before the journal ends, and the journal's end: a reserve's worth of new pages
-// costs those three flushes, and a commit with nothing left to write flushes nothing more when
-// asked to.
+// the file once before the journal ends, and the journal's end: the first reserve, 16 new pages,
+// costs those three flushes, and each reserve spent doubles the next one.
 TEST_F(ReserveTest, AReserveOfNewPagesCostsOneHoldAndThreeFlushes) {
-  {
-    // Free pages below the last one in use, so that no hold grows the file.
-    auto grower = OpenShared(FFileName);
-    std::vector<int32_t> pages;
-    for (int i = 0; i < 3 * OrvSharedPageReserve; ++i) pages.push_back(AddPage(*grower));
-    grower->ApplyChanges(kSession);
-    for (int i = 0; i < 2 * OrvSharedPageReserve; ++i) grower->RemovePage(kSession, pages[i]);
-    grower->ApplyChanges(kSession);
-  }
   testing::TFaultFileSystem faults;
   testing::TFileSystemOverride installed(faults);
   auto manager = OpenShared(FFileName);
+  AddPage(*manager);
+  manager->ApplyChanges(kSession);  // the journal is made, and its folder flushed, once
   const int64_t before = faults.GetFlushCount();
-  for (int i = 0; i < OrvSharedPageReserve; ++i) AddPage(*manager);
+  for (int i = 0; i < 16; ++i) AddPage(*manager);
   EXPECT_EQ(faults.GetFlushCount() - before, 3);
-  AddPage(*manager);  // the reserve is spent: a new hold
+  for (int i = 0; i < 32; ++i) AddPage(*manager);
   EXPECT_EQ(faults.GetFlushCount() - before, 6);
+  AddPage(*manager);
+  EXPECT_EQ(faults.GetFlushCount() - before, 9);
   manager->CancelChanges(kSession);
 }
 

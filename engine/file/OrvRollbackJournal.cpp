@@ -146,7 +146,12 @@ std::vector<std::pair<int64_t, int64_t>> TOrvRollbackJournal::Cover(int64_t star
 }
 
 void TOrvRollbackJournal::Save(int64_t position, int64_t count) {
-  for (const auto& region : Cover(position, position + count)) FPending.push_back(region);
+  for (auto [start, end] : Cover(position, position + count)) {
+    // Bytes the file gained under the journal have no old contents: restoring the size takes
+    // them away.
+    if (GetIsActive()) end = std::min(end, FHeader.DBFileSize);
+    if (start < end) FPending.emplace_back(start, end);
+  }
 }
 
 void TOrvRollbackJournal::Skip(int64_t position, int64_t count) {

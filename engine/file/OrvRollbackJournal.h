@@ -95,7 +95,8 @@ public:
   TOrvRollbackJournal(const TOrvRollbackJournal&) = delete;
   TOrvRollbackJournal& operator=(const TOrvRollbackJournal&) = delete;
 
-  // Regions whose old bytes the next WritePending saves.
+  // Regions whose old bytes the next WritePending saves; bytes past the size the file had when
+  // the journal under way began are not saved.
   void Save(int64_t position, int64_t count);
   // Regions whose old bytes never matter until Finish (pages the session took from the free
   // pages: nothing refers to them, and after a rollback they are lost to the maps but harmless).
