@@ -208,9 +208,10 @@ TEST_F(DiskDatabaseDataTest, LeavingInATransactionTakesTheSessionsChangesAlong) 
   database->ConnectSession(staying);
   leaving.StartTransaction();
   ChangeAPage(*database, leaving.GetSessionID());
-  const int64_t size = FileSize();
   database->DisconnectSession(leaving);
   EXPECT_FALSE(leaving.GetInTransaction());
+  // Measured after the leaving session's pages went back, with the reserve it took them from.
+  const int64_t size = FileSize();
   // A new session with the same id has nothing of the old one to commit.
   TTestSession next(-1, true);
   database->ConnectSession(next);

@@ -287,8 +287,7 @@ void TOrvDiskPageManager::OpenDatabase(const std::string& databaseFileName, TOrv
   FOffsetToFirstPage = FOffsetToLastObjectID + 4;
   CheckHeaderChain();
   FDatabaseFreeSpaceManager = std::make_unique<TOrvDatabaseFreeSpaceManager>(*this);
-  // Held exclusively, a hold of the header lock costs no flush and needs no reserve.
-  if (!IsAlone() && !readOnly) FDatabaseFreeSpaceManager->SetReserveSize(OrvSharedPageReserve);
+  if (!readOnly) FDatabaseFreeSpaceManager->SetReserveSize(OrvPageReserve);
   if (IsAlone()) AttachJournal();
 }
 

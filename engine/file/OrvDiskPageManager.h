@@ -31,9 +31,10 @@
 // the close. A read-only open rolls nothing back: the file keeps its mark and opens with
 // RepairNeeded.
 //
-// On a file others may open, the free space manager keeps a reserve of up to OrvSharedPageReserve
-// pages (OrvFreeSpaceManager.h), given back inside each commit's hold and at the close, so that a
-// bulk of new pages costs a hold of the header lock per reserve rather than per page.
+// A file opened for writing hands out new pages from a reserve of up to OrvPageReserve pages
+// (OrvFreeSpaceManager.h), given back inside each commit's hold and at the close, so that a bulk
+// of new pages costs a hold of the header lock per reserve rather than per page: on a file others
+// may open every hold ends with flushes.
 //
 // Values read from the file are checked before use (20237): HeaderSize 76, a page size of at
 // least OrvMinPageSize, at least one page per extent, LockedByteSize of at least 5, a known
@@ -66,8 +67,8 @@ inline constexpr int32_t OrvMinPageSize = 64;
 // Tries and the pause between them of every wait for a lock byte of the file (90 seconds).
 inline constexpr int32_t OrvLockTryCount = 4500;
 inline constexpr int32_t OrvLockDelayMS = 20;
-// Pages one hold of the header lock takes at most on a file others may open.
-inline constexpr int32_t OrvSharedPageReserve = 256;
+// Pages one hold of the header lock takes at most on a file opened for writing.
+inline constexpr int32_t OrvPageReserve = 256;
 
 // Calls lockFunction up to tryCount times, sleeping delayMS milliseconds on the clock after each
 // refusal; True at the first success.

@@ -27,52 +27,87 @@ constexpr int32_t kFirstReserveTake = 16;
 
 }  // namespace
 
-// One map page, read into a page object of its own (it never enters the cache) and written back
-// by Write when the caller changed it. Under the header lock a page read is named to the journal,
-// so that the pages a hold changes are saved together; while a reserve step is recorded, the bytes
-// read are kept so that the step can be undone.
+// One map page. Under the header lock the pages a hold reads are kept for the rest of the hold,
+// read once and named to the journal, so that the pages it changes are saved together, and a
+// change is written when the hold ends. Outside it a page is read into a page object of its own
+// and written at once. While a reserve step is recorded, the bytes a change overwrites are kept so
+// that the step can be undone.
 class TOrvDatabaseFreeSpaceManager::TMapPage {
 public:
   // Reads the page and checks its type (typeErrorCode when it is another).
   TMapPage(TOrvDatabaseFreeSpaceManager& owner, int64_t pageNo, uint16_t pageType,
            int32_t typeErrorCode)
-      : FOwner(owner), FPage(owner.LPageManager) {
-    FPage.SetPageNo(static_cast<int32_t>(pageNo));
-    FPage.AllocPageBuffer();
-    if (owner.FInHold) owner.LPageManager.ExpectPageChange(FPage.GetPageNo());
-    if (!owner.LPageManager.InternalReadPage(FPage))
-      throw EOrvException(20299, "Error reading database file page. Page No: %d, type %d",
-                          {FPage.GetPageNo(), pageType});
-    CheckPageType(FPage.GetHeaderPageType(), pageType, typeErrorCode);
-    if (owner.FStep) FRead = Bytes();
+      : FOwner(owner) {
+    const auto number = static_cast<int32_t>(pageNo);
+    if (owner.FInHold) {
+      if (const auto held = owner.FHeldMaps.find(number); held != owner.FHeldMaps.end())
+        FPage = held->second.Page.get();
+    }
+    if (!FPage) {
+      auto page = std::make_unique<TOrvPage>(owner.LPageManager);
+      page->SetPageNo(number);
+      page->AllocPageBuffer();
+      if (owner.FInHold) owner.LPageManager.ExpectPageChange(number);
+      if (!owner.LPageManager.InternalReadPage(*page))
+        throw EOrvException(20299, "Error reading database file page. Page No: %d, type %d",
+                            {number, pageType});
+      FPage = Keep(std::move(page));
+    }
+    CheckPageType(FPage->GetHeaderPageType(), pageType, typeErrorCode);
   }
   // A new map page of the type with zeroed data.
   TMapPage(TOrvDatabaseFreeSpaceManager& owner, int64_t pageNo, uint16_t pageType)
-      : FOwner(owner), FPage(owner.LPageManager) {
-    FPage.SetPageNo(static_cast<int32_t>(pageNo));
-    FPage.AllocPageBuffer();
-    FPage.SetHeaderPageType(pageType);
+      : FOwner(owner), FAdded(true) {
+    auto page = std::make_unique<TOrvPage>(owner.LPageManager);
+    page->SetPageNo(static_cast<int32_t>(pageNo));
+    page->AllocPageBuffer();
+    page->SetHeaderPageType(pageType);
+    FPage = Keep(std::move(page));
   }
 
-  uint8_t* Data() const { return FPage.GetPageData(); }
-  int32_t DataSize() const { return FPage.GetPageDataSize(); }
+  const uint8_t* Data() const { return FPage->GetPageData(); }
+  int32_t DataSize() const { return FPage->GetPageDataSize(); }
+  // The data to change; Write must follow.
+  uint8_t* MutableData() {
+    if (FOwner.FStep && !FAdded && FBefore.empty()) FBefore = Bytes();
+    return FPage->GetPageData();
+  }
   void Write() {
     TReserveStep* const step = FOwner.FStep;
-    if (step) step->Before.push_back({FPage.GetPageNo(), FRead});
-    FOwner.LPageManager.InternalWritePage(FPage);
-    if (step) FOwner.FReservedMaps[FPage.GetPageNo()] = Bytes();
+    if (step) step->Before.push_back({FPage->GetPageNo(), FBefore});
+    if (FOwner.FInHold) {
+      FPage->SetHeaderState(NextPageState(FPage->GetHeaderState()));
+      FOwner.FHeldMaps[FPage->GetPageNo()].Changed = true;
+    } else {
+      FOwner.LPageManager.InternalWritePage(*FPage);
+    }
+    if (step) FOwner.FReservedMaps[FPage->GetPageNo()] = Bytes();
   }
 
 private:
+  TOrvPage* Keep(std::unique_ptr<TOrvPage> page) {
+    if (!FOwner.FInHold) {
+      FOwn = std::move(page);
+      return FOwn.get();
+    }
+    THeldMap& held = FOwner.FHeldMaps[page->GetPageNo()];
+    held.Page = std::move(page);
+    held.Changed = false;
+    return held.Page.get();
+  }
   std::vector<uint8_t> Bytes() const {
-    const uint8_t* buffer = FPage.GetPageBuffer();
+    const uint8_t* buffer = FPage->GetPageBuffer();
     return std::vector<uint8_t>(buffer, buffer + FOwner.LPageManager.GetPageSize());
   }
 
   TOrvDatabaseFreeSpaceManager& FOwner;
-  TOrvPage FPage;
-  std::vector<uint8_t> FRead;  // the bytes read, kept while a reserve step is recorded
+  TOrvPage* FPage = nullptr;
+  std::unique_ptr<TOrvPage> FOwn;  // outside a hold
+  bool FAdded = false;             // a new page: nothing stood there before
+  std::vector<uint8_t> FBefore;    // the bytes before the change, while a step is recorded
 };
+
+TOrvDatabaseFreeSpaceManager::~TOrvDatabaseFreeSpaceManager() = default;
 
 TOrvDatabaseFreeSpaceManager::TOrvDatabaseFreeSpaceManager(TOrvDiskPageManager& pageManager)
     : LPageManager(pageManager) {
@@ -126,13 +161,19 @@ int32_t TOrvDatabaseFreeSpaceManager::UnderHeaderLock(int32_t lockedCode, Body b
     ReadHeaderValues();
     headerRead = true;
     const int32_t result = body();
+    WriteHeldMaps();
     WriteHeaderValues();
     FInHold = wasInHold;
     LPageManager.UnlockDBHeader();
     return result;
   } catch (...) {
-    // The header carries the counters the manager last held, also after a failure; a header
+    // The maps and the header carry what the manager changed, also after a failure; a header
     // that could not be read is never written back.
+    try {
+      WriteHeldMaps();
+    } catch (...) {
+      FHeldMaps.clear();
+    }
     if (headerRead) {
       try {
         WriteHeaderValues();
@@ -211,16 +252,17 @@ void TOrvDatabaseFreeSpaceManager::GiveBackReserve() {
   if (ReserveUntouched(before)) {
     // Written as stored, State included: the maps are as if the steps never happened. A map
     // page the steps added goes with the pages they added to the file.
-    for (const auto& [pageNo, bytes] : before)
+    for (const auto& [pageNo, bytes] : before) {
+      FHeldMaps.erase(pageNo);
       if (!bytes->empty())
         LPageManager.WritePageRegion(bytes->data(), pageNo, 0,
                                      static_cast<uint16_t>(LPageManager.GetPageSize()));
+    }
     const TReserveStep& first = FSteps[FHandedOut];
     FLastUsedPageNo = first.LastUsedPageNo;
     if (first.TotalPageCount < FTotalPageCount) {
       LPageManager.GetDBHeader().LastUsedPageNo = FLastUsedPageNo;
-      LPageManager.TruncateFile(FTotalPageCount - first.TotalPageCount);
-      FTotalPageCount = LPageManager.GetDBHeader().TotalPageCount;
+      TruncateTo(first.TotalPageCount);
     }
     return;
   }
@@ -328,12 +370,12 @@ int32_t TOrvDatabaseFreeSpaceManager::GrowFile() {
   const int64_t newEAM = LastEAMIndex();
   for (int64_t k = oldPFS + 1; k <= newPFS; ++k) {
     TMapPage pfs(*this, PFSPageNo(k), ptPFS);
-    pfs.Data()[0] = 1;  // its own bit
+    pfs.MutableData()[0] = 1;  // its own bit
     pfs.Write();
   }
   for (int64_t g = oldEAM + 1; g <= newEAM; ++g) {
     TMapPage eam(*this, EAMPageNo(g), ptEAM);
-    eam.Data()[0] = 1;  // the first extent has room
+    eam.MutableData()[0] = 1;  // the first extent has room
     eam.Write();
   }
   FLastUsedPageNo = static_cast<int32_t>(pageNo);
@@ -382,12 +424,25 @@ void TOrvDatabaseFreeSpaceManager::TruncateUnusedPages() {
   });
 }
 
+void TOrvDatabaseFreeSpaceManager::TruncateTo(int32_t totalPageCount) {
+  LPageManager.TruncateFile(FTotalPageCount - totalPageCount);
+  FTotalPageCount = LPageManager.GetDBHeader().TotalPageCount;
+  FHeldMaps.erase(FHeldMaps.lower_bound(FTotalPageCount), FHeldMaps.end());
+}
+
+void TOrvDatabaseFreeSpaceManager::WriteHeldMaps() {
+  for (const auto& [pageNo, held] : FHeldMaps)
+    if (held.Changed)
+      LPageManager.WritePageRegion(held.Page->GetPageBuffer(), pageNo, 0,
+                                   static_cast<uint16_t>(LPageManager.GetPageSize()));
+  FHeldMaps.clear();
+}
+
 void TOrvDatabaseFreeSpaceManager::CutFile(int32_t pageCount) {
   if (pageCount < 1) return;
   ForgetCutMapPages(FTotalPageCount - pageCount);
   LPageManager.GetDBHeader().LastUsedPageNo = FLastUsedPageNo;
-  LPageManager.TruncateFile(pageCount);
-  FTotalPageCount = LPageManager.GetDBHeader().TotalPageCount;
+  TruncateTo(FTotalPageCount - pageCount);
   // The extent that now straddles the end no longer counts its cut pages as in use.
   if (FTotalPageCount > 0) UpdateExtentUsageInEAM(FTotalPageCount - 1);
 }
@@ -415,15 +470,11 @@ void TOrvDatabaseFreeSpaceManager::SetPageUsageInPFS(int32_t pageNo, bool used) 
                         {pageNo, FTotalPageCount});
   TMapPage pfs(*this, PFSPageNo(pageNo / FPFSPage_PagesAddressed), ptPFS, 30424);
   const int64_t bit = pageNo % FPFSPage_PagesAddressed;
-  uint8_t& byte = pfs.Data()[bit / 8];
+  const uint8_t byte = pfs.Data()[bit / 8];
   const uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
-  if (used) {
-    if ((byte & mask) != 0) throw EOrvException(30425, "Page: %d already used", {pageNo});
-    byte |= mask;
-  } else {
-    if ((byte & mask) == 0) throw EOrvException(30427, "Page: %d already free", {pageNo});
-    byte &= static_cast<uint8_t>(~mask);
-  }
+  if (used && (byte & mask) != 0) throw EOrvException(30425, "Page: %d already used", {pageNo});
+  if (!used && (byte & mask) == 0) throw EOrvException(30427, "Page: %d already free", {pageNo});
+  pfs.MutableData()[bit / 8] = static_cast<uint8_t>(used ? byte | mask : byte & ~mask);
   pfs.Write();
 }
 
@@ -446,11 +497,11 @@ void TOrvDatabaseFreeSpaceManager::UpdateExtentUsageInEAM(int32_t pageNo) {
   }
   const uint8_t value = usedCount > 0 && freeCount == 0 ? 3 : usedCount == 0 && freeCount == 0 ? 0
                                                                                                 : 1;
-  uint8_t& byte = eam.Data()[slot / 4];
+  const uint8_t byte = eam.Data()[slot / 4];
   const int32_t shift = static_cast<int32_t>(2 * (slot % 4));
   const uint8_t updated = static_cast<uint8_t>((byte & ~(3u << shift)) | (value << shift));
   if (updated == byte) return;
-  byte = updated;
+  eam.MutableData()[slot / 4] = updated;
   eam.Write();
 }
 

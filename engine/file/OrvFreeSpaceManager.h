@@ -33,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace orv {
@@ -44,6 +45,7 @@ class TOrvDatabaseFreeSpaceManager {
 public:
   // Takes the sizes and counters from the page manager's in-memory header.
   explicit TOrvDatabaseFreeSpaceManager(TOrvDiskPageManager& pageManager);
+  ~TOrvDatabaseFreeSpaceManager();
 
   // A page number now marked in use (growing the file when none is free): the next page of the
   // reserve, else one taken under the header lock (20231 when it stays held), which also fills the
@@ -96,8 +98,15 @@ private:
     std::vector<TMapImage> Before;
   };
 
+  // A map page read under the current hold of the header lock.
+  struct THeldMap {
+    std::unique_ptr<TOrvPage> Page;
+    bool Changed = false;
+  };
+
   // Runs body under the header lock (lockedCode when it stays held) between a read of the
-  // counters from the file and their write back, which happens also when body fails.
+  // counters from the file and their write back, with the map pages it changed, which happens
+  // also when body fails.
   template <typename Body>
   int32_t UnderHeaderLock(int32_t lockedCode, Body body);
   // Takes FReserveTake - 1 further pages, recording each step.
@@ -112,6 +121,10 @@ private:
   int32_t GrowFile();
   int32_t FindLastUsedPage();
   void ShrinkFile();
+  // Cuts the file to totalPageCount pages, writing the header.
+  void TruncateTo(int32_t totalPageCount);
+  // Writes the map pages the hold changed, in page order, and forgets the hold's pages.
+  void WriteHeldMaps();
   // Cuts pageCount pages off the end, leaving the maps that stay as a file of the new size has them.
   void CutFile(int32_t pageCount);
   // Clears the PFS bits of the map pages about to be cut whose map page stays, and recomputes
@@ -134,6 +147,7 @@ private:
   int32_t FTotalPageCount;
   bool FSuppressDBHeaderErrors = false;  // kept for the disk record manager
   bool FInHold = false;  // inside UnderHeaderLock: map pages read may be changed
+  std::map<int32_t, THeldMap> FHeldMaps;  // by page number, while FInHold
   int32_t FReserveSize = 1;
   int32_t FReserveTake = 1;  // pages the next hold takes
   std::vector<int32_t> FReserved;     // taken in this order after the page handed out with them

@@ -1,6 +1,6 @@
-// The page reserve of a file others may open: the same work with and without it leaves the same
-// bytes, a reserve that another program's changes overtook goes back page by page, and the holds
-// of the header lock it saves are each made durable with the fewest flushes.
+// The page reserve of a file opened for writing: the same work with and without it leaves the
+// same bytes, a reserve that another program's changes overtook goes back page by page, and on a
+// shared file the holds of the header lock it saves are each made durable with the fewest flushes.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -22,15 +22,16 @@ namespace {
 
 constexpr int32_t kSession = 0;
 
-std::unique_ptr<TOrvDiskPageManager> OpenShared(const std::string& fileName,
-                                                const std::string& password = {}) {
+std::unique_ptr<TOrvDiskPageManager> Open(const std::string& fileName,
+                                                const std::string& password = {},
+                                                bool exclusive = false) {
   auto manager = std::make_unique<TOrvDiskPageManager>();
   TOrvPassword pass;
   pass.Password = AnsiString(password);
   bool readOnly = false;
   bool repairNeeded = false;
   bool multiUser = true;
-  manager->OpenDatabase(fileName, pass, readOnly, repairNeeded, false, multiUser);
+  manager->OpenDatabase(fileName, pass, readOnly, repairNeeded, exclusive, multiUser);
   return manager;
 }
 
@@ -38,14 +39,15 @@ struct TReserveCase {
   uint16_t PageSize;
   uint16_t Extent;
   bool Encrypted;
+  bool Exclusive;
   uint32_t Seed;
 };
 
 class ReserveBytesTest : public ::testing::TestWithParam<TReserveCase> {
 protected:
-  // Creates a file and runs a seeded stream of transactions on it, opened shared, with the given
-  // reserve: pages added, changed and removed, most transactions committed, some cancelled, now
-  // and then the unused end cut. Answers the file's bytes after the close.
+  // Creates a file and runs a seeded stream of transactions on it, opened as the case says, with
+  // the given reserve: pages added, changed and removed, most transactions committed, some
+  // cancelled, now and then the unused end cut. Answers the file's bytes after the close.
   std::vector<uint8_t> Run(const std::string& name, int32_t reserveSize) {
     const TReserveCase& c = GetParam();
     const std::string fileName = FFolder.File(name);
@@ -58,8 +60,8 @@ protected:
       pass.CryptoAlgorithm = craRijndael_128;
       creator.CreateAndOpenDatabase(fileName, pass, c.PageSize, c.Extent);
     }
-    auto manager = OpenShared(fileName, password);
-    EXPECT_EQ(manager->GetFreeSpaceManager().GetReserveSize(), OrvSharedPageReserve);
+    auto manager = Open(fileName, password, c.Exclusive);
+    EXPECT_EQ(manager->GetFreeSpaceManager().GetReserveSize(), OrvPageReserve);
     manager->GetFreeSpaceManager().SetReserveSize(reserveSize);
     std::mt19937 rng(c.Seed);
     std::set<int32_t> live;
@@ -102,21 +104,22 @@ protected:
 TEST_P(ReserveBytesTest, TheSameWorkWritesTheSameFileWithAndWithoutTheReserve) {
   const std::vector<uint8_t> single = Run("single.orv", 1);
   const std::vector<uint8_t> small = Run("small.orv", 3);
-  const std::vector<uint8_t> shared = Run("shared.orv", OrvSharedPageReserve);
+  const std::vector<uint8_t> shared = Run("opened.orv", OrvPageReserve);
   ASSERT_GT(single.size(), 380u);
   EXPECT_TRUE(small == single) << "a reserve of 3 pages changed the file";
-  EXPECT_TRUE(shared == single) << "the shared files' reserve changed the file";
+  EXPECT_TRUE(shared == single) << "the reserve of an opened file changed the file";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ReserveBytesTest,
-                         ::testing::Values(TReserveCase{64, 1, false, 11},
-                                           TReserveCase{64, 3, false, 12},
-                                           TReserveCase{128, 8, true, 13},
-                                           TReserveCase{4096, 8, false, 14}),
+                         ::testing::Values(TReserveCase{64, 1, false, false, 11},
+                                           TReserveCase{64, 3, false, true, 12},
+                                           TReserveCase{128, 8, true, false, 13},
+                                           TReserveCase{4096, 8, false, false, 14}),
                          [](const ::testing::TestParamInfo<TReserveCase>& info) {
                            const TReserveCase& c = info.param;
                            return "Size" + std::to_string(c.PageSize) + "Extent" +
-                                  std::to_string(c.Extent) + (c.Encrypted ? "Encrypted" : "");
+                                  std::to_string(c.Extent) + (c.Encrypted ? "Encrypted" : "") +
+                                  (c.Exclusive ? "Exclusive" : "");
                          });
 
 class ReserveTest : public ::testing::Test {
@@ -137,8 +140,8 @@ protected:
 // Another program takes pages while this one holds a reserve: the reserve's unused pages go back
 // one by one and the maps stay true for both.
 TEST_F(ReserveTest, AReserveOvertakenByAnotherProgramGoesBackPageByPage) {
-  auto first = OpenShared(FFileName);
-  auto second = OpenShared(FFileName);
+  auto first = Open(FFileName);
+  auto second = Open(FFileName);
   const int32_t firstPage = AddPage(*first);
   const int32_t secondPage = AddPage(*second);
   EXPECT_GT(secondPage, firstPage + 1) << "the reserve's pages are taken in the file";
@@ -164,7 +167,7 @@ TEST_F(ReserveTest, AReserveOvertakenByAnotherProgramGoesBackPageByPage) {
 TEST_F(ReserveTest, AReserveOfNewPagesCostsOneHoldAndThreeFlushes) {
   testing::TFaultFileSystem faults;
   testing::TFileSystemOverride installed(faults);
-  auto manager = OpenShared(FFileName);
+  auto manager = Open(FFileName);
   AddPage(*manager);
   manager->ApplyChanges(kSession);  // the journal is made, and its folder flushed, once
   const int64_t before = faults.GetFlushCount();
