@@ -54,6 +54,7 @@ public:
       FPage = Keep(std::move(page));
     }
     CheckPageType(FPage->GetHeaderPageType(), pageType, typeErrorCode);
+    if (owner.FStep) FBefore = Bytes();
   }
   // A new map page of the type with zeroed data.
   TMapPage(TOrvDatabaseFreeSpaceManager& owner, int64_t pageNo, uint16_t pageType)
@@ -68,20 +69,26 @@ public:
   const uint8_t* Data() const { return FPage->GetPageData(); }
   int32_t DataSize() const { return FPage->GetPageDataSize(); }
   // The data to change; Write must follow.
-  uint8_t* MutableData() {
-    if (FOwner.FStep && !FAdded && FBefore.empty()) FBefore = Bytes();
-    return FPage->GetPageData();
-  }
+  uint8_t* MutableData() { return FPage->GetPageData(); }
   void Write() {
-    TReserveStep* const step = FOwner.FStep;
-    if (step) step->Before.push_back({FPage->GetPageNo(), FBefore});
     if (FOwner.FInHold) {
       FPage->SetHeaderState(NextPageState(FPage->GetHeaderState()));
       FOwner.FHeldMaps[FPage->GetPageNo()].Changed = true;
     } else {
       FOwner.LPageManager.InternalWritePage(*FPage);
     }
-    if (step) FOwner.FReservedMaps[FPage->GetPageNo()] = Bytes();
+    if (TReserveStep* const step = FOwner.FStep) {
+      std::vector<uint8_t> after = Bytes();
+      TMapChange change{FPage->GetPageNo(), FAdded, {}};
+      if (!FAdded) {
+        for (size_t i = 0; i < after.size(); ++i)
+          if (after[i] != FBefore[i])
+            change.Bytes.push_back({static_cast<uint32_t>(i), FBefore[i]});
+      }
+      step->Changes.push_back(std::move(change));
+      FBefore = after;  // a further change of this page starts from here
+      FOwner.FReservedMaps[FPage->GetPageNo()] = std::move(after);
+    }
   }
 
 private:
@@ -104,7 +111,7 @@ private:
   TOrvPage* FPage = nullptr;
   std::unique_ptr<TOrvPage> FOwn;  // outside a hold
   bool FAdded = false;             // a new page: nothing stood there before
-  std::vector<uint8_t> FBefore;    // the bytes before the change, while a step is recorded
+  std::vector<uint8_t> FBefore;    // the bytes before the next change, while a step is recorded
 };
 
 TOrvDatabaseFreeSpaceManager::~TOrvDatabaseFreeSpaceManager() = default;
@@ -243,19 +250,26 @@ void TOrvDatabaseFreeSpaceManager::GiveBackReserve() {
     ~TForget() { Manager.ForgetReserve(); }
   } forget{*this};
   if (FHandedOut == FReserved.size()) return;
-  // Each map page as it was before the first step not handed out wrote it.
-  std::map<int32_t, const std::vector<uint8_t>*> before;
-  for (size_t i = FSteps.size(); i-- > FHandedOut;)
-    for (auto image = FSteps[i].Before.rbegin(); image != FSteps[i].Before.rend(); ++image)
-      before[image->PageNo] = &image->Bytes;
+  // Each map page as it was before the first step not handed out wrote it: the steps undone,
+  // the last first, from the page as the reserve left it (no bytes: a page the steps added).
+  std::map<int32_t, std::vector<uint8_t>> before;
+  for (size_t i = FSteps.size(); i-- > FHandedOut;) {
+    for (auto change = FSteps[i].Changes.rbegin(); change != FSteps[i].Changes.rend(); ++change) {
+      auto page = before.find(change->PageNo);
+      if (page == before.end())
+        page = before.emplace(change->PageNo, FReservedMaps.at(change->PageNo)).first;
+      if (change->Added) page->second.clear();
+      for (const TMapChange::TByte& byte : change->Bytes) page->second.at(byte.Offset) = byte.Old;
+    }
+  }
   FReserveTake = std::min(FReserveSize, kFirstReserveTake);
   if (ReserveUntouched(before)) {
     // Written as stored, State included: the maps are as if the steps never happened. A map
     // page the steps added goes with the pages they added to the file.
     for (const auto& [pageNo, bytes] : before) {
       FHeldMaps.erase(pageNo);
-      if (!bytes->empty())
-        LPageManager.WritePageRegion(bytes->data(), pageNo, 0,
+      if (!bytes.empty())
+        LPageManager.WritePageRegion(bytes.data(), pageNo, 0,
                                      static_cast<uint16_t>(LPageManager.GetPageSize()));
     }
     const TReserveStep& first = FSteps[FHandedOut];
@@ -272,7 +286,7 @@ void TOrvDatabaseFreeSpaceManager::GiveBackReserve() {
 }
 
 bool TOrvDatabaseFreeSpaceManager::ReserveUntouched(
-    const std::map<int32_t, const std::vector<uint8_t>*>& pages) {
+    const std::map<int32_t, std::vector<uint8_t>>& pages) {
   if (FTotalPageCount != FReservedTotalPageCount || FLastUsedPageNo != FReservedLastUsedPageNo)
     return false;
   std::vector<uint8_t> stored(static_cast<size_t>(LPageManager.GetPageSize()));

@@ -85,17 +85,22 @@ public:
 private:
   // A map page read into a page object of its own, written back when changed.
   class TMapPage;
-  // The stored bytes of a map page.
-  struct TMapImage {
+  // One write of a map page: the bytes it changed, with what they held before.
+  struct TMapChange {
+    struct TByte {
+      uint32_t Offset;
+      uint8_t Old;
+    };
     int32_t PageNo;
-    std::vector<uint8_t> Bytes;
+    bool Added;  // the write made the page: nothing stood there before
+    std::vector<TByte> Bytes;
   };
-  // What taking one reserved page changed: the counters before it and the map pages before it
-  // wrote them, in the order written (no bytes for a map page it added).
+  // What taking one reserved page changed: the counters before it and its writes of map pages,
+  // in order.
   struct TReserveStep {
     int32_t LastUsedPageNo;
     int32_t TotalPageCount;
-    std::vector<TMapImage> Before;
+    std::vector<TMapChange> Changes;
   };
 
   // A map page read under the current hold of the header lock.
@@ -114,7 +119,7 @@ private:
   // Under the header lock with the counters read: gives back the pages not handed out.
   void GiveBackReserve();
   // True when the maps the reserve wrote and the counters are still as the reserve left them.
-  bool ReserveUntouched(const std::map<int32_t, const std::vector<uint8_t>*>& pages);
+  bool ReserveUntouched(const std::map<int32_t, std::vector<uint8_t>>& pages);
   void ForgetReserve();
   int32_t FindFreePage();
   int32_t FindFreePageInEAMPage(int64_t eamIndex);

@@ -42,7 +42,6 @@ void Invalidate(TFile& file, bool durably = true) {
 }
 
 // The standard CRC-32 (inverted at both ends), so that leading zero bytes count too.
-
 uint32_t Crc(uint32_t crc, const void* data, size_t count) {
   return static_cast<uint32_t>(
       crc32(crc, static_cast<const Bytef*>(data), static_cast<uInt>(count)));
