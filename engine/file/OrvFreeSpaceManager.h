@@ -15,7 +15,9 @@
 // Pages past the end of the file have clear PFS bits in the map pages that remain.
 //
 // GetPage and FreePage run under the header lock byte, re-reading the counters from the file
-// first, so programs sharing the file see each other's growth and shrinkage.
+// first, so programs sharing the file see each other's growth and shrinkage. Within one hold of
+// the lock each map page is read once, and those changed are written, in page order, when the
+// hold ends.
 //
 // Reserve: with a reserve size above one, the hold of the header lock that hands out a page also
 // takes, one after another as later calls would (growing the file as they would), further pages,
