@@ -153,6 +153,7 @@ void TOrvDatabaseFile::CreateAndOpenFile(const std::string& fileName) {
         SystemOpen([&](TFileSystem& system) { return system.CreateFile(fileName, false); });
     TakePresenceLock(*file, lkExclusive);
     FHandle = std::move(file);
+    FUnflushed = true;
   } catch (const EOSError& e) {
     RaiseFileError(30361, kCreateError, fileName, e);
   }
@@ -167,6 +168,7 @@ void TOrvDatabaseFile::OpenFile(const std::string& fileName, TOrvAccessMode acce
   FShareMode = shareMode;
   try {
     FHandle = OpenHandle();
+    FUnflushed = true;
   } catch (const EOSError& e) {
     RaiseFileError(30364, kOpenError, fileName, e);
   }
@@ -230,6 +232,7 @@ bool TOrvDatabaseFile::ReopenDatabaseFile() {
     FHandle.reset();
     try {
       FHandle = OpenHandle();
+      FUnflushed = true;
       healthy = true;
     } catch (const EOSError&) {
       if (attempt < kReopenTries) Sleep(kReopenDelayMS);
@@ -306,6 +309,7 @@ void TOrvDatabaseFile::SetSize(int64_t value) {
     FChangeListener->BeforeFileChange(std::min(value, size), std::max<int64_t>(size - value, 0));
   }
   Seek(value, 0);
+  FUnflushed = true;
   if (!WithRetry([&] { return TryCall([&](TFile& file) { file.SetSize(value); }); }))
     throw EOrvException(30370,
                         "Cannot Truncate File '%s' to %d bytes. ErrorCode:%d. ErrorMessage: %s",
@@ -384,6 +388,7 @@ void TOrvDatabaseFile::WriteBuffer(const void* buffer, int64_t count, int64_t po
                                    int32_t errorCode) {
   CheckOpened("WriteBuffer");
   if (FChangeListener && count > 0) FChangeListener->BeforeFileChange(position, count);
+  FUnflushed = true;
   if (!WithRetry([&] { return WriteOnce(buffer, count, position, errorCode); }))
     RaiseTransferError(kWriteError, errorCode, position, count);
 }
@@ -398,8 +403,10 @@ void TOrvDatabaseFile::RaiseTransferError(const char* templ, int32_t errorCode, 
 
 void TOrvDatabaseFile::FlushFileBuffers() {
   CheckOpened("FlushFileBuffers");
+  if (!FUnflushed) return;
   CallOrRaise([](TFile& file) { file.Flush(); }, 30379,
               "Cannot flush file buffers for file: '%s'. ErrorCode:%d. ErrorMessage: %s");
+  FUnflushed = false;
 }
 
 template <typename Call>

@@ -104,7 +104,8 @@ public:
   // Writes exactly count bytes at position, else raises errorCode (30372 for 0) with the
   // system's error.
   void WriteBuffer(const void* buffer, int64_t count, int64_t position, int32_t errorCode);
-  // Makes the written bytes durable; failure raises 30379.
+  // Makes the written bytes durable; failure raises 30379. Nothing is asked of the system when
+  // this open of the file wrote nothing and changed no size since its last flush.
   void FlushFileBuffers();
 
   // Takes the range [offset, offset + count) for this object; False when it was not obtained,
@@ -180,6 +181,7 @@ private:
   int32_t DesignOpenCount = 0;
   bool FWasCriticalError = false;
   int FLastError = 0;  // error number of the last failed attempt; 0 when the file ended first
+  bool FUnflushed = false;  // written or resized through this handle since its last flush
   TOrvFileChangeListener* FChangeListener = nullptr;
 };
 

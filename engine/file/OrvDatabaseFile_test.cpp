@@ -502,16 +502,42 @@ TEST_F(DatabaseFileFaultTest, AReadFailingDuringTheSignatureSearchRaisesAndKeeps
 }
 
 TEST_F(DatabaseFileFaultTest, AFailingFlushIsTriedOnceMoreThenRaises) {
+  const uint8_t byte = 7;
+  File.WriteBuffer(&byte, 1, 0, 0);
   Faults.FailOnly(TFileOp::Flush, 1, EIO);
   File.FlushFileBuffers();
   EXPECT_EQ(Faults.GetFlushCount(), 2);
 
+  File.WriteBuffer(&byte, 1, 1, 0);
   Faults.FailFrom(TFileOp::Flush, 3, EIO);
   const EOrvException error = Raised([&] { File.FlushFileBuffers(); });
   EXPECT_EQ(error.NativeError, 30379);
   EXPECT_EQ(error.Message, "Cannot flush file buffers for file: '" + FileName +
                                "'. ErrorCode:5. ErrorMessage: Input/output error - Native error: "
                                "30379");
+  // What a failed flush left unflushed is flushed by the next one.
+  Faults.FailFrom(TFileOp::Flush, 1000, EIO);
+  File.FlushFileBuffers();
+  EXPECT_EQ(Faults.GetFlushCount(), 5);
+}
+
+TEST_F(DatabaseFileFaultTest, AFlushAsksTheSystemOnlyAfterAWriteOrASizeChange) {
+  const uint8_t byte = 7;
+  const int64_t atOpen = Faults.GetFlushCount();
+  File.FlushFileBuffers();  // a fresh open may follow unflushed writes of another
+  File.FlushFileBuffers();
+  EXPECT_EQ(Faults.GetFlushCount(), atOpen + 1);
+  File.WriteBuffer(&byte, 1, 0, 0);
+  File.FlushFileBuffers();
+  File.FlushFileBuffers();
+  EXPECT_EQ(Faults.GetFlushCount(), atOpen + 2);
+  File.SetSize(10);
+  File.FlushFileBuffers();
+  EXPECT_EQ(Faults.GetFlushCount(), atOpen + 3);
+  File.CloseFile();
+  File.OpenFile(FileName, amReadWrite, smShareDenyNone);
+  File.FlushFileBuffers();
+  EXPECT_EQ(Faults.GetFlushCount(), atOpen + 4);
 }
 
 TEST_F(DatabaseFileFaultTest, AReadThatFailsOnceSucceedsOnItsSecondTry) {

@@ -162,6 +162,9 @@ TEST_F(DiskDatabaseDataTest, ACommitWritesTheSessionsPagesAndFlushesOnlyWhenAske
   testing::TFaultFileSystem faults;
   testing::TFileSystemOverride installed(faults);
   auto database = Created();
+  // Without the journal the commit leaves its last header write unflushed; with it the commit is
+  // durable already and an asked flush finds nothing to do.
+  database->SetUseJournal(false);
   TTestSession session(-1, true);
   database->ConnectSession(session);
   const int32_t stateBefore = database->GetDiskPageManager()->GetDBHeader().State;
@@ -205,9 +208,10 @@ TEST_F(DiskDatabaseDataTest, LeavingInATransactionTakesTheSessionsChangesAlong) 
   database->ConnectSession(staying);
   leaving.StartTransaction();
   ChangeAPage(*database, leaving.GetSessionID());
-  const int64_t size = FileSize();
   database->DisconnectSession(leaving);
   EXPECT_FALSE(leaving.GetInTransaction());
+  // Measured after the leaving session's pages went back, with the reserve it took them from.
+  const int64_t size = FileSize();
   // A new session with the same id has nothing of the old one to commit.
   TTestSession next(-1, true);
   database->ConnectSession(next);

@@ -287,10 +287,18 @@ void TOrvDiskPageManager::OpenDatabase(const std::string& databaseFileName, TOrv
   FOffsetToFirstPage = FOffsetToLastObjectID + 4;
   CheckHeaderChain();
   FDatabaseFreeSpaceManager = std::make_unique<TOrvDatabaseFreeSpaceManager>(*this);
+  if (!readOnly) FDatabaseFreeSpaceManager->SetReserveSize(OrvPageReserve);
   if (IsAlone()) AttachJournal();
 }
 
 void TOrvDiskPageManager::CloseDatabase() noexcept {
+  if (FDatabaseFreeSpaceManager && FDatabaseFile->GetIsOpened()) {
+    try {
+      FDatabaseFreeSpaceManager->ReturnReserve();
+    } catch (...) {
+      // The reserve's pages stay marked in use, lost to the maps but harmless.
+    }
+  }
   DetachJournal();
   FJournal.reset();
   if (FDatabaseFile->GetIsOpened()) {
@@ -471,6 +479,11 @@ void TOrvDiskPageManager::WriteEmptyPage(int32_t pageNo) {
   InternalWritePage(page);
 }
 
+void TOrvDiskPageManager::ExpectPageChange(int32_t pageNo) {
+  if (FJournal && FDatabaseFile->GetChangeListener() == FJournal.get())
+    FJournal->Save(GetPageOffset(pageNo), GetPageSize());
+}
+
 void TOrvDiskPageManager::InternalAddPage(TOrvPage& page) {
   page.SetPageNo(GetFreeSpaceManager().GetPage(-1));
   page.AllocPageBuffer();
@@ -536,7 +549,10 @@ void TOrvDiskPageManager::ApplyChanges(int32_t sessionID) {
     // found already set belongs to an interrupted commit and stays until a repair.
     ReadDBHeader();
     const bool interrupted = FDBHeader.WriteChangesState != 2;
-    if (journal) SaveCommittedPages(*journal, *info);
+    // The pages the commit changes and the maps the reserve gives back are saved together.
+    if (journal) NameCommittedPages(*journal, *info);
+    GetFreeSpaceManager().ReturnReserve();
+    if (journal) journal->WritePending();
     FDBHeader.WriteChangesState = 1;
     WriteDBHeader(true);
     FDatabaseFile->FlushFileBuffers();
@@ -557,7 +573,7 @@ void TOrvDiskPageManager::ApplyChanges(int32_t sessionID) {
   UnlockDBHeader();
 }
 
-void TOrvDiskPageManager::SaveCommittedPages(TOrvRollbackJournal& journal,
+void TOrvDiskPageManager::NameCommittedPages(TOrvRollbackJournal& journal,
                                              const TOrvSessionPageInfo& info) {
   for (int32_t i = 0; i < info.AddedPageNumbers.ItemCount; ++i)
     journal.Skip(GetPageOffset(info.AddedPageNumbers.Items[i]), GetPageSize());
@@ -565,7 +581,6 @@ void TOrvDiskPageManager::SaveCommittedPages(TOrvRollbackJournal& journal,
     journal.Save(GetPageOffset(info.RemovedPageNumbers.Items[i]), GetPageSize());
   for (int32_t i = 0; i < info.DirtyPages.GetItemCount(); ++i)
     journal.Save(GetPageOffset(info.DirtyPages.GetPage(i)->GetPageNo()), GetPageSize());
-  journal.WritePending();
 }
 
 void TOrvDiskPageManager::UndoFailedCommit() noexcept {

@@ -31,6 +31,11 @@
 // the close. A read-only open rolls nothing back: the file keeps its mark and opens with
 // RepairNeeded.
 //
+// A file opened for writing hands out new pages from a reserve of up to OrvPageReserve pages
+// (OrvFreeSpaceManager.h), given back inside each commit's hold and at the close, so that a bulk
+// of new pages costs a hold of the header lock per reserve rather than per page: on a file others
+// may open every hold ends with flushes.
+//
 // Values read from the file are checked before use (20237): HeaderSize 76, a page size of at
 // least OrvMinPageSize, at least one page per extent, LockedByteSize of at least 5, a known
 // cipher in an encrypted database, and -1 <= LastUsedPageNo < TotalPageCount.
@@ -62,6 +67,8 @@ inline constexpr int32_t OrvMinPageSize = 64;
 // Tries and the pause between them of every wait for a lock byte of the file (90 seconds).
 inline constexpr int32_t OrvLockTryCount = 4500;
 inline constexpr int32_t OrvLockDelayMS = 20;
+// Pages one hold of the header lock takes at most on a file opened for writing.
+inline constexpr int32_t OrvPageReserve = 256;
 
 // Calls lockFunction up to tryCount times, sleeping delayMS milliseconds on the clock after each
 // refusal; True at the first success.
@@ -121,6 +128,9 @@ public:
   void InternalWritePageState(int32_t pageNo, int32_t pageState);
   // Writes a zero-filled page marked "ORV1", PageType 1.
   void WriteEmptyPage(int32_t pageNo);
+  // Names a page the caller may change soon, so that the journal under way saves it with the
+  // others named before the next change, in one flush. Nothing without a journal.
+  void ExpectPageChange(int32_t pageNo);
 
   // The storage operations, also used directly by the free space manager for its map pages,
   // which never pass through the cache and are never encrypted.
@@ -218,8 +228,8 @@ private:
   // Stops the journal listening and ends the one under way (the file made durable, the journal
   // ended), quietly: when that fails the journal stays hot.
   void DetachJournal() noexcept;
-  // Saves what the session's commit will overwrite or free, at once.
-  void SaveCommittedPages(TOrvRollbackJournal& journal, const TOrvSessionPageInfo& info);
+  // Names what the session's commit will overwrite or free to the journal, to be saved at once.
+  void NameCommittedPages(TOrvRollbackJournal& journal, const TOrvSessionPageInfo& info);
   // After a commit failed on a shared file: undoes what this hold of the header lock wrote,
   // when the file answers.
   void UndoFailedCommit() noexcept;

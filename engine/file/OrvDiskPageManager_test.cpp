@@ -480,6 +480,8 @@ TEST_F(DiskPageManagerTest, AKilledCommitLeavesTheRepairMarkAndLaterCommitsKeepI
       testing::TFileSystemOverride installed(faults);
       TOpened opened = Open();
       opened.Manager->SetUseJournal(false);  // a file written by a program without the journal
+      // No reserve to give back, so that the commit's first write is its mark.
+      opened.Manager->GetFreeSpaceManager().SetReserveSize(1);
       for (int i = 0; i < 6; ++i) {
         TOrvPageGuard page = TOrvPageGuard::Add(*opened.Manager, kSession, ptTableRecord);
         std::memcpy(page->GetPageData(), "second", 6);

@@ -18,38 +18,6 @@ uint32_t PageRemainder(uint32_t pageNo, int64_t divisor) {
   return divisor > UINT32_MAX ? pageNo : pageNo % static_cast<uint32_t>(divisor);
 }
 
-// One map page, read into a page object of its own (it never enters the cache) and written back
-// by Write when the caller changed it.
-class TMapPage {
-public:
-  // Reads the page and checks its type (typeErrorCode when it is another).
-  TMapPage(TOrvDiskPageManager& pageManager, int64_t pageNo, uint16_t pageType,
-           int32_t typeErrorCode)
-      : FPageManager(pageManager), FPage(pageManager) {
-    FPage.SetPageNo(static_cast<int32_t>(pageNo));
-    FPage.AllocPageBuffer();
-    if (!pageManager.InternalReadPage(FPage))
-      throw EOrvException(20299, "Error reading database file page. Page No: %d, type %d",
-                          {FPage.GetPageNo(), pageType});
-    CheckPageType(FPage.GetHeaderPageType(), pageType, typeErrorCode);
-  }
-  // A new map page of the type with zeroed data.
-  TMapPage(TOrvDiskPageManager& pageManager, int64_t pageNo, uint16_t pageType)
-      : FPageManager(pageManager), FPage(pageManager) {
-    FPage.SetPageNo(static_cast<int32_t>(pageNo));
-    FPage.AllocPageBuffer();
-    FPage.SetHeaderPageType(pageType);
-  }
-
-  uint8_t* Data() const { return FPage.GetPageData(); }
-  int32_t DataSize() const { return FPage.GetPageDataSize(); }
-  void Write() { FPageManager.InternalWritePage(FPage); }
-
-private:
-  TOrvDiskPageManager& FPageManager;
-  TOrvPage FPage;
-};
-
 // The lowest clear bit of the first byte that is not 0xFF, as a bit number from the start of the
 // data; -1 when every bit is set.
 int64_t FirstClearBit(const uint8_t* data, int32_t size) {
@@ -61,7 +29,99 @@ int64_t FirstClearBit(const uint8_t* data, int32_t size) {
   return -1;
 }
 
+// Pages the first hold of a reserve takes.
+constexpr int32_t kFirstReserveTake = 16;
+
 }  // namespace
+
+// One map page. Under the header lock the pages a hold reads are kept for the rest of the hold,
+// read once and named to the journal, so that the pages it changes are saved together, and a
+// change is written when the hold ends. Outside it a page is read into a page object of its own
+// and written at once. While a reserve step is recorded, the bytes a change overwrites are kept so
+// that the step can be undone.
+class TOrvDatabaseFreeSpaceManager::TMapPage {
+public:
+  // Reads the page and checks its type (typeErrorCode when it is another).
+  TMapPage(TOrvDatabaseFreeSpaceManager& owner, int64_t pageNo, uint16_t pageType,
+           int32_t typeErrorCode)
+      : FOwner(owner) {
+    const auto number = static_cast<int32_t>(pageNo);
+    if (owner.FInHold) {
+      if (const auto held = owner.FHeldMaps.find(number); held != owner.FHeldMaps.end())
+        FPage = held->second.Page.get();
+    }
+    if (!FPage) {
+      auto page = std::make_unique<TOrvPage>(owner.LPageManager);
+      page->SetPageNo(number);
+      page->AllocPageBuffer();
+      if (owner.FInHold) owner.LPageManager.ExpectPageChange(number);
+      if (!owner.LPageManager.InternalReadPage(*page))
+        throw EOrvException(20299, "Error reading database file page. Page No: %d, type %d",
+                            {number, pageType});
+      FPage = Keep(std::move(page));
+    }
+    CheckPageType(FPage->GetHeaderPageType(), pageType, typeErrorCode);
+    if (owner.FStep) FBefore = Bytes();
+  }
+  // A new map page of the type with zeroed data.
+  TMapPage(TOrvDatabaseFreeSpaceManager& owner, int64_t pageNo, uint16_t pageType)
+      : FOwner(owner), FAdded(true) {
+    auto page = std::make_unique<TOrvPage>(owner.LPageManager);
+    page->SetPageNo(static_cast<int32_t>(pageNo));
+    page->AllocPageBuffer();
+    page->SetHeaderPageType(pageType);
+    FPage = Keep(std::move(page));
+  }
+
+  const uint8_t* Data() const { return FPage->GetPageData(); }
+  int32_t DataSize() const { return FPage->GetPageDataSize(); }
+  // The data to change; Write must follow.
+  uint8_t* MutableData() { return FPage->GetPageData(); }
+  void Write() {
+    if (FOwner.FInHold) {
+      FPage->SetHeaderState(NextPageState(FPage->GetHeaderState()));
+      FOwner.FHeldMaps[FPage->GetPageNo()].Changed = true;
+    } else {
+      FOwner.LPageManager.InternalWritePage(*FPage);
+    }
+    if (TReserveStep* const step = FOwner.FStep) {
+      std::vector<uint8_t> after = Bytes();
+      TMapChange change{FPage->GetPageNo(), FAdded, {}};
+      if (!FAdded) {
+        for (size_t i = 0; i < after.size(); ++i)
+          if (after[i] != FBefore[i])
+            change.Bytes.push_back({static_cast<uint32_t>(i), FBefore[i]});
+      }
+      step->Changes.push_back(std::move(change));
+      FBefore = after;  // a further change of this page starts from here
+      FOwner.FReservedMaps[FPage->GetPageNo()] = std::move(after);
+    }
+  }
+
+private:
+  TOrvPage* Keep(std::unique_ptr<TOrvPage> page) {
+    if (!FOwner.FInHold) {
+      FOwn = std::move(page);
+      return FOwn.get();
+    }
+    THeldMap& held = FOwner.FHeldMaps[page->GetPageNo()];
+    held.Page = std::move(page);
+    held.Changed = false;
+    return held.Page.get();
+  }
+  std::vector<uint8_t> Bytes() const {
+    const uint8_t* buffer = FPage->GetPageBuffer();
+    return std::vector<uint8_t>(buffer, buffer + FOwner.LPageManager.GetPageSize());
+  }
+
+  TOrvDatabaseFreeSpaceManager& FOwner;
+  TOrvPage* FPage = nullptr;
+  std::unique_ptr<TOrvPage> FOwn;  // outside a hold
+  bool FAdded = false;             // a new page: nothing stood there before
+  std::vector<uint8_t> FBefore;    // the bytes before the next change, while a step is recorded
+};
+
+TOrvDatabaseFreeSpaceManager::~TOrvDatabaseFreeSpaceManager() = default;
 
 TOrvDatabaseFreeSpaceManager::TOrvDatabaseFreeSpaceManager(TOrvDiskPageManager& pageManager)
     : LPageManager(pageManager) {
@@ -114,40 +174,157 @@ template <typename Body>
 int32_t TOrvDatabaseFreeSpaceManager::UnderHeaderLock(int32_t lockedCode, Body body) {
   if (!TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LPageManager.LockDBHeader(); }))
     throw EOrvException(lockedCode, "Database is locked");
+  const bool wasInHold = FInHold;
+  FInHold = true;
   bool headerRead = false;
   try {
     ReadHeaderValues();
     headerRead = true;
     const int32_t result = body();
+    WriteHeldMaps();
     WriteHeaderValues();
+    FInHold = wasInHold;
     LPageManager.UnlockDBHeader();
     return result;
   } catch (...) {
-    // The header carries the counters the manager last held, also after a failure; a header
+    // The maps and the header carry what the manager changed, also after a failure; a header
     // that could not be read is never written back.
+    try {
+      WriteHeldMaps();
+    } catch (...) {
+      FHeldMaps.clear();
+    }
     if (headerRead) {
       try {
         WriteHeaderValues();
       } catch (...) {
       }
     }
+    FInHold = wasInHold;
     LPageManager.UnlockDBHeader();
     throw;
   }
 }
 
+void TOrvDatabaseFreeSpaceManager::SetReserveSize(int32_t value) {
+  FReserveSize = std::max(value, 1);
+  FReserveTake = std::min(FReserveSize, kFirstReserveTake);
+}
+
 int32_t TOrvDatabaseFreeSpaceManager::GetPage(int32_t) {
+  if (FHandedOut < FReserved.size()) return FReserved[FHandedOut++];
   return UnderHeaderLock(20231, [this] {
+    // Every page of the last reserve was handed out: a bulk of new pages is under way.
+    if (!FReserved.empty()) FReserveTake = std::min(FReserveSize, 2 * FReserveTake);
+    ForgetReserve();
     int32_t pageNo = FindFreePage();
     if (pageNo == -1) pageNo = GrowFile();
     FLastUsedPageNo = std::max(FLastUsedPageNo, pageNo);
+    FillReserve();
     return pageNo;
   });
+}
+
+void TOrvDatabaseFreeSpaceManager::FillReserve() {
+  try {
+    while (FReserved.size() + 1 < static_cast<size_t>(FReserveTake)) {
+      TReserveStep step{FLastUsedPageNo, FTotalPageCount, {}};
+      FStep = &step;
+      int32_t pageNo = FindFreePage();
+      if (pageNo == -1) pageNo = GrowFile();
+      FStep = nullptr;
+      FLastUsedPageNo = std::max(FLastUsedPageNo, pageNo);
+      FReserved.push_back(pageNo);
+      FSteps.push_back(std::move(step));
+    }
+  } catch (...) {
+    FStep = nullptr;
+    ForgetReserve();
+    throw;
+  }
+  FReservedTotalPageCount = FTotalPageCount;
+  FReservedLastUsedPageNo = FLastUsedPageNo;
+}
+
+void TOrvDatabaseFreeSpaceManager::ReturnReserve() {
+  if (FHandedOut == FReserved.size()) {
+    ForgetReserve();
+    return;
+  }
+  UnderHeaderLock(20232, [this] {
+    GiveBackReserve();
+    return 0;
+  });
+}
+
+void TOrvDatabaseFreeSpaceManager::GiveBackReserve() {
+  struct TForget {
+    TOrvDatabaseFreeSpaceManager& Manager;
+    ~TForget() { Manager.ForgetReserve(); }
+  } forget{*this};
+  if (FHandedOut == FReserved.size()) return;
+  // Each map page as it was before the first step not handed out wrote it: the steps undone,
+  // the last first, from the page as the reserve left it (no bytes: a page the steps added).
+  std::map<int32_t, std::vector<uint8_t>> before;
+  for (size_t i = FSteps.size(); i-- > FHandedOut;) {
+    for (auto change = FSteps[i].Changes.rbegin(); change != FSteps[i].Changes.rend(); ++change) {
+      auto page = before.find(change->PageNo);
+      if (page == before.end())
+        page = before.emplace(change->PageNo, FReservedMaps.at(change->PageNo)).first;
+      if (change->Added) page->second.clear();
+      for (const TMapChange::TByte& byte : change->Bytes) page->second.at(byte.Offset) = byte.Old;
+    }
+  }
+  FReserveTake = std::min(FReserveSize, kFirstReserveTake);
+  if (ReserveUntouched(before)) {
+    // Written as stored, State included: the maps are as if the steps never happened. A map
+    // page the steps added goes with the pages they added to the file.
+    for (const auto& [pageNo, bytes] : before) {
+      FHeldMaps.erase(pageNo);
+      if (!bytes.empty())
+        LPageManager.WritePageRegion(bytes.data(), pageNo, 0,
+                                     static_cast<uint16_t>(LPageManager.GetPageSize()));
+    }
+    const TReserveStep& first = FSteps[FHandedOut];
+    FLastUsedPageNo = first.LastUsedPageNo;
+    if (first.TotalPageCount < FTotalPageCount) {
+      LPageManager.GetDBHeader().LastUsedPageNo = FLastUsedPageNo;
+      TruncateTo(first.TotalPageCount);
+    }
+    return;
+  }
+  // Another program changed the maps meanwhile: the pages go back as frees do, without a cut.
+  for (size_t i = FHandedOut; i < FReserved.size(); ++i) SetPageUsage(FReserved[i], false);
+  FLastUsedPageNo = FindLastUsedPage();
+}
+
+bool TOrvDatabaseFreeSpaceManager::ReserveUntouched(
+    const std::map<int32_t, std::vector<uint8_t>>& pages) {
+  if (FTotalPageCount != FReservedTotalPageCount || FLastUsedPageNo != FReservedLastUsedPageNo)
+    return false;
+  std::vector<uint8_t> stored(static_cast<size_t>(LPageManager.GetPageSize()));
+  for (const auto& entry : pages) {
+    const auto left = FReservedMaps.find(entry.first);
+    if (left == FReservedMaps.end()) return false;
+    LPageManager.ExpectPageChange(entry.first);
+    LPageManager.ReadPageRegion(stored.data(), entry.first, 0,
+                                static_cast<uint16_t>(stored.size()));
+    if (stored != left->second) return false;
+  }
+  return true;
+}
+
+void TOrvDatabaseFreeSpaceManager::ForgetReserve() {
+  FReserved.clear();
+  FSteps.clear();
+  FHandedOut = 0;
+  FReservedMaps.clear();
 }
 
 void TOrvDatabaseFreeSpaceManager::FreePage(int32_t pageNo) {
   CheckPageNoForSystemPages(pageNo);
   UnderHeaderLock(20232, [this, pageNo] {
+    GiveBackReserve();
     SetPageUsage(pageNo, false);
     FLastUsedPageNo = FindLastUsedPage();
     ShrinkFile();
@@ -167,7 +344,7 @@ int32_t TOrvDatabaseFreeSpaceManager::FindFreePage() {
 int32_t TOrvDatabaseFreeSpaceManager::FindFreePageInEAMPage(int64_t eamIndex) {
   int64_t extent = -1;
   {
-    const TMapPage eam(LPageManager, EAMPageNo(eamIndex), ptEAM, 30423);
+    const TMapPage eam(*this, EAMPageNo(eamIndex), ptEAM, 30423);
     const uint8_t* data = eam.Data();
     for (int32_t i = 0; i < eam.DataSize() && extent == -1; ++i) {
       if (data[i] == 0xFF) continue;
@@ -190,7 +367,7 @@ int32_t TOrvDatabaseFreeSpaceManager::FindFreePageInEAMPage(int64_t eamIndex) {
   // The lowest free page of the extent's PFS pages; a later PFS page's candidate wins.
   int64_t candidate = -1;
   for (int64_t k = firstPFS; k <= lastPFS; ++k) {
-    const TMapPage pfs(LPageManager, PFSPageNo(k), ptPFS, 30423);
+    const TMapPage pfs(*this, PFSPageNo(k), ptPFS, 30423);
     const int64_t bit = FirstClearBit(pfs.Data(), pfs.DataSize());
     if (bit != -1) candidate = PFSPageNo(k) + bit;
   }
@@ -219,13 +396,13 @@ int32_t TOrvDatabaseFreeSpaceManager::GrowFile() {
   const int64_t newPFS = LastPFSIndex();
   const int64_t newEAM = LastEAMIndex();
   for (int64_t k = oldPFS + 1; k <= newPFS; ++k) {
-    TMapPage pfs(LPageManager, PFSPageNo(k), ptPFS);
-    pfs.Data()[0] = 1;  // its own bit
+    TMapPage pfs(*this, PFSPageNo(k), ptPFS);
+    pfs.MutableData()[0] = 1;  // its own bit
     pfs.Write();
   }
   for (int64_t g = oldEAM + 1; g <= newEAM; ++g) {
-    TMapPage eam(LPageManager, EAMPageNo(g), ptEAM);
-    eam.Data()[0] = 1;  // the first extent has room
+    TMapPage eam(*this, EAMPageNo(g), ptEAM);
+    eam.MutableData()[0] = 1;  // the first extent has room
     eam.Write();
   }
   FLastUsedPageNo = static_cast<int32_t>(pageNo);
@@ -240,7 +417,7 @@ int32_t TOrvDatabaseFreeSpaceManager::GrowFile() {
 int32_t TOrvDatabaseFreeSpaceManager::FindLastUsedPage() {
   if (FLastUsedPageNo == -1) return -1;
   for (int64_t k = LastPFSIndex(); k >= 0; --k) {
-    const TMapPage pfs(LPageManager, PFSPageNo(k), ptPFS, 30432);
+    const TMapPage pfs(*this, PFSPageNo(k), ptPFS, 30432);
     const uint8_t* data = pfs.Data();
     for (int32_t i = pfs.DataSize() - 1; i >= 0; --i) {
       if (data[i] == 0) continue;
@@ -268,17 +445,31 @@ void TOrvDatabaseFreeSpaceManager::ShrinkFile() {
 
 void TOrvDatabaseFreeSpaceManager::TruncateUnusedPages() {
   UnderHeaderLock(20232, [this] {
+    GiveBackReserve();
     CutFile(FTotalPageCount - FLastUsedPageNo - 1);
     return 0;
   });
+}
+
+void TOrvDatabaseFreeSpaceManager::TruncateTo(int32_t totalPageCount) {
+  LPageManager.TruncateFile(FTotalPageCount - totalPageCount);
+  FTotalPageCount = LPageManager.GetDBHeader().TotalPageCount;
+  FHeldMaps.erase(FHeldMaps.lower_bound(FTotalPageCount), FHeldMaps.end());
+}
+
+void TOrvDatabaseFreeSpaceManager::WriteHeldMaps() {
+  for (const auto& [pageNo, held] : FHeldMaps)
+    if (held.Changed)
+      LPageManager.WritePageRegion(held.Page->GetPageBuffer(), pageNo, 0,
+                                   static_cast<uint16_t>(LPageManager.GetPageSize()));
+  FHeldMaps.clear();
 }
 
 void TOrvDatabaseFreeSpaceManager::CutFile(int32_t pageCount) {
   if (pageCount < 1) return;
   ForgetCutMapPages(FTotalPageCount - pageCount);
   LPageManager.GetDBHeader().LastUsedPageNo = FLastUsedPageNo;
-  LPageManager.TruncateFile(pageCount);
-  FTotalPageCount = LPageManager.GetDBHeader().TotalPageCount;
+  TruncateTo(FTotalPageCount - pageCount);
   // The extent that now straddles the end no longer counts its cut pages as in use.
   if (FTotalPageCount > 0) UpdateExtentUsageInEAM(FTotalPageCount - 1);
 }
@@ -304,17 +495,13 @@ void TOrvDatabaseFreeSpaceManager::SetPageUsageInPFS(int32_t pageNo, bool used) 
   if (pageNo < 0 || pageNo >= FTotalPageCount)
     throw EOrvException(30430, "Page: %d cannot be addressed. TotalPageCount=%d",
                         {pageNo, FTotalPageCount});
-  TMapPage pfs(LPageManager, PFSPageNo(pageNo / FPFSPage_PagesAddressed), ptPFS, 30424);
+  TMapPage pfs(*this, PFSPageNo(pageNo / FPFSPage_PagesAddressed), ptPFS, 30424);
   const int64_t bit = pageNo % FPFSPage_PagesAddressed;
-  uint8_t& byte = pfs.Data()[bit / 8];
+  const uint8_t byte = pfs.Data()[bit / 8];
   const uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
-  if (used) {
-    if ((byte & mask) != 0) throw EOrvException(30425, "Page: %d already used", {pageNo});
-    byte |= mask;
-  } else {
-    if ((byte & mask) == 0) throw EOrvException(30427, "Page: %d already free", {pageNo});
-    byte &= static_cast<uint8_t>(~mask);
-  }
+  if (used && (byte & mask) != 0) throw EOrvException(30425, "Page: %d already used", {pageNo});
+  if (!used && (byte & mask) == 0) throw EOrvException(30427, "Page: %d already free", {pageNo});
+  pfs.MutableData()[bit / 8] = static_cast<uint8_t>(used ? byte | mask : byte & ~mask);
   pfs.Write();
 }
 
@@ -324,7 +511,7 @@ void TOrvDatabaseFreeSpaceManager::UpdateExtentUsageInEAM(int32_t pageNo) {
                         {pageNo, FTotalPageCount});
   const int64_t extent = pageNo / FPageCountInExtent;
   const int64_t slot = extent % FEAMPage_ExtentsAddressed;
-  TMapPage eam(LPageManager, EAMPageNo(pageNo / FEAMPage_PagesAddressed), ptEAM, 30428);
+  TMapPage eam(*this, EAMPageNo(pageNo / FEAMPage_PagesAddressed), ptEAM, 30428);
 
   int32_t usedCount = 0;
   int32_t freeCount = 0;
@@ -337,18 +524,18 @@ void TOrvDatabaseFreeSpaceManager::UpdateExtentUsageInEAM(int32_t pageNo) {
   }
   const uint8_t value = usedCount > 0 && freeCount == 0 ? 3 : usedCount == 0 && freeCount == 0 ? 0
                                                                                                 : 1;
-  uint8_t& byte = eam.Data()[slot / 4];
+  const uint8_t byte = eam.Data()[slot / 4];
   const int32_t shift = static_cast<int32_t>(2 * (slot % 4));
   const uint8_t updated = static_cast<uint8_t>((byte & ~(3u << shift)) | (value << shift));
   if (updated == byte) return;
-  byte = updated;
+  eam.MutableData()[slot / 4] = updated;
   eam.Write();
 }
 
 bool TOrvDatabaseFreeSpaceManager::GetPageUsageFromPFS(int32_t pageNo) {
   const int64_t pfsPageNo = PFSPageNo(pageNo / FPFSPage_PagesAddressed);
   if (FLastUsedPageNo < pfsPageNo || pfsPageNo >= FTotalPageCount) return false;
-  const TMapPage pfs(LPageManager, pfsPageNo, ptPFS, 30430);
+  const TMapPage pfs(*this, pfsPageNo, ptPFS, 30430);
   const int64_t bit = pageNo % FPFSPage_PagesAddressed;
   return (pfs.Data()[bit / 8] & (1u << (bit % 8))) != 0;
 }

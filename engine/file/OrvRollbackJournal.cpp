@@ -33,15 +33,15 @@ void WriteExactly(TFile& file, const void* buffer, int32_t count, int64_t positi
     throw Exception("The journal could not take every byte.");
 }
 
-// The standard CRC-32 (inverted at both ends), so that leading zero bytes count too.
-// Ends a journal: a header of zeros, flushed. The file keeps its blocks, so the next journal
-// costs no allocation.
-void Invalidate(TFile& file) {
+// Ends a journal: a header of zeros, flushed unless told otherwise. The file keeps its blocks,
+// so the next journal costs no allocation.
+void Invalidate(TFile& file, bool durably = true) {
   const uint8_t zeros[TOrvJournalHeader::StoredSize] = {};
   WriteExactly(file, zeros, sizeof zeros, 0);
-  file.Flush();
+  if (durably) file.Flush();
 }
 
+// The standard CRC-32 (inverted at both ends), so that leading zero bytes count too.
 uint32_t Crc(uint32_t crc, const void* data, size_t count) {
   return static_cast<uint32_t>(
       crc32(crc, static_cast<const Bytef*>(data), static_cast<uInt>(count)));
@@ -146,7 +146,12 @@ std::vector<std::pair<int64_t, int64_t>> TOrvRollbackJournal::Cover(int64_t star
 }
 
 void TOrvRollbackJournal::Save(int64_t position, int64_t count) {
-  for (const auto& region : Cover(position, position + count)) FPending.push_back(region);
+  for (auto [start, end] : Cover(position, position + count)) {
+    // Bytes the file gained under the journal have no old contents: restoring the size takes
+    // them away.
+    if (GetIsActive()) end = std::min(end, FHeader.DBFileSize);
+    if (start < end) FPending.emplace_back(start, end);
+  }
 }
 
 void TOrvRollbackJournal::Skip(int64_t position, int64_t count) {
@@ -247,7 +252,13 @@ void TOrvRollbackJournal::Finish() {
   if (!GetIsActive()) return;
   FDatabaseFile.FlushFileBuffers();
   try {
-    Invalidate(*FFile);
+    // Once the durable header carries another State, a commit completed under the journal and
+    // no one takes the journal for a hot one, ended or not: its end need not be flushed.
+    uint8_t bytes[TOrvDBHeader::StoredSize] = {};
+    const bool committed =
+        FDatabaseFile.ReadBuffer(bytes, sizeof bytes, FHeader.DBHeaderOffset) &&
+        TOrvDBHeader::Load(bytes).State != FHeader.DBState;
+    Invalidate(*FFile, !committed);
     FFile->Close();
   } catch (const Exception& e) {
     RaiseJournalError(e.Message);

@@ -95,7 +95,8 @@ public:
   TOrvRollbackJournal(const TOrvRollbackJournal&) = delete;
   TOrvRollbackJournal& operator=(const TOrvRollbackJournal&) = delete;
 
-  // Regions whose old bytes the next WritePending saves.
+  // Regions whose old bytes the next WritePending saves; bytes past the size the file had when
+  // the journal under way began are not saved.
   void Save(int64_t position, int64_t count);
   // Regions whose old bytes never matter until Finish (pages the session took from the free
   // pages: nothing refers to them, and after a rollback they are lost to the maps but harmless).
@@ -105,8 +106,9 @@ public:
   void WritePending();
   // Saves the old bytes of the region, beginning a journal when none is under way.
   void BeforeFileChange(int64_t position, int64_t count) override;
-  // Flushes the database, then ends the journal (a header of zeros) and flushes it. Nothing
-  // when no journal is under way.
+  // Flushes the database, then ends the journal (a header of zeros) and flushes it; the end is
+  // not flushed when the database header's State is no longer the journal's (a commit completed,
+  // so the journal is not hot in any case). Nothing when no journal is under way.
   void Finish();
   // Forgets the journal under way without touching its file (after it was rolled back, or when
   // it could not be).
