@@ -154,9 +154,10 @@ bool TOrvBTreePageIndex::FindRoomOnLeaf(int32_t sessionID, const TOrvKeyPath& po
   // E - 1 entries from the end of the last leaf or from the start of the first one; the single
   // entry of a leaf of one.
   const int32_t tested = count == 1 ? 1 : count - 1;
+  const int64_t greatest = GreatestValueWithRoom(delta);
   for (int32_t n = 0; n < tested; ++n) {
     const int32_t i = last ? count - 1 - n : n;
-    if (CanAddToPage(LoadValue<uint16_t>(entries.LeafReference(i)), delta)) {
+    if (LoadValue<uint16_t>(entries.LeafReference(i)) <= greatest) {
       pageNo = LoadValue<int32_t>(entries.Key(i));
       if (place) *place = {leaf->GetPageNo(), i};
       return true;
@@ -251,8 +252,8 @@ void TOrvBTreePageIndex::SubtractValue(int32_t sessionID, int32_t delta, int32_t
 
 // Record pages
 
-bool TOrvBTreeRecordPageIndex::CanAddToPage(uint16_t value, int32_t delta) const {
-  return int64_t{value} + delta <= FMaxRecordsOnPage;
+int64_t TOrvBTreeRecordPageIndex::GreatestValueWithRoom(int32_t delta) const {
+  return int64_t{FMaxRecordsOnPage} - delta;
 }
 
 bool TOrvBTreeRecordPageIndex::GetEdgeRecordPage(int32_t sessionID, bool last, int32_t& pageNo) {
@@ -351,8 +352,8 @@ void TOrvBTreeRecordPageIndex::Validate(int32_t sessionID, int32_t storedRecordC
 
 // BLOB pages
 
-bool TOrvBTreeBlobPageIndex::CanAddToPage(uint16_t value, int32_t delta) const {
-  return int64_t{value} + delta < GetPageManager().GetPageDataSize() - 2;
+int64_t TOrvBTreeBlobPageIndex::GreatestValueWithRoom(int32_t delta) const {
+  return int64_t{GetPageManager().GetPageDataSize()} - 3 - delta;
 }
 
 int32_t TOrvBTreeBlobPageIndex::GetBlobPageAllocatedSpace(int32_t sessionID, int32_t pageNo) {

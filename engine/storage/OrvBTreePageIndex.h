@@ -31,7 +31,11 @@ public:
   TOrvBTreePageIndex& operator=(const TOrvBTreePageIndex&) = delete;
 
   // Whether a page whose value is value can take delta more.
-  virtual bool CanAddToPage(uint16_t value, int32_t delta) const = 0;
+  bool CanAddToPage(uint16_t value, int32_t delta) const {
+    return value <= GreatestValueWithRoom(delta);
+  }
+  // The greatest value of a page that can still take delta more (below 0: none).
+  virtual int64_t GreatestValueWithRoom(int32_t delta) const = 0;
 
   // A new empty tree for the session; 20340 when the page size cannot hold its entries.
   void CreateIndex(int32_t sessionID);
@@ -102,7 +106,7 @@ public:
   using TOrvBTreePageIndex::TOrvBTreePageIndex;
 
   // value + delta <= MaxRecordsOnPage.
-  bool CanAddToPage(uint16_t value, int32_t delta) const override;
+  int64_t GreatestValueWithRoom(int32_t delta) const override;
   int32_t GetMaxRecordsOnPage() const { return FMaxRecordsOnPage; }
   void SetMaxRecordsOnPage(int32_t value) { FMaxRecordsOnPage = value; }
 
@@ -146,7 +150,7 @@ public:
   using TOrvBTreePageIndex::TOrvBTreePageIndex;
 
   // value + delta below the page data size less 2.
-  bool CanAddToPage(uint16_t value, int32_t delta) const override;
+  int64_t GreatestValueWithRoom(int32_t delta) const override;
 
   bool FindPageForNewBlob(int32_t sessionID, int32_t blobSize, int32_t& pageNo) {
     return FindPageWithRoom(sessionID, blobSize, pageNo);
