@@ -73,6 +73,7 @@ public:
     FFields.SaveMostUpdated(FCounters.data(), static_cast<int32_t>(FCounters.size()), offset);
     if (!FSession) return;
     const TOrvFieldDefs& defs = FFields.GetFieldDefs();
+    FLastValues.reserve(static_cast<size_t>(defs.GetCount()));
     for (int32_t fieldNo = 0; fieldNo < defs.GetCount(); ++fieldNo) {
       const int32_t objectID = defs.GetDef(fieldNo)->GetObjectID();
       const auto* last = dynamic_cast<const TOrvSessionNamedObjectSequenceValue*>(

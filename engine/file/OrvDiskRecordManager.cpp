@@ -141,7 +141,8 @@ bool TOrvDiskRecordManager::AddRecord(int32_t sessionID, const void* recordBuffe
   try {
     int32_t pageNo = 0;
     TOrvPageGuard guard;
-    if (FRecordPageIndex->FindPageForNewRecord(sessionID, pageNo)) {
+    TOrvPageIndexPlace place;
+    if (FRecordPageIndex->FindPageForNewRecord(sessionID, pageNo, &place)) {
       guard = TOrvPageGuard::Get(*LPageManager, sessionID, pageNo, ptTableRecord);
     } else {
       guard = TOrvPageGuard::Add(*LPageManager, sessionID, ptTableRecord);
@@ -157,7 +158,7 @@ bool TOrvDiskRecordManager::AddRecord(int32_t sessionID, const void* recordBuffe
     try {
       ++FRecordCount;
       NextTableState();
-      FRecordPageIndex->AddRecord(sessionID, added.PageNo, 1);
+      FRecordPageIndex->AddRecord(sessionID, added.PageNo, 1, &place);
     } catch (...) {
       page.View().DeleteRecord(added);
       throw;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "engine/file/OrvDiskFileLayout.h"
@@ -87,11 +88,7 @@ public:
     if (TReserveStep* const step = FOwner.FStep) {
       std::vector<uint8_t> after = Bytes();
       TMapChange change{FPage->GetPageNo(), FAdded, {}};
-      if (!FAdded) {
-        for (size_t i = 0; i < after.size(); ++i)
-          if (after[i] != FBefore[i])
-            change.Bytes.push_back({static_cast<uint32_t>(i), FBefore[i]});
-      }
+      if (!FAdded) AppendChangedBytes(after, change.Bytes);
       step->Changes.push_back(std::move(change));
       FBefore = after;  // a further change of this page starts from here
       FOwner.FReservedMaps[FPage->GetPageNo()] = std::move(after);
@@ -108,6 +105,23 @@ private:
     held.Page = std::move(page);
     held.Changed = false;
     return held.Page.get();
+  }
+  // Appends the offsets where after differs from FBefore, with the bytes FBefore held there, in
+  // the order of the offsets. A write changes a few bytes of the page, so equal runs are passed
+  // over eight bytes at a time.
+  void AppendChangedBytes(const std::vector<uint8_t>& after,
+                          std::vector<TMapChange::TByte>& bytes) const {
+    constexpr size_t kWord = sizeof(uint64_t);
+    const size_t size = after.size();
+    size_t i = 0;
+    while (i < size) {
+      if (i + kWord <= size && std::memcmp(&after[i], &FBefore[i], kWord) == 0) {
+        i += kWord;
+        continue;
+      }
+      for (const size_t end = std::min(i + kWord, size); i < end; ++i)
+        if (after[i] != FBefore[i]) bytes.push_back({static_cast<uint32_t>(i), FBefore[i]});
+    }
   }
   std::vector<uint8_t> Bytes() const {
     const uint8_t* buffer = FPage->GetPageBuffer();

@@ -719,6 +719,27 @@ TOrvCompareResult CompareTexts(std::string_view a, std::string_view b, int32_t p
   return FromSign(LocaleCompareAnsi(a, b, caseInsensitive));
 }
 
+// The bytes of a type ordered by one signed 64-bit number (every integer widened exactly, the
+// unsigned ones without a sign; dates and times by their numbers), or 0 for the other types.
+constexpr int32_t OrdinalSize(TOrvBaseFieldType type) {
+  switch (type) {
+    case bftSignedInt8: case bftUnsignedInt8: return 1;
+    case bftSignedInt16: case bftUnsignedInt16: return 2;
+    case bftSignedInt32: case bftUnsignedInt32: case bftDate: case bftTime: return 4;
+    case bftSignedInt64: return 8;
+    default: return 0;
+  }
+}
+
+int64_t LoadOrdinal(const void* p, TOrvBaseFieldType type) {
+  return type == bftDate || type == bftTime ? LoadValue<int32_t>(p) : LoadInteger(p, type);
+}
+
+// Whether an operand of size bytes (-1: no size) holds a whole value of ordinalSize bytes.
+constexpr bool HoldsOrdinal(int32_t size, int32_t ordinalSize) {
+  return size < 0 || size >= ordinalSize;
+}
+
 // Both operands are of type and hold at least its size when it has a fixed one.
 TOrvCompareResult CompareAs(TOrvBaseFieldType type, const TOperand& left, const TOperand& right,
                             int32_t partialLength, bool caseInsensitive) {
@@ -733,12 +754,9 @@ TOrvCompareResult CompareAs(TOrvBaseFieldType type, const TOperand& left, const 
     case bftWideChar: case bftWideVarchar:
       return CompareTexts(ReadWideText(a, left.Size), ReadWideText(b, right.Size), partialLength,
                           caseInsensitive);
-    // Every integer widens exactly to 64 bits (the unsigned ones without a sign), so one signed
-    // order serves them all.
     case bftSignedInt8: case bftSignedInt16: case bftSignedInt32: case bftSignedInt64:
-    case bftUnsignedInt8: case bftUnsignedInt16: case bftUnsignedInt32:
-      return Order(LoadInteger(a, type), LoadInteger(b, type));
-    case bftDate: case bftTime: return Order(LoadValue<int32_t>(a), LoadValue<int32_t>(b));
+    case bftUnsignedInt8: case bftUnsignedInt16: case bftUnsignedInt32: case bftDate: case bftTime:
+      return Order(LoadOrdinal(a, type), LoadOrdinal(b, type));
     case bftSingle: return OrderReals(LoadValue<float>(a), LoadValue<float>(b));
     case bftDouble: case bftCurrency: return OrderReals(LoadValue<double>(a), LoadValue<double>(b));
     case bftExtended: return CompareExtended(a, b);
@@ -893,6 +911,13 @@ TOrvCompareResult CompareValues(const void* buffer1, const void* buffer2, int32_
   if (isNull1) return cmprLeftNull;
   if (isNull2) return cmprRightNull;
   if (!buffer1 || !buffer2) throw EOrvException(30140, "Value is Null");
+  // Two whole values of one integer, date or time type, the commonest index keys, go straight to
+  // their order; any other pair (and a value cut short) takes the checks below.
+  if (dataType1 == dataType2) {
+    const int32_t ordinalSize = OrdinalSize(dataType1);
+    if (ordinalSize != 0 && HoldsOrdinal(size1, ordinalSize) && HoldsOrdinal(size2, ordinalSize))
+      return Order(LoadOrdinal(buffer1, dataType1), LoadOrdinal(buffer2, dataType1));
+  }
   CheckOperandSize(dataType1, size1);
   CheckOperandSize(dataType2, size2);
   const TOperand left{buffer1, size1};

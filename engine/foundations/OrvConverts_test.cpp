@@ -821,6 +821,51 @@ TEST(CompareValuesTest, OrdersByTheCommonType) {
   }
 }
 
+// Every pair of the type's edge values orders as its numbers, given with exact sizes, without
+// sizes and with larger ones; a value shorter than the type is refused.
+template <typename T>
+void ExpectOrderedAsNumbers(TOrvBaseFieldType type) {
+  using Limits = std::numeric_limits<T>;
+  const T values[] = {Limits::min(), static_cast<T>(Limits::min() + 1), static_cast<T>(0),
+                      static_cast<T>(1), static_cast<T>(Limits::max() - 1), Limits::max()};
+  for (const T x : values) {
+    for (const T y : values) {
+      const TOrvCompareResult expected = x < y ? cmprLower : x > y ? cmprGreater : cmprEqual;
+      const TSizedValue left(B<T>(x));
+      const TSizedValue right(B<T>(y));
+      EXPECT_EQ(CompareSized(type, left, type, right), expected) << +x << " " << +y;
+      EXPECT_EQ(CompareValues(left.Data(), right.Data(), -1, -1, type, type, false, false, -1,
+                              false),
+                expected);
+      const TSizedValue wider(B<T>(x) + "\xFF\x7F");
+      EXPECT_EQ(CompareValues(wider.Data(), right.Data(), wider.Size(), right.Size(), type, type,
+                              false, false, -1, false),
+                expected);
+    }
+  }
+  const std::string value = B<T>(1);
+  const auto shortBy = static_cast<int32_t>(sizeof(T) - 1);
+  try {
+    CompareValues(value.data(), value.data(), shortBy, sizeof(T), type, type, false, false, -1,
+                  false);
+    ADD_FAILURE() << "a value of " << shortBy << " bytes was compared";
+  } catch (const EOrvException& e) {
+    EXPECT_EQ(e.NativeError, 20311);
+  }
+}
+
+TEST(CompareValuesTest, IntegersDatesAndTimesOfOneTypeOrderAsTheirNumbers) {
+  ExpectOrderedAsNumbers<int8_t>(bftSignedInt8);
+  ExpectOrderedAsNumbers<int16_t>(bftSignedInt16);
+  ExpectOrderedAsNumbers<int32_t>(bftSignedInt32);
+  ExpectOrderedAsNumbers<int64_t>(bftSignedInt64);
+  ExpectOrderedAsNumbers<uint8_t>(bftUnsignedInt8);
+  ExpectOrderedAsNumbers<uint16_t>(bftUnsignedInt16);
+  ExpectOrderedAsNumbers<uint32_t>(bftUnsignedInt32);
+  ExpectOrderedAsNumbers<int32_t>(bftDate);
+  ExpectOrderedAsNumbers<int32_t>(bftTime);
+}
+
 TEST(CompareValuesTest, ReadsNoFurtherThanTheSizes) {
   // The bytes past each size differ from the other side; within the sizes the values are equal.
   const std::string ansi = "abcX";

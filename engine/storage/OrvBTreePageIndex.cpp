@@ -145,7 +145,8 @@ bool TOrvBTreePageIndex::WalkStep(int32_t sessionID, TOrvKeyPath& position, bool
 // Values
 
 bool TOrvBTreePageIndex::FindRoomOnLeaf(int32_t sessionID, const TOrvKeyPath& position,
-                                        int32_t delta, bool last, int32_t& pageNo) {
+                                        int32_t delta, bool last, int32_t& pageNo,
+                                        TOrvPageIndexPlace* place) {
   int32_t entryNo = 0;
   TOrvBTreePagePtr leaf = GetLeafAt(sessionID, position, 20107, entryNo);
   const int32_t count = leaf->GetEntryCount();
@@ -153,26 +154,61 @@ bool TOrvBTreePageIndex::FindRoomOnLeaf(int32_t sessionID, const TOrvKeyPath& po
   // E - 1 entries from the end of the last leaf or from the start of the first one; the single
   // entry of a leaf of one.
   const int32_t tested = count == 1 ? 1 : count - 1;
+  const int64_t greatest = GreatestValueWithRoom(delta);
   for (int32_t n = 0; n < tested; ++n) {
     const int32_t i = last ? count - 1 - n : n;
-    if (CanAddToPage(LoadValue<uint16_t>(entries.LeafReference(i)), delta)) {
+    if (LoadValue<uint16_t>(entries.LeafReference(i)) <= greatest) {
       pageNo = LoadValue<int32_t>(entries.Key(i));
+      if (place) *place = {leaf->GetPageNo(), i};
       return true;
     }
   }
   return false;
 }
 
-bool TOrvBTreePageIndex::FindPageWithRoom(int32_t sessionID, int32_t delta, int32_t& pageNo) {
+bool TOrvBTreePageIndex::FindPageWithRoom(int32_t sessionID, int32_t delta, int32_t& pageNo,
+                                          TOrvPageIndexPlace* place) {
+  if (place) *place = {};
   TOrvKeyPath position;
   if (!GetLastPosition(sessionID, position)) return false;
-  if (FindRoomOnLeaf(sessionID, position, delta, true, pageNo)) return true;
+  if (FindRoomOnLeaf(sessionID, position, delta, true, pageNo, place)) return true;
   position.Clear();
   if (!GetFirstPosition(sessionID, position)) return false;
-  return FindRoomOnLeaf(sessionID, position, delta, false, pageNo);
+  return FindRoomOnLeaf(sessionID, position, delta, false, pageNo, place);
 }
 
-void TOrvBTreePageIndex::AddValue(int32_t sessionID, int32_t delta, int32_t pageNo) {
+TOrvBTreePagePtr TOrvBTreePageIndex::LeafAtPlace(int32_t sessionID,
+                                                 const TOrvPageIndexPlace& place, int32_t pageNo) {
+  if (place.LeafPageNo < 0 || place.EntryNo < 0) return nullptr;
+  TOrvBTreePagePtr leaf =
+      TOrvBTreePage::GetIndexPage(*LPageManager, FKeyRef, sessionID, place.LeafPageNo);
+  // Page numbers are unique in the tree, so the entry that holds pageNo is the one a search finds.
+  if (!leaf->IsLeaf() || place.EntryNo >= leaf->GetEntryCount() ||
+      LoadValue<int32_t>(leaf->GetPKey(place.EntryNo)) != pageNo)
+    return nullptr;
+  return leaf;
+}
+
+void TOrvBTreePageIndex::AddToEntry(TOrvBTreePage& leaf, int32_t entryNo, int32_t delta,
+                                    int32_t pageNo) {
+  uint8_t* stored = leaf.GetPReference(entryNo);
+  const uint16_t value = LoadValue<uint16_t>(stored);
+  if (!CanAddToPage(value, delta))
+    throw EOrvException(20106, "Cannot add data item to page. Page is full");
+  const int64_t sum = int64_t{value} + delta;
+  if (sum < 0 || sum > 0xFFFF) RaiseValueRange(pageNo, value, delta);
+  StoreValue(stored, static_cast<uint16_t>(sum));
+  leaf.MarkDirty();
+}
+
+void TOrvBTreePageIndex::AddValue(int32_t sessionID, int32_t delta, int32_t pageNo,
+                                  const TOrvPageIndexPlace* place) {
+  if (FRootPageNo != -1 && place) {
+    if (TOrvBTreePagePtr leaf = LeafAtPlace(sessionID, *place, pageNo)) {
+      AddToEntry(*leaf, place->EntryNo, delta, pageNo);
+      return;
+    }
+  }
   TOrvBTreePagePtr root = GetRoot(sessionID, 20118);
   TOrvKeyPath position;
   if (root->FindByCondition(sessionID, true, reinterpret_cast<const uint8_t*>(&pageNo), scEqual,
@@ -180,14 +216,7 @@ void TOrvBTreePageIndex::AddValue(int32_t sessionID, int32_t delta, int32_t page
     // The value is read and written on one fetch of its leaf.
     int32_t entryNo = 0;
     TOrvBTreePagePtr leaf = GetLeafAt(sessionID, position, 20107, entryNo);
-    uint8_t* stored = leaf->GetPReference(entryNo);
-    const uint16_t value = LoadValue<uint16_t>(stored);
-    if (!CanAddToPage(value, delta))
-      throw EOrvException(20106, "Cannot add data item to page. Page is full");
-    const int64_t sum = int64_t{value} + delta;
-    if (sum < 0 || sum > 0xFFFF) RaiseValueRange(pageNo, value, delta);
-    StoreValue(stored, static_cast<uint16_t>(sum));
-    leaf->MarkDirty();
+    AddToEntry(*leaf, entryNo, delta, pageNo);
     return;
   }
   if (delta < 0 || delta > 0xFFFF) RaiseValueRange(pageNo, 0, delta);
@@ -223,8 +252,8 @@ void TOrvBTreePageIndex::SubtractValue(int32_t sessionID, int32_t delta, int32_t
 
 // Record pages
 
-bool TOrvBTreeRecordPageIndex::CanAddToPage(uint16_t value, int32_t delta) const {
-  return int64_t{value} + delta <= FMaxRecordsOnPage;
+int64_t TOrvBTreeRecordPageIndex::GreatestValueWithRoom(int32_t delta) const {
+  return int64_t{FMaxRecordsOnPage} - delta;
 }
 
 bool TOrvBTreeRecordPageIndex::GetEdgeRecordPage(int32_t sessionID, bool last, int32_t& pageNo) {
@@ -323,8 +352,8 @@ void TOrvBTreeRecordPageIndex::Validate(int32_t sessionID, int32_t storedRecordC
 
 // BLOB pages
 
-bool TOrvBTreeBlobPageIndex::CanAddToPage(uint16_t value, int32_t delta) const {
-  return int64_t{value} + delta < GetPageManager().GetPageDataSize() - 2;
+int64_t TOrvBTreeBlobPageIndex::GreatestValueWithRoom(int32_t delta) const {
+  return int64_t{GetPageManager().GetPageDataSize()} - 3 - delta;
 }
 
 int32_t TOrvBTreeBlobPageIndex::GetBlobPageAllocatedSpace(int32_t sessionID, int32_t pageNo) {

@@ -15,6 +15,14 @@
 
 namespace orv {
 
+// Where FindPageWithRoom found its page: the leaf and the entry. An AddValue for that page within
+// the same change updates the entry there, after checking that it still holds the page, instead of
+// searching the tree again.
+struct TOrvPageIndexPlace {
+  int32_t LeafPageNo = -1;  // -1: nothing found
+  int32_t EntryNo = -1;
+};
+
 class TOrvBTreePageIndex {
 public:
   explicit TOrvBTreePageIndex(TOrvPageManager& pageManager) : LPageManager(&pageManager) {}
@@ -23,7 +31,11 @@ public:
   TOrvBTreePageIndex& operator=(const TOrvBTreePageIndex&) = delete;
 
   // Whether a page whose value is value can take delta more.
-  virtual bool CanAddToPage(uint16_t value, int32_t delta) const = 0;
+  bool CanAddToPage(uint16_t value, int32_t delta) const {
+    return value <= GreatestValueWithRoom(delta);
+  }
+  // The greatest value of a page that can still take delta more (below 0: none).
+  virtual int64_t GreatestValueWithRoom(int32_t delta) const = 0;
 
   // A new empty tree for the session; 20340 when the page size cannot hold its entries.
   void CreateIndex(int32_t sessionID);
@@ -51,10 +63,14 @@ protected:
   uint16_t GetValueAtPosition(int32_t sessionID, const TOrvKeyPath& position);
   void SetValueAtPosition(int32_t sessionID, const TOrvKeyPath& position, uint16_t value);
   int32_t GetPageNoAtPosition(int32_t sessionID, const TOrvKeyPath& position);
-  // A page whose value can take delta more, sought on the last and the first leaf only.
-  bool FindPageWithRoom(int32_t sessionID, int32_t delta, int32_t& pageNo);
-  // Adds delta to the page's value (20106 when CanAddToPage refuses), or adds its entry.
-  void AddValue(int32_t sessionID, int32_t delta, int32_t pageNo);
+  // A page whose value can take delta more, sought on the last and the first leaf only; place,
+  // when given, is where it was found.
+  bool FindPageWithRoom(int32_t sessionID, int32_t delta, int32_t& pageNo,
+                        TOrvPageIndexPlace* place = nullptr);
+  // Adds delta to the page's value (20106 when CanAddToPage refuses), or adds its entry. A place
+  // from FindPageWithRoom is used when its entry still holds the page; else the tree is searched.
+  void AddValue(int32_t sessionID, int32_t delta, int32_t pageNo,
+                const TOrvPageIndexPlace* place = nullptr);
   // Sets the page's value to newValue (>= 0) or lowers it by delta; a value of 0 removes the
   // entry.
   void SubtractValue(int32_t sessionID, int32_t delta, int32_t pageNo, int32_t newValue);
@@ -72,7 +88,12 @@ private:
                              int32_t& entryNo);
   // The value of the first passing entry among count entries from entry start by step.
   bool FindRoomOnLeaf(int32_t sessionID, const TOrvKeyPath& position, int32_t delta, bool last,
-                      int32_t& pageNo);
+                      int32_t& pageNo, TOrvPageIndexPlace* place);
+  // The leaf of a place whose entry holds pageNo, or nil.
+  TOrvBTreePagePtr LeafAtPlace(int32_t sessionID, const TOrvPageIndexPlace& place,
+                               int32_t pageNo);
+  // Adds delta to the value of a leaf's entry for pageNo.
+  void AddToEntry(TOrvBTreePage& leaf, int32_t entryNo, int32_t delta, int32_t pageNo);
 
   int32_t FRootPageNo = -1;  // -1 while the tree has no page
   TOrvPageKeyRef FKeyRef;
@@ -85,15 +106,17 @@ public:
   using TOrvBTreePageIndex::TOrvBTreePageIndex;
 
   // value + delta <= MaxRecordsOnPage.
-  bool CanAddToPage(uint16_t value, int32_t delta) const override;
+  int64_t GreatestValueWithRoom(int32_t delta) const override;
   int32_t GetMaxRecordsOnPage() const { return FMaxRecordsOnPage; }
   void SetMaxRecordsOnPage(int32_t value) { FMaxRecordsOnPage = value; }
 
-  bool FindPageForNewRecord(int32_t sessionID, int32_t& pageNo) {
-    return FindPageWithRoom(sessionID, 1, pageNo);
+  bool FindPageForNewRecord(int32_t sessionID, int32_t& pageNo,
+                            TOrvPageIndexPlace* place = nullptr) {
+    return FindPageWithRoom(sessionID, 1, pageNo, place);
   }
-  void AddRecord(int32_t sessionID, int32_t pageNo, int32_t addCount) {
-    AddValue(sessionID, addCount, pageNo);
+  void AddRecord(int32_t sessionID, int32_t pageNo, int32_t addCount,
+                 const TOrvPageIndexPlace* place = nullptr) {
+    AddValue(sessionID, addCount, pageNo, place);
   }
   // newItemCount is the page's record count after the deletion.
   void DeleteRecord(int32_t sessionID, int32_t pageNo, int32_t newItemCount) {
@@ -127,7 +150,7 @@ public:
   using TOrvBTreePageIndex::TOrvBTreePageIndex;
 
   // value + delta below the page data size less 2.
-  bool CanAddToPage(uint16_t value, int32_t delta) const override;
+  int64_t GreatestValueWithRoom(int32_t delta) const override;
 
   bool FindPageForNewBlob(int32_t sessionID, int32_t blobSize, int32_t& pageNo) {
     return FindPageWithRoom(sessionID, blobSize, pageNo);

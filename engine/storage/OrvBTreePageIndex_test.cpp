@@ -52,6 +52,39 @@ TEST_F(PageIndexTest, NewRecordGoesToAPageWithAFreeSlot) {
   EXPECT_EQ(NativeErrorOf([&] { FRecords.AddRecord(Session, 7, 1); }), 20106);
 }
 
+TEST_F(PageIndexTest, AddAtAFoundPlaceCountsOnThePageItHolds) {
+  FRecords.AddRecord(Session, 3, 10);
+  FRecords.AddRecord(Session, 5, 40);
+  FRecords.AddRecord(Session, 9, 10);
+  int32_t pageNo = -1;
+  TOrvPageIndexPlace found;
+  ASSERT_TRUE(FRecords.FindPageForNewRecord(Session, pageNo, &found));
+  ASSERT_EQ(pageNo, 9);
+  // The place as found, then places that no longer hold page 9: each adds to page 9 alone.
+  const TOrvPageIndexPlace places[] = {found,
+                                       {found.LeafPageNo, 0},
+                                       {found.LeafPageNo, 3},
+                                       {found.LeafPageNo, -1},
+                                       {}};
+  int32_t total = 60;
+  for (const TOrvPageIndexPlace& place : places) {
+    FRecords.AddRecord(Session, 9, 1, &place);
+    ++total;
+    FRecords.Validate(Session, total);
+    int64_t recNo = -1;
+    FRecords.GetRecNoByRecord(Session, 9, 0, recNo);
+    EXPECT_EQ(recNo, 50);  // pages 3 and 5 keep their counts
+  }
+  // A full page is refused at its place as in a search; the first leaf's place is found too.
+  FRecords.AddRecord(Session, 9, 25);
+  EXPECT_EQ(NativeErrorOf([&] { FRecords.AddRecord(Session, 9, 1, &found); }), 20106);
+  ASSERT_TRUE(FRecords.FindPageForNewRecord(Session, pageNo, &found));
+  EXPECT_EQ(pageNo, 3);
+  EXPECT_EQ(found.EntryNo, 0);
+  FRecords.AddRecord(Session, 3, 1, &found);
+  FRecords.Validate(Session, total + 26);
+}
+
 TEST_F(PageIndexTest, AddingPastTheSlotsIsRefusedAndChangesNothing) {
   FRecords.AddRecord(Session, 4, 38);
   EXPECT_EQ(NativeErrorOf([&] { FRecords.AddRecord(Session, 4, 5); }), 20106);
