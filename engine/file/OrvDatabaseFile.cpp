@@ -179,6 +179,7 @@ void TOrvDatabaseFile::CloseFile() {
   CheckOpened("CloseFile");
   std::unique_ptr<TFile> handle = std::move(FHandle);
   FIsOpened = false;
+  FPendingPosition = kNoPendingPosition;
   if (!handle) return;  // a reopen failed: nothing is left to close
   try {
     handle->Close();
@@ -270,6 +271,7 @@ bool TOrvDatabaseFile::TrySeek(int64_t position) {
   return TryCall([&](TFile& file) {
     if (file.Seek(position, TSeekOrigin::soBeginning) != position)
       throw EOSError::FromErrno(EINVAL);
+    FPendingPosition = kNoPendingPosition;
   });
 }
 
@@ -284,8 +286,16 @@ void TOrvDatabaseFile::Seek(int64_t position, int32_t errorCode) {
 int64_t TOrvDatabaseFile::GetPosition() {
   CheckOpened("GetPosition");
   int64_t position = 0;
-  CallOrRaise([&](TFile& file) { position = file.Seek(0, TSeekOrigin::soCurrent); }, 30373,
-              "Cannot Get File Position. FileName='%s' ErrorCode:%d. ErrorMessage: %s");
+  CallOrRaise(
+      [&](TFile& file) {
+        if (FPendingPosition == kNoPendingPosition) {
+          position = file.Seek(0, TSeekOrigin::soCurrent);
+          return;
+        }
+        position = file.Seek(FPendingPosition, TSeekOrigin::soBeginning);
+        FPendingPosition = kNoPendingPosition;
+      },
+      30373, "Cannot Get File Position. FileName='%s' ErrorCode:%d. ErrorMessage: %s");
   return position;
 }
 
@@ -321,16 +331,21 @@ int64_t TOrvDatabaseFile::ReadOnce(void* buffer, int64_t count, int64_t position
     FLastError = EINVAL;
     return -1;
   }
-  if (!TrySeek(position)) return -1;
+  if (position < 0) {
+    FLastError = EINVAL;
+    return -1;
+  }
+  // The read names its position, so the pointer is set only when someone asks where it stands.
   int64_t done = 0;
   const bool read = TryCall([&](TFile& file) {
     while (done < count) {
       const auto chunk = static_cast<int32_t>(std::min(count - done, kChunkSize));
-      const int32_t n = file.Read(static_cast<uint8_t*>(buffer) + done, chunk);
+      const int32_t n = file.ReadAt(static_cast<uint8_t*>(buffer) + done, chunk, position + done);
       if (n == 0) break;
       done += n;
     }
   });
+  if (FHandle) FPendingPosition = position + done;
   if (!read) return -1;
   if (done < count) FLastError = 0;  // the file ended: no system error to report
   return done;

@@ -192,6 +192,29 @@ TEST_F(DatabaseFileTest, ThePlainReadFillsOnlyTheBytesThatExist) {
   EXPECT_TRUE(file.ReadBuffer(buffer.data(), 8, 1000)) << "a read past the end is fine";
 }
 
+TEST_F(DatabaseFileTest, EveryReadLeavesThePointerAfterItsBytes) {
+  MakeFile(Counting(10));
+  TOrvDatabaseFile file;
+  file.OpenFile(FileName, amReadWrite, smExclusive);
+  uint8_t buffer[8];
+  file.SetPosition(9);
+  EXPECT_EQ(file.ReadAvailable(buffer, 4, 2), 4);
+  EXPECT_EQ(file.GetPosition(), 6);
+  EXPECT_EQ(file.GetPosition(), 6) << "asking again";
+  EXPECT_EQ(file.ReadAvailable(buffer, 8, 7), 3);
+  EXPECT_EQ(file.GetPosition(), 10) << "a short read stops at the end";
+  file.ReadBuffer(buffer, 2, 1, 10474);
+  file.SetPosition(3);
+  EXPECT_EQ(file.GetPosition(), 3) << "a seek after a read wins";
+  EXPECT_EQ(file.ReadAvailable(buffer, 1, 0), 1);
+  file.SetSize(5);
+  EXPECT_EQ(file.GetPosition(), 5) << "a size change leaves the pointer at the new end";
+  EXPECT_EQ(file.ReadAvailable(buffer, 2, 4), 1);
+  file.CloseFile();
+  file.OpenFile(FileName, amReadOnly, smShareDenyNone);
+  EXPECT_EQ(file.GetPosition(), 0) << "a new open starts at the beginning";
+}
+
 TEST_F(DatabaseFileTest, WritesAndReadsReachPositionsPastFourGigabytes) {
   const int64_t far = (int64_t{5} << 30) + 3;
   TOrvDatabaseFile file;

@@ -13,18 +13,17 @@ TOrvPage* TOrvSortedPageList::Find(int32_t pageNo) const {
   if (FLastFound && FLastFound->GetPageNo() == pageNo) return FLastFound;
   const int32_t index = IndexOfKey(pageNo);
   if (index < 0) return nullptr;
-  FLastFound = ValueItems[index];
+  FLastFound = Values()[index];
   return FLastFound;
 }
 
 int32_t TOrvSortedPageList::IndexOfKey(int32_t pageNo) const {
   const int32_t index = FindInsertPosition(pageNo);
-  return index < ItemCount && KeyItems[index] == pageNo ? index : -1;
+  return index < ItemCount && Keys()[index] == pageNo ? index : -1;
 }
 
 int32_t TOrvSortedPageList::FindInsertPosition(int32_t pageNo) const {
-  return static_cast<int32_t>(std::lower_bound(KeyItems.get(), KeyItems.get() + ItemCount, pageNo) -
-                              KeyItems.get());
+  return static_cast<int32_t>(std::lower_bound(Keys(), Keys() + ItemCount, pageNo) - Keys());
 }
 
 void TOrvSortedPageList::Insert(TOrvPage* page) {
@@ -33,7 +32,7 @@ void TOrvSortedPageList::Insert(TOrvPage* page) {
   if (ItemCount == 0) {
     index = 0;
   } else if (ItemCount == 1) {
-    index = key >= KeyItems[0] ? 1 : 0;
+    index = key >= Keys()[0] ? 1 : 0;
   } else {
     index = FindInsertPosition(key);
   }
@@ -54,9 +53,10 @@ void TOrvSortedPageList::Delete(int32_t pageNo) {
 
 void TOrvSortedPageList::Clear() {
   for (int32_t i = 0; i < ItemCount; ++i) {
-    if (ValueItems[i]) ValueItems[i]->FLRU = {};
+    if (Values()[i]) Values()[i]->FLRU = {};
   }
   ItemCount = 0;
+  FFirst = 0;
   FOldest = FNewest = FLRUCursor = nullptr;
   FLastFound = nullptr;
 }
@@ -111,10 +111,11 @@ void TOrvSortedPageList::Unlink(TOrvPage* page) {
 
 void TOrvSortedPageList::SetSize(int32_t newSize) {
   for (int32_t i = newSize; i < ItemCount; ++i) {
-    if (ValueItems[i]) Unlink(ValueItems[i]);
+    if (Values()[i]) Unlink(Values()[i]);
   }
   if (newSize == 0) {
     ItemCount = 0;
+    FFirst = 0;
     AllocItemCount = 0;
     KeyItems.reset();
     ValueItems.reset();
@@ -127,11 +128,13 @@ void TOrvSortedPageList::SetSize(int32_t newSize) {
     deAllocBy = std::min(deAllocBy * 2, MaxAllocBy);
     ItemCount = newSize;
     Reallocate(newSize);
+  } else if (FFirst + newSize > AllocItemCount) {
+    MoveToFront();
   }
   // Entries that come into use hold no page until they are written.
   for (int32_t i = ItemCount; i < newSize; ++i) {
-    KeyItems[i] = 0;
-    ValueItems[i] = nullptr;
+    Keys()[i] = 0;
+    Values()[i] = nullptr;
   }
   ItemCount = newSize;
 }
@@ -140,28 +143,40 @@ void TOrvSortedPageList::Reallocate(int32_t newCount) {
   auto keys = std::make_unique_for_overwrite<int32_t[]>(newCount);
   auto values = std::make_unique_for_overwrite<TOrvPage*[]>(newCount);
   const int32_t kept = std::min(ItemCount, newCount);
-  std::copy_n(KeyItems.get(), kept, keys.get());
-  std::copy_n(ValueItems.get(), kept, values.get());
+  std::copy_n(Keys(), kept, keys.get());
+  std::copy_n(Values(), kept, values.get());
   KeyItems = std::move(keys);
   ValueItems = std::move(values);
   AllocItemCount = newCount;
+  FFirst = 0;
+}
+
+void TOrvSortedPageList::MoveToFront() {
+  std::copy_n(Keys(), ItemCount, KeyItems.get());
+  std::copy_n(Values(), ItemCount, ValueItems.get());
+  FFirst = 0;
 }
 
 void TOrvSortedPageList::InsertAt(int32_t index, int32_t key, TOrvPage* value) {
   SetSize(ItemCount + 1);
-  std::move_backward(KeyItems.get() + index, KeyItems.get() + ItemCount - 1,
-                     KeyItems.get() + ItemCount);
-  std::move_backward(ValueItems.get() + index, ValueItems.get() + ItemCount - 1,
-                     ValueItems.get() + ItemCount);
-  KeyItems[index] = key;
-  ValueItems[index] = value;
+  std::move_backward(Keys() + index, Keys() + ItemCount - 1, Keys() + ItemCount);
+  std::move_backward(Values() + index, Values() + ItemCount - 1, Values() + ItemCount);
+  Keys()[index] = key;
+  Values()[index] = value;
 }
 
 void TOrvSortedPageList::DeleteAt(int32_t index) {
-  Unlink(ValueItems[index]);
-  std::move(KeyItems.get() + index + 1, KeyItems.get() + ItemCount, KeyItems.get() + index);
-  std::move(ValueItems.get() + index + 1, ValueItems.get() + ItemCount,
-            ValueItems.get() + index);
+  Unlink(Values()[index]);
+  // The shorter side closes the gap: an entry near the front moves the entries before it one
+  // slot on, and the first entry in use moves with them.
+  if (index < ItemCount / 2) {
+    std::move_backward(Keys(), Keys() + index, Keys() + index + 1);
+    std::move_backward(Values(), Values() + index, Values() + index + 1);
+    ++FFirst;
+  } else {
+    std::move(Keys() + index + 1, Keys() + ItemCount, Keys() + index);
+    std::move(Values() + index + 1, Values() + ItemCount, Values() + index);
+  }
   --ItemCount;
   SetSize(ItemCount);
 }

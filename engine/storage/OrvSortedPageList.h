@@ -11,7 +11,9 @@
 // 10000 at a time; removing entries never reallocates, except that removing the last one releases
 // the arrays. Slots beyond ItemCount hold nothing: a growth copies only the entries in use and
 // leaves the new slots unwritten, so a list that empties and fills again pays for its entries
-// only, not for the slots it sets aside.
+// only, not for the slots it sets aside. The entries in use may start past the first slot (an
+// entry taken out near the front moves the front, not the rest); they move back to the first slot
+// when the end of the array is reached, before any growth, so the list grows at the same counts.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +31,7 @@ public:
 
   int32_t GetItemCount() const { return ItemCount; }
   // The entry at a position (0 .. ItemCount - 1), in page-number order.
-  TOrvPage* GetPage(int32_t index) const { return ValueItems[index]; }
+  TOrvPage* GetPage(int32_t index) const { return Values()[index]; }
 
   // The page of that number, or nil.
   TOrvPage* Find(int32_t pageNo) const;
@@ -59,6 +61,11 @@ public:
 private:
   // Both arrays with newCount slots, the ItemCount entries in use kept.
   void Reallocate(int32_t newCount);
+  // Moves the entries in use to the first slot.
+  void MoveToFront();
+  // The entries in use: ItemCount of them from slot FFirst.
+  int32_t* Keys() const { return KeyItems.get() + FFirst; }
+  TOrvPage** Values() const { return ValueItems.get() + FFirst; }
   void InsertAt(int32_t index, int32_t key, TOrvPage* value);
   void DeleteAt(int32_t index);
   // The stamp order: a page joins at the newest end with the next stamp, and leaves it.
@@ -67,6 +74,7 @@ private:
 
   std::unique_ptr<int32_t[]> KeyItems;  // page numbers, ascending; AllocItemCount slots
   int32_t ItemCount = 0;
+  int32_t FFirst = 0;  // the slot of the first entry in use
   int32_t AllocBy = 1000;
   int32_t deAllocBy = 1000;
   int32_t MaxAllocBy = 10000;

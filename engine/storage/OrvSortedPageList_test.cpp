@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "engine/storage/OrvPage.h"
@@ -147,6 +148,53 @@ TEST_F(SortedPageListTest, AListEmptiedAndFilledAgainHoldsOnlyItsNewEntries) {
   EXPECT_EQ(resized.GetPage(0)->GetPageNo(), 7);
   EXPECT_EQ(resized.GetPage(1), nullptr);
   EXPECT_EQ(resized.GetPage(2), nullptr);
+}
+
+// A cache walking a file keeps a window of pages: new numbers join at the top while the oldest
+// (the lowest) leave, with now and then a page from the middle. The list must hold exactly the
+// window, in order, through the growths of its arrays and the moves of its entries.
+TEST_F(SortedPageListTest, ASlidingWindowOfPagesStaysInOrder) {
+  std::set<int32_t> model;
+  std::mt19937 random(11);
+  int32_t next = 0;
+  auto check = [&](int32_t step) {
+    ASSERT_EQ(List.GetItemCount(), static_cast<int32_t>(model.size())) << "step " << step;
+    int32_t i = 0;
+    for (const int32_t pageNo : model) {
+      ASSERT_EQ(List.GetPage(i++)->GetPageNo(), pageNo) << "step " << step;
+    }
+  };
+  for (int32_t step = 0; step < 20000; ++step) {
+    const int32_t window = step < 10000 ? 1500 : 300;  // the window narrows half way
+    const uint32_t op = random() % 10;
+    if (op < 6 || model.empty()) {
+      List.Insert(Page(next));
+      model.insert(next++);
+    }
+    while (static_cast<int32_t>(model.size()) > window) {
+      List.Delete(*model.begin());
+      model.erase(model.begin());
+    }
+    if (op == 9 && !model.empty()) {
+      const int32_t middle = *std::next(model.begin(), random() % model.size());
+      List.Delete(middle);
+      model.erase(middle);
+    }
+    if (step % 997 == 0) check(step);
+  }
+  check(-1);
+  ASSERT_FALSE(model.empty());
+  EXPECT_EQ(List.Find(*model.begin()), List.GetPage(0));
+  EXPECT_EQ(List.Find(*model.begin() - 1), nullptr);
+  EXPECT_EQ(List.FindInsertPosition(*model.rbegin() + 1), List.GetItemCount());
+
+  // A resize keeps the entries and brings empty ones into use after them.
+  const int32_t count = List.GetItemCount();
+  List.SetSize(count + 2);
+  EXPECT_EQ(List.GetPage(0)->GetPageNo(), *model.begin());
+  EXPECT_EQ(List.GetPage(count - 1)->GetPageNo(), *model.rbegin());
+  EXPECT_EQ(List.GetPage(count), nullptr);
+  EXPECT_EQ(List.GetPage(count + 1), nullptr);
 }
 
 }  // namespace
