@@ -10,14 +10,13 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -680,37 +679,46 @@ void SQLite_OpenToFirstRow(benchmark::State& state) {
 }
 
 // The memory cases: a fresh process of this program (started with kInsertForPeak, the side and
-// the row count) inserts the rows in one transaction into a new table, the file shared; its peak
-// resident size in KiB is reported. A process of its own, started afresh, counts neither the
-// other side's memory nor what this process holds.
+// the row count) inserts the rows in one transaction into a new table, the file shared, and prints
+// its own peak resident size in KiB (VmHWM). The process reads its own figure because the system's
+// account of a child's peak (wait4) keeps the peak of the forking process's memory as well.
 constexpr const char* kInsertForPeak = "--insert-for-peak";
 
-int InsertForPeak(const std::string& side, int32_t rows) {
-  TScratch scratch;
-  if (side == "engine") {
-    TEngineSide engine(scratch.File("db.orv"), "", false);
-    engine.CreateTable("T");
-    engine.Open("T");
-    FillEngine(engine, rows);
-  } else {
-    TSQLiteSide sqlite(scratch.File("db.sqlite"));
-    sqlite.CreateTable("T");
-    FillSQLite(sqlite, rows);
+long OwnPeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
   }
+  return -1;
+}
+
+int InsertForPeak(const std::string& side, int32_t rows) {
+  {
+    TScratch scratch;
+    if (side == "engine") {
+      TEngineSide engine(scratch.File("db.orv"), "", false);
+      engine.CreateTable("T");
+      engine.Open("T");
+      FillEngine(engine, rows);
+    } else {
+      TSQLiteSide sqlite(scratch.File("db.sqlite"));
+      sqlite.CreateTable("T");
+      FillSQLite(sqlite, rows);
+    }
+  }
+  std::printf("%ld\n", OwnPeakResidentKiB());
   return 0;
 }
 
 long PeakResidentKiB(const char* side, int32_t rows) {
-  const std::string count = std::to_string(rows);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::execl("/proc/self/exe", "StorageBench", kInsertForPeak, side, count.c_str(), nullptr);
-    ::_exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (child < 0 || ::wait4(child, &status, 0, &usage) != child || status != 0) return -1;
-  return usage.ru_maxrss;
+  const std::string command = std::filesystem::read_symlink("/proc/self/exe").string() + " " +
+                              kInsertForPeak + " " + side + " " + std::to_string(rows);
+  FILE* child = ::popen(command.c_str(), "r");
+  if (!child) return -1;
+  long kib = -1;
+  if (std::fscanf(child, "%ld", &kib) != 1) kib = -1;
+  return ::pclose(child) == 0 ? kib : -1;
 }
 
 void PeakResidentCase(benchmark::State& state, const char* side) {
