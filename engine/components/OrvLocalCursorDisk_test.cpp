@@ -259,7 +259,9 @@ TEST_F(LocalCursorDisk, InsertsOfTwoProgramsTakeUniqueAutoincValues) {
   std::vector<int32_t> ids;
   for (int32_t i = 0; i < 40; ++i) {
     TMemoryTableCursor& table = (i % 3 == 0) ? FTheirs : FMine;
-    if (i == 17) ASSERT_EQ(Add(table, "too young", 3), -8);
+    if (i == 17) {
+      ASSERT_EQ(Add(table, "too young", 3), -8);
+    }
     ASSERT_EQ(Add(table, "N" + std::to_string(i), 20 + i), 0);
     ids.push_back(*table.GetInt("ID"));
   }

@@ -246,8 +246,8 @@ TEST_F(RollbackJournalTest, AHotJournalIsRolledBackAndAnyOtherIsSetAside) {
        "new-0", "removed"},
       {"the header's byte flipped", &crashed, [](TBytes& j) { j[20] ^= 1; }, false, true, "new-0",
        "removed"},
-      {"cut short", &crashed, [](TBytes& j) { j.resize(j.size() - 10); }, false, true, "new-0",
-       "removed"},
+      {"cut short", &crashed, [](TBytes& j) { j.erase(j.end() - 10, j.end()); }, false, true,
+       "new-0", "removed"},
       {"the commit completed", &completed, [](TBytes&) {}, false, false, "new-0", "ended"},
       {"opened read-only", &crashed, [](TBytes&) {}, true, true, "new-0", "kept"},
   };

@@ -259,7 +259,9 @@ TEST_F(TableCommitCrashTest, AProgramKilledInATableCommitIsRolledBackByTheNextTa
         reopened.Cursor().DiskTable(), reopened.Session().GetSessionID());
     EXPECT_EQ(testing::CheckFreeSpace(*reopened.Database().GetDiskPageManager(), FFile, pages), "");
   }
-  if (FullCampaigns()) EXPECT_GT(rolledBack, 0) << "no kill fell inside a commit";
+  if (FullCampaigns()) {
+    EXPECT_GT(rolledBack, 0) << "no kill fell inside a commit";
+  }
   std::printf("%d kills, %d journals left by the killed program and rolled back by the survivor, "
               "%lld rows checked\n",
               kills, rolledBack, static_cast<long long>(rowsChecked));
