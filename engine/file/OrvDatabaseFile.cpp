@@ -234,6 +234,7 @@ bool TOrvDatabaseFile::ReopenDatabaseFile() {
     try {
       FHandle = OpenHandle();
       FUnflushed = true;
+      FPendingPosition = kNoPendingPosition;  // a new handle stands at the start
       healthy = true;
     } catch (const EOSError&) {
       if (attempt < kReopenTries) Sleep(kReopenDelayMS);

@@ -616,6 +616,15 @@ TEST_F(DatabaseFileFaultTest, ADeadHandleIsReopenedAndItsLocksAreGone) {
   EXPECT_TRUE(other.IsByteLocked(6));
 }
 
+TEST_F(DatabaseFileFaultTest, AReopenedHandleStandsAtTheStartWhateverTheLastReadLeft) {
+  const TBytes data = Counting(50);
+  File.WriteBuffer(data.data(), 50, 0, 10462);
+  TBytes back(10);
+  File.ReadBuffer(back.data(), 10, 20, 10464);
+  Faults.KillHandles();
+  EXPECT_EQ(File.GetPosition(), 0);
+}
+
 TEST_F(DatabaseFileFaultTest, AFileThatCannotBeReopenedFailsEveryCallAndStillCloses) {
   TFakeClock clock;
   Faults.KillHandles();
