@@ -261,7 +261,7 @@ namespace {
 
 // zlib's crc32 is the same reflected CRC-32 with an inversion before and after; inverting its
 // start and its result undoes both.
-uint32_t ByteWiseCRC32(uint32_t crc, const uint8_t* data, size_t length) {
+uint32_t ZLibCRC32(uint32_t crc, const uint8_t* data, size_t length) {
   if (length == 0) return crc;
   return ~static_cast<uint32_t>(crc32_z(~crc, data, length));
 }
@@ -323,9 +323,9 @@ __attribute__((target("pclmul,sse4.1"))) uint32_t FoldedCRC32(uint32_t crc, cons
 
 uint32_t UpdateCRC32(uint32_t crc, const void* data, uint32_t length) {
   const auto* bytes = static_cast<const uint8_t*>(data);
-  if (length < 64 || !ProcessorHasCarrylessMultiply()) return ByteWiseCRC32(crc, bytes, length);
+  if (length < 64 || !ProcessorHasCarrylessMultiply()) return ZLibCRC32(crc, bytes, length);
   const size_t folded = length / 16 * 16;
-  return ByteWiseCRC32(FoldedCRC32(crc, bytes, folded), bytes + folded, length - folded);
+  return ZLibCRC32(FoldedCRC32(crc, bytes, folded), bytes + folded, length - folded);
 }
 
 TOrvCompressionAlgorithm CompressionAlgorithmFromName(std::string_view name) {
