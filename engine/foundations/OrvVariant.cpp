@@ -632,47 +632,9 @@ void TOrvVariant::Calculate(TOperator op, const TOrvVariant& value) {
 
 // ---- Comparison ---------------------------------------------------------------------------------
 
-namespace {
-
-template <typename T>
-TOrvCompareResult OrderNumbers(const void* left, const void* right) {
-  const T a = LoadValue<T>(left);
-  const T b = LoadValue<T>(right);
-  return a < b ? cmprLower : a > b ? cmprGreater : cmprEqual;
-}
-
-// Two values of one 32- or 64-bit integer type, of dates or of times are ordered by their
-// numbers, as CompareValues orders them; a filter on such a column compares one pair per record.
-// False for every other pair, which CompareValues compares.
-bool OrderSameTypeNumbers(TOrvBaseFieldType type, const void* left, int32_t leftSize,
-                          const void* right, int32_t rightSize, TOrvCompareResult& result) {
-  switch (type) {
-    case bftSignedInt32: case bftDate: case bftTime:
-      if (leftSize < 4 || rightSize < 4) return false;
-      result = OrderNumbers<int32_t>(left, right);
-      return true;
-    case bftUnsignedInt32:
-      if (leftSize < 4 || rightSize < 4) return false;
-      result = OrderNumbers<uint32_t>(left, right);
-      return true;
-    case bftSignedInt64:
-      if (leftSize < 8 || rightSize < 8) return false;
-      result = OrderNumbers<int64_t>(left, right);
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 TOrvCompareResult TOrvVariant::Compare(const TOrvVariant& value, bool trueFalseNullLogic,
                                        bool caseInsensitive, bool partialKey) const {
-  TOrvCompareResult result;
-  if (FDataType == value.FDataType && !GetIsNull() && !value.GetIsNull() &&
-      OrderSameTypeNumbers(FDataType, FPData, FDataSize, value.FPData, value.FDataSize, result))
-    return result;
-  result =
+  const TOrvCompareResult result =
       CompareValues(FPData, value.FPData, FDataSize, value.FDataSize, FDataType, value.FDataType,
                     GetIsNull(), value.GetIsNull(), partialKey ? value.StrLen() : -1,
                     caseInsensitive, LOCALE_USER_DEFAULT);

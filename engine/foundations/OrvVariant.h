@@ -169,9 +169,9 @@ public:
   void Mul(const TOrvVariant& value);
   void Division(const TOrvVariant& value);
 
-  // CompareValues of this (left) with value, each bounded by its data size. With trueFalseNullLogic the null results come back
-  // as they are; without it NULL is lower than every value and two NULLs are equal. partialKey
-  // compares only the first value.StrLen() characters.
+  // CompareValues of this (left) with value, each bounded by its data size. With
+  // trueFalseNullLogic the null results come back as they are; without it NULL is lower than every
+  // value and two NULLs are equal. partialKey compares only the first value.StrLen() characters.
   TOrvCompareResult Compare(const TOrvVariant& value, bool trueFalseNullLogic,
                             bool caseInsensitive, bool partialKey) const;
 
