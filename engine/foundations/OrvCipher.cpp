@@ -26,28 +26,6 @@ inline void XorInto(uint8_t* dest, const uint8_t* src, int32_t size) {
   for (; i < size; ++i) dest[i] ^= src[i];
 }
 
-// The chaining of a run of decrypted blocks of Words 8-byte words, the feedback held in
-// registers: each block is xored with the feedback, which then takes in the block's ciphertext
-// (cts) or becomes it.
-template <int Words>
-void ChainDecryptedRun(uint8_t* data, const uint8_t* cipherText, int32_t blocks,
-                       uint8_t* feedback, bool cts) {
-  uint64_t f[Words];
-  std::memcpy(f, feedback, sizeof f);
-  for (int32_t i = 0; i < blocks; ++i) {
-    for (int w = 0; w < Words; ++w) {
-      const int32_t at = (i * Words + w) * 8;
-      uint64_t d, c;
-      std::memcpy(&d, data + at, 8);
-      std::memcpy(&c, cipherText + at, 8);
-      d ^= f[w];
-      std::memcpy(data + at, &d, 8);
-      f[w] = cts ? f[w] ^ c : c;
-    }
-  }
-  std::memcpy(feedback, f, sizeof f);
-}
-
 constexpr int32_t RoundUp16(int32_t n) { return (n + 15) & ~15; }
 
 // The whole blocks decoded together in the chaining modes.
@@ -307,24 +285,12 @@ void TCipher::DecodeBuffer(const void* source, void* dest, int32_t dataSize) {
         const int32_t blocks = std::min(kRunBlocks, (dataSize - at) / b);
         std::memcpy(FRun, data + at, static_cast<size_t>(blocks) * b);
         DecryptBlocks(data + at, blocks);
-        switch (b) {
-          case 8:
-            ChainDecryptedRun<1>(data + at, FRun, blocks, FFeedback, FMode == cmCTS);
-            break;
-          case 16:
-            ChainDecryptedRun<2>(data + at, FRun, blocks, FFeedback, FMode == cmCTS);
-            break;
-          case 24:
-            ChainDecryptedRun<3>(data + at, FRun, blocks, FFeedback, FMode == cmCTS);
-            break;
-          default:
-            for (int32_t i = 0; i < blocks; ++i) {
-              XorInto(data + at + i * b, FFeedback, b);
-              if (FMode == cmCTS)
-                XorInto(FFeedback, FRun + i * b, b);
-              else
-                std::memcpy(FFeedback, FRun + i * b, static_cast<size_t>(b));
-            }
+        for (int32_t i = 0; i < blocks; ++i) {
+          XorInto(data + at + i * b, FFeedback, b);
+          if (FMode == cmCTS)
+            XorInto(FFeedback, FRun + i * b, b);
+          else
+            std::memcpy(FFeedback, FRun + i * b, static_cast<size_t>(b));
         }
         at += blocks * b;
         std::memcpy(FBuffer, FRun + (blocks - 1) * b, static_cast<size_t>(b));
