@@ -7,6 +7,7 @@
 #include "engine/file/OrvDiskPageManager.h"
 #include "engine/file/OrvDiskTableData.h"
 #include "engine/file/OrvFreeSpaceManager.h"
+#include "engine/file/OrvLockWait.h"
 #include "engine/file/OrvTableLockManager.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvBaseSession.h"
