@@ -42,6 +42,15 @@ inline TBytes Concat(std::initializer_list<TBytes> parts) {
   return out;
 }
 
+// The stored form of a record that has StoredSize and Store, written over 0xCC bytes so that a
+// byte Store leaves out shows.
+template <typename T>
+TBytes Stored(const T& record) {
+  TBytes bytes(T::StoredSize, 0xCC);
+  record.Store(bytes.data());
+  return bytes;
+}
+
 inline std::string BytesToHex(const void* data, size_t size) {
   static constexpr char kDigits[] = "0123456789abcdef";
   const auto* p = static_cast<const uint8_t*>(data);

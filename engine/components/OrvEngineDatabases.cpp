@@ -1,9 +1,9 @@
 #include "engine/components/OrvEngineDatabases.h"
 
-#include "engine/components/OrvDesignTimeMode.h"
 #include "engine/components/OrvLocalCursor.h"
 #include "engine/sql/OrvExpressions.h"
 #include "engine/storage/OrvDatabaseDataList.h"
+#include "engine/storage/OrvDesignTimeMode.h"
 #include "engine/storage/OrvMemoryDatabase.h"
 #include "engine/storage/OrvTempDatabase.h"
 

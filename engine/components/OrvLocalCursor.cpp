@@ -3,7 +3,6 @@
 #include <exception>
 #include <vector>
 
-#include "engine/components/OrvLocalBLOBStream.h"
 #include "engine/components/OrvLocalSession.h"
 #include "engine/file/OrvDiskDatabaseData.h"
 #include "engine/file/OrvDiskTableData.h"
@@ -14,6 +13,7 @@
 #include "engine/storage/OrvEngineCursor.h"
 #include "engine/storage/OrvExpression.h"
 #include "engine/storage/OrvIndexManager.h"
+#include "engine/storage/OrvLocalBLOBStream.h"
 #include "engine/storage/OrvRecordBitmap.h"
 #include "engine/storage/OrvTableData.h"
 #include "platform/os/Collation.h"

@@ -2,11 +2,11 @@
 // cursor keeps open, and their closing, which stores what was written into the record buffer.
 #include <algorithm>
 
-#include "engine/components/OrvLocalBLOBStream.h"
 #include "engine/components/OrvLocalCursor.h"
 #include "engine/file/OrvDiskTableData.h"
 #include "engine/file/OrvLockTypes.h"
 #include "engine/foundations/OrvExcept.h"
+#include "engine/storage/OrvLocalBLOBStream.h"
 #include "engine/storage/OrvSavedPosition.h"
 #include "engine/storage/OrvTableData.h"
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/components/OrvLocalBLOBStream.h"
 #include "engine/components/OrvLocalCursor.h"
 #include "engine/foundations/OrvStreams.h"
 #include "engine/foundations/OrvVariant.h"
@@ -15,6 +14,7 @@
 #include "engine/storage/OrvConstraintDefs.h"
 #include "engine/storage/OrvFieldDefs.h"
 #include "engine/storage/OrvIndexDefs.h"
+#include "engine/storage/OrvLocalBLOBStream.h"
 #include "testing/ExprTesting.h"
 #include "testing/MemoryTableCursor.h"
 #include "testing/RaisedErrors.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/components/OrvIndexConstraint.h"
 #include "engine/components/OrvLocalSession.h"
 #include "engine/file/OrvDiskBlobManager.h"
 #include "engine/file/OrvDiskTableData.h"
@@ -20,6 +19,7 @@
 #include "engine/storage/OrvDatabaseData.h"
 #include "engine/storage/OrvFieldDefs.h"
 #include "engine/storage/OrvFieldManager.h"
+#include "engine/storage/OrvIndexConstraint.h"
 #include "engine/storage/OrvIndexDefs.h"
 #include "testing/FakeClock.h"
 #include "testing/FaultFileSystem.h"

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/components/OrvIndexConstraint.h"
 #include "engine/components/OrvLocalCursor.h"
 #include "engine/storage/OrvConstraintDefs.h"
 #include "engine/storage/OrvFieldDefs.h"
+#include "engine/storage/OrvIndexConstraint.h"
 #include "engine/storage/OrvIndexDefs.h"
 #include "platform/os/Random.h"
 #include "testing/MemoryTableCursor.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/components/OrvIndexConstraint.h"
 #include "engine/foundations/OrvVariant.h"
 #include "engine/storage/OrvConstraintDefs.h"
 #include "engine/storage/OrvFieldDefs.h"
+#include "engine/storage/OrvIndexConstraint.h"
 #include "engine/storage/OrvIndexDefs.h"
 #include "engine/storage/OrvPageManager.h"
 #include "engine/storage/OrvTableData.h"

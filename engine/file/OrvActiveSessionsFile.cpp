@@ -4,6 +4,7 @@
 
 #include "engine/file/OrvDiskFileLayout.h"
 #include "engine/file/OrvDiskPageManager.h"
+#include "engine/file/OrvLockWait.h"
 #include "engine/foundations/OrvExcept.h"
 
 namespace orv {

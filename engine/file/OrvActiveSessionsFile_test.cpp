@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/file/OrvDiskPageManager.h"
+#include "engine/file/OrvLockWait.h"
 #include "testing/ChildProcess.h"
 #include "testing/FakeClock.h"
 #include "testing/RaisedErrors.h"

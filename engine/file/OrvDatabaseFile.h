@@ -24,7 +24,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/components/OrvDesignTimeMode.h"
+#include "engine/storage/OrvDesignTimeMode.h"
 #include "platform/os/FileSystem.h"
 
 namespace orv {

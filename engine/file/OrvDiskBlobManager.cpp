@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/components/OrvLocalBLOBStream.h"
 #include "engine/file/OrvDiskPageManager.h"
 #include "engine/file/OrvLargeBlob.h"
 #include "engine/file/OrvSmallBlobPage.h"
@@ -11,6 +10,7 @@
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvFieldManager.h"
+#include "engine/storage/OrvLocalBLOBStream.h"
 #include "engine/storage/OrvRecordManager.h"
 #include "engine/storage/OrvStoredForm.h"
 

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/components/OrvLocalBLOBStream.h"
 #include "engine/file/OrvDiskPageManager.h"
 #include "engine/file/OrvDiskRecordManager.h"
 #include "engine/file/OrvFreeSpaceManager.h"
 #include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvStreams.h"
-#include "testing/TestDatabase.h"
+#include "engine/storage/OrvLocalBLOBStream.h"
 #include "testing/FaultFileSystem.h"
 #include "testing/HexBytes.h"
 #include "testing/RaisedErrors.h"
 #include "testing/ScratchFolder.h"
+#include "testing/TestDatabase.h"
 
 namespace orv {
 namespace {

@@ -7,11 +7,12 @@
 #include "engine/file/OrvDiskPageManager.h"
 #include "engine/file/OrvDiskTableData.h"
 #include "engine/file/OrvFreeSpaceManager.h"
+#include "engine/file/OrvLockWait.h"
 #include "engine/file/OrvTableLockManager.h"
-#include "engine/components/OrvDesignTimeMode.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvBaseSession.h"
 #include "engine/storage/OrvCursor.h"
+#include "engine/storage/OrvDesignTimeMode.h"
 
 namespace orv {
 

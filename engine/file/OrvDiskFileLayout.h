@@ -1,5 +1,6 @@
 // The byte layout of a database file (.orv): a header chain at the start of the database, then
-// pages of equal size, each a 40-byte page header followed by PageSize - 40 data bytes.
+// pages of equal size, each a 40-byte page header (OrvDiskPageHeader.h) followed by PageSize - 40
+// data bytes.
 //
 // As created, the chain is the database header (76 bytes at 0), the crypto header (280 at 76),
 // the locked-bytes area (20 at 356) and the last object id (an Integer at 376); page n starts at
@@ -14,17 +15,14 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
-#include "engine/storage/OrvPageItemID.h"
+#include "engine/storage/OrvDiskPageHeader.h"
 
 namespace orv {
 
 // The 16 characters at the start of every database.
 inline constexpr char OrvDatabaseSignature[] = "ORVANTISDATABASE";
 inline constexpr int32_t OrvDatabaseSignatureSize = 16;
-// The 4 characters at the start of every page header.
-inline constexpr char OrvPageSignature[] = "ORVP";
 
 struct TOrvDBHeader {
   static constexpr int32_t StoredSize = 76;
@@ -83,57 +81,9 @@ inline constexpr int64_t OrvCreatedLastObjectIDOffset =
     OrvCreatedLockedBytesOffset + TOrvLockedBytes::StoredSize;
 inline constexpr int64_t OrvCreatedFirstPageOffset = OrvCreatedLastObjectIDOffset + 4;
 
-// Page types, stored in the page header's PageType.
-enum : uint16_t {
-  ptUnknown = 0,
-  ptEmpty = 1,
-  ptEAM = 2,
-  ptPFS = 3,
-  ptFileSystemDirectory = 4,
-  ptActiveSessionList = 5,
-  ptTableList = 6,
-  ptTableLocks = 7,
-  ptTableMetaData = 8,
-  ptTableMostUpdated = 9,
-  ptTableRecord = 10,
-  ptTableBlob = 11,
-  ptTableIndex = 12,
-};
-
 // Fixed pages: the first PFS page, the first EAM page and the first page of the system directory.
 inline constexpr int32_t OrvFirstPFSPageNo = 0;
 inline constexpr int32_t OrvFirstEAMPageNo = 1;
 inline constexpr int32_t OrvSystemDirectoryPageNo = 2;
-
-// The State of a page that was removed.
-inline constexpr int32_t OrvRemovedPageState = 2147483647;
-
-// The 40 bytes in front of every page's data. A default-built header is a fresh one: "ORVP",
-// State 0, PageType 0, no next page, no owner, RecordID (-1, 0).
-struct TOrvDiskPageHeader {
-  static constexpr int32_t StoredSize = 40;
-
-  std::array<char, 4> Signature{'O', 'R', 'V', 'P'};  // 0
-  int32_t State = 0;                  // 4: advanced on every write of the page
-  uint16_t PageType = ptUnknown;      // 8
-  int32_t NextPageNo = -1;            // 10: next page of a page chain; -1 none
-  uint32_t CRC32 = 0;                 // 14: encrypted pages: CRC-32 (from 0) of the data in clear
-  uint8_t CRCType = 0;                // 18
-  uint8_t HashType = 0;               // 19
-  uint8_t Cipherype = 0;              // 20: encrypted pages: the TOrvCryptoAlgorithm used
-  uint8_t MACType = 0;                // 21
-  int32_t ObjectID = -1;              // 22: id of the owning table; -1 none
-  TOrvPageItemID RecordID{-1, 0};     // 26: (-1, 0) none
-  std::array<uint8_t, 8> Reserved{};  // 32
-
-  void Store(void* dest) const;
-  static TOrvDiskPageHeader Load(const void* source);
-};
-
-// The name error messages give a page type ("TableIndex Page"); a value above 12 raises 30382.
-std::string GetPageTypeName(uint16_t pageType);
-// Nothing when found equals expected; otherwise raises the caller's code with "Wrong page type.
-// Found '...', but expecting: '...'" naming both types.
-void CheckPageType(uint16_t found, uint16_t expected, int32_t nativeErrorCode);
 
 }  // namespace orv

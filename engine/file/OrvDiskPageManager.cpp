@@ -1,4 +1,5 @@
 #include "engine/file/OrvDiskPageManager.h"
+#include "engine/file/OrvLockWait.h"
 
 #include <cstring>
 #include <limits>
@@ -13,12 +14,10 @@
 #include "platform/os/Exception.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/Random.h"
-#include "platform/os/SystemServices.h"
 
 namespace orv {
 namespace {
 
-constexpr int32_t kMaxPageState = 0x7FFFFFFC;
 constexpr int32_t kUnknownPageState = std::numeric_limits<int32_t>::max();
 constexpr double kRepairVersion = 2.99;
 constexpr double kCreatedVersion = 7.96;
@@ -37,18 +36,6 @@ constexpr int64_t kPageStateOffset = 4;
 [[noreturn]] void RaiseInvalidFormat() { throw EOrvException(20237, "Invalid database format"); }
 
 }  // namespace
-
-bool TryLock(int32_t tryCount, int32_t delayMS, const std::function<bool()>& lockFunction) {
-  for (int32_t i = 0; i < tryCount; ++i) {
-    if (lockFunction()) return true;
-    Sleep(static_cast<uint32_t>(delayMS));
-  }
-  return false;
-}
-
-int32_t NextPageState(int32_t state) {
-  return state >= 0 && state < kMaxPageState ? state + 1 : 0;
-}
 
 class TOrvDiskPageManager::TFileAccess {
 public:

@@ -3,7 +3,8 @@
 // (pages allocated and freed through the free space manager, read and written with a CRC and, in
 // an encrypted database, the database password's cipher), offers the lock bytes through which
 // programs sharing the file take turns, hands out object ids, and wraps the cache's commit in a
-// two-phase header protocol that lets a later open see an interrupted commit.
+// two-phase header protocol that lets a later open see an interrupted commit. The free space
+// manager it owns reaches the file only through TOrvFreeSpaceFile (OrvFreeSpaceFile.h).
 //
 // Commit (ApplyChanges), all under the header lock byte:
 //   1. the header is read again (another program may have committed) and written with
@@ -45,12 +46,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/file/OrvDatabaseFile.h"
 #include "engine/file/OrvDiskFileLayout.h"
+#include "engine/file/OrvFreeSpaceFile.h"
 #include "engine/file/OrvTablePagesCacheManager.h"
 #include "engine/foundations/OrvPageCipher.h"
 #include "engine/foundations/OrvSecurity.h"
@@ -64,21 +65,10 @@ class TOrvRollbackJournal;
 // The smallest page a database file may have: the 40-byte page header and room for the maps
 // (a PFS page of 24 data bytes describes 192 pages).
 inline constexpr int32_t OrvMinPageSize = 64;
-// Tries and the pause between them of every wait for a lock byte of the file (90 seconds).
-inline constexpr int32_t OrvLockTryCount = 4500;
-inline constexpr int32_t OrvLockDelayMS = 20;
 // Pages one hold of the header lock takes at most on a file opened for writing.
 inline constexpr int32_t OrvPageReserve = 256;
 
-// Calls lockFunction up to tryCount times, sleeping delayMS milliseconds on the clock after each
-// refusal; True at the first success.
-bool TryLock(int32_t tryCount, int32_t delayMS, const std::function<bool()>& lockFunction);
-
-// The page State a write stores after the given one: one more, wrapping to 0 past 0x7FFFFFFC; a
-// State outside 0..0x7FFFFFFC (a removed or damaged page) is followed by 0.
-int32_t NextPageState(int32_t state);
-
-class TOrvDiskPageManager : public TOrvPageManager {
+class TOrvDiskPageManager : public TOrvPageManager, public TOrvFreeSpaceFile {
 public:
   TOrvDiskPageManager();
   // Closes the database quietly.
@@ -104,25 +94,26 @@ public:
   void TruncateDatabase();
   // Grows the file by pageCount pages, the new size computed from TotalPageCount; the in-memory
   // header counts them (the free space manager writes it). Nothing for pageCount below 1.
-  void ExtendFile(int32_t pageCount);
+  void ExtendFile(int32_t pageCount) override;
   // Cuts pageCount pages off the end and writes the header. Nothing for pageCount below 1 or
   // more pages than the file holds.
-  void TruncateFile(int32_t pageCount);
+  void TruncateFile(int32_t pageCount) override;
 
   // The header chain as held in memory, and its reads and writes (10459/10460 when closed).
-  TOrvDBHeader& GetDBHeader() { return FDBHeader; }
+  TOrvDBHeader& GetDBHeader() override { return FDBHeader; }
   const TOrvDBHeader& GetDBHeader() const { return FDBHeader; }
   const TOrvCryptoHeader& GetCryptoHeader() const { return FCryptoHeader; }
-  void ReadDBHeader();
+  void ReadDBHeader() override;
   // checkState: in design-time mode, first raises 20196 when another program changed the file.
-  void WriteDBHeader(bool checkState);
+  void WriteDBHeader(bool checkState) override;
 
   // File offset of a page; 10471 for a negative page number.
   int64_t GetPageOffset(int32_t pageNo) const;
   // Direct access to bytes of a page, with no cache and no cipher: offset + count above the page
   // size raises 10476 (read) or 10477 (write).
-  void ReadPageRegion(void* buffer, int32_t pageNo, uint16_t offset, uint16_t count);
-  void WritePageRegion(const void* buffer, int32_t pageNo, uint16_t offset, uint16_t count);
+  void ReadPageRegion(void* buffer, int32_t pageNo, uint16_t offset, uint16_t count) override;
+  void WritePageRegion(const void* buffer, int32_t pageNo, uint16_t offset,
+                       uint16_t count) override;
   // The stored State of a page; 2147483647 when it cannot be read.
   int32_t InternalReadPageState(int32_t pageNo);
   void InternalWritePageState(int32_t pageNo, int32_t pageState);
@@ -130,7 +121,7 @@ public:
   void WriteEmptyPage(int32_t pageNo);
   // Names a page the caller may change soon, so that the journal under way saves it with the
   // others named before the next change, in one flush. Nothing without a journal.
-  void ExpectPageChange(int32_t pageNo);
+  void ExpectPageChange(int32_t pageNo) override;
 
   // The storage operations, also used directly by the free space manager for its map pages,
   // which never pass through the cache and are never encrypted.
@@ -146,8 +137,8 @@ public:
   // lock is counted: nested holders take the byte once.
   bool LockTables();
   bool UnlockTables();
-  bool LockDBHeader();
-  bool UnlockDBHeader();
+  bool LockDBHeader() override;
+  bool UnlockDBHeader() override;
   bool LockLastObjectID();
   bool UnlockLastObjectID();
   bool LockFreeSpaceManager();
@@ -183,6 +174,8 @@ public:
   TOrvDatabaseFile& GetDatabaseFile() { return *FDatabaseFile; }
   // The free space manager of the open database; 20407 when no database is open.
   TOrvDatabaseFreeSpaceManager& GetFreeSpaceManager();
+  // The free space manager's map pages are pages of this cache.
+  TOrvPageManager& GetMapPageManager() override { return *this; }
   TOrvDiskTablePagesCacheManager& GetTablePagesCacheManager() { return FTablePagesCacheManager; }
   const TOrvPassword& GetPassword() const { return FPassword; }
   bool GetIsOpened() const { return FDatabaseFile->GetIsOpened(); }

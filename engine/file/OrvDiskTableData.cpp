@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "engine/components/OrvLocalBLOBStream.h"
 #include "engine/file/OrvDiskBlobManager.h"
 #include "engine/file/OrvDiskDatabaseData.h"
 #include "engine/file/OrvDiskFileLayout.h"
@@ -24,6 +23,7 @@
 #include "engine/storage/OrvConstraintManager.h"
 #include "engine/storage/OrvCursor.h"
 #include "engine/storage/OrvIndexManager.h"
+#include "engine/storage/OrvLocalBLOBStream.h"
 #include "engine/storage/OrvMemoryPageManager.h"
 #include "engine/storage/OrvSavedPosition.h"
 #include "platform/os/Collation.h"

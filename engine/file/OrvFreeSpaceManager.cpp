@@ -6,9 +6,12 @@
 #include <limits>
 
 #include "engine/file/OrvDiskFileLayout.h"
-#include "engine/file/OrvDiskPageManager.h"
+#include "engine/file/OrvFreeSpaceFile.h"
+#include "engine/file/OrvLockWait.h"
 #include "engine/foundations/OrvExcept.h"
+#include "engine/storage/OrvDiskPageHeader.h"
 #include "engine/storage/OrvPage.h"
+#include "engine/storage/OrvPageManager.h"
 
 namespace orv {
 namespace {
@@ -52,11 +55,11 @@ public:
         FPage = held->second.Page.get();
     }
     if (!FPage) {
-      auto page = std::make_unique<TOrvPage>(owner.LPageManager);
+      auto page = std::make_unique<TOrvPage>(owner.LFile.GetMapPageManager());
       page->SetPageNo(number);
       page->AllocPageBuffer();
-      if (owner.FInHold) owner.LPageManager.ExpectPageChange(number);
-      if (!owner.LPageManager.InternalReadPage(*page))
+      if (owner.FInHold) owner.LFile.ExpectPageChange(number);
+      if (!owner.LFile.InternalReadPage(*page))
         throw EOrvException(20299, "Error reading database file page. Page No: %d, type %d",
                             {number, pageType});
       FPage = Keep(std::move(page));
@@ -67,7 +70,7 @@ public:
   // A new map page of the type with zeroed data.
   TMapPage(TOrvDatabaseFreeSpaceManager& owner, int64_t pageNo, uint16_t pageType)
       : FOwner(owner), FAdded(true) {
-    auto page = std::make_unique<TOrvPage>(owner.LPageManager);
+    auto page = std::make_unique<TOrvPage>(owner.LFile.GetMapPageManager());
     page->SetPageNo(static_cast<int32_t>(pageNo));
     page->AllocPageBuffer();
     page->SetHeaderPageType(pageType);
@@ -83,7 +86,7 @@ public:
       FPage->SetHeaderState(NextPageState(FPage->GetHeaderState()));
       FOwner.FHeldMaps[FPage->GetPageNo()].Changed = true;
     } else {
-      FOwner.LPageManager.InternalWritePage(*FPage);
+      FOwner.LFile.InternalWritePage(*FPage);
     }
     if (TReserveStep* const step = FOwner.FStep) {
       std::vector<uint8_t> after = Bytes();
@@ -125,7 +128,7 @@ private:
   }
   std::vector<uint8_t> Bytes() const {
     const uint8_t* buffer = FPage->GetPageBuffer();
-    return std::vector<uint8_t>(buffer, buffer + FOwner.LPageManager.GetPageSize());
+    return std::vector<uint8_t>(buffer, buffer + FOwner.FPageSize);
   }
 
   TOrvDatabaseFreeSpaceManager& FOwner;
@@ -137,12 +140,15 @@ private:
 
 TOrvDatabaseFreeSpaceManager::~TOrvDatabaseFreeSpaceManager() = default;
 
-TOrvDatabaseFreeSpaceManager::TOrvDatabaseFreeSpaceManager(TOrvDiskPageManager& pageManager)
-    : LPageManager(pageManager) {
-  const TOrvDBHeader& header = pageManager.GetDBHeader();
+TOrvDatabaseFreeSpaceManager::TOrvDatabaseFreeSpaceManager(TOrvFreeSpaceFile& file)
+    : LFile(file) {
+  const TOrvDBHeader& header = file.GetDBHeader();
+  const TOrvPageManager& pages = file.GetMapPageManager();
+  const int64_t pageDataSize = pages.GetPageDataSize();
+  FPageSize = pages.GetPageSize();
   FPageCountInExtent = header.PageCountInExtent;
-  FPFSPage_PagesAddressed = int64_t{pageManager.GetPageDataSize()} * 8;
-  FEAMPage_ExtentsAddressed = int64_t{pageManager.GetPageDataSize()} * 4;
+  FPFSPage_PagesAddressed = pageDataSize * 8;
+  FEAMPage_ExtentsAddressed = pageDataSize * 4;
   FEAMPage_PagesAddressed = FEAMPage_ExtentsAddressed * FPageCountInExtent;
   FLastUsedPageNo = header.LastUsedPageNo;
   FTotalPageCount = header.TotalPageCount;
@@ -186,7 +192,7 @@ int64_t TOrvDatabaseFreeSpaceManager::LastEAMIndex() const {
 
 template <typename Body>
 int32_t TOrvDatabaseFreeSpaceManager::UnderHeaderLock(int32_t lockedCode, Body body) {
-  if (!TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LPageManager.LockDBHeader(); }))
+  if (!TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LFile.LockDBHeader(); }))
     throw EOrvException(lockedCode, "Database is locked");
   const bool wasInHold = FInHold;
   FInHold = true;
@@ -198,7 +204,7 @@ int32_t TOrvDatabaseFreeSpaceManager::UnderHeaderLock(int32_t lockedCode, Body b
     WriteHeldMaps();
     WriteHeaderValues();
     FInHold = wasInHold;
-    LPageManager.UnlockDBHeader();
+    LFile.UnlockDBHeader();
     return result;
   } catch (...) {
     // The maps and the header carry what the manager changed, also after a failure; a header
@@ -215,7 +221,7 @@ int32_t TOrvDatabaseFreeSpaceManager::UnderHeaderLock(int32_t lockedCode, Body b
       }
     }
     FInHold = wasInHold;
-    LPageManager.UnlockDBHeader();
+    LFile.UnlockDBHeader();
     throw;
   }
 }
@@ -296,13 +302,12 @@ void TOrvDatabaseFreeSpaceManager::GiveBackReserve() {
     for (const auto& [pageNo, bytes] : before) {
       FHeldMaps.erase(pageNo);
       if (!bytes.empty())
-        LPageManager.WritePageRegion(bytes.data(), pageNo, 0,
-                                     static_cast<uint16_t>(LPageManager.GetPageSize()));
+        LFile.WritePageRegion(bytes.data(), pageNo, 0, static_cast<uint16_t>(FPageSize));
     }
     const TReserveStep& first = FSteps[FHandedOut];
     FLastUsedPageNo = first.LastUsedPageNo;
     if (first.TotalPageCount < FTotalPageCount) {
-      LPageManager.GetDBHeader().LastUsedPageNo = FLastUsedPageNo;
+      LFile.GetDBHeader().LastUsedPageNo = FLastUsedPageNo;
       TruncateTo(first.TotalPageCount);
     }
     return;
@@ -316,13 +321,12 @@ bool TOrvDatabaseFreeSpaceManager::ReserveUntouched(
     const std::map<int32_t, std::vector<uint8_t>>& pages) {
   if (FTotalPageCount != FReservedTotalPageCount || FLastUsedPageNo != FReservedLastUsedPageNo)
     return false;
-  std::vector<uint8_t> stored(static_cast<size_t>(LPageManager.GetPageSize()));
+  std::vector<uint8_t> stored(static_cast<size_t>(FPageSize));
   for (const auto& entry : pages) {
     const auto left = FReservedMaps.find(entry.first);
     if (left == FReservedMaps.end()) return false;
-    LPageManager.ExpectPageChange(entry.first);
-    LPageManager.ReadPageRegion(stored.data(), entry.first, 0,
-                                static_cast<uint16_t>(stored.size()));
+    LFile.ExpectPageChange(entry.first);
+    LFile.ReadPageRegion(stored.data(), entry.first, 0, static_cast<uint16_t>(stored.size()));
     if (stored != left->second) return false;
   }
   return true;
@@ -404,8 +408,8 @@ int32_t TOrvDatabaseFreeSpaceManager::GrowFile() {
   if (FTotalPageCount + step > std::numeric_limits<int32_t>::max())
     throw EOrvException(20405, "The database file cannot hold more than %d pages",
                         {std::numeric_limits<int32_t>::max()});
-  LPageManager.ExtendFile(static_cast<int32_t>(step));
-  FTotalPageCount = LPageManager.GetDBHeader().TotalPageCount;
+  LFile.ExtendFile(static_cast<int32_t>(step));
+  FTotalPageCount = LFile.GetDBHeader().TotalPageCount;
 
   const int64_t newPFS = LastPFSIndex();
   const int64_t newEAM = LastEAMIndex();
@@ -466,23 +470,23 @@ void TOrvDatabaseFreeSpaceManager::TruncateUnusedPages() {
 }
 
 void TOrvDatabaseFreeSpaceManager::TruncateTo(int32_t totalPageCount) {
-  LPageManager.TruncateFile(FTotalPageCount - totalPageCount);
-  FTotalPageCount = LPageManager.GetDBHeader().TotalPageCount;
+  LFile.TruncateFile(FTotalPageCount - totalPageCount);
+  FTotalPageCount = LFile.GetDBHeader().TotalPageCount;
   FHeldMaps.erase(FHeldMaps.lower_bound(FTotalPageCount), FHeldMaps.end());
 }
 
 void TOrvDatabaseFreeSpaceManager::WriteHeldMaps() {
   for (const auto& [pageNo, held] : FHeldMaps)
     if (held.Changed)
-      LPageManager.WritePageRegion(held.Page->GetPageBuffer(), pageNo, 0,
-                                   static_cast<uint16_t>(LPageManager.GetPageSize()));
+      LFile.WritePageRegion(held.Page->GetPageBuffer(), pageNo, 0,
+                            static_cast<uint16_t>(FPageSize));
   FHeldMaps.clear();
 }
 
 void TOrvDatabaseFreeSpaceManager::CutFile(int32_t pageCount) {
   if (pageCount < 1) return;
   ForgetCutMapPages(FTotalPageCount - pageCount);
-  LPageManager.GetDBHeader().LastUsedPageNo = FLastUsedPageNo;
+  LFile.GetDBHeader().LastUsedPageNo = FLastUsedPageNo;
   TruncateTo(FTotalPageCount - pageCount);
   // The extent that now straddles the end no longer counts its cut pages as in use.
   if (FTotalPageCount > 0) UpdateExtentUsageInEAM(FTotalPageCount - 1);
@@ -555,8 +559,8 @@ bool TOrvDatabaseFreeSpaceManager::GetPageUsageFromPFS(int32_t pageNo) {
 }
 
 void TOrvDatabaseFreeSpaceManager::ReadHeaderValues() {
-  LPageManager.ReadDBHeader();
-  const TOrvDBHeader& header = LPageManager.GetDBHeader();
+  LFile.ReadDBHeader();
+  const TOrvDBHeader& header = LFile.GetDBHeader();
   if (header.TotalPageCount < 0 || header.LastUsedPageNo < -1 ||
       header.LastUsedPageNo >= std::max(header.TotalPageCount, 0))
     throw EOrvException(20237, "Invalid database format");
@@ -565,11 +569,11 @@ void TOrvDatabaseFreeSpaceManager::ReadHeaderValues() {
 }
 
 void TOrvDatabaseFreeSpaceManager::WriteHeaderValues() {
-  TOrvDBHeader& header = LPageManager.GetDBHeader();
+  TOrvDBHeader& header = LFile.GetDBHeader();
   if (header.LastUsedPageNo == FLastUsedPageNo && header.TotalPageCount == FTotalPageCount) return;
   header.LastUsedPageNo = FLastUsedPageNo;
   header.TotalPageCount = FTotalPageCount;
-  LPageManager.WriteDBHeader(true);
+  LFile.WriteDBHeader(true);
 }
 
 }  // namespace orv

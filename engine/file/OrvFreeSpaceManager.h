@@ -1,6 +1,7 @@
 // TOrvDatabaseFreeSpaceManager: which page of the database file a new page gets, and the return of
-// freed pages. The file grows in steps when no free page is left and shrinks when enough pages at
-// its end are unused. Two kinds of map pages at computed page numbers hold the state:
+// freed pages, reaching the file through TOrvFreeSpaceFile (OrvFreeSpaceFile.h). The file grows in
+// steps when no free page is left and shrinks when enough pages at its end are unused. Two kinds
+// of map pages at computed page numbers hold the state:
 //   - PFS page k, at page k x P (P = PageDataSize x 8), one bit per page of pages k x P .. (k+1) x
 //     P - 1, bit b of data byte i for page k x P + 8i + b; 1 in use. The PFS bits are the truth.
 //   - EAM page g, at page g x E (or g x E + 1 when a PFS page is there; E = X x C, X = PageDataSize
@@ -40,13 +41,13 @@
 
 namespace orv {
 
-class TOrvDiskPageManager;
+class TOrvFreeSpaceFile;
 class TOrvPage;
 
 class TOrvDatabaseFreeSpaceManager {
 public:
-  // Takes the sizes and counters from the page manager's in-memory header.
-  explicit TOrvDatabaseFreeSpaceManager(TOrvDiskPageManager& pageManager);
+  // Takes the sizes and counters from the file's in-memory header.
+  explicit TOrvDatabaseFreeSpaceManager(TOrvFreeSpaceFile& file);
   ~TOrvDatabaseFreeSpaceManager();
 
   // A page number now marked in use (growing the file when none is free): the next page of the
@@ -145,7 +146,8 @@ private:
   int64_t LastPFSIndex() const;
   int64_t LastEAMIndex() const;
 
-  TOrvDiskPageManager& LPageManager;
+  TOrvFreeSpaceFile& LFile;
+  int32_t FPageSize;  // bytes of a page, header included
   int32_t FPageCountInExtent;        // C
   int64_t FPFSPage_PagesAddressed;   // P
   int64_t FEAMPage_ExtentsAddressed; // X

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/file/OrvDiskPageManager.h"
+#include "engine/file/OrvLockWait.h"
 #include "engine/file/OrvTableLocksFile.h"
 #include "engine/foundations/OrvExcept.h"
 #include "platform/os/Random.h"

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "engine/components/OrvIndexConstraint.h"
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvConverts.h"
 #include "engine/storage/OrvDatabaseData.h"
 #include "engine/storage/OrvFieldDefs.h"
+#include "engine/storage/OrvIndexConstraint.h"
 #include "engine/storage/OrvIndexDefs.h"
 #include "engine/storage/OrvIndexManager.h"
 #include "engine/storage/OrvTableData.h"

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "engine/components/OrvDesignTimeMode.h"
-#include "engine/components/OrvLocalBLOBStream.h"
 #include "engine/foundations/OrvCompressedBLOBStream.h"
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvExcept.h"
@@ -12,7 +10,9 @@
 #include "engine/storage/OrvBaseSession.h"
 #include "engine/storage/OrvConstraintManager.h"
 #include "engine/storage/OrvCursor.h"
+#include "engine/storage/OrvDesignTimeMode.h"
 #include "engine/storage/OrvIndexManager.h"
+#include "engine/storage/OrvLocalBLOBStream.h"
 #include "engine/storage/OrvMemoryPageManager.h"
 #include "engine/storage/OrvMemoryRecordManager.h"
 #include "engine/storage/OrvSavedPosition.h"

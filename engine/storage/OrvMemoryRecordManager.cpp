@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/components/OrvDesignTimeMode.h"
 #include "engine/foundations/OrvExcept.h"
+#include "engine/storage/OrvDesignTimeMode.h"
 
 namespace orv {
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/components/OrvDesignTimeMode.h"
 #include "engine/foundations/OrvBytes.h"
+#include "engine/storage/OrvDesignTimeMode.h"
 #include "platform/os/Exception.h"
 #include "testing/RaisedErrors.h"
 

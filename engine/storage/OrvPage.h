@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/file/OrvDiskFileLayout.h"
 #include "engine/foundations/OrvMemory.h"
+#include "engine/storage/OrvDiskPageHeader.h"
 
 namespace orv {
 

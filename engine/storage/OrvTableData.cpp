@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/components/OrvDesignTimeMode.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvStreams.h"
 #include "engine/foundations/OrvTypes.h"
@@ -10,6 +9,7 @@
 #include "engine/storage/OrvConstraintManager.h"
 #include "engine/storage/OrvCursor.h"
 #include "engine/storage/OrvDatabaseData.h"
+#include "engine/storage/OrvDesignTimeMode.h"
 #include "engine/storage/OrvIndex.h"
 #include "engine/storage/OrvIndexManager.h"
 #include "engine/storage/OrvPageManager.h"

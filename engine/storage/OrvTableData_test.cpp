@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/components/OrvDesignTimeMode.h"
 #include "engine/storage/OrvConstraintManager.h"
+#include "engine/storage/OrvDesignTimeMode.h"
 #include "engine/storage/OrvIndexManager.h"
 #include "engine/storage/OrvMemoryDatabase.h"
 #include "engine/storage/OrvMemoryRecordManager.h"

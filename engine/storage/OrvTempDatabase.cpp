@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "engine/components/OrvLocalBLOBStream.h"
 #include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvCompressedBLOBStream.h"
 #include "engine/foundations/OrvContainers.h"
@@ -13,6 +12,7 @@
 #include "engine/storage/OrvConstraintManager.h"
 #include "engine/storage/OrvCursor.h"
 #include "engine/storage/OrvIndexManager.h"
+#include "engine/storage/OrvLocalBLOBStream.h"
 #include "engine/storage/OrvTempBLOBStore.h"
 #include "engine/storage/OrvTempPageManager.h"
 #include "engine/storage/OrvTempRecordManager.h"

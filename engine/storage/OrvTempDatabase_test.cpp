@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/components/OrvLocalBLOBStream.h"
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvStreams.h"
 #include "engine/storage/OrvConstraintDefs.h"
 #include "engine/storage/OrvCursor.h"
 #include "engine/storage/OrvIndexManager.h"
+#include "engine/storage/OrvLocalBLOBStream.h"
 #include "engine/storage/OrvRecordBitmap.h"
 #include "engine/storage/OrvTempBLOBStore.h"
 #include "engine/storage/OrvTempPageManager.h"

@@ -1,4 +1,4 @@
-#include "engine/components/OrvLocalBLOBStream.h"
+#include "engine/storage/OrvLocalBLOBStream.h"
 
 #include "engine/foundations/OrvExcept.h"
 

@@ -1,4 +1,4 @@
-#include "engine/components/OrvIndexConstraint.h"
+#include "engine/storage/OrvIndexConstraint.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // The local BLOB stream over a compressed BLOB stream on a temporary stream: every operation passes
 // through, a read-only stream refuses changes, and freeing it frees what it owns.
-#include "engine/components/OrvLocalBLOBStream.h"
+#include "engine/storage/OrvLocalBLOBStream.h"
 
 #include <gtest/gtest.h>
 
