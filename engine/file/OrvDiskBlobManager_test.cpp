@@ -304,6 +304,20 @@ TEST_F(DiskBlobManagerTest, DamagedPagesRaiseEngineErrors) {
   EXPECT_EQ(FBlobs->GetBlobCacheCount(), 0);
 }
 
+// A record naming a small value that its page does not hold is damage, never an empty value.
+TEST_F(DiskBlobManagerTest, ASmallValueMissingFromItsPageIsDamage) {
+  Open(1024);
+  const TOrvPageItemID small = Store({'s', 'm'});
+  FPages->ApplyChanges(kSession);
+  {
+    TOrvPageGuard page = Page(small.PageNo);
+    StoreValue<uint16_t>(page->GetPageData() + 2, static_cast<uint16_t>(small.PageItemNo + 1));
+    page->SetIsDirty(true);
+  }
+  EXPECT_EQ(NativeErrorOf([&] { Load(small); }), 20171);
+  EXPECT_EQ(FBlobs->GetBlobCacheCount(), 0);
+}
+
 TEST_F(DiskBlobManagerTest, EmptyDeletesTheValuesOfEveryRecord) {
   Open(1024);
   for (int i = 0; i < 5; ++i) {

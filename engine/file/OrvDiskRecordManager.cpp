@@ -176,7 +176,8 @@ bool TOrvDiskRecordManager::AddRecord(int32_t sessionID, const void* recordBuffe
       } catch (const std::exception&) {
       }
     }
-    return false;
+    // The error says why (a damaged page, a failed read); answering False would hide it.
+    throw;
   }
 }
 

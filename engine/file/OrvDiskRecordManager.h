@@ -58,8 +58,9 @@ public:
   // advances. Delete also drops the index.
   void Empty(int32_t sessionID) override;
   void Delete(int32_t sessionID);
-  // Writes the record into a page with a free slot (a new record page when none has one). False
-  // on any failure, with the count, the table state and the page as they were before the call.
+  // Writes the record into a page with a free slot (a new record page when none has one); True.
+  // A failure raises its error, with the count, the table state and the page as they were before
+  // the call.
   bool AddRecord(int32_t sessionID, const void* recordBuffer, TOrvPageItemID& recordID) override;
   // False when the slot holds no record; page errors pass to the caller.
   bool UpdateRecord(int32_t sessionID, const void* recordBuffer,

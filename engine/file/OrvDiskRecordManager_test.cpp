@@ -340,7 +340,8 @@ TEST_F(DiskRecordManagerTest, AFailedAddLeavesCountAndStateAsTheyWere) {
   FRecords->LoadMostUpdated(block, 8, offset);
   faults.FailReadsFrom(faults.GetReadCount() + 1);
   TOrvPageItemID id{-1, 0};
-  EXPECT_FALSE(FRecords->AddRecord(kSession, Record("lost").data(), id));
+  // The read's own error tells why the record was not added.
+  EXPECT_NE(NativeErrorOf([&] { FRecords->AddRecord(kSession, Record("lost").data(), id); }), 0);
   EXPECT_EQ(FRecords->GetRecordCount(), 3);
   EXPECT_EQ(FRecords->GetTableState(), 5);
   EXPECT_EQ(id, (TOrvPageItemID{-1, 0}));
