@@ -21,6 +21,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/components/OrvLocalSession.h"
@@ -94,7 +95,17 @@ void Prepare(TOrvLocalSession& session, const std::string& fileName, const std::
   session.GetPassword().Password = AnsiString(password);
 }
 
-// Three tables: rows rows each, every BLOB size class (none, small, spread over pages), and every
+// Row i's BLOB: short text, or, for every eleventh row, 3000 bytes that no compression shrinks
+// below a page.
+std::string BlobOf(int32_t i) {
+  if (i % 11 != 0) return std::string(1 + i * 31 % 200, char('a' + i % 26));
+  std::mt19937 random(i);
+  std::string value(3000, '\0');
+  for (char& c : value) c = char(random());
+  return value;
+}
+
+// Three tables of a few dozen rows, every BLOB size class (none, small, spread over pages), and every
 // seventh row deleted again.
 Bytes OriginalFile(const std::string& password) {
   testing::TScratchFolder folder;
@@ -106,10 +117,10 @@ Bytes OriginalFile(const std::string& password) {
   TOrvLocalSession session;
   Prepare(session, fileName, password);
   session.SetConnected(true);
-  const std::array<std::pair<const char*, TOrvCompressionAlgorithm>, 3> tables = {
-      {{"People", acaZLIB}, {"Notes", acaPPM}, {"Plain", acaNone}}};
-  int32_t rows = 60;
-  for (const auto& [name, blobs] : tables) {
+  // PPM takes its model memory afresh for every value read, so its table is the smallest.
+  const std::array<std::tuple<const char*, TOrvCompressionAlgorithm, int32_t>, 3> tables = {
+      {{"Notes", acaPPM, 16}, {"People", acaZLIB, 40}, {"Plain", acaNone, 60}}};
+  for (const auto& [name, blobs, rows] : tables) {
     testing::TMemoryTableCursor table(session, name);
     TOrvFieldDefs fields;
     TOrvIndexDefs indexes;
@@ -121,16 +132,13 @@ Bytes OriginalFile(const std::string& password) {
       table.NewRecord();
       table.SetText("NAME", "N" + std::to_string(i * 7919 % 1009));
       table.SetInt("AGE", 18 + i * 37 % 70);
-      if (i % 5 != 0)
-        table.WriteBlob(3, std::string(i % 23 == 0 ? 3000 + i : 1 + i * 31 % 200, char('a' + i % 26)),
-                        true);
+      if (i % 5 != 0) table.WriteBlob(3, BlobOf(i), true);
       EXPECT_EQ(table.Insert(), 0);
     }
     for (int32_t id = 7; id <= rows; id += 7) {
       EXPECT_TRUE(table.Find("ID", id));
       EXPECT_EQ(table.Delete(), 0);
     }
-    rows += 40;
   }
   session.SetConnected(false);
   return testing::ReadFileBytes(fileName);

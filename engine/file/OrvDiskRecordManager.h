@@ -104,6 +104,8 @@ private:
   // program last read or grew the file to, and only a number beyond it by the file's header, read
   // afresh (another program may have grown the file since).
   bool IsDataPage(int32_t pageNo) const;
+  // 20555: the record page index does not lead to a record page of the table with records in it.
+  [[noreturn]] void RaiseUnlistedRecordPage(int32_t pageNo) const;
   // The first (last) record of the table into the navigation info.
   void ReadEdgeRecord(int32_t sessionID, TOrvNavigationInfo& navigationInfo, bool last);
   // One step forward or back from the navigation info's record.

@@ -203,10 +203,13 @@ void TOrvBaseIndexManager::GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo
     return;
   }
   index.GetRecordBuffer(sessionID, navigationInfo, indexPositionCache, tableState);
-  if (navigationInfo.GetRecordResult != grrError || !fromRecord) return;
-  // The record stands where it was read just now, so a stored index that cannot place it does
-  // not match the table: a damaged index, never a reason to stop reading without one. A
-  // temporary index may lag behind other programs' changes until it is rebuilt.
+  if (navigationInfo.GetRecordResult != grrError ||
+      (!fromRecord && RecordManager().GetRecordCount() == 0))
+    return;
+  // The record stands where it was read just now (or the table has records to start from), so a
+  // stored index that cannot place it does not match the table: a damaged index, never a reason
+  // to stop reading without one. A temporary index may lag behind other programs' changes until
+  // it is rebuilt.
   const TOrvIndexDef* def =
       FIndexDefs.GetIndexDef(FIndexDefs.GetDefNumberByObjectId(navigationInfo.IndexID));
   if (!def->GetTemporary())

@@ -180,7 +180,8 @@ TEST_F(IndexManager, UnknownAndDroppedIndexes) {
   EXPECT_EQ(Indexes().FindOpenIndex(FByID), &index);
   Indexes().EmptyIndex(0, FByID);
   EXPECT_EQ(Indexes().FindOpenIndex(FByID), nullptr);
-  EXPECT_EQ(EntryCount(FByID), 0);
+  // The emptied index holds no entry, which for a table with records is a damaged index.
+  EXPECT_EQ(NativeErrorOf([&] { EntryCount(FByID); }), 20554);
   Indexes().DropIndex(0, FByID);
   EXPECT_EQ(Indexes().GetIndexDefs().GetCount(), 0);
   EXPECT_EQ(NativeErrorOf([&] { Indexes().OpenIndex(FByID); }), 20018);
