@@ -105,8 +105,8 @@ std::string BlobOf(int32_t i) {
   return value;
 }
 
-// Three tables of a few dozen rows, every BLOB size class (none, small, spread over pages), and every
-// seventh row deleted again.
+// Three tables of a few dozen rows, every BLOB size class (none, small, spread over pages), and
+// every seventh row deleted again.
 Bytes OriginalFile(const std::string& password) {
   testing::TScratchFolder folder;
   const std::string fileName = folder.File("original.orv");
@@ -150,8 +150,12 @@ Bytes OriginalFile(const std::string& password) {
 enum class TDamage { Flip1, Flip8, Flip64, Truncate, ZeroPage, SwapPages, HeaderField, Count };
 
 const char* DamageName(TDamage damage) {
-  static const char* const names[] = {"1 byte changed",  "8 bytes changed",  "64 bytes changed",
-                                      "truncated",       "a page zeroed",    "two pages swapped",
+  static const char* const names[] = {"1 byte changed",
+                                      "8 bytes changed",
+                                      "64 bytes changed",
+                                      "truncated",
+                                      "a page zeroed",
+                                      "two pages swapped",
                                       "a header field at an extreme"};
   return names[static_cast<int>(damage)];
 }
@@ -162,14 +166,16 @@ struct THeaderField {
   size_t Offset;
   int Width;
 };
-constexpr THeaderField kHeaderFields[] = {
-    {16, 2},  {26, 2},  {28, 2},  {30, 4},  {34, 4},  {38, 4}, {42, 1},
-    {43, 1},  {76, 2},  {78, 1},  {336, 4}, {356, 2}, {376, 4}};
+constexpr THeaderField kHeaderFields[] = {{16, 2},  {26, 2},  {28, 2}, {30, 4}, {34, 4},
+                                          {38, 4},  {42, 1},  {43, 1}, {76, 2}, {78, 1},
+                                          {336, 4}, {356, 2}, {376, 4}};
 
 void Damage(Bytes& file, TDamage damage, std::mt19937_64& rng) {
   const auto below = [&](size_t n) { return n == 0 ? size_t{0} : size_t(rng() % n); };
   const size_t pages = file.size() > kFirstPage ? (file.size() - kFirstPage) / kPageSize : 0;
-  const auto pageAt = [&](size_t page) { return file.begin() + ptrdiff_t(kFirstPage + page * kPageSize); };
+  const auto pageAt = [&](size_t page) {
+    return file.begin() + ptrdiff_t(kFirstPage + page * kPageSize);
+  };
   switch (damage) {
     case TDamage::Flip1:
     case TDamage::Flip8:
@@ -194,7 +200,8 @@ void Damage(Bytes& file, TDamage damage, std::mt19937_64& rng) {
       const THeaderField field = kHeaderFields[below(std::size(kHeaderFields))];
       static const int64_t extremes[] = {0, -1, 1, INT_MAX, INT_MIN, SHRT_MAX, SHRT_MIN, 0xFFFF};
       const int64_t value = extremes[below(std::size(extremes))];
-      for (int i = 0; i < field.Width; ++i) file[field.Offset + i] = uint8_t(uint64_t(value) >> (8 * i));
+      for (int i = 0; i < field.Width; ++i)
+        file[field.Offset + i] = uint8_t(uint64_t(value) >> (8 * i));
       break;
     }
   }
@@ -216,7 +223,8 @@ std::string ReadText(const std::string& fileName) {
 }
 
 std::string ProbeProgram() {
-  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "DamagedFileProbe").string();
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "DamagedFileProbe")
+      .string();
 }
 
 // Starts the probe on the file with its output in file.out and file.err. Under the sanitizers the
@@ -252,13 +260,15 @@ TChildResult Finished(const std::string& fileName, int status) {
     return errors.substr(at, errors.find('\n', at) - at);
   };
   if (WIFSIGNALED(status))
-    result.Ending = WTERMSIG(status) == SIGALRM ? "hang" : "crash: signal " + std::to_string(WTERMSIG(status));
+    result.Ending =
+        WTERMSIG(status) == SIGALRM ? "hang" : "crash: signal " + std::to_string(WTERMSIG(status));
   else if (errors.find("Sanitizer") != std::string::npos)
     result.Ending = "sanitizer: " + firstLine("Sanitizer");
   else if (errors.find("runtime error") != std::string::npos)
     result.Ending = "sanitizer: " + firstLine("runtime error");
   else if (WEXITSTATUS(status) != 0)
-    result.Ending = "crash: exit " + std::to_string(WEXITSTATUS(status)) + " " + errors.substr(0, 300);
+    result.Ending =
+        "crash: exit " + std::to_string(WEXITSTATUS(status)) + " " + errors.substr(0, 300);
   result.Report = TProbeReport::FromText(ReadText(fileName + ".out"));
   return result;
 }
@@ -315,8 +325,8 @@ std::string Judge(const TChildResult& child, const TProbeReport& original, bool 
       const auto before = firstScan.find(table);
       if (before != firstScan.end() &&
           before->second->Rows + (commitOk ? inserted[table] : 0) != step.Rows)
-        return "rows lost or gained after the " + std::string(commitOk ? "commit: " : "rollback: ") +
-               step.Name;
+        return "rows lost or gained after the " +
+               std::string(commitOk ? "commit: " : "rollback: ") + step.Name;
     }
   }
   if (child.Report.Steps.empty()) return "no report";
@@ -379,7 +389,8 @@ TEST(DamagedFileCampaign, EveryDamagedFileGivesAnEngineErrorOrAFaithfulRead) {
       const TMutant& mutant = it->second;
       const std::string outcome =
           Judge(Finished(mutant.FileName, status), expected[mutant.Encrypted], mutant.Encrypted);
-      const std::string kind = IsFault(outcome) ? "FAULT " + outcome.substr(0, outcome.find(':')) : outcome;
+      const std::string kind =
+          IsFault(outcome) ? "FAULT " + outcome.substr(0, outcome.find(':')) : outcome;
       ++figures[kind];
       if (IsFault(outcome))
         faults.push_back("mutant " + std::to_string(mutant.Number) + " (" +

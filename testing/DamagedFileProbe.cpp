@@ -34,7 +34,8 @@ struct TNoCode {
 };
 
 // Runs one step and records how it ended.
-void Run(TProbeReport& report, const std::string& name, const std::function<void(TProbeStep&)>& body) {
+void Run(TProbeReport& report, const std::string& name,
+         const std::function<void(TProbeStep&)>& body) {
   TProbeStep step;
   step.Name = name;
   try {

@@ -16,7 +16,7 @@ namespace orv::testing {
 // file must never give, "nocode <what>" (a refusal without an engine code and message) and
 // "foreign <class>: <message>" (any other exception).
 struct TProbeStep {
-  std::string Name;     // "open", "scan <table> <index or ->", "insert <table>", "commit", ...
+  std::string Name;  // "open", "scan <table> <index or ->", "insert <table>", "commit", ...
   std::string Outcome;
   int64_t Rows = 0;     // scans: the rows read
   uint64_t Digest = 0;  // scans: the rows read as a set of values, order aside

@@ -163,7 +163,9 @@ void TOrvDiskPageManager::CheckHeaderChain() const {
   // its last used page). A header that says otherwise would have the next allocation hand out
   // pages that hold data.
   const int64_t fileSize = FDatabaseFile->GetSize();
-  if ((h.TotalPageCount > OrvSystemDirectoryPageNo && h.LastUsedPageNo < OrvSystemDirectoryPageNo) ||
+  const bool directoryUnused =
+      h.TotalPageCount > OrvSystemDirectoryPageNo && h.LastUsedPageNo < OrvSystemDirectoryPageNo;
+  if (directoryUnused ||
       FOffsetToFirstPage + (int64_t{h.LastUsedPageNo} + 1) * h.PageSize > fileSize)
     throw EOrvException(20553,
                         "Damaged database header. LastUsedPageNo=%d, TotalPageCount=%d, "

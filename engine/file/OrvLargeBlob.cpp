@@ -86,7 +86,8 @@ TLayout ReadLayout(TOrvDiskPageManager& pageManager, int32_t sessionID, int32_t 
   const bool behindData =
       descriptor.ListPageNo == lastDataPage && descriptor.ListOffset == onLastPage;
   const bool ownPage = descriptor.ListOffset == 0 && !listed.count(descriptor.ListPageNo);
-  if ((!behindData && !ownPage) || listPageNo != -1) RaiseBadList(firstPageNo, descriptor.ListPageNo);
+  if ((!behindData && !ownPage) || listPageNo != -1)
+    RaiseBadList(firstPageNo, descriptor.ListPageNo);
   return layout;
 }
 

@@ -151,7 +151,8 @@ TEST_F(IndexManager, AStoredIndexThatCannotPlaceALiveRecordIsDamage) {
     const TOrvPageItemID second = FCursor->CurrentRecordID;
     FCursor->SetInt("ID", 20 + indexID);
     FCursor->SetInt("N", 200 + indexID);
-    ASSERT_TRUE(FTable.GetRecordManager()->UpdateRecord(0, FCursor->GetCurrentRecordBuffer(), second));
+    ASSERT_TRUE(
+        FTable.GetRecordManager()->UpdateRecord(0, FCursor->GetCurrentRecordBuffer(), second));
     if (indexID == FByID) {
       const EOrvException e = testing::Raised([&] { FCursor->Move(indexID, grmNext); });
       EXPECT_EQ(e.NativeError, 20554);
