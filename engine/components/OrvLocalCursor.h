@@ -123,9 +123,10 @@ public:
 
   // Record operations (see above). Edit: -9 on a TEMP table. Post: -8 with the message when the
   // autoinc values or the constraints fail (the autoinc counters, the session's last values and
-  // the record buffer are then as they were), -1 / -2 when the table refuses the record, -6 when
-  // the edited record is gone, -4 when it changed since the edit began (by field values against
-  // EditRecordBuffer). Delete: -10 on a TEMP table, -7 when the record is gone, -5 when its stored
+  // the record buffer are then as they were), -1 / -2 when the table refuses the record (an
+  // insert the table cannot store raises its engine error, counters and buffer as they were), -6
+  // when the edited record is gone, -4 when it changed since the edit began (by field values
+  // against EditRecordBuffer). Delete: -10 on a TEMP table, -7 when the record is gone, -5 when its stored
   // bytes differ from the current record's (BLOB cache references aside), -3 when the table
   // refuses. Posting an update without an edit buffer raises 20365 "No record is being edited".
   // On a table of a database file in a multi-user session: -13 when the table lock is not had

@@ -372,9 +372,21 @@ void TOrvLocalCursor::StoreRecord(bool toInsert) {
   ClearBLOBStreams(true);
 
   if (toInsert) {
-    if (!tableData.InsertRecord(*this)) {
+    const auto undo = [&] {
       autoincs->Restore();
       putBack();
+    };
+    bool inserted = false;
+    try {
+      inserted = tableData.InsertRecord(*this);
+    } catch (...) {
+      // A table that cannot store the record (a damaged file) raises why, after the counters
+      // and the buffer went back as for a refusal.
+      undo();
+      throw;
+    }
+    if (!inserted) {
+      undo();
       FErrorCode = -1;
       return;
     }

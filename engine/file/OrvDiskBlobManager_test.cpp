@@ -304,6 +304,43 @@ TEST_F(DiskBlobManagerTest, DamagedPagesRaiseEngineErrors) {
   EXPECT_EQ(FBlobs->GetBlobCacheCount(), 0);
 }
 
+// The page list ends its chain where the value's pages are all listed; a list that goes on into
+// another value's pages is damage.
+TEST_F(DiskBlobManagerTest, APageListOutOfItsPlaceIsDamage) {
+  Open(1024);
+  const TOrvPageItemID large = Store(Bytes(5000, 5));
+  const TOrvPageItemID other = Store(Bytes(3000, 6));
+  FPages->ApplyChanges(kSession);
+  const TOrvBlobPageListDescriptor descriptor =
+      TOrvBlobPageListDescriptor::Load(Page(large.PageNo)->GetPageData() + 22);
+  const auto chainListTo = [&](int32_t next) {
+    TOrvPageGuard list = Page(descriptor.ListPageNo);
+    TOrvDiskPageHeader header = list->GetPageHeader();
+    header.NextPageNo = next;
+    list->SetPageHeader(header);
+    list->SetIsDirty(true);
+  };
+  chainListTo(other.PageNo);
+  EXPECT_EQ(NativeErrorOf([&] { Load(large); }), 20425);
+  chainListTo(-1);
+  ASSERT_EQ(Load(large), Bytes(5000, 5));
+  EXPECT_EQ(FBlobs->GetBlobCacheCount(), 0);
+}
+
+// A record naming a small value that its page does not hold is damage, never an empty value.
+TEST_F(DiskBlobManagerTest, ASmallValueMissingFromItsPageIsDamage) {
+  Open(1024);
+  const TOrvPageItemID small = Store({'s', 'm'});
+  FPages->ApplyChanges(kSession);
+  {
+    TOrvPageGuard page = Page(small.PageNo);
+    StoreValue<uint16_t>(page->GetPageData() + 2, static_cast<uint16_t>(small.PageItemNo + 1));
+    page->SetIsDirty(true);
+  }
+  EXPECT_EQ(NativeErrorOf([&] { Load(small); }), 20171);
+  EXPECT_EQ(FBlobs->GetBlobCacheCount(), 0);
+}
+
 TEST_F(DiskBlobManagerTest, EmptyDeletesTheValuesOfEveryRecord) {
   Open(1024);
   for (int i = 0; i < 5; ++i) {

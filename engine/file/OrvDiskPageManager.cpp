@@ -145,6 +145,19 @@ void TOrvDiskPageManager::CheckHeaderChain() const {
       h.TotalPageCount < 0 || h.LastUsedPageNo < -1 || h.LastUsedPageNo >= h.TotalPageCount ||
       (h.Encrypted && FCryptoHeader.CryptoAlgorithm > kLastCryptoAlgorithm))
     RaiseInvalidFormat();
+  // The system directory is the first page a file ever uses and is never freed, and every page
+  // in use lies within the file (a file only grows before a page is used and is only cut after
+  // its last used page). A header that says otherwise would have the next allocation hand out
+  // pages that hold data.
+  const int64_t fileSize = FDatabaseFile->GetSize();
+  const bool directoryUnused =
+      h.TotalPageCount > OrvSystemDirectoryPageNo && h.LastUsedPageNo < OrvSystemDirectoryPageNo;
+  if (directoryUnused ||
+      FOffsetToFirstPage + (int64_t{h.LastUsedPageNo} + 1) * h.PageSize > fileSize)
+    throw EOrvException(20553,
+                        "Damaged database header. LastUsedPageNo=%d, TotalPageCount=%d, "
+                        "FileSize=%d",
+                        {h.LastUsedPageNo, h.TotalPageCount, fileSize});
 }
 
 void TOrvDiskPageManager::SetDatabasePageSize(int32_t pageSize) {

@@ -204,7 +204,8 @@ private:
   void WriteCryptoHeader();
   void ReadLockedBytes();
   void WriteLockedBytes();
-  // Raises 20237 when a value of the header chain cannot be right.
+  // Raises 20237 when a value of the header chain cannot be right, 20553 when the header's last
+  // used page does not fit the file (page 2 not in use, or a page past the file's end).
   void CheckHeaderChain() const;
   void SetDatabasePageSize(int32_t pageSize);
   bool IsFileReadOnly(const std::string& fileName, bool& multiUser);

@@ -28,6 +28,7 @@ namespace {
 using testing::Concat;
 using testing::HexToBytes;
 using testing::NativeErrorOf;
+using testing::Raised;
 using testing::ReadFileBytes;
 using testing::TBytes;
 using testing::WriteFileBytes;
@@ -219,11 +220,27 @@ TEST_F(DiskPageManagerTest, ADamagedHeaderChainIsRefused) {
       {"negative page count", [](TOrvDBHeader& h) { h.TotalPageCount = -6; }, 20237},
       {"last used page past the end", [](TOrvDBHeader& h) { h.LastUsedPageNo = 6; }, 20237},
       {"last used page below -1", [](TOrvDBHeader& h) { h.LastUsedPageNo = -2; }, 20237},
+      // Page 2, the first page a file uses, is in use in a file of pages; allocating as if it
+      // were not would overwrite it.
+      {"no page in use", [](TOrvDBHeader& h) { h.LastUsedPageNo = -1; }, 20553},
+      {"last used page a map page", [](TOrvDBHeader& h) { h.LastUsedPageNo = 1; }, 20553},
   };
   for (const TCase& c : cases) {
     AddAndCommit(*Create(), kMarker);
     PatchHeader(c.Patch);
     EXPECT_EQ(NativeErrorOf([&] { Open(); }), c.Code) << c.Name;
+  }
+
+  // The last page in use lies within the file, which is never cut before it.
+  {
+    const int32_t pageNo = AddAndCommit(*Create(), kMarker);
+    std::filesystem::resize_file(FFileName, kFirstPage + int64_t{pageNo} * 4096 + 4095);
+    const TBytes before = ReadFileBytes(FFileName);
+    const EOrvException e = Raised([&] { Open(); });
+    EXPECT_EQ(e.NativeError, 20553);
+    EXPECT_EQ(e.Message, "Damaged database header. LastUsedPageNo=2, TotalPageCount=6, "
+                         "FileSize=" + std::to_string(before.size()) + " - Native error: 20553");
+    EXPECT_EQ(ReadFileBytes(FFileName), before);
   }
 
   // The sizes of the chain's other records.
@@ -402,7 +419,7 @@ TEST_F(DiskPageManagerTest, APageCutByTheFilesEndIsNotReadAndLeavesZeros) {
   int32_t pageNo = 0;
   {
     auto manager = Create();
-    pageNo = AddAndCommit(*manager, kMarker);
+    pageNo = AddAndCommit(*manager, kMarker) + 1;  // the page after the last one in use
   }
   std::filesystem::resize_file(FFileName, kFirstPage + int64_t{pageNo} * 4096 + 100);
   TOpened opened = Open();

@@ -176,7 +176,8 @@ bool TOrvDiskRecordManager::AddRecord(int32_t sessionID, const void* recordBuffe
       } catch (const std::exception&) {
       }
     }
-    return false;
+    // The error says why (a damaged page, a failed read); answering False would hide it.
+    throw;
   }
 }
 
@@ -237,6 +238,12 @@ bool TOrvDiskRecordManager::IsValidRecordPage(const TOrvPage& page) const {
          header.ObjectID == FTableID;
 }
 
+[[noreturn]] void TOrvDiskRecordManager::RaiseUnlistedRecordPage(int32_t pageNo) const {
+  throw EOrvException(20555,
+                      "Record pages do not match the table. TableID=%d, RecordCount=%d, PageNo=%d",
+                      {FTableID, FRecordCount, pageNo});
+}
+
 bool IsDataPageNo(TOrvDiskPageManager& pageManager, int32_t pageCount, int32_t pageNo) {
   return pageNo > 0 && pageNo < pageCount &&
          !pageManager.GetFreeSpaceManager().IsSystemPage(pageNo);
@@ -249,14 +256,15 @@ bool TOrvDiskRecordManager::IsDataPage(int32_t pageNo) const {
 
 void TOrvDiskRecordManager::ReadEdgeRecord(int32_t sessionID, TOrvNavigationInfo& navigationInfo,
                                            bool last) {
-  navigationInfo.GetRecordResult = grrError;
-  int32_t pageNo = 0;
+  // Called with records in the table: the index must list a record page of the table at each
+  // end, else the index and the count disagree (a damaged file).
+  int32_t pageNo = -1;
   if (!(last ? FRecordPageIndex->GetLastRecordPage(sessionID, pageNo)
-             : FRecordPageIndex->GetFirstRecordPage(sessionID, pageNo)))
-    return;
-  if (!IsDataPage(pageNo)) return;
+             : FRecordPageIndex->GetFirstRecordPage(sessionID, pageNo)) ||
+      !IsDataPage(pageNo))
+    RaiseUnlistedRecordPage(pageNo);
   TRecordPage page(*this, sessionID, pageNo, AnyPageType);
-  if (!IsValidRecordPage(page.Page())) return;
+  if (!IsValidRecordPage(page.Page())) RaiseUnlistedRecordPage(pageNo);
   TOrvPageItemID recordID;
   if (last)
     page.View().GetLastRecordID(recordID);

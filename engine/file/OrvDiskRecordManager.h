@@ -58,8 +58,9 @@ public:
   // advances. Delete also drops the index.
   void Empty(int32_t sessionID) override;
   void Delete(int32_t sessionID);
-  // Writes the record into a page with a free slot (a new record page when none has one). False
-  // on any failure, with the count, the table state and the page as they were before the call.
+  // Writes the record into a page with a free slot (a new record page when none has one); True.
+  // A failure raises its error, with the count, the table state and the page as they were before
+  // the call.
   bool AddRecord(int32_t sessionID, const void* recordBuffer, TOrvPageItemID& recordID) override;
   // False when the slot holds no record; page errors pass to the caller.
   bool UpdateRecord(int32_t sessionID, const void* recordBuffer,
@@ -103,6 +104,8 @@ private:
   // program last read or grew the file to, and only a number beyond it by the file's header, read
   // afresh (another program may have grown the file since).
   bool IsDataPage(int32_t pageNo) const;
+  // 20555: the record page index does not lead to a record page of the table with records in it.
+  [[noreturn]] void RaiseUnlistedRecordPage(int32_t pageNo) const;
   // The first (last) record of the table into the navigation info.
   void ReadEdgeRecord(int32_t sessionID, TOrvNavigationInfo& navigationInfo, bool last);
   // One step forward or back from the navigation info's record.

@@ -322,6 +322,26 @@ TEST_F(DiskRecordManagerTest, OrderAndApproximateNumbers) {
   EXPECT_EQ(FRecords->GetApproximateRecNo(kSession, {123, 4}), 3);
 }
 
+// A table with records whose index leads to a page of another table at either end is damaged:
+// the walk reports it rather than answering an error result with no error.
+TEST_F(DiskRecordManagerTest, AnEndPageThatIsNoRecordPageOfTheTableIsDamage) {
+  const TOrvPageItemID id = Add("x");
+  Commit();
+  {
+    TOrvPageGuard page = TOrvPageGuard::Get(*FPages, kSession, id.PageNo, ptTableRecord);
+    TOrvDiskPageHeader header = page->GetPageHeader();
+    header.ObjectID = kTableID + 1;
+    page->SetPageHeader(header);
+    page->SetIsDirty(true);
+  }
+  for (const bool last : {false, true}) {
+    TOrvNavigationInfo info;
+    info.FirstPosition = !last;
+    info.LastPosition = last;
+    EXPECT_EQ(NativeErrorOf([&] { Move(info, last ? grmPrior : grmNext); }), 20555);
+  }
+}
+
 TEST_F(DiskRecordManagerTest, AFailedAddLeavesCountAndStateAsTheyWere) {
   for (int i = 0; i < 3; ++i) Add("x");
   Commit();
@@ -340,7 +360,8 @@ TEST_F(DiskRecordManagerTest, AFailedAddLeavesCountAndStateAsTheyWere) {
   FRecords->LoadMostUpdated(block, 8, offset);
   faults.FailReadsFrom(faults.GetReadCount() + 1);
   TOrvPageItemID id{-1, 0};
-  EXPECT_FALSE(FRecords->AddRecord(kSession, Record("lost").data(), id));
+  // The read's own error tells why the record was not added.
+  EXPECT_NE(NativeErrorOf([&] { FRecords->AddRecord(kSession, Record("lost").data(), id); }), 0);
   EXPECT_EQ(FRecords->GetRecordCount(), 3);
   EXPECT_EQ(FRecords->GetTableState(), 5);
   EXPECT_EQ(id, (TOrvPageItemID{-1, 0}));

@@ -8,6 +8,7 @@
 #include "engine/file/OrvInternalFileHeader.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvMemory.h"
+#include "engine/foundations/OrvPPM.h"
 
 namespace orv {
 namespace {
@@ -211,6 +212,12 @@ void TOrvInternalDBTransactedAccessFile::CopyStored(int32_t sessionID,
 TOrvCompressionBuffer TOrvInternalDBTransactedAccessFile::Decompressed(
     int32_t sessionID, int32_t size, int32_t decompressedSize, TOrvCompressionAlgorithm algorithm,
     bool synchronizeAllowed) {
+  // PPM is told the size it decodes to: a size the stored bytes cannot reach is damage, refused
+  // before any buffer is taken.
+  if (algorithm == acaPPM && decompressedSize > PPMMaxDecompressedSize(size))
+    throw EOrvException(20189, "Table file decompression error. Possible table corruption (%s)",
+                        {"DecompressedSize=" + std::to_string(decompressedSize) +
+                         " is beyond what " + std::to_string(size) + " stored bytes decode to"});
   // The chain must hold the stored bytes before a buffer is taken for them.
   const std::vector<int32_t> chain = CheckedChain(sessionID, size, size, synchronizeAllowed);
   TOrvMemoryBlock stored(size);

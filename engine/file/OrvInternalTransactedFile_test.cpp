@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/file/OrvDiskFileLayout.h"
 #include "engine/file/OrvDiskPageManager.h"
 #include "engine/file/OrvFreeSpaceManager.h"
 #include "engine/file/OrvInternalFileHeader.h"
+#include "engine/foundations/OrvBytes.h"
+#include "engine/foundations/OrvPPM.h"
 #include "testing/HexBytes.h"
 #include "testing/RaisedErrors.h"
 #include "testing/TestDatabase.h"
@@ -155,6 +159,29 @@ TEST_F(InternalTransactedFileTest, SizeBeyondTheChainIsRefusedBeforeAnyBufferIsT
   auto second = FDatabase.Open(false);
   std::vector<uint8_t> one(1);
   EXPECT_EQ(NativeErrorOf([&] { File(*second).ReadFile(kSession, one.data(), 1, true); }), 30388);
+}
+
+// A PPM file's DecompressedSize is bounded by what its stored bytes can decode to; above that the
+// file is damaged and refused by name before the decoder is asked for a buffer of that size.
+TEST_F(InternalTransactedFileTest, PPMSizeBeyondWhatTheStoredBytesDecodeToIsRefused) {
+  WriteAndCommit(Content(5000), acaPPM);
+  const TOrvInternalFileHeader header =
+      TOrvInternalFileHeader::Load(FDatabase.PageBytes(*FManager, FStartPageNo).data() + 40);
+  ASSERT_EQ(header.CompressionAlgorithm, acaPPM);
+  const int64_t bound = PPMMaxDecompressedSize(header.Size);
+  for (const int64_t size : {bound + 1, int64_t{INT32_MAX}}) {
+    SCOPED_TRACE(size);
+    std::vector<uint8_t> field(4);
+    StoreValue(field.data(), static_cast<int32_t>(size));
+    PatchPage(FStartPageNo, 45, field);
+    auto reader = FDatabase.Open(false);
+    const EOrvException e = Raised([&] { File(*reader).ReadContent(kSession, true); });
+    EXPECT_EQ(e.NativeError, 20189);
+    EXPECT_NE(e.Message.find("DecompressedSize=" + std::to_string(size) + " is beyond what " +
+                             std::to_string(header.Size) + " stored bytes decode to"),
+              std::string::npos)
+        << e.Message;
+  }
 }
 
 TEST_F(InternalTransactedFileTest, ChainThatComesRoundAgainIsReportedNotFollowed) {

@@ -78,6 +78,16 @@ TLayout ReadLayout(TOrvDiskPageManager& pageManager, int32_t sessionID, int32_t 
     listPageNo = page->GetPageHeader().NextPageNo;
     offset = 0;
   }
+  // The list starts right behind the data of the last data page, or at the start of a page of
+  // its own, and its last page ends the chain: a list found anywhere else belongs to no value.
+  const int32_t lastDataPage = layout.DataPages.back();
+  const int64_t onLastPage = (dataSize - (pageDataSize - FirstDataOffset)) -
+                             int64_t{pageDataSize} * (descriptor.ListCount - 2);
+  const bool behindData =
+      descriptor.ListPageNo == lastDataPage && descriptor.ListOffset == onLastPage;
+  const bool ownPage = descriptor.ListOffset == 0 && !listed.count(descriptor.ListPageNo);
+  if ((!behindData && !ownPage) || listPageNo != -1)
+    RaiseBadList(firstPageNo, descriptor.ListPageNo);
   return layout;
 }
 

@@ -66,7 +66,7 @@ int32_t TOrvSmallBlobPage::DeleteBlob(const TOrvPageItemID& pageItemID) {
 void TOrvSmallBlobPage::ReadBlob(TOrvDiskBLOBCache& blobCache,
                                  const TOrvPageItemID& pageItemID) const {
   const int32_t offset = FindEntry(pageItemID.PageItemNo);
-  if (offset < 0) return;
+  if (offset < 0) throw EOrvException(20171, "Cannot find blob field");
   const uint8_t* entry = LPage->GetPageData() + offset;
   const TOrvBlobHeader header = TOrvBlobHeader::Load(entry);
   blobCache.NumBlocks = header.NumBlocks;

@@ -32,8 +32,8 @@ public:
   // Takes the entry out, moving the later ones down onto it, and answers the bytes it took
   // (22 + DataSize). 20171 "Cannot find blob field" when no entry has the id.
   int32_t DeleteBlob(const TOrvPageItemID& pageItemID);
-  // Fills the cache from the entry (not modified); without an entry of that id the cache stays
-  // as it is.
+  // Fills the cache from the entry (not modified). A record naming an entry the page does not
+  // hold is damage: 20171 "Cannot find blob field", the cache left as it is.
   void ReadBlob(TOrvDiskBLOBCache& blobCache, const TOrvPageItemID& pageItemID) const;
 
 private:

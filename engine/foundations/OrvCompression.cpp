@@ -182,10 +182,11 @@ bool PPMCompress(uint8_t level, const uint8_t* in, int32_t inSize, TOrvCompressi
   return true;
 }
 
-// PPM needs the size of the result; the decoder never writes past it.
+// PPM needs the size of the result; the decoder never writes past it. A size the input cannot
+// decode to names damaged data and takes no buffer.
 bool PPMDecompress(const uint8_t* in, int32_t inSize, int32_t expected,
                    TOrvCompressionBuffer& out, int32_t& outSize) {
-  if (expected <= 0) return false;
+  if (expected <= 0 || expected > PPMMaxDecompressedSize(inSize)) return false;
   TOrvCompressionBuffer buffer = NewBuffer(expected);
   if (!buffer) return false;
   int32_t produced = expected;

@@ -5,12 +5,14 @@
 #include <zlib.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/foundations/OrvPPM.h"
 #include "testing/SampleData.h"
 
 namespace orv {
@@ -274,6 +276,20 @@ TEST(DecompressBufferTest, KnownSizeBoundsTheOutput) {
       EXPECT_EQ(back, data);
     }
   }
+}
+
+// A PPM size beyond what the compressed bytes can decode to is damage: refused before a buffer of
+// that size is taken, while the bound itself is still a size a reader may give.
+TEST(DecompressBufferTest, PPMSizeBeyondWhatTheInputDecodesToIsRefused) {
+  const Bytes data = RepetitiveBytes(5000);
+  const Bytes packed = Compress(acaPPM, 5, data);
+  const int64_t bound = PPMMaxDecompressedSize(static_cast<int32_t>(packed.size()));
+  ASSERT_LT(bound, INT32_MAX);
+  Bytes back;
+  ASSERT_TRUE(Decompress(acaPPM, packed, static_cast<int32_t>(bound), back));
+  EXPECT_EQ(back, data);
+  EXPECT_FALSE(Decompress(acaPPM, packed, static_cast<int32_t>(bound + 1), back));
+  EXPECT_FALSE(Decompress(acaPPM, packed, INT32_MAX, back));
 }
 
 // Truncated, bit-flipped and foreign data fails cleanly for each algorithm.

@@ -1041,6 +1041,18 @@ uint32_t PPMHeaderWord(int level) {
 
 int64_t PPMFirstOutputSize(int32_t inSize) { return int64_t(inSize) + inSize / 20 + 50; }
 
+// Each decoded byte narrows the coder's range at least by the largest probability any step can
+// give: a one-state context's, whose estimate stops at kBinScale - 32 (BinSymbolFound's update has
+// its fixed point there), so by a factor of 16352/16384; a context of several states gives a
+// symbol at most 255/256 and escapes narrow the range further. Each input byte widens the range
+// by 8 bits, and the four bytes the decoder starts with buy the whole 32-bit range. So n input
+// bytes after the header decode to at most 8n / log2(16384/16352) = 2836.4n bytes.
+constexpr int64_t kPPMMaxBytesPerInputByte = 2837;
+
+int64_t PPMMaxDecompressedSize(int32_t inSize) {
+  return inSize > 4 ? (int64_t(inSize) - 4) * kPPMMaxBytesPerInputByte : 0;
+}
+
 std::recursive_mutex& PPMCriticalSection() {
   static std::recursive_mutex section;
   return section;

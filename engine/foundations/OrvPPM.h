@@ -41,6 +41,11 @@ uint32_t PPMHeaderWord(int level);
 // does not compress (JPEG, ZIP, PDF) can need more; PPMCompressBuffer then grows its output.
 int64_t PPMFirstOutputSize(int32_t inSize);
 
+// The most bytes that inSize bytes of compressed form (header included) can decode to, whatever
+// they hold: 2837 for every byte after the header. A stored size above it names damaged data, so a
+// reader can refuse it before taking a buffer of that size.
+int64_t PPMMaxDecompressedSize(int32_t inSize);
+
 // Compresses inSize bytes of inBuf at level (clamped to 1-9). On success outBuf holds exactly the
 // compressed bytes, header included. The output starts at PPMFirstOutputSize(inSize) bytes and,
 // when the compressed form does not fit there, grows instead of failing; the bytes produced are

@@ -329,6 +329,20 @@ TEST(OrvPPM, OutputIsBoundedByTheGivenSize) {
   EXPECT_EQ(larger.Data, in);
 }
 
+// The bound a reader puts on a stored size holds for the input the coder shrinks most: one
+// byte over and over, where every context has one state at its highest probability.
+TEST(OrvPPM, NoInputDecodesFromFewerBytesThanTheBoundAllows) {
+  const Bytes in(size_t{1} << 21, 0);
+  for (int level : {1, 9}) {
+    SCOPED_TRACE(level);
+    const Bytes packed = Compress(in, level);
+    EXPECT_GE(PPMMaxDecompressedSize(int32_t(packed.size())), int64_t(in.size()))
+        << packed.size() << " bytes";
+  }
+  EXPECT_EQ(PPMMaxDecompressedSize(4), 0);
+  EXPECT_EQ(PPMMaxDecompressedSize(5), 2837);
+}
+
 TEST(OrvPPM, EveryTruncationFails) {
   const Bytes in = TextBytes(3000, 7);
   const Bytes packed = Compress(in, 1);

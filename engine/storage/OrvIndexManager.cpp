@@ -189,7 +189,8 @@ void TOrvBaseIndexManager::GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo
                                            TOrvIndexPositionCache* indexPositionCache,
                                            int32_t tableState) {
   bool currentGone = false;
-  if (!navigationInfo.FirstPosition && !navigationInfo.LastPosition) {
+  const bool fromRecord = !navigationInfo.FirstPosition && !navigationInfo.LastPosition;
+  if (fromRecord) {
     TOrvNavigationInfo current = navigationInfo;
     current.GetRecordMode = grmCurrent;
     current.GetRecordResult = grrOK;
@@ -199,9 +200,22 @@ void TOrvBaseIndexManager::GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo
   TOrvIndex& index = OpenIndex(navigationInfo.IndexID);
   if (currentGone) {
     index.GetClosestRecordBuffer(sessionID, navigationInfo, indexPositionCache, tableState);
-  } else {
-    index.GetRecordBuffer(sessionID, navigationInfo, indexPositionCache, tableState);
+    return;
   }
+  index.GetRecordBuffer(sessionID, navigationInfo, indexPositionCache, tableState);
+  if (navigationInfo.GetRecordResult != grrError ||
+      (!fromRecord && RecordManager().GetRecordCount() == 0))
+    return;
+  // The record stands where it was read just now (or the table has records to start from), so a
+  // stored index that cannot place it does not match the table: a damaged index, never a reason
+  // to stop reading without one. A temporary index may lag behind other programs' changes until
+  // it is rebuilt.
+  const TOrvIndexDef* def =
+      FIndexDefs.GetIndexDef(FIndexDefs.GetDefNumberByObjectId(navigationInfo.IndexID));
+  if (!def->GetTemporary())
+    throw EOrvException(20554, "Index '%s' does not match its table. PageNo=%d, PageItemNo=%d",
+                        {def->GetName(), navigationInfo.RecordID.PageNo,
+                         navigationInfo.RecordID.PageItemNo});
 }
 
 void TOrvBaseIndexManager::ChangeEveryIndex(const TIndexStep& step, const TIndexStep& undo,

@@ -85,7 +85,8 @@ public:
   void EmptyAllIndexes(int32_t sessionID);
 
   // Reads the current, next or prior record in the order of navigationInfo.IndexID. When the
-  // current record no longer exists, the index continues from the closest entry to it.
+  // current record no longer exists, the index continues from the closest entry to it. An index
+  // that cannot place a record that exists raises 20554 (a damaged index).
   void GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo& navigationInfo,
                        TOrvIndexPositionCache* indexPositionCache, int32_t tableState);
 

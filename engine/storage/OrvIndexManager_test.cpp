@@ -136,6 +136,33 @@ TEST_F(IndexManager, RecordChangesRaiseTableStatesAndTemporaryIndexesCatchUp) {
   EXPECT_EQ(EntryCount(FByID), 0);
 }
 
+// A stored index whose entry no longer matches its record (a damaged file) reports the damage
+// instead of ending the walk with an error result and no error; a temporary index, which may lag
+// behind, still answers the result.
+TEST_F(IndexManager, AStoredIndexThatCannotPlaceALiveRecordIsDamage) {
+  for (int32_t id = 1; id <= 3; ++id) Insert(*FCursor, id, id * 10);
+  bool isCreated = false;
+  const int32_t byN = FindOrCreate(*FCursor, {"N"}, isCreated);
+  for (const int32_t indexID : {FByID, byN}) {
+    FCursor->First();
+    ASSERT_EQ(FCursor->Move(indexID, grmNext), grrOK);
+    ASSERT_EQ(FCursor->Move(indexID, grmNext), grrOK);
+    // The record changes past the indexes: its entries keep the old keys.
+    const TOrvPageItemID second = FCursor->CurrentRecordID;
+    FCursor->SetInt("ID", 20 + indexID);
+    FCursor->SetInt("N", 200 + indexID);
+    ASSERT_TRUE(
+        FTable.GetRecordManager()->UpdateRecord(0, FCursor->GetCurrentRecordBuffer(), second));
+    if (indexID == FByID) {
+      const EOrvException e = testing::Raised([&] { FCursor->Move(indexID, grmNext); });
+      EXPECT_EQ(e.NativeError, 20554);
+      EXPECT_EQ(e.Message.rfind("Index 'PK' does not match its table.", 0), 0u) << e.Message;
+    } else {
+      EXPECT_EQ(FCursor->Move(indexID, grmNext), grrError);
+    }
+  }
+}
+
 TEST_F(IndexManager, RenamingAFieldRenamesItsIndexColumnsInAnyCase) {
   TOrvIndexDef both;
   both.SetName("BOTH");
@@ -154,7 +181,8 @@ TEST_F(IndexManager, UnknownAndDroppedIndexes) {
   EXPECT_EQ(Indexes().FindOpenIndex(FByID), &index);
   Indexes().EmptyIndex(0, FByID);
   EXPECT_EQ(Indexes().FindOpenIndex(FByID), nullptr);
-  EXPECT_EQ(EntryCount(FByID), 0);
+  // The emptied index holds no entry, which for a table with records is a damaged index.
+  EXPECT_EQ(NativeErrorOf([&] { EntryCount(FByID); }), 20554);
   Indexes().DropIndex(0, FByID);
   EXPECT_EQ(Indexes().GetIndexDefs().GetCount(), 0);
   EXPECT_EQ(NativeErrorOf([&] { Indexes().OpenIndex(FByID); }), 20018);

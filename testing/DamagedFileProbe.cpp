@@ -1,0 +1,193 @@
+#include "testing/DamagedFileProbe.h"
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+#include <typeinfo>
+
+#include "engine/components/OrvLocalSession.h"
+#include "engine/foundations/OrvExcept.h"
+#include "engine/foundations/OrvTypes.h"
+#include "engine/foundations/OrvVariant.h"
+#include "engine/storage/OrvFieldDefs.h"
+#include "engine/storage/OrvIndexDefs.h"
+#include "testing/MemoryTableCursor.h"
+#include "testing/ScopedEngineDatabases.h"
+
+namespace orv::testing {
+
+namespace {
+
+// Rows one scan may give before the probe calls it a walk that does not end.
+constexpr int64_t kMaxRows = 100000;
+
+// FNV-1a, continued from h.
+uint64_t Hash(uint64_t h, const std::string& bytes) {
+  for (unsigned char c : bytes) h = (h ^ c) * 0x100000001B3ull;
+  return (h ^ 0xFF) * 0x100000001B3ull;
+}
+
+// A refusal the engine answered without raising: a record operation's error code, or a read
+// that answered an error.
+struct TNoCode {
+  std::string What;
+};
+
+// Runs one step and records how it ended.
+void Run(TProbeReport& report, const std::string& name,
+         const std::function<void(TProbeStep&)>& body) {
+  TProbeStep step;
+  step.Name = name;
+  try {
+    body(step);
+    step.Outcome = "ok";
+  } catch (const EOrvException& e) {
+    if (e.NativeError == 0 || e.Message.empty())
+      step.Outcome = "nocode EOrvException without a code or message: " + e.Message;
+    else
+      step.Outcome = "engine " + std::to_string(e.NativeError);
+  } catch (const TNoCode& e) {
+    step.Outcome = "nocode " + e.What;
+  } catch (const std::exception& e) {
+    step.Outcome = std::string("foreign ") + typeid(e).name() + ": " + e.what();
+  } catch (...) {
+    step.Outcome = "foreign unknown exception";
+  }
+  report.Steps.push_back(step);
+}
+
+// The session as the database component prepares it for the file.
+void Prepare(TOrvLocalSession& session, const std::string& fileName, const std::string& password) {
+  session.SetDatabaseName("DB");
+  session.SetDatabaseFileName(fileName);
+  session.SetMultiUser(false);
+  session.SetPageSize(1024);
+  session.SetPageCountInExtent(8);
+  session.SetMaxSessionCount(8);
+  session.GetPassword().Password = AnsiString(password);
+}
+
+// Every row in the order of the index ("" for storage order): each value as text, BLOBs whole.
+void Scan(TMemoryTableCursor& table, const std::string& indexName, TProbeStep& step) {
+  TOrvFieldDefs& fields = table->GetVisibleFieldDefs();
+  std::vector<uint64_t> rows;
+  table.First(indexName);
+  for (;;) {
+    const TOrvGetRecordResult result = table->GetRecordBuffer(grmNext);
+    if (result == grrEOF) break;
+    if (result != grrOK)
+      throw TNoCode{"read answered " + std::to_string(int(result)) + " without raising"};
+    if (static_cast<int64_t>(rows.size()) == kMaxRows) throw TNoCode{"scan does not end"};
+    table->CurrentRecordID.Store(table.Current() + table->GetBookmarkOffset());
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (int32_t fieldNo = 0; fieldNo < fields.GetCount(); ++fieldNo) {
+      if (IsBLOBBaseType(fields.GetDef(fieldNo)->GetBaseFieldType())) {
+        h = Hash(h, table.ReadBlob(fieldNo));
+        continue;
+      }
+      TOrvVariant value;
+      table->GetFieldValue(value, fieldNo, false);
+      h = Hash(h, value.IsNull() ? std::string("\x01NULL") : value.GetAsAnsiString().c_str());
+    }
+    rows.push_back(h);
+  }
+  std::sort(rows.begin(), rows.end());
+  uint64_t digest = 0xCBF29CE484222325ull;
+  for (uint64_t row : rows) digest = Hash(digest, std::to_string(row));
+  step.Rows = static_cast<int64_t>(rows.size());
+  step.Digest = digest;
+}
+
+// Every table of the file read in every order; with insert, a row added to each and committed.
+void ReadAndWrite(TProbeReport& report, const std::string& fileName, const std::string& password,
+                  const std::string& pass, bool insert) {
+  TOrvLocalSession session;
+  Prepare(session, fileName, password);
+  bool open = false;
+  Run(report, pass + "open", [&](TProbeStep&) {
+    session.SetConnected(true);
+    open = true;
+  });
+  if (!open) return;
+  std::vector<std::string> tables;
+  Run(report, pass + "tables", [&](TProbeStep&) { session.GetTablesList(tables); });
+  std::sort(tables.begin(), tables.end());
+  for (const std::string& name : tables) {
+    TMemoryTableCursor table(session, name);
+    bool opened = false;
+    Run(report, pass + "open " + name, [&](TProbeStep&) {
+      table.Open();
+      opened = true;
+    });
+    if (!opened) continue;
+    std::vector<std::string> orders = {""};
+    TOrvIndexDefs& indexes = table->GetIndexDefs();
+    for (int32_t i = 0; i < indexes.GetCount(); ++i)
+      orders.push_back(indexes.GetIndexDef(i)->GetName());
+    for (const std::string& order : orders)
+      Run(report, pass + "scan " + name + " " + (order.empty() ? "-" : order),
+          [&](TProbeStep& step) { Scan(table, order, step); });
+  }
+  if (!insert) return;
+  Run(report, pass + "start", [&](TProbeStep&) { session.StartTransaction(); });
+  bool refused = false;
+  for (const std::string& name : tables) {
+    bool inserted = false;
+    Run(report, pass + "insert " + name, [&](TProbeStep&) {
+      TMemoryTableCursor table(session, name);
+      table.Open();
+      table.NewRecord();
+      table.SetText("NAME", "probe");
+      if (table.Insert() != 0)
+        throw TNoCode{"insert answered " + std::to_string(table->GetErrorCode()) + " \"" +
+                      table->GetErrorMessage() + "\""};
+      inserted = true;
+    });
+    refused |= !inserted;
+  }
+  // As the program does, a transaction in which a write failed is rolled back.
+  if (refused)
+    Run(report, pass + "rollback", [&](TProbeStep&) { session.Rollback(); });
+  else
+    Run(report, pass + "commit", [&](TProbeStep&) { session.Commit(true); });
+  Run(report, pass + "close", [&](TProbeStep&) { session.SetConnected(false); });
+}
+
+}  // namespace
+
+std::string TProbeReport::ToText() const {
+  std::ostringstream out;
+  for (const TProbeStep& step : Steps)
+    out << step.Name << '\t' << step.Outcome << '\t' << step.Rows << '\t' << step.Digest << '\n';
+  return out.str();
+}
+
+TProbeReport TProbeReport::FromText(const std::string& text) {
+  TProbeReport report;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    TProbeStep step;
+    std::string rows, digest;
+    if (!std::getline(fields, step.Name, '\t') || !std::getline(fields, step.Outcome, '\t') ||
+        !std::getline(fields, rows, '\t') || !std::getline(fields, digest, '\t'))
+      continue;
+    step.Rows = std::stoll(rows);
+    step.Digest = std::stoull(digest);
+    report.Steps.push_back(step);
+  }
+  return report;
+}
+
+TProbeReport ProbeDatabaseFile(const std::string& fileName, const std::string& password) {
+  TProbeReport report;
+  TScopedEngineDatabases databases;
+  ReadAndWrite(report, fileName, password, "", true);
+  // Whatever the commit did must leave a file that opens and reads as the first pass read it,
+  // with the rows inserted.
+  ReadAndWrite(report, fileName, password, "again ", false);
+  return report;
+}
+
+}  // namespace orv::testing
