@@ -35,7 +35,8 @@ TOrvDiskDatabaseData::~TOrvDiskDatabaseData() {
 void TOrvDiskDatabaseData::ConnectSession(TOrvBaseSession& session) {
   TOrvDatabaseDataLock lock(*this);
   try {
-    if (!FDiskPageManager) {
+    const bool opening = !FDiskPageManager;
+    if (opening) {
       bool repairNeeded = false;
       OpenDatabaseFile(session, session.GetExclusive(), repairNeeded);
       session.SetRepairNeeded(repairNeeded);
@@ -54,6 +55,10 @@ void TOrvDiskDatabaseData::ConnectSession(TOrvBaseSession& session) {
         if (!FSingleUserConnected) FReadOnly = true;
       }
     }
+    // Before any read: the text indexes must be in the order of the collator in force. A file
+    // that needs repair is left to the repair, which rebuilds its indexes anyway.
+    if (opening && !session.GetRepairNeeded())
+      TOrvCollationGuard(*this, *FSystemDir, FRebuildProgress.get()).Check(session, FReadOnly);
     FSessionList.push_back(&session);
   } catch (...) {
     if (FSessionList.empty()) CloseDatabaseFile();

@@ -24,8 +24,8 @@
 #include "engine/storage/OrvConstraintManager.h"
 #include "engine/storage/OrvCursor.h"
 #include "engine/storage/OrvIndexManager.h"
-#include "engine/storage/OrvMemoryPageManager.h"
 #include "engine/storage/OrvSavedPosition.h"
+#include "engine/storage/OrvTempPageManager.h"
 #include "platform/os/Collation.h"
 
 namespace orv {
@@ -163,10 +163,14 @@ void TOrvDiskTableData::CreateRecordManager() {
 }
 
 void TOrvDiskTableData::CreateIndexManager(TOrvIndexDefs& indexDefs) {
-  FIndexManager.reset();
-  FTemporaryPageManager = std::make_unique<TOrvMemoryPageManager>();
-  FIndexManager = std::make_unique<TOrvBaseIndexManager>(this, FTemporaryPageManager.get());
+  MakeIndexManager();
   FillIndexManager(indexDefs);
+}
+
+void TOrvDiskTableData::MakeIndexManager() {
+  FIndexManager.reset();
+  FTemporaryPageManager = std::make_unique<TOrvTemporaryPageManager>(FDisableTempFiles);
+  FIndexManager = std::make_unique<TOrvBaseIndexManager>(this, FTemporaryPageManager.get());
 }
 
 void TOrvDiskTableData::CreateConstraintManager(TOrvConstraintDefs& constraintDefs) {
@@ -388,8 +392,7 @@ void TOrvDiskTableData::OpenTable(TOrvCursor& cursor) {
       FTableID = item.TableID;
       OpenTableFiles(item.MetaDataFilePageNo, item.MostUpdatedFilePageNo, item.LocksFilePageNo);
       FFieldManager = std::make_unique<TOrvBaseFieldManager>(this);
-      FTemporaryPageManager = std::make_unique<TOrvMemoryPageManager>();
-      FIndexManager = std::make_unique<TOrvBaseIndexManager>(this, FTemporaryPageManager.get());
+      MakeIndexManager();
       FConstraintManager = std::make_unique<TOrvBaseConstraintManager>(this);
       FRecordManager =
           std::make_unique<TOrvDiskRecordManager>(DiskPages(), *FFieldManager, FTableID);
@@ -579,6 +582,39 @@ void TOrvDiskTableData::DeleteIndex(int32_t indexID, TOrvCursor* cursor) {
   if (!cursor) return;
   if (!temporary) SaveMetadata(cursor->GetSessionID());
   ApplyChanges(cursor->GetSessionID(), InTransaction(*cursor));
+}
+
+namespace {
+
+// Whether a column of the index orders text through the locale's collator.
+bool HoldsTextKey(const TOrvIndexDef& indexDef, const TOrvFieldDefs& fieldDefs) {
+  for (int32_t i = 0; i < indexDef.GetColumnCount(); ++i) {
+    const TOrvFieldDef* field = fieldDefs.GetFieldDefByName(indexDef.GetIndexColumn(i)->FieldName);
+    if (field && IsStringBaseType(field->GetBaseFieldType())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t TOrvDiskTableData::RebuildTextIndexes(TOrvCursor& cursor) {
+  TOrvTableDataLock lock(*this);
+  const int32_t sessionID = cursor.GetSessionID();
+  int32_t rebuilt = 0;
+  try {
+    const TOrvIndexDefs& defs = FIndexManager->GetIndexDefs();
+    for (int32_t i = 0; i < defs.GetCount(); ++i) {
+      const TOrvIndexDef& def = *defs.GetIndexDef(i);
+      if (def.GetTemporary() || !HoldsTextKey(def, FFieldManager->GetFieldDefs())) continue;
+      FIndexManager->RebuildIndex(cursor, def.GetObjectID());
+      ++rebuilt;
+    }
+    ApplyChanges(sessionID, false);
+  } catch (...) {
+    CancelChanges(sessionID, false);
+    throw;
+  }
+  return rebuilt;
 }
 
 // Reading
