@@ -3,13 +3,14 @@
 // spilling beyond a 10 MB budget into temporary files, then reading them back in physical order
 // and in index order. And the temporary index a disk table gets when it is sorted by a column no
 // index serves (200,000 rows ordered by a text(40) column), whose pages share the TEMP managers'
-// budget: all in memory, or beyond the 10 MB budget in a temporary file.
+// budget: all in memory, or beyond a budget of 10 MB or 2 MB (the table opened under a memory limit
+// of 100 MB or 20 MB) in a temporary file.
 //
 // Counters: records per second (items_per_second), the engine memory the table holds when the
 // appends end (EngineMB) and the process's peak resident memory so far (PeakRSSMB; run one
 // benchmark at a time with --benchmark_filter for the peak of that case alone). The disk table's
 // case gives the bytes of the index's pages (IndexMB) and the engine memory the built index holds
-// (EngineMB): all of IndexMB when its pages stay in memory.
+// (EngineMB: the pages in memory and the page cache's copies of file pages).
 //
 // Run by hand from a Release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON
@@ -184,7 +185,8 @@ constexpr int32_t kDiskRowCount = 200000;
 // filled with kDiskRowCount rows, and a local cursor on it; all removed at the end.
 class TDiskBenchTable {
 public:
-  explicit TDiskBenchTable(bool spill) {
+  // limitMB: the engine memory limit the table is opened under (0: none).
+  explicit TDiskBenchTable(int64_t limitMB) {
     char pattern[] = "/tmp/orvtempbench-XXXXXX";
     if (!::mkdtemp(pattern)) throw std::runtime_error("no temporary folder");
     FFolder = pattern;
@@ -209,7 +211,7 @@ public:
     FCursor.CreateTable(fields, indexes, constraints);
     // The TEMP budget of the table's temporary indexes is read when the table opens.
     const int64_t savedLimit = MemoryManager().GetMaxMemorySize();
-    if (spill) MemoryManager().SetMaxMemorySize(kSpillMemoryLimit);
+    if (limitMB > 0) MemoryManager().SetMaxMemorySize(limitMB * 1024 * 1024);
     FCursor.OpenTableByFieldDefs(fields, indexes, constraints);
     MemoryManager().SetMaxMemorySize(savedLimit);
     FCursor.InternalInitFieldDefs();
@@ -276,12 +278,12 @@ private:
   uint8_t* FCurrent = nullptr;
 };
 
-// Argument: spill (0 the index's pages in memory, 1 beyond a 10 MB budget).
+// Argument: the memory limit in MB when the table opens (0: none, every page in memory).
 void BM_DiskTemporaryIndex(benchmark::State& state) {
   int64_t records = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    TDiskBenchTable table(state.range(0) != 0);
+    TDiskBenchTable table(state.range(0));
     const int64_t heldBefore = MemoryManager().GetTotalMemAllocated();
     state.ResumeTiming();
     const std::string index = table.SortByName();
@@ -297,8 +299,9 @@ void BM_DiskTemporaryIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_DiskTemporaryIndex)
     ->Arg(0)
-    ->Arg(1)
-    ->ArgNames({"spill"})
+    ->Arg(100)
+    ->Arg(20)
+    ->ArgNames({"limitMB"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,8 @@
 #include "engine/file/OrvCollationGuard.h"
 
-#include <exception>
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "engine/file/OrvDiskDatabaseData.h"
 #include "engine/file/OrvDiskFileLayout.h"
@@ -32,37 +33,11 @@ std::string CollatorText(const TCollationVersion& version) {
   return text;
 }
 
-// The tables lock for a scope; released quietly when an error passes.
-class TTablesLockScope {
-public:
-  explicit TTablesLockScope(TOrvDiskDatabaseData& database) : FDatabase(database) {
-    FDatabase.LockTables();
-  }
-  ~TTablesLockScope() {
-    if (!FHeld) return;
-    try {
-      FDatabase.UnlockTables();
-    } catch (...) {
-    }
-  }
-  TTablesLockScope(const TTablesLockScope&) = delete;
-  TTablesLockScope& operator=(const TTablesLockScope&) = delete;
-
-  void Release() {
-    FHeld = false;
-    FDatabase.UnlockTables();
-  }
-
-private:
-  TOrvDiskDatabaseData& FDatabase;
-  bool FHeld = true;
-};
-
 // Runs work under the tables lock, on the directory as the file holds it now (another program may
 // have changed it since this open read it); answers what work answers.
 template <class Work>
 bool UnderTablesLock(TOrvDiskDatabaseData& database, TOrvSystemDirectory& directory, Work work) {
-  TTablesLockScope tables(database);
+  TOrvTablesLock tables(database);
   directory.LoadDirectory();
   const bool result = work();
   tables.Release();

@@ -41,7 +41,8 @@ class TOrvBaseSession;
 class TOrvDiskDatabaseData;
 class TOrvSystemDirectory;
 
-// The content of the record; nullopt when the bytes are not one.
+// The record's content for a collator, and the collator a content names (nullopt when the bytes
+// are not a record).
 std::vector<uint8_t> StoreCollationRecord(const TCollationVersion& version);
 std::optional<TCollationVersion> LoadCollationRecord(const std::vector<uint8_t>& content);
 

@@ -294,4 +294,18 @@ TOrvTableListFile& TOrvDiskDatabaseData::TableList(int32_t nilCode) const {
   return *FTableListFile;
 }
 
+TOrvTablesLock::~TOrvTablesLock() {
+  if (!FHeld) return;
+  try {
+    FDatabase.UnlockTables();
+  } catch (...) {
+    // Freed quietly: the error that ended the scope is the one that tells.
+  }
+}
+
+void TOrvTablesLock::Release() {
+  FHeld = false;
+  FDatabase.UnlockTables();
+}
+
 }  // namespace orv

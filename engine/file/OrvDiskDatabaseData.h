@@ -141,4 +141,22 @@ private:
   std::unique_ptr<TOrvRebuildProgress> FRebuildProgress;
 };
 
+// The database's tables lock for a scope: taken when made (LockTables), released at Release, which
+// reports a failure, or quietly by the destructor.
+class TOrvTablesLock {
+public:
+  explicit TOrvTablesLock(TOrvDiskDatabaseData& database) : FDatabase(database) {
+    FDatabase.LockTables();
+  }
+  ~TOrvTablesLock();
+  TOrvTablesLock(const TOrvTablesLock&) = delete;
+  TOrvTablesLock& operator=(const TOrvTablesLock&) = delete;
+
+  void Release();
+
+private:
+  TOrvDiskDatabaseData& FDatabase;
+  bool FHeld = true;
+};
+
 }  // namespace orv

@@ -44,33 +44,6 @@ constexpr int32_t kReadLockDelayMS = 40;
 
 }  // namespace
 
-// The database's tables lock for a scope: taken when made, released at Release (which reports a
-// failure) or quietly by the destructor.
-class TOrvDiskTableData::TTablesLock {
-public:
-  explicit TTablesLock(TOrvDiskDatabaseData& database) : FDatabase(database) {
-    FDatabase.LockTables();
-  }
-  ~TTablesLock() {
-    if (!FHeld) return;
-    try {
-      FDatabase.UnlockTables();
-    } catch (...) {
-    }
-  }
-  TTablesLock(const TTablesLock&) = delete;
-  TTablesLock& operator=(const TTablesLock&) = delete;
-
-  void Release() {
-    FHeld = false;
-    FDatabase.UnlockTables();
-  }
-
-private:
-  TOrvDiskDatabaseData& FDatabase;
-  bool FHeld = true;
-};
-
 // A multi-user read: the session's shared table lock, the table's shared state reloaded and the
 // session's work with the table announced to the pages cache, so that the pages the read takes are
 // checked against the stamp just loaded. In single-user mode it does nothing and is always granted.
@@ -346,7 +319,7 @@ void TOrvDiskTableData::CreateTable(TOrvCursor& cursor, TOrvFieldDefs& fieldDefs
   FTableName = cursor.GetTableName();
   FDisableTempFiles = cursor.GetDisableTempFiles();
   FTableID = FDatabaseData->GetNewObjectId();
-  TTablesLock tables(DiskDatabase());
+  TOrvTablesLock tables(DiskDatabase());
   try {
     CreateTableFiles();
     CreateFieldManager(fieldDefs);
@@ -376,7 +349,7 @@ void TOrvDiskTableData::CreateTable(TOrvCursor& cursor, TOrvFieldDefs& fieldDefs
 
 void TOrvDiskTableData::OpenTable(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
-  std::optional<TTablesLock> tables;
+  std::optional<TOrvTablesLock> tables;
   if (!FIsChangingTableList) tables.emplace(DiskDatabase());
   if (!FCursorList.empty() && cursor.GetExclusive() && !FExclusive)
     throw EOrvException(
@@ -456,7 +429,7 @@ void TOrvDiskTableData::DeleteTable(TOrvCursor* cursor, bool designMode) {
   TOrvTableDataLock lock(*this);
   TOrvTableData::DeleteTable(cursor, designMode);
   if (!cursor) RaiseNil(20432);
-  TTablesLock tables(DiskDatabase());
+  TOrvTablesLock tables(DiskDatabase());
   const bool wasExclusive = cursor->GetExclusive();
   FIsChangingTableList = true;
   cursor->SetExclusive(true);
@@ -526,7 +499,7 @@ void TOrvDiskTableData::EmptyTable(TOrvCursor* cursor) {
 void TOrvDiskTableData::RenameTable(const std::string& newTableName, TOrvCursor* cursor) {
   TOrvTableDataLock lock(*this);
   if (!cursor) RaiseNil(20432);
-  TTablesLock tables(DiskDatabase());
+  TOrvTablesLock tables(DiskDatabase());
   const bool wasExclusive = cursor->GetExclusive();
   FIsChangingTableList = true;
   cursor->SetExclusive(true);

@@ -163,7 +163,6 @@ public:
 
 private:
   class TReadLock;
-  class TTablesLock;
 
   TOrvDiskDatabaseData& DiskDatabase() const;
   TOrvDiskPageManager& DiskPages() const;
