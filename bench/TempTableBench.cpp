@@ -1,11 +1,16 @@
 // Speed and memory of TEMP tables, as the SQL engine fills and reads its result tables: appending
 // 1,000,000 records of 100 bytes (with an index on one column, and without) kept in memory or
 // spilling beyond a 10 MB budget into temporary files, then reading them back in physical order
-// and in index order.
+// and in index order. And the temporary index a disk table gets when it is sorted by a column no
+// index serves (200,000 rows ordered by a text(40) column), whose pages share the TEMP managers'
+// budget: all in memory, or beyond a budget of 10 MB or 2 MB (the table opened under a memory limit
+// of 100 MB or 20 MB) in a temporary file.
 //
 // Counters: records per second (items_per_second), the engine memory the table holds when the
 // appends end (EngineMB) and the process's peak resident memory so far (PeakRSSMB; run one
-// benchmark at a time with --benchmark_filter for the peak of that case alone).
+// benchmark at a time with --benchmark_filter for the peak of that case alone). The disk table's
+// case gives the bytes of the index's pages (IndexMB) and the engine memory the built index holds
+// (EngineMB: the pages in memory and the page cache's copies of file pages).
 //
 // Run by hand from a Release build:
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON
@@ -16,17 +21,25 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "engine/components/OrvEngineDatabases.h"
+#include "engine/components/OrvLocalCursor.h"
+#include "engine/components/OrvLocalSession.h"
+#include "engine/file/OrvDiskTableData.h"
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvMemory.h"
+#include "engine/foundations/OrvVariant.h"
 #include "engine/storage/OrvConstraintDefs.h"
 #include "engine/storage/OrvCursor.h"
+#include "engine/storage/OrvFieldDefs.h"
+#include "engine/storage/OrvIndexDefs.h"
 #include "engine/storage/OrvTempDatabase.h"
+#include "engine/storage/OrvTempPageManager.h"
 
 namespace orv {
 namespace {
@@ -161,6 +174,134 @@ void BM_ReadBack(benchmark::State& state) {
 BENCHMARK(BM_ReadBack)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"spill", "byIndex"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// --- A disk table sorted by a column no index serves ---------------------------------------------
+
+constexpr int32_t kDiskRowCount = 200000;
+
+// A database file in a fresh temporary folder holding the table ROWS (ID autoinc, NAME text(40)),
+// filled with kDiskRowCount rows, and a local cursor on it; all removed at the end.
+class TDiskBenchTable {
+public:
+  // limitMB: the engine memory limit the table is opened under (0: none).
+  explicit TDiskBenchTable(int64_t limitMB) {
+    char pattern[] = "/tmp/orvtempbench-XXXXXX";
+    if (!::mkdtemp(pattern)) throw std::runtime_error("no temporary folder");
+    FFolder = pattern;
+    Prepare(FSession);
+    {
+      TOrvLocalSession creator;
+      Prepare(creator);
+      creator.CreateDatabase();
+    }
+    FSession.SetConnected(true);
+    TOrvFieldDefs fields;
+    TOrvIndexDefs indexes;
+    TOrvConstraintDefs constraints;
+    TOrvFieldDef* id = fields.AddCreated();
+    id->SetName("ID");
+    id->SetFieldDefDataType(aftAutoInc, 0);
+    TOrvFieldDef* name = fields.AddCreated();
+    name->SetName("NAME");
+    name->SetFieldDefDataType(aftString, 40);
+    FCursor.SetSession(&FSession);
+    FCursor.SetTableName("ROWS");
+    FCursor.CreateTable(fields, indexes, constraints);
+    // The TEMP budget of the table's temporary indexes is read when the table opens.
+    const int64_t savedLimit = MemoryManager().GetMaxMemorySize();
+    if (limitMB > 0) MemoryManager().SetMaxMemorySize(limitMB * 1024 * 1024);
+    FCursor.OpenTableByFieldDefs(fields, indexes, constraints);
+    MemoryManager().SetMaxMemorySize(savedLimit);
+    FCursor.InternalInitFieldDefs();
+    FCurrent = FCursor.AllocateRecordBuffer();
+    FCursor.SetCurrentRecordBuffer(FCurrent);
+    Fill();
+  }
+  ~TDiskBenchTable() {
+    FCursor.SetCurrentRecordBuffer(nullptr);
+    FCursor.FreeRecordBuffer(FCurrent);
+    FCursor.CloseTable();
+    FSession.SetConnected(false);
+    std::filesystem::remove_all(FFolder);
+  }
+
+  // Builds the temporary index on NAME; answers its name.
+  std::string SortByName() {
+    bool isCreated = false;
+    std::string index = FCursor.FindOrCreateIndex({"NAME"}, {"DESC"}, {""}, isCreated);
+    if (!isCreated) throw std::runtime_error("no temporary index was built");
+    return index;
+  }
+  // The pages the table's temporary indexes took.
+  int64_t TemporaryIndexBytes() {
+    auto& table = static_cast<TOrvDiskTableData&>(*FCursor.GetTableData());
+    return int64_t{table.GetTemporaryPageManager()->GetAllocatedPageCount()} *
+           TOrvTemporaryPageManager::TempPageSize;
+  }
+  int64_t ReadAll(const std::string& indexName) {
+    FCursor.SetIndexName(indexName);
+    FCursor.InternalFirst();
+    int64_t count = 0;
+    while (FCursor.GetRecordBuffer(grmNext) == grrOK) ++count;
+    return count;
+  }
+
+private:
+  void Prepare(TOrvLocalSession& session) {
+    session.SetDatabaseName("TEMPBENCH");
+    session.SetDatabaseFileName(FFolder + "/bench.orv");
+    session.SetPageSize(4096);
+    session.SetPageCountInExtent(8);
+    session.SetMaxSessionCount(10);
+  }
+  void Fill() {
+    const int32_t nameField = FCursor.GetVisibleFieldDefs().GetDefNumberByName("NAME");
+    TOrvVariant text;
+    FSession.StartTransaction();
+    for (int32_t i = 0; i < kDiskRowCount; ++i) {
+      std::memset(FCurrent, 0, FCursor.GetRecordBufferSize());
+      FCursor.InternalInitRecord(FCurrent, true);
+      const int64_t n = int64_t{i} * 7919 % kDiskRowCount;
+      text.SetAsAnsiString(AnsiString("Name " + std::to_string(n)));
+      FCursor.SetFieldValue(text, nameField, false);
+      FCursor.InternalPost(true);
+      if (FCursor.GetErrorCode() != 0) throw std::runtime_error("row refused");
+    }
+    FSession.Commit(true);
+  }
+
+  std::string FFolder;
+  TOrvLocalSession FSession;
+  TOrvLocalCursor FCursor;
+  uint8_t* FCurrent = nullptr;
+};
+
+// Argument: the memory limit in MB when the table opens (0: none, every page in memory).
+void BM_DiskTemporaryIndex(benchmark::State& state) {
+  int64_t records = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    TDiskBenchTable table(state.range(0));
+    const int64_t heldBefore = MemoryManager().GetTotalMemAllocated();
+    state.ResumeTiming();
+    const std::string index = table.SortByName();
+    state.PauseTiming();
+    state.counters["EngineMB"] =
+        static_cast<double>(MemoryManager().GetTotalMemAllocated() - heldBefore) / (1024 * 1024);
+    state.counters["IndexMB"] = static_cast<double>(table.TemporaryIndexBytes()) / (1024 * 1024);
+    if (table.ReadAll(index) != kDiskRowCount) state.SkipWithError("rows lost");
+    records += kDiskRowCount;
+    state.ResumeTiming();
+  }
+  Report(state, records);
+}
+BENCHMARK(BM_DiskTemporaryIndex)
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(20)
+    ->ArgNames({"limitMB"})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/components/OrvEngineUi.h"
 #include "engine/file/OrvDiskDatabaseData.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvDatabaseData.h"
@@ -17,6 +18,34 @@ constexpr const char* MemoryDatabaseName = "MEMORY";
 constexpr const char* TempDatabaseName = "TEMP";
 
 AnsiString UpperName(const std::string& name) { return AnsiUpperCase(AnsiString(name)); }
+
+// The progress of an index rebuild at open, shown in the engine UI's wait dialog; the dialog's
+// Abort asks the rebuild to stop.
+class TWaitDialogProgress : public TOrvRebuildProgress {
+public:
+  void Begin(const std::string& message) override {
+    FDialog = EngineUi().CreateWaitDialog();
+    FDialog->Show(message);
+  }
+  bool Step(int position) override {
+    if (!FDialog) return true;
+    FDialog->SetPosition(position);
+    EngineUi().ProcessMessages();
+    return !FDialog->Terminated();
+  }
+  void End() noexcept override {
+    if (!FDialog) return;
+    try {
+      FDialog->Close();
+    } catch (...) {
+      // The dialog goes all the same; what ended the rebuild is what tells.
+    }
+    FDialog.reset();
+  }
+
+private:
+  std::unique_ptr<TOrvWaitDialog> FDialog;
+};
 
 }  // namespace
 
@@ -59,6 +88,7 @@ TOrvDatabaseData* TOrvLocalSession::CreateDiskDatabaseData() {
   databaseData->SetPageSize(FPageSize);
   databaseData->SetPageCountInExtent(FPageCountInExtent);
   databaseData->SetSessionName(GetMultiUser() ? GetSessionName() : std::string());
+  databaseData->SetRebuildProgress(std::make_unique<TWaitDialogProgress>());
   DatabaseDataList().Add(databaseData.get());
   return databaseData.release();
 }

@@ -36,7 +36,8 @@ TOrvDiskDatabaseData::~TOrvDiskDatabaseData() {
 void TOrvDiskDatabaseData::ConnectSession(TOrvBaseSession& session) {
   TOrvDatabaseDataLock lock(*this);
   try {
-    if (!FDiskPageManager) {
+    const bool opening = !FDiskPageManager;
+    if (opening) {
       bool repairNeeded = false;
       OpenDatabaseFile(session, session.GetExclusive(), repairNeeded);
       session.SetRepairNeeded(repairNeeded);
@@ -55,6 +56,10 @@ void TOrvDiskDatabaseData::ConnectSession(TOrvBaseSession& session) {
         if (!FSingleUserConnected) FReadOnly = true;
       }
     }
+    // Before any read: the text indexes must be in the order of the collator in force. A file
+    // that needs repair is left to the repair, which rebuilds its indexes anyway.
+    if (opening && !session.GetRepairNeeded())
+      TOrvCollationGuard(*this, *FSystemDir, FRebuildProgress.get()).Check(session, FReadOnly);
     FSessionList.push_back(&session);
   } catch (...) {
     if (FSessionList.empty()) CloseDatabaseFile();
@@ -288,6 +293,20 @@ TOrvDiskPageManager& TOrvDiskDatabaseData::OpenPageManager() const {
 TOrvTableListFile& TOrvDiskDatabaseData::TableList(int32_t nilCode) const {
   if (!FTableListFile) throw EOrvException(nilCode, "Pointer is nil");
   return *FTableListFile;
+}
+
+TOrvTablesLock::~TOrvTablesLock() {
+  if (!FHeld) return;
+  try {
+    FDatabase.UnlockTables();
+  } catch (...) {
+    // Freed quietly: the error that ended the scope is the one that tells.
+  }
+}
+
+void TOrvTablesLock::Release() {
+  FHeld = false;
+  FDatabase.UnlockTables();
 }
 
 }  // namespace orv

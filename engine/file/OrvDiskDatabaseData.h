@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/file/OrvCollationGuard.h"
 #include "engine/file/OrvSystemDirectory.h"
 #include "engine/foundations/OrvSecurity.h"
 #include "engine/storage/OrvDatabaseData.h"
@@ -45,7 +46,8 @@ public:
   ~TOrvDiskDatabaseData() override;
 
   // The first session opens the file (with the session's Exclusive flag) and takes the file's
-  // MultiUser and RepairNeeded; then the session gets its id (see above). A session whose
+  // MultiUser and RepairNeeded; then the session gets its id (see above) and, unless the file
+  // needs repair, the collation guard runs (OrvCollationGuard.h: 20558, 20559). A session whose
   // MultiUser differs from the database's raises 20235. A failure closes the file again when no
   // session remains.
   void ConnectSession(TOrvBaseSession& session) override;
@@ -112,6 +114,10 @@ public:
   void SetPageSize(int32_t value) { FPageSize = value; }
   int32_t GetPageCountInExtent() const { return FPageCountInExtent; }
   void SetPageCountInExtent(int32_t value) { FPageCountInExtent = value; }
+  // What the collation guard shows while it rebuilds indexes (nil: nothing).
+  void SetRebuildProgress(std::unique_ptr<TOrvRebuildProgress> value) {
+    FRebuildProgress = std::move(value);
+  }
   bool GetUseJournal() const { return FUseJournal; }
   // Takes effect at once on the open file, and at every later open.
   void SetUseJournal(bool value);
@@ -132,6 +138,25 @@ private:
   bool FUseJournal = true;
   std::unique_ptr<TOrvDatabaseTableLockManager> FTableLockManager;
   bool FSingleUserConnected = false;  // this object holds the file's single-user connection
+  std::unique_ptr<TOrvRebuildProgress> FRebuildProgress;
+};
+
+// The database's tables lock for a scope: taken when made (LockTables), released at Release, which
+// reports a failure, or quietly by the destructor.
+class TOrvTablesLock {
+public:
+  explicit TOrvTablesLock(TOrvDiskDatabaseData& database) : FDatabase(database) {
+    FDatabase.LockTables();
+  }
+  ~TOrvTablesLock();
+  TOrvTablesLock(const TOrvTablesLock&) = delete;
+  TOrvTablesLock& operator=(const TOrvTablesLock&) = delete;
+
+  void Release();
+
+private:
+  TOrvDiskDatabaseData& FDatabase;
+  bool FHeld = true;
 };
 
 }  // namespace orv

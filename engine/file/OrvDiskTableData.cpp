@@ -24,8 +24,8 @@
 #include "engine/storage/OrvCursor.h"
 #include "engine/storage/OrvIndexManager.h"
 #include "engine/storage/OrvLocalBLOBStream.h"
-#include "engine/storage/OrvMemoryPageManager.h"
 #include "engine/storage/OrvSavedPosition.h"
+#include "engine/storage/OrvTempPageManager.h"
 #include "platform/os/Collation.h"
 
 namespace orv {
@@ -43,33 +43,6 @@ constexpr int32_t kReadLockDelayMS = 40;
 [[noreturn]] void RaiseNil(int32_t code) { throw EOrvException(code, "Nil pointer occured"); }
 
 }  // namespace
-
-// The database's tables lock for a scope: taken when made, released at Release (which reports a
-// failure) or quietly by the destructor.
-class TOrvDiskTableData::TTablesLock {
-public:
-  explicit TTablesLock(TOrvDiskDatabaseData& database) : FDatabase(database) {
-    FDatabase.LockTables();
-  }
-  ~TTablesLock() {
-    if (!FHeld) return;
-    try {
-      FDatabase.UnlockTables();
-    } catch (...) {
-    }
-  }
-  TTablesLock(const TTablesLock&) = delete;
-  TTablesLock& operator=(const TTablesLock&) = delete;
-
-  void Release() {
-    FHeld = false;
-    FDatabase.UnlockTables();
-  }
-
-private:
-  TOrvDiskDatabaseData& FDatabase;
-  bool FHeld = true;
-};
 
 // A multi-user read: the session's shared table lock, the table's shared state reloaded and the
 // session's work with the table announced to the pages cache, so that the pages the read takes are
@@ -163,10 +136,14 @@ void TOrvDiskTableData::CreateRecordManager() {
 }
 
 void TOrvDiskTableData::CreateIndexManager(TOrvIndexDefs& indexDefs) {
-  FIndexManager.reset();
-  FTemporaryPageManager = std::make_unique<TOrvMemoryPageManager>();
-  FIndexManager = std::make_unique<TOrvBaseIndexManager>(this, FTemporaryPageManager.get());
+  MakeIndexManager();
   FillIndexManager(indexDefs);
+}
+
+void TOrvDiskTableData::MakeIndexManager() {
+  FIndexManager.reset();
+  FTemporaryPageManager = std::make_unique<TOrvTemporaryPageManager>(FDisableTempFiles);
+  FIndexManager = std::make_unique<TOrvBaseIndexManager>(this, FTemporaryPageManager.get());
 }
 
 void TOrvDiskTableData::CreateConstraintManager(TOrvConstraintDefs& constraintDefs) {
@@ -342,7 +319,7 @@ void TOrvDiskTableData::CreateTable(TOrvCursor& cursor, TOrvFieldDefs& fieldDefs
   FTableName = cursor.GetTableName();
   FDisableTempFiles = cursor.GetDisableTempFiles();
   FTableID = FDatabaseData->GetNewObjectId();
-  TTablesLock tables(DiskDatabase());
+  TOrvTablesLock tables(DiskDatabase());
   try {
     CreateTableFiles();
     CreateFieldManager(fieldDefs);
@@ -372,7 +349,7 @@ void TOrvDiskTableData::CreateTable(TOrvCursor& cursor, TOrvFieldDefs& fieldDefs
 
 void TOrvDiskTableData::OpenTable(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
-  std::optional<TTablesLock> tables;
+  std::optional<TOrvTablesLock> tables;
   if (!FIsChangingTableList) tables.emplace(DiskDatabase());
   if (!FCursorList.empty() && cursor.GetExclusive() && !FExclusive)
     throw EOrvException(
@@ -388,8 +365,7 @@ void TOrvDiskTableData::OpenTable(TOrvCursor& cursor) {
       FTableID = item.TableID;
       OpenTableFiles(item.MetaDataFilePageNo, item.MostUpdatedFilePageNo, item.LocksFilePageNo);
       FFieldManager = std::make_unique<TOrvBaseFieldManager>(this);
-      FTemporaryPageManager = std::make_unique<TOrvMemoryPageManager>();
-      FIndexManager = std::make_unique<TOrvBaseIndexManager>(this, FTemporaryPageManager.get());
+      MakeIndexManager();
       FConstraintManager = std::make_unique<TOrvBaseConstraintManager>(this);
       FRecordManager =
           std::make_unique<TOrvDiskRecordManager>(DiskPages(), *FFieldManager, FTableID);
@@ -453,7 +429,7 @@ void TOrvDiskTableData::DeleteTable(TOrvCursor* cursor, bool designMode) {
   TOrvTableDataLock lock(*this);
   TOrvTableData::DeleteTable(cursor, designMode);
   if (!cursor) RaiseNil(20432);
-  TTablesLock tables(DiskDatabase());
+  TOrvTablesLock tables(DiskDatabase());
   const bool wasExclusive = cursor->GetExclusive();
   FIsChangingTableList = true;
   cursor->SetExclusive(true);
@@ -523,7 +499,7 @@ void TOrvDiskTableData::EmptyTable(TOrvCursor* cursor) {
 void TOrvDiskTableData::RenameTable(const std::string& newTableName, TOrvCursor* cursor) {
   TOrvTableDataLock lock(*this);
   if (!cursor) RaiseNil(20432);
-  TTablesLock tables(DiskDatabase());
+  TOrvTablesLock tables(DiskDatabase());
   const bool wasExclusive = cursor->GetExclusive();
   FIsChangingTableList = true;
   cursor->SetExclusive(true);
@@ -579,6 +555,39 @@ void TOrvDiskTableData::DeleteIndex(int32_t indexID, TOrvCursor* cursor) {
   if (!cursor) return;
   if (!temporary) SaveMetadata(cursor->GetSessionID());
   ApplyChanges(cursor->GetSessionID(), InTransaction(*cursor));
+}
+
+namespace {
+
+// Whether a column of the index orders text through the locale's collator.
+bool HoldsTextKey(const TOrvIndexDef& indexDef, const TOrvFieldDefs& fieldDefs) {
+  for (int32_t i = 0; i < indexDef.GetColumnCount(); ++i) {
+    const TOrvFieldDef* field = fieldDefs.GetFieldDefByName(indexDef.GetIndexColumn(i)->FieldName);
+    if (field && IsStringBaseType(field->GetBaseFieldType())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t TOrvDiskTableData::RebuildTextIndexes(TOrvCursor& cursor) {
+  TOrvTableDataLock lock(*this);
+  const int32_t sessionID = cursor.GetSessionID();
+  int32_t rebuilt = 0;
+  try {
+    const TOrvIndexDefs& defs = FIndexManager->GetIndexDefs();
+    for (int32_t i = 0; i < defs.GetCount(); ++i) {
+      const TOrvIndexDef& def = *defs.GetIndexDef(i);
+      if (def.GetTemporary() || !HoldsTextKey(def, FFieldManager->GetFieldDefs())) continue;
+      FIndexManager->RebuildIndex(cursor, def.GetObjectID());
+      ++rebuilt;
+    }
+    ApplyChanges(sessionID, false);
+  } catch (...) {
+    CancelChanges(sessionID, false);
+    throw;
+  }
+  return rebuilt;
 }
 
 // Reading

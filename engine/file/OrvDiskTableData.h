@@ -39,6 +39,7 @@ class TOrvDiskPageManager;
 class TOrvDiskRecordManager;
 class TOrvInternalDBTransactedAccessFile;
 class TOrvTableLocksFile;
+class TOrvTemporaryPageManager;
 
 class TOrvDiskTableData : public TOrvTableData {
 public:
@@ -50,7 +51,8 @@ public:
   // A disk record manager for the table's fields; 20142 "Error creating table - no fields were
   // specified" when the disk record has no bytes.
   void CreateRecordManager() override;
-  // Temporary indexes keep their pages in a memory page manager of the table's own.
+  // Temporary indexes keep their pages in a TEMP page manager of the table's own: in memory up to
+  // its budget, beyond it in a temporary file (none when the cursor disables temporary files).
   void CreateIndexManager(TOrvIndexDefs& indexDefs) override;
   // PK, UNIQUE, NOT NULL and CHECK only: 30040 "Not implemented yet" for others.
   void CreateConstraintManager(TOrvConstraintDefs& constraintDefs) override;
@@ -67,6 +69,10 @@ public:
   // storage fails.
   void DeleteTable(TOrvCursor* cursor, bool designMode) override;
   void EmptyTable(TOrvCursor* cursor) override;
+  // Rebuilds every permanent index holding a text key (TOrvIndex::RebuildIndex), through the
+  // cursor, which has the table open, and applies the session's pages; a failure cancels them.
+  // Answers how many indexes were rebuilt.
+  int32_t RebuildTextIndexes(TOrvCursor& cursor);
   // Proves that nobody has the table open (an exclusive open), then renames the entry.
   void RenameTable(const std::string& newTableName, TOrvCursor* cursor) override;
   // 20242 when the cursor asks for exclusive access while other cursors of this object have the
@@ -152,10 +158,11 @@ public:
   bool GetExclusive() const { return FExclusive; }
   int32_t GetLastUsedTableState() const { return FLastUsedTableState; }
   TOrvDiskBlobManager* GetBlobManager() const { return FBlobManager.get(); }
+  // The pages of the session's temporary indexes (nil while the table is not open).
+  TOrvTemporaryPageManager* GetTemporaryPageManager() const { return FTemporaryPageManager.get(); }
 
 private:
   class TReadLock;
-  class TTablesLock;
 
   TOrvDiskDatabaseData& DiskDatabase() const;
   TOrvDiskPageManager& DiskPages() const;
@@ -174,6 +181,8 @@ private:
   void RepairRecordPageIndex(int32_t sessionID);
   void LoadMostUpdatedOrRepair(TOrvCursor& cursor);
   void CreateBlobManager();
+  // An empty index manager whose temporary indexes keep their pages in a new TEMP page manager.
+  void MakeIndexManager();
   // Frees every manager and file object of an open table.
   void TearDown();
   // After a failed write: the session's page changes go (outside a transaction) and the shared
@@ -198,7 +207,7 @@ private:
   std::unique_ptr<TOrvInternalDBTransactedAccessFile> FTableMetadataFile;
   std::unique_ptr<TOrvInternalDBTransactedAccessFile> FTableMostUpdatedFile;
   std::unique_ptr<TOrvDiskBlobManager> FBlobManager;
-  std::unique_ptr<TOrvPageManager> FTemporaryPageManager;  // pages of the temporary indexes
+  std::unique_ptr<TOrvTemporaryPageManager> FTemporaryPageManager;  // temporary indexes' pages
   bool FExclusive = false;             // the first cursor opened the table exclusively
   bool FIsChangingTableList = false;   // DeleteTable / RenameTable hold the tables lock already
   int32_t FLastUsedTableState = -1;    // table state last saved or loaded

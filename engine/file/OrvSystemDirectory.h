@@ -27,7 +27,13 @@ namespace orv {
 
 class TOrvDiskPageManager;
 
-enum TOrvDBFileType : uint8_t { dbftUnknown = 0, dbftTablesList = 1, dbftActiveSessionsList = 2 };
+// dbftCollationVersion: the collator the text indexes were built under (OrvCollationGuard.h).
+enum TOrvDBFileType : uint8_t {
+  dbftUnknown = 0,
+  dbftTablesList = 1,
+  dbftActiveSessionsList = 2,
+  dbftCollationVersion = 3,
+};
 
 struct TOrvSystemDirectoryListItem {
   static constexpr int32_t StoredSize = 5;

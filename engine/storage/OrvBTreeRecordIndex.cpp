@@ -143,6 +143,11 @@ void TOrvBTreeRecordIndex::RebuildTemporaryIndex(TOrvCursor& cursor) {
   CreateIndex(&cursor, *FIndexDef);
 }
 
+void TOrvBTreeRecordIndex::RebuildIndex(TOrvCursor& cursor) {
+  EmptyIndex(cursor.GetSessionID());
+  FillFromTable(cursor);
+}
+
 bool TOrvBTreeRecordIndex::Step(int32_t sessionID, TOrvKeyPath& position, bool forward) const {
   return StepKeyPath(Pages(), *FKeyRef, sessionID, position, forward, 20069,
                      forward ? 20070 : 20071);

@@ -53,6 +53,7 @@ public:
   void EmptyIndex(int32_t sessionID) override;
   // Drops the tree and creates it again from the table's records.
   void RebuildTemporaryIndex(TOrvCursor& cursor) override;
+  void RebuildIndex(TOrvCursor& cursor) override;
 
   // grmCurrent raises 20053 "Invalid 'get record' mode for index: grmCurrent"; 20123 without a
   // root. The start is the first position (FirstPosition set), the last one (LastPosition set), or

@@ -20,6 +20,7 @@ void TOrvIndex::OpenIndex(const TOrvIndexDef& indexDef) {
 void TOrvIndex::DropIndex(int32_t) { throw EAbstractError(); }
 void TOrvIndex::EmptyIndex(int32_t) { throw EAbstractError(); }
 void TOrvIndex::RebuildTemporaryIndex(TOrvCursor&) { throw EAbstractError(); }
+void TOrvIndex::RebuildIndex(TOrvCursor&) { throw EAbstractError(); }
 void TOrvIndex::GetRecordBuffer(int32_t, TOrvNavigationInfo&, TOrvIndexPositionCache*, int32_t) {
   throw EAbstractError();
 }

@@ -53,6 +53,10 @@ public:
   virtual void EmptyIndex(int32_t sessionID);
   // Rebuilds a temporary index from the table.
   virtual void RebuildTemporaryIndex(TOrvCursor& cursor);
+  // Removes every entry and gives each record of the table its entry again, read through the
+  // cursor's session, so the entries stand in the order of the comparisons in force. The index
+  // keeps its root page, so its definition does not change.
+  virtual void RebuildIndex(TOrvCursor& cursor);
   // Reads the current, next or prior record in index order: with FirstPosition set the first
   // record and with LastPosition set the last one, whatever the mode; an empty index, or a current
   // record the index does not hold, gives grrError; grrEOF / grrBOF only when grmNext / grmPrior

@@ -179,6 +179,10 @@ void TOrvBaseIndexManager::EmptyIndex(int32_t sessionID, int32_t indexID) {
   CloseIndex(indexID);
 }
 
+void TOrvBaseIndexManager::RebuildIndex(TOrvCursor& cursor, int32_t indexID) {
+  OpenIndex(indexID).RebuildIndex(cursor);
+}
+
 void TOrvBaseIndexManager::EmptyAllIndexes(int32_t sessionID) {
   for (int32_t i = 0; i < FIndexDefs.GetCount(); ++i) {
     EmptyIndex(sessionID, FIndexDefs.GetIndexDef(i)->GetObjectID());

@@ -83,6 +83,8 @@ public:
   // Removes every entry of the index, or of every index.
   void EmptyIndex(int32_t sessionID, int32_t indexID);
   void EmptyAllIndexes(int32_t sessionID);
+  // Empties the index and fills it again from the table's records (TOrvIndex::RebuildIndex).
+  void RebuildIndex(TOrvCursor& cursor, int32_t indexID);
 
   // Reads the current, next or prior record in the order of navigationInfo.IndexID. When the
   // current record no longer exists, the index continues from the closest entry to it. An index

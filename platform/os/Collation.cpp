@@ -5,8 +5,12 @@
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/os/Exception.h"
 
@@ -14,33 +18,70 @@ namespace orv {
 
 namespace {
 
-// The Italian collator in its two strengths: tertiary (accents and case count) and secondary (case
-// ignored, accents still count). Both are built once, on first use; a built ICU collator is safe
-// for concurrent comparisons, and neither is ever changed afterwards.
+// The collator of one locale in its two strengths: tertiary (accents and case count) and secondary
+// (case ignored, accents still count). A built ICU collator is safe for concurrent comparisons,
+// and neither is ever changed afterwards.
 struct TLocaleCollators {
+  std::string Locale;
   std::unique_ptr<icu::Collator> CaseSensitive;
   std::unique_ptr<icu::Collator> CaseInsensitive;
 };
 
-std::unique_ptr<icu::Collator> MakeCollator(UColAttributeValue strength) {
+std::unique_ptr<icu::Collator> MakeCollator(const std::string& locale,
+                                            UColAttributeValue strength) {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale("it"), status));
+  std::unique_ptr<icu::Collator> collator(
+      icu::Collator::createInstance(icu::Locale(locale.c_str()), status));
   if (U_FAILURE(status) || !collator)
-    throw Exception(std::string("Cannot create the Italian collator: ") + u_errorName(status));
+    throw Exception("Cannot create the collator of '" + locale + "': " + u_errorName(status));
   // Blanks and punctuation take part in the order like letters ("de Luca" is not "deLuca").
   collator->setAttribute(UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, status);
   collator->setAttribute(UCOL_STRENGTH, strength, status);
   collator->setAttribute(UCOL_CASE_LEVEL, UCOL_OFF, status);
   if (U_FAILURE(status))
-    throw Exception(std::string("Cannot set up the Italian collator: ") + u_errorName(status));
+    throw Exception("Cannot set up the collator of '" + locale + "': " + u_errorName(status));
   return collator;
 }
 
-const TLocaleCollators& Collators() {
-  static const TLocaleCollators collators{MakeCollator(UCOL_TERTIARY),
-                                          MakeCollator(UCOL_SECONDARY)};
-  return collators;
-}
+// The program's locale.
+constexpr char kLocale[] = "it";
+
+// Collators are built once per locale and kept for the life of the process, so a comparison
+// under way never loses the collator it uses when another locale is put in force.
+class TCollatorRegistry {
+public:
+  const TLocaleCollators& Current() const { return *FCurrent.load(std::memory_order_acquire); }
+
+  std::string Install(const std::string& locale) {
+    std::lock_guard<std::mutex> guard(FMutex);
+    auto it = FByLocale.find(locale);
+    if (it == FByLocale.end()) it = FByLocale.emplace(locale, Make(locale)).first;
+    return FCurrent.exchange(it->second.get(), std::memory_order_acq_rel)->Locale;
+  }
+
+  static TCollatorRegistry& Instance() {
+    static TCollatorRegistry registry;
+    return registry;
+  }
+
+private:
+  TCollatorRegistry() {
+    auto collators = Make(kLocale);
+    FCurrent.store(collators.get(), std::memory_order_release);
+    FByLocale.emplace(kLocale, std::move(collators));
+  }
+
+  static std::unique_ptr<TLocaleCollators> Make(const std::string& locale) {
+    return std::make_unique<TLocaleCollators>(TLocaleCollators{
+        locale, MakeCollator(locale, UCOL_TERTIARY), MakeCollator(locale, UCOL_SECONDARY)});
+  }
+
+  std::mutex FMutex;
+  std::map<std::string, std::unique_ptr<TLocaleCollators>> FByLocale;
+  std::atomic<const TLocaleCollators*> FCurrent{nullptr};
+};
+
+const TLocaleCollators& Collators() { return TCollatorRegistry::Instance().Current(); }
 
 int Compare(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
   const TLocaleCollators& collators = Collators();
@@ -165,6 +206,19 @@ int LocaleCompareN(const AnsiString& a, const AnsiString& b, size_t maxLength, b
 
 int LocaleCompareAnsi(std::string_view a, std::string_view b, bool ignoreCase) {
   return Compare(TWidenedAnsi(a).Get(), TWidenedAnsi(b).Get(), ignoreCase);
+}
+
+TCollationVersion GetCollationVersion() {
+  const TLocaleCollators& collators = Collators();
+  UVersionInfo version;
+  collators.CaseSensitive->getVersion(version);
+  TCollationVersion result{collators.Locale, {}};
+  std::copy(version, version + U_MAX_VERSION_LENGTH, result.Version.begin());
+  return result;
+}
+
+std::string SetCollationLocale(const std::string& locale) {
+  return TCollatorRegistry::Instance().Install(locale);
 }
 
 char16_t CharUpper(char16_t c) {

@@ -3,7 +3,9 @@
 // Punctuation and blanks count (they are not ignored); ignoring case keeps accents apart.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <string>
 
@@ -22,6 +24,20 @@ int LocaleCompareN(const AnsiString& a, const AnsiString& b, size_t maxLength,
 // ANSI text given as its bytes, in the same order as LocaleCompare of the same texts; short texts
 // are compared without taking memory.
 int LocaleCompareAnsi(std::string_view a, std::string_view b, bool ignoreCase = false);
+
+// The collator in force: the locale it orders for and the version ICU gives its rules, which
+// changes when an ICU upgrade changes the order of some texts.
+struct TCollationVersion {
+  std::string Locale;
+  std::array<uint8_t, 4> Version{};
+
+  bool operator==(const TCollationVersion&) const = default;
+};
+TCollationVersion GetCollationVersion();
+// Puts the collator of another locale in force and answers the locale it replaced. The program
+// never calls it: it lets a test write a file under another order. A locale ICU has no rules
+// for orders as ICU's root locale does.
+std::string SetCollationLocale(const std::string& locale);
 
 // Simple per-character case mapping: one character in, one character out (so the length never
 // changes; sharp s stays itself in upper case).

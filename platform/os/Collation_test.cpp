@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testing/AnsiStringPrinter.h"
+#include "testing/ScopedCollation.h"
 
 namespace orv {
 namespace {
@@ -114,6 +115,24 @@ TEST(CollationTest, ConcurrentComparisonsAgree) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(failures, std::vector<int>(failures.size(), 0));
+}
+
+// Swedish sorts o with diaeresis after z, Italian beside o: another locale in force changes the
+// order of every comparison, and its version names it, until the scope puts Italian back.
+TEST(CollationTest, AnotherLocaleInForceOrdersByItsRulesUntilReplaced) {
+  const std::u16string ora = u"\u00F6ra";
+  const TCollationVersion italian = GetCollationVersion();
+  EXPECT_EQ(italian.Locale, "it");
+  EXPECT_NE(italian.Version, (std::array<uint8_t, 4>{}));
+  EXPECT_LT(LocaleCompare(ora, u"zeta"), 0);
+  {
+    testing::TScopedCollationLocale swedish("sv");
+    EXPECT_GT(LocaleCompare(ora, u"zeta"), 0);
+    EXPECT_GT(LocaleCompareAnsi(Utf8ToAnsi("\u00F6ra").bytes(), "zeta"), 0);
+    EXPECT_EQ(GetCollationVersion().Locale, "sv");
+  }
+  EXPECT_LT(LocaleCompare(ora, u"zeta"), 0);
+  EXPECT_EQ(GetCollationVersion(), italian);
 }
 
 TEST(CollationTest, CaseMappingIsOneCharacterForOne) {
