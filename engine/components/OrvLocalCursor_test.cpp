@@ -580,3 +580,56 @@ TEST(LocalCursorOnTemp, AppendsAndReadsButRefusesEditsAndDeletes) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+// A unique index over BYTES tells values apart by every byte, zeros included, and orders them by
+// their unsigned bytes.
+TEST(LocalCursorBytes, AUniqueIndexTellsBytesApartByEveryByte) {
+  testing::TScopedEngineDatabases databases;
+  testing::TMemorySession session;
+  {
+    TMemoryTableCursor table(session, "KEYS");
+    TOrvFieldDefs fields;
+    TOrvFieldDef* id = fields.AddCreated();
+    id->SetName("ID");
+    id->SetFieldDefDataType(aftInteger, 0);
+    TOrvFieldDef* key = fields.AddCreated();
+    key->SetName("K");
+    key->SetFieldDefDataType(aftBytes, 3);
+    TOrvIndexDefs indexes;
+    TOrvIndexDef* byKey = indexes.AddCreated();
+    byKey->SetName("UQ_K");
+    byKey->AssignByNames({"K"}, {"ASC"}, {"CASE"});
+    byKey->SetUnique(true);
+    TOrvConstraintDefs constraints;
+    IndexDefToConstraintDef(*byKey, constraints);
+    table->CreateTable(fields, indexes, constraints);
+    table.Open();
+
+    const std::string keys[] = {std::string("a\0b", 3), std::string("ab\0", 3),
+                                std::string("\x80\0\0", 3), std::string("A\0\0", 3),
+                                std::string("a\0\0", 3)};
+    for (int32_t i = 0; i < 5; ++i) {
+      table.NewRecord();
+      table.SetInt("ID", i + 1);
+      TOrvVariant value;
+      value.SetData(keys[i].data(), 3, bftBytes, true);
+      table->SetFieldValue(value, table.FieldNo("K"), false);
+      EXPECT_EQ(table.Insert(), 0) << i;
+    }
+    EXPECT_EQ(table.Column("ID", "UQ_K"), (std::vector<int32_t>{4, 5, 1, 2, 3}));
+    table.NewRecord();
+    table.SetInt("ID", 6);
+    TOrvVariant again;
+    again.SetData(keys[0].data(), 3, bftBytes, true);
+    table->SetFieldValue(again, table.FieldNo("K"), false);
+    EXPECT_EQ(table.Insert(), -8);
+    table.Close();
+  }
+  session.SetConnected(false);
+}
+
+}  // namespace
+}  // namespace orv
