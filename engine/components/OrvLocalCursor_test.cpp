@@ -585,6 +585,12 @@ TEST(LocalCursorOnTemp, AppendsAndReadsButRefusesEditsAndDeletes) {
 namespace orv {
 namespace {
 
+void AddField(TOrvFieldDefs& fields, const char* name, TOrvAdvancedFieldType type, int32_t size) {
+  TOrvFieldDef* field = fields.AddCreated();
+  field->SetName(name);
+  field->SetFieldDefDataType(type, size);
+}
+
 // A unique or primary index over rows that already hold a key twice is refused on every kind of
 // table, and leaves no definition, no constraint and no page behind; the table reads and takes
 // rows as before, and an index over distinct keys is still made.
@@ -612,14 +618,9 @@ protected:
   // ID 1..5; CODE A, B, A, C, D; NOTE x, y, NULL, z, NULL.
   void CreateRows() {
     TOrvFieldDefs fields;
-    const auto add = [&](const char* name, TOrvAdvancedFieldType type, int32_t size) {
-      TOrvFieldDef* field = fields.AddCreated();
-      field->SetName(name);
-      field->SetFieldDefDataType(type, size);
-    };
-    add("ID", aftInteger, 0);
-    add("CODE", aftString, 10);
-    add("NOTE", aftString, 10);
+    AddField(fields, "ID", aftInteger, 0);
+    AddField(fields, "CODE", aftString, 10);
+    AddField(fields, "NOTE", aftString, 10);
     TOrvIndexDefs indexes;
     TOrvConstraintDefs constraints;
     FTable->CreateTable(fields, indexes, constraints);
@@ -709,12 +710,8 @@ TEST(LocalCursorBytes, AUniqueIndexTellsBytesApartByEveryByte) {
   {
     TMemoryTableCursor table(session, "KEYS");
     TOrvFieldDefs fields;
-    TOrvFieldDef* id = fields.AddCreated();
-    id->SetName("ID");
-    id->SetFieldDefDataType(aftInteger, 0);
-    TOrvFieldDef* key = fields.AddCreated();
-    key->SetName("K");
-    key->SetFieldDefDataType(aftBytes, 3);
+    AddField(fields, "ID", aftInteger, 0);
+    AddField(fields, "K", aftBytes, 3);
     TOrvIndexDefs indexes;
     TOrvIndexDef* byKey = indexes.AddCreated();
     byKey->SetName("UQ_K");
@@ -725,24 +722,20 @@ TEST(LocalCursorBytes, AUniqueIndexTellsBytesApartByEveryByte) {
     table->CreateTable(fields, indexes, constraints);
     table.Open();
 
+    const auto insert = [&](int32_t id, const std::string& key) {
+      table.NewRecord();
+      table.SetInt("ID", id);
+      TOrvVariant value;
+      value.SetData(key.data(), static_cast<int32_t>(key.size()), bftBytes, true);
+      table->SetFieldValue(value, table.FieldNo("K"), false);
+      return table.Insert();
+    };
     const std::string keys[] = {std::string("a\0b", 3), std::string("ab\0", 3),
                                 std::string("\x80\0\0", 3), std::string("A\0\0", 3),
                                 std::string("a\0\0", 3)};
-    for (int32_t i = 0; i < 5; ++i) {
-      table.NewRecord();
-      table.SetInt("ID", i + 1);
-      TOrvVariant value;
-      value.SetData(keys[i].data(), 3, bftBytes, true);
-      table->SetFieldValue(value, table.FieldNo("K"), false);
-      EXPECT_EQ(table.Insert(), 0) << i;
-    }
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(insert(i + 1, keys[i]), 0) << i;
     EXPECT_EQ(table.Column("ID", "UQ_K"), (std::vector<int32_t>{4, 5, 1, 2, 3}));
-    table.NewRecord();
-    table.SetInt("ID", 6);
-    TOrvVariant again;
-    again.SetData(keys[0].data(), 3, bftBytes, true);
-    table->SetFieldValue(again, table.FieldNo("K"), false);
-    EXPECT_EQ(table.Insert(), -8);
+    EXPECT_EQ(insert(6, keys[0]), -8);
     table.Close();
   }
   session.SetConnected(false);
