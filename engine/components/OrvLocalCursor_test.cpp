@@ -689,7 +689,9 @@ TEST_P(UniqueIndexOverDuplicates, IsRefusedAndChangesNothing) {
   EXPECT_EQ(FTable.Column("ID", "UQ_NOTE_CODE"), (std::vector<int32_t>{3, 5, 1, 2, 4}));
   EXPECT_EQ(FTable->GetConstraintDefs().GetCount(), 2);
   // A TEMP table takes result rows without checking constraints.
-  if (std::string(GetParam()) != "TEMP") EXPECT_NE(AddRow(2, "E", "w"), 0);
+  if (std::string(GetParam()) != "TEMP") {
+    EXPECT_NE(AddRow(2, "E", "w"), 0);
+  }
   EXPECT_EQ(AddRow(6, "A", "w"), 0);
 }
 
