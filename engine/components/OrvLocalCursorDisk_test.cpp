@@ -411,6 +411,45 @@ TEST_F(LocalCursorDisk, ARenamedFieldKeepsItsCheckInTheFile) {
   EXPECT_EQ(FMine.Insert(), 0);
 }
 
+// The constraints of renamed fields name them by their new names in the file: read back by
+// another session, the definitions show only the new names, and still bind the columns.
+TEST_F(LocalCursorDisk, RenamedFieldsAreNamedAnewInTheConstraintsOfTheFile) {
+  OpenBoth(false);
+  FTheirs.Close();
+  FMine->RenameField("AGE", "YEARS");
+  FMine->RenameField("ID", "NO");
+  FMine.Close();
+  FMineSession.SetConnected(false);
+  FTheirsSession.SetConnected(false);
+
+  TOrvLocalSession reader;
+  Prepare(reader, "", false);
+  reader.SetConnected(true);
+  TMemoryTableCursor table(reader, "STAFF");
+  table.Open();
+  std::vector<std::string> columns;
+  const TOrvConstraintDefs& constraints = table->GetConstraintDefs();
+  for (int32_t i = 0; i < constraints.GetCount(); ++i) {
+    const TOrvConstraintDef* constraint = constraints.GetDef(i);
+    if (constraint->GetConstraintType() == ctCheck) {
+      columns.push_back(static_cast<const TOrvConstraintDefCheck*>(constraint)->GetColumnName());
+    } else {
+      for (const TOrvConstraintColumn& column :
+           static_cast<const TOrvConstraintDefUnique*>(constraint)->GetColumns())
+        columns.push_back(column.ColumnName);
+    }
+  }
+  EXPECT_EQ(columns, (std::vector<std::string>{"NO", "YEARS"}));
+  table.NewRecord();
+  table.SetText("NAME", "Anna");
+  table.SetInt("YEARS", 5);
+  EXPECT_EQ(table.Insert(), -8);
+  table.SetInt("YEARS", 30);
+  EXPECT_EQ(table.Insert(), 0);
+  EXPECT_EQ(table.Column("NO", "PK_STAFF"), (std::vector<int32_t>{1}));
+  table.Close();
+}
+
 // The codes and messages of the cursor's table-level work and locks on a database file, each
 // leaving the cursor closed and no table data behind.
 TEST_F(LocalCursorDisk, CodesAndMessagesOfTheCursorOnAFile) {

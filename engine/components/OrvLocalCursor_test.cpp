@@ -23,6 +23,7 @@
 #include "testing/RaisedErrors.h"
 #include "testing/ScopedEngineDatabases.h"
 #include "testing/ScopedRandom.h"
+#include "testing/ScratchFolder.h"
 #include "testing/TableIntegrity.h"
 
 namespace orv {
@@ -573,6 +574,170 @@ TEST(LocalCursorOnTemp, AppendsAndReadsButRefusesEditsAndDeletes) {
     EXPECT_EQ(table.Edit(), -9);
     EXPECT_EQ(table.Delete(), -10);
     EXPECT_EQ(table.Column("ID"), (std::vector<int32_t>{3, 1, 2}));
+    table.Close();
+  }
+  session.SetConnected(false);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+void AddField(TOrvFieldDefs& fields, const char* name, TOrvAdvancedFieldType type, int32_t size) {
+  TOrvFieldDef* field = fields.AddCreated();
+  field->SetName(name);
+  field->SetFieldDefDataType(type, size);
+}
+
+// A unique or primary index over rows that already hold a key twice is refused on every kind of
+// table, and leaves no definition, no constraint and no page behind; the table reads and takes
+// rows as before, and an index over distinct keys is still made.
+class UniqueIndexOverDuplicates : public ::testing::TestWithParam<const char*> {
+protected:
+  UniqueIndexOverDuplicates() {
+    const std::string kind = GetParam();
+    if (kind == "DISK") {
+      FSession.SetDatabaseName("DB");
+      FSession.SetDatabaseFileName(FFolder.File("rows.orv"));
+      FSession.SetPageSize(4096);
+      FSession.SetPageCountInExtent(8);
+      FSession.SetMaxSessionCount(8);
+      FSession.CreateDatabase();
+    } else {
+      FSession.SetDatabaseName(kind);
+    }
+    FSession.SetConnected(true);
+  }
+  ~UniqueIndexOverDuplicates() override {
+    FTable.Close();
+    FSession.SetConnected(false);
+  }
+
+  // ID 1..5; CODE A, B, A, C, D; NOTE x, y, NULL, z, NULL.
+  void CreateRows() {
+    TOrvFieldDefs fields;
+    AddField(fields, "ID", aftInteger, 0);
+    AddField(fields, "CODE", aftString, 10);
+    AddField(fields, "NOTE", aftString, 10);
+    TOrvIndexDefs indexes;
+    TOrvConstraintDefs constraints;
+    FTable->CreateTable(fields, indexes, constraints);
+    FTable.Open();
+    const char* codes[] = {"A", "B", "A", "C", "D"};
+    const char* notes[] = {"x", "y", nullptr, "z", nullptr};
+    for (int32_t i = 0; i < 5; ++i) ASSERT_EQ(AddRow(i + 1, codes[i], notes[i]), 0);
+  }
+  int32_t AddRow(int32_t id, const char* code, const char* note) {
+    FTable.NewRecord();
+    FTable.SetInt("ID", id);
+    FTable.SetText("CODE", code);
+    if (note) FTable.SetText("NOTE", note); else FTable.SetNull("NOTE");
+    return FTable.Insert();
+  }
+  // Adds a unique (or primary) index over the fields.
+  void AddUnique(const char* name, const TNames& fields, bool primary) {
+    TOrvIndexDef index;
+    index.SetName(name);
+    index.AssignByNames(fields, TNames(fields.size(), "ASC"), TNames(fields.size(), "CASE"));
+    index.SetUnique(true);
+    index.SetPrimary(primary);
+    FTable->AddIndex(index);
+  }
+  TOrvPageManager& PageManager() { return *FTable->GetTableData()->GetPageManager(); }
+  // Whether the session holds page changes that were neither applied nor cancelled.
+  bool PendingPages() {
+    const TOrvSessionPageInfo* info = PageManager().FindSessionInfo(FTable->GetSessionID());
+    return info && info->DirtyPages.GetItemCount() + info->AddedPageNumbers.ItemCount +
+                           info->RemovedPageNumbers.ItemCount > 0;
+  }
+
+  testing::TScopedEngineDatabases FDatabases;
+  testing::TScratchFolder FFolder;
+  TOrvLocalSession FSession;
+  TMemoryTableCursor FTable{FSession, "ROWS"};
+};
+
+TEST_P(UniqueIndexOverDuplicates, IsRefusedAndChangesNothing) {
+  CreateRows();
+  const int32_t pages = PageManager().GetPageCount();
+  const struct {
+    const char* Name;
+    TNames Fields;
+    bool Primary;
+  } refused[] = {
+      {"UQ_CODE", {"CODE"}, false},
+      {"PK_CODE", {"CODE"}, true},
+      {"UQ_NOTE", {"NOTE"}, false},  // two NULLs count as one key
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.Name);
+    const EOrvException e = Raised([&] { AddUnique(r.Name, r.Fields, r.Primary); });
+    EXPECT_EQ(e.Message, std::string("Cannot create unique index '") + r.Name +
+                             "'. Duplicate key found - Native error: 20552");
+    EXPECT_EQ(FTable->GetIndexDefs().GetCount(), 0);
+    EXPECT_EQ(FTable->GetConstraintDefs().GetCount(), 0);
+    EXPECT_EQ(PageManager().GetPageCount(), pages);
+    EXPECT_FALSE(PendingPages());
+  }
+  EXPECT_EQ(FTable.Column("ID"), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+
+  AddUnique("PK_ID", {"ID"}, true);
+  AddUnique("UQ_NOTE_CODE", {"NOTE", "CODE"}, false);  // (NULL, A) and (NULL, D) differ
+  EXPECT_EQ(FTable.Column("ID", "PK_ID"), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(FTable.Column("ID", "UQ_NOTE_CODE"), (std::vector<int32_t>{3, 5, 1, 2, 4}));
+  EXPECT_EQ(FTable->GetConstraintDefs().GetCount(), 2);
+  // A TEMP table takes result rows without checking constraints.
+  if (std::string(GetParam()) != "TEMP") {
+    EXPECT_NE(AddRow(2, "E", "w"), 0);
+  }
+  EXPECT_EQ(AddRow(6, "A", "w"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTableKind, UniqueIndexOverDuplicates,
+                         ::testing::Values("MEMORY", "TEMP", "DISK"));
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// A unique index over BYTES tells values apart by every byte, zeros included, and orders them by
+// their unsigned bytes.
+TEST(LocalCursorBytes, AUniqueIndexTellsBytesApartByEveryByte) {
+  testing::TScopedEngineDatabases databases;
+  testing::TMemorySession session;
+  {
+    TMemoryTableCursor table(session, "KEYS");
+    TOrvFieldDefs fields;
+    AddField(fields, "ID", aftInteger, 0);
+    AddField(fields, "K", aftBytes, 3);
+    TOrvIndexDefs indexes;
+    TOrvIndexDef* byKey = indexes.AddCreated();
+    byKey->SetName("UQ_K");
+    byKey->AssignByNames({"K"}, {"ASC"}, {"CASE"});
+    byKey->SetUnique(true);
+    TOrvConstraintDefs constraints;
+    IndexDefToConstraintDef(*byKey, constraints);
+    table->CreateTable(fields, indexes, constraints);
+    table.Open();
+
+    const auto insert = [&](int32_t id, const std::string& key) {
+      table.NewRecord();
+      table.SetInt("ID", id);
+      TOrvVariant value;
+      value.SetData(key.data(), static_cast<int32_t>(key.size()), bftBytes, true);
+      table->SetFieldValue(value, table.FieldNo("K"), false);
+      return table.Insert();
+    };
+    const std::string keys[] = {std::string("a\0b", 3), std::string("ab\0", 3),
+                                std::string("\x80\0\0", 3), std::string("A\0\0", 3),
+                                std::string("a\0\0", 3)};
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(insert(i + 1, keys[i]), 0) << i;
+    EXPECT_EQ(table.Column("ID", "UQ_K"), (std::vector<int32_t>{4, 5, 1, 2, 3}));
+    EXPECT_EQ(insert(6, keys[0]), -8);
     table.Close();
   }
   session.SetConnected(false);

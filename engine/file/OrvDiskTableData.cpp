@@ -538,7 +538,14 @@ void TOrvDiskTableData::RenameField(const std::string& fieldName,
 
 void TOrvDiskTableData::AddIndex(TOrvIndexDef& indexDef, TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
-  TOrvTableData::AddIndex(indexDef, cursor);
+  try {
+    TOrvTableData::AddIndex(indexDef, cursor);
+  } catch (...) {
+    // A refused index has freed its pages again; outside a transaction none of it reaches the
+    // file.
+    UndoFailedWrite(cursor);
+    throw;
+  }
   SaveMetadata(cursor.GetSessionID());
   ApplyChanges(cursor.GetSessionID(), InTransaction(cursor));
 }

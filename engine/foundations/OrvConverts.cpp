@@ -1,5 +1,6 @@
 #include "engine/foundations/OrvConverts.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -708,15 +709,28 @@ TOrvCompareResult CompareTexts(const std::u16string& a, const std::u16string& b,
                       : LocaleCompare(a, b, caseInsensitive));
 }
 
-// ANSI text and BYTES values are compared on their bytes where they lie, so a comparison of short
-// keys takes no memory.
+// The first partialLength bytes of a value, or all of it for -1.
+std::string_view PartOf(std::string_view value, int32_t partialLength) {
+  return partialLength >= 0 ? value.substr(0, static_cast<size_t>(partialLength)) : value;
+}
+
+// ANSI text is compared on its bytes where they lie, so a comparison of short keys takes no
+// memory.
 TOrvCompareResult CompareTexts(std::string_view a, std::string_view b, int32_t partialLength,
                                bool caseInsensitive) {
-  if (partialLength >= 0) {
-    a = a.substr(0, static_cast<size_t>(partialLength));
-    b = b.substr(0, static_cast<size_t>(partialLength));
-  }
-  return FromSign(LocaleCompareAnsi(a, b, caseInsensitive));
+  return FromSign(
+      LocaleCompareAnsi(PartOf(a, partialLength), PartOf(b, partialLength), caseInsensitive));
+}
+
+// BYTES values are raw data: unsigned bytes in order, then the shorter first. The collator would
+// skip the zero bytes and tell "a\0b" from "ab" no more than a case rule tells bytes apart.
+TOrvCompareResult CompareBytes(std::string_view a, std::string_view b, int32_t partialLength) {
+  a = PartOf(a, partialLength);
+  b = PartOf(b, partialLength);
+  const size_t common = std::min(a.size(), b.size());
+  const int c = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
+  if (c != 0) return c < 0 ? cmprLower : cmprGreater;
+  return Order(a.size(), b.size());
 }
 
 // The bytes of a type ordered by one signed 64-bit number (every integer widened exactly, the
@@ -750,7 +764,7 @@ TOrvCompareResult CompareAs(TOrvBaseFieldType type, const TOperand& left, const 
       return CompareTexts(AnsiTextBytes(a, left.Size), AnsiTextBytes(b, right.Size),
                           partialLength, caseInsensitive);
     case bftBytes:
-      return CompareTexts(BytesOf(left), BytesOf(right), partialLength, caseInsensitive);
+      return CompareBytes(BytesOf(left), BytesOf(right), partialLength);
     case bftWideChar: case bftWideVarchar:
       return CompareTexts(ReadWideText(a, left.Size), ReadWideText(b, right.Size), partialLength,
                           caseInsensitive);

@@ -72,9 +72,10 @@ TOrvAdvancedFieldType GetResultFieldType(TOrvAdvancedFieldType type1, TOrvAdvanc
 //   GetResultDataType(type1, type2, true) (30044 "Cannot compare Incompatible DataTypes" when
 //   there is none), each converted with ConvertValue (30051 when it fails).
 // - Text (ANSI bftChar/bftVarchar, and UTF-16) compares by the locale's collation up to its
-//   terminator or its size, ignoring case when caseInsensitive; a BYTES value compares the same
-//   way over all its bytes. partialLength -1 compares whole texts, n the first n characters of
-//   each. Integers, dates and times compare as numbers (the unsigned types unsigned), date-times
+//   terminator or its size, ignoring case when caseInsensitive. A BYTES value compares its bytes
+//   as unsigned numbers, zeros included, the shorter first when one is the start of the other;
+//   case does not apply to it. partialLength -1 compares whole values, n the first n characters
+//   (BYTES: bytes) of each. Integers, dates and times compare as numbers (the unsigned types unsigned), date-times
 //   by date then time, logicals false before true. Reals and currency compare numerically, and a
 //   NaN is equal to a NaN and below every number. Any other type (bftBlob, bftVarBytes) raises
 //   30047 "Unknown DataType: '%s'".

@@ -904,7 +904,7 @@ TEST(CompareValuesTest, TerminatedValuesMayGoWithoutSizes) {
 
 // Within each real type the values are listed in their order; a NaN of any encoding stands
 // below every number and equals every other NaN.
-// ANSI text and BYTES values are ordered as the collator orders their wide texts: random texts of
+// ANSI text is ordered as the collator orders its wide text: random texts of
 // letters and their case pairs, accented letters, blanks, punctuation and the code page's upper
 // bytes, compared whole and by prefix, with and without case, filling their sizes or ending before
 // them, some longer than the buffer a comparison keeps aside for short texts.
@@ -966,13 +966,41 @@ TEST(CompareValuesTest, AnsiTextOrdersAsItsWideText) {
         EXPECT_EQ(CompareValueSign(terminatedA.data(), terminatedB.data(), -1, -1, bftVarchar,
                                    bftVarchar, false, false, partial, caseInsensitive),
                   expected);
-        const TSizedValue bytesA(a);
-        const TSizedValue bytesB(b);
-        EXPECT_EQ(CompareValueSign(bytesA.Data(), bytesB.Data(), bytesA.Size(), bytesB.Size(),
-                                   bftBytes, bftBytes, false, false, partial, caseInsensitive),
-                  expected);
       }
     }
+  }
+}
+
+// BYTES values order by their unsigned bytes, then the shorter first, wherever the zero bytes
+// fall; neither the collator nor a case rule takes part.
+TEST(CompareValuesTest, BytesOrderByTheirUnsignedBytes) {
+  const struct {
+    std::string Left;
+    std::string Right;
+    int32_t PartialLength;
+    bool CaseInsensitive;
+    int Expected;
+  } cases[] = {
+      {std::string("a\0b", 3), "ab", -1, false, -1},  // the collator skips the zero: "equal"
+      {"ab", std::string("ab\0", 3), -1, false, -1},
+      {"\x80", "\x7F", -1, false, 1},  // unsigned: 0x80 above 0x7F
+      {"\xE0", "b", -1, false, 1},      // the collator puts a-grave before b
+      {"A", "a", -1, true, -1},        // no case rule
+      {"B", "a", -1, false, -1},       // the collator puts a before B
+      {"", std::string("\0", 1), -1, false, -1},
+      {"abX", "abY", 2, false, 0},
+      {std::string("a\0X", 3), std::string("a\0Y", 3), -1, false, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(SpacedHex(c.Left) + " with " + SpacedHex(c.Right));
+    const TSizedValue left(c.Left);
+    const TSizedValue right(c.Right);
+    EXPECT_EQ(CompareValueSign(left.Data(), right.Data(), left.Size(), right.Size(), bftBytes,
+                               bftBytes, false, false, c.PartialLength, c.CaseInsensitive),
+              c.Expected);
+    EXPECT_EQ(CompareValueSign(right.Data(), left.Data(), right.Size(), left.Size(), bftBytes,
+                               bftBytes, false, false, c.PartialLength, c.CaseInsensitive),
+              -c.Expected);
   }
 }
 

@@ -200,7 +200,10 @@ int64_t TOrvMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
   if (origin == TSeekOrigin::soCurrent) base = FPosition;
   if (origin == TSeekOrigin::soEnd) base = FBufferSize;
   int64_t position;
-  if (__builtin_add_overflow(base, offset, &position)) throw EIntOverflow();
+  if (__builtin_add_overflow(base, offset, &position)) {
+    throw EOrvException(10520, "Stream position out of range. Position = %d, Offset = %d",
+                        {base, offset});
+  }
   FPosition = position;
   return FPosition;
 }

@@ -98,7 +98,8 @@ public:
   int32_t Read(void* buffer, int32_t count) override;
   int32_t Write(const void* buffer, int32_t count) override;
   // Origin beginning, current position or size; the result becomes the position unclamped.
-  // A result beyond the 64-bit range raises EIntOverflow.
+  // A result beyond the 64-bit range raises 10520 "Stream position out of range. Position = %d,
+  // Offset = %d" (the origin's position and the offset) and leaves the position.
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t GetSize() override { return FBufferSize; }
 

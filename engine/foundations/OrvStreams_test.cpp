@@ -177,7 +177,9 @@ TEST(OrvMemoryStreamTest, SizesBeyondOneBlockRaiseAndLeaveTheStreamAlone) {
   stream.Seek(INT64_MAX - 1, TSeekOrigin::soBeginning);
   EXPECT_EQ(Raised([&] { stream.Write("xyz", 3); }).NativeError, 30015);  // end past 64 bits
   EXPECT_EQ(Contents(stream), Bytes("abc"));
-  EXPECT_THROW(stream.Seek(int64_t{10}, TSeekOrigin::soCurrent), EIntOverflow);
+  EXPECT_EQ(Raised([&] { stream.Seek(int64_t{10}, TSeekOrigin::soCurrent); }).Message,
+            "Stream position out of range. Position = 9223372036854775806, Offset = 10 - Native "
+            "error: 10520");
   EXPECT_EQ(stream.GetPosition(), INT64_MAX - 1);
 }
 

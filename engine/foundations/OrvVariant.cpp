@@ -51,14 +51,18 @@ bool IsEmptyText(TOrvBaseFieldType type, int32_t size) {
   return size <= (IsWideStringBaseType(type) ? 2 : 1);
 }
 
-// Runs an arithmetic step; an integer overflow found in it (the platform's error, as the helpers
-// below raise it) leaves as the engine's own.
+// Runs an arithmetic step; an overflow or an invalid real result found in it (the platform's
+// errors, as the helpers below and the real conversions raise them) leaves as the engine's own.
 template <typename Step>
-void RaisingEngineOverflow(Step&& step) {
+void RaisingEngineErrors(Step&& step) {
   try {
     step();
   } catch (const EIntOverflow&) {
     throw EOrvException(20310, "Integer overflow");
+  } catch (const EOverflow&) {
+    throw EOrvException(20550, "Floating point overflow");
+  } catch (const EInvalidOp&) {
+    throw EOrvException(20551, "Invalid floating point operation");
   }
 }
 
@@ -497,7 +501,7 @@ TVariant TOrvVariant::GetAsVariant() const {
 
 void TOrvVariant::InvertValue() {
   if (GetIsNull()) return;
-  RaisingEngineOverflow([this] { Invert(); });
+  RaisingEngineErrors([this] { Invert(); });
 }
 
 void TOrvVariant::Invert() {
@@ -519,13 +523,13 @@ void TOrvVariant::Invert() {
 }
 
 void TOrvVariant::Add(const TOrvVariant& value) {
-  RaisingEngineOverflow([&] { Calculate(TOperator::Add, value); });
+  RaisingEngineErrors([&] { Calculate(TOperator::Add, value); });
 }
 void TOrvVariant::Sub(const TOrvVariant& value) {
-  RaisingEngineOverflow([&] { Calculate(TOperator::Sub, value); });
+  RaisingEngineErrors([&] { Calculate(TOperator::Sub, value); });
 }
 void TOrvVariant::Mul(const TOrvVariant& value) {
-  RaisingEngineOverflow([&] { Calculate(TOperator::Mul, value); });
+  RaisingEngineErrors([&] { Calculate(TOperator::Mul, value); });
 }
 
 void TOrvVariant::Division(const TOrvVariant& value) {

@@ -141,7 +141,8 @@ public:
   TVariant GetAsVariant() const;
 
   // this := -this; a null value stays null. Integer results that do not fit the type raise 20310
-  // "Integer overflow" (so only 0 negates for the unsigned types). Types other than the numbers, bftDate
+  // "Integer overflow" (so only 0 negates for the unsigned types); an extended that holds no
+  // number raises 20551. Types other than the numbers, bftDate
   // and bftLogical (NOT) raise 30123.
   void InvertValue();
   // this := this op value. Both operands are read in R = GetResultDataType(this, value, false)
@@ -155,7 +156,9 @@ public:
   //                 "Non-numeric argument in numeric operator '%s'"
   //   integers      the exact result (Division truncates toward zero); one that does not fit R
   //                 raises 20310 "Integer overflow" (under Division 30128)
-  //   reals, money  the result; one that is not finite raises EOverflow or EInvalidOp
+  //   reals, money  the result; one beyond the type's range raises 20550 "Floating point
+  //                 overflow", one that is no number (infinity minus infinity, zero times
+  //                 infinity) 20551 "Invalid floating point operation" (under Division 30128)
   //   bftDate       day numbers combined; bftTime milliseconds combined (no wrap at midnight);
   //                 results beyond 32 bits raise 20310 (under Division 30128)
   //   bftDateTime   date parts and time parts combined apart; under Add and Sub a date-time
@@ -191,7 +194,7 @@ public:
 private:
   enum class TOperator : char { Add = '+', Sub = '-', Mul = '*', Division = '/' };
   void Calculate(TOperator op, const TOrvVariant& value);
-  // InvertValue of a non-null value; overflow leaves as the platform's EIntOverflow.
+  // InvertValue of a non-null value; overflow leaves as the platform's error.
   void Invert();
   void Swap(TOrvVariant& other) noexcept;
   // Reads the value as the fixed-size type into dest (GetDataTypeSize(type) bytes).

@@ -495,10 +495,16 @@ TEST(OrvVariantArithmeticTest, ResultsAndNullsByTheResultType) {
       {Db(7), '/', Db(0), {}, "30128"},
       {Db(0), '/', Db(0), {}, "30128"},
       {Db(1e308), '/', Db(1e-308), {}, "30128"},
-      {Db(1e308), '*', Db(10), {}, "EOverflow"},
-      {Db(1e308), '+', Db(1e308), {}, "EOverflow"},
-      {Sg(3e38f), '*', Sg(10), {}, "EOverflow"},
-      {Db(kInf), '-', Db(kInf), {}, "EInvalidOp"},
+      {Db(1e308), '*', Db(10), {}, "20550"},
+      {Db(1e308), '+', Db(1e308), {}, "20550"},
+      {Db(-1e308), '-', Db(1e308), {}, "20550"},
+      {Sg(3e38f), '*', Sg(10), {}, "20550"},
+      {Sg(3e38f), '+', Sg(3e38f), {}, "20550"},  // fits a double, not a SINGLE
+      {Ex(1e308), '*', Ex(10), {}, "20550"},
+      {Db(kInf), '-', Db(kInf), {}, "20551"},
+      {Db(0), '*', Db(kInf), {}, "20551"},
+      {Db(kInf), '+', Db(-kInf), {}, "20551"},
+      {Db(kInf), '/', Db(kInf), {}, "30128"},
       {Sg(1.5f), '*', I8(2), Sg(3.0f), ""},
       {Ex(1.5), '*', Ex(2), Ex(3.0), ""},
       {Ex(1.5), '-', Db(0.5), Ex(1.0), ""},
@@ -588,6 +594,27 @@ TEST(OrvVariantArithmeticTest, IntegerOverflowIsAnEngineError) {
   const EOrvException quotient = Raised([&] { a.Division(b); });
   EXPECT_EQ(quotient.NativeError, 30128);
   EXPECT_THAT(quotient.Message, HasSubstr("Division error: Integer overflow"));
+}
+
+// Real results beyond range or without a number are the engine's own errors, with their texts;
+// an extended that holds no number fails the same way when it is read for an operation.
+TEST(OrvVariantArithmeticTest, RealOverflowAndInvalidResultsAreEngineErrors) {
+  TOrvVariant a, b;
+  a.SetAsDouble(1e308);
+  b.SetAsDouble(1e308);
+  EXPECT_EQ(Raised([&] { a.Mul(b); }).Message, "Floating point overflow - Native error: 20550");
+  a.SetAsDouble(std::numeric_limits<double>::infinity());
+  b.SetAsDouble(std::numeric_limits<double>::infinity());
+  EXPECT_EQ(Raised([&] { a.Sub(b); }).Message,
+            "Invalid floating point operation - Native error: 20551");
+
+  // An extended NaN (top exponent, fraction bits set) as it may stand in a record.
+  const uint8_t nan[ExtendedSize] = {0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x7F};
+  TOrvVariant extended;
+  extended.SetData(nan, ExtendedSize, bftExtended, true);
+  EXPECT_EQ(Raised([&] { extended.InvertValue(); }).NativeError, 20551);
+  b.SetAsExtended(1.0);
+  EXPECT_EQ(Raised([&] { extended.Add(b); }).NativeError, 20551);
 }
 
 TEST(OrvVariantArithmeticTest, InvertValue) {

@@ -44,6 +44,17 @@ int32_t TOrvExprTreeNode::IndexOfChild(const TOrvExprNode* node) const {
   return -1;
 }
 
+TOrvVariant& TOrvExprTreeNode::GetDataValue() {
+  try {
+    return Evaluate();
+  } catch (...) {
+    // Evaluations write Value in place (a kept block, a running sum), so after a failure it may
+    // still hold the previous result, or part of this one.
+    Value.SetNull();
+    throw;
+  }
+}
+
 TOrvVariant& TOrvExprTreeNode::SetLogicalValue(bool value) {
   KeepValueType(bftLogical);
   Value.SetAsBoolean(value);
@@ -173,7 +184,7 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeField::Clone() const {
   return std::unique_ptr<TOrvExprTreeNode>(new TOrvExprNodeField(*this));
 }
 
-TOrvVariant& TOrvExprNodeField::GetDataValue() {
+TOrvVariant& TOrvExprNodeField::Evaluate() {
   if (!LRecordBuffer || FFieldNo < 0) {
     Value.Clear();
     throw EOrvException(30196, "Dataset and AO not assigned");
@@ -323,7 +334,7 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeSystem::Clone() const {
   return std::unique_ptr<TOrvExprTreeNode>(new TOrvExprNodeSystem(*this));
 }
 
-TOrvVariant& TOrvExprNodeSystem::GetDataValue() {
+TOrvVariant& TOrvExprNodeSystem::Evaluate() {
   if (Operator != doROWNUM) RaiseUnknownOperator(30338, Operator);
   if (FRowNumValue == INT32_MAX) throw EOrvException(20310, "Integer overflow");
   KeepValueType(bftSignedInt32);

@@ -48,8 +48,10 @@ public:
 
   // Runs after every binding; the base passes it to the children.
   virtual void AdjustOperandTypes();
-  // Evaluates the node against the bound record and answers its Value.
-  virtual TOrvVariant& GetDataValue() = 0;
+  // Evaluates the node against the bound record and answers its Value. An evaluation that raises
+  // leaves Value NULL: a caller that goes on after the error never reads an earlier result as
+  // this one's.
+  TOrvVariant& GetDataValue();
   virtual bool IsAggregated() const;
   // Whether the node is a constant, whose value changes only when it is set.
   virtual bool IsConstant() const { return false; }
@@ -92,6 +94,8 @@ public:
   bool FPartialKey;
 
 protected:
+  // The node's own evaluation: writes the result into Value and answers it.
+  virtual TOrvVariant& Evaluate() = 0;
   // Copies operator, flags, value and a deep copy of the children.
   TOrvExprTreeNode(const TOrvExprTreeNode& source);
   // Makes Value a value of the type for a setter to write into: a Value of that type keeps its
@@ -110,7 +114,6 @@ public:
   TOrvExprNodeConst() : TOrvExprTreeNode(doUNDEFINED, true, false) {}
   std::unique_ptr<TOrvExprTreeNode> Clone() const override;
 
-  TOrvVariant& GetDataValue() override { return Value; }
   bool IsConstant() const override { return true; }
   TOrvAdvancedFieldType GetDataType() override;
   // 0 for NULL and non-text; a wide text twice its characters; an ANSI text its bytes.
@@ -125,6 +128,7 @@ public:
   bool IsLowerCase() const { return IsInCase(false); }
 
 protected:
+  TOrvVariant& Evaluate() override { return Value; }
   TOrvExprNodeConst(const TOrvExprNodeConst& source) = default;
 
 private:
@@ -137,7 +141,6 @@ public:
   TOrvExprNodeField(std::string fieldName, std::string tableName);
   std::unique_ptr<TOrvExprTreeNode> Clone() const override;
 
-  TOrvVariant& GetDataValue() override;
   void AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
                        const TOrvFieldDefs* visibleFieldDefs) override;
   // 30202 "Value is Null" for a nil cursor. A column is looked up in the cursor, then in the
@@ -170,6 +173,7 @@ public:
   TOrvCursor* LCursor = nullptr;  // the cursor the column is bound to, when it is (not owned)
 
 protected:
+  TOrvVariant& Evaluate() override;
   TOrvExprNodeField(const TOrvExprNodeField& source) = default;
 
 private:
@@ -191,14 +195,14 @@ public:
   explicit TOrvExprNodeSystem(TOrvDataOperator op) : TOrvExprTreeNode(op, true, false) {}
   std::unique_ptr<TOrvExprTreeNode> Clone() const override;
 
-  // 30338 "Unknown operator: '%s'" for an operator other than ROWNUM.
-  TOrvVariant& GetDataValue() override;
   TOrvAdvancedFieldType GetDataType() override;
   int32_t GetDataSize() override { return 0; }
 
   int32_t FRowNumValue = 0;
 
 protected:
+  // 30338 "Unknown operator: '%s'" for an operator other than ROWNUM.
+  TOrvVariant& Evaluate() override;
   TOrvExprNodeSystem(const TOrvExprNodeSystem& source) = default;
 };
 

@@ -95,7 +95,7 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeBoolean::Clone() const {
   return std::unique_ptr<TOrvExprTreeNode>(new TOrvExprNodeBoolean(*this));
 }
 
-TOrvVariant& TOrvExprNodeBoolean::GetDataValue() {
+TOrvVariant& TOrvExprNodeBoolean::Evaluate() {
   std::optional<bool> result;  // IN, BETWEEN and LIKE before their NOT; nothing for NULL
   switch (Operator) {
     case doNOT: {
@@ -264,7 +264,7 @@ void TOrvExprNodeComparison::AdjustOperandTypes() {
     constant->Value.Cast(bftVarchar);
 }
 
-TOrvVariant& TOrvExprNodeComparison::GetDataValue() {
+TOrvVariant& TOrvExprNodeComparison::Evaluate() {
   const TOrvVariant* left = &Child(0).GetDataValue();
   const TOrvVariant* right = &Child(1).GetDataValue();
   if (Child(1).IsConstant()) right = &FConstant.For(*right, *left, false);

@@ -19,9 +19,6 @@ public:
       : TOrvExprTreeNode(op, caseInsensitive, partialKey), EscapeStr(std::move(escapeStr)) {}
   std::unique_ptr<TOrvExprTreeNode> Clone() const override;
 
-  // 30116 "Unknown operator: '%s'" for an operator of another node class; 30120 "Non-string
-  // argument in function '%s'" for LIKE over values that are no text.
-  TOrvVariant& GetDataValue() override;
   // Only IS NULL and IS NOT NULL over a plain column serve an index.
   bool CanUseIndex(int32_t indexColumnNo, TOrvSearchCondition conditionSearchOperator,
                    const TOrvIndexDef& indexDef, int32_t sessionID) override;
@@ -35,6 +32,9 @@ public:
   std::string EscapeStr;  // the LIKE escape character; empty when none
 
 protected:
+  // 30116 "Unknown operator: '%s'" for an operator of another node class; 30120 "Non-string
+  // argument in function '%s'" for LIKE over values that are no text.
+  TOrvVariant& Evaluate() override;
   TOrvExprNodeBoolean(const TOrvExprNodeBoolean& source) = default;
 
 private:
@@ -59,8 +59,6 @@ public:
 
   // A text constant compared with a column of ANSI text becomes ANSI text.
   void AdjustOperandTypes() override;
-  // 30117 "Unknown operator: '%s'" for an operator that is no comparison.
-  TOrvVariant& GetDataValue() override;
   bool CanUseIndex(int32_t indexColumnNo, TOrvSearchCondition conditionSearchOperator,
                    const TOrvIndexDef& indexDef, int32_t sessionID) override;
   void AddAsIndexScanCondition(TOrvScanSearchConditionArray& scanConditions,
@@ -78,6 +76,8 @@ public:
   bool F3ValueLogic;
 
 protected:
+  // 30117 "Unknown operator: '%s'" for an operator that is no comparison.
+  TOrvVariant& Evaluate() override;
   TOrvExprNodeComparison(const TOrvExprNodeComparison& source) = default;
 
 private:

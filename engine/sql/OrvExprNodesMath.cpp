@@ -107,7 +107,7 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeArithmetic::Clone() const {
   return std::unique_ptr<TOrvExprTreeNode>(new TOrvExprNodeArithmetic(*this));
 }
 
-TOrvVariant& TOrvExprNodeArithmetic::GetDataValue() {
+TOrvVariant& TOrvExprNodeArithmetic::Evaluate() {
   switch (Operator) {
     case doADD:
     case doMUL:
@@ -254,7 +254,7 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeStringFunction::Clone() const {
   return std::unique_ptr<TOrvExprTreeNode>(new TOrvExprNodeStringFunction(*this));
 }
 
-TOrvVariant& TOrvExprNodeStringFunction::GetDataValue() {
+TOrvVariant& TOrvExprNodeStringFunction::Evaluate() {
   const auto asText = [](TOrvVariant& value) {
     if (!value.IsStringDataType()) value.Cast(bftVarchar);
   };

@@ -16,11 +16,11 @@ public:
   TOrvExprNodeArithmetic(TOrvDataOperator op) : TOrvExprTreeNode(op, true, false) {}
   std::unique_ptr<TOrvExprTreeNode> Clone() const override;
 
-  // 30121 "Unknown operator: '%s'" for an operator of another node class.
-  TOrvVariant& GetDataValue() override;
   TOrvAdvancedFieldType GetDataType() override;
 
 protected:
+  // 30121 "Unknown operator: '%s'" for an operator of another node class.
+  TOrvVariant& Evaluate() override;
   TOrvExprNodeArithmetic(const TOrvExprNodeArithmetic& source) = default;
 
 private:
@@ -32,13 +32,13 @@ public:
   TOrvExprNodeStringFunction(TOrvDataOperator op) : TOrvExprTreeNode(op, true, false) {}
   std::unique_ptr<TOrvExprTreeNode> Clone() const override;
 
-  // 30131 "Unknown operator: '%s'" for an operator of another node class.
-  TOrvVariant& GetDataValue() override;
   TOrvAdvancedFieldType GetDataType() override;
   // CONCAT first casts every operand of another type to its own (a CAST node over it).
   int32_t GetDataSize() override;
 
 protected:
+  // 30131 "Unknown operator: '%s'" for an operator of another node class.
+  TOrvVariant& Evaluate() override;
   TOrvExprNodeStringFunction(const TOrvExprNodeStringFunction& source) = default;
 };
 

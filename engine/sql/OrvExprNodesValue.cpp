@@ -100,7 +100,7 @@ void TOrvExprNodeAggregated::Accumulate() {
   }
 }
 
-TOrvVariant& TOrvExprNodeAggregated::GetDataValue() {
+TOrvVariant& TOrvExprNodeAggregated::Evaluate() {
   switch (Operator) {
     case doAVG: {
       if (AvgSum.GetIsNull() || count == 0) {
@@ -158,7 +158,7 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeCast::Clone() const {
   return std::unique_ptr<TOrvExprTreeNode>(new TOrvExprNodeCast(*this));
 }
 
-TOrvVariant& TOrvExprNodeCast::GetDataValue() {
+TOrvVariant& TOrvExprNodeCast::Evaluate() {
   Value.Assign(Child(0).GetDataValue(), true);
   Value.Cast(AdvancedToBaseFieldType(FCastType));
   if (!IsStringAdvancedType(FCastType)) return Value;
@@ -250,7 +250,7 @@ void TOrvExprNodeCase::SetElseResultExpression(std::unique_ptr<TOrvExprTreeNode>
   AddChild(std::move(node));
 }
 
-TOrvVariant& TOrvExprNodeCase::GetDataValue() {
+TOrvVariant& TOrvExprNodeCase::Evaluate() {
   Value.Clear();
   if (FIsCoalesceExpression) {
     for (const int32_t i : FCoalesceNodes) {
@@ -335,7 +335,7 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeDateFunction::Clone() const {
   return std::unique_ptr<TOrvExprTreeNode>(new TOrvExprNodeDateFunction(*this));
 }
 
-TOrvVariant& TOrvExprNodeDateFunction::GetDataValue() {
+TOrvVariant& TOrvExprNodeDateFunction::Evaluate() {
   switch (Operator) {
     case doSYSDATE:
       KeepValueType(bftDateTime);
@@ -429,7 +429,7 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeBlob::Clone() const {
   return std::unique_ptr<TOrvExprTreeNode>(new TOrvExprNodeBlob(*this));
 }
 
-TOrvVariant& TOrvExprNodeBlob::GetDataValue() {
+TOrvVariant& TOrvExprNodeBlob::Evaluate() {
   const AnsiString text = Child(0).GetDataValue().GetAsAnsiString();
   const AnsiString bytes =
       StringFormat_MIME64.ToStr(text.data(), static_cast<int32_t>(text.size()));

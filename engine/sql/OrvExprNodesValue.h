@@ -29,7 +29,6 @@ public:
   // is no number; 30134 "Unknown operator: '%s'" for another operator.
   void Accumulate() override;
   void SetCountAll(int32_t recordCount) override { count = recordCount; }
-  TOrvVariant& GetDataValue() override;
   TOrvAdvancedFieldType GetDataType() override;
   int32_t GetDataSize() override;
 
@@ -37,6 +36,7 @@ public:
   bool distinct;
 
 protected:
+  TOrvVariant& Evaluate() override;
   TOrvExprNodeAggregated(const TOrvExprNodeAggregated& source);
 
 private:
@@ -55,7 +55,6 @@ public:
                    std::unique_ptr<TOrvExprTreeNode> castSizeNode);
   std::unique_ptr<TOrvExprTreeNode> Clone() const override;
 
-  TOrvVariant& GetDataValue() override;
   TOrvAdvancedFieldType GetDataType() override { return FCastType; }
   // The size expression's value; else the source's display width for a text target (30466
   // "Unsupported data type '%s'" for a source of unknown type), 0 for another target.
@@ -65,6 +64,7 @@ public:
   bool HasSizeNode() const { return ChildCount() > 1; }
 
 protected:
+  TOrvVariant& Evaluate() override;
   TOrvExprNodeCast(const TOrvExprNodeCast& source) = default;
 };
 
@@ -82,7 +82,6 @@ public:
   void AddResultExpression(std::unique_ptr<TOrvExprTreeNode> node);
   void SetElseResultExpression(std::unique_ptr<TOrvExprTreeNode> node);
 
-  TOrvVariant& GetDataValue() override;
   TOrvAdvancedFieldType GetDataType() override;
   // Also casts every result (or COALESCE operand) of another type than the node's to it.
   int32_t GetDataSize() override;
@@ -94,6 +93,7 @@ public:
   int32_t ElseResultExpression() const { return FElseResultExpression; }
 
 protected:
+  TOrvVariant& Evaluate() override;
   TOrvExprNodeCase() : TOrvExprTreeNode(doUNDEFINED, true, false) {}
   TOrvExprNodeCase(const TOrvExprNodeCase& source) = default;
 
@@ -123,8 +123,6 @@ public:
   ~TOrvExprNodeDateFunction() override;
   std::unique_ptr<TOrvExprTreeNode> Clone() const override;
 
-  // 30130 "Unknown operator: '%s'" for an operator of another node class.
-  TOrvVariant& GetDataValue() override;
   // TODATE: the template's type (a date, a time or a date-time); 30287 for another operator.
   TOrvAdvancedFieldType GetDataType() override;
   int32_t GetDataSize() override;
@@ -133,6 +131,8 @@ public:
   TOrvDateTimeExtractField ExtractDateTimeField = dtefYear;
 
 protected:
+  // 30130 "Unknown operator: '%s'" for an operator of another node class.
+  TOrvVariant& Evaluate() override;
   TOrvExprNodeDateFunction(const TOrvExprNodeDateFunction& source) = default;
 };
 
@@ -142,11 +142,11 @@ public:
   explicit TOrvExprNodeBlob(std::unique_ptr<TOrvExprTreeNode> node);
   std::unique_ptr<TOrvExprTreeNode> Clone() const override;
 
-  TOrvVariant& GetDataValue() override;
   TOrvAdvancedFieldType GetDataType() override { return aftBlob; }
   int32_t GetDataSize() override { return 0; }
 
 protected:
+  TOrvVariant& Evaluate() override;
   TOrvExprNodeBlob(const TOrvExprNodeBlob& source) = default;
 };
 

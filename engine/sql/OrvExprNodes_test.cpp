@@ -227,6 +227,39 @@ TEST(ExprArithmetic, NumericFunctions) {
   }
 }
 
+// A node whose evaluation raises is left NULL, never holding the result of the evaluation before
+// it or a part of this one, and so is each node above it.
+TEST(ExprArithmetic, AFailedEvaluationLeavesTheNodesNull) {
+  const struct {
+    TOrvDataOperator Op;
+    double Good;
+    double Bad;  // the argument that makes the function raise
+  } functions[] = {{doEXP, 1, 1000}, {doSQRT, 16, -1}, {doLOG, 1, 0}};
+  for (const auto& f : functions) {
+    SCOPED_TRACE(MathFunctionName(f.Op));
+    auto argument = std::make_unique<TOrvExprNodeConst>();
+    TOrvExprNodeConst& argumentNode = *argument;
+    argument->Value.Clear(bftDouble);
+    auto function = std::make_unique<TOrvExprNodeArithmetic>(f.Op);
+    TOrvExprNodeArithmetic& functionNode = *function;
+    function->AddChild(std::move(argument));
+    TOrvExprNodeArithmetic negation(doSUB);
+    negation.AddChild(std::move(function));
+
+    argumentNode.Value.SetAsDouble(f.Good);
+    EXPECT_FALSE(negation.GetDataValue().GetIsNull());
+    argumentNode.Value.SetAsDouble(f.Bad);
+    EXPECT_NE(testing::NativeErrorOf([&] { negation.GetDataValue(); }), 0);
+    EXPECT_TRUE(functionNode.Value.GetIsNull());
+    EXPECT_TRUE(negation.Value.GetIsNull());
+  }
+
+  // "+" builds its result in its own value: the first operand stood there when the sum failed.
+  auto expression = testing::ParseValue("9223372036854775807 + 1");
+  EXPECT_EQ(testing::NativeErrorOf([&] { expression->GetValue(true); }), 20310);
+  EXPECT_TRUE(expression->GetRoot()->Value.GetIsNull());
+}
+
 // RAND draws from the engine's random source: a seeded source replays its numbers.
 TEST(ExprArithmetic, RandDrawsFromTheSeededRandomSource) {
   std::vector<int32_t> expected;

@@ -76,7 +76,20 @@ void TOrvBTreeRecordIndex::CreateIndex(TOrvCursor* cursor, TOrvIndexDef& indexDe
     indexDef.SetRootPageNo(root->GetPageNo());
     FIndexDef->SetRootPageNo(root->GetPageNo());
   }
-  if (cursor) FillFromTable(*cursor);
+  if (!cursor) return;
+  try {
+    FillFromTable(*cursor);
+  } catch (...) {
+    // A tree that could not be filled is no index: its pages go back. The fill's error is the
+    // one reported, also when the pages cannot be freed.
+    try {
+      Root(sessionID, 20119)->FreeAllPages(sessionID, false);
+    } catch (...) {
+    }
+    indexDef.SetRootPageNo(-1);
+    FIndexDef->SetRootPageNo(-1);
+    throw;
+  }
 }
 
 namespace {
@@ -114,10 +127,19 @@ private:
 }  // namespace
 
 // Every record of the table, read in storage order by an engine cursor of the given cursor's
-// session, gets its entry.
+// session, gets its entry. A unique or primary index takes no key twice: the records already
+// there would break the promise every later insert is checked against.
 void TOrvBTreeRecordIndex::FillFromTable(TOrvCursor& cursor) {
   TTableReader reader(cursor, *FIndexManager->GetTableData());
-  while (reader.Cursor().GetRecordBuffer(grmNext) == grrOK) InsertRecord(reader.Cursor());
+  TOrvCursor& records = reader.Cursor();
+  const int32_t sessionID = records.GetSessionID();
+  while (records.GetRecordBuffer(grmNext) == grrOK) {
+    if (!CanInsertRecord(sessionID, records.GetCurrentRecordBuffer())) {
+      throw EOrvException(20552, "Cannot create unique index '%s'. Duplicate key found",
+                          {FIndexDef->GetName()});
+    }
+    InsertRecord(records);
+  }
 }
 
 void TOrvBTreeRecordIndex::OpenIndex(const TOrvIndexDef& indexDef) {

@@ -43,7 +43,10 @@ public:
   ~TOrvBTreeRecordIndex() override;
 
   // Gives the tree a new root page (its number written into indexDef and the own copy) and, with
-  // a cursor, fills it from the table's records in physical order.
+  // a cursor, fills it from the table's records in physical order. A unique or primary index over
+  // records that hold one key twice (two NULLs count as equal) raises 20552 "Cannot create unique
+  // index '%s'. Duplicate key found"; when the fill fails the tree's pages are freed again and
+  // RootPageNo is -1.
   void CreateIndex(TOrvCursor* cursor, TOrvIndexDef& indexDef) override;
   // Uses the stored tree of indexDef.
   void OpenIndex(const TOrvIndexDef& indexDef) override;

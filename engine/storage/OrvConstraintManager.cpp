@@ -228,4 +228,33 @@ void TOrvBaseConstraintManager::DeleteConstraintForIndexID(int32_t indexObjectID
   }
 }
 
+void TOrvBaseConstraintManager::RenameColumn(int32_t fieldObjectID, const std::string& newName) {
+  // The names are changed on a copy, which replaces the definitions only when every one is taken.
+  TOrvConstraintDefs renamed;
+  renamed.Assign(FConstraintDefs);
+  for (int32_t i = 0; i < renamed.GetCount(); ++i) {
+    TOrvConstraintDef& constraint = *renamed.GetDef(i);
+    switch (constraint.GetConstraintType()) {
+      case ctNotNull:
+      case ctCheck: {
+        auto& column = static_cast<TOrvColumnConstraintDef&>(constraint);
+        if (column.GetColumnObjectID() == fieldObjectID) column.SetColumnName(newName);
+        break;
+      }
+      case ctPK:
+      case ctUnique: {
+        auto& unique = static_cast<TOrvConstraintDefUnique&>(constraint);
+        std::vector<TOrvConstraintColumn> columns = unique.GetColumns();
+        for (TOrvConstraintColumn& column : columns)
+          if (column.ColumnObjectID == fieldObjectID) column.ColumnName = newName;
+        unique.SetColumns(std::move(columns));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  FConstraintDefs.Assign(renamed);
+}
+
 }  // namespace orv

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvConstraintDefs.h"
@@ -61,6 +62,10 @@ public:
   void AddConstraintFromIndex(const TOrvIndexDef& indexDef);
   // Deletes the first PRIMARY KEY or UNIQUE constraint on the index, if any.
   void DeleteConstraintForIndexID(int32_t indexObjectID);
+  // Every constraint column bound to the field's object id takes newName, so the stored
+  // definitions name the column as the table does; all of them or, when a name is refused (too
+  // long for a stored form), none.
+  void RenameColumn(int32_t fieldObjectID, const std::string& newName);
 
   TOrvConstraintDefs& GetConstraintDefs() { return FConstraintDefs; }
   const TOrvConstraintDefs& GetConstraintDefs() const { return FConstraintDefs; }

@@ -166,7 +166,14 @@ void TOrvTableData::RenameField(const std::string& fieldName, const std::string&
     throw EOrvException(30344, "Cannot rename field '%s'. Field '%s' already exists",
                         {fieldName, newFieldName});
   }
+  const std::string oldName = field->GetName();
   field->SetName(newFieldName);
+  try {
+    if (FConstraintManager) FConstraintManager->RenameColumn(field->GetObjectID(), newFieldName);
+  } catch (...) {
+    field->SetName(oldName);
+    throw;
+  }
   if (FIndexManager) FIndexManager->RenameField(fieldName, newFieldName);
 }
 

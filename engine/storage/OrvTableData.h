@@ -108,7 +108,7 @@ public:
   virtual void OpenTable(TOrvCursor& cursor);
   virtual void CloseTable(TOrvCursor& cursor);
   // 30343 "Field '%s' not found"; 30344 "Cannot rename field '%s'. Field '%s' already exists";
-  // the index columns are renamed too.
+  // the index columns and the constraint columns are renamed too.
   virtual void RenameField(const std::string& fieldName, const std::string& newFieldName);
   // Builds the index (and its PK / UNIQUE constraint unless the index or the cursor is
   // temporary); the cursor's position is restored whatever happens.

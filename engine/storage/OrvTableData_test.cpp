@@ -116,10 +116,23 @@ TEST_F(TableData, RenameFieldRenamesIndexColumnsAndKeepsConstraintsBound) {
             "Cannot rename field 'NAME'. Field 'id' already exists - Native error: 30344");
   EXPECT_EQ(NativeErrorOf([&] { FTable->RenameField("NAME", "NAME"); }), 30344);
 
+  TOrvIndexDef uniqueByName;
+  uniqueByName.SetName("UQ");
+  uniqueByName.AssignByNames({"ID", "NAME"}, {"", ""}, {"", ""});
+  uniqueByName.SetUnique(true);
+  FTable->AddIndex(uniqueByName, FCursor);
+
   FTable->RenameField("name", "FULLNAME");
   EXPECT_NE(FTable->GetFieldManager()->GetFieldDefs().GetDefByName("FULLNAME"), nullptr);
   const auto* byName = FTable->GetIndexManager()->GetIndexDefs().GetIndexDefByName("BY_NAME");
   EXPECT_EQ(byName->GetIndexColumn(0)->FieldName, "FULLNAME");
+  // The constraint definitions name the column as the table does.
+  const auto* notNull = static_cast<TOrvConstraintDefNotNull*>(Constraints().GetDef(0));
+  EXPECT_EQ(notNull->GetColumnName(), "FULLNAME");
+  const auto* unique = static_cast<TOrvConstraintDefUnique*>(Constraints().GetDef(1));
+  ASSERT_EQ(unique->GetColumns().size(), 2u);
+  EXPECT_EQ(unique->GetColumns()[0].ColumnName, "ID");
+  EXPECT_EQ(unique->GetColumns()[1].ColumnName, "FULLNAME");
   // NOT NULL still binds the renamed column.
   EXPECT_TRUE(Violates(""));
   EXPECT_FALSE(Violates("Someone"));

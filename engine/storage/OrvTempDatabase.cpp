@@ -120,7 +120,17 @@ void TOrvTemporaryTableData::ApplyCursorChanges(TOrvCursor& cursor) {
 
 void TOrvTemporaryTableData::AddIndex(TOrvIndexDef& indexDef, TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
-  TOrvTableData::AddIndex(indexDef, cursor);
+  try {
+    TOrvTableData::AddIndex(indexDef, cursor);
+  } catch (...) {
+    // A refused index has freed its pages again; that is applied like any change.
+    try {
+      ApplyCursorChanges(cursor);
+    } catch (...) {
+      // The refusal is the one reported.
+    }
+    throw;
+  }
   ApplyCursorChanges(cursor);
 }
 
