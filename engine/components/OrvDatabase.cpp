@@ -120,6 +120,8 @@ void TOrvDatabase::SetKeepConnection(bool value) {
 }
 
 void TOrvDatabase::SetHandle(TOrvBaseSession* value) {
+  // Closing first would free the very handle it is given.
+  if (value && value == FHandle) return;
   Close();
   if (!value) return;
   CheckDatabaseName();

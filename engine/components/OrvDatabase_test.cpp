@@ -234,6 +234,9 @@ TEST_F(Database, HandleOfAnotherSessionIsRefused) {
   EXPECT_EQ(MessageOf([&] { foreign->SetHandle(owner->GetHandle()); }),
             "Database handle owned by a different session");
   EXPECT_FALSE(foreign->GetConnected());
+  // A database given its own handle keeps it.
+  owner->SetHandle(owner->GetHandle());
+  EXPECT_TRUE(owner->GetConnected());
   auto same = NewDatabase(File(), "Same");
   same->SetHandle(owner->GetHandle());
   EXPECT_TRUE(same->GetConnected());

@@ -187,6 +187,21 @@ TEST_F(Session, DatabasesOpenedByNameOnMemory) {
   }
 }
 
+// A session that goes leaves the databases its creator still holds to the default session.
+TEST_F(Session, DatabasesOutliveTheirSession) {
+  auto session = NewSession("Work");
+  auto database = std::make_unique<TOrvDatabase>(nullptr);
+  database->SetSessionName("work");
+  database->SetDatabaseName("Kept");
+  ASSERT_EQ(database->GetSession(), session.get());
+  session.reset();
+  EXPECT_EQ(database->GetSession(), &Default());
+  EXPECT_EQ(database->GetSessionName(), "");
+  EXPECT_EQ(Default().FindDatabase("Kept"), database.get());
+  database.reset();
+  EXPECT_EQ(Default().GetDatabaseCount(), 0);
+}
+
 TEST_F(Session, ListsDatabaseAndTableNames) {
   auto session = NewSession("Work");
   auto* named = new TOrvDatabase(session.get());  // the session frees it
