@@ -142,6 +142,11 @@ TEST(TestExpressionServicesTest, DefaultIsAnExpressionWhenItsValueDiffersFromIts
 }
 
 TEST(TestExpressionServicesTest, WithoutServicesExpressionsCannotBeMade) {
+  // Every test program starts the SQL engine's services; this test takes them out for its length.
+  struct TWithoutServices {
+    TOrvExpressionServices* FPrevious = InstallExpressionServices(nullptr);
+    ~TWithoutServices() { InstallExpressionServices(FPrevious); }
+  } withoutServices;
   EXPECT_EQ(NativeErrorOf([] { CreateExpression(); }), 20320);
   TOrvVariant text(bftVarchar);
   text.SetAsAnsiString(AnsiString("COUNTER()"));
