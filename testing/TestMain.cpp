@@ -1,14 +1,17 @@
-// The main of every test program: GoogleTest with the leak listener, and the engine's own cursors
-// installed as the program's start-up installs them, so that storage work that reads a table
-// through one (filling a new index) runs in every test.
+// The main of every test program: GoogleTest with the leak listener, and the database components'
+// process-wide state (the engine's built-in databases and services, the session list with the
+// default session) started as the program's start-up starts it, before any test measures the
+// engine's memory, and ended after the last test.
 #include <gtest/gtest.h>
 
-#include "engine/components/OrvLocalCursor.h"
+#include "engine/components/OrvMain.h"
 #include "testing/LeakListener.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  orv::InstallLocalEngineCursors();
+  orv::InitializeOrvMain();
   ::testing::UnitTest::GetInstance()->listeners().Append(new orv::testing::TLeakListener);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  orv::FinalizeOrvMain();
+  return result;
 }

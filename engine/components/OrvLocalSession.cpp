@@ -81,7 +81,10 @@ TOrvDatabaseData* TOrvLocalSession::FindOrCreateDatabaseData() {
 }
 
 TOrvDatabaseData& TOrvLocalSession::BoundDatabaseData() {
-  return FDatabaseData ? *FDatabaseData : *FindOrCreateDatabaseData();
+  if (FDatabaseData) return *FDatabaseData;
+  if (TOrvDatabaseData* databaseData = FindDatabaseData()) return *databaseData;
+  const std::string& name = GetDatabaseName().empty() ? GetDatabaseFileName() : GetDatabaseName();
+  throw EOrvException(20501, "Database '%s' is not open", {name});
 }
 
 void TOrvLocalSession::SetConnected(bool value) {

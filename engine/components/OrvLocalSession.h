@@ -48,7 +48,8 @@ public:
   void CreateDatabase() override;
   void DeleteDatabase() override {}
   void RenameDatabase(const std::string&) override {}
-  // Both bind the object as connecting does, without connecting.
+  // Both ask the bound object, else the one of the list that serves the session; they never make
+  // one: 20501 "Database '%s' is not open" when the list has none.
   void GetTablesList(std::vector<std::string>& list) override;
   bool TableExists(const std::string& tableName) override;
 
@@ -86,7 +87,7 @@ private:
   // takes the file's password, page sizes and session count.
   void TakeDiskSettings(TOrvDiskDatabaseData& databaseData);
   TOrvDatabaseData* FindOrCreateDatabaseData();
-  // The bound object, or the one connecting would bind.
+  // The bound object, else the one of the list that serves the session; 20501 when none.
   TOrvDatabaseData& BoundDatabaseData();
   TOrvDatabaseData& TransactionDatabaseData();
   // The bound object when it serves a database file, else nil.

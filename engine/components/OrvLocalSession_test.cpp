@@ -175,6 +175,20 @@ TEST_F(LocalSession, ListsTablesWithoutConnecting) {
   EXPECT_FALSE(session.GetConnected());
 }
 
+// Listing the tables of a file that no session has open makes no object for it: there would be
+// no table list to read, and the object would stay in the list for good.
+TEST_F(LocalSession, ListsTablesOnlyOfAnOpenDatabase) {
+  testing::TScratchFolder folder;
+  const size_t objects = ListSize();
+  TOrvLocalSession session;
+  Name(session, "DATA", folder.File("db.orv"));
+  std::vector<std::string> tables{"left over"};
+  EXPECT_EQ(NativeErrorOf([&] { session.GetTablesList(tables); }), 20501);
+  EXPECT_EQ(NativeErrorOf([&] { session.TableExists("T"); }), 20501);
+  EXPECT_EQ(ListSize(), objects);
+  EXPECT_FALSE(session.GetConnected());
+}
+
 // Transactions: the codes of each misuse, and the transaction mark after each call.
 TEST_F(LocalSession, TransactionEdgeCases) {
   struct Case {

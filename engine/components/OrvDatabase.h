@@ -1,0 +1,209 @@
+// TOrvDatabase: the component through which the program, the datasets and the SQL engine reach one
+// database: a database file, or (for datasets opening a database by name) the built-in MEMORY or
+// TEMP database. It carries the connection's settings (file name, password and cipher, exclusive,
+// read-only and multi-user modes, the page layout of a new file), belongs to one session, and while
+// connected holds one engine session (TOrvLocalSession), its handle. It opens the file (asking for
+// the password of an encrypted file and whether to repair one that was not closed cleanly), closes
+// it, creates, deletes and renames the file, lists tables, runs transactions and flushes.
+//
+// Misuse (a closed or open database, a missing or duplicate name) raises the data-set framework's
+// EDatabaseError, prefixed by the component's name when it has one; the engine's own failures pass
+// as EOrvException. The prompts go through the engine UI (OrvEngineUi.h), which answers safely
+// when none is installed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/foundations/OrvSecurity.h"
+#include "platform/data/Component.h"
+
+namespace orv {
+
+class TOrvBaseSession;
+class TOrvLocalSession;
+class TOrvSession;
+class TOrvDatabase;
+
+// Asked for a password: the handler sets the database's Password and Continue True to try again.
+using TOrvPasswordEvent = std::function<void(TOrvDatabase& sender, bool& Continue)>;
+// Asked whether to repair a file that was not closed cleanly.
+using TOrvOnNeedRepairEvent = std::function<void(TOrvDatabase& sender, bool& DoRepair)>;
+
+class TOrvDatabase : public TComponent {
+public:
+  // Joins the owner when it is a session, else a session of the owner that names its databases
+  // automatically, else the default session.
+  explicit TOrvDatabase(TComponent* owner);
+  // Closes (quietly) and leaves the session.
+  ~TOrvDatabase() override;
+
+  // Opens the connection; nothing when connected. A failure leaves the database closed.
+  //   "Database name missing", "Database file '%s' does not exist" (not for a temporary
+  //   database), "Database open error" (no engine session), 30445 (wrong password and no other
+  //   given), 20500 (a password that cannot be a database password), 20238 (the repair failed).
+  // A file not closed cleanly, or of an old format, is offered for repair unless the database is
+  // silent or NoRequestAutoRepair is set; the repair's own opens ask nothing.
+  void Open();
+  // Closes the connection: first every database that acquired this one's handle, then its own
+  // handle (freed unless acquired). Nothing when closed.
+  void Close();
+  bool GetConnected() const { return FHandle != nullptr; }
+  void SetConnected(bool value);
+
+  // 20092 when the file is open in this process; the database stays closed.
+  void CreateDatabase();
+  // The file is held exclusively across the operation, so one that any program holds is refused
+  // (20502); a missing file is not an error. Refused while connected.
+  void DeleteDatabase();
+  // Refuses a held file (20503) and an existing target (20504); on success DatabaseFileName
+  // takes the new name. Refused while connected.
+  void RenameDatabase(const std::string& newDatabaseFileName);
+  void FlushBuffers();
+  // The sessions of all programs connected to the file.
+  int32_t GetDBFileConnectionsCount();
+  // The table names; connects for the call when closed. Any failure leaves the list empty.
+  void GetTablesList(std::vector<std::string>& list);
+  // Connects when closed (and stays connected).
+  bool TableExists(const std::string& tableName);
+
+  // "Database is already within a transaction" inside one; the others need a connection
+  // ("Cannot perform this operation on a closed database") and a transaction (20229).
+  void StartTransaction();
+  void Commit(bool doFlushBuffers);
+  void Rollback();
+  bool InTransaction() const;
+
+  // Rebuilds the file and answers the repair's log. Here: 20505 "Database repair is not
+  // available"; the file is not touched.
+  virtual std::string RepairDatabase();
+
+  // "7.96 ", whatever the locale.
+  static std::string CurrentVersion();
+  // The file named by DatabaseFileName exists.
+  bool Exists() const;
+
+  const std::string& GetDatabaseName() const { return FDatabaseName; }
+  // Refused while connected; "Duplicate database name '%s'" when another database of the session
+  // has it (a temporary one that no one uses gives way and is freed).
+  void SetDatabaseName(const std::string& value);
+  const std::string& GetDatabaseFileName() const { return FDatabaseFileName; }
+  // Closes the database when the name changes.
+  void SetDatabaseFileName(const std::string& value);
+  const std::string& GetSessionName() const { return FSessionName; }
+  // Refused while connected; joins the session of that name when there is one.
+  void SetSessionName(const std::string& value);
+  TOrvSession* GetSession() const { return FSession; }
+  // The engine session while connected, else nil.
+  TOrvBaseSession* GetHandle() const { return FHandle; }
+  // Closes the database, then takes an engine session of this database's session ("Database
+  // handle owned by a different session" for another's) without owning it; nil only closes.
+  void SetHandle(TOrvBaseSession* value);
+
+  // UTF-8; reaches the engine as Windows-1252.
+  const std::string& GetPassword() const { return FPassword; }
+  void SetPassword(const std::string& value) { FPassword = value; }
+  TOrvCryptoAlgorithm GetCryptoAlgorithm() const { return FCryptoAlgorithm; }
+  void SetCryptoAlgorithm(TOrvCryptoAlgorithm value) { FCryptoAlgorithm = value; }
+  bool GetKeepConnection() const { return FKeepConnection; }
+  // Turning it off closes a database that no dataset uses.
+  void SetKeepConnection(bool value);
+  bool GetTemporary() const { return FTemporary; }
+  void SetTemporary(bool value) { FTemporary = value; }
+  bool GetHandleShared() const { return FHandleShared; }
+  void SetHandleShared(bool value) { FHandleShared = value; }
+  bool GetReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool value) { FReadOnly = value; }
+  bool GetExclusive() const { return FExclusive; }
+  void SetExclusive(bool value) { FExclusive = value; }
+  bool GetMultiUser() const { return FMultiUser; }
+  void SetMultiUser(bool value) { FMultiUser = value; }
+  bool GetSilentMode() const { return FSilentMode; }
+  void SetSilentMode(bool value) { FSilentMode = value; }
+  bool GetNoRequestAutoRepair() const { return FNoRequestAutoRepair; }
+  void SetNoRequestAutoRepair(bool value) { FNoRequestAutoRepair = value; }
+  bool GetDisableTempFiles() const { return FDisableTempFiles; }
+  void SetDisableTempFiles(bool value) { FDisableTempFiles = value; }
+  int32_t GetPageSize() const { return FPageSize; }
+  void SetPageSize(int32_t value) { FPageSize = value; }
+  int32_t GetPageCountInExtent() const { return FPageCountInExtent; }
+  void SetPageCountInExtent(int32_t value) { FPageCountInExtent = value; }
+  int32_t GetMaxConnections() const { return FMaxConnections; }
+  void SetMaxConnections(int32_t value) { FMaxConnections = value; }
+  // The users the session counts for this database (datasets that opened it by name).
+  int32_t GetRefCount() const { return FRefCount; }
+
+  void SetOnPassword(TOrvPasswordEvent handler) { FOnPassword = std::move(handler); }
+  void SetOnNeedRepair(TOrvOnNeedRepairEvent handler) { FOnNeedRepair = std::move(handler); }
+
+private:
+  friend class TOrvSession;
+
+  // The session of SessionName, joined when it differs from the current one (found by name; with
+  // activate, an unknown name raises 20002 and the session is started).
+  void CheckSessionName(bool activate);
+  // The current session is going away: closes and leaves it for the default session (for none
+  // when the default one goes).
+  void SessionDestroyed(TOrvSession* session);
+  void JoinSession(TOrvSession* session);
+  void ValidateName(const std::string& name);
+  void CheckDatabaseName() const;
+  void CheckActive() const;
+  void CheckNotConnected() const;
+  void CheckInactive() const;
+  // The checks before an operation on the file: name, session (started).
+  void CheckFileOperation();
+  bool AcquireSharedHandle();
+  // A new engine session with this database's settings; 20500 for a password that cannot be a
+  // database password.
+  std::unique_ptr<TOrvLocalSession> MakeSessionHandle();
+  void CreateSessionHandle();
+  // Disconnects and frees an owned handle; an acquired one is only let go. The database is
+  // closed afterwards also when disconnecting raises.
+  void FreeSessionHandle();
+  // The same after a failure, keeping that failure's error.
+  void DropSessionHandle() noexcept;
+  // One connect of a new engine session, with the repair prompts; the handle is freed again when
+  // it fails.
+  void ConnectAttempt();
+  // Whether to repair (the file's version decides which question); false when nothing is asked.
+  bool ShouldRepair(double version);
+  void RunRepair();
+  bool RequestPassword();
+  void CloseAcquirers();
+  // Runs the operation while holding the file exclusively; a refusal or a failure raises
+  // errorCode with the failure's text after its own.
+  template <typename Operation>
+  void WithFileHeld(int32_t errorCode, const std::string& failure, Operation operation);
+
+  bool FKeepConnection = true;
+  bool FTemporary = false;
+  bool FAcquiredHandle = false;  // the handle belongs to another database of the session
+  bool FHandleShared = false;
+  bool FReadOnly = false;
+  bool FExclusive = false;
+  bool FDestroying = false;
+  int32_t FRefCount = 0;
+  TOrvBaseSession* FHandle = nullptr;  // FOwnedHandle, or another database's (acquired)
+  std::unique_ptr<TOrvLocalSession> FOwnedHandle;
+  TOrvSession* FSession = nullptr;
+  std::string FSessionName;
+  std::string FDatabaseName;
+  std::string FDatabaseFileName;
+  std::string FPassword;
+  TOrvCryptoAlgorithm FCryptoAlgorithm = craRijndael_128;
+  int32_t FPageSize = 4096;
+  int32_t FPageCountInExtent = 8;
+  bool FNoRequestAutoRepair = false;
+  bool FSilentMode = false;
+  bool FMultiUser = false;
+  int32_t FMaxConnections = 500;
+  bool FDisableTempFiles = false;
+  TOrvPasswordEvent FOnPassword;
+  TOrvOnNeedRepairEvent FOnNeedRepair;
+};
+
+}  // namespace orv
