@@ -1,5 +1,5 @@
-// The local cursor between two programs on one database file: a forked child opens the file as
-// another program and edits, locks, changes or deletes the record we stand on, step by step with
+// The local cursor between two programs on one database file: a forked child opens the file
+// through the database component as another program and edits, locks, changes or deletes the record we stand on, step by step with
 // us. Every wait keeps its counts and delays on the scaled clock, which the child shares.
 #include <gtest/gtest.h>
 
@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/components/OrvDatabase.h"
 #include "engine/components/OrvLocalCursor.h"
 #include "engine/components/OrvLocalSession.h"
+#include "engine/components/OrvMain.h"
+#include "engine/components/OrvSession.h"
 #include "engine/file/OrvLockTypes.h"
 #include "testing/ChildProcess.h"
 #include "testing/MemoryTableCursor.h"
@@ -40,53 +43,66 @@ class LocalCursorPrograms : public ::testing::Test {
 protected:
   LocalCursorPrograms() {
     testing::CreateStaffDatabase(FFileName);
-    TOrvLocalSession session;
-    OpenDatabase(session, "SETUP");
-    TMemoryTableCursor table(session, "STAFF");
+    auto setup = OpenDatabase(FFileName);
+    TMemoryTableCursor table(SessionOf(*setup), "STAFF");
     table.Open();
     if (testing::AddStaff(table, "Anna", 30) != 0) ADD_FAILURE() << "record 1 not added";
     table.Close();
   }
-  ~LocalCursorPrograms() override { FOurs.Close(); }
+  ~LocalCursorPrograms() override {
+    if (FOurs) FOurs->Close();
+    FOurs.reset();
+    FOursDatabase.reset();
+    GetDefaultSession()->Close();
+  }
 
-  // Opens the database as one program does: a multi-user connection of its own name.
-  void OpenDatabase(TOrvLocalSession& session, const std::string& name) {
-    testing::PrepareStaffSession(session, FFileName, name, true);
-    session.SetConnected(true);
+  // Opens the file as one program does: a multi-user database component in the default session.
+  static std::unique_ptr<TOrvDatabase> OpenDatabase(const std::string& fileName) {
+    auto database = std::make_unique<TOrvDatabase>(nullptr);
+    database->SetDatabaseName("DB");
+    database->SetDatabaseFileName(fileName);
+    database->SetMultiUser(true);
+    database->Open();
+    return database;
+  }
+  static TOrvLocalSession& SessionOf(const TOrvDatabase& database) {
+    return *static_cast<TOrvLocalSession*>(database.GetHandle());
   }
   // Forks the other program before we open the file, so it shares none of our open files.
   std::unique_ptr<TChildProcess> StartChild(const TChildScript& script) {
-    auto child = std::make_unique<TChildProcess>([this, script](TChildProcess& self) {
+    const std::string fileName = FFileName;
+    return std::make_unique<TChildProcess>([fileName, script](TChildProcess& self) {
       try {
-        TOrvLocalSession session;
-        OpenDatabase(session, "CHILD");
-        TMemoryTableCursor table(session, "STAFF");
+        auto database = OpenDatabase(fileName);
+        TMemoryTableCursor table(SessionOf(*database), "STAFF");
         table.Open();
         Require(table.Find("ID", 1), "record 1");
         script(self, table);
+        table.Close();
       } catch (const std::exception& e) {
         // The parent's test fails on the child's status; the reason goes to the test's output.
         std::fprintf(stderr, "other program: %s\n", e.what());
         throw;
       }
     });
-    return child;
   }
-  // Our program's connection and cursor, standing on record 1.
+  // Our program's database and cursor, standing on record 1.
   void OpenOurs() {
-    OpenDatabase(FOursSession, "OURS");
-    FOurs.Open();
-    ASSERT_TRUE(FOurs.Find("ID", 1));
+    FOursDatabase = OpenDatabase(FFileName);
+    FOurs = std::make_unique<TMemoryTableCursor>(SessionOf(*FOursDatabase), "STAFF");
+    FOurs->Open();
+    ASSERT_TRUE(FOurs->Find("ID", 1));
   }
-  int32_t Age() { return FOurs.GetInt("AGE").value_or(-1); }
-  const std::string& Message() { return FOurs->GetErrorMessage(); }
+  TMemoryTableCursor& Ours() { return *FOurs; }
+  int32_t Age() { return Ours().GetInt("AGE").value_or(-1); }
+  const std::string& Message() { return Ours()->GetErrorMessage(); }
 
   testing::TScopedEngineDatabases FDatabases;
   testing::TScratchFolder FFolder;
   std::string FFileName = FFolder.File("staff.orv");
   testing::TScaledClock FClock;
-  TOrvLocalSession FOursSession;
-  TMemoryTableCursor FOurs{FOursSession, "STAFF"};
+  std::unique_ptr<TOrvDatabase> FOursDatabase;
+  std::unique_ptr<TMemoryTableCursor> FOurs;
 };
 
 // The child's edit holds record 1: our edit tries the record 15 times 100 ms apart, gives -12 and
@@ -104,17 +120,17 @@ TEST_F(LocalCursorPrograms, RecordEditedByTheOtherProgram) {
   });
   OpenOurs();
   ASSERT_TRUE(child->WaitReady());
-  EXPECT_TRUE(FOurs->IsRecordLocked());
+  EXPECT_TRUE(Ours()->IsRecordLocked());
   FClock.ResetSlept();
-  EXPECT_EQ(FOurs.Edit(), -12);
+  EXPECT_EQ(Ours().Edit(), -12);
   EXPECT_EQ(Message(), "");
   EXPECT_GE(FClock.GetSleptMilliseconds(), 15 * 100);
   EXPECT_EQ(Age(), 30);
   child->Go();
   ASSERT_TRUE(child->WaitReady());
-  EXPECT_FALSE(FOurs->IsRecordLocked());
+  EXPECT_FALSE(Ours()->IsRecordLocked());
   EXPECT_EQ(child->Wait(), 0);
-  ASSERT_TRUE(FOurs.Find("ID", 1));
+  ASSERT_TRUE(Ours().Find("ID", 1));
   EXPECT_EQ(Age(), 31);
 }
 
@@ -138,13 +154,13 @@ TEST_F(LocalCursorPrograms, TableHeldForWritesByTheOtherProgram) {
     int64_t MinSleptMS;
   };
   const std::vector<TCase> cases = {
-      {"edit", [&] { return FOurs.Edit(); }, 899 * 50},
-      {"insert", [&] { return testing::AddStaff(FOurs, "Bea", 20); }, 2250 * 40},
-      {"delete", [&] { return FOurs.Delete(); }, 900 * 100},
+      {"edit", [&] { return Ours().Edit(); }, 899 * 50},
+      {"insert", [&] { return testing::AddStaff(Ours(), "Bea", 20); }, 2250 * 40},
+      {"delete", [&] { return Ours().Delete(); }, 900 * 100},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
-    ASSERT_TRUE(FOurs.Find("ID", 1));
+    ASSERT_TRUE(Ours().Find("ID", 1));
     FClock.ResetSlept();
     EXPECT_EQ(c.Operation(), -13);
     EXPECT_EQ(Message(), "");
@@ -153,10 +169,10 @@ TEST_F(LocalCursorPrograms, TableHeldForWritesByTheOtherProgram) {
   }
   child->Go();
   ASSERT_TRUE(child->WaitReady());
-  EXPECT_EQ(FOurs.Column("ID"), std::vector<int32_t>{1});
-  ASSERT_TRUE(FOurs.Find("ID", 1));
-  EXPECT_EQ(FOurs.Edit(), 0);
-  FOurs.Cancel(false);
+  EXPECT_EQ(Ours().Column("ID"), std::vector<int32_t>{1});
+  ASSERT_TRUE(Ours().Find("ID", 1));
+  EXPECT_EQ(Ours().Edit(), 0);
+  Ours().Cancel(false);
   child->Go();
   EXPECT_EQ(child->Wait(), 0);
 }
@@ -184,16 +200,16 @@ TEST_F(LocalCursorPrograms, RecordChangedOrDeletedByTheOtherProgram) {
   OpenOurs();
   child->Go();
   ASSERT_TRUE(child->WaitReady());
-  EXPECT_EQ(FOurs.Edit(), -4);
+  EXPECT_EQ(Ours().Edit(), -4);
   EXPECT_EQ(Message(), "");
   EXPECT_EQ(Age(), 30);
   child->Go();
   ASSERT_TRUE(child->WaitReady());
 
-  EXPECT_EQ(FOurs.Edit(), -6);
+  EXPECT_EQ(Ours().Edit(), -6);
   EXPECT_EQ(Age(), 30);
-  EXPECT_EQ(FOurs.Delete(), -7);
-  EXPECT_EQ(FOurs->InternalCreateBlobStream(false, false, testing::StaffDoc, bomRead, true),
+  EXPECT_EQ(Ours().Delete(), -7);
+  EXPECT_EQ(Ours()->InternalCreateBlobStream(false, false, testing::StaffDoc, bomRead, true),
             nullptr);
   child->Go();
   EXPECT_EQ(child->Wait(), 0);
@@ -215,17 +231,17 @@ TEST_F(LocalCursorPrograms, RefusedPostKeepsTheRecordUntilTheCorrectedPost) {
     self.SignalReady();
   });
   OpenOurs();
-  ASSERT_EQ(FOurs.Edit(), 0);
-  FOurs.SetInt("AGE", 5);
-  EXPECT_EQ(FOurs.Post(), -8);
+  ASSERT_EQ(Ours().Edit(), 0);
+  Ours().SetInt("AGE", 5);
+  EXPECT_EQ(Ours().Post(), -8);
   EXPECT_EQ(Message(),
             "Constraint 'CK_AGE' violated. Value in field 'AGE' cannot be lower than '18' - Native "
             "error: 30029");
   EXPECT_EQ(Age(), 5);
   child->Go();
   ASSERT_TRUE(child->WaitReady());
-  FOurs.SetInt("AGE", 55);
-  EXPECT_EQ(FOurs.Post(), 0);
+  Ours().SetInt("AGE", 55);
+  EXPECT_EQ(Ours().Post(), 0);
   EXPECT_EQ(Message(), "");
   child->Go();
   ASSERT_TRUE(child->WaitReady());
@@ -241,8 +257,8 @@ TEST_F(LocalCursorPrograms, EveryEndOfOurEditFreesTheRecord) {
   };
   std::unique_ptr<TMemoryTableCursor> passing;
   const std::vector<TCase> cases = {
-      {"cancel", false, [&] { FOurs.Cancel(false); }},
-      {"close", false, [&] { FOurs.Close(); }},
+      {"cancel", false, [&] { Ours().Cancel(false); }},
+      {"close", false, [&] { Ours().Close(); }},
       {"destruction", true, [&] { passing.reset(); }},
   };
   for (const TCase& c : cases) {
@@ -257,10 +273,10 @@ TEST_F(LocalCursorPrograms, EveryEndOfOurEditFreesTheRecord) {
       self.SignalReady();
     });
     OpenOurs();
-    passing = std::make_unique<TMemoryTableCursor>(FOursSession, "STAFF");
+    passing = std::make_unique<TMemoryTableCursor>(SessionOf(*FOursDatabase), "STAFF");
     passing->Open();
     ASSERT_TRUE(passing->Find("ID", 1));
-    TMemoryTableCursor& editor = c.ByPassingCursor ? *passing : FOurs;
+    TMemoryTableCursor& editor = c.ByPassingCursor ? *passing : Ours();
     ASSERT_EQ(editor.Edit(), 0);
     child->Go();
     ASSERT_TRUE(child->WaitReady());
@@ -269,8 +285,9 @@ TEST_F(LocalCursorPrograms, EveryEndOfOurEditFreesTheRecord) {
     ASSERT_TRUE(child->WaitReady());
     EXPECT_EQ(child->Wait(), 0);
     passing.reset();
-    FOurs.Close();
-    FOursSession.SetConnected(false);
+    Ours().Close();
+    FOurs.reset();
+    FOursDatabase.reset();
   }
 }
 
@@ -283,13 +300,13 @@ TEST_F(LocalCursorPrograms, KilledProgramFreesTheRecord) {
   });
   OpenOurs();
   ASSERT_TRUE(child->WaitReady());
-  EXPECT_TRUE(FOurs->IsRecordLocked());
-  EXPECT_EQ(FOurs.Edit(), -12);
+  EXPECT_TRUE(Ours()->IsRecordLocked());
+  EXPECT_EQ(Ours().Edit(), -12);
   child->Kill();
-  EXPECT_FALSE(FOurs->IsRecordLocked());
-  EXPECT_EQ(FOurs.Edit(), 0);
-  FOurs.SetInt("AGE", 32);
-  EXPECT_EQ(FOurs.Post(), 0);
+  EXPECT_FALSE(Ours()->IsRecordLocked());
+  EXPECT_EQ(Ours().Edit(), 0);
+  Ours().SetInt("AGE", 32);
+  EXPECT_EQ(Ours().Post(), 0);
 }
 
 // A table lock the child lets go while our insert waits for it is taken at the next try.
@@ -304,12 +321,12 @@ TEST_F(LocalCursorPrograms, LockReleasedDuringTheWaitIsObtained) {
   OpenOurs();
   ASSERT_TRUE(child->WaitReady());
   FClock.ResetSlept();
-  EXPECT_EQ(testing::AddStaff(FOurs, "Bea", 20), 0);
+  EXPECT_EQ(testing::AddStaff(Ours(), "Bea", 20), 0);
   EXPECT_GT(FClock.GetSleptMilliseconds(), 0);
   EXPECT_LT(FClock.GetSleptMilliseconds(), 2250 * 40);
   child->Go();
   EXPECT_EQ(child->Wait(), 0);
-  EXPECT_EQ(FOurs.Column("ID"), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(Ours().Column("ID"), (std::vector<int32_t>{1, 2}));
 }
 
 }  // namespace
