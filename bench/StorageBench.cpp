@@ -223,6 +223,7 @@ public:
     Check("edit");
     FCurrency.SetAsCurrency(amount);
     FCursor->SetFieldValue(FCurrency, FAmount, false);
+    FCursor->SetEditRecordBuffer(FEdit);
     FCursor->InternalPost(false);
     Check("update");
   }

@@ -119,6 +119,8 @@ int32_t TMemoryTableCursor::Edit() {
 }
 
 int32_t TMemoryTableCursor::Post() {
+  // As a data set, which gives the record as it was read before each post of an edit.
+  FCursor.SetEditRecordBuffer(FEdit);
   FCursor.InternalPost(false);
   return FCursor.GetErrorCode();
 }

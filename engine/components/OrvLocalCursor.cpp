@@ -234,6 +234,12 @@ void TOrvLocalCursor::CloseTable() {
   if (FTableData) {
     TOrvTableData* tableData = FTableData;
     TOrvDatabaseDataLock lock(*tableData->GetDatabaseData());
+    // An edit left unfinished must not keep its record locked against every program.
+    try {
+      ReleaseEditLocks();
+    } catch (...) {
+      failure = std::current_exception();
+    }
     ClearBLOBStreams(false);
     FRecordBitmap = nullptr;
     FOwnedRecordBitmap.reset();

@@ -19,7 +19,11 @@
 // in a transaction) until the post or cancel; a post and a delete take the write lock (ltRW,
 // ltXIRW in a transaction) for the write, or until the transaction ends, waiting for it outside
 // the database's lock; every wait goes through the engine's clock. Edit, post and delete read the
-// stored record again under those locks before they go on.
+// stored record again under those locks before they go on. The cursor releases exactly the locks
+// its edit took, once: at the post (unless it gives -8), the cancel, or the table's close.
+//
+// The cursor never owns the record buffers it is given: after each post and cancel it forgets
+// EditRecordBuffer, which the data set sets again before the next post of an edit.
 #pragma once
 
 #include <cstdint>
@@ -68,8 +72,8 @@ public:
                             TOrvConstraintDefs& constraintDefs) override;
   // Opens a table data the caller holds, with the field definitions laid out.
   void OpenTable(TOrvTableData& tableData) override;
-  // Leaves the table and frees the cursor's copies and BLOB streams; in design mode an in-memory
-  // or temporary table goes with it.
+  // Leaves the table and frees the cursor's copies and BLOB streams, releasing the locks of an
+  // unfinished edit; in design mode an in-memory or temporary table goes with it.
   void CloseTable() override;
   // Copies the table's field and constraint definitions (the visible fields too, unless a
   // projection is being set up) and lays out the record buffer; a size beyond 32 bits raises
@@ -101,7 +105,9 @@ public:
   // --- Records ---
   // The source field is a table field with directAccess, else a visible one (10501); the
   // destination a visible field of destCursor (10502), both "Invalid field number - FieldNo =
-  // %d, FieldCount = %d". A BLOB goes across still compressed; other values convert.
+  // %d, FieldCount = %d". A BLOB goes across still compressed into a field of the same BLOB kind
+  // (BLOB, CLOB, wide CLOB), compression and block size; other values convert, a BLOB's read whole as its text (UTF-16 for a
+  // wide CLOB, ANSI otherwise) and a value for a BLOB field written whole as its text.
   void CopyFieldValue(int32_t srcFieldNo, bool directAccess, int32_t destFieldNo,
                       TOrvCursor& destCursor) override;
   // Every field NULL, the rest of the record zero; with insertMode the column defaults, except on
@@ -139,8 +145,8 @@ public:
   void InternalCancel(bool toInsert) override;
   void InternalPost(bool toInsert) override;
   void InternalDelete() override;
-  // Whether another session holds the current record's lock: for a table of a database file its
-  // answer (a single-user file answers True for every record); False for other tables.
+  // Whether another session holds the current record's lock: for a table of a database file in a
+  // multi-user session its answer; False for other tables and single-user files.
   bool IsRecordLocked() override;
 
   // --- BLOB streams of the current record ---
@@ -155,10 +161,12 @@ public:
                                        bool canDoGetRecordBuffer) override;
   // Closes the field's streams (10118 beyond the fields; 10119 without a list): one open for
   // writing first stores its data into the current record buffer; a database file's table drops
-  // the value an unmodified stream cached in the buffer.
+  // the value an unmodified stream cached in the buffer. A data-set stream still wrapped around
+  // one is left empty, not freed.
   void InternalCloseBLOB(int32_t fieldNo) override;
-  // Closes every stream, or only those open for writing; one wrapped by a data-set stream is
-  // closed by freeing that stream, which stores its data through the data set.
+  // Closes every stream, or only those open for writing. A stream the data set wrapped for its
+  // caller stores what was written into the current record, and the caller's stream is left
+  // empty (DetachBLOBStream), never freed; a stream nobody wraps is dropped.
   void ClearBLOBStreams(bool writeOnly) override;
 
   int64_t LastAutoincValue(int32_t fieldNo) override;
@@ -227,11 +235,25 @@ private:
   void StoreRecord(bool toInsert);
   // The stream itself, without locks.
   TOrvStream* MakeBlobStream(bool toInsert, int32_t fieldNo, TOrvBLOBOpenMode openMode);
+  // The first listed stream of a table field (any field for -1), only one open for writing with
+  // writeOnly, taken out of the list; nil when none.
+  std::unique_ptr<TOrvLocalBLOBStream> TakeBlobStream(int32_t physicalFieldNo, bool writeOnly);
+  // The whole value of a BLOB field of the current record, read through a stream of its own.
+  std::string ReadBlobBytes(int32_t physicalFieldNo);
+  // Replaces the value of a BLOB field of the current record, written through a stream.
+  void WriteBlobBytes(int32_t physicalFieldNo, const std::string& bytes);
+  // Detaches the data set's stream wrapped around the stream; with store, a stream open for
+  // writing stores its data into the current record; then frees it.
+  void CloseBlobStream(std::unique_ptr<TOrvLocalBLOBStream> stream, bool store);
   void DeleteStoredRecord();
   // The table field a visible field shows (invalidCode "Invalid field number - FieldNo = %d,
   // FieldCount = %d" beyond the visible fields), once the stream list exists (noListCode "Nil
   // pointer occured").
   int32_t BLOBFieldNo(int32_t visibleFieldNo, int32_t invalidCode, int32_t noListCode) const;
+
+  // Releases the record and table locks the current edit holds, each once; nothing when it holds
+  // none. A table lock taken in a transaction stays with the transaction.
+  void ReleaseEditLocks();
 
   bool InTransaction() const;
   // Ends a batch by applying or cancelling the page changes of a database file's table.
@@ -242,6 +264,15 @@ private:
   std::unique_ptr<TOrvRecordBitmap> FOwnedRecordBitmap;
   std::unique_ptr<TBLOBStreamList> FBLOBStreams;  // nil until the table is open
   std::unique_ptr<TOrvBaseExpression> FOwnedFilterExpression;  // the filter FFilterExpression shows
+
+  // The locks an edit took on a table of a database file, held until its post or cancel, or the
+  // table's close.
+  struct TEditLocks {
+    bool RecordLocked = false;
+    TOrvPageItemID RecordID;
+    bool TableLocked = false;  // the edit's ltSIRW, outside a transaction
+  };
+  TEditLocks FEditLocks;
 };
 
 // Installs the local cursor as the storage engine's own cursor (idempotent).

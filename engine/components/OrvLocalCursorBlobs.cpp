@@ -86,45 +86,55 @@ TOrvStream* TOrvLocalCursor::MakeBlobStream(bool toInsert, int32_t fieldNo,
   return stream;
 }
 
+void TOrvLocalCursor::CloseBlobStream(std::unique_ptr<TOrvLocalBLOBStream> stream, bool store) {
+  // The data set's stream belongs to its caller: it is emptied, never freed here.
+  if (TOrvBLOBStreamWrapper* wrapper = stream->GetUserBLOBStream()) {
+    stream->SetUserBLOBStream(nullptr);
+    wrapper->DetachBLOBStream();
+  }
+  TOrvTableData& tableData = *FTableData;
+  const int32_t physical = stream->GetFieldNo();
+  if (!FCurrentRecordBuffer) return;
+  if (store && IsWriteMode(stream->GetOpenMode())) {
+    tableData.WriteBLOBFieldToRecordBuffer(*this, physical, *stream);
+  }
+  // What a reading stream cached of a database file's value is not kept with the record.
+  if (!stream->GetModified() && dynamic_cast<TOrvDiskTableData*>(&tableData)) {
+    tableData.ClearBLOBFieldInRecordBuffer(FCurrentRecordBuffer, physical);
+  }
+}
+
+std::unique_ptr<TOrvLocalBLOBStream> TOrvLocalCursor::TakeBlobStream(int32_t physicalFieldNo,
+                                                                     bool writeOnly) {
+  for (auto it = FBLOBStreams->begin(); it != FBLOBStreams->end(); ++it) {
+    if (physicalFieldNo >= 0 && (*it)->GetFieldNo() != physicalFieldNo) continue;
+    if (writeOnly && !IsWriteMode((*it)->GetOpenMode())) continue;
+    std::unique_ptr<TOrvLocalBLOBStream> stream = std::move(*it);
+    FBLOBStreams->erase(it);
+    return stream;
+  }
+  return nullptr;
+}
+
 void TOrvLocalCursor::InternalCloseBLOB(int32_t fieldNo) {
   TOrvTableData& tableData = Table();
   TOrvTableDataLock lock(tableData);
   const int32_t physical = BLOBFieldNo(fieldNo, 10118, 10119);
-  for (auto it = FBLOBStreams->begin(); it != FBLOBStreams->end();) {
-    if ((*it)->GetFieldNo() != physical) {
-      ++it;
-      continue;
-    }
-    // Out of the list first: whatever happens next, the stream goes.
-    std::unique_ptr<TOrvLocalBLOBStream> stream = std::move(*it);
-    it = FBLOBStreams->erase(it);
-    if (IsWriteMode(stream->GetOpenMode())) {
-      tableData.WriteBLOBFieldToRecordBuffer(*this, physical, *stream);
-    }
-    // What a reading stream cached of a database file's value is not kept with the record.
-    if (!stream->GetModified() && dynamic_cast<TOrvDiskTableData*>(&tableData)) {
-      tableData.ClearBLOBFieldInRecordBuffer(FCurrentRecordBuffer, physical);
-    }
+  // Out of the list first: whatever happens next, the stream goes.
+  while (std::unique_ptr<TOrvLocalBLOBStream> stream = TakeBlobStream(physical, false)) {
+    CloseBlobStream(std::move(stream), true);
   }
 }
 
 void TOrvLocalCursor::ClearBLOBStreams(bool writeOnly) {
-  if (!FBLOBStreams) return;
-  for (size_t at = 0; at < FBLOBStreams->size();) {
-    TOrvLocalBLOBStream& stream = *(*FBLOBStreams)[at];
-    if (writeOnly && !IsWriteMode(stream.GetOpenMode())) {
-      ++at;
-      continue;
-    }
-    if (TOrvStream* userStream = stream.GetUserBLOBStream()) {
-      // The data set's stream closes the BLOB through the data set when it goes, which stores
-      // the data and takes the stream out of the list.
-      stream.SetUserBLOBStream(nullptr);
-      const auto before = FBLOBStreams->size();
-      delete userStream;
-      if (FBLOBStreams->size() < before) continue;
-    }
-    FBLOBStreams->erase(FBLOBStreams->begin() + static_cast<std::ptrdiff_t>(at));
+  if (!FBLOBStreams || !FTableData) return;
+  // Each stream is taken from the list afresh, so the walk holds no position that closing a
+  // stream could move.
+  while (std::unique_ptr<TOrvLocalBLOBStream> stream = TakeBlobStream(-1, writeOnly)) {
+    // A stream a data set handed out holds what its caller wrote: it goes into the record. A
+    // stream nobody wraps is dropped with what it holds.
+    const bool wrapped = stream->GetUserBLOBStream() != nullptr;
+    CloseBlobStream(std::move(stream), wrapped);
   }
 }
 

@@ -4,6 +4,7 @@
 // cursor. Every test also proves that no BLOB block is left behind (the leak guard).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -133,41 +134,106 @@ TEST_F(LocalCursorBlobs, StreamRules) {
   EXPECT_EQ(NativeErrorOf([&] { FWriter->InternalCloseBLOB(-1); }), 10118);
 }
 
-// Stands in for the data set's stream wrapped around a cursor's BLOB stream: freeing it closes
-// the field's BLOB through the cursor, as the data set does.
-class TUserStream : public TOrvStream {
+// Stands in for the data set's stream wrapped around a cursor's BLOB stream, owned by its caller:
+// writes go to the cursor's stream; freeing it closes the field's BLOB through the cursor unless
+// the cursor closed the stream first and left it empty.
+class TUserStream : public TOrvBLOBStreamWrapper {
 public:
-  TUserStream(TOrvCursor& cursor, int32_t fieldNo) : FCursor(cursor), FFieldNo(fieldNo) {}
-  ~TUserStream() override { FCursor.InternalCloseBLOB(FFieldNo); }
+  TUserStream(TOrvCursor& cursor, int32_t fieldNo, TOrvStream* stream)
+      : FCursor(cursor), FFieldNo(fieldNo), FStream(static_cast<TOrvLocalBLOBStream*>(stream)) {
+    FStream->SetUserBLOBStream(this);
+  }
+  ~TUserStream() override {
+    if (!FStream) return;
+    FStream->SetUserBLOBStream(nullptr);
+    FCursor.InternalCloseBLOB(FFieldNo);
+  }
+  void DetachBLOBStream() override { FStream = nullptr; }
+  bool Detached() const { return FStream == nullptr; }
   void SetSize(int64_t) override {}
   int32_t Read(void*, int32_t) override { return 0; }
-  int32_t Write(const void*, int32_t) override { return 0; }
+  int32_t Write(const void* buffer, int32_t count) override {
+    if (!FStream) return 0;
+    const int32_t written = FStream->Write(buffer, count);
+    FStream->SetModified(true);
+    return written;
+  }
   int64_t Seek(int64_t, TSeekOrigin) override { return 0; }
   int64_t GetSize() override { return 0; }
 
 private:
   TOrvCursor& FCursor;
   int32_t FFieldNo;
+  TOrvLocalBLOBStream* FStream;
 };
 
-// A post closes the streams still open for writing first: one wrapped by the data set's stream
-// through that stream, so its data is stored with the record; a bare one is dropped.
+// A post closes the streams still open for writing first: one wrapped for the data set's caller
+// stores its data with the record and leaves the caller's stream empty; a bare one is dropped.
 TEST_F(LocalCursorBlobs, PostClosesTheStreamsStillOpenForWriting) {
   FWriter.NewRecord();
   FWriter.SetInt("ID", 1);
-  TOrvStream* wrapped = FWriter->InternalCreateBlobStream(true, false, Doc, bomWrite, false);
-  ASSERT_NE(wrapped, nullptr);
+  auto wrapped = std::make_unique<TUserStream>(
+      FWriter.Cursor(), Doc, FWriter->InternalCreateBlobStream(true, false, Doc, bomWrite, false));
   wrapped->Write("kept", 4);
-  wrapped->SetModified(true);
-  static_cast<TOrvLocalBLOBStream*>(wrapped)->SetUserBLOBStream(
-      new TUserStream(FWriter.Cursor(), Doc));
   TOrvStream* bare = FWriter->InternalCreateBlobStream(true, false, Memo, bomWrite, false);
   bare->Write("dropped", 7);
   bare->SetModified(true);
   ASSERT_EQ(FWriter.Insert(), 0);
+  EXPECT_TRUE(wrapped->Detached());
+  EXPECT_EQ(wrapped->Write("late", 4), 0);
+  wrapped.reset();
   ASSERT_TRUE(FReader.Find("ID", 1));
   EXPECT_EQ(FReader.ReadBlob(Doc), "kept");
   EXPECT_EQ(FReader.ReadBlob(Memo), "");
+}
+
+// The caller's stream may be freed before or after the post, cancel or close that ends the
+// record's edit, and several may be open at once: every order frees each stream once.
+TEST_F(LocalCursorBlobs, CallersStreamsSurviveEveryEndOfTheEdit) {
+  ASSERT_EQ(InsertDocument(1, "old doc", "old memo"), 0);
+  enum TEnd { Post, Cancel, Close };
+  for (const TEnd end : {Post, Cancel, Close}) {
+    for (const bool freeFirst : {true, false}) {
+      SCOPED_TRACE(std::to_string(end) + (freeFirst ? " freed first" : " freed after"));
+      ASSERT_TRUE(FWriter.Find("ID", 1));
+      ASSERT_EQ(FWriter.Edit(), 0);
+      const auto open = [&](int32_t fieldNo) {
+        return std::make_unique<TUserStream>(
+            FWriter.Cursor(), fieldNo,
+            FWriter->InternalCreateBlobStream(false, true, fieldNo, bomWrite, false));
+      };
+      auto doc = open(Doc);
+      auto memo = open(Memo);
+      auto reading = std::make_unique<TUserStream>(
+          FWriter.Cursor(), Doc,
+          FWriter->InternalCreateBlobStream(false, true, Doc, bomRead, false));
+      doc->Write("new doc", 7);
+      memo->Write("new memo", 8);
+      if (freeFirst) doc.reset();
+      switch (end) {
+        case Post: ASSERT_EQ(FWriter.Post(), 0); break;
+        case Cancel: FWriter.Cancel(false); break;
+        case Close: FWriter.Close(); break;
+      }
+      EXPECT_TRUE(memo->Detached());
+      // Closing a field's BLOB closes every stream of the field, a reading one too.
+      EXPECT_EQ(reading->Detached(), end == Close || freeFirst);
+      doc.reset();
+      memo.reset();
+      reading.reset();
+      if (end == Close) FWriter.Open();
+      ASSERT_TRUE(FReader.Find("ID", 1));
+      EXPECT_EQ(FReader.ReadBlob(Doc), end == Post ? "new doc" : "old doc");
+      EXPECT_EQ(FReader.ReadBlob(Memo), end == Post ? "new memo" : "old memo");
+      if (end == Post) {
+        ASSERT_TRUE(FWriter.Find("ID", 1));
+        ASSERT_EQ(FWriter.Edit(), 0);
+        FWriter.WriteBlob(Doc, "old doc", false);
+        FWriter.WriteBlob(Memo, "old memo", false);
+        ASSERT_EQ(FWriter.Post(), 0);
+      }
+    }
+  }
 }
 
 // A CLOB column read by an expression bound to the cursor comes through the table's BLOB

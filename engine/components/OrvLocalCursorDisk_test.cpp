@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/components/OrvLocalSession.h"
@@ -27,6 +29,7 @@
 #include "testing/RaisedErrors.h"
 #include "testing/ScopedEngineDatabases.h"
 #include "testing/ScratchFolder.h"
+#include "testing/StaffDatabase.h"
 
 namespace orv {
 namespace {
@@ -36,33 +39,8 @@ using testing::Raised;
 using testing::TFakeClock;
 using testing::TMemoryTableCursor;
 
-constexpr int32_t Doc = 3;  // visible field number of the BLOB column
-
-// ID AUTOINC primary key, NAME, AGE checked to lie in 18..99, DOC a BLOB.
-void DefineStaff(TOrvFieldDefs& fields, TOrvIndexDefs& indexes, TOrvConstraintDefs& constraints) {
-  const auto addField = [&](const char* name, TOrvAdvancedFieldType type, int32_t size) {
-    TOrvFieldDef* field = fields.AddCreated();
-    field->SetName(name);
-    field->SetFieldDefDataType(type, size);
-  };
-  addField("ID", aftAutoInc, 0);
-  addField("NAME", aftString, 20);
-  addField("AGE", aftInteger, 0);
-  addField("DOC", aftBlob, 0);
-  TOrvIndexDef* primary = indexes.AddCreated();
-  primary->SetName("PK_STAFF");
-  primary->AssignByNames({"ID"}, {"ASC"}, {"CASE"});
-  primary->SetPrimary(true);
-  primary->SetUnique(true);
-  IndexDefToConstraintDef(*primary, constraints);
-  TOrvConstraintDefCheck* check = constraints.AddCheck();
-  check->SetName("CK_AGE");
-  check->SetNames("AGE", "STAFF", "");
-  check->GetMinValue().Clear(bftSignedInt32);
-  check->GetMinValue().SetAsInteger(18);
-  check->GetMaxValue().Clear(bftSignedInt32);
-  check->GetMaxValue().SetAsInteger(99);
-}
+constexpr int32_t Doc = testing::StaffDoc;
+using testing::DefineStaff;
 
 class LocalCursorDisk : public ::testing::Test {
 protected:
@@ -76,16 +54,8 @@ protected:
     FTheirs.Close();
   }
 
-  // The session as the database component prepares it; a multi-user one carries its own name,
-  // so that it gets a database object of its own, while single-user ones share one.
   void Prepare(TOrvLocalSession& session, const std::string& name, bool multiUser) {
-    session.SetDatabaseName("DB");
-    session.SetDatabaseFileName(FFileName);
-    session.SetMultiUser(multiUser);
-    if (multiUser) session.SetSessionName(name);
-    session.SetPageSize(4096);
-    session.SetPageCountInExtent(8);
-    session.SetMaxSessionCount(8);
+    testing::PrepareStaffSession(session, FFileName, name, multiUser);
   }
   // Both sessions connected (each with its database object when multi-user), the table made and
   // open on both cursors.
@@ -110,10 +80,7 @@ protected:
     ASSERT_TRUE(FTheirs.Find("ID", 1));
   }
   static int32_t Add(TMemoryTableCursor& table, const std::string& name, int32_t age) {
-    table.NewRecord();
-    table.SetText("NAME", name);
-    table.SetInt("AGE", age);
-    return table.Insert();
+    return testing::AddStaff(table, name, age);
   }
   // Stores a change of AGE without an edit before it, as a statement's update does: under the
   // table's write lock, without the record lock.
@@ -316,8 +283,11 @@ TEST_F(LocalCursorDisk, ACancelledEditLetsGoOfTheBlobItWrote) {
   ASSERT_EQ(FMine.Insert(), 0);
   ASSERT_TRUE(FMine.Find("ID", 1));
   ASSERT_EQ(FMine.Edit(), 0);
-  // A file held by one program takes no record locks and calls every record locked.
-  EXPECT_TRUE(FMine->IsRecordLocked());
+  // A file held by one program takes no record locks: its table calls every record locked, the
+  // cursor none, since no other session can hold one.
+  auto& table = *static_cast<TOrvDiskTableData*>(FMine->GetTableData());
+  EXPECT_TRUE(table.IsRecordLocked(FMine->GetSessionID(), FMine->CurrentRecordID));
+  EXPECT_FALSE(FMine->IsRecordLocked());
   FMine.WriteBlob(Doc, "never stored", false);
   const TOrvDiskBlobManager& blobs =
       *static_cast<TOrvDiskTableData*>(FMine->GetTableData())->GetBlobManager();
@@ -502,6 +472,187 @@ TEST_F(LocalCursorDisk, CodesAndMessagesOfTheCursorOnAFile) {
             "Cannot access table 'STAFF' in exclusive mode. Table is open by another user - "
             "Native error: 20208");
   EXPECT_EQ(TableDataCount(FMineSession), 0u);
+}
+
+// The cursor releases the locks its edit took, and only those: a cancel after a refused edit takes
+// nothing from the other program, and a close or the end of a cursor in the middle of an edit
+// frees the record.
+TEST_F(LocalCursorDisk, EditLocksGoWithThePostTheCancelOrTheClose) {
+  OneRecordReadByBoth();
+  TFakeClock clock;
+  ASSERT_EQ(FMine.Edit(), 0);
+  EXPECT_EQ(FTheirs.Edit(), -12);
+  FTheirs.Cancel(false);
+  EXPECT_TRUE(FTheirs->IsRecordLocked()) << "Theirs' cancel releases nothing of Mine's";
+  FMine.Close();
+  EXPECT_FALSE(FTheirs->IsRecordLocked()) << "closed in the middle of an edit";
+  ASSERT_EQ(FTheirs.Edit(), 0);
+  FTheirs.Cancel(false);
+
+  {
+    TMemoryTableCursor passing(FMineSession, "STAFF");
+    passing.Open();
+    ASSERT_TRUE(passing.Find("ID", 1));
+    ASSERT_EQ(passing.Edit(), 0);
+    EXPECT_TRUE(FTheirs->IsRecordLocked());
+  }
+  EXPECT_FALSE(FTheirs->IsRecordLocked()) << "a cursor ended in the middle of an edit";
+
+  // A post that finds the record changed ends the edit; a second post holds nothing to release,
+  // while Theirs edits.
+  FMine.Open();
+  ASSERT_TRUE(FMine.Find("ID", 1));
+  ASSERT_EQ(FMine.Edit(), 0);
+  ASSERT_EQ(UpdateWithoutEdit(FTheirs, 40), 0);
+  FMine.SetInt("AGE", 41);
+  EXPECT_EQ(FMine.Post(), -4);
+  ASSERT_TRUE(FTheirs.Find("ID", 1));
+  ASSERT_EQ(FTheirs.Edit(), 0);
+  EXPECT_EQ(FMine.Post(), -4);
+  EXPECT_TRUE(FMine->IsRecordLocked());
+  FMine.Cancel(false);
+  EXPECT_TRUE(FMine->IsRecordLocked());
+  FTheirs.Cancel(false);
+  EXPECT_FALSE(FMine->IsRecordLocked());
+}
+
+// A single-user file: nobody else can hold a record, and two cursors of the program still see
+// each other's changes and deletions.
+TEST_F(LocalCursorDisk, TwoCursorsOnASingleUserFile) {
+  OpenBoth(false);
+  ASSERT_EQ(Add(FMine, "Anna", 30), 0);
+  ASSERT_EQ(Add(FMine, "Bruno", 40), 0);
+  ASSERT_TRUE(FMine.Find("ID", 1));
+  EXPECT_FALSE(FMine->IsRecordLocked());
+  ASSERT_EQ(FMine.Edit(), 0);
+  EXPECT_FALSE(FTheirs->IsRecordLocked());
+
+  struct TCase {
+    const char* What;
+    int32_t Id;
+    std::function<int32_t()> Theirs;  // after Theirs read the record and, for a post, edited it
+    std::function<int32_t()> Mine;    // the change by the other cursor meanwhile
+    int32_t Code;
+  };
+  const std::vector<TCase> cases = {
+      {"post of a changed record", 1, [&] { FTheirs.SetInt("AGE", 31); return FTheirs.Post(); },
+       [&] { FMine.SetInt("AGE", 32); return FMine.Post(); }, -4},
+      {"delete of a changed record", 1, [&] { return FTheirs.Delete(); },
+       [&] {
+         FMine.SetInt("AGE", 33);
+         return FMine.Post();
+       },
+       -5},
+      {"post of a deleted record", 2, [&] { FTheirs.SetInt("AGE", 41); return FTheirs.Post(); },
+       [&] { return FMine.Delete(); }, -6},
+  };
+  FMine.Cancel(false);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_TRUE(FTheirs.Find("ID", c.Id));
+    ASSERT_TRUE(FMine.Find("ID", c.Id));
+    if (c.Code != -5) {
+      ASSERT_EQ(FTheirs.Edit(), 0);
+    }
+    if (c.Code != -6) {
+      ASSERT_EQ(FMine.Edit(), 0);
+    }
+    ASSERT_EQ(c.Mine(), 0);
+    EXPECT_EQ(c.Theirs(), c.Code);
+  }
+  // Theirs still shows record 2, which is gone.
+  EXPECT_EQ(FTheirs.Delete(), -7);
+  EXPECT_EQ(FMine.Column("ID"), std::vector<int32_t>{1});
+}
+
+// The cursor forgets the edit buffer the data set gave it after every post and cancel: a data set
+// frees it after an edit's post, and an insert passes no old record to the constraint check.
+TEST_F(LocalCursorDisk, TheEditBufferIsForgottenAfterEveryPostAndCancel) {
+  OpenBoth(false);
+  ASSERT_EQ(Add(FMine, "Anna", 30), 0);
+  TOrvLocalCursor& cursor = FMine.Cursor();
+  for (const bool post : {true, false}) {
+    ASSERT_TRUE(FMine.Find("ID", 1));
+    uint8_t* edit = cursor.AllocateRecordBuffer();
+    std::memcpy(edit, FMine.Current(), cursor.GetRecordBufferSize());
+    cursor.SetEditRecordBuffer(edit);
+    cursor.InternalEdit();
+    ASSERT_EQ(cursor.GetErrorCode(), 0);
+    FMine.SetInt("AGE", 50);
+    if (post) {
+      cursor.InternalPost(false);
+      EXPECT_EQ(cursor.GetErrorCode(), 0);
+    } else {
+      cursor.InternalCancel(false);
+    }
+    EXPECT_EQ(cursor.GetEditRecordBuffer(), nullptr);
+    cursor.FreeRecordBuffer(edit);
+    // An insert now meets the PRIMARY KEY and CHECK constraints without any old record.
+    FMine.NewRecord();
+    FMine.SetText("NAME", "Bea");
+    FMine.SetInt("AGE", 20);
+    cursor.InternalPost(true);
+    EXPECT_EQ(cursor.GetErrorCode(), 0);
+    EXPECT_EQ(cursor.GetEditRecordBuffer(), nullptr);
+  }
+  EXPECT_EQ(FMine.Column("AGE"), (std::vector<int32_t>{50, 20, 20}));
+}
+
+// A clock whose every pause (a sleep of some time: the lock manager's own tries sleep for none)
+// lets another thread take the database's lock, as another cursor of the program would; release
+// runs at the given pause to let the waiting operation go on.
+class TDatabaseProbeClock : public TFakeClock {
+public:
+  TDatabaseProbeClock(TOrvDatabaseData& database, int64_t releaseAt, std::function<void()> release)
+      : FDatabase(database), FReleaseAt(releaseAt), FRelease(std::move(release)) {}
+  void Sleep(uint32_t milliseconds) override {
+    TFakeClock::Sleep(milliseconds);
+    if (milliseconds == 0) return;
+    ++FPauses;
+    std::promise<void> taken;
+    std::future<void> done = taken.get_future();
+    FProbes.emplace_back([&database = FDatabase, taken = std::move(taken)]() mutable {
+      database.Lock();
+      database.Unlock();
+      taken.set_value();
+    });
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) ++FFreeSleeps;
+    if (FPauses == FReleaseAt) FRelease();
+  }
+  // Joins the probes once the operation has left the lock.
+  int64_t FreeSleeps() {
+    for (std::thread& probe : FProbes) probe.join();
+    FProbes.clear();
+    return FFreeSleeps;
+  }
+
+private:
+  TOrvDatabaseData& FDatabase;
+  int64_t FReleaseAt;
+  std::function<void()> FRelease;
+  std::vector<std::thread> FProbes;
+  int64_t FPauses = 0;
+  int64_t FFreeSleeps = 0;
+};
+
+TEST_F(LocalCursorDisk, PostAndDeleteLeaveTheDatabaseFreeWhileTheySleep) {
+  OneRecordReadByBoth();
+  const auto holdTable = [&] { ASSERT_TRUE(FTheirs->LockTable(ltRW, 1, 0, true)); };
+  const auto releaseTable = [&] { FTheirs->UnlockTable(ltRW, false); };
+  TOrvDatabaseData& mine = *FMineSession.GetDatabaseData();
+  {
+    holdTable();
+    TDatabaseProbeClock clock(mine, 3, releaseTable);
+    EXPECT_EQ(Add(FMine, "Bea", 20), 0);
+    EXPECT_EQ(clock.FreeSleeps(), 3);
+  }
+  {
+    ASSERT_TRUE(FMine.Find("ID", 2));
+    holdTable();
+    TDatabaseProbeClock clock(mine, 2, releaseTable);
+    EXPECT_EQ(FMine.Delete(), 0);
+    EXPECT_EQ(clock.FreeSleeps(), 2);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The local cursor's work on records: new records, field copies, record order, and the edit,
+// The local cursor's work on records: new records, record order, and the edit,
 // post, cancel and delete operations with their locks and their re-reading of the stored record.
 #include <cstring>
 #include <optional>
@@ -129,62 +129,6 @@ void TOrvLocalCursor::FreeRecordBuffer(uint8_t*& buffer) {
   TOrvCursor::FreeRecordBuffer(buffer);
 }
 
-void TOrvLocalCursor::CopyFieldValue(int32_t srcFieldNo, bool directAccess, int32_t destFieldNo,
-                                     TOrvCursor& destCursor) {
-  const TOrvFieldDefs& sources = directAccess ? FFieldDefs : FVisibleFieldDefs;
-  if (srcFieldNo < 0 || srcFieldNo >= sources.GetCount()) {
-    throw EOrvException(10501, "Invalid field number - FieldNo = %d, FieldCount = %d",
-                        {srcFieldNo, sources.GetCount()});
-  }
-  const TOrvFieldDefs& destinations = destCursor.GetVisibleFieldDefs();
-  if (destFieldNo < 0 || destFieldNo >= destinations.GetCount()) {
-    throw EOrvException(10502, "Invalid field number - FieldNo = %d, FieldCount = %d",
-                        {destFieldNo, destinations.GetCount()});
-  }
-  const int32_t srcTableFieldNo =
-      directAccess ? srcFieldNo : FVisibleFieldDefs.GetDef(srcFieldNo)->GetFieldNoReference();
-  const int32_t destTableFieldNo = destinations.GetDef(destFieldNo)->GetFieldNoReference();
-  const TOrvFieldDef& source = *FFieldDefs.GetDef(srcTableFieldNo);
-  const TOrvFieldDef& dest = *destCursor.GetFieldDefs().GetDef(destTableFieldNo);
-  uint8_t* destRecord = destCursor.GetCurrentRecordBuffer();
-
-  if (GetNullFlag(srcTableFieldNo, FCurrentRecordBuffer)) {
-    SetNullFlag(true, destTableFieldNo, destRecord);
-    return;
-  }
-  const TOrvBaseFieldType type = source.GetBaseFieldType();
-  if (type == dest.GetBaseFieldType() && !IsBLOBBaseType(type) &&
-      source.GetMemoryDataSize() == dest.GetMemoryDataSize()) {
-    SetNullFlag(false, destTableFieldNo, destRecord);
-    std::memcpy(destRecord + dest.GetMemoryOffset(), FCurrentRecordBuffer + source.GetMemoryOffset(),
-                source.GetMemoryDataSize());
-    return;
-  }
-  auto* destLocal = dynamic_cast<TOrvLocalCursor*>(&destCursor);
-  if (IsBLOBBaseType(type) && IsBLOBBaseType(dest.GetBaseFieldType()) && destLocal) {
-    // The stored BLOB goes across as it is, still compressed.
-    TOrvTableData& sourceTable = Table();
-    TOrvPartialTemporaryBLOBDescriptor descriptor;
-    void* blobData = nullptr;
-    sourceTable.GetDirectBlobData(*this, srcTableFieldNo, FCurrentRecordBuffer, descriptor,
-                                  blobData);
-    try {
-      destLocal->Table().SetDirectBlobData(destCursor, destTableFieldNo, destRecord, descriptor,
-                                           blobData);
-    } catch (...) {
-      sourceTable.FreeDirectBlobData(*this, srcTableFieldNo, FCurrentRecordBuffer, descriptor,
-                                     blobData);
-      throw;
-    }
-    sourceTable.FreeDirectBlobData(*this, srcTableFieldNo, FCurrentRecordBuffer, descriptor,
-                                   blobData);
-    return;
-  }
-  TOrvVariant value;
-  GetFieldValue(value, srcTableFieldNo, true);
-  destCursor.SetFieldValue(value, destFieldNo, false);
-}
-
 bool TOrvLocalCursor::ReadStoredRecord(const TOrvPageItemID& recordID, void* recordBuffer) {
   TOrvNavigationInfo read;
   read.GetRecordMode = grmCurrent;
@@ -300,7 +244,21 @@ void TOrvLocalCursor::InternalEdit() {
     // An edit that cannot go on holds nothing.
     disk->UnlockRecord(sessionID, recordID);
     disk->UnlockTable(sessionID, lockType, false);
+    return;
   }
+  FEditLocks.RecordLocked = true;
+  FEditLocks.RecordID = recordID;
+  FEditLocks.TableLocked = lockType == ltSIRW;
+}
+
+void TOrvLocalCursor::ReleaseEditLocks() {
+  const TEditLocks held = FEditLocks;
+  FEditLocks = TEditLocks();
+  auto* disk = dynamic_cast<TOrvDiskTableData*>(FTableData);
+  if (!disk) return;
+  const int32_t sessionID = GetSessionID();
+  if (held.RecordLocked) disk->UnlockRecord(sessionID, held.RecordID);
+  if (held.TableLocked) disk->UnlockTable(sessionID, ltSIRW, true);
 }
 
 void TOrvLocalCursor::InternalPost(bool toInsert) {
@@ -308,6 +266,12 @@ void TOrvLocalCursor::InternalPost(bool toInsert) {
   TOrvTableDataLock lock(tableData);
   FErrorCode = 0;
   FErrorMessage.clear();
+  // The data set gives the edit buffer for this post only: a later post must not read a buffer
+  // it has freed meanwhile.
+  struct TForgetEditBuffer {
+    TOrvCursor& Cursor;
+    ~TForgetEditBuffer() { Cursor.SetEditRecordBuffer(nullptr); }
+  } forget{*this};
   TOrvDiskTableData* disk = MultiUserDiskTable();
   if (!disk) {
     StoreRecord(toInsert);
@@ -320,28 +284,24 @@ void TOrvLocalCursor::InternalPost(bool toInsert) {
     FErrorCode = -13;
     return;
   }
-  const TOrvPageItemID recordID = TOrvPageItemID::Load(FCurrentRecordBuffer + FBookmarkOffset);
-  // The edit's locks stay after -8 or an error, so the record can be corrected and posted again;
-  // the write lock goes with the write outside a transaction.
-  const auto releaseLocks = [&](bool editDone) {
-    if (!toInsert && editDone) {
-      disk->UnlockRecord(sessionID, recordID);
-      // A post without an edit before it (a statement's update) holds no ltSIRW to give back.
-      disk->UnlockTable(sessionID, ltSIRW, true);
-    }
+  // The write lock goes with the write outside a transaction.
+  const auto releaseWriteLock = [&] {
     if (!inTransaction) disk->UnlockTable(sessionID, lockType, false);
   };
   try {
     StoreRecord(toInsert);
   } catch (...) {
     try {
-      releaseLocks(false);
+      releaseWriteLock();
     } catch (...) {
       // The failure of the post is the one to report.
     }
     throw;
   }
-  releaseLocks(FErrorCode != -8);
+  // The edit's locks stay after -8 (and after an error), so the record can be corrected and
+  // posted again; a post without an edit before it (an insert, a statement's update) holds none.
+  if (FErrorCode != -8) ReleaseEditLocks();
+  releaseWriteLock();
 }
 
 void TOrvLocalCursor::StoreRecord(bool toInsert) {
@@ -358,9 +318,9 @@ void TOrvLocalCursor::StoreRecord(bool toInsert) {
       tableData.GetFieldManager()->ApplyAutoincsToRecordBuffer(SessionOf(), FCurrentRecordBuffer);
     }
     if (!IsTempTable()) {
-      tableData.GetConstraintManager()->CheckConstraints(GetSessionID(), FCurrentRecordBuffer,
-                                                         FEditRecordBuffer, toInsert,
-                                                         CurrentRecordID, true, true);
+      tableData.GetConstraintManager()->CheckConstraints(
+          GetSessionID(), FCurrentRecordBuffer, toInsert ? nullptr : FEditRecordBuffer, toInsert,
+          CurrentRecordID, true, true);
     }
   } catch (const Exception& e) {
     if (autoincs) autoincs->Restore();
@@ -408,7 +368,8 @@ void TOrvLocalCursor::StoreRecord(bool toInsert) {
   if (FErrorCode != 0) putBack();
 }
 
-void TOrvLocalCursor::InternalCancel(bool toInsert) {
+// An insert and an edit end alike: their BLOB values go and so do the edit's locks.
+void TOrvLocalCursor::InternalCancel(bool) {
   TOrvTableData& tableData = Table();
   TOrvTableDataLock lock(tableData);
   FErrorCode = 0;
@@ -419,10 +380,8 @@ void TOrvLocalCursor::InternalCancel(bool toInsert) {
   auto* disk = dynamic_cast<TOrvDiskTableData*>(&tableData);
   if (disk) disk->ClearModifiedBLOBFieldsInRecordBuffer(FCurrentRecordBuffer);
   tableData.ClearBLOBFieldsInRecordBuffer(FCurrentRecordBuffer);
-  if (toInsert || !(disk = MultiUserDiskTable())) return;
-  const int32_t sessionID = GetSessionID();
-  disk->UnlockRecord(sessionID, TOrvPageItemID::Load(FCurrentRecordBuffer + FBookmarkOffset));
-  if (!SessionOf().GetInTransaction()) disk->UnlockTable(sessionID, ltSIRW, true);
+  SetEditRecordBuffer(nullptr);
+  ReleaseEditLocks();
 }
 
 bool TOrvLocalCursor::SameRecordBytes(const uint8_t* record1, const uint8_t* record2) const {
@@ -503,7 +462,8 @@ bool TOrvLocalCursor::IsRecordLocked() {
   TOrvTableData& tableData = Table();
   TOrvTableDataLock lock(tableData);
   CurrentRecordID = TOrvPageItemID::Load(FCurrentRecordBuffer + FBookmarkOffset);
-  auto* disk = dynamic_cast<TOrvDiskTableData*>(&tableData);
+  // A single-user file answers True for every record; no other session can hold one there.
+  TOrvDiskTableData* disk = MultiUserDiskTable();
   return disk && disk->IsRecordLocked(GetSessionID(), CurrentRecordID);
 }
 

@@ -315,7 +315,8 @@ TEST_F(ConstraintManager, ConstraintsFollowTheTablesIndexes) {
 TEST_F(ConstraintManager, AnIndexConstraintThatCannotBeBoundIsNotKept) {
   TOrvIndexDef def;
   def.SetName("NOT_THERE");
-  def.AssignByNames({"NAME"}, {""}, {""});
+  // AGE: the constraint name made for NAME is the unique index UQ_NAME's already.
+  def.AssignByNames({"AGE"}, {""}, {""});
   def.SetUnique(true);
   EXPECT_EQ(NativeErrorOf([&] { FConstraints.AddConstraintFromIndex(def); }), 30326);
   EXPECT_EQ(FConstraints.GetConstraintDefs().GetCount(), 4);

@@ -2,28 +2,53 @@
 
 #include <string>
 
+#include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvConstraintDefs.h"
 #include "engine/storage/OrvIndexDefs.h"
+#include "engine/storage/OrvNames.h"
 
 namespace orv {
 
 namespace {
-constexpr size_t MaxConstraintNameLength = 255;
+
+// The longest prefix of a UTF-8 name holding at most maxLength characters, each of which takes
+// one byte in the stored form.
+std::string CutToCharacters(const std::string& name, size_t maxLength) {
+  size_t characters = 0;
+  for (size_t at = 0; at < name.size(); ++at) {
+    const bool startsCharacter = (static_cast<unsigned char>(name[at]) & 0xC0) != 0x80;
+    if (startsCharacter && ++characters > maxLength) return name.substr(0, at);
+  }
+  return name;
 }
+
+}  // namespace
 
 TOrvConstraintDef* IndexDefToConstraintDef(const TOrvIndexDef& indexDef,
                                            TOrvConstraintDefs& constraintDefs) {
   if (!indexDef.GetPrimary() && !indexDef.GetUnique()) return nullptr;
-  TOrvConstraintDefUnique* constraint =
-      indexDef.GetPrimary() ? constraintDefs.AddPK() : constraintDefs.AddUnique();
   std::string name = indexDef.GetPrimary() ? "C_PK" : "C_Unique";
   for (int32_t i = 0; i < indexDef.GetColumnCount(); ++i) {
-    const std::string& fieldName = indexDef.GetIndexColumn(i)->FieldName;
-    constraint->AddColumn(fieldName, 0);
-    name += "$" + fieldName;
+    name += "$" + indexDef.GetIndexColumn(i)->FieldName;
   }
-  constraint->SetName(name.substr(0, MaxConstraintNameLength));
-  constraint->SetIndexName(indexDef.GetName());
+  name = CutToCharacters(name, MaxNameLength);
+  // Two indexes whose columns agree as far as the cut would otherwise share one constraint name.
+  if (constraintDefs.GetDefNumberByName(name) >= 0) {
+    throw EOrvException(20512, "Constraint name '%s' made for index '%s' is already used",
+                        {name, indexDef.GetName()});
+  }
+  TOrvConstraintDefUnique* constraint =
+      indexDef.GetPrimary() ? constraintDefs.AddPK() : constraintDefs.AddUnique();
+  try {
+    for (int32_t i = 0; i < indexDef.GetColumnCount(); ++i) {
+      constraint->AddColumn(indexDef.GetIndexColumn(i)->FieldName, 0);
+    }
+    constraint->SetName(name);
+    constraint->SetIndexName(indexDef.GetName());
+  } catch (...) {
+    constraintDefs.Delete(constraintDefs.GetCount() - 1);
+    throw;
+  }
   constraint->SetIndexObjectID(indexDef.GetObjectID());
   return constraint;
 }

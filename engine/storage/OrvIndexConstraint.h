@@ -11,7 +11,9 @@ class TOrvIndexDef;
 // for a unique one, and answers it; nil, appending nothing, for any other index. The constraint
 // names the index and lists its columns by field name (object ids 0, for the caller to link); its
 // name is "C_PK" or "C_Unique" followed by "$" and each column's field name, cut to 255
-// characters. Its own object id is left to the caller.
+// characters (never inside one). A name that constraintDefs already holds raises 20512
+// "Constraint name '%s' made for index '%s' is already used", appending nothing. Its own object id
+// is left to the caller.
 TOrvConstraintDef* IndexDefToConstraintDef(const TOrvIndexDef& indexDef,
                                            TOrvConstraintDefs& constraintDefs);
 

@@ -19,6 +19,15 @@ namespace orv {
 
 class TOrvCursor;
 
+// A stream a data set hands to its caller around a local BLOB stream; the caller owns it. When
+// the cursor closes the local stream itself (a post, a cancel, the table's close), it calls
+// DetachBLOBStream first: from then on the wrapper holds no stream, and freeing it touches neither
+// the stream nor the cursor.
+class TOrvBLOBStreamWrapper : public TOrvStream {
+public:
+  virtual void DetachBLOBStream() = 0;
+};
+
 class TOrvLocalBLOBStream : public TOrvStream {
 public:
   // temporaryStream must be the carrier of the compressed stream blobStream.
@@ -41,14 +50,14 @@ public:
   TOrvBLOBOpenMode GetOpenMode() const { return FOpenMode; }
   int32_t GetFieldNo() const { return FFieldNo; }
   // The data set's stream wrapped around this one, nil when none; not owned.
-  TOrvStream* GetUserBLOBStream() const { return FUserBLOBStream; }
-  void SetUserBLOBStream(TOrvStream* value) { FUserBLOBStream = value; }
+  TOrvBLOBStreamWrapper* GetUserBLOBStream() const { return FUserBLOBStream; }
+  void SetUserBLOBStream(TOrvBLOBStreamWrapper* value) { FUserBLOBStream = value; }
 
 private:
   TOrvBLOBOpenMode FOpenMode;
   std::unique_ptr<TStream> FCarrier;  // the compressed stream's carrier
   std::unique_ptr<TOrvCompressedBLOBStream> FTemporaryStream;
-  TOrvStream* FUserBLOBStream = nullptr;
+  TOrvBLOBStreamWrapper* FUserBLOBStream = nullptr;
   int32_t FFieldNo;  // physical number of the field in its table
   TOrvCursor* FCursor;
 };
