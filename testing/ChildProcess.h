@@ -1,7 +1,7 @@
 // A forked child process for tests of several programs on one file. The child runs a function and
 // ends with _exit, so the parent's test framework and leak guard never run a second time in it;
-// the parent can wait for the child to reach a point, then kill it or wait for its end. The
-// destructor kills and reaps a child still running.
+// the parent can wait for the child to reach a point, let it go on from a point of its own, then
+// kill it or wait for its end. The destructor kills and reaps a child still running.
 #pragma once
 
 #include <signal.h>
@@ -18,11 +18,12 @@ class TChildProcess {
 public:
   // Forks; the child runs body and ends with _exit(0), or _exit(1) when body raised.
   explicit TChildProcess(const std::function<void(TChildProcess& child)>& body) {
-    if (::pipe(FPipe) != 0) throw std::runtime_error("cannot make a pipe");
+    if (::pipe(FPipe) != 0 || ::pipe(FGoPipe) != 0) throw std::runtime_error("cannot make a pipe");
     FPid = ::fork();
     if (FPid < 0) throw std::runtime_error("cannot fork");
     if (FPid == 0) {
       ::close(FPipe[0]);
+      ::close(FGoPipe[1]);
       int status = 0;
       try {
         body(*this);
@@ -32,10 +33,12 @@ public:
       ::_exit(status);
     }
     ::close(FPipe[1]);
+    ::close(FGoPipe[0]);
   }
   ~TChildProcess() {
     Kill();
     ::close(FPipe[0]);
+    ::close(FGoPipe[1]);
   }
   TChildProcess(const TChildProcess&) = delete;
   TChildProcess& operator=(const TChildProcess&) = delete;
@@ -44,6 +47,11 @@ public:
   void SignalReady() {
     const char byte = 1;
     if (::write(FPipe[1], &byte, 1) != 1) ::_exit(2);
+  }
+  // In the child: waits until the parent calls Go; False when the parent went away first.
+  bool WaitGo() {
+    char byte;
+    return ::read(FGoPipe[0], &byte, 1) == 1;
   }
   // In the child: waits to be killed.
   [[noreturn]] static void Hold() {
@@ -54,6 +62,11 @@ public:
   bool WaitReady() {
     char byte;
     return ::read(FPipe[0], &byte, 1) == 1;
+  }
+  // In the parent: lets the child's WaitGo return.
+  void Go() {
+    const char byte = 1;
+    if (::write(FGoPipe[1], &byte, 1) != 1) throw std::runtime_error("cannot signal the child");
   }
   // In the parent: the child's exit status once it ended (-1 when a signal ended it).
   int Wait() {
@@ -73,7 +86,8 @@ public:
   }
 
 private:
-  int FPipe[2] = {-1, -1};
+  int FPipe[2] = {-1, -1};    // child to parent: ready
+  int FGoPipe[2] = {-1, -1};  // parent to child: go on
   pid_t FPid = -1;
   int FStatus = -1;
 };
