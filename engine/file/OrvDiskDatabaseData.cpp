@@ -51,7 +51,10 @@ void TOrvDiskDatabaseData::ConnectSession(TOrvBaseSession& session) {
       if (!FSingleUserConnected) {
         // Another program holding the file single-user leaves this one reading only.
         FSingleUserConnected = FActiveSessionsFile->SingleUserConnect();
-        if (!FSingleUserConnected) FReadOnly = true;
+        if (!FSingleUserConnected) {
+          FReadOnly = true;
+          FDiskPageManager->SetReadOnly(true);
+        }
       }
     }
     FSessionList.push_back(&session);
