@@ -515,8 +515,11 @@ void TOrvDiskPageManager::RemovePage(int32_t sessionID, int32_t pageNo) {
   TOrvPageManager::RemovePage(sessionID, pageNo);
 }
 
-int32_t TOrvDiskPageManager::GetPageCount() {
-  if (!LockDBHeader()) throw EOrvException(20236, "Database is locked");
+void TOrvDiskPageManager::ReadDBHeaderUnderLock(bool wait) {
+  const bool locked =
+      wait ? TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LockDBHeader(); })
+           : LockDBHeader();
+  if (!locked) throw EOrvException(20236, "Database is locked");
   try {
     ReadDBHeader();
   } catch (...) {
@@ -524,6 +527,10 @@ int32_t TOrvDiskPageManager::GetPageCount() {
     throw;
   }
   UnlockDBHeader();
+}
+
+int32_t TOrvDiskPageManager::GetPageCount() {
+  ReadDBHeaderUnderLock(false);
   return FDBHeader.TotalPageCount;
 }
 
@@ -564,15 +571,7 @@ bool TOrvDiskPageManager::FollowCommits() {
   // A commit writes its pages between two changes of the mark under the header lock: waiting for
   // the lock lets a commit under way end (or a dead program's be rolled back) before any page is
   // read again.
-  if (!TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LockDBHeader(); }))
-    throw EOrvException(20236, "Database is locked");
-  try {
-    ReadDBHeader();
-  } catch (...) {
-    UnlockDBHeader();
-    throw;
-  }
-  UnlockDBHeader();
+  ReadDBHeaderUnderLock(true);
   RememberCommitMark();
   DropUnusedSharedPages();
   ++FChangesSeen;

@@ -230,6 +230,9 @@ private:
   void WriteCryptoHeader();
   // Keeps the commit mark of the header in memory as the one last seen.
   void RememberCommitMark();
+  // Reads the header under the header lock, waited for (TryLock) when wait, else tried once;
+  // 20236 "Database is locked" when it cannot be had.
+  void ReadDBHeaderUnderLock(bool wait);
   void ReadLockedBytes();
   void WriteLockedBytes();
   // Raises 20237 when a value of the header chain cannot be right.

@@ -167,7 +167,8 @@ TEST(DiskTableReadersTest, EveryReadSeesTheCommitsThatReturnedBeforeItBegan) {
     EXPECT_GT(check.Reads, 4);
     std::vector<int32_t> expected;
     for (int32_t id = kCommits + 1; id <= kRows; ++id) expected.push_back(id);
-    for (const std::string order : {"PK_ID", "IX_NAME", ""}) EXPECT_EQ(IdsIn(cursor, order), expected);
+    for (const std::string order : {"PK_ID", "IX_NAME", ""})
+      EXPECT_EQ(IdsIn(cursor, order), expected) << "order \"" << order << "\"";
   }
 }
 

@@ -124,7 +124,8 @@ TEST(ReadOnlyConnectionTest, EveryKindOfWriteOfAConnectionLeftReadingOnlyIsRefus
        }},
       {"table renamed",
        [&] { TDiskTableCursor(database, reader.Session(), "Rows").RenameTable("Renamed"); }},
-      {"table deleted", [&] { TDiskTableCursor(database, reader.Session(), "Rows").DeleteTable(); }},
+      {"table deleted",
+       [&] { TDiskTableCursor(database, reader.Session(), "Rows").DeleteTable(); }},
       {"commit",
        [&] {
          // A changed page reaches the commit only past every check above: the commit refuses it

@@ -180,7 +180,8 @@ protected:
 
   TFigures Campaign(TPrograms programs, bool useJournal, int points) {
     TFigures figures;
-    for (int p = 0; p < points; ++p) RunPoint(static_cast<uint64_t>(p), programs, useJournal, figures);
+    for (int p = 0; p < points; ++p)
+      RunPoint(static_cast<uint64_t>(p), programs, useJournal, figures);
     return figures;
   }
 
@@ -221,7 +222,8 @@ TEST_F(TableCommitCrashTest, EveryTableCommitThatReturnedSurvivesACrashOfTwoProg
 TEST_F(TableCommitCrashTest, WithoutTheJournalTableCrashesLeaveFilesToRepair) {
   for (const TPrograms programs : {OneProgram, ProgramsSharing}) {
     const TFigures figures = Campaign(programs, false, FullCampaigns() ? 1200 : 40);
-    figures.Print(programs == ProgramsSharing ? "two programs, no journal" : "one program, no journal");
+    figures.Print(programs == ProgramsSharing ? "two programs, no journal"
+                                              : "one program, no journal");
     EXPECT_GT(figures.RepairNeeded + figures.CommittedLost, 0);
   }
 }

@@ -171,7 +171,8 @@ void TOrvPageManager::CheckReadPage(const TOrvPage& page, uint16_t pageType) con
         {static_cast<int32_t>(pageType), static_cast<int32_t>(page.GetHeaderPageType())});
   }
   if (page.GetHeaderState() == OrvRemovedPageState) {
-    throw EOrvException(20556, "Page %d is a freed page. Possible data corruption. Expecting type %d",
+    throw EOrvException(20556,
+                        "Page %d is a freed page. Possible data corruption. Expecting type %d",
                         {page.GetPageNo(), static_cast<int32_t>(pageType)});
   }
 }
