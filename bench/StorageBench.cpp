@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -46,11 +47,13 @@ struct TRow {
 };
 
 // The engine's ways of opening the file, the second argument of every case: shared with other
-// programs (as a session opens it by default), encrypted with Rijndael_128 (shared), or held
-// exclusively.
+// programs (as a session opens it by default), encrypted with Rijndael_128 (shared), held
+// exclusively, or (the reading cases only) shared while another program holds it, which leaves
+// the case's connection reading only and following that program's commits.
 constexpr int64_t kShared = 0;
 constexpr int64_t kEncrypted = 1;
 constexpr int64_t kExclusive = 2;
+constexpr int64_t kReading = 3;
 
 constexpr int32_t kFirstDay = 738000;  // day numbers of the engine's dates, one row a day on
 
@@ -353,12 +356,61 @@ void FillSQLite(TSQLiteSide& sqlite, int32_t rows) {
   sqlite.Exec("COMMIT");
 }
 
+// Another program holding the file single-user while the case reads: a child process that
+// connects and waits until this object goes.
+class THolder {
+public:
+  explicit THolder(const std::string& fileName) {
+    int ready[2], done[2];
+    if (::pipe(ready) != 0 || ::pipe(done) != 0) throw std::runtime_error("no pipe");
+    FPid = ::fork();
+    if (FPid < 0) throw std::runtime_error("no fork");
+    if (FPid == 0) {
+      ::close(ready[0]);
+      ::close(done[1]);
+      int status = 0;
+      try {
+        TEngineSide holder(fileName, "", false);
+        char byte = 1;
+        if (::write(ready[1], &byte, 1) != 1) status = 1;
+        while (::read(done[0], &byte, 1) > 0) {
+        }
+      } catch (...) {
+        status = 1;
+      }
+      ::_exit(status);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    FDone = done[1];
+    char byte;
+    const bool connected = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    if (!connected) throw std::runtime_error("the holding program did not connect");
+  }
+  ~THolder() {
+    ::close(FDone);
+    ::waitpid(FPid, nullptr, 0);
+  }
+  THolder(const THolder&) = delete;
+  THolder& operator=(const THolder&) = delete;
+
+private:
+  pid_t FPid = -1;
+  int FDone = -1;
+};
+
 // A database holding the table T with rows rows, in a folder of its own, open in the case's way.
 // It is filled with the file held exclusively, the quickest way, and then opened afresh.
 struct TEngineFilled {
   TEngineFilled(int32_t rows, const benchmark::State& state)
-      : Engine(Filled(Scratch.File("db.orv"), rows, state), state) {
+      : Holder(Hold(Filled(Scratch.File("db.orv"), rows, state), state)),
+        Engine(Scratch.File("db.orv"), state) {
     Engine.Open("T");
+  }
+  static std::unique_ptr<THolder> Hold(const std::string& fileName,
+                                       const benchmark::State& state) {
+    return state.range(1) == kReading ? std::make_unique<THolder>(fileName) : nullptr;
   }
   static std::string Filled(const std::string& fileName, int32_t rows,
                             const benchmark::State& state) {
@@ -369,6 +421,7 @@ struct TEngineFilled {
     return fileName;
   }
   TScratch Scratch;
+  std::unique_ptr<THolder> Holder;
   TEngineSide Engine;
 };
 
@@ -745,12 +798,20 @@ void SQLite_PeakResidentOfInsert(benchmark::State& state) { PeakResidentCase(sta
       ->Unit(benchmark::kMillisecond)                                    \
       ->UseRealTime()
 
+// The reading cases also in the fourth way, a connection left reading only by another program.
+#define STORAGE_READ_CASE(name, ...)                                     \
+  STORAGE_CASE(name, __VA_ARGS__);                                       \
+  BENCHMARK(Engine_##name)                                               \
+      ->ArgsProduct({__VA_ARGS__, {kReading}})                           \
+      ->Unit(benchmark::kMillisecond)                                    \
+      ->UseRealTime()
+
 STORAGE_CASE(BulkInsert, {10000, 100000});
 STORAGE_CASE(InsertOneRowTransactions, {kSmallTransactions});
-STORAGE_CASE(LookupById, {10000, 100000});
-STORAGE_CASE(LookupByName, {10000, 100000});
-STORAGE_CASE(FullScanSum, {10000, 100000});
-STORAGE_CASE(RangeScanOneMonth, {10000, 100000});
+STORAGE_READ_CASE(LookupById, {10000, 100000});
+STORAGE_READ_CASE(LookupByName, {10000, 100000});
+STORAGE_READ_CASE(FullScanSum, {10000, 100000});
+STORAGE_READ_CASE(RangeScanOneMonth, {10000, 100000});
 STORAGE_CASE(Update10Percent, {10000, 100000});
 STORAGE_CASE(Delete10Percent, {10000, 100000});
 STORAGE_CASE(OpenToFirstRow, {kOpenTables});

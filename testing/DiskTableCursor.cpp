@@ -5,6 +5,7 @@
 #include "engine/storage/OrvBaseSession.h"
 #include "engine/storage/OrvFieldManager.h"
 #include "platform/os/SystemServices.h"
+#include "testing/RecordFields.h"
 
 namespace orv::testing {
 
@@ -41,6 +42,20 @@ TDiskTableCursor::~TDiskTableCursor() {
   }
 }
 
+bool TDiskTableCursor::FindInt(const std::string& indexName, const std::string& field,
+                               int32_t value) {
+  UseIndex(indexName);
+  if (!FKey) {
+    SetKeyBufferSize(GetRecordBufferSize());
+    FKey = AllocateRecordBuffer();
+  }
+  InternalInitKeyBuffer(FKey);
+  for (int32_t i = 0; i < FFieldDefs.GetCount(); ++i) SetNullFlag(true, i, FKey);
+  SetIntField(FFieldDefs, FKey, field, value);
+  SetKeyBuffer(FKey, 1);
+  return Table().FindKey(*this, scEqual) && Move(grmCurrent) == grrOK;
+}
+
 void TDiskTableCursor::CreateTable(TOrvFieldDefs& fieldDefs, TOrvIndexDefs& indexDefs,
                                    TOrvConstraintDefs& constraintDefs) {
   WithTableData(FDatabase, *this, [&](TOrvDiskTableData& table) {
@@ -74,6 +89,10 @@ void TDiskTableCursor::Open(bool exclusive) {
 }
 
 void TDiskTableCursor::Close() {
+  if (FKey) {
+    SetKeyBuffer(nullptr, 0);
+    FreeRecordBuffer(FKey);
+  }
   TOrvDiskTableData& tableData = DiskTable();
   tableData.ClearModifiedBLOBFieldsInRecordBuffer(GetCurrentRecordBuffer());
   try {

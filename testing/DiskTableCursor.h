@@ -58,6 +58,10 @@ public:
   bool Update();
   bool Delete();
 
+  // Stands on the record whose integer field holds value, searching the index given (whose first
+  // field it is); False, the cursor anywhere, when there is none.
+  bool FindInt(const std::string& indexName, const std::string& field, int32_t value);
+
 private:
   // Multi-user: the write lock of a post or a delete (ltXIRW in a transaction, else ltRW), tried
   // as the local cursor does; released after the write outside a transaction.
@@ -65,6 +69,7 @@ private:
   bool Locked(Write write);
 
   TOrvDatabaseData& FDatabase;
+  uint8_t* FKey = nullptr;  // the key buffer of FindInt, made at its first use
 };
 
 }  // namespace orv::testing

@@ -30,7 +30,7 @@ public:
   // Makes InternalReadPage answer false for this number.
   int32_t UnreadablePageNo = -2;
   // The State InternalReadPageState answers for every page.
-  int32_t StoredState = 0x7FFFFFFF;
+  int32_t StoredState = OrvUnknownPageState;
 
   int32_t Adds = 0, Removes = 0, Reads = 0, Writes = 0;
   int32_t UpToDateQueries = 0, UpToDateMarks = 0;

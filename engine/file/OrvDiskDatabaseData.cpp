@@ -53,7 +53,10 @@ void TOrvDiskDatabaseData::ConnectSession(TOrvBaseSession& session) {
       if (!FSingleUserConnected) {
         // Another program holding the file single-user leaves this one reading only.
         FSingleUserConnected = FActiveSessionsFile->SingleUserConnect();
-        if (!FSingleUserConnected) FReadOnly = true;
+        if (!FSingleUserConnected) {
+          FReadOnly = true;
+          FDiskPageManager->SetReadOnly(true);
+        }
       }
     }
     // Before any read: the text indexes must be in the order of the collator in force. A file

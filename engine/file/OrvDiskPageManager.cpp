@@ -2,7 +2,6 @@
 #include "engine/file/OrvLockWait.h"
 
 #include <cstring>
-#include <limits>
 
 #include "engine/file/OrvFreeSpaceManager.h"
 #include "engine/file/OrvRollbackJournal.h"
@@ -18,7 +17,6 @@
 namespace orv {
 namespace {
 
-constexpr int32_t kUnknownPageState = std::numeric_limits<int32_t>::max();
 constexpr double kRepairVersion = 2.99;
 constexpr double kCreatedVersion = 7.96;
 constexpr uint8_t kLastCryptoAlgorithm = craSquare;
@@ -28,6 +26,8 @@ constexpr int64_t kTablesByte = 3;
 constexpr int64_t kDBHeaderByte = 4;
 // Offset of State in a page header.
 constexpr int64_t kPageStateOffset = 4;
+// The header's State and WriteChangesState lie side by side: the five bytes a commit changes.
+constexpr int64_t kCommitMarkOffset = 38;
 
 [[noreturn]] void RaiseNotOpened(int32_t code) {
   throw EOrvException(code, "Error - database file is not opened.");
@@ -177,6 +177,7 @@ void TOrvDiskPageManager::CreateAndOpenDatabase(const std::string& databaseFileN
                         {pageSize, OrvMinPageSize});
   if (extentPageCount < 1)
     throw EOrvException(20401, "Invalid extent page count: %d", {extentPageCount});
+  FReadOnly = false;
   const bool encrypted = !password.Password.empty();
   if (encrypted && password.CryptoAlgorithm > kLastCryptoAlgorithm)
     throw EOrvException(20402, "Unknown encryption algorithm: %d", {password.CryptoAlgorithm});
@@ -227,6 +228,7 @@ void TOrvDiskPageManager::OpenDatabase(const std::string& databaseFileName, TOrv
   if (!readOnly && FileSystem().FileExists(databaseFileName))
     readOnly = IsFileReadOnly(databaseFileName, multiUser);
   FExclusive = exclusive;
+  FReadOnly = readOnly;
   TOrvAccessMode accessMode = amReadOnly;
   TOrvShareMode shareMode = smShareDenyNone;
   if (!readOnly) {
@@ -255,6 +257,7 @@ void TOrvDiskPageManager::OpenDatabase(const std::string& databaseFileName, TOrv
     throw;
   }
   UnlockDBHeader();
+  RememberCommitMark();
   repairNeeded = FDBHeader.WriteChangesState != 2 || FDBHeader.Version < kRepairVersion;
 
   const std::string found(FDBHeader.Signature.data(),
@@ -389,7 +392,7 @@ bool TOrvDiskPageManager::InternalReadPage(TOrvPage& page) {
   }
   if (!read) {
     page.ClearPageBuffer();
-    page.SetHeaderState(kUnknownPageState);
+    page.SetHeaderState(OrvUnknownPageState);
   } else if (IsPageEncrypted(page)) {
     const TOrvDiskPageHeader header = page.GetPageHeader();
     const bool decrypted =
@@ -452,7 +455,7 @@ int32_t TOrvDiskPageManager::InternalReadPageState(int32_t pageNo) {
                               GetPageOffset(pageNo) + kPageStateOffset, 20197);
     return LoadValue<int32_t>(bytes);
   } catch (const Exception&) {
-    return kUnknownPageState;
+    return OrvUnknownPageState;
   }
 }
 
@@ -484,7 +487,14 @@ void TOrvDiskPageManager::ExpectPageChange(int32_t pageNo) {
     FJournal->Save(GetPageOffset(pageNo), GetPageSize());
 }
 
+void TOrvDiskPageManager::CheckWritable() const {
+  if (FReadOnly)
+    throw EOrvException(20557, "Cannot change database %s. It is open for reading only",
+                        {FDatabaseFile->GetFileName()});
+}
+
 void TOrvDiskPageManager::InternalAddPage(TOrvPage& page) {
+  CheckWritable();
   page.SetPageNo(GetFreeSpaceManager().GetPage(-1));
   page.AllocPageBuffer();
 }
@@ -501,12 +511,16 @@ TOrvPage* TOrvDiskPageManager::GetPage(int32_t sessionID, int32_t pageNo, uint16
 }
 
 void TOrvDiskPageManager::RemovePage(int32_t sessionID, int32_t pageNo) {
+  CheckWritable();
   GetFreeSpaceManager().CheckPageNoForSystemPages(pageNo);
   TOrvPageManager::RemovePage(sessionID, pageNo);
 }
 
-int32_t TOrvDiskPageManager::GetPageCount() {
-  if (!LockDBHeader()) throw EOrvException(20236, "Database is locked");
+void TOrvDiskPageManager::ReadDBHeaderUnderLock(bool wait) {
+  const bool locked =
+      wait ? TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LockDBHeader(); })
+           : LockDBHeader();
+  if (!locked) throw EOrvException(20236, "Database is locked");
   try {
     ReadDBHeader();
   } catch (...) {
@@ -514,6 +528,10 @@ int32_t TOrvDiskPageManager::GetPageCount() {
     throw;
   }
   UnlockDBHeader();
+}
+
+int32_t TOrvDiskPageManager::GetPageCount() {
+  ReadDBHeaderUnderLock(false);
   return FDBHeader.TotalPageCount;
 }
 
@@ -534,6 +552,33 @@ void TOrvDiskPageManager::MarkPageUpToDate(int32_t sessionID, TOrvPage& page) {
     page.SetTableState(sessionID, stamp.TableID, stamp.TableState, stamp.Generation);
 }
 
+// ---- Following the commits of other programs ------------------------------------------------
+
+void TOrvDiskPageManager::RememberCommitMark() {
+  StoreValue(FCommitMarkSeen.data(), FDBHeader.State);
+  FCommitMarkSeen[4] = FDBHeader.WriteChangesState;
+}
+
+bool TOrvDiskPageManager::FollowCommits() {
+  std::array<uint8_t, kCommitMarkSize> mark{};
+  bool read = false;
+  try {
+    TFileAccess access(*this);
+    read = FDatabaseFile->ReadAvailable(mark.data(), kCommitMarkSize,
+                                        FOffsetToDBHeader + kCommitMarkOffset) == kCommitMarkSize;
+  } catch (const EOrvException&) {
+  }
+  if (read && mark == FCommitMarkSeen) return false;
+  // A commit writes its pages between two changes of the mark under the header lock: waiting for
+  // the lock lets a commit under way end (or a dead program's be rolled back) before any page is
+  // read again.
+  ReadDBHeaderUnderLock(true);
+  RememberCommitMark();
+  DropUnusedSharedPages();
+  ++FChangesSeen;
+  return true;
+}
+
 // ---- Commit --------------------------------------------------------------------------------
 
 void TOrvDiskPageManager::ApplyChanges(int32_t sessionID) {
@@ -541,6 +586,7 @@ void TOrvDiskPageManager::ApplyChanges(int32_t sessionID) {
   if (!info || (info->RemovedPageNumbers.ItemCount == 0 &&
                 info->AddedPageNumbers.ItemCount == 0 && info->DirtyPages.GetItemCount() == 0))
     return;
+  CheckWritable();
   if (!TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LockDBHeader(); }))
     throw EOrvException(20213, "Database is locked");
   TOrvRollbackJournal* const journal = FDatabaseFile->GetChangeListener() ? FJournal.get() : nullptr;

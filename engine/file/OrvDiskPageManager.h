@@ -45,6 +45,7 @@
 // manager; other programs are coordinated only through byte-range locks on the file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -114,7 +115,7 @@ public:
   void ReadPageRegion(void* buffer, int32_t pageNo, uint16_t offset, uint16_t count) override;
   void WritePageRegion(const void* buffer, int32_t pageNo, uint16_t offset,
                        uint16_t count) override;
-  // The stored State of a page; 2147483647 when it cannot be read.
+  // The stored State of a page; OrvUnknownPageState when it cannot be read.
   int32_t InternalReadPageState(int32_t pageNo);
   void InternalWritePageState(int32_t pageNo, int32_t pageState);
   // Writes a zero-filled page marked "ORV1", PageType 1.
@@ -126,8 +127,8 @@ public:
   // The storage operations, also used directly by the free space manager for its map pages,
   // which never pass through the cache and are never encrypted.
   // Reads the page's bytes. False when the read failed or the file does not wholly hold the page
-  // (the page's header State becomes 2147483647). An encrypted page is decrypted and its CRC checked:
-  // 30446 when it does not match (unless CRC errors are ignored).
+  // (the page's header State becomes OrvUnknownPageState). An encrypted page is decrypted and its
+  // CRC checked: 30446 when it does not match (unless CRC errors are ignored).
   bool InternalReadPage(TOrvPage& page) override;
   // Advances the page's State and writes the page, encrypting a copy of its data in an encrypted
   // database (the cached page stays plain). A failed encryption raises 20403 and writes nothing.
@@ -180,6 +181,24 @@ public:
   const TOrvPassword& GetPassword() const { return FPassword; }
   bool GetIsOpened() const { return FDatabaseFile->GetIsOpened(); }
   bool GetExclusive() const { return FExclusive; }
+  // A manager that reads only (the file opened read-only, or a connection left reading only
+  // because another program holds the file) refuses, with 20557 and before the file changes,
+  // every page allocation, page free and commit with something to write.
+  bool GetReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool value) { FReadOnly = value; }
+  // Raises 20557 when the manager reads only.
+  void CheckWritable() const;
+
+  // For a connection that only reads a file another program writes, outside multi-user mode
+  // (where nothing else tells it of a commit): one positioned read of the header's State and
+  // WriteChangesState, compared with the values this manager last saw. When they moved, the
+  // header lock is waited for (a commit under way ends first; 20236 when it cannot be had), the
+  // header read again, every cached page not in use dropped, the change counted and True
+  // answered. A read that starts after another program's commit returned so sees that commit.
+  bool FollowCommits();
+  // Changes FollowCommits has found since the open; a table reloads its shared state when the
+  // count moved since its last load.
+  int32_t GetChangesSeen() const { return FChangesSeen; }
   bool GetEncrypted() const { return FDBHeader.Encrypted; }
   int64_t GetOffsetToFirstPage() const { return FOffsetToFirstPage; }
   int64_t GetOffsetToLockedBytes() const { return FOffsetToLockedBytes; }
@@ -202,6 +221,11 @@ private:
                         int32_t ioCode);
   void ReadCryptoHeader();
   void WriteCryptoHeader();
+  // Keeps the commit mark of the header in memory as the one last seen.
+  void RememberCommitMark();
+  // Reads the header under the header lock, waited for (TryLock) when wait, else tried once;
+  // 20236 "Database is locked" when it cannot be had.
+  void ReadDBHeaderUnderLock(bool wait);
   void ReadLockedBytes();
   void WriteLockedBytes();
   // Raises 20237 when a value of the header chain cannot be right, 20553 when the header's last
@@ -239,6 +263,11 @@ private:
   int32_t FLockDBHeaderCount = 0;  // nesting depth of LockDBHeader
   bool FExclusive = false;
   bool FUseJournal = true;
+  bool FReadOnly = false;
+  // The header's State and WriteChangesState as stored when last read (FollowCommits).
+  static constexpr int32_t kCommitMarkSize = 5;
+  std::array<uint8_t, kCommitMarkSize> FCommitMarkSeen{};
+  int32_t FChangesSeen = 0;
   std::unique_ptr<TOrvRollbackJournal> FJournal;  // made at the first attach after an open
   TOrvDiskTablePagesCacheManager FTablePagesCacheManager;
   int64_t FOffsetToDBHeader = 0;

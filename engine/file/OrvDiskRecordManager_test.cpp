@@ -260,6 +260,7 @@ TEST_F(DiskRecordManagerTest, ARebuiltIndexListsTheSamePagesAndFreesTheOldOne) {
   TOrvDiskRecordManager other(*FPages, FFieldManager, kTableID + 1);
   other.Init(100, 100, 1);
   other.CreateRecordPageIndex();
+  Commit(-2);
   TOrvPageItemID id;
   ASSERT_TRUE(other.AddRecord(kSession, Record("theirs").data(), id));
   Commit();

@@ -46,7 +46,8 @@ constexpr int32_t kReadLockDelayMS = 40;
 
 // A multi-user read: the session's shared table lock, the table's shared state reloaded and the
 // session's work with the table announced to the pages cache, so that the pages the read takes are
-// checked against the stamp just loaded. In single-user mode it does nothing and is always granted.
+// checked against the stamp just loaded. In single-user mode it takes nothing and is always
+// granted; a connection that reads only follows the other program's commits (FollowCommits).
 // A refused lock raises refusedCode "Table is locked", or only answers False to GetGranted when
 // refusedCode is 0.
 class TOrvDiskTableData::TReadLock {
@@ -54,7 +55,10 @@ public:
   TReadLock(TOrvDiskTableData& table, TOrvCursor& cursor, bool synchronizeTemporaryIndexes,
             int32_t refusedCode)
       : FTable(table), FSessionID(cursor.GetSessionID()) {
-    if (!FTable.MultiUser()) return;
+    if (!FTable.MultiUser()) {
+      FTable.FollowCommits(cursor, synchronizeTemporaryIndexes);
+      return;
+    }
     FGranted = FTable.LockTable(FSessionID, ltS, kReadLockTryCount, kReadLockDelayMS, true);
     if (!FGranted && refusedCode != 0) throw EOrvException(refusedCode, "Table is locked");
     if (!FGranted) return;
@@ -123,6 +127,17 @@ TOrvDiskRecordManager& TOrvDiskTableData::DiskRecords() const {
 }
 
 bool TOrvDiskTableData::MultiUser() const { return FDatabaseData->GetMultiUser(); }
+
+void TOrvDiskTableData::FollowCommits(TOrvCursor& cursor, bool synchronizeTemporaryIndexes) {
+  TOrvDiskPageManager& pages = DiskPages();
+  // A connection that writes is the only writer of the file: nothing can change under it.
+  if (!pages.GetReadOnly()) return;
+  pages.FollowCommits();
+  if (FChangesFollowed == pages.GetChangesSeen()) return;
+  LoadMostUpdated(cursor.GetSessionID());
+  FChangesFollowed = pages.GetChangesSeen();
+  if (synchronizeTemporaryIndexes) SynchronizeTemporaryIndexes(cursor);
+}
 
 // Managers
 
@@ -314,6 +329,7 @@ void TOrvDiskTableData::LoadMostUpdatedOrRepair(TOrvCursor& cursor) {
 void TOrvDiskTableData::CreateTable(TOrvCursor& cursor, TOrvFieldDefs& fieldDefs,
                                     TOrvIndexDefs& indexDefs, TOrvConstraintDefs& constraintDefs) {
   TOrvTableDataLock lock(*this);
+  DiskPages().CheckWritable();
   if (fieldDefs.GetCount() == 0)
     throw EOrvException(20128, "Error creating table - no fields were specified");
   FTableName = cursor.GetTableName();
@@ -427,6 +443,7 @@ bool TOrvDiskTableData::FreeIfNoCursorsConnected() {
 
 void TOrvDiskTableData::DeleteTable(TOrvCursor* cursor, bool designMode) {
   TOrvTableDataLock lock(*this);
+  DiskPages().CheckWritable();
   TOrvTableData::DeleteTable(cursor, designMode);
   if (!cursor) RaiseNil(20432);
   TOrvTablesLock tables(DiskDatabase());
@@ -471,6 +488,7 @@ void TOrvDiskTableData::DeleteTable(TOrvCursor* cursor, bool designMode) {
 
 void TOrvDiskTableData::EmptyTable(TOrvCursor* cursor) {
   TOrvTableDataLock lock(*this);
+  DiskPages().CheckWritable();
   if (!cursor) RaiseNil(20432);
   const bool wasExclusive = cursor->GetExclusive();
   cursor->SetExclusive(true);
@@ -498,6 +516,7 @@ void TOrvDiskTableData::EmptyTable(TOrvCursor* cursor) {
 
 void TOrvDiskTableData::RenameTable(const std::string& newTableName, TOrvCursor* cursor) {
   TOrvTableDataLock lock(*this);
+  DiskPages().CheckWritable();
   if (!cursor) RaiseNil(20432);
   TOrvTablesLock tables(DiskDatabase());
   const bool wasExclusive = cursor->GetExclusive();
@@ -531,6 +550,7 @@ void TOrvDiskTableData::RenameTable(const std::string& newTableName, TOrvCursor*
 void TOrvDiskTableData::RenameField(const std::string& fieldName,
                                     const std::string& newFieldName) {
   TOrvTableDataLock lock(*this);
+  DiskPages().CheckWritable();
   TOrvTableData::RenameField(fieldName, newFieldName);
   SaveMetadata(kEngineSession);
   DiskPages().ApplyChanges(kEngineSession);
@@ -538,6 +558,7 @@ void TOrvDiskTableData::RenameField(const std::string& fieldName,
 
 void TOrvDiskTableData::AddIndex(TOrvIndexDef& indexDef, TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
+  DiskPages().CheckWritable();
   try {
     TOrvTableData::AddIndex(indexDef, cursor);
   } catch (...) {
@@ -558,6 +579,8 @@ void TOrvDiskTableData::DeleteIndex(int32_t indexID, TOrvCursor* cursor) {
     const TOrvIndexDef* def = defs.GetIndexDef(i);
     if (def->GetObjectID() == indexID) temporary = def->GetTemporary();
   }
+  // A temporary index is the session's own, kept outside the file.
+  if (!temporary) DiskPages().CheckWritable();
   TOrvTableData::DeleteIndex(indexID, cursor);
   if (!cursor) return;
   if (!temporary) SaveMetadata(cursor->GetSessionID());
@@ -724,6 +747,7 @@ uint8_t* TOrvDiskTableData::RecordToWrite(TOrvCursor& cursor, int32_t noRecordsC
 
 bool TOrvDiskTableData::InsertRecord(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
+  DiskPages().CheckWritable();
   uint8_t* buffer = RecordToWrite(cursor, 20135, 20136);
   const int32_t sessionID = cursor.GetSessionID();
   return WriteOrUndo(cursor, [&] {
@@ -741,6 +765,7 @@ bool TOrvDiskTableData::InsertRecord(TOrvCursor& cursor) {
 
 bool TOrvDiskTableData::UpdateRecord(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
+  DiskPages().CheckWritable();
   uint8_t* buffer = RecordToWrite(cursor, 20138, 20139);
   const int32_t sessionID = cursor.GetSessionID();
   return WriteOrUndo(cursor, [&] {
@@ -784,6 +809,7 @@ bool TOrvDiskTableData::FindNeighbour(TOrvCursor& cursor, TOrvPageItemID& neighb
 
 bool TOrvDiskTableData::DeleteRecord(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
+  DiskPages().CheckWritable();
   if (!FRecordManager) RaiseNil(20137);
   const int32_t sessionID = cursor.GetSessionID();
   return WriteOrUndo(cursor, [&] {
@@ -853,6 +879,7 @@ void TOrvDiskTableData::ClearModifiedBLOBFieldsInRecordBuffer(void* recordBuffer
 void TOrvDiskTableData::WriteBLOBFieldToRecordBuffer(TOrvCursor& cursor, int32_t fieldNo,
                                                      TOrvStream& blobStream) {
   TOrvTableDataLock lock(*this);
+  DiskPages().CheckWritable();
   auto* stream = dynamic_cast<TOrvLocalBLOBStream*>(&blobStream);
   if (!stream) throw EOrvException(20434, "Invalid BLOB stream");
   FBlobManager->CopyBlobFromStreamToRecordBuffer(cursor.GetCurrentRecordBuffer(), fieldNo,
@@ -862,6 +889,7 @@ void TOrvDiskTableData::WriteBLOBFieldToRecordBuffer(TOrvCursor& cursor, int32_t
 std::unique_ptr<TOrvStream> TOrvDiskTableData::InternalCreateBlobStream(
     TOrvCursor& cursor, bool, int32_t fieldNo, TOrvBLOBOpenMode openMode) {
   TOrvTableDataLock lock(*this);
+  if (openMode != bomRead) DiskPages().CheckWritable();
   const TOrvFieldDef& field = *FFieldManager->GetFieldDefs().GetDef(fieldNo);
   TOrvBLOBDescriptor descriptor;
   descriptor.CompressionAlgorithm = field.GetBLOBCompressionAlgorithm();

@@ -19,7 +19,13 @@
 //
 // Multi-user locks: an open cursor holds ltIS (ltX when exclusive) on the table; every read holds
 // ltS for its run; creation, opening, deletion and renaming hold the database's tables lock. In
-// single-user mode every lock operation answers True at once and takes nothing.
+// single-user mode every lock operation answers True at once and takes nothing; a connection that
+// reads only there (another program holds the file) looks at the file's commit mark at the start
+// of every read instead, and reloads the shared state after another program's commit.
+//
+// A database object that reads only refuses every record write, BLOB write, schema change and
+// index change with 20557 before anything changes (its page manager refuses page work and commits
+// the same way).
 //
 // Every operation runs under the database lock.
 #pragma once
@@ -168,6 +174,9 @@ private:
   TOrvDiskPageManager& DiskPages() const;
   TOrvDiskRecordManager& DiskRecords() const;
   bool MultiUser() const;
+  // A read of a connection that only reads a file another program writes, outside multi-user
+  // mode: the table's shared state is read again when the file shows a commit since the last read.
+  void FollowCommits(TOrvCursor& cursor, bool synchronizeTemporaryIndexes);
 
   void CreateTableFiles();
   void OpenTableFiles(int32_t metadataPageNo, int32_t mostUpdatedPageNo, int32_t locksPageNo);
@@ -211,6 +220,7 @@ private:
   bool FExclusive = false;             // the first cursor opened the table exclusively
   bool FIsChangingTableList = false;   // DeleteTable / RenameTable hold the tables lock already
   int32_t FLastUsedTableState = -1;    // table state last saved or loaded
+  int32_t FChangesFollowed = 0;        // the page manager's GetChangesSeen at the last reload
 };
 
 }  // namespace orv

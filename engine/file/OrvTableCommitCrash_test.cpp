@@ -40,6 +40,12 @@ constexpr int32_t kCheckInserts = 30;
 
 using testing::FullCampaigns;
 
+// Who makes the commits of a run: one program; programs sharing the file (multi-user), each
+// commit made by one that connects for it while another keeps the table open; or two multi-user
+// programs that keep the table open all along and take turns, each commit made by the other one
+// than the commit before.
+enum TPrograms { OneProgram, ProgramsSharing, TwoTakingTurns };
+
 struct TFigures : testing::TCrashFigures {
   int64_t RowsChecked = 0;
 
@@ -65,23 +71,22 @@ protected:
   void FreshCopy() { testing::FreshCopy(FBase, FFile); }
 
   // Runs the workload on the copy; reported counts the commits that returned, inFlight tells
-  // whether a commit was under way when a crash stopped the run. Single-user: one program makes
-  // every commit. Multi-user: a program keeps the table open all along while each commit is made
-  // by a program that connects for it and leaves again, so that two programs share the file at
-  // every commit.
-  void RunWorkload(int workload, bool multiUser, bool useJournal, int& reported, bool& inFlight) {
+  // whether a commit was under way when a crash stopped the run.
+  void RunWorkload(int workload, TPrograms programs, bool useJournal, int& reported,
+                   bool& inFlight) {
     reported = 0;
     auto open = [&] {
-      auto program = std::make_unique<testing::TOpenSampleTable>(FFile, multiUser);
+      auto program = std::make_unique<testing::TOpenSampleTable>(FFile, programs != OneProgram);
       program->Database().SetUseJournal(useJournal);
       program->Cursor().UseIndex("PK_ID");
       return program;
     };
-    const auto first = open();
+    const std::unique_ptr<testing::TOpenSampleTable> kept[2] = {
+        open(), programs == TwoTakingTurns ? open() : nullptr};
     TTableStream stream(Seed(workload));
     for (int t = 0; t < kTransactions; ++t) {
-      const auto turn = multiUser ? open() : nullptr;
-      testing::TOpenSampleTable& program = turn ? *turn : *first;
+      const auto turn = programs == ProgramsSharing ? open() : nullptr;
+      testing::TOpenSampleTable& program = turn ? *turn : *kept[kept[1] ? t % 2 : 0];
       inFlight = true;
       stream.Commit(program.Database(), program.Session(), program.Cursor());
       inFlight = false;
@@ -90,23 +95,23 @@ protected:
   }
 
   // The writes of one whole run of the workload.
-  int64_t CountWrites(int workload, bool multiUser, bool useJournal) {
+  int64_t CountWrites(int workload, TPrograms programs, bool useJournal) {
     const std::string key =
-        std::to_string(workload) + (multiUser ? "m" : "s") + (useJournal ? "j" : "-");
+        std::to_string(workload) + "/" + std::to_string(programs) + (useJournal ? "j" : "-");
     if (const auto found = FWriteCounts.find(key); found != FWriteCounts.end()) return found->second;
     FreshCopy();
     testing::TFaultFileSystem faults;
     testing::TFileSystemOverride installed(faults);
     int reported = 0;
     bool inFlight = false;
-    RunWorkload(workload, multiUser, useJournal, reported, inFlight);
+    RunWorkload(workload, programs, useJournal, reported, inFlight);
     return FWriteCounts[key] = faults.GetWriteCount();
   }
 
   // One crash point, then the reopened file checked against the states it may hold.
-  void RunPoint(uint64_t point, bool multiUser, bool useJournal, TFigures& figures) {
+  void RunPoint(uint64_t point, TPrograms programs, bool useJournal, TFigures& figures) {
     const int workload = static_cast<int>(point % kWorkloads);
-    const int64_t writes = CountWrites(workload, multiUser, useJournal);
+    const int64_t writes = CountWrites(workload, programs, useJournal);
     const testing::TCrashPoint crash(point, kWorkloads, writes);
     ++figures.Points;
     FreshCopy();
@@ -116,7 +121,7 @@ protected:
     int reported = 0;
     bool inFlight = false;
     try {
-      RunWorkload(workload, multiUser, useJournal, reported, inFlight);
+      RunWorkload(workload, programs, useJournal, reported, inFlight);
     } catch (const testing::ESimulatedCrash&) {
       ++figures.Crashed;
     } catch (const std::exception&) {
@@ -133,7 +138,7 @@ protected:
     bool repairNeeded = false;
     std::string failure;
     try {
-      testing::TOpenSampleTable reopened(FFile, multiUser);
+      testing::TOpenSampleTable reopened(FFile, programs != OneProgram);
       repairNeeded = reopened.Session().GetRepairNeeded();
       if (repairNeeded) ++figures.RepairNeeded;
       failure = CheckReopened(reopened, candidates, figures);
@@ -173,9 +178,10 @@ protected:
     return {};
   }
 
-  TFigures Campaign(bool multiUser, bool useJournal, int points) {
+  TFigures Campaign(TPrograms programs, bool useJournal, int points) {
     TFigures figures;
-    for (int p = 0; p < points; ++p) RunPoint(static_cast<uint64_t>(p), multiUser, useJournal, figures);
+    for (int p = 0; p < points; ++p)
+      RunPoint(static_cast<uint64_t>(p), programs, useJournal, figures);
     return figures;
   }
 
@@ -192,23 +198,32 @@ protected:
 };
 
 TEST_F(TableCommitCrashTest, EveryTableCommitThatReturnedSurvivesACrashOfOneProgram) {
-  const TFigures figures = Campaign(false, true, FullCampaigns() ? 1200 : 120);
+  const TFigures figures = Campaign(OneProgram, true, FullCampaigns() ? 1200 : 120);
   figures.Print("one program, journal");
   ExpectNoLoss(figures);
 }
 
 TEST_F(TableCommitCrashTest, EveryTableCommitThatReturnedSurvivesACrashOfProgramsSharingTheFile) {
-  const TFigures figures = Campaign(true, true, FullCampaigns() ? 1200 : 120);
+  const TFigures figures = Campaign(ProgramsSharing, true, FullCampaigns() ? 1200 : 120);
   figures.Print("two programs, journal");
+  ExpectNoLoss(figures);
+}
+
+// Each commit is made by the other of two programs that keep the table open all along, so every
+// commit starts from pages and a shared state the other program replaced since.
+TEST_F(TableCommitCrashTest, EveryTableCommitThatReturnedSurvivesACrashOfTwoProgramsTakingTurns) {
+  const TFigures figures = Campaign(TwoTakingTurns, true, FullCampaigns() ? 1200 : 120);
+  figures.Print("two programs taking turns, journal");
   ExpectNoLoss(figures);
 }
 
 // The two-phase protocol alone: the campaign counts the files left marked for repair and the
 // committed rows lost; the figures are the reason for the journal.
 TEST_F(TableCommitCrashTest, WithoutTheJournalTableCrashesLeaveFilesToRepair) {
-  for (const bool multiUser : {false, true}) {
-    const TFigures figures = Campaign(multiUser, false, FullCampaigns() ? 1200 : 40);
-    figures.Print(multiUser ? "two programs, no journal" : "one program, no journal");
+  for (const TPrograms programs : {OneProgram, ProgramsSharing}) {
+    const TFigures figures = Campaign(programs, false, FullCampaigns() ? 1200 : 40);
+    figures.Print(programs == ProgramsSharing ? "two programs, no journal"
+                                              : "one program, no journal");
     EXPECT_GT(figures.RepairNeeded + figures.CommittedLost, 0);
   }
 }

@@ -7,9 +7,6 @@ namespace orv {
 
 namespace {
 
-// The highest State a write stores; the next write stores 0.
-constexpr int32_t kMaxPageState = 0x7FFFFFFC;
-
 template <typename Header, typename Visit>
 void VisitPageHeader(Header& h, const Visit& visit) {
   visit(h.Signature, 0);
@@ -54,7 +51,7 @@ void CheckPageType(uint16_t found, uint16_t expected, int32_t nativeErrorCode) {
 }
 
 int32_t NextPageState(int32_t state) {
-  return state >= 0 && state < kMaxPageState ? state + 1 : 0;
+  return state >= 0 && state < OrvLastWrittenPageState ? state + 1 : 0;
 }
 
 }  // namespace orv

@@ -33,8 +33,18 @@ enum : uint16_t {
   ptTableIndex = 12,
 };
 
-// The State of a page that was removed.
+// The State of a page that was removed (the marker a free writes into the page). A write stores
+// States from 0 to OrvLastWrittenPageState only, so neither marker below is ever a written one.
 inline constexpr int32_t OrvRemovedPageState = 2147483647;
+inline constexpr int32_t OrvLastWrittenPageState = 0x7FFFFFFC;
+// The State the cache gives a page whose stored State could not be read; never stored.
+inline constexpr int32_t OrvUnknownPageState = -1;
+
+// True for a State a write of the page stores, false for the removed and unknown markers and for
+// any other value a damaged page may hold.
+inline constexpr bool IsWrittenPageState(int32_t state) {
+  return state >= 0 && state <= OrvLastWrittenPageState;
+}
 
 // The 40 bytes in front of every page's data. A default-built header is a fresh one: "ORVP",
 // State 0, PageType 0, no next page, no owner, RecordID (-1, 0).

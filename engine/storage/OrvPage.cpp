@@ -1,7 +1,6 @@
 #include "engine/storage/OrvPage.h"
 
 #include <cstring>
-#include <limits>
 
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvPageManager.h"
@@ -103,16 +102,17 @@ void TOrvPage::InitHeader() {
   SetPageHeader(fresh);
 }
 
-void TOrvPage::Synchronize() {
+bool TOrvPage::Synchronize() {
   TOrvPageManager& manager = *LPageManager;
-  if (!manager.GetMultiUser() || GetPageHeaderSize() == 0) return;
+  if (!manager.GetMultiUser() || GetPageHeaderSize() == 0) return false;
+  // A freed page keeps its bytes, so only the State read tells it from the page as cached.
   const int32_t stored = manager.InternalReadPageState(*this);
-  if (stored == std::numeric_limits<int32_t>::max() || stored == GetHeaderState()) {
-    SetHeaderState(stored);
-  } else if (!manager.InternalReadPage(*this)) {
+  if (IsWrittenPageState(stored) && stored == GetHeaderState()) return false;
+  if (!manager.InternalReadPage(*this)) {
     throw EOrvException(20333, "Error reading database file page. Page No: %d, type %d",
                         {FPageNo, static_cast<int32_t>(GetHeaderPageType())});
   }
+  return true;
 }
 
 bool TOrvPage::GetTableState(int32_t sessionID, TOrvPageTableStateInfo& info) const {

@@ -98,10 +98,11 @@ public:
   // are; nothing when the cache's header size is 0.
   void InitHeader();
 
-  // For a cache in multi-user mode with page headers: reads the page's stored State; when it is
-  // unknown (MaxInt) or equals the cached one the page is kept and takes the State read, otherwise
-  // the page is read again from storage.
-  void Synchronize();
+  // For a cache in multi-user mode with page headers: reads the page's stored State; the page is
+  // kept only when that is a written State equal to the cached one. Otherwise (another program
+  // wrote it, freed it, or its State cannot be read) the page is read again from storage, and
+  // 20333 is raised when that fails. True when the page was read again.
+  bool Synchronize();
 
   // False when the session has no slot; otherwise gives the slot and answers whether it holds a
   // stamp. Session ids below -2 have no slot.

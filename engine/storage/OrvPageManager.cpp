@@ -1,7 +1,6 @@
 #include "engine/storage/OrvPageManager.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvMemory.h"
@@ -37,9 +36,7 @@ bool TOrvPageManager::IsPageUpToDate(int32_t, TOrvPage&) { return false; }
 void TOrvPageManager::MarkPageUpToDate(int32_t, TOrvPage&) {}
 void TOrvPageManager::LoadFromStream(TStream&) {}
 void TOrvPageManager::SaveToStream(TStream&) {}
-int32_t TOrvPageManager::InternalReadPageState(TOrvPage&) {
-  return std::numeric_limits<int32_t>::max();
-}
+int32_t TOrvPageManager::InternalReadPageState(TOrvPage&) { return OrvUnknownPageState; }
 
 void TOrvPageManager::SetPageSizes(int32_t pageSize, int32_t pageHeaderSize) {
   // A spare buffer is one page of the size before.
@@ -53,6 +50,13 @@ bool TOrvPageManager::HasCachedPages() const {
     if (info->DirtyPages.GetItemCount() != 0) return true;
   }
   return false;
+}
+
+void TOrvPageManager::DropUnusedSharedPages() {
+  for (int32_t i = FSharedPages.GetItemCount() - 1; i >= 0; --i) {
+    TOrvPage* page = FSharedPages.GetPage(i);
+    if (page->GetUseCount() == 0) DropSharedPage(page);
+  }
 }
 
 TOrvSessionPageInfo* TOrvPageManager::SessionInfo(int32_t sessionID) const {
@@ -121,7 +125,7 @@ TOrvPage* TOrvPageManager::GetPage(int32_t sessionID, int32_t pageNo, uint16_t p
       }
       if (synchronizeAllowed && !IsPageUpToDate(sessionID, *page)) {
         try {
-          page->Synchronize();
+          if (page->Synchronize()) CheckReadPage(*page, pageType);
           MarkPageUpToDate(sessionID, *page);
         } catch (...) {
           if (page->GetUseCount() == 0) DropSharedPage(page);
@@ -150,18 +154,27 @@ TOrvPage* TOrvPageManager::ReadSharedPage(int32_t sessionID, int32_t pageNo, uin
       throw EOrvException(20299, "Error reading database file page. Page No: %d, type %d",
                           {pageNo, static_cast<int32_t>(pageType)});
     }
-    if (!FIgnoreCRCErrors && FSizes.PageHeaderSize > 0 && pageType != AnyPageType &&
-        page->GetHeaderPageType() != pageType) {
-      throw EOrvException(
-          20153, "Invalid page type. Possible data corruption. Expecting type %d, but found %d",
-          {static_cast<int32_t>(pageType), static_cast<int32_t>(page->GetHeaderPageType())});
-    }
+    CheckReadPage(*page, pageType);
     MarkPageUpToDate(sessionID, *page);
   } catch (...) {
     DropSharedPage(page);
     throw;
   }
   return page;
+}
+
+void TOrvPageManager::CheckReadPage(const TOrvPage& page, uint16_t pageType) const {
+  if (FIgnoreCRCErrors || FSizes.PageHeaderSize == 0 || pageType == AnyPageType) return;
+  if (page.GetHeaderPageType() != pageType) {
+    throw EOrvException(
+        20153, "Invalid page type. Possible data corruption. Expecting type %d, but found %d",
+        {static_cast<int32_t>(pageType), static_cast<int32_t>(page.GetHeaderPageType())});
+  }
+  if (page.GetHeaderState() == OrvRemovedPageState) {
+    throw EOrvException(20556,
+                        "Page %d is a freed page. Possible data corruption. Expecting type %d",
+                        {page.GetPageNo(), static_cast<int32_t>(pageType)});
+  }
 }
 
 void TOrvPageManager::PutPage(TOrvPage* page) {

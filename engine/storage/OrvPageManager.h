@@ -75,10 +75,11 @@ public:
   // The page, its use count raised by one: the session's dirty copy, else the shared copy
   // (synchronized first when synchronizeAllowed and the engine does not know it current), else
   // read from storage into the shared list. Raises 20186 for session -1, 20090 when another
-  // session holds the shared page, 20299 when storage cannot read it and 20153 when its header
-  // has another type than pageType (not checked for AnyPageType, without headers, or when CRC
-  // errors are ignored). A caller that gets an error holds no use of the page, and a page that
-  // could not be read is no longer cached.
+  // session holds the shared page, 20299 when storage cannot read it, and, for a page read from
+  // storage (also again when synchronized), 20153 when its header has another type than pageType
+  // and 20556 when it carries the State of a freed page (neither checked for AnyPageType, without
+  // headers, or when CRC errors are ignored). A caller that gets an error holds no use of the page,
+  // and a page that could not be read, or is not what was asked for, is no longer cached.
   virtual TOrvPage* GetPage(int32_t sessionID, int32_t pageNo, uint16_t pageType,
                             bool synchronizeAllowed);
   // Gives back one use. When the last use of a shared page goes, a dirty page moves to its
@@ -121,12 +122,15 @@ protected:
   virtual void InternalRemovePage(int32_t pageNo) = 0;
   virtual bool InternalReadPage(TOrvPage& page) = 0;
   virtual void InternalWritePage(TOrvPage& page) = 0;
-  // The State stored for the page in storage, MaxInt when unknown (base: always unknown).
+  // The State stored for the page in storage, OrvUnknownPageState when it cannot be read (base:
+  // always unknown).
   virtual int32_t InternalReadPageState(TOrvPage& page);
 
   void SetPageSizes(int32_t pageSize, int32_t pageHeaderSize);
   // True while any page is cached, shared or dirty.
   bool HasCachedPages() const;
+  // Frees every shared page no one uses, so that each is read from storage at its next use.
+  void DropUnusedSharedPages();
   void SetPageCount(int32_t value) { FPageCount = value; }
 
   // The buffer of the last page evicted, kept for the next page read from storage so that a
@@ -143,6 +147,8 @@ private:
   TOrvSessionPageInfo* SessionInfo(int32_t sessionID) const;
   TOrvSessionPageInfo& FindOrAddSessionInfo(int32_t sessionID);
   TOrvPage* ReadSharedPage(int32_t sessionID, int32_t pageNo, uint16_t pageType);
+  // Raises 20153 or 20556 for a page just read from storage that is not what pageType asks for.
+  void CheckReadPage(const TOrvPage& page, uint16_t pageType) const;
   // Takes the page out of the shared list and frees it.
   void DropSharedPage(TOrvPage* page);
   void EvictSharedPages();

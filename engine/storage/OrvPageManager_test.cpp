@@ -388,27 +388,46 @@ TEST(PageCacheMemoryPages, WithoutHeadersNoStateIsWrittenAndNoTypeChecked) {
   EXPECT_NO_THROW(TOrvPageGuard::Get(cache, 0, pageNo, 7));
 }
 
-TEST_F(PageCacheTest, SynchronizeKeepsACurrentPageAndReadsAChangedOneAgain) {
+// A cached page is kept only while storage holds the same written State; a State written since,
+// one that cannot be read and the marker of a freed page all make the next use read it again,
+// and a freed page asked for by its type is damage, never the bytes cached before it was freed.
+TEST_F(PageCacheTest, SynchronizeKeepsOnlyAPageWhoseWrittenStateIsUnchanged) {
+  enum TStored { sSame, sNewer, sUnknown, sFreed };
+  for (const TStored stored : {sSame, sNewer, sUnknown, sFreed}) {
+    SCOPED_TRACE(static_cast<int>(stored));
+    const int32_t pageNo = StorePage(7);
+    Cache.SetMultiUser(true);
+    TOrvPage* page = Cache.GetPage(0, pageNo, kType, false);
+    const int32_t state = page->GetHeaderState();
+    SetValue(page, 99);  // a change in memory only: a read again shows storage's value
+    page->SetIsDirty(false);
+    Cache.PutPage(page);
+    ResetCounters();
+    switch (stored) {
+      case sSame: Cache.StoredState = state; break;
+      case sNewer: Cache.StoredState = state + 1; break;
+      case sUnknown: Cache.StoredState = OrvUnknownPageState; break;
+      case sFreed:
+        Cache.StoredState = OrvRemovedPageState;
+        StoreValue(Cache.Stored[pageNo].data() + 4, OrvRemovedPageState);
+        break;
+    }
+    if (stored == sFreed) {
+      EXPECT_EQ(NativeErrorOf([&] { TOrvPageGuard::Get(Cache, 0, pageNo, kType); }), 20556);
+      EXPECT_EQ(Cache.GetSharedPages().Find(pageNo), nullptr);
+      TOrvPageGuard any = TOrvPageGuard::Get(Cache, 0, pageNo, AnyPageType);
+      EXPECT_EQ(any->GetHeaderState(), OrvRemovedPageState);
+      EXPECT_EQ(ValueOf(any.Get()), 7);
+    } else {
+      EXPECT_EQ(ValueOf(TOrvPageGuard::Get(Cache, 0, pageNo, kType).Get()),
+                stored == sSame ? 99 : 7);
+      EXPECT_EQ(Cache.Reads, stored == sSame ? 0 : 1);
+    }
+    Cache.StoredState = OrvUnknownPageState;
+  }
   const int32_t pageNo = StorePage(7);
   Cache.SetMultiUser(true);
-  TOrvPage* page = Cache.GetPage(0, pageNo, kType, false);
-  const int32_t state = page->GetHeaderState();
-  SetValue(page, 99);  // a change in memory only: the reread shows storage's value
-  page->SetIsDirty(false);
-  Cache.PutPage(page);
-
-  ResetCounters();
-  Cache.StoredState = state;
-  EXPECT_EQ(ValueOf(TOrvPageGuard::Get(Cache, 0, pageNo, kType).Get()), 99);
-  Cache.StoredState = 0x7FFFFFFF;  // unknown: kept, and the State taken over
-  TOrvPageGuard kept = TOrvPageGuard::Get(Cache, 0, pageNo, kType);
-  EXPECT_EQ(kept->GetHeaderState(), 0x7FFFFFFF);
-  kept.Put();
-  EXPECT_EQ(Cache.Reads, 0);
-  Cache.StoredState = state + 1;
-  EXPECT_EQ(ValueOf(TOrvPageGuard::Get(Cache, 0, pageNo, kType).Get()), 7);
-  EXPECT_EQ(Cache.Reads, 1);
-
+  TOrvPageGuard::Get(Cache, 0, pageNo, kType, false);
   Cache.UnreadablePageNo = pageNo;
   EXPECT_EQ(NativeErrorOf([&] { TOrvPageGuard::Get(Cache, 0, pageNo, kType); }), 20333);
   EXPECT_EQ(Cache.GetSharedPages().Find(pageNo), nullptr);
