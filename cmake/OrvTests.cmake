@@ -2,11 +2,24 @@
 # (found by listing the program after it is built), labelled with the folder its program tests, so
 # that `ctest -R Name` runs one test and `ctest -L engine/storage` one folder's tests.
 
-# The tests that run far longer than the rest (seconds, alone on an idle machine, in the test
-# build). CTest starts the tests of highest cost first; giving these theirs lets them start at once
-# even on a first run, when CTest has measured nothing yet, so that they do not run on at the end
-# with the other cores idle. Each entry is a pattern of test names and its cost.
+# The tests that run far longer than the rest. CTest starts the tests of highest cost first;
+# giving these theirs lets them start at once even on a first run, when CTest has measured nothing
+# yet, so that they do not run on at the end with the other cores idle. Each entry is a pattern of
+# test names and its cost: the seconds it took in the test build on a busy machine, which only
+# orders them.
 set(ORV_LONG_TESTS
+  "^CompressionFuzzTest\\.MutatedBLOBCarriers$" 160
+  "^OrvPPM\\.RoundTripsEverySizeAndKind$" 150
+  "^DiskTableCrashTest\\.AKilledProgramLeavesAFileThatOpensAndKeepsWhatItCommitted$" 147
+  "^CompressionFuzzTest\\.MutatedCompressedBuffers$" 140
+  "^DiskTableDataTest\\.TenThousandRowsReadBackInAnotherProcessInEveryOrder$" 134
+  "^TableCommitCrashTest\\.EveryTableCommitThatReturnedSurvivesACrash" 120
+  "^CommitCrashTest\\.EveryCommitThatReturnedSurvivesACrash" 100
+  "^DiskBlobManagerTest\\.AMegabyteRoundTripsWithEachCompressionAndGivesItsPagesBack$" 73
+  "^TableCommitCrashTest\\.WithoutTheJournalTableCrashesLeaveFilesToRepair$" 73
+  "^TableCommitCrashTest\\.AProgramKilledInATableCommitIsRolledBack" 73
+  "^InternalTransactedFileTest\\.DamagedChainsEndInTheContentOrAnEngineError$" 62
+  "^CommitCrashTest\\.WithoutTheJournalCrashesLeaveFilesToRepair$" 48
 )
 
 # Makes the tests of test program `target` CTest entries with the label `folder` and the
