@@ -8,11 +8,11 @@
 # test names and its cost: the seconds it took in the test build on a busy machine, which only
 # orders them.
 set(ORV_LONG_TESTS
-  "^CompressionFuzzTest\\.MutatedBLOBCarriers$" 160
-  "^OrvPPM\\.RoundTripsEverySizeAndKind$" 150
+  "^OrvPPM\\.RoundTripsEverySizeAndKind$" 590
+  "^CompressionFuzzTest\\.MutatedBLOBCarriers$" 241
+    "^CompressionFuzzTest\\.MutatedCompressedBuffers$" 167
   "^DiskTableCrashTest\\.AKilledProgramLeavesAFileThatOpensAndKeepsWhatItCommitted$" 147
-  "^CompressionFuzzTest\\.MutatedCompressedBuffers$" 140
-  "^DiskTableDataTest\\.TenThousandRowsReadBackInAnotherProcessInEveryOrder$" 134
+    "^DiskTableDataTest\\.TenThousandRowsReadBackInAnotherProcessInEveryOrder$" 134
   "^TableCommitCrashTest\\.EveryTableCommitThatReturnedSurvivesACrash" 120
   "^CommitCrashTest\\.EveryCommitThatReturnedSurvivesACrash" 100
   "^DiskBlobManagerTest\\.AMegabyteRoundTripsWithEachCompressionAndGivesItsPagesBack$" 73
