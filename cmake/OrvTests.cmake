@@ -10,9 +10,9 @@
 set(ORV_LONG_TESTS
   "^OrvPPM\\.RoundTripsEverySizeAndKind$" 590
   "^CompressionFuzzTest\\.MutatedBLOBCarriers$" 241
-    "^CompressionFuzzTest\\.MutatedCompressedBuffers$" 167
+  "^CompressionFuzzTest\\.MutatedCompressedBuffers$" 167
   "^DiskTableCrashTest\\.AKilledProgramLeavesAFileThatOpensAndKeepsWhatItCommitted$" 147
-    "^DiskTableDataTest\\.TenThousandRowsReadBackInAnotherProcessInEveryOrder$" 134
+  "^DiskTableDataTest\\.TenThousandRowsReadBackInAnotherProcessInEveryOrder$" 134
   "^TableCommitCrashTest\\.EveryTableCommitThatReturnedSurvivesACrash" 120
   "^CommitCrashTest\\.EveryCommitThatReturnedSurvivesACrash" 100
   "^DiskBlobManagerTest\\.AMegabyteRoundTripsWithEachCompressionAndGivesItsPagesBack$" 73
