@@ -754,7 +754,9 @@ TEST_P(BLOBStreamModelTest, RandomOperationsMatchAByteVector) {
       ASSERT_EQ(n, expected);
       // Nothing read (at or past the end) has nothing to compare, and the model's iterator may not
       // step past its end.
-      if (n > 0) ASSERT_TRUE(std::equal(out.begin(), out.begin() + n, model.begin() + position));
+      if (n > 0) {
+        ASSERT_TRUE(std::equal(out.begin(), out.begin() + n, model.begin() + position));
+      }
       position += n;
     } else if (op == 5) {  // cut, on a block boundary or inside a block
       if (model.empty()) continue;
