@@ -27,10 +27,10 @@ public:
 
   // Schema work on the closed table: the table data is made for it and freed afterwards.
   void CreateTable(TOrvFieldDefs& fieldDefs, TOrvIndexDefs& indexDefs,
-                   TOrvConstraintDefs& constraintDefs);
-  void EmptyTable();
-  void DeleteTable();
-  void RenameTable(const std::string& newTableName);
+                   TOrvConstraintDefs& constraintDefs) override;
+  void EmptyTable() override;
+  void DeleteTable() override;
+  void RenameTable(const std::string& newTableName) override;
   // Opens the table (the table data's errors pass through, the cursor staying closed).
   void Open(bool exclusive = false);
   void Close();

@@ -752,7 +752,11 @@ TEST_P(BLOBStreamModelTest, RandomOperationsMatchAByteVector) {
       const int64_t expected =
           std::clamp<int64_t>(static_cast<int64_t>(model.size()) - position, 0, out.size());
       ASSERT_EQ(n, expected);
-      ASSERT_TRUE(std::equal(out.begin(), out.begin() + n, model.begin() + position));
+      // Nothing read (at or past the end) has nothing to compare, and the model's iterator may not
+      // step past its end.
+      if (n > 0) {
+        ASSERT_TRUE(std::equal(out.begin(), out.begin() + n, model.begin() + position));
+      }
       position += n;
     } else if (op == 5) {  // cut, on a block boundary or inside a block
       if (model.empty()) continue;

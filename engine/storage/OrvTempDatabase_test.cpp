@@ -204,7 +204,9 @@ TEST_F(TempTableTest, TenThousandRecordsBeyondSmallBudgetsReadBackInPhysicalAndI
   EXPECT_EQ(backward, model);
 
   // Index order: the records of the model sorted by the key, each byte for byte.
-  for (const auto& [indexID, field] : {std::pair{byN, "N"}, std::pair{byKey, "KEY"}}) {
+  for (const auto& index : {std::pair{byN, "N"}, std::pair{byKey, "KEY"}}) {
+    const auto indexID = index.first;
+    const char* const field = index.second;
     std::vector<TBytes> expected = model;
     const int32_t offset = cursor.GetFieldDefs().GetDef(cursor.FieldNo(field))->GetMemoryOffset();
     std::sort(expected.begin(), expected.end(), [&](const TBytes& a, const TBytes& b) {
