@@ -1,13 +1,17 @@
 // The payslip's reference data as a new database holds it (the 2026 contribution bands with and
 // without CUAF, the 2026 CCNL minimums, the attendance reasons), a month of attendance generated
 // from a weekly schedule as the attendance form's "Genera mese" makes it, and a payslip's inputs
-// built from them. Header-only: the payslip tests link no engine.
+// built from them, and checks of its lines. Header-only: the payslip tests link no engine.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/core/CalcoloCedolino.h"
 #include "app/core/DatiCedolino.h"
 #include "app/core/TabelleCedolino.h"
 #include "platform/os/DateTime.h"
@@ -143,6 +147,45 @@ inline TDatiCedolino DatiCedolino(int anno, int mese, const TRapportoCedolino& r
   dati.Causali = CausaliPresenza();
   dati.Fasce = FasceContributive2026();
   return dati;
+}
+
+// A line as the payslip shows it: code, quantity | base | rate | amount, kind.
+struct Riga {
+  const char* codice;
+  double quantita;
+  double base;
+  double aliquota;
+  double importo;
+  const char* tipo;
+};
+
+inline void ExpectVoci(const std::vector<TVoceCedolino>& voci, const std::vector<Riga>& attese) {
+  ASSERT_EQ(voci.size(), attese.size());
+  size_t i = 0;
+  for (const Riga& r : attese) {
+    const TVoceCedolino& v = voci[i++];
+    SCOPED_TRACE(::testing::Message() << "line " << i << " " << r.codice);
+    EXPECT_EQ(v.Codice, r.codice);
+    EXPECT_NEAR(v.Quantita, r.quantita, 1e-9);
+    EXPECT_EQ(v.Base, Euro(r.base));
+    EXPECT_NEAR(v.Aliquota, r.aliquota, 1e-9);
+    EXPECT_EQ(v.Importo, Euro(r.importo));
+    EXPECT_EQ(v.Tipo, r.tipo);
+  }
+}
+
+// The line of a code, nullptr when the payslip has none.
+inline const TVoceCedolino* Voce(const TCedolinoCalcolato& c, std::string_view codice) {
+  for (const TVoceCedolino& v : c.Voci) {
+    if (v.Codice == codice) return &v;
+  }
+  return nullptr;
+}
+
+inline std::vector<std::string> Codici(const TCedolinoCalcolato& c) {
+  std::vector<std::string> codici;
+  for (const TVoceCedolino& v : c.Voci) codici.push_back(v.Codice);
+  return codici;
 }
 
 }  // namespace orv::testing

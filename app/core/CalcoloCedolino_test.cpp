@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
-
 #include "testing/CedolinoFixture.h"
 
 namespace orv {
@@ -11,32 +9,8 @@ namespace {
 
 using testing::DatiCedolino;
 using testing::Euro;
+using testing::ExpectVoci;
 using testing::Giorno;
-
-// A line as the payslip shows it: code, quantity | base | rate | amount, kind.
-struct Riga {
-  const char* codice;
-  double quantita;
-  double base;
-  double aliquota;
-  double importo;
-  const char* tipo;
-};
-
-void ExpectVoci(const std::vector<TVoceCedolino>& voci, std::initializer_list<Riga> attese) {
-  ASSERT_EQ(voci.size(), attese.size());
-  size_t i = 0;
-  for (const Riga& r : attese) {
-    const TVoceCedolino& v = voci[i++];
-    SCOPED_TRACE(::testing::Message() << "line " << i << " " << r.codice);
-    EXPECT_EQ(v.Codice, r.codice);
-    EXPECT_NEAR(v.Quantita, r.quantita, 1e-9);
-    EXPECT_EQ(v.Base, Euro(r.base));
-    EXPECT_NEAR(v.Aliquota, r.aliquota, 1e-9);
-    EXPECT_EQ(v.Importo, Euro(r.importo));
-    EXPECT_EQ(v.Tipo, r.tipo);
-  }
-}
 
 // Every figure: those the scenario names are set in `attese`, every other one is 0 or empty.
 void ExpectFigure(const TFigureCedolino& f, const TFigureCedolino& a) {
