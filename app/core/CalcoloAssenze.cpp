@@ -11,8 +11,6 @@ namespace orv {
 
 namespace {
 
-Currency Importo(double valore) { return Currency::FromDouble(valore); }
-
 std::string GiornoMese(TDateTime data) { return FormatDateTime("dd/mm", data); }
 
 // Consecutive dates make one event; a gap of a day or more starts another.

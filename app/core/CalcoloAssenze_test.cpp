@@ -55,7 +55,8 @@ TEST(CalcoloAssenze, SicknessEvents) {
     SCOPED_TRACE(caso.nome);
     TDatiCedolino dati = Mese(6, 0);
     dati.Rapporto.DATA_ASSUNZIONE = caso.assunzione;
-    for (int i = 0; i < caso.giaUsati; ++i) dati.GiorniMalattia.push_back(EncodeDate(2026, 1, 5 + i));
+    for (int i = 0; i < caso.giaUsati; ++i)
+      dati.GiorniMalattia.push_back(EncodeDate(2026, 1, 5 + i));
     dati.GiorniMalattia.push_back(EncodeDate(2025, 12, 1));  // another year: not counted
     for (const int g : caso.giorni) Assente(dati, g, &TPresenza::ORE_MALATTIA);
     const TCedolinoCalcolato c = CalcolaCedolino(dati);
@@ -154,7 +155,8 @@ TEST(CalcoloAssenze, MaternityWage) {
       {"MENSILE", 900, 20, 9.61},  // 900 / (20 x 52 / 12) = 10.3846
   };
   for (const auto& caso : casi) {
-    SCOPED_TRACE(::testing::Message() << caso.tipo << " " << caso.paga << " " << caso.oreSettimanali);
+    SCOPED_TRACE(::testing::Message() << caso.tipo << " " << caso.paga << " "
+                                      << caso.oreSettimanali);
     TDatiCedolino dati = Mese(6, EncodeDate(2020, 1, 1));
     dati.Rapporto.TIPO_RETRIBUZIONE = caso.tipo;
     dati.Rapporto.ORE_SETTIMANALI = caso.oreSettimanali;

@@ -69,6 +69,8 @@ private:
   void Liquidazione();
   void NettoETesti();
 
+  // An amount worked out in double, kept as money.
+  static Currency Importo(double valore) { return Currency::FromDouble(valore); }
   void AggiungiVoce(const char* codice, std::string descrizione, double quantita, Currency base,
                     double aliquota, Currency importo, const char* tipo);
   bool Conta(int tipoAssenza) const { return giorniAssenza_[tipoAssenza] > 0; }

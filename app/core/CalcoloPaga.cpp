@@ -17,8 +17,6 @@ std::string CodiceCausale(std::string_view causale) {
   return AsciiUpperCase(causale.substr(primo, ultimo - primo + 1));
 }
 
-Currency Importo(double valore) { return Currency::FromDouble(valore); }
-
 }  // namespace
 
 // With the CCNL table on, the row's minimum replaces the pay of the pay type; without a valid row

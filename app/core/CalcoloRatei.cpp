@@ -14,9 +14,9 @@ namespace orv {
 
 namespace {
 
-Currency Importo(double valore) { return Currency::FromDouble(valore); }
-
-Currency Assoluto(Currency importo) { return importo < Currency{} ? Currency{} - importo : importo; }
+Currency Assoluto(Currency importo) {
+  return importo < Currency{} ? Currency{} - importo : importo;
+}
 
 }  // namespace
 
@@ -46,7 +46,8 @@ void TCalcoloCedolino::VociManuali() {
 // the hiring and the 1st to the earlier of the termination and the last day.
 void TCalcoloCedolino::Ratei() {
   const TRapportoCedolino& rapporto = dati_.Rapporto;
-  const TDateTime dal = std::max(primoGiorno_, DateOf(rapporto.DATA_ASSUNZIONE.value_or(primoGiorno_)));
+  const TDateTime dal =
+      std::max(primoGiorno_, DateOf(rapporto.DATA_ASSUNZIONE.value_or(primoGiorno_)));
   const TDateTime al =
       std::min(ultimoGiorno_, DateOf(rapporto.DATA_CESSAZIONE.value_or(ultimoGiorno_)));
   const bool maturato = al - dal + 1 >= 15;

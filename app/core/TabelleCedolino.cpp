@@ -4,9 +4,9 @@
 
 namespace orv {
 
-std::optional<TRigaCCNL> CercaRigaCCNL(const std::vector<TRigaCCNL>& righe, std::string_view livello,
-                                       std::string_view tipo, std::string_view tipoRetribuzione,
-                                       TDateTime data) {
+std::optional<TRigaCCNL> CercaRigaCCNL(const std::vector<TRigaCCNL>& righe,
+                                       std::string_view livello, std::string_view tipo,
+                                       std::string_view tipoRetribuzione, TDateTime data) {
   const TRigaCCNL* scelta = nullptr;
   for (const TRigaCCNL& riga : righe) {
     if (!riga.ATTIVA || riga.LIVELLO != livello || riga.TIPO != tipo ||

@@ -14,9 +14,9 @@ namespace orv {
 // The newest active row of the level, table type and pay type (compared exactly) that is in
 // force on `data`: DECORRENZA on or before it and DATA_FINE absent or on or after it. Among rows
 // of one DECORRENZA the first in the list. None when no row fits.
-std::optional<TRigaCCNL> CercaRigaCCNL(const std::vector<TRigaCCNL>& righe, std::string_view livello,
-                                       std::string_view tipo, std::string_view tipoRetribuzione,
-                                       TDateTime data);
+std::optional<TRigaCCNL> CercaRigaCCNL(const std::vector<TRigaCCNL>& righe,
+                                       std::string_view livello, std::string_view tipo,
+                                       std::string_view tipoRetribuzione, TDateTime data);
 // The same for a relationship: its LIVELLO, the table type "CONVIVENTE" or "NON_CONVIVENTE" by
 // CONVIVENTE, and its TIPO_RETRIBUZIONE in upper case.
 std::optional<TRigaCCNL> CercaRigaCCNL(const std::vector<TRigaCCNL>& righe,

@@ -41,7 +41,8 @@ TPicture ParsePicture(std::string_view picture) {
 
 // Lays out a value already rounded to the picture's decimals: `whole` and `fraction` are its
 // digits before and after the point (fraction exactly MaxDecimals long).
-std::string Layout(const TPicture& picture, bool negative, std::string whole, std::string fraction) {
+std::string Layout(const TPicture& picture, bool negative, std::string whole,
+                   std::string fraction) {
   const bool nonZero = whole.find_first_not_of('0') != std::string::npos ||
                        fraction.find_first_not_of('0') != std::string::npos;
   while (!whole.empty() && whole.front() == '0') whole.erase(whole.begin());
