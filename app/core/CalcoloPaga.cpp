@@ -1,0 +1,187 @@
+// Pay base and hours: the CCNL minimum, the month's attendance, the base line, overtime, holiday
+// and Sunday work, holidays and permits of hourly pay, and the absence deduction of monthly pay.
+#include "app/core/CalcoloCedolino.h"
+
+#include <string_view>
+
+#include "platform/os/AsciiCase.h"
+
+namespace orv {
+
+namespace {
+
+std::string CodiceCausale(std::string_view causale) {
+  const size_t primo = causale.find_first_not_of(' ');
+  if (primo == std::string_view::npos) return {};
+  const size_t ultimo = causale.find_last_not_of(' ');
+  return AsciiUpperCase(causale.substr(primo, ultimo - primo + 1));
+}
+
+}  // namespace
+
+// With the CCNL table on, the row's minimum replaces the pay of the pay type; without a valid row
+// the relationship's own pay stands.
+void TCalcoloCedolino::MinimoCCNL() {
+  if (!usaCCNL_ || !dati_.RigaCCNL) return;
+  const TRigaCCNL& riga = *dati_.RigaCCNL;
+  F_.FMinimoCCNL = riga.MINIMO;
+  F_.FIndennitaCCNL = riga.INDENNITA;
+  F_.FDecorrenzaCCNL = riga.DECORRENZA;
+  F_.FTipoTabellaCCNL = riga.TIPO;
+  (mensile_ ? pagaMensile_ : pagaOraria_) = riga.MINIMO;
+}
+
+void TCalcoloCedolino::Presenze() {
+  for (const TPresenza& presenza : dati_.Presenze) {
+    const TDateTime giorno = DateOf(presenza.DATA_PRESENZA);
+    if (giorno >= primoGiorno_ && giorno <= ultimoGiorno_) PresenzaDelGiorno(presenza);
+  }
+  // Hours worked and holiday hours not worked bear contributions; overtime never does.
+  F_.FOreContributive += F_.FOreOrd + F_.FOreFest + F_.FOreDom + oreFestivitaNonLavorate_;
+}
+
+void TCalcoloCedolino::PresenzaDelGiorno(const TPresenza& p) {
+  const std::string causale = CodiceCausale(p.CAUSALE);
+  if (causale == "LDOM") {
+    F_.FOreDom += p.ORE_LAVORATE_DOMENICA;
+  } else if (causale == "LFES") {
+    F_.FOreFest += p.ORE_LAVORATE_FESTIVO;
+  } else if (p.FESTIVO && causale == "FES") {
+    // A public holiday not worked: its hours are paid plain (hourly pay) or are inside the
+    // monthly pay, never at the holiday-work premium.
+    oreFestivitaNonLavorate_ += p.ORE_LAVORATE_FESTIVO;
+  } else if (p.FESTIVO) {
+    F_.FOreFest += p.ORE_LAVORATE_FESTIVO > 0 ? p.ORE_LAVORATE_FESTIVO : p.ORE_ORDINARIE;
+  } else {
+    F_.FOreOrd += p.ORE_ORDINARIE;
+  }
+
+  F_.FOre25 += p.ORE_STRAORD_25;
+  F_.FOre40 += p.ORE_STRAORD_40;
+  F_.FOre50 += p.ORE_STRAORD_50;
+  oreFerie_ += p.ORE_FERIE;
+  orePermesso_ += p.ORE_PERMESSO;
+
+  const double assenze[kTipiAssenza] = {p.ORE_MALATTIA, p.ORE_INFORTUNIO, p.ORE_MATERNITA,
+                                        p.ORE_CONGEDO, p.ORE_ASSENZA_NR};
+  for (int tipo = 0; tipo < kTipiAssenza; ++tipo) {
+    oreAssenza_[tipo] += assenze[tipo];
+    if (assenze[tipo] > 0) {
+      ++giorniAssenza_[tipo];
+      giorniConAssenze_.insert(DateOf(p.DATA_PRESENZA));
+    }
+  }
+
+  const double oreAssenza = p.ORE_FERIE + p.ORE_PERMESSO + p.ORE_MALATTIA + p.ORE_INFORTUNIO +
+                            p.ORE_MATERNITA + p.ORE_CONGEDO + p.ORE_ASSENZA_NR;
+  if (oreAssenza <= 0) return;
+  for (const TCausaleContributiva& c : dati_.Causali) {
+    if (c.CODICE != causale) continue;
+    if (c.ORE_CONTRIBUTIVE) F_.FOreContributive += oreAssenza;
+    break;
+  }
+}
+
+// The allowances join the pay of the pay type (hourly amounts under hourly pay); then the base
+// line. A partial month of monthly pay is paid in full: only the absence deduction reduces it.
+void TCalcoloCedolino::Paga() {
+  const Currency aggiunte = F_.FIndennitaCCNL + F_.FSuperminimo + F_.FAltre;
+  if (mensile_) {
+    pagaMensile_ += aggiunte;
+    F_.FPagaBase = pagaMensile_;
+    AggiungiVoce("BASE", "Retribuzione mensile", 1, pagaMensile_, 0, pagaMensile_,
+                 kVoceCompetenza);
+    F_.FLordo += pagaMensile_;
+  } else {
+    pagaOraria_ += aggiunte;
+    F_.FPagaBase = pagaOraria_;
+    const Currency importo = Importo(pagaOraria_.ToDouble() * F_.FOreOrd);
+    AggiungiVoce("ORD", "Ore ordinarie", F_.FOreOrd, pagaOraria_, 0, importo, kVoceCompetenza);
+    F_.FLordo += importo;
+  }
+}
+
+// The hourly pay from here on: under monthly pay without an hourly pay of its own, the monthly pay
+// spread over the month's contractual hours; failing that, the PAGA_ORARIA_CALCOLO parameter.
+void TCalcoloCedolino::Straordinari() {
+  if (mensile_ && pagaOraria_ == Currency{} && oreSettimanali_ > 0)
+    pagaOraria_ = Importo(pagaMensile_.ToDouble() / (oreSettimanali_ * 52 / 12));
+  if (pagaOraria_ == Currency{})
+    pagaOraria_ = Importo(dati_.Parametri.PAGA_ORARIA_CALCOLO.value_or(0));
+
+  const TParametriCedolino& parametri = dati_.Parametri;
+  const struct {
+    const char* codice;
+    double ore;
+    double aliquota;
+  } straordinari[] = {{"STR25", F_.FOre25, parametri.STR25.value_or(25)},
+                      {"STR40", F_.FOre40, parametri.STR40.value_or(40)},
+                      {"STR50", F_.FOre50, parametri.STR50.value_or(50)}};
+  for (const auto& s : straordinari) {
+    if (s.ore <= 0 || pagaOraria_ <= Currency{}) continue;
+    const Currency importo = Importo(s.ore * ((s.aliquota / 100 + 1) * pagaOraria_.ToDouble()));
+    AggiungiVoce(s.codice, "Straordinario", s.ore, pagaOraria_, s.aliquota, importo,
+                 kVoceCompetenza);
+    F_.FLordo += importo;
+  }
+}
+
+// Holiday and Sunday hours worked are paid whole at (100 + premium) % of the hourly pay.
+void TCalcoloCedolino::FestiviEDomenicali() {
+  const TParametriCedolino& parametri = dati_.Parametri;
+  const struct {
+    const char* codice;
+    const char* descrizione;
+    double ore;
+    double maggiorazione;
+  } lavori[] = {{"LFES", "Lavoro festivo", F_.FOreFest, parametri.MAGG_FESTIVO.value_or(60)},
+                {"LDOM", "Lavoro domenicale", F_.FOreDom, parametri.MAGG_DOMENICALE.value_or(60)}};
+  for (const auto& l : lavori) {
+    if (l.ore <= 0 || pagaOraria_ <= Currency{}) continue;
+    const Currency importo =
+        Importo(l.ore * ((l.maggiorazione / 100 + 1) * pagaOraria_.ToDouble()));
+    AggiungiVoce(l.codice, l.descrizione, l.ore, pagaOraria_, l.maggiorazione, importo,
+                 kVoceCompetenza);
+    F_.FLordo += importo;
+  }
+}
+
+// Under hourly pay, holidays not worked, holidays taken and permits are paid at the hourly pay;
+// under monthly pay they are inside the monthly pay.
+void TCalcoloCedolino::FerieEPermessi() {
+  if (mensile_ || pagaOraria_ <= Currency{}) return;
+  const struct {
+    const char* codice;
+    const char* descrizione;
+    double ore;
+  } assenze[] = {{"FES", "Festivita non lavorata", oreFestivitaNonLavorate_},
+                 {"FER", "Ferie godute", oreFerie_},
+                 {"PER", "Permesso retribuito", orePermesso_}};
+  for (const auto& a : assenze) {
+    if (a.ore <= 0) continue;
+    const Currency importo = Importo(pagaOraria_.ToDouble() * a.ore);
+    AggiungiVoce(a.codice, a.descrizione, a.ore, pagaOraria_, 0, importo, kVoceCompetenza);
+    F_.FLordo += importo;
+  }
+}
+
+// The monthly reference value and its thirtieth, the daily value, price absences.
+void TCalcoloCedolino::ValoriDiRiferimento() {
+  valoreMensile_ = mensile_ ? pagaMensile_
+                            : Importo(pagaOraria_.ToDouble() * oreSettimanali_ * 52 / 12);
+  valoreGiornaliero_ = Importo(valoreMensile_.ToDouble() / 30);
+}
+
+// Monthly pay loses one daily value per day with any absence; the paid parts of sickness and
+// injury come back with their own lines.
+void TCalcoloCedolino::StornoAssenze() {
+  if (!mensile_) return;
+  const double giorni = static_cast<double>(giorniConAssenze_.size());
+  const Currency storno = Importo(giorni * valoreGiornaliero_.ToDouble());
+  if (storno <= Currency{}) return;
+  AggiungiVoce("ASSDED", "Assenze - storno retribuzione", giorni, valoreGiornaliero_, 0,
+               Currency{} - storno, kVoceTrattenuta);
+  F_.FLordo -= storno;
+}
+
+}  // namespace orv

@@ -1,0 +1,17 @@
+#include "app/core/VoceCedolino.h"
+
+#include "platform/os/FormatFloat.h"
+
+namespace orv {
+
+std::array<std::string, 7> TestiVoce(const TVoceCedolino& voce) {
+  return {voce.Codice,
+          voce.Descrizione,
+          FormatFloat("0.00", voce.Quantita),
+          FormatFloat("0.00", voce.Base),
+          voce.Aliquota == 0 ? std::string() : FormatFloat("0.00", voce.Aliquota) + "%",
+          FormatFloat("0.00", voce.Importo),
+          voce.Tipo};
+}
+
+}  // namespace orv
