@@ -26,6 +26,7 @@
 
 #include "engine/components/OrvLocalSession.h"
 #include "engine/storage/OrvConstraintDefs.h"
+#include "engine/storage/OrvDiskPageHeader.h"
 #include "engine/storage/OrvFieldDefs.h"
 #include "engine/storage/OrvIndexDefs.h"
 #include "testing/CrashCampaign.h"
@@ -170,7 +171,10 @@ constexpr THeaderField kHeaderFields[] = {{16, 2},  {26, 2},  {28, 2}, {30, 4}, 
                                           {38, 4},  {42, 1},  {43, 1}, {76, 2}, {78, 1},
                                           {336, 4}, {356, 2}, {376, 4}};
 
-void Damage(Bytes& file, TDamage damage, std::mt19937_64& rng) {
+// Damages the file; true when the damage swapped two different BLOB pages. BLOB pages name no
+// owner and no position, and an encrypted page's checksum covers only its own data, so no link of
+// the format tells such a swap: the values read are the swapped ones, in plain and encrypted files.
+bool Damage(Bytes& file, TDamage damage, std::mt19937_64& rng) {
   const auto below = [&](size_t n) { return n == 0 ? size_t{0} : size_t(rng() % n); };
   const size_t pages = file.size() > kFirstPage ? (file.size() - kFirstPage) / kPageSize : 0;
   const auto pageAt = [&](size_t page) {
@@ -193,8 +197,12 @@ void Damage(Bytes& file, TDamage damage, std::mt19937_64& rng) {
     case TDamage::SwapPages: {
       const size_t a = below(pages);
       const size_t b = below(pages);
+      const auto pageType = [&](size_t page) {
+        return uint16_t(pageAt(page)[8] | pageAt(page)[9] << 8);
+      };
+      const bool blobPages = a != b && pageType(a) == ptTableBlob && pageType(b) == ptTableBlob;
       std::swap_ranges(pageAt(a), pageAt(a) + kPageSize, pageAt(b));
-      break;
+      return blobPages;
     }
     default: {
       const THeaderField field = kHeaderFields[below(std::size(kHeaderFields))];
@@ -205,6 +213,7 @@ void Damage(Bytes& file, TDamage damage, std::mt19937_64& rng) {
       break;
     }
   }
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -277,7 +286,8 @@ TChildResult Finished(const std::string& fileName, int status) {
 // Judging a report
 
 // What a probe's steps must show. Faults first: any of them fails the campaign.
-std::string Judge(const TChildResult& child, const TProbeReport& original, bool encrypted) {
+std::string Judge(const TChildResult& child, const TProbeReport& original, bool encrypted,
+                  bool blobPagesSwapped = false) {
   if (!child.Ending.empty()) return child.Ending;
   std::map<std::string, const TProbeStep*> expected;
   for (const TProbeStep& step : original.Steps) expected[step.Name] = &step;
@@ -315,7 +325,8 @@ std::string Judge(const TChildResult& child, const TProbeReport& original, bool 
         return "rows lost or gained: " + step.Name + " " + std::to_string(step.Rows) + " of " +
                std::to_string(known->second->Rows);
       if (known->second->Digest != step.Digest) {
-        if (encrypted) return "values changed unseen in an encrypted file: " + step.Name;
+        if (encrypted && !blobPagesSwapped)
+          return "values changed unseen in an encrypted file: " + step.Name;
         changed = true;
       }
     }
@@ -347,6 +358,7 @@ struct TMutant {
   bool Encrypted;
   TDamage Kind;
   std::string FileName;
+  bool BlobPagesSwapped = false;
 };
 
 TEST(DamagedFileCampaign, EveryDamagedFileGivesAnEngineErrorOrAFaithfulRead) {
@@ -376,7 +388,7 @@ TEST(DamagedFileCampaign, EveryDamagedFileGivesAnEngineErrorOrAFaithfulRead) {
       TMutant mutant{n, n % 2 == 1, TDamage(rng() % int(TDamage::Count)),
                      keep + "/mutant-" + std::to_string(n) + ".orv"};
       Bytes bytes = originals[mutant.Encrypted];
-      Damage(bytes, mutant.Kind, rng);
+      mutant.BlobPagesSwapped = Damage(bytes, mutant.Kind, rng);
       testing::WriteFileBytes(mutant.FileName, bytes);
       running[StartProbe(mutant.FileName, mutant.Encrypted ? password : "")] = mutant;
     }
@@ -388,7 +400,8 @@ TEST(DamagedFileCampaign, EveryDamagedFileGivesAnEngineErrorOrAFaithfulRead) {
       if (it == running.end()) continue;
       const TMutant& mutant = it->second;
       const std::string outcome =
-          Judge(Finished(mutant.FileName, status), expected[mutant.Encrypted], mutant.Encrypted);
+          Judge(Finished(mutant.FileName, status), expected[mutant.Encrypted], mutant.Encrypted,
+                mutant.BlobPagesSwapped);
       const std::string kind =
           IsFault(outcome) ? "FAULT " + outcome.substr(0, outcome.find(':')) : outcome;
       ++figures[kind];

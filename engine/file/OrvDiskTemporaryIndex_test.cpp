@@ -23,7 +23,7 @@ using testing::NameOf;
 using testing::TDiskTableCursor;
 
 // 200,000 rows in full; the suite's slice still needs several times the budget's pages.
-int32_t RowCount() { return testing::FullCampaigns() ? 200000 : 10000; }
+int32_t RowCount() { return testing::FullCampaigns() ? 200000 : 40000; }
 // A budget of 1,000,000 / 10 / 4096 = 24 pages in memory.
 constexpr int64_t kSmallLimit = 1000000;
 constexpr int32_t kRowsPerCommit = 5000;
