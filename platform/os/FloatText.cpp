@@ -1,5 +1,6 @@
 #include "platform/os/FloatText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,13 +30,23 @@ std::string ExponentText(int exponent, int minDigits, bool plusSign) {
   return text + digits;
 }
 
+}  // namespace
+
 void InsertThousands(std::string& integerPart, char separator) {
   if (separator == 0) return;
   for (int i = static_cast<int>(integerPart.size()) - 3; i > 0; i -= 3)
     integerPart.insert(static_cast<size_t>(i), 1, separator);
 }
 
-}  // namespace
+void FixedDigits(const TFloatRec& rec, int decimals, std::string& whole, std::string& fraction) {
+  const std::string& d = rec.Digits;
+  const int n = static_cast<int>(d.size());
+  whole.clear();
+  for (int i = 0; i < rec.Exponent; ++i) whole += i < n ? d[static_cast<size_t>(i)] : '0';
+  fraction.clear();
+  for (int i = rec.Exponent; i < rec.Exponent + decimals; ++i)
+    fraction += i >= 0 && i < n ? d[static_cast<size_t>(i)] : '0';
+}
 
 TFloatRec FloatToDecimal(double value, int precision, int decimals) {
   TFloatRec rec;
@@ -104,18 +115,12 @@ std::string FloatToTextFixed(double value, int decimals, char decimalSeparator,
     return FloatToTextExponent(value, 18, 3, decimalSeparator);
   const TFloatRec rec = FloatToDecimal(value, 18, decimals);
   if (!rec.Special.empty()) return (rec.Negative ? "-" : "") + rec.Special;
-  const std::string& d = rec.Digits;
-  const int n = static_cast<int>(d.size());
-  std::string integerPart;
-  for (int i = 0; i < rec.Exponent; ++i) integerPart += i < n ? d[static_cast<size_t>(i)] : '0';
+  std::string integerPart, fraction;
+  FixedDigits(rec, std::max(decimals, 0), integerPart, fraction);
   if (integerPart.empty()) integerPart.push_back('0');
   InsertThousands(integerPart, thousandSeparator);
-  std::string text = (rec.Negative && !d.empty() ? "-" : "") + integerPart;
-  if (decimals > 0) {
-    text += decimalSeparator;
-    for (int i = rec.Exponent; i < rec.Exponent + decimals; ++i)
-      text += (i >= 0 && i < n) ? d[static_cast<size_t>(i)] : '0';
-  }
+  std::string text = (rec.Negative && !rec.Digits.empty() ? "-" : "") + integerPart;
+  if (decimals > 0) text += decimalSeparator + fraction;
   return text;
 }
 

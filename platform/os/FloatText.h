@@ -17,6 +17,11 @@ struct TFloatRec {
 
 // At most `precision` significant digits and at most `decimals` digits after the point.
 TFloatRec FloatToDecimal(double value, int precision, int decimals);
+// The digits of a value already rounded to `decimals`: those before the point (none below 1) and
+// exactly `decimals` after it, zeros filling what the record does not hold.
+void FixedDigits(const TFloatRec& rec, int decimals, std::string& whole, std::string& fraction);
+// Inserts the separator every three digits from the right; nothing when the separator is 0.
+void InsertThousands(std::string& integerPart, char separator);
 
 // General form: fixed when the exponent allows, else scientific ("1,5E-7", "1E20": no "+", the
 // exponent with at least expDigits digits). Trailing zeros dropped.

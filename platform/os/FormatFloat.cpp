@@ -51,10 +51,7 @@ std::string Layout(const TPicture& picture, bool negative, std::string whole,
   if (static_cast<int>(whole.size()) < picture.MinWhole)
     whole.insert(0, static_cast<size_t>(picture.MinWhole) - whole.size(), '0');
   const TFormatSettings& settings = FormatSettings();
-  if (picture.Grouped && settings.ThousandSeparator != 0) {
-    for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3)
-      whole.insert(static_cast<size_t>(i), 1, settings.ThousandSeparator);
-  }
+  if (picture.Grouped) InsertThousands(whole, settings.ThousandSeparator);
   std::string text = negative && nonZero ? "-" : "";
   text += whole;
   if (!fraction.empty()) text += settings.DecimalSeparator + fraction;
@@ -67,13 +64,8 @@ std::string FormatFloat(std::string_view picture, double value) {
   const TPicture parsed = ParsePicture(picture);
   const TFloatRec rec = FloatToDecimal(value, 18, parsed.MaxDecimals);
   if (!rec.Special.empty()) return (rec.Negative ? "-" : "") + rec.Special;
-  const std::string& d = rec.Digits;
-  const int n = static_cast<int>(d.size());
-  std::string whole;
-  for (int i = 0; i < rec.Exponent; ++i) whole += i < n ? d[static_cast<size_t>(i)] : '0';
-  std::string fraction;
-  for (int i = rec.Exponent; i < rec.Exponent + parsed.MaxDecimals; ++i)
-    fraction += i >= 0 && i < n ? d[static_cast<size_t>(i)] : '0';
+  std::string whole, fraction;
+  FixedDigits(rec, parsed.MaxDecimals, whole, fraction);
   return Layout(parsed, rec.Negative, whole, fraction);
 }
 
