@@ -231,6 +231,8 @@ void TOrvDataSet::InternalOpen() {
   AllocateKeyBuffers();
   ClearCursorRange();
   AfterInternalOpen();
+  // A cursor lent by a projection stands wherever its last use left it.
+  FHandle->InternalFirst();
 }
 
 void TOrvDataSet::InternalClose() {

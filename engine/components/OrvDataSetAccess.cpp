@@ -241,7 +241,6 @@ void TOrvDataSet::ApplyProjection(const std::vector<std::string>& fieldNamesList
   try {
     lentCursor->ApplyProjection(fieldNamesList, aliasList);
     lentCursor->SetSettingProjection(true);
-    lentCursor->InternalFirst();
     Close();
     Open();
     if (FDatabase) lentCursor->SetSession(FDatabase->GetHandle());
