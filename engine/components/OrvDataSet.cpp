@@ -42,7 +42,12 @@ private:
 
 }  // namespace
 
-TOrvDataSet::TOrvDataSet(TComponent* owner) : TDataSet(owner) {}
+TOrvDataSet::TOrvDataSet(TComponent* owner) : TDataSet(owner) {
+  // The framework tells only the owner of an inserted component: a dataset made on an owner whose
+  // session names itself automatically takes that session here.
+  if (TOrvSession* session = TOrvSession::AutoNamingSessionOf(owner))
+    FSessionName = session->GetSessionName();
+}
 
 TOrvDataSet::~TOrvDataSet() {
   CloseQuietly();

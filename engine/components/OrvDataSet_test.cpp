@@ -224,5 +224,21 @@ TEST_F(OrvDataSetTest, AReadOnlyDatabaseRefusesChanges) {
   EXPECT_EQ(holder.Wait(), 0);
 }
 
+// A session that names itself after its form gives its name to the form's datasets, those made
+// before it and those made after.
+TEST_F(OrvDataSetTest, TheFormsSessionNamesItsDatasets) {
+  TComponent form(nullptr);
+  auto* before = new TOrvTable(&form);
+  auto* session = new TOrvSession(&form);
+  session->SetName("Module");
+  session->SetAutoSessionName(true);
+  auto* after = new TOrvTable(&form);
+  EXPECT_EQ(before->GetSessionName(), session->GetSessionName());
+  EXPECT_EQ(after->GetSessionName(), session->GetSessionName());
+  session->SetName("Renamed");
+  EXPECT_EQ(before->GetSessionName(), session->GetSessionName());
+  EXPECT_EQ(after->GetSessionName(), session->GetSessionName());
+}
+
 }  // namespace
 }  // namespace orv
