@@ -19,6 +19,7 @@
 #include "testing/BytesStream.h"
 #include "testing/ChildProcess.h"
 #include "testing/DataSetTables.h"
+#include "testing/RaisedErrors.h"
 
 namespace orv {
 namespace {
@@ -31,7 +32,7 @@ std::string Shown(TField& field) {
   if (field.IsNull()) return "NULL";
   char text[64];
   switch (field.DataType()) {
-    case ftDate: case ftTime: case ftDateTime:
+    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
       std::snprintf(text, sizeof text, "%.17g", field.AsDateTime());
       return text;
     case ftFloat:
@@ -59,7 +60,7 @@ class OrvDataSetValuesTest : public testing::TDataSetTablesTest {
 protected:
   OrvDataSetValuesTest() {
     MakeTable("DB", "V",
-              {{"ID", ftInteger}, {"D", ftDate}, {"T", ftTime}, {"DT", ftDateTime},
+              {{"ID", ftInteger}, {"D", ftDate}, {"T", ftTime}, {"DT", ftDateTime}, {"TS", ftTimeStamp},
                {"C", ftCurrency}, {"F", ftFloat}, {"I", ftInteger}, {"L", ftLargeint},
                {"B", ftBoolean}, {"S", ftString, 10}, {"S5", ftString, 5},
                {"W", ftWideString, 10}, {"M", ftMemo}, {"BL", ftBlob}},
@@ -78,6 +79,9 @@ TEST_F(OrvDataSetValuesTest, ValuesSurviveAReopenInAnotherProgram) {
       {"T", [](TField& f) { f.SetAsDateTime(EncodeTime(14, 30, 0, 0)); }, nullptr},
       {"T", [](TField& f) { f.SetAsDateTime(EncodeTime(23, 59, 59, 999)); }, nullptr},
       {"DT",
+       [](TField& f) { f.SetAsDateTime(EncodeDate(2026, 2, 28) + EncodeTime(23, 59, 59, 999)); },
+       nullptr},
+      {"TS",
        [](TField& f) { f.SetAsDateTime(EncodeDate(2026, 2, 28) + EncodeTime(23, 59, 59, 999)); },
        nullptr},
       {"C", [](TField& f) { f.SetAsFloat(0.1); }, "1000 ten-thousandths"},
@@ -159,6 +163,26 @@ TEST_F(OrvDataSetValuesTest, TextIntoAMemoThroughTheEngineAccess) {
   TOrvVariant read;
   table->GetFieldValue(read, table->FieldByName("M")->FieldNo() - 1, false);
   EXPECT_EQ(read.GetDataSize(), 3);
+}
+
+// A stream for writing needs an edit; one for reading of a browsed record serves.
+TEST_F(OrvDataSetValuesTest, BlobStreamsForWritingNeedAnEdit) {
+  auto table = NewTable("DB", "V");
+  table->Open();
+  table->Append();
+  table->FieldByName("ID")->SetAsInteger(1);
+  table->FieldByName("M")->SetAsString("memo");
+  table->Post();
+  TField* memo = table->FieldByName("M");
+  EXPECT_EQ(testing::NativeErrorOf([&] { table->CreateBlobStream(memo, bmWrite); }), 10111);
+  EXPECT_EQ(table->CreateBlobStream(memo, bmRead)->GetSize(), 4);
+  table->Edit();
+  {
+    auto stream = table->CreateBlobStream(memo, bmReadWrite);
+    EXPECT_EQ(stream->GetSize(), 4);
+  }
+  EXPECT_FALSE(table->Modified());
+  table->Cancel();
 }
 
 // The BLOB of a record another program deleted reads empty and refreshes the dataset once.
