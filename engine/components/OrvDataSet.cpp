@@ -173,7 +173,7 @@ void TOrvDataSet::DestroyHandle() {
 }
 
 void TOrvDataSet::OpenCursor(bool infoQuery) {
-  if (FDatabaseName.empty()) DatabaseError("DatabaseName property is blank", this);
+  if (FDatabaseName.empty()) DatabaseError(DataTexts::SDatabaseNameMissing, this);
   CheckNoFilters(Filtered(), Filter(), static_cast<bool>(OnFilterRecord()));
   SetDBFlag(DBFlagOpen, true);
   if (!FHandle) {

@@ -56,7 +56,7 @@ void TOrvTable::CheckTableName() const {
   // Blanks and control characters alone make no name.
   if (std::all_of(FTableName.begin(), FTableName.end(),
                   [](char c) { return static_cast<unsigned char>(c) <= ' '; }))
-    DatabaseError("Missing TableName property", this);
+    DatabaseError(DataTexts::SNoTableName, this);
 }
 
 bool TOrvTable::Exists() {
@@ -170,14 +170,14 @@ std::string TOrvTable::ResolveIndexName(const std::string& name, bool fieldsInde
 }
 
 TField* TOrvTable::IndexFields(int index) const {
-  if (index < 0 || index >= FIndexFieldCount) DatabaseError("Field index out of range", this);
+  if (index < 0 || index >= FIndexFieldCount) DatabaseError(DataTexts::SFieldIndexError, this);
   const int fieldNo = FIndexFieldMap[static_cast<size_t>(index)];
   for (int i = 0; i < FieldCount(); ++i)
     if (Fields()[i]->FieldNo() == fieldNo) return Fields()[i];
   const TOrvFieldDefs& defs = Handle()->GetFieldDefs();
   const std::string name =
       fieldNo >= 1 && fieldNo <= defs.GetCount() ? defs.GetDef(fieldNo - 1)->GetName() : "";
-  DatabaseErrorFmt("Cannot access index field '%s'", {name}, this);
+  DatabaseErrorFmt(DataTexts::SIndexFieldMissing, {name}, this);
 }
 
 // ---- Master and detail ----

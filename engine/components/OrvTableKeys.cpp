@@ -98,7 +98,7 @@ void TOrvTable::SetKeyFieldCount(int32_t value) {
 
 void TOrvTable::SetKeyFields(int index, const std::vector<TVariant>& values) {
   CheckedHandle(10289);
-  if (FIndexFieldCount == 0) DatabaseError("No index currently active", this);
+  if (FIndexFieldCount == 0) DatabaseError(DataTexts::SNoFieldIndexes, this);
   uint8_t* const savedKeyBuffer = FKeyBuffer;
   const TDataSetState saved = SetTempState(dsSetKey);
   try {
