@@ -187,15 +187,7 @@ TEST_F(OrvDataSetValuesTest, BlobStreamsForWritingNeedAnEdit) {
 
 // The BLOB of a record another program deleted reads empty and refreshes the dataset once.
 TEST_F(OrvDataSetValuesTest, BlobOfADeletedRecordReadsEmpty) {
-  FDatabase->Close();
-  FDatabase->SetMultiUser(true);
-  TOrvSession otherSession(nullptr);
-  otherSession.SetSessionName("OTHER");
-  TOrvDatabase otherDatabase(nullptr);
-  otherDatabase.SetSessionName("OTHER");
-  otherDatabase.SetDatabaseName("DB");
-  otherDatabase.SetDatabaseFileName(File());
-  otherDatabase.SetMultiUser(true);
+  AddOtherProgram();
   {
     auto writer = NewTable("DB", "V");
     writer->Open();

@@ -197,23 +197,11 @@ void TOrvTable::CheckMasterRange() {
 
 void TOrvTable::SetKeyRangeFromFields(const std::vector<TField*>& fields) {
   TOrvCursor& cursor = CheckedHandle(10299);
+  std::vector<TVariant> values;
+  for (TField* field : fields) values.push_back(field->Value());
   uint8_t* start = KeyBuffer(kiRangeStart);
-  uint8_t* const savedKeyBuffer = FKeyBuffer;
-  const TDataSetState saved = SetTempState(dsSetKey);
-  try {
-    InitKeyBuffer(start);
-    KeyModified(start) = true;
-    FKeyBuffer = start;
-    for (size_t i = 0; i < fields.size(); ++i)
-      IndexFields(static_cast<int>(i))->SetValue(fields[i]->Value());
-    SetKeyFieldCountOf(start, static_cast<int32_t>(fields.size()));
-  } catch (...) {
-    FKeyBuffer = savedKeyBuffer;
-    RestoreState(saved);
-    throw;
-  }
-  FKeyBuffer = savedKeyBuffer;
-  RestoreState(saved);
+  FillKeyBuffer(kiRangeStart, values);
+  KeyModified(start) = true;
   std::copy_n(start, cursor.GetKeyBufferSize(), KeyBuffer(kiRangeEnd));
 }
 

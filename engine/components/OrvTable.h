@@ -163,6 +163,8 @@ private:
   void StartKeyEdit(int index, bool clear);
   void EndKeyEdit(bool keep);
   void SetKeyFields(int index, const std::vector<TVariant>& values);
+  // Key buffer index made fresh, value i in index field i, FieldCount the number of values.
+  void FillKeyBuffer(int index, const std::vector<TVariant>& values);
   void CheckSetKeyMode() const;
   // The cursor searches the search key; true when found. The shared table lock is held around
   // the re-reading when it is granted.

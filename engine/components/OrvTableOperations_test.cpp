@@ -137,15 +137,7 @@ TEST_F(OrvTableOperationsTest, NothingRunsInATransaction) {
 
 TEST_F(OrvTableOperationsTest, AddIndexWaitsForTheTableHeldElsewhere) {
   MakePeople();
-  FDatabase->Close();
-  FDatabase->SetMultiUser(true);
-  TOrvSession otherSession(nullptr);
-  otherSession.SetSessionName("OTHER");
-  TOrvDatabase other(nullptr);
-  other.SetSessionName("OTHER");
-  other.SetDatabaseName("DB");
-  other.SetDatabaseFileName(File());
-  other.SetMultiUser(true);
+  AddOtherProgram();
   auto held = NewTable("DB", "PEOPLE");
   held->SetSessionName("OTHER");
   held->Open();
@@ -254,15 +246,7 @@ TEST_F(OrvTableOperationsTest, LastAutoincBelongsToTheSession) {
   expression.ParseForValueExpression(lexer);
   EXPECT_EQ(expression.GetValue(true)->GetAsInt64(), 3);
 
-  FDatabase->Close();
-  FDatabase->SetMultiUser(true);
-  TOrvSession otherSession(nullptr);
-  otherSession.SetSessionName("OTHER");
-  TOrvDatabase other(nullptr);
-  other.SetSessionName("OTHER");
-  other.SetDatabaseName("DB");
-  other.SetDatabaseFileName(File());
-  other.SetMultiUser(true);
+  AddOtherProgram();
   for (const char* session : {"", "OTHER", ""}) {
     auto table = NewTable("DB", "PEOPLE");
     table->SetSessionName(session);
