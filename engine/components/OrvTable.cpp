@@ -11,12 +11,47 @@
 #include "engine/components/OrvSession.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvVariant.h"
+#include "engine/sql/OrvLastAutoincTable.h"
 #include "engine/storage/OrvExpression.h"
 #include "platform/data/DataTexts.h"
 
 namespace orv {
 
 namespace {
+
+// LASTAUTOINC's table: open for reading, its column's declared type looked up at once.
+class TLastAutoincTable : public TOrvLastAutoincTable {
+public:
+  TLastAutoincTable(const std::string& sessionName, const std::string& databaseName,
+                    const std::string& tableName, const std::string& columnName, bool inMemory)
+      : FColumnName(columnName) {
+    FTable.SetSessionName(sessionName);
+    FTable.SetDatabaseName(databaseName);
+    FTable.SetTableName(tableName);
+    FTable.SetInMemory(inMemory);
+    FTable.SetReadOnly(true);
+    FTable.Open();
+    const TOrvAdvFieldDef* column = FTable.AdvFieldDefs().Find(columnName);
+    if (!column) throw EOrvException(30337, "Field '%s' not found", {columnName});
+    FFieldType = column->GetDataType();
+  }
+  TOrvAdvancedFieldType GetFieldType() const override { return FFieldType; }
+  int64_t LastAutoincValue() override { return FTable.LastAutoincValue(FColumnName); }
+
+private:
+  TOrvTable FTable{nullptr};
+  std::string FColumnName;
+  TOrvAdvancedFieldType FFieldType = aftUnknown;
+};
+
+std::unique_ptr<TOrvLastAutoincTable> MakeLastAutoincTable(const std::string& sessionName,
+                                                           const std::string& databaseName,
+                                                           const std::string& tableName,
+                                                           const std::string& columnName,
+                                                           bool inMemory) {
+  return std::make_unique<TLastAutoincTable>(sessionName, databaseName, tableName, columnName,
+                                             inMemory);
+}
 
 constexpr const char* TempDatabaseName = "TEMP";
 
@@ -296,5 +331,7 @@ void TOrvTable::ApplyDistinct(TOrvTable& other) {
   cursor.SetDistinctFieldCount(otherCursor.GetDistinctFieldCount());
   cursor.DisableRecordBitmap();
 }
+
+void InstallLastAutoincTables() { InstallLastAutoincTableFactory(&MakeLastAutoincTable); }
 
 }  // namespace orv

@@ -183,4 +183,8 @@ private:
   TMasterDataLink FMasterLink{this};
 };
 
+// Installs the tables of LASTAUTOINC (engine/sql/OrvLastAutoincTable.h): a read-only TOrvTable
+// opened on the named database and session (idempotent).
+void InstallLastAutoincTables();
+
 }  // namespace orv

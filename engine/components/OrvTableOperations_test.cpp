@@ -11,6 +11,8 @@
 #include "engine/components/OrvDatabase.h"
 #include "engine/components/OrvSession.h"
 #include "engine/components/OrvTable.h"
+#include "engine/storage/OrvCursor.h"
+#include "engine/storage/OrvDataSetHandle.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/sql/OrvExpressions.h"
 #include "engine/sql/OrvLexer.h"
@@ -212,6 +214,34 @@ TEST_F(OrvTableOperationsTest, SQLFilterRestrictsTheRecords) {
   table->SetSQLFilter(nullptr, nullptr, nullptr);
   table->First();
   EXPECT_EQ(table->RecordCount(), 3);
+}
+
+// The storage engine's row test calls a record filter with the dataset and a buffer of the
+// dataset's own cursor, as it does beside an SQL filter.
+TEST_F(OrvTableOperationsTest, TheRowTestSeesTheDatasetsOwnBuffers) {
+  MakePeople();
+  auto table = NewTable("DB", "PEOPLE");
+  table->Open();
+  static TOrvTable* seen;
+  seen = nullptr;
+  table->Handle()->FilterRecord = [](const void* buffer, void* dataset) {
+    auto* handle = static_cast<TOrvDataSetHandle*>(dataset);
+    seen = dynamic_cast<TOrvTable*>(handle);
+    int32_t id = 0;
+    handle->GetHandle().GetFieldData(0, &id, buffer);
+    return id != 2;
+  };
+  auto filter = testing::ParseCondition("ID > 0");
+  table->SetSQLFilter(filter.get(), nullptr, nullptr);
+  table->Handle()->DisableRecordBitmap();
+  table->First();
+  EXPECT_EQ(table->RecordCount(), 2);
+  EXPECT_EQ(table->FieldByName("NAME")->AsString(), "Anna");
+  table->Next();
+  EXPECT_EQ(table->FieldByName("NAME")->AsString(), "Carla");
+  EXPECT_EQ(seen, table.get());
+  table->Handle()->FilterRecord = nullptr;
+  table->SetSQLFilter(nullptr, nullptr, nullptr);
 }
 
 // A calculated field and a reordered field list ahead of ID: the value is the ID column's.
