@@ -12,6 +12,7 @@
 #include "engine/foundations/OrvTextMatch.h"
 #include "engine/sql/OrvExprRoutines.h"
 #include "engine/sql/OrvReservedWords.h"
+#include "engine/sql/OrvSelectList.h"
 #include "engine/storage/OrvCursor.h"
 #include "engine/storage/OrvFieldDefs.h"
 #include "platform/os/Collation.h"
@@ -326,6 +327,24 @@ bool TOrvExprNodeField::CanBeUsedInGroupBy(const std::string& groupByFields) {
   std::vector<std::string> items;
   SplitNameList(items, groupByFields);
   return std::find(items.begin(), items.end(), AsciiUpperCase(FFieldName)) != items.end();
+}
+
+void TOrvExprNodeField::ReplacePseudonyms(std::span<const TOrvSelectListItem> selectList) {
+  for (const TOrvSelectListItem& item : selectList) {
+    if (item.IsExpression || AsciiUpperCase(FFieldName) != AsciiUpperCase(item.Pseudonym)) {
+      continue;
+    }
+    if (!FTableName.empty() && AsciiUpperCase(FTableName) != AsciiUpperCase(item.TableName)) {
+      continue;
+    }
+    FFieldName = item.FieldName;
+    FTableName = item.TableName;
+  }
+}
+
+void TOrvExprNodeField::FillItem(TOrvSelectListItem& item) const {
+  item.TableName = FTableName;
+  item.FieldName = FFieldName;
 }
 
 // The system node.

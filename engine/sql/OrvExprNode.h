@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ class TOrvIndexDef;
 class TOrvScanSearchCondition;
 class TOrvScanSearchConditionArray;
 class TOrvExpression;
+struct TOrvSelectListItem;
 
 class TOrvExprTreeNode : public TOrvExprNode {
 public:
@@ -156,6 +158,11 @@ public:
   TOrvAdvancedFieldType GetDataType() override;
   int32_t GetDataSize() override { return FFieldSize; }
   bool CanBeUsedInGroupBy(const std::string& groupByFields) override;
+  // A name that is the alias of a plain column of the select list (not a computed item) takes
+  // that column's name and table; a qualified name only when its table is the item's.
+  void ReplacePseudonyms(std::span<const TOrvSelectListItem> selectList);
+  // The column's table and name into the item.
+  void FillItem(TOrvSelectListItem& item) const;
   bool IsBound() const { return FFieldNo >= 0; }
 
   std::string FTableName;

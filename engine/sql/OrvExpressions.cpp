@@ -25,6 +25,11 @@ bool HasFieldReference(const TOrvExprTreeNode& node) {
                      [](const auto& child) { return HasFieldReference(*child); });
 }
 
+void ReplacePseudonymsIn(TOrvExprTreeNode& node, std::span<const TOrvSelectListItem> selectList) {
+  if (auto* field = dynamic_cast<TOrvExprNodeField*>(&node)) field->ReplacePseudonyms(selectList);
+  for (auto& child : node.Children) ReplacePseudonymsIn(*child, selectList);
+}
+
 }  // namespace
 
 TOrvExpression::TOrvExpression() = default;
@@ -277,6 +282,10 @@ void TOrvExpression::GetFieldInfo(std::string& tableName, std::string& fieldName
   if (!field) throw EOrvException(30198, "Node is not a field");
   tableName = field->FTableName;
   fieldName = field->FFieldName;
+}
+
+void TOrvExpression::ReplacePseudonyms(std::span<const TOrvSelectListItem> selectList) {
+  if (FRootExprNode) ReplacePseudonymsIn(*FRootExprNode, selectList);
 }
 
 bool TOrvExpression::CanBeUsedInGroupBy(const std::string& groupByFields) const {

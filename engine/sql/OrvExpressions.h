@@ -95,6 +95,9 @@ public:
   // 30198 "Node is not a field" when the root is no column reference.
   void GetFieldInfo(std::string& tableName, std::string& fieldName) const;
   bool CanBeUsedInGroupBy(const std::string& groupByFields) const;
+  // Every column reference that names an alias of a plain select-list column takes that column
+  // (TOrvExprNodeField::ReplacePseudonyms), so a condition may name a column by its alias.
+  void ReplacePseudonyms(std::span<const TOrvSelectListItem> selectList);
   TOrvExprTreeNode* GetRoot() const { return FRootExprNode.get(); }
   // The productions the last parse ran (for tests of the parse's cost).
   int64_t GetProductionAttempts() const { return FProductionAttempts; }

@@ -91,6 +91,27 @@ void TOrvSQLCommand::ParseFieldNameList(std::vector<std::string>& list) {
   }
 }
 
+void TOrvSQLCommand::ParseFieldList(TOrvFields& fields) {
+  constexpr TTokenTypes afterComma = {tktString, tktQuotedString, tktBracketedString,
+                                      tktReservedWord};
+  while (true) {
+    const TToken first = Token;
+    TOrvExpression expression;
+    expression.ParseForValueExpression(LLex);
+    ReadCurrentToken();
+    if (!expression.IsField()) {
+      RaiseAtToken(10409,
+                   "Field name expected, but expression '%s...' found at line %d, column %d",
+                   first);
+    }
+    TOrvSelectListItem item;
+    expression.GetFieldInfo(item.TableName, item.FieldName);
+    fields.Append(std::move(item));
+    if (Token.TokenType != tktComma) return;
+    ExpectNextToken(afterComma, 10410, "Unexpected token '%s' found at line %d, column %d");
+  }
+}
+
 std::string TOrvSQLCommand::NameOfToken() const {
   if (Token.TokenType == tktParameter && Token.ParamValue) {
     return AnsiToUtf8(Token.ParamValue->GetAsAnsiString());
