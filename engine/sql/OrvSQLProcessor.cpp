@@ -83,16 +83,23 @@ TOrvSQLProcessor::TOrvSQLProcessor(TDataSet* query, const TOrvSQLStatementTable&
     : OrvQuery(query), FStatements(statements) {}
 
 TOrvCursor* TOrvSQLProcessor::OpenQuery() {
+  RunCommands(true);
+  return Queries.empty() ? nullptr : Queries.back()->GetResultCursor();
+}
+
+void TOrvSQLProcessor::ParseStatements() { RunCommands(false); }
+
+void TOrvSQLProcessor::RunCommands(bool run) {
   FRowsAffected = 0;
   ClearCommands();
   FLex.reset();
   FLex = std::make_unique<TOrvLexer>(FSqlText, &FSQLParams, false);
   while (ParseNextCommand(*FLex)) {
+    if (!run) continue;
     TOrvSQLCommand& statement = *Queries.back();
     statement.ExecSQL(OrvQuery, true, FRequestLive, FReadOnly, nullptr, nullptr);
     FRowsAffected = AddRowsAffected(FRowsAffected, statement.GetRowsAffected());
   }
-  return Queries.empty() ? nullptr : Queries.back()->GetResultCursor();
 }
 
 bool TOrvSQLProcessor::ParseNextCommand(TOrvLexer& lexer) {

@@ -53,6 +53,8 @@ public:
   // and every error of the lexer and the statements.
   TOrvCursor* OpenQuery();
   void ExecuteQuery() { OpenQuery(); }
+  // Parses every command of the text as OpenQuery does, with the same errors, and runs none.
+  void ParseStatements();
 
   TOrvSQLParams& GetSQLParams() { return FSQLParams; }
   // Set by the last query run.
@@ -65,6 +67,8 @@ public:
   int64_t GetRowsAffected() const { return FRowsAffected; }
 
 private:
+  // Parses each command of the text in turn, running each one when run is set.
+  void RunCommands(bool run);
   // Makes and parses the statement of the lexer's next command; False when none is left.
   bool ParseNextCommand(TOrvLexer& lexer);
   void ClearCommands() { Queries.clear(); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/sql/OrvSQLParams.h"
+#include "engine/sql/OrvSQLProcessor.h"
 #include "engine/sql/OrvSQLSelect.h"
 #include "testing/RaisedErrors.h"
 
@@ -369,6 +370,25 @@ TEST_F(QueryGrammarTest, NestingIsBounded) {
     EXPECT_EQ(e.NativeError, 20473) << sql.substr(0, 40);
     EXPECT_NE(e.Message.find("Query nesting too deep at line 1, column "), std::string::npos);
   }
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(QueryThroughProcessorTest, TheEngineTableParsesQueriesAndJudgesWhatIsLeft) {
+  TOrvSQLProcessor processor(nullptr);
+  processor.PrepareStatement("SELECT A FROM T; (SELECT B FROM U) UNION SELECT C FROM V");
+  EXPECT_NO_THROW(processor.ParseStatements());
+  processor.PrepareStatement("SELECT A FROM T X Y");
+  EXPECT_EQ(orv::testing::Raised([&] { processor.ParseStatements(); }).Message,
+            "End of SQL command expected, but 'Y' found at line 1, column 19 - Native error: "
+            "20260");
+  processor.PrepareStatement("SELECT A FROM T");
+  EXPECT_EQ(orv::testing::Raised([&] { processor.OpenQuery(); }).Message,
+            "Query feature 'query execution' is not supported - Native error: 20470");
 }
 
 }  // namespace
