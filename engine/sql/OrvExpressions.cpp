@@ -284,6 +284,16 @@ void TOrvExpression::GetFieldInfo(std::string& tableName, std::string& fieldName
   fieldName = field->FFieldName;
 }
 
+void TOrvExpression::AssignAO(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor) {
+  if (FRootExprNode) FRootExprNode->AssignAO(ao, parentQueryAO, parentCursor);
+}
+
+bool TOrvExpression::CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
+                                   bool forHavingClause) {
+  return !FRootExprNode ||
+         FRootExprNode->CanBeAssigned(ao, parentQueryAO, parentCursor, forHavingClause);
+}
+
 void TOrvExpression::ReplacePseudonyms(std::span<const TOrvSelectListItem> selectList) {
   if (FRootExprNode) ReplacePseudonymsIn(*FRootExprNode, selectList);
 }

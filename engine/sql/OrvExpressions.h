@@ -85,6 +85,12 @@ public:
   // "Value is Null" for a nil cursor; 30115 "Field '%s' not found" for a column in neither.
   void AssignCursor(TOrvCursor* cursor, void* parentQueryAO, TOrvCursor* parentCursor) override;
   void AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields) override;
+  // Binds the column references to a relational operator's columns
+  // (TOrvExprTreeNode::AssignAO); nothing for an empty expression.
+  void AssignAO(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor);
+  // Whether the whole condition can be evaluated at ao (True for an empty expression).
+  bool CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
+                     bool forHavingClause);
 
   // Inspection.
   bool IsEmpty() const override;

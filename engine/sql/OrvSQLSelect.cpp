@@ -96,6 +96,8 @@ void TOrvSQLSelect::ParseTop() {
   constexpr TTokenTypes integerTypes = {tktInt, tktParameter};
   ExpectNextToken(integerTypes, 30158, IntegerExpected);
   TopRowCount = IntegerOfToken(30158);
+  // Only a parameter can give a negative count; it is an error, not "no limit".
+  if (TopRowCount < 0) throw EOrvException(20471, "Invalid TOP row count %d", {TopRowCount});
   ReadNextToken();
   if (Token.TokenType != tktComma) return;
   ExpectNextToken(integerTypes, 30159, IntegerExpected);

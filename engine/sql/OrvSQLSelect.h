@@ -27,6 +27,7 @@ public:
   //   30156 "SQL token expected, but ..."                 no SELECT
   //   30158, 30159 "Integer expected, but ..."            after TOP, after its comma; also an
   //                                                      integer beyond 32 bits
+  //   20471 "Invalid TOP row count %d"                    a parameter's negative TOP count
   //   30160 "Expression expected, but ..."                an empty select-list item
   //   30162 "Field pseudonym expected, but ..."           AS without an alias
   //   30165, 30166 "Table name expected, but ..."         after INTO, after its "."

@@ -18,7 +18,7 @@ namespace {
 
 using orv::testing::Raised;
 
-// Parameters: TOPN = 5, FIRST = 2, TAB = 'DATORI', COL = 'COGNOME'.
+// Parameters: TOPN = 5, FIRST = 2, TAB = 'DATORI', COL = 'COGNOME', NEG = -2.
 class QueryGrammarTest : public ::testing::Test {
 protected:
   QueryGrammarTest() {
@@ -26,6 +26,7 @@ protected:
     AddParam("FIRST").SetAsInteger(2);
     AddParam("TAB").SetAsAnsiString(AnsiString("DATORI"));
     AddParam("COL").SetAsAnsiString(AnsiString("COGNOME"));
+    AddParam("NEG").SetAsInteger(-2);
   }
 
   TOrvSQLParam& AddParam(const char* name) {
@@ -114,6 +115,7 @@ TEST_F(QueryGrammarTest, HeadClausesDistinctTopIntoAndStar) {
       {"SELECT DISTINCT TOP 5 A FROM T", true, 5, -1, false, "", "", false, false},
       {"SELECT TOP 5, 3 * FROM T", false, 5, 3, true, "", "", false, false},
       {"SELECT TOP :TOPN, :FIRST * FROM T", false, 5, 2, true, "", "", false, false},
+      {"SELECT TOP 2, :NEG * FROM T", false, 2, -2, true, "", "", false, false},
       {"SELECT TOP 0 * INTO R FROM T", false, 0, -1, true, "", "R", false, false},
       {"SELECT * INTO MEMORY IMMEDIATE R FROM T", false, -1, -1, true, "", "R", true, true},
       {"SELECT * INTO MEMORY R FROM T", false, -1, -1, true, "", "R", true, false},
@@ -293,6 +295,7 @@ TEST_F(QueryGrammarTest, ErrorsNameTheirTokenAndPlace) {
       {"SELECT TOP X * FROM T", 30158, "Integer expected, but 'X' found at line 1, column 12"},
       {"SELECT TOP 99999999999 * FROM T", 30158,
        "Integer expected, but '99999999999' found at line 1, column 12"},
+      {"SELECT TOP :NEG * FROM T", 20471, "Invalid TOP row count -2"},
       {"SELECT TOP 1, 'a' * FROM T", 30159, "Integer expected, but 'a' found at line 1, column 15"},
       {"SELECT A, FROM T", 30160, "Expression expected, but 'FROM' found at line 1, column 11"},
       {"SELECT A AS FROM T", 30162,
