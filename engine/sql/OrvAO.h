@@ -102,7 +102,7 @@ public:
   std::string GetFieldNameByColumnNo(int32_t fieldNo) const { return Link(fieldNo, 10306).FieldName; }
   // The DisplayName of the column at a 0-based visible position; 20243 "Invalid field number in
   // ORDER BY clause: %d" with the position plus 1 for a position outside the visible columns.
-  std::string GetFieldNameByVisibleNumber(int32_t position) const;
+  std::string GetFieldNameByVisibleNumber(int64_t position) const;
   // The column number at a visible position, or the position itself without a visible order.
   int32_t GetFieldNoByVisibleNumber(int32_t position) const;
   // 10376, 10377, 10378 (the text of 10306) out of range.
@@ -135,6 +135,8 @@ public:
   const std::string& GetTableName() const { return FTableName; }
   bool IsAOTable() const { return FIsAOTable; }
   bool IsAOGroupBy() const { return FIsAOGroupBy; }
+  // A left, right or full outer join: conditions are not pushed below it.
+  virtual bool IsOuterJoin() const { return false; }
   bool HasSetResultFields() const { return FHasSetResultFields; }
   TOrvAO* GetLeftAO() const { return FLeftAO.get(); }
   TOrvAO* GetRightAO() const { return FRightAO.get(); }

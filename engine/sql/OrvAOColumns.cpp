@@ -52,11 +52,11 @@ std::string TOrvAO::GetFieldNameByColumnName(const std::string& name) const {
   return FindFieldInFieldLinks(name, fieldNo) ? FFieldLinks[fieldNo].FieldName : std::string();
 }
 
-std::string TOrvAO::GetFieldNameByVisibleNumber(int32_t position) const {
-  if (position < 0 || position >= static_cast<int32_t>(FResultFieldsOrder.size())) {
+std::string TOrvAO::GetFieldNameByVisibleNumber(int64_t position) const {
+  if (position < 0 || position >= static_cast<int64_t>(FResultFieldsOrder.size())) {
     throw EOrvException(20243, "Invalid field number in ORDER BY clause: %d", {position + 1});
   }
-  return Link(FResultFieldsOrder[position], 10306).DisplayName;
+  return Link(FResultFieldsOrder[static_cast<size_t>(position)], 10306).DisplayName;
 }
 
 int32_t TOrvAO::GetFieldNoByVisibleNumber(int32_t position) const {

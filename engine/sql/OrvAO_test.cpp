@@ -286,3 +286,62 @@ TEST(OperatorColumnsTest, ColumnsFollowTheirChainButNotToANullSide) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+class TOuterJoinNode : public TTestNode {
+public:
+  using TTestNode::TTestNode;
+  bool IsOuterJoin() const override { return true; }
+};
+
+// The conditions each node of the tree holds, as "node: condition count".
+std::vector<int32_t> FilterCounts(TOrvAO& join) {
+  const auto count = [](TOrvAO* node) {
+    TOrvExpression* filter = node->GetFilter();
+    if (!filter || filter->IsEmpty()) return 0;
+    TOrvExprTreeNode* root = filter->GetRoot();
+    return root->Operator == doAND ? root->ChildCount() : 1;
+  };
+  return {count(join.GetLeftAO()), count(join.GetRightAO()), count(&join)};
+}
+
+TEST(FilterPlacementTest, EachPartLandsOnTheDeepestOperatorThatCanEvaluateIt) {
+  const std::string where =
+      "D.COGNOME = 'x' AND R.IDDATORE = 5 AND D.ID = R.IDDATORE AND NOME > 'a' AND ETA = 1";
+  {
+    TTestNode join(People(), Relations());
+    auto condition = testing::ParseCondition(where);
+    condition->ApplyFilterParts(&join, nullptr, nullptr, true, false);
+    EXPECT_EQ(FilterCounts(join), (std::vector<int32_t>{2, 1, 1}));
+    // ETA is nowhere: it stays, and the statement learns that not everything was placed.
+    EXPECT_FALSE(condition->IsEmpty());
+    EXPECT_EQ(condition->GetRoot()->ChildCount(), 1);
+  }
+  {
+    TTestNode join(People(), Relations());
+    auto condition = testing::ParseCondition(where);
+    condition->ApplyFilterParts(&join, nullptr, nullptr, false, false);
+    EXPECT_EQ(FilterCounts(join), (std::vector<int32_t>{0, 0, 4}));
+  }
+  {
+    // Nothing goes below an outer join.
+    TOuterJoinNode join(People(), Relations());
+    auto condition = testing::ParseCondition("D.COGNOME = 'x' AND R.ID = 2");
+    condition->ApplyFilterParts(&join, nullptr, nullptr, true, false);
+    EXPECT_EQ(FilterCounts(join), (std::vector<int32_t>{0, 0, 2}));
+    EXPECT_TRUE(condition->IsEmpty());
+  }
+  {
+    // A root that is no AND moves whole.
+    TTestNode join(People(), Relations());
+    auto condition = testing::ParseCondition("D.ID = 1 OR R.ID = 2");
+    condition->ApplyFilterParts(&join, nullptr, nullptr, true, false);
+    EXPECT_EQ(FilterCounts(join), (std::vector<int32_t>{0, 0, 1}));
+    EXPECT_TRUE(condition->IsEmpty());
+  }
+}
+
+}  // namespace
+}  // namespace orv

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/foundations/OrvExcept.h"
+#include "engine/sql/OrvAO.h"
 #include "engine/sql/OrvExprNodesLogic.h"
 #include "engine/sql/OrvExprParser.h"
 #include "engine/sql/OrvExprRoutines.h"
@@ -286,6 +287,43 @@ void TOrvExpression::GetFieldInfo(std::string& tableName, std::string& fieldName
 
 void TOrvExpression::AssignAO(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor) {
   if (FRootExprNode) FRootExprNode->AssignAO(ao, parentQueryAO, parentCursor);
+}
+
+void TOrvExpression::ApplyFilterParts(TOrvAO* ao, TOrvAO* parentQueryAO,
+                                      TOrvCursor* parentCursor, bool allowRecurse,
+                                      bool forHavingClause) {
+  if (!ao) return;
+  if (allowRecurse && !ao->IsOuterJoin()) {
+    ApplyFilterParts(ao->GetLeftAO(), parentQueryAO, parentCursor, true, forHavingClause);
+    ApplyFilterParts(ao->GetRightAO(), parentQueryAO, parentCursor, true, forHavingClause);
+  }
+  if (!FRootExprNode) return;
+  std::unique_ptr<TOrvExprTreeNode> placed;
+  if (IsBooleanNode(FRootExprNode.get(), doAND)) {
+    auto& children = FRootExprNode->Children;
+    for (size_t i = 0; i < children.size();) {
+      if (!children[i]->CanBeAssigned(ao, parentQueryAO, parentCursor, forHavingClause)) {
+        ++i;
+        continue;
+      }
+      std::unique_ptr<TOrvExprTreeNode> child = std::move(children[i]);
+      children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+      if (!placed) {
+        placed = std::move(child);
+        continue;
+      }
+      if (!IsBooleanNode(placed.get(), doAND)) {
+        auto both = std::make_unique<TOrvExprNodeBoolean>(doAND, true, false);
+        both->AddChild(std::move(placed));
+        placed = std::move(both);
+      }
+      placed->AddChild(std::move(child));
+    }
+    if (children.empty()) FRootExprNode.reset();
+  } else if (FRootExprNode->CanBeAssigned(ao, parentQueryAO, parentCursor, forHavingClause)) {
+    placed = std::move(FRootExprNode);
+  }
+  if (placed) ao->SetFilter(std::make_unique<TOrvExpression>(std::move(placed)));
 }
 
 bool TOrvExpression::CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor,

@@ -88,6 +88,13 @@ public:
   // Binds the column references to a relational operator's columns
   // (TOrvExprTreeNode::AssignAO); nothing for an empty expression.
   void AssignAO(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor);
+  // Pushes the parts of the condition (the children of an AND root, else the whole root) to the
+  // operators that can evaluate them: with allowRecurse, first into ao's children (not below an
+  // outer join), so each part lands on the deepest operator that takes it; then the parts ao can
+  // evaluate become (ANDed into) ao's filter. What is left stays here; IsEmpty tells whether
+  // every part was placed.
+  void ApplyFilterParts(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
+                        bool allowRecurse, bool forHavingClause);
   // Whether the whole condition can be evaluated at ao (True for an empty expression).
   bool CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
                      bool forHavingClause);

@@ -1,6 +1,8 @@
 #include "engine/sql/OrvSQLCursorCommand.h"
 
 #include "engine/foundations/OrvExcept.h"
+#include "engine/sql/OrvAO.h"
+#include "platform/os/NumberText.h"
 
 namespace orv {
 
@@ -39,6 +41,31 @@ void TOrvSQLCursorCommand::ParseOrderBy() {
     if (Token.TokenType != tktComma) return;
     ExpectNextToken(afterComma, 30189, "Unexpected token '%s' found at line %d, column %d");
   }
+}
+
+void TOrvSQLCursorCommand::ApplyOrderBy(TOrvAO& ao) const {
+  if (OrderBySpecs.empty()) return;
+  std::string sortFields;
+  std::string descendingFields;
+  const auto append = [](std::string& list, const std::string& name) {
+    if (!list.empty()) list += ';';
+    list += name;
+  };
+  for (const TOrvSortSpecification& spec : OrderBySpecs) {
+    std::string column = spec.ColumnName;
+    int32_t position = 0;
+    if (spec.TableName.empty() && TryStrToInt(column, position) && position != -1) {
+      column = ao.GetFieldNameByVisibleNumber(static_cast<int64_t>(position) - 1);
+    }
+    std::vector<int32_t> found;
+    if (ao.FieldExists(column, spec.TableName, !ao.IsAOGroupBy(), &found, false, false) == 0) {
+      throw EOrvException(30195, "Column '%s' from ORDER BY clause not found", {column});
+    }
+    const std::string name = ao.GetFieldName(found[0], true);
+    append(sortFields, name);
+    if (spec.Descending) append(descendingFields, name);
+  }
+  ao.SetIndex(sortFields, descendingFields, "");
 }
 
 void TOrvSQLCursorCommand::CheckNesting() const {

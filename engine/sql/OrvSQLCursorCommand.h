@@ -33,6 +33,13 @@ public:
   void ExecSQL(TDataSet* query, bool isRoot, bool requestLive, bool& readOnly,
                TOrvAO* parentQueryAO, TOrvCursor* parentCursor) override;
 
+  // Orders the operator's result by the ORDER BY specifications: a specification without table
+  // whose column is an integer n names the n-th visible column (20243 "Invalid field number in
+  // ORDER BY clause: %d" outside them, 0 included); the column is then looked up in the
+  // operator with unhiding (not for a grouping operator), and 30195 "Column '%s' from ORDER BY
+  // clause not found" when nothing matches. Nothing happens without specifications.
+  void ApplyOrderBy(TOrvAO& ao) const;
+
   const TOrvIntoTarget& GetInto() const { return FInto; }
   bool GetIntoMemory() const { return IntoMemory; }
   const std::vector<TOrvSortSpecification>& GetOrderBySpecs() const { return OrderBySpecs; }

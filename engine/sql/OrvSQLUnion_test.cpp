@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sql/OrvAO.h"
 #include "engine/sql/OrvSQLParams.h"
 #include "engine/sql/OrvSQLProcessor.h"
 #include "engine/sql/OrvSQLSelect.h"
@@ -392,6 +393,98 @@ TEST(QueryThroughProcessorTest, TheEngineTableParsesQueriesAndJudgesWhatIsLeft) 
   processor.PrepareStatement("SELECT A FROM T");
   EXPECT_EQ(orv::testing::Raised([&] { processor.OpenQuery(); }).Message,
             "Query feature 'query execution' is not supported - Native error: 20470");
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// A leaf over the columns ID, COGNOME, NOME of table T.
+class TOrderLeaf : public TOrvAO {
+public:
+  TOrderLeaf() : TOrvAO(nullptr, nullptr, "X", "T") {
+    FIsAOTable = true;
+    for (const char* name : {"ID", "COGNOME", "NOME"}) {
+      TOrvFieldLink link;
+      link.FieldName = name;
+      link.FieldType = aftInteger;
+      link.IsHidden = true;
+      FFieldLinks.push_back(std::move(link));
+    }
+  }
+};
+
+TEST_F(QueryGrammarTest, OrderByNamesPositionsAndAliasesBecomeTheResultIndex) {
+  struct TCase {
+    std::string Sql;
+    std::string Fields, Directions;
+  } cases[] = {
+      {"SELECT ID, COGNOME AS C FROM T ORDER BY 2 DESC, ID", "COGNOME;ID", "DESC;ASC"},
+      {"SELECT ID, COGNOME AS C FROM T ORDER BY C", "COGNOME", "ASC"},
+      {"SELECT ID FROM T ORDER BY X.NOME DESC", "NOME", "DESC"},
+      {"SELECT ID FROM T ORDER BY t.nome", "NOME", "ASC"},
+  };
+  for (const TCase& c : cases) {
+    const TOrvSQLSelect& select = Select(c.Sql);
+    TOrderLeaf leaf;
+    std::vector<TOrvSelectListItem> items;
+    for (const TOrvSelectListItem& item : select.SelectList) {
+      TOrvSelectListItem copy;
+      copy.FieldName = item.FieldName;
+      copy.Pseudonym = item.Pseudonym;
+      items.push_back(std::move(copy));
+    }
+    leaf.SetResultFields(items, false);
+    select.ApplyOrderBy(leaf);
+    std::string fields, directions;
+    for (size_t i = 0; i < leaf.GetResultIndexFields().size(); ++i) {
+      fields += (i ? ";" : "") + leaf.GetResultIndexFields()[i];
+      directions += (i ? ";" : "") + leaf.GetResultIndexAscDesc()[i];
+    }
+    EXPECT_EQ(fields, c.Fields) << c.Sql;
+    EXPECT_EQ(directions, c.Directions) << c.Sql;
+  }
+  // A column ordered by but not selected becomes visible for the sort.
+  TOrderLeaf leaf;
+  std::vector<TOrvSelectListItem> items(1);
+  items[0].FieldName = "ID";
+  leaf.SetResultFields(items, false);
+  Select("SELECT ID FROM T ORDER BY NOME").ApplyOrderBy(leaf);
+  EXPECT_FALSE(leaf.GetFieldLink(2).IsHidden);
+}
+
+TEST_F(QueryGrammarTest, OrderByErrors) {
+  AddParam("ZERO").SetAsInteger(0);
+  struct TCase {
+    std::string Sql;
+    std::string Message;
+  } cases[] = {
+      {"SELECT ID, COGNOME, NOME FROM T ORDER BY 4",
+       "Invalid field number in ORDER BY clause: 4 - Native error: 20243"},
+      {"SELECT ID, COGNOME, NOME FROM T ORDER BY 0",
+       "Invalid field number in ORDER BY clause: 0 - Native error: 20243"},
+      {"SELECT ID, COGNOME, NOME FROM T ORDER BY :ZERO",
+       "Invalid field number in ORDER BY clause: 0 - Native error: 20243"},
+      {"SELECT ID FROM T ORDER BY ETA",
+       "Column 'ETA' from ORDER BY clause not found - Native error: 30195"},
+      {"SELECT ID FROM T ORDER BY U.ID",
+       "Column 'ID' from ORDER BY clause not found - Native error: 30195"},
+  };
+  for (const TCase& c : cases) {
+    const TOrvSQLSelect& select = Select(c.Sql);
+    TOrderLeaf leaf;
+    std::vector<TOrvSelectListItem> items;
+    for (const TOrvSelectListItem& item : select.SelectList) {
+      TOrvSelectListItem copy;
+      copy.FieldName = item.FieldName;
+      items.push_back(std::move(copy));
+    }
+    leaf.SetResultFields(items, false);
+    EXPECT_EQ(orv::testing::Raised([&] { select.ApplyOrderBy(leaf); }).Message, c.Message)
+        << c.Sql;
+  }
 }
 
 }  // namespace
