@@ -452,7 +452,8 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeSystem::Clone() const {
 }
 
 TOrvVariant& TOrvExprNodeSystem::Evaluate() {
-  if (Operator == doLASTAUTOINC) {
+  // A LASTAUTOINC node made without its table has nothing to read: an unknown operator.
+  if (Operator == doLASTAUTOINC && FTable) {
     Value.SetNull(AdvancedToBaseFieldType(FFieldType));
     Value.SetAsInt64(FTable->LastAutoincValue(FColumnName));
     return Value;

@@ -20,6 +20,21 @@ bool IsBooleanNode(const TOrvExprTreeNode* node, TOrvDataOperator op) {
   return node && node->Operator == op && dynamic_cast<const TOrvExprNodeBoolean*>(node);
 }
 
+// tree AND node: tree becomes an AND node (itself when it is one, else a new one above it) and
+// node joins its children; an empty tree becomes node.
+void AppendToAnd(std::unique_ptr<TOrvExprTreeNode>& tree, std::unique_ptr<TOrvExprTreeNode> node) {
+  if (!tree) {
+    tree = std::move(node);
+    return;
+  }
+  if (!IsBooleanNode(tree.get(), doAND)) {
+    auto both = std::make_unique<TOrvExprNodeBoolean>(doAND, true, false);
+    both->AddChild(std::move(tree));
+    tree = std::move(both);
+  }
+  tree->AddChild(std::move(node));
+}
+
 bool HasFieldReference(const TOrvExprTreeNode& node) {
   if (dynamic_cast<const TOrvExprNodeField*>(&node)) return true;
   return std::any_of(node.Children.begin(), node.Children.end(),
@@ -311,16 +326,7 @@ void TOrvExpression::ApplyFilterParts(TOrvAO* ao, TOrvAO* parentQueryAO,
       }
       std::unique_ptr<TOrvExprTreeNode> child = std::move(children[i]);
       children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
-      if (!placed) {
-        placed = std::move(child);
-        continue;
-      }
-      if (!IsBooleanNode(placed.get(), doAND)) {
-        auto both = std::make_unique<TOrvExprNodeBoolean>(doAND, true, false);
-        both->AddChild(std::move(placed));
-        placed = std::move(both);
-      }
-      placed->AddChild(std::move(child));
+      AppendToAnd(placed, std::move(child));
     }
     if (children.empty()) FRootExprNode.reset();
   } else if (FRootExprNode->CanBeAssigned(ao, parentQueryAO, parentCursor, forHavingClause)) {
@@ -367,12 +373,7 @@ void TOrvExpression::AddAndMoveNodesFromExpression(TOrvExpression& expression) {
     FRootExprNode = std::move(added);
     return;
   }
-  if (!IsBooleanNode(FRootExprNode.get(), doAND)) {
-    auto root = std::make_unique<TOrvExprNodeBoolean>(doAND, true, false);
-    root->AddChild(std::move(FRootExprNode));
-    FRootExprNode = std::move(root);
-  }
-  FRootExprNode->AddChild(std::move(added));
+  AppendToAnd(FRootExprNode, std::move(added));
   MoveAndNodesToRoot();
 }
 

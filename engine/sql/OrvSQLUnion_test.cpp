@@ -416,6 +416,18 @@ public:
   }
 };
 
+// The leaf's result columns: the SELECT's plain items with their aliases.
+void SetSelectList(TOrderLeaf& leaf, const TOrvSQLSelect& select) {
+  std::vector<TOrvSelectListItem> items;
+  for (const TOrvSelectListItem& item : select.SelectList) {
+    TOrvSelectListItem copy;
+    copy.FieldName = item.FieldName;
+    copy.Pseudonym = item.Pseudonym;
+    items.push_back(std::move(copy));
+  }
+  leaf.SetResultFields(items, false);
+}
+
 TEST_F(QueryGrammarTest, OrderByNamesPositionsAndAliasesBecomeTheResultIndex) {
   struct TCase {
     std::string Sql;
@@ -429,14 +441,7 @@ TEST_F(QueryGrammarTest, OrderByNamesPositionsAndAliasesBecomeTheResultIndex) {
   for (const TCase& c : cases) {
     const TOrvSQLSelect& select = Select(c.Sql);
     TOrderLeaf leaf;
-    std::vector<TOrvSelectListItem> items;
-    for (const TOrvSelectListItem& item : select.SelectList) {
-      TOrvSelectListItem copy;
-      copy.FieldName = item.FieldName;
-      copy.Pseudonym = item.Pseudonym;
-      items.push_back(std::move(copy));
-    }
-    leaf.SetResultFields(items, false);
+    SetSelectList(leaf, select);
     select.ApplyOrderBy(leaf);
     std::string fields, directions;
     for (size_t i = 0; i < leaf.GetResultIndexFields().size(); ++i) {
@@ -475,13 +480,7 @@ TEST_F(QueryGrammarTest, OrderByErrors) {
   for (const TCase& c : cases) {
     const TOrvSQLSelect& select = Select(c.Sql);
     TOrderLeaf leaf;
-    std::vector<TOrvSelectListItem> items;
-    for (const TOrvSelectListItem& item : select.SelectList) {
-      TOrvSelectListItem copy;
-      copy.FieldName = item.FieldName;
-      items.push_back(std::move(copy));
-    }
-    leaf.SetResultFields(items, false);
+    SetSelectList(leaf, select);
     EXPECT_EQ(orv::testing::Raised([&] { select.ApplyOrderBy(leaf); }).Message, c.Message)
         << c.Sql;
   }
