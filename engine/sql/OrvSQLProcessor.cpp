@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/foundations/OrvExcept.h"
+#include "engine/storage/OrvCursor.h"
 
 namespace orv {
 namespace {
@@ -84,7 +85,9 @@ TOrvSQLProcessor::TOrvSQLProcessor(TDataSet* query, const TOrvSQLStatementTable&
 
 TOrvCursor* TOrvSQLProcessor::OpenQuery() {
   RunCommands(true);
-  return Queries.empty() ? nullptr : Queries.back()->GetResultCursor();
+  TOrvCursor* cursor = Queries.empty() ? nullptr : Queries.back()->GetResultCursor();
+  if (cursor) cursor->InternalFirst();
+  return cursor;
 }
 
 void TOrvSQLProcessor::ParseStatements() { RunCommands(false); }

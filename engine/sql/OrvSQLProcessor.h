@@ -34,8 +34,8 @@ public:
   // Stores the text; nothing is read until a run.
   void PrepareStatement(std::string sqlText) { FSqlText = std::move(sqlText); }
   // Runs every command of the text, rebuilt from the text and the current parameter values, and
-  // answers the last command's result cursor (nil when it has none). The cursor belongs to the
-  // last statement and lives until the next run or the processor's end.
+  // answers the last command's result cursor moved to its first row (nil when it has none). The
+  // cursor belongs to the last statement and lives until the next run or the processor's end.
   //   30145 "Blank SQL command"                  a text without commands
   //   30147, 30149, 30151 "Object type keyword expected, but '%s' found at line %d, column %d"
   //                                              CREATE, DROP, ALTER followed by a wrong word
