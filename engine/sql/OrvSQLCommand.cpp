@@ -52,17 +52,20 @@ void TOrvSQLCommand::ParseTableName(std::string& databaseFileName, std::string& 
   }
   pseudonym.clear();
   CheckPseudonym(pseudonym);
-  if (IsReservedWord(Token, rwPASSWORD)) {
-    ReadNextToken();
-    if (Token.TokenType != tktQuotedString && Token.TokenType != tktParameter) {
-      RaiseAtToken(30238,
-                   "Quoted password expected (for PASSWORD \"passwordData\"), but '%s' found at "
-                   "line %d, column %d",
-                   Token);
-    }
-    password = NameOfToken();
-    ReadNextToken();
+  ParsePassword(password, 30238);
+}
+
+void TOrvSQLCommand::ParsePassword(std::string& password, int32_t errorCode) {
+  if (!IsReservedWord(Token, rwPASSWORD)) return;
+  ReadNextToken();
+  if (Token.TokenType != tktQuotedString && Token.TokenType != tktParameter) {
+    RaiseAtToken(errorCode,
+                 "Quoted password expected (for PASSWORD \"passwordData\"), but '%s' found at "
+                 "line %d, column %d",
+                 Token);
   }
+  password = NameOfToken();
+  ReadNextToken();
 }
 
 bool TOrvSQLCommand::CheckPseudonym(std::string& pseudonym) {

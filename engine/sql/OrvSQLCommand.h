@@ -68,6 +68,10 @@ protected:
   // word, bracketed text or parameter. True when one was read; the token after it is then
   // current. False reads nothing and leaves pseudonym as it was.
   bool CheckPseudonym(std::string& pseudonym);
+  // PASSWORD and a quoted text or a parameter (its value) at the current token, into password;
+  // nothing without PASSWORD. Another token after it raises errorCode "Quoted password expected
+  // (for PASSWORD \"passwordData\"), but '%s' found at line %d, column %d".
+  void ParsePassword(std::string& password, int32_t errorCode);
   // One or more names (word, quoted or bracketed text) separated by commas, from the current
   // token, appended to list; ends at the first token after a name that is not a comma. A first
   // token that is no name raises 10408 "Field name expected, but expression '%s...' found at line

@@ -247,17 +247,7 @@ std::unique_ptr<TOrvTableReference> TOrvSQLSelect::ParseTablePrimary() {
     ReadNextToken();
   }
   CheckPseudonym(reference->Pseudonym);
-  if (IsReservedWord(Token, rwPASSWORD)) {
-    ReadNextToken();
-    if (Token.TokenType != tktQuotedString && Token.TokenType != tktParameter) {
-      RaiseAtToken(30178,
-                   "Quoted password expected (for PASSWORD \"passwordData\"), but '%s' found at "
-                   "line %d, column %d",
-                   Token);
-    }
-    reference->Password = NameOfToken();
-    ReadNextToken();
-  }
+  ParsePassword(reference->Password, 30178);
   return reference;
 }
 
