@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,8 +21,6 @@ namespace orv {
 class TDataSet;
 class TOrvAO;
 class TOrvCursor;
-class TOrvDatabase;
-class TOrvTable;
 
 class TOrvSQLCommand {
 public:
@@ -86,23 +83,6 @@ protected:
   void ParseFieldList(TOrvFields& fields);
   // The current token's text, or a parameter's value as text.
   std::string NameOfToken() const;
-
-  // The database and table components through which a statement reaches a stored table; nothing
-  // is opened. The database object is made in every case (the query's MultiUser and
-  // DisableTempFiles when it has a database, its session) and named "TEMP_DB" and a new GUID;
-  // only a name another database of the session holds is drawn again, at most
-  // TemporaryNameTries times in all, and any other failure, or the last duplicate, passes on.
-  // The table belongs to that database when databaseFileName is given, else to the query's, in
-  // memory when asked or when the query is. newGuid draws the GUIDs (NewGUIDString).
-  void CreateTableObjects(TDataSet* query, const std::string& databaseFileName,
-                          std::unique_ptr<TOrvDatabase>& database,
-                          std::unique_ptr<TOrvTable>& table, bool inMemory,
-                          const std::string& password, const std::string& tableName,
-                          const std::function<std::string()>& newGuid = {});
-  // Frees the table, then the database; never raises.
-  static void FreeTableObjects(std::unique_ptr<TOrvTable>& table,
-                               std::unique_ptr<TOrvDatabase>& database) noexcept;
-  static constexpr int32_t TemporaryNameTries = 3;
 
   TOrvLexer& LLex;
   TToken Token;

@@ -1,6 +1,5 @@
 #include "engine/sql/OrvTableReference.h"
 
-#include "engine/components/OrvDatabase.h"
 #include "engine/sql/OrvSQLUnion.h"
 
 namespace orv {

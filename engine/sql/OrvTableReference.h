@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "engine/sql/OrvExpressions.h"
+#include "platform/data/Component.h"
 
 namespace orv {
 
 class TDataSet;
-class TOrvDatabase;
 class TOrvLexer;
 class TOrvSQLUnion;
 
@@ -51,7 +51,9 @@ public:
   std::vector<std::string> UsingFields;
   std::unique_ptr<TOrvExpression> SearchCondition;  // the ON condition
   std::unique_ptr<TOrvSQLUnion> SubQuery;
-  std::unique_ptr<TOrvDatabase> ExternalDBToFree;
+  // The database component opened for a table of another database file (held as a component:
+  // the SQL engine names no component class).
+  std::unique_ptr<TComponent> ExternalDBToFree;
 };
 
 }  // namespace orv
