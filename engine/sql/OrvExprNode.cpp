@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/foundations/OrvBytes.h"
+#include "engine/sql/OrvAO.h"
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvConverts.h"
 #include "engine/foundations/OrvExcept.h"
@@ -14,6 +15,7 @@
 #include "engine/foundations/OrvTextMatch.h"
 #include "engine/sql/OrvExprRoutines.h"
 #include "engine/sql/OrvReservedWords.h"
+#include "engine/sql/OrvSelectList.h"
 #include "engine/storage/OrvCursor.h"
 #include "engine/storage/OrvFieldDefs.h"
 #include "platform/os/Collation.h"
@@ -92,6 +94,17 @@ void TOrvExprTreeNode::AssignCursor(TOrvCursor* cursor, void* parentQueryAO,
 
 void TOrvExprTreeNode::AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields) {
   for (auto& child : Children) child->AssignCursorBuffer(buffer, applyToParentQueryFields);
+}
+
+void TOrvExprTreeNode::AssignAO(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor) {
+  for (auto& child : Children) child->AssignAO(ao, parentQueryAO, parentCursor);
+}
+
+bool TOrvExprTreeNode::CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
+                                     bool forHavingClause) {
+  return std::all_of(Children.begin(), Children.end(), [&](const auto& child) {
+    return child->CanBeAssigned(ao, parentQueryAO, parentCursor, forHavingClause);
+  });
 }
 
 TOrvAdvancedFieldType TOrvExprTreeNode::GetDataType() {
@@ -328,6 +341,76 @@ bool TOrvExprNodeField::CanBeUsedInGroupBy(const std::string& groupByFields) {
   std::vector<std::string> items;
   SplitNameList(items, groupByFields);
   return std::find(items.begin(), items.end(), AsciiUpperCase(FFieldName)) != items.end();
+}
+
+bool TOrvExprNodeField::TryAssignAO(TOrvAO* ao) {
+  if (!ao) return false;
+  std::vector<int32_t> columns;
+  ao->FieldExists(FFieldName, FTableName, !FScanOnlyVisibleFieldsInAO, &columns, true,
+                  FScanOnlyVisibleFieldsInAO);
+  if (columns.empty()) return false;
+  FFieldNo = columns[0];
+  FFieldNameInAO = ao->GetFieldName(FFieldNo, false);
+  FFieldOffsetInBuffer = 0;
+  FFieldType = ao->GetFieldType(FFieldNo);
+  FBaseFieldType = AdvancedToBaseFieldType(FFieldType);
+  FFieldSize = ao->GetFieldSize(FFieldNo);
+  FFieldPrecision = ao->GetFieldPrecision(FFieldNo);
+  return true;
+}
+
+void TOrvExprNodeField::AssignAO(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor) {
+  LCursor = nullptr;
+  LRecordBuffer = nullptr;
+  LFieldDefs = nullptr;
+  if (TryAssignAO(ao)) {
+    LAO = ao;
+  } else if (TryAssignAO(parentQueryAO)) {
+    LAO = parentQueryAO;
+  } else if (FGetFromParent) {
+    AssignCursor(parentCursor, parentQueryAO, parentCursor);
+  } else if (!LAO) {
+    throw EOrvException(30197, "Field '%s' not found", {FTableName + "." + FFieldName});
+  }
+}
+
+bool TOrvExprNodeField::CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO,
+                                      TOrvCursor* parentCursor, bool forHavingClause) {
+  FGetFromParent = false;
+  const auto foundOnce = [&](TOrvAO* node, bool unhideChildrenOnly) {
+    std::vector<int32_t> columns;
+    return node->FieldExists(FFieldName, FTableName, false, &columns, unhideChildrenOnly,
+                             false) == 1;
+  };
+  bool found = ao && foundOnce(ao, forHavingClause);
+  if (!found && parentQueryAO) {
+    found = foundOnce(parentQueryAO, forHavingClause);
+    FGetFromParent = found;
+  }
+  if (!found && parentCursor) {
+    found = FindFieldInCursor(parentCursor) >= 0;
+    FGetFromParent = found;
+  }
+  if (found) FScanOnlyVisibleFieldsInAO = forHavingClause;
+  return found;
+}
+
+void TOrvExprNodeField::ReplacePseudonyms(std::span<const TOrvSelectListItem> selectList) {
+  for (const TOrvSelectListItem& item : selectList) {
+    if (item.IsExpression || AsciiUpperCase(FFieldName) != AsciiUpperCase(item.Pseudonym)) {
+      continue;
+    }
+    if (!FTableName.empty() && AsciiUpperCase(FTableName) != AsciiUpperCase(item.TableName)) {
+      continue;
+    }
+    FFieldName = item.FieldName;
+    FTableName = item.TableName;
+  }
+}
+
+void TOrvExprNodeField::FillItem(TOrvSelectListItem& item) const {
+  item.TableName = FTableName;
+  item.FieldName = FFieldName;
 }
 
 // The system node.

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 
 namespace orv {
 
+class TOrvAO;
 class TOrvCursor;
 class TOrvFieldDefs;
 class TOrvIndexDef;
@@ -28,6 +30,7 @@ class TOrvScanSearchCondition;
 class TOrvScanSearchConditionArray;
 class TOrvLastAutoincTable;
 class TOrvExpression;
+struct TOrvSelectListItem;
 
 class TOrvExprTreeNode : public TOrvExprNode {
 public:
@@ -71,6 +74,13 @@ public:
   virtual void AssignCursor(TOrvCursor* cursor, void* parentQueryAO, TOrvCursor* parentCursor);
   // Points the column references at a record buffer in memory form.
   virtual void AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields);
+  // Binds the column references to the columns of a relational operator (then of the parent
+  // query's operator, then the parent cursor for outer references); the base passes it on.
+  virtual void AssignAO(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor);
+  // Whether the node can be evaluated at ao: every column found once there (or, marking it an
+  // outer reference, in the parent query's operator or cursor). The base asks every child.
+  virtual bool CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
+                             bool forHavingClause);
   // The children's types combined from the first; 30283 "Cannot determine expression type" for
   // none or for a step without a common type.
   virtual TOrvAdvancedFieldType GetDataType();
@@ -153,10 +163,25 @@ public:
   // then the visible ones; -1 for none or a nil cursor.
   int32_t FindFieldInCursor(TOrvCursor* cursor) const;
   void AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields) override;
+  // Binds the column to the first column of ao matching its name and table (visible ones only
+  // when it was planned for HAVING); False for a nil ao or no match.
+  bool TryAssignAO(TOrvAO* ao);
+  // ao, else the parent query's operator, else (an outer reference) the parent cursor; 30197
+  // "Field '%s' not found" (table "." column) when none takes it and nothing was bound before.
+  void AssignAO(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor) override;
+  // Found when exactly one column of ao matches; else, an outer reference when found once in the
+  // parent query's operator or found in the parent cursor.
+  bool CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
+                     bool forHavingClause) override;
   // 30284 "Cannot determine expression type" while unbound.
   TOrvAdvancedFieldType GetDataType() override;
   int32_t GetDataSize() override { return FFieldSize; }
   bool CanBeUsedInGroupBy(const std::string& groupByFields) override;
+  // A name that is the alias of a plain column of the select list (not a computed item) takes
+  // that column's name and table; a qualified name only when its table is the item's.
+  void ReplacePseudonyms(std::span<const TOrvSelectListItem> selectList);
+  // The column's table and name into the item.
+  void FillItem(TOrvSelectListItem& item) const;
   bool IsBound() const { return FFieldNo >= 0; }
 
   std::string FTableName;
@@ -172,6 +197,10 @@ public:
   // buffers of index conditions.
   const TOrvFieldDefs* LFieldDefs = nullptr;
   TOrvCursor* LCursor = nullptr;  // the cursor the column is bound to, when it is (not owned)
+  TOrvAO* LAO = nullptr;          // the operator the column is bound to, when it is (not owned)
+  std::string FFieldNameInAO;     // the operator's name of the bound column
+  int32_t FFieldPrecision = 0;
+  bool FScanOnlyVisibleFieldsInAO = false;  // planned for HAVING: bind to visible columns only
 
 protected:
   TOrvVariant& Evaluate() override;

@@ -6,6 +6,7 @@
 #include "engine/foundations/OrvDateFormat.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvProtection.h"
+#include "engine/sql/OrvAO.h"
 #include "engine/sql/OrvExprRoutines.h"
 #include "platform/os/DateTime.h"
 
@@ -33,6 +34,12 @@ TOrvExprNodeAggregated::TOrvExprNodeAggregated(const TOrvExprNodeAggregated& sou
 
 std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeAggregated::Clone() const {
   return std::unique_ptr<TOrvExprTreeNode>(new TOrvExprNodeAggregated(*this));
+}
+
+bool TOrvExprNodeAggregated::CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO,
+                                           TOrvCursor* parentCursor, bool forHavingClause) {
+  return ao && ao->IsAOGroupBy() &&
+         TOrvExprTreeNode::CanBeAssigned(ao, parentQueryAO, parentCursor, forHavingClause);
 }
 
 void TOrvExprNodeAggregated::Init() {

@@ -24,6 +24,9 @@ public:
   bool IsAggregated() const override { return true; }
   bool IsAggregatedCountAll() const override { return Operator == doCOUNTALL; }
   bool CanBeUsedInGroupBy(const std::string&) override { return true; }
+  // Only a grouping operator evaluates an aggregate.
+  bool CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
+                     bool forHavingClause) override;
   void Init() override;
   // 30132 / 30133 "Non-numeric argument in numeric operator '%s'" for SUM / AVG over a value that
   // is no number; 30134 "Unknown operator: '%s'" for another operator.

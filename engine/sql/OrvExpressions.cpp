@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/foundations/OrvExcept.h"
+#include "engine/sql/OrvAO.h"
 #include "engine/sql/OrvExprNodesLogic.h"
 #include "engine/sql/OrvExprParser.h"
 #include "engine/sql/OrvExprRoutines.h"
@@ -19,10 +20,30 @@ bool IsBooleanNode(const TOrvExprTreeNode* node, TOrvDataOperator op) {
   return node && node->Operator == op && dynamic_cast<const TOrvExprNodeBoolean*>(node);
 }
 
+// tree AND node: tree becomes an AND node (itself when it is one, else a new one above it) and
+// node joins its children; an empty tree becomes node.
+void AppendToAnd(std::unique_ptr<TOrvExprTreeNode>& tree, std::unique_ptr<TOrvExprTreeNode> node) {
+  if (!tree) {
+    tree = std::move(node);
+    return;
+  }
+  if (!IsBooleanNode(tree.get(), doAND)) {
+    auto both = std::make_unique<TOrvExprNodeBoolean>(doAND, true, false);
+    both->AddChild(std::move(tree));
+    tree = std::move(both);
+  }
+  tree->AddChild(std::move(node));
+}
+
 bool HasFieldReference(const TOrvExprTreeNode& node) {
   if (dynamic_cast<const TOrvExprNodeField*>(&node)) return true;
   return std::any_of(node.Children.begin(), node.Children.end(),
                      [](const auto& child) { return HasFieldReference(*child); });
+}
+
+void ReplacePseudonymsIn(TOrvExprTreeNode& node, std::span<const TOrvSelectListItem> selectList) {
+  if (auto* field = dynamic_cast<TOrvExprNodeField*>(&node)) field->ReplacePseudonyms(selectList);
+  for (auto& child : node.Children) ReplacePseudonymsIn(*child, selectList);
 }
 
 }  // namespace
@@ -282,6 +303,48 @@ void TOrvExpression::GetFieldInfo(std::string& tableName, std::string& fieldName
   fieldName = field->FFieldName;
 }
 
+void TOrvExpression::AssignAO(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor) {
+  if (FRootExprNode) FRootExprNode->AssignAO(ao, parentQueryAO, parentCursor);
+}
+
+void TOrvExpression::ApplyFilterParts(TOrvAO* ao, TOrvAO* parentQueryAO,
+                                      TOrvCursor* parentCursor, bool allowRecurse,
+                                      bool forHavingClause) {
+  if (!ao) return;
+  if (allowRecurse && !ao->IsOuterJoin()) {
+    ApplyFilterParts(ao->GetLeftAO(), parentQueryAO, parentCursor, true, forHavingClause);
+    ApplyFilterParts(ao->GetRightAO(), parentQueryAO, parentCursor, true, forHavingClause);
+  }
+  if (!FRootExprNode) return;
+  std::unique_ptr<TOrvExprTreeNode> placed;
+  if (IsBooleanNode(FRootExprNode.get(), doAND)) {
+    auto& children = FRootExprNode->Children;
+    for (size_t i = 0; i < children.size();) {
+      if (!children[i]->CanBeAssigned(ao, parentQueryAO, parentCursor, forHavingClause)) {
+        ++i;
+        continue;
+      }
+      std::unique_ptr<TOrvExprTreeNode> child = std::move(children[i]);
+      children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+      AppendToAnd(placed, std::move(child));
+    }
+    if (children.empty()) FRootExprNode.reset();
+  } else if (FRootExprNode->CanBeAssigned(ao, parentQueryAO, parentCursor, forHavingClause)) {
+    placed = std::move(FRootExprNode);
+  }
+  if (placed) ao->SetFilter(std::make_unique<TOrvExpression>(std::move(placed)));
+}
+
+bool TOrvExpression::CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
+                                   bool forHavingClause) {
+  return !FRootExprNode ||
+         FRootExprNode->CanBeAssigned(ao, parentQueryAO, parentCursor, forHavingClause);
+}
+
+void TOrvExpression::ReplacePseudonyms(std::span<const TOrvSelectListItem> selectList) {
+  if (FRootExprNode) ReplacePseudonymsIn(*FRootExprNode, selectList);
+}
+
 bool TOrvExpression::CanBeUsedInGroupBy(const std::string& groupByFields) const {
   return !FRootExprNode || FRootExprNode->CanBeUsedInGroupBy(groupByFields);
 }
@@ -310,12 +373,7 @@ void TOrvExpression::AddAndMoveNodesFromExpression(TOrvExpression& expression) {
     FRootExprNode = std::move(added);
     return;
   }
-  if (!IsBooleanNode(FRootExprNode.get(), doAND)) {
-    auto root = std::make_unique<TOrvExprNodeBoolean>(doAND, true, false);
-    root->AddChild(std::move(FRootExprNode));
-    FRootExprNode = std::move(root);
-  }
-  FRootExprNode->AddChild(std::move(added));
+  AppendToAnd(FRootExprNode, std::move(added));
   MoveAndNodesToRoot();
 }
 

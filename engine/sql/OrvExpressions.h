@@ -85,6 +85,19 @@ public:
   // "Value is Null" for a nil cursor; 30115 "Field '%s' not found" for a column in neither.
   void AssignCursor(TOrvCursor* cursor, void* parentQueryAO, TOrvCursor* parentCursor) override;
   void AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields) override;
+  // Binds the column references to a relational operator's columns
+  // (TOrvExprTreeNode::AssignAO); nothing for an empty expression.
+  void AssignAO(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor);
+  // Pushes the parts of the condition (the children of an AND root, else the whole root) to the
+  // operators that can evaluate them: with allowRecurse, first into ao's children (not below an
+  // outer join), so each part lands on the deepest operator that takes it; then the parts ao can
+  // evaluate become (ANDed into) ao's filter. What is left stays here; IsEmpty tells whether
+  // every part was placed.
+  void ApplyFilterParts(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
+                        bool allowRecurse, bool forHavingClause);
+  // Whether the whole condition can be evaluated at ao (True for an empty expression).
+  bool CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
+                     bool forHavingClause);
 
   // Inspection.
   bool IsEmpty() const override;
@@ -95,6 +108,9 @@ public:
   // 30198 "Node is not a field" when the root is no column reference.
   void GetFieldInfo(std::string& tableName, std::string& fieldName) const;
   bool CanBeUsedInGroupBy(const std::string& groupByFields) const;
+  // Every column reference that names an alias of a plain select-list column takes that column
+  // (TOrvExprNodeField::ReplacePseudonyms), so a condition may name a column by its alias.
+  void ReplacePseudonyms(std::span<const TOrvSelectListItem> selectList);
   TOrvExprTreeNode* GetRoot() const { return FRootExprNode.get(); }
   // The productions the last parse ran (for tests of the parse's cost).
   int64_t GetProductionAttempts() const { return FProductionAttempts; }

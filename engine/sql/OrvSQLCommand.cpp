@@ -48,17 +48,20 @@ void TOrvSQLCommand::ParseTableName(std::string& databaseFileName, std::string& 
   }
   pseudonym.clear();
   CheckPseudonym(pseudonym);
-  if (IsReservedWord(Token, rwPASSWORD)) {
-    ReadNextToken();
-    if (Token.TokenType != tktQuotedString && Token.TokenType != tktParameter) {
-      RaiseAtToken(30238,
-                   "Quoted password expected (for PASSWORD \"passwordData\"), but '%s' found at "
-                   "line %d, column %d",
-                   Token);
-    }
-    password = NameOfToken();
-    ReadNextToken();
+  ParsePassword(password, 30238);
+}
+
+void TOrvSQLCommand::ParsePassword(std::string& password, int32_t errorCode) {
+  if (!IsReservedWord(Token, rwPASSWORD)) return;
+  ReadNextToken();
+  if (Token.TokenType != tktQuotedString && Token.TokenType != tktParameter) {
+    RaiseAtToken(errorCode,
+                 "Quoted password expected (for PASSWORD \"passwordData\"), but '%s' found at "
+                 "line %d, column %d",
+                 Token);
   }
+  password = NameOfToken();
+  ReadNextToken();
 }
 
 bool TOrvSQLCommand::CheckPseudonym(std::string& pseudonym) {
@@ -88,6 +91,27 @@ void TOrvSQLCommand::ParseFieldNameList(std::vector<std::string>& list) {
     ReadNextToken();
     if (Token.TokenType != tktComma) return;
     ExpectNextToken(FieldNameTypes, 10406, "Unexpected token '%s' found at line %d, column %d");
+  }
+}
+
+void TOrvSQLCommand::ParseFieldList(TOrvFields& fields) {
+  constexpr TTokenTypes afterComma = {tktString, tktQuotedString, tktBracketedString,
+                                      tktReservedWord};
+  while (true) {
+    const TToken first = Token;
+    TOrvExpression expression;
+    expression.ParseForValueExpression(LLex);
+    ReadCurrentToken();
+    if (!expression.IsField()) {
+      RaiseAtToken(10409,
+                   "Field name expected, but expression '%s...' found at line %d, column %d",
+                   first);
+    }
+    TOrvSelectListItem item;
+    expression.GetFieldInfo(item.TableName, item.FieldName);
+    fields.Append(std::move(item));
+    if (Token.TokenType != tktComma) return;
+    ExpectNextToken(afterComma, 10410, "Unexpected token '%s' found at line %d, column %d");
   }
 }
 

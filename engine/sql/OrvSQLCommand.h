@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/sql/OrvLexer.h"
+#include "engine/sql/OrvSelectList.h"
 
 namespace orv {
 
@@ -64,22 +65,30 @@ protected:
   // word, bracketed text or parameter. True when one was read; the token after it is then
   // current. False reads nothing and leaves pseudonym as it was.
   bool CheckPseudonym(std::string& pseudonym);
+  // PASSWORD and a quoted text or a parameter (its value) at the current token, into password;
+  // nothing without PASSWORD. Another token after it raises errorCode "Quoted password expected
+  // (for PASSWORD \"passwordData\"), but '%s' found at line %d, column %d".
+  void ParsePassword(std::string& password, int32_t errorCode);
   // One or more names (word, quoted or bracketed text) separated by commas, from the current
   // token, appended to list; ends at the first token after a name that is not a comma. A first
   // token that is no name raises 10408 "Field name expected, but expression '%s...' found at line
   // %d, column %d"; after a comma, the end of the command raises 30161 and a token that is no name
   // 10406 "Unexpected token '%s' found at line %d, column %d".
   void ParseFieldNameList(std::vector<std::string>& list);
+  // One or more plain column references (GROUP BY) separated by commas, from the current token,
+  // appended to fields as items that are no expression and have no alias. An item that is no
+  // plain column raises 10409 "Field name expected, but expression '%s...' found at line %d,
+  // column %d" at its first token; after a comma a token that is no name or reserved word raises
+  // 10410 "Unexpected token '%s' found at line %d, column %d".
+  void ParseFieldList(TOrvFields& fields);
+  // The current token's text, or a parameter's value as text.
+  std::string NameOfToken() const;
 
   TOrvLexer& LLex;
   TToken Token;
   TDataSet* LQuery;
   int32_t RowsAffected = 0;
   bool IntoMemory = false;
-
-private:
-  // The current token's text, or a parameter's value as text.
-  std::string NameOfToken() const;
 };
 
 // Makes a statement of the given class and has it parse itself; a parse error frees it and

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/foundations/OrvExcept.h"
+#include "engine/storage/OrvCursor.h"
 
 namespace orv {
 namespace {
@@ -83,16 +84,25 @@ TOrvSQLProcessor::TOrvSQLProcessor(TDataSet* query, const TOrvSQLStatementTable&
     : OrvQuery(query), FStatements(statements) {}
 
 TOrvCursor* TOrvSQLProcessor::OpenQuery() {
+  RunCommands(true);
+  TOrvCursor* cursor = Queries.empty() ? nullptr : Queries.back()->GetResultCursor();
+  if (cursor) cursor->InternalFirst();
+  return cursor;
+}
+
+void TOrvSQLProcessor::ParseStatements() { RunCommands(false); }
+
+void TOrvSQLProcessor::RunCommands(bool run) {
   FRowsAffected = 0;
   ClearCommands();
   FLex.reset();
   FLex = std::make_unique<TOrvLexer>(FSqlText, &FSQLParams, false);
   while (ParseNextCommand(*FLex)) {
+    if (!run) continue;
     TOrvSQLCommand& statement = *Queries.back();
     statement.ExecSQL(OrvQuery, true, FRequestLive, FReadOnly, nullptr, nullptr);
     FRowsAffected = AddRowsAffected(FRowsAffected, statement.GetRowsAffected());
   }
-  return Queries.empty() ? nullptr : Queries.back()->GetResultCursor();
 }
 
 bool TOrvSQLProcessor::ParseNextCommand(TOrvLexer& lexer) {

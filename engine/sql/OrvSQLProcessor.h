@@ -34,8 +34,8 @@ public:
   // Stores the text; nothing is read until a run.
   void PrepareStatement(std::string sqlText) { FSqlText = std::move(sqlText); }
   // Runs every command of the text, rebuilt from the text and the current parameter values, and
-  // answers the last command's result cursor (nil when it has none). The cursor belongs to the
-  // last statement and lives until the next run or the processor's end.
+  // answers the last command's result cursor moved to its first row (nil when it has none). The
+  // cursor belongs to the last statement and lives until the next run or the processor's end.
   //   30145 "Blank SQL command"                  a text without commands
   //   30147, 30149, 30151 "Object type keyword expected, but '%s' found at line %d, column %d"
   //                                              CREATE, DROP, ALTER followed by a wrong word
@@ -53,6 +53,8 @@ public:
   // and every error of the lexer and the statements.
   TOrvCursor* OpenQuery();
   void ExecuteQuery() { OpenQuery(); }
+  // Parses every command of the text as OpenQuery does, with the same errors, and runs none.
+  void ParseStatements();
 
   TOrvSQLParams& GetSQLParams() { return FSQLParams; }
   // Set by the last query run.
@@ -65,6 +67,8 @@ public:
   int64_t GetRowsAffected() const { return FRowsAffected; }
 
 private:
+  // Parses each command of the text in turn, running each one when run is set.
+  void RunCommands(bool run);
   // Makes and parses the statement of the lexer's next command; False when none is left.
   bool ParseNextCommand(TOrvLexer& lexer);
   void ClearCommands() { Queries.clear(); }

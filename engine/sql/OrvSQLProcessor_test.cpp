@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/foundations/OrvVariant.h"
+#include "engine/storage/OrvCursor.h"
 #include "testing/RaisedErrors.h"
 
 namespace orv {
@@ -34,15 +35,24 @@ struct TRunArguments {
   TOrvCursor* ParentCursor = nullptr;
 } LastRun;
 
-// The addresses a query statement answers as its result cursor and the processor is given as its
-// query dataset; never read through.
-char ResultMarker;
+// The cursor a query statement answers as its result: it counts the moves to its first row.
+class TResultCursor : public TOrvCursor {
+public:
+  void InternalFirst() override { ++Firsts; }
+  int Firsts = 0;
+};
+
+TResultCursor& ResultCursor() {
+  static TResultCursor cursor;
+  return cursor;
+}
+
+// The address the processor is given as its query dataset; never read through.
 char QueryAddress;
-TOrvCursor* const MarkerCursor = reinterpret_cast<TOrvCursor*>(&ResultMarker);
 
 // A statement of one kind that logs its life. It takes the tokens of its command up to the end or
 // a "!": an integer gives its rows affected, a parameter's value is logged, the word BROKEN makes
-// the parse fail and FAIL the run. A query sets the read-only output and answers MarkerCursor.
+// the parse fail and FAIL the run. A query sets the read-only output and answers ResultCursor().
 template <TOrvSQLStatementKind Kind>
 class TLoggedStatement : public TOrvSQLCommand {
 public:
@@ -74,7 +84,7 @@ public:
     if (Kind == skQuery) readOnly = true;
   }
 
-  TOrvCursor* GetResultCursor() override { return Kind == skQuery ? MarkerCursor : nullptr; }
+  TOrvCursor* GetResultCursor() override { return Kind == skQuery ? &ResultCursor() : nullptr; }
 
 private:
   int32_t FRows = 0;
@@ -208,7 +218,9 @@ TEST_F(SQLProcessorTest, RunGivesTheStatementItsArgumentsAndAnswersTheLastResult
   auto processor = Prepared("DELETE 1; SELECT x");
   processor->SetRequestLive(true);
   EXPECT_FALSE(processor->GetReadOnly());
-  EXPECT_EQ(processor->OpenQuery(), MarkerCursor);
+  const int firsts = ResultCursor().Firsts;
+  EXPECT_EQ(processor->OpenQuery(), &ResultCursor());
+  EXPECT_EQ(ResultCursor().Firsts, firsts + 1) << "the result stands on its first row";
   EXPECT_EQ(LastRun.Query, QueryMarker());
   EXPECT_TRUE(LastRun.IsRoot);
   EXPECT_TRUE(LastRun.RequestLive);

@@ -1,6 +1,7 @@
 #include "engine/sql/OrvSQLStatements.h"
 
 #include "engine/sql/OrvSQLCommand.h"
+#include "engine/sql/OrvSQLUnion.h"
 
 namespace orv {
 
@@ -18,7 +19,7 @@ const TOrvSQLStatementTable& EngineSQLStatements() {
       nullptr,  // skInsert
       nullptr,  // skRenameTable
       nullptr,  // skRollback
-      nullptr,  // skQuery
+      &CreateSQLCommand<TOrvSQLUnion>,  // skQuery
       nullptr,  // skStartTransaction
       nullptr,  // skTruncateTable
       nullptr,  // skUpdate

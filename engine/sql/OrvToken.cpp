@@ -27,4 +27,9 @@ void RaiseUnexpectedEnd(int32_t code, const TToken& token) {
                       {token.LineNum, token.ColumnNum});
 }
 
+void RaiseTokenExpected(int32_t code, std::string_view expected, const TToken& token) {
+  throw EOrvException(code, "Token '%s' expected, but '%s' found at line %d, column %d",
+                      {std::string(expected), token.Text, token.LineNum, token.ColumnNum});
+}
+
 }  // namespace orv

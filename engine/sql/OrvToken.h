@@ -67,6 +67,10 @@ bool IsReservedWord(const TToken& token, TReservedWord word);
 // and "Unexpected end of SQL command found at line %d, column %d" at the token's place.
 [[noreturn]] void RaiseAtToken(int32_t code, std::string_view message, const TToken& token);
 [[noreturn]] void RaiseUnexpectedEnd(int32_t code, const TToken& token);
+// "Token '%s' expected, but '%s' found at line %d, column %d" naming the expected text and the
+// token found.
+[[noreturn]] void RaiseTokenExpected(int32_t code, std::string_view expected,
+                                     const TToken& token);
 
 // One command of a text: the tokens between two ";".
 struct TSQLCommand {

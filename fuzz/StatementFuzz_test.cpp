@@ -1,0 +1,65 @@
+// A seeded run of the statement parser's fuzz entry point inside the test suite: the program's
+// kind of queries and their byte mutations, and texts put together from the grammar's words.
+// ORV_FUZZ_ITERATIONS sets a longer run; a failure names the seed and iteration (or the text).
+#include "fuzz/StatementFuzz.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "testing/Mutation.h"
+
+namespace orv {
+namespace {
+
+const std::vector<std::string> Queries = {
+    "SELECT COUNT(*) AS NUM FROM LIVELLI",
+    "SELECT ID, COGNOME, NOME FROM DATORI ORDER BY COGNOME, NOME",
+    "SELECT * FROM DOMESTICI WHERE COGNOME LIKE :N OR NOME LIKE :N ORDER BY COGNOME,NOME",
+    "SELECT TOP :T, 2 DISTINCT A, A, T.* INTO MEMORY IMMEDIATE R FROM MEMORY T X PASSWORD 'p'",
+    "SELECT D.COGNOME AS DC,L.NOME AS LN FROM RAPPORTI_LAVORO R LEFT JOIN DATORI D ON "
+    "D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE R.ATTIVO=True ORDER BY "
+    "L.COGNOME,L.NOME",
+    "SELECT MESE, MAX(X) AS M FROM T WHERE ANNO=:ID GROUP BY MESE HAVING MAX(X) > 1 ORDER BY 1",
+    "(SELECT A FROM T) UNION ALL CORRESPONDING BY (A) SELECT A FROM U INTERSECT SELECT A FROM V "
+    "EXCEPT (SELECT A FROM 'f.orv'.W) ORDER BY A DESC",
+    "SELECT * FROM (SELECT A FROM T) S NATURAL FULL OUTER JOIN U USING (A) CROSS JOIN V",
+    "SELECT A FROM T; INSERT INTO T VALUES (1); DELETE FROM T",
+};
+
+const std::vector<std::string> Words = {
+    "SELECT", "DISTINCT", "ALL", "TOP", "*", "A", "T", "T.*", "AS", "X", "'q'", "[B]", ",", "(",
+    ")", "FROM", "MEMORY", "'f.orv'", ".", "INTO", "IMMEDIATE", "WHERE", "A = 1", "AND", "GROUP",
+    "HAVING", "BY", "ORDER", "ASC", "DESC", "1", "0", "-1", "99999999999", ":ID", ":N", ":T", "?",
+    "JOIN", "NATURAL", "INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "ON", "USING", "UNION",
+    "EXCEPT", "MINUS", "INTERSECT", "CORRESPONDING", "PASSWORD", "COUNT(*)", "SUM(A)", ";", " "};
+
+TEST(StatementFuzzTest, QueriesAndTheirMutationsKeepTheContract) {
+  std::vector<testing::Bytes> seeds;
+  for (const std::string& query : Queries) {
+    testing::Bytes seed(1, 0);
+    seed.insert(seed.end(), query.begin(), query.end());
+    seeds.push_back(seed);
+  }
+  testing::RunMutations(seeds, FuzzStatementParse, 39, testing::Iterations(3000));
+}
+
+TEST(StatementFuzzTest, TextsOfGrammarWordsKeepTheContract) {
+  std::mt19937 rng(20261213);
+  const int iterations = testing::Iterations(3000);
+  for (int i = 0; i < iterations; ++i) {
+    std::string input(1, '\0');
+    input += "SELECT ";
+    const int words = 1 + static_cast<int>(rng() % 30);
+    for (int w = 0; w < words; ++w) input += Words[rng() % Words.size()] + " ";
+    std::string failure;
+    ASSERT_TRUE(FuzzStatementParse(reinterpret_cast<const uint8_t*>(input.data()), input.size(),
+                                   failure))
+        << failure << " (iteration " << i << ", text '" << input.substr(1) << "')";
+  }
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,323 @@
+#include "testing/QueryModel.h"
+
+#include <algorithm>
+#include <iterator>
+#include <stdexcept>
+
+#include "platform/os/Collation.h"
+#include "platform/os/AnsiString.h"
+
+namespace orv::testing {
+namespace {
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool SameValue(const TModelValue& a, const TModelValue& b) {
+  if (a.Kind != b.Kind) return false;
+  switch (a.Kind) {
+    case TModelValue::Null: return true;
+    case TModelValue::Integer: return a.Int == b.Int;
+    case TModelValue::Real: return a.Real_ == b.Real_;
+    case TModelValue::Text: return a.Str == b.Str;
+    case TModelValue::Logical: return a.Bool == b.Bool;
+  }
+  return false;
+}
+
+bool SameRow(const std::vector<TModelValue>& a, const std::vector<TModelValue>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!SameValue(a[i], b[i])) return false;
+  }
+  return true;
+}
+
+std::string RowText(const std::vector<TModelValue>& row) {
+  std::string text;
+  for (const TModelValue& value : row) text += (text.empty() ? "" : ", ") + ModelText(value);
+  return "(" + text + ")";
+}
+
+// Texts of the fixture's N column: accents, and texts differing only in case.
+const char* const Names[] = {"Rossi", "rossi", "ROSSI", "Citt\xC3\xA0", "Citta",
+                             "Niccol\xC3\xB2", "\xC3\x80ngelo", "angelo"};
+
+}  // namespace
+
+const std::vector<std::string>& QueryTableColumns() {
+  static const std::vector<std::string> columns = {"ID", "I", "J", "F", "C",
+                                                   "B",  "D", "S", "N"};
+  return columns;
+}
+
+TModelValue QueryColumnValue(const TQueryRow& row, const std::string& column) {
+  const auto integer = [](const std::optional<int32_t>& v) {
+    return v ? TModelValue::OfInt(*v) : TModelValue{};
+  };
+  if (column == "ID") return TModelValue::OfInt(row.ID);
+  if (column == "I") return integer(row.Expr.I);
+  if (column == "J") return integer(row.Expr.J);
+  if (column == "F") return row.Expr.F ? TModelValue::OfReal(*row.Expr.F) : TModelValue{};
+  if (column == "C") {
+    return row.C ? TModelValue::OfReal(static_cast<double>(*row.C) / 10000.0) : TModelValue{};
+  }
+  if (column == "B") return row.Expr.B ? TModelValue::OfBool(*row.Expr.B) : TModelValue{};
+  if (column == "D") return integer(row.D);
+  if (column == "S") return row.Expr.S ? TModelValue::OfText(*row.Expr.S) : TModelValue{};
+  if (column == "N") return row.N ? TModelValue::OfText(*row.N) : TModelValue{};
+  throw std::out_of_range("no column " + column + " in the query fixture");
+}
+
+int CompareForOrder(const TModelValue& a, const TModelValue& b) {
+  if (a.IsNull() || b.IsNull()) return a.IsNull() == b.IsNull() ? 0 : (a.IsNull() ? -1 : 1);
+  if (a.Kind == TModelValue::Text) {
+    const int c = LocaleCompare(Utf8ToWide(a.Str), Utf8ToWide(b.Str));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+  }
+  return *CompareModel(a, b, false);
+}
+
+std::string TSelectSpec::Sql(const std::string& table, const std::string& alias) const {
+  std::string sql = "SELECT ";
+  if (Distinct) sql += "DISTINCT ";
+  if (Top >= 0) sql += "TOP " + std::to_string(Top) + (First >= 0 ? ", " + std::to_string(First) : "") + " ";
+  if (Items.empty()) sql += "*";
+  for (size_t i = 0; i < Items.size(); ++i) {
+    const TSelectItem& item = Items[i];
+    if (i > 0) sql += ", ";
+    if (item.Kind == TSelectItem::Computed) {
+      sql += item.Sql;
+    } else {
+      if (!item.Table.empty()) sql += item.Table + ".";
+      sql += item.Kind == TSelectItem::AllColumns ? std::string("*") : item.Column;
+    }
+    if (!item.Alias.empty()) sql += " AS " + item.Alias;
+  }
+  sql += " FROM " + table + (alias.empty() ? "" : " " + alias);
+  if (Where) sql += " WHERE " + Where->Sql;
+  for (size_t i = 0; i < OrderBy.size(); ++i) {
+    sql += (i == 0 ? " ORDER BY " : ", ") + OrderBy[i].Sql + (OrderBy[i].Descending ? " DESC" : "");
+  }
+  return sql;
+}
+
+TQueryResult EvaluateSelect(const TSelectSpec& spec, const std::vector<TQueryRow>& rows) {
+  TQueryResult result;
+  for (const TSelectItem& item : spec.Items) {
+    if (item.Kind == TSelectItem::AllColumns) {
+      for (const std::string& column : QueryTableColumns()) result.ColumnNames.push_back(column);
+    } else if (!item.Alias.empty()) {
+      result.ColumnNames.push_back(item.Alias);
+    } else {
+      result.ColumnNames.push_back(item.Kind == TSelectItem::PlainColumn ? item.Column : "Expr");
+    }
+  }
+  if (spec.Items.empty()) result.ColumnNames = QueryTableColumns();
+  const TEval where = spec.Where ? RootCondition(*spec.Where) : TEval();
+  struct TKept {
+    std::vector<TModelValue> Values, Keys;
+  };
+  std::vector<TKept> kept;
+  try {
+    for (const TQueryRow& row : rows) {
+      if (where) {
+        const TModelValue passes = where(row.Expr);
+        if (passes.IsNull() || !passes.Bool) continue;
+      }
+      TKept out;
+      if (spec.Items.empty()) {
+        for (const std::string& column : QueryTableColumns()) {
+          out.Values.push_back(QueryColumnValue(row, column));
+        }
+      }
+      for (const TSelectItem& item : spec.Items) {
+        if (item.Kind == TSelectItem::AllColumns) {
+          for (const std::string& column : QueryTableColumns()) {
+            out.Values.push_back(QueryColumnValue(row, column));
+          }
+        } else if (item.Kind == TSelectItem::PlainColumn) {
+          out.Values.push_back(QueryColumnValue(row, item.Column));
+        } else {
+          out.Values.push_back(item.Eval(row));
+        }
+      }
+      for (const TSortKey& key : spec.OrderBy) {
+        out.Keys.push_back(key.ResultColumn >= 0 ? out.Values[key.ResultColumn]
+                                                 : QueryColumnValue(row, key.TableColumn));
+      }
+      kept.push_back(std::move(out));
+    }
+  } catch (const TModelError& e) {
+    result.ErrorCode = e.Code;
+    return result;
+  }
+  if (spec.Distinct) {
+    std::vector<TKept> unique;
+    for (TKept& row : kept) {
+      const bool seen = std::any_of(unique.begin(), unique.end(), [&](const TKept& other) {
+        return SameRow(other.Values, row.Values);
+      });
+      if (!seen) unique.push_back(std::move(row));
+    }
+    kept = std::move(unique);
+  }
+  std::stable_sort(kept.begin(), kept.end(), [&](const TKept& a, const TKept& b) {
+    for (size_t k = 0; k < spec.OrderBy.size(); ++k) {
+      int c = CompareForOrder(a.Keys[k], b.Keys[k]);
+      if (spec.OrderBy[k].Descending) c = -c;
+      if (c != 0) return c < 0;
+    }
+    return false;
+  });
+  const size_t skip = spec.First > 1 ? static_cast<size_t>(spec.First - 1) : 0;
+  for (size_t i = skip; i < kept.size(); ++i) {
+    if (spec.Top >= 0 && result.Rows.size() >= static_cast<size_t>(spec.Top)) break;
+    result.Rows.push_back(kept[i].Values);
+    result.SortKeys.push_back(kept[i].Keys);
+  }
+  return result;
+}
+
+std::string CompareQueryResults(const TQueryResult& expected,
+                                const std::vector<std::string>& actualNames,
+                                const std::vector<std::vector<TModelValue>>& actualRows) {
+  if (actualNames.size() != expected.ColumnNames.size()) {
+    return "column count " + std::to_string(actualNames.size()) + ", expected " +
+           std::to_string(expected.ColumnNames.size());
+  }
+  for (size_t i = 0; i < actualNames.size(); ++i) {
+    const std::string& want = expected.ColumnNames[i];
+    const bool matches = want == "Expr" ? actualNames[i].rfind("Expr", 0) == 0
+                                        : Upper(actualNames[i]) == Upper(want);
+    if (!matches) return "column " + std::to_string(i) + " named " + actualNames[i] + ", expected " + want;
+  }
+  if (actualRows.size() != expected.Rows.size()) {
+    return std::to_string(actualRows.size()) + " rows, expected " +
+           std::to_string(expected.Rows.size());
+  }
+  // Runs of equal sort keys compare as sets.
+  size_t start = 0;
+  while (start < expected.Rows.size()) {
+    size_t end = start + 1;
+    while (end < expected.Rows.size() && !expected.SortKeys[start].empty() &&
+           [&] {
+             for (size_t k = 0; k < expected.SortKeys[start].size(); ++k) {
+               if (CompareForOrder(expected.SortKeys[start][k], expected.SortKeys[end][k]) != 0) {
+                 return false;
+               }
+             }
+             return true;
+           }()) {
+      ++end;
+    }
+    if (expected.SortKeys[start].empty()) end = expected.Rows.size();
+    std::vector<bool> used(end - start, false);
+    for (size_t a = start; a < end; ++a) {
+      bool found = false;
+      for (size_t e = start; e < end && !found; ++e) {
+        if (!used[e - start] && SameRow(actualRows[a], expected.Rows[e])) {
+          used[e - start] = true;
+          found = true;
+        }
+      }
+      if (!found) {
+        return "row " + std::to_string(a) + " " + RowText(actualRows[a]) +
+               " is not among the expected rows " + std::to_string(start) + " to " +
+               std::to_string(end - 1) + " (first " + RowText(expected.Rows[start]) + ")";
+      }
+    }
+    start = end;
+  }
+  return std::string();
+}
+
+std::vector<TQueryRow> TSelectGenerator::Rows() {
+  std::vector<TQueryRow> rows(static_cast<size_t>(Below(61)));
+  const auto present = [&] { return Below(10) >= 3; };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    TQueryRow& row = rows[i];
+    row.ID = static_cast<int32_t>(i) + 1;
+    row.Expr = FExpressions.Row();
+    if (present()) row.C = static_cast<int64_t>(Below(5)) * 12500 - 25000;
+    if (present()) row.D = 46000 + Below(4);
+    if (present()) row.N = Names[Below(static_cast<int32_t>(std::size(Names)))];
+  }
+  return rows;
+}
+
+TSelectItem TSelectGenerator::Item(std::vector<std::string>& names) {
+  TSelectItem item;
+  const auto freeName = [&](const std::string& name) {
+    return std::none_of(names.begin(), names.end(),
+                        [&](const std::string& used) { return Upper(used) == Upper(name); });
+  };
+  if (Below(3) == 0) {
+    item.Kind = TSelectItem::Computed;
+    if (Below(2) == 0) {
+      const TExpr text = FExpressions.Text(1);
+      item.Sql = text.Sql;
+      item.Eval = [eval = text.Eval](const TQueryRow& row) { return eval(row.Expr); };
+    } else {
+      item.Sql = "I + J";
+      item.Eval = [](const TQueryRow& row) {
+        const TModelValue i = QueryColumnValue(row, "I"), j = QueryColumnValue(row, "J");
+        return i.IsNull() || j.IsNull() ? TModelValue{} : TModelValue::OfInt(i.Int + j.Int);
+      };
+    }
+    if (Below(3) > 0) item.Alias = "E" + std::to_string(names.size());
+  } else {
+    item.Column = QueryTableColumns()[static_cast<size_t>(Below(9))];
+    if (Below(4) == 0) item.Table = "T";
+    if (!freeName(item.Column) || Below(4) == 0) item.Alias = "A" + std::to_string(names.size());
+  }
+  names.push_back(item.Alias.empty() ? (item.Kind == TSelectItem::PlainColumn ? item.Column : "Expr")
+                                     : item.Alias);
+  return item;
+}
+
+TSelectSpec TSelectGenerator::Select() {
+  TSelectSpec spec;
+  spec.Distinct = Below(4) == 0;
+  if (Below(4) == 0) {
+    spec.Top = Below(8);
+    if (Below(2) == 0) spec.First = Below(5);
+  }
+  std::vector<std::string> names;
+  if (Below(5) > 0) {
+    const int32_t count = 1 + Below(4);
+    for (int32_t i = 0; i < count; ++i) spec.Items.push_back(Item(names));
+  } else {
+    names = QueryTableColumns();
+  }
+  if (Below(3) > 0) spec.Where = FExpressions.Condition(2);
+  const int32_t keys = Below(3);
+  for (int32_t k = 0; k < keys; ++k) {
+    TSortKey key;
+    key.Descending = Below(2) == 0;
+    const int32_t column = Below(static_cast<int32_t>(names.size()));
+    const bool tableColumn = !spec.Distinct && Below(4) == 0;
+    if (tableColumn) {
+      key.TableColumn = QueryTableColumns()[static_cast<size_t>(Below(9))];
+      key.Sql = key.TableColumn;
+      // A table column that the select list shows sorts as that result column.
+      for (size_t i = 0; i < names.size(); ++i) {
+        if (Upper(names[i]) == key.TableColumn && (spec.Items.empty() || spec.Items[i].Alias.empty())) {
+          key.ResultColumn = static_cast<int32_t>(i);
+        }
+      }
+    } else if (Below(3) == 0 || names[column] == "Expr") {
+      key.ResultColumn = column;
+      key.Sql = std::to_string(column + 1);
+    } else {
+      key.ResultColumn = column;
+      key.Sql = names[column];
+    }
+    spec.OrderBy.push_back(std::move(key));
+  }
+  return spec;
+}
+
+}  // namespace orv::testing
