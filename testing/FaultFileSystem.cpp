@@ -21,10 +21,6 @@ std::vector<uint8_t> ReadOld(TFile& file, int64_t position, int64_t count, int64
   return bytes;
 }
 
-std::string FolderOf(const std::string& fileName) {
-  return std::filesystem::path(fileName).parent_path().lexically_normal().string();
-}
-
 std::vector<uint8_t> ReadWhole(const std::string& fileName) {
   auto file = PosixFileSystem().OpenFile(fileName, fmOpenRead | fmShareDenyNone);
   std::vector<uint8_t> bytes(static_cast<size_t>(file->GetSize()));

@@ -302,6 +302,12 @@ std::string TFileSystem::CanonicalFileName(const std::string& fileName) {
   return ((error ? path.parent_path() : folder) / path.filename()).string();
 }
 
+std::string FolderOf(const std::string& fileName) {
+  const size_t slash = fileName.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : fileName.substr(0, slash);
+}
+
 TFileSystem& PosixFileSystem() {
   static TPosixFileSystem fileSystem;
   return fileSystem;

@@ -118,6 +118,10 @@ public:
                         bool failIfExists) = 0;
 };
 
+// The folder part of a file name: what comes before its last "/" ("/" for a file of the root,
+// "." for a bare name).
+std::string FolderOf(const std::string& fileName);
+
 // The file system in force: the operating system's unless a test installed another.
 TFileSystem& FileSystem();
 // Installs a file system (nullptr restores the operating system's) and answers the one it

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "platform/os/Exception.h"
 #include "testing/FaultFileSystem.h"
@@ -255,6 +256,13 @@ TEST_F(FileSystemTest, FreeSpaceIsWhatAnOrdinaryWriterMayStillUse) {
   ASSERT_GT(ours, 0);
   EXPECT_LT(std::llabs(ours - available), int64_t{256} << 20);
   EXPECT_EQ(ErrnoOf([&] { fs.GetFreeSpace(folder.File("none")); }), ENOENT);
+}
+
+TEST(FolderOfTest, IsWhatComesBeforeTheLastSlash) {
+  for (const auto& [name, folder] : {std::pair{"/a/b/c.orv", "/a/b"}, {"/c.orv", "/"},
+                                     {"c.orv", "."}, {"a/c.orv", "a"}, {"a/b/", "a/b"}}) {
+    EXPECT_EQ(FolderOf(name), folder) << name;
+  }
 }
 
 TEST_F(FileSystemTest, ReadOnlyComesFromThePermissionBitsNotFromWhoAsks) {
