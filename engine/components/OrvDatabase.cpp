@@ -1,8 +1,10 @@
 #include "engine/components/OrvDatabase.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 
+#include "engine/components/OrvDataSet.h"
 #include "engine/components/OrvLocalSession.h"
 #include "engine/components/OrvMain.h"
 #include "engine/components/OrvSession.h"
@@ -262,6 +264,28 @@ void TOrvDatabase::Rollback() {
 
 std::string TOrvDatabase::RepairDatabase() {
   throw EOrvException(20505, "Database repair is not available");
+}
+
+}  // namespace orv
+
+namespace orv {
+
+// --- Datasets ---
+
+void TOrvDatabase::AddDataSet(TOrvDataSet* dataSet) { FDataSets.push_back(dataSet); }
+
+void TOrvDatabase::RemoveDataSet(TOrvDataSet* dataSet) {
+  std::erase(FDataSets, dataSet);
+}
+
+void TOrvDatabase::CloseDataSets() {
+  // Queries first: their statements may read the tables the other datasets hold. A dataset that
+  // stays bound after its close (an operation of its own holds the database) is passed by.
+  const std::vector<TOrvDataSet*> bound = FDataSets;
+  for (TOrvDataSet* dataSet : bound)
+    if (std::ranges::count(FDataSets, dataSet) && dataSet->ClosesFirst()) dataSet->CloseDataSet();
+  for (auto it = bound.rbegin(); it != bound.rend(); ++it)
+    if (std::ranges::count(FDataSets, *it)) (*it)->CloseDataSet();
 }
 
 }  // namespace orv

@@ -24,6 +24,7 @@
 namespace orv {
 
 class TOrvBaseSession;
+class TOrvDataSet;
 class TOrvLocalSession;
 class TOrvSession;
 class TOrvDatabase;
@@ -80,6 +81,14 @@ public:
   // Rebuilds the file and answers the repair's log. Here: 20505 "Database repair is not
   // available"; the file is not touched.
   virtual std::string RepairDatabase();
+
+  // The datasets bound to this database, in order of binding; they add and remove themselves.
+  int GetDataSetCount() const { return static_cast<int>(FDataSets.size()); }
+  TOrvDataSet* GetDataSets(int index) const { return FDataSets.at(index); }
+  void AddDataSet(TOrvDataSet* dataSet);
+  void RemoveDataSet(TOrvDataSet* dataSet);
+  // Closes every bound dataset: the queries first, then the others from the last.
+  void CloseDataSets();
 
   // "7.96 ", whatever the locale.
   static std::string CurrentVersion();
@@ -186,6 +195,8 @@ private:
   bool FReadOnly = false;
   bool FExclusive = false;
   bool FDestroying = false;
+  bool FClosing = false;  // within Close: the datasets it closes do not close it again
+  std::vector<TOrvDataSet*> FDataSets;  // not owned
   int32_t FRefCount = 0;
   TOrvBaseSession* FHandle = nullptr;  // FOwnedHandle, or another database's (acquired)
   std::unique_ptr<TOrvLocalSession> FOwnedHandle;

@@ -186,8 +186,16 @@ bool TOrvDatabase::RequestPassword() {
 }
 
 void TOrvDatabase::Close() {
-  if (!FHandle) return;
+  if (!FHandle || FClosing) return;
   if (FSession) FSession->DBNotification(dbClose, this);
+  {
+    FClosing = true;
+    struct TClosingGuard {
+      bool& Flag;
+      ~TClosingGuard() { Flag = false; }
+    } guard{FClosing};
+    CloseDataSets();
+  }
   if (FAcquiredHandle) {
     FHandle = nullptr;
     FAcquiredHandle = false;

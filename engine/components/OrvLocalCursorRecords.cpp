@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/components/OrvLocalCursor.h"
+#include "engine/components/OrvScratchRecord.h"
 #include "engine/file/OrvDiskTableData.h"
 #include "engine/file/OrvLockTypes.h"
 #include "engine/foundations/OrvContainers.h"
@@ -39,29 +40,6 @@ constexpr int32_t kDeleteLockAttempts = 900;
 constexpr uint32_t kDeleteLockSleepMS = 100;
 constexpr int32_t kSharedLockTries = 2250;
 constexpr int32_t kSharedLockDelayMS = 40;
-
-// A record buffer of the cursor's, given back through the cursor (which lets the table drop
-// what it cached for it) when the scope ends.
-class TScratchRecord {
-public:
-  explicit TScratchRecord(TOrvCursor& cursor)
-      : FCursor(cursor), FBuffer(cursor.AllocateRecordBuffer()) {}
-  ~TScratchRecord() {
-    try {
-      FCursor.FreeRecordBuffer(FBuffer);
-    } catch (...) {
-      // Freeing a buffer reports nothing.
-    }
-  }
-  TScratchRecord(const TScratchRecord&) = delete;
-  TScratchRecord& operator=(const TScratchRecord&) = delete;
-
-  uint8_t* Get() const { return FBuffer; }
-
-private:
-  TOrvCursor& FCursor;
-  uint8_t* FBuffer;
-};
 
 // The autoinc counters of a table and the session's last values for its autoinc fields, taken
 // before a post and put back when the post fails, so that a refused record uses up no value.

@@ -370,7 +370,7 @@ TOrvDatabase& TOrvSession::OpenDatabase(const std::string& databaseName) {
 
 void TOrvSession::CloseDatabase(TOrvDatabase* database) {
   if (database->FRefCount > 0) --database->FRefCount;
-  if (database->FRefCount != 0 || database->FKeepConnection) return;
+  if (database->FRefCount != 0 || database->FKeepConnection || database->FClosing) return;
   if (!database->FTemporary) {
     database->Close();
   } else if (!database->FDestroying) {

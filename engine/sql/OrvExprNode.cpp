@@ -1,5 +1,7 @@
 #include "engine/sql/OrvExprNode.h"
 
+#include "engine/components/OrvTable.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -330,11 +332,48 @@ bool TOrvExprNodeField::CanBeUsedInGroupBy(const std::string& groupByFields) {
 
 // The system node.
 
+TOrvExprNodeSystem::TOrvExprNodeSystem(TOrvDataOperator op) : TOrvExprTreeNode(op, true, false) {}
+
+TOrvExprNodeSystem::TOrvExprNodeSystem(const std::string& sessionName,
+                                       const std::string& databaseName,
+                                       const std::string& tableName,
+                                       const std::string& columnName, bool inMemory)
+    : TOrvExprTreeNode(doLASTAUTOINC, true, false),
+      FSessionName(sessionName),
+      FDatabaseName(databaseName),
+      FTableName(tableName),
+      FColumnName(columnName),
+      FInMemory(inMemory) {
+  FTable = std::make_unique<TOrvTable>(nullptr);
+  FTable->SetSessionName(sessionName);
+  FTable->SetDatabaseName(databaseName);
+  FTable->SetTableName(tableName);
+  FTable->SetInMemory(inMemory);
+  FTable->SetReadOnly(true);
+  FTable->Open();
+  const TOrvAdvFieldDef* column = FTable->AdvFieldDefs().Find(columnName);
+  if (!column) throw EOrvException(30337, "Field '%s' not found", {columnName});
+  FFieldType = column->GetDataType();
+}
+
+TOrvExprNodeSystem::~TOrvExprNodeSystem() = default;
+
 std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeSystem::Clone() const {
-  return std::unique_ptr<TOrvExprTreeNode>(new TOrvExprNodeSystem(*this));
+  if (Operator == doLASTAUTOINC) {
+    return std::make_unique<TOrvExprNodeSystem>(FSessionName, FDatabaseName, FTableName,
+                                                FColumnName, FInMemory);
+  }
+  auto copy = std::make_unique<TOrvExprNodeSystem>(Operator);
+  copy->FRowNumValue = FRowNumValue;
+  return copy;
 }
 
 TOrvVariant& TOrvExprNodeSystem::Evaluate() {
+  if (Operator == doLASTAUTOINC) {
+    Value.SetNull(AdvancedToBaseFieldType(FFieldType));
+    Value.SetAsInt64(FTable->LastAutoincValue(FColumnName));
+    return Value;
+  }
   if (Operator != doROWNUM) RaiseUnknownOperator(30338, Operator);
   if (FRowNumValue == INT32_MAX) throw EOrvException(20310, "Integer overflow");
   KeepValueType(bftSignedInt32);
@@ -343,6 +382,7 @@ TOrvVariant& TOrvExprNodeSystem::Evaluate() {
 }
 
 TOrvAdvancedFieldType TOrvExprNodeSystem::GetDataType() {
+  if (Operator == doLASTAUTOINC) return FFieldType;
   return Operator == doROWNUM ? aftInteger : aftUnknown;
 }
 

@@ -26,6 +26,7 @@ class TOrvFieldDefs;
 class TOrvIndexDef;
 class TOrvScanSearchCondition;
 class TOrvScanSearchConditionArray;
+class TOrvTable;
 class TOrvExpression;
 
 class TOrvExprTreeNode : public TOrvExprNode {
@@ -189,10 +190,17 @@ private:
   TOrvVariant& ReadBLOBValue();
 };
 
-// ROWNUM: 1, 2, 3 ... on the node's successive evaluations.
+// ROWNUM: 1, 2, 3 ... on the node's successive evaluations. LASTAUTOINC(table, column): the last
+// value the session got for the table's autoincrement column, read through a read-only table the
+// node opens when it is made (30337 "Field '%s' not found" for a column the table lacks).
 class TOrvExprNodeSystem : public TOrvExprTreeNode {
 public:
-  explicit TOrvExprNodeSystem(TOrvDataOperator op) : TOrvExprTreeNode(op, true, false) {}
+  explicit TOrvExprNodeSystem(TOrvDataOperator op);
+  // LASTAUTOINC over the table of the named database (MEMORY when inMemory) and session.
+  TOrvExprNodeSystem(const std::string& sessionName, const std::string& databaseName,
+                     const std::string& tableName, const std::string& columnName,
+                     bool inMemory);
+  ~TOrvExprNodeSystem() override;
   std::unique_ptr<TOrvExprTreeNode> Clone() const override;
 
   TOrvAdvancedFieldType GetDataType() override;
@@ -201,9 +209,17 @@ public:
   int32_t FRowNumValue = 0;
 
 protected:
-  // 30338 "Unknown operator: '%s'" for an operator other than ROWNUM.
+  // 30338 "Unknown operator: '%s'" for an operator other than ROWNUM and LASTAUTOINC.
   TOrvVariant& Evaluate() override;
-  TOrvExprNodeSystem(const TOrvExprNodeSystem& source) = default;
+
+private:
+  std::string FSessionName;
+  std::string FDatabaseName;
+  std::string FTableName;
+  std::string FColumnName;
+  bool FInMemory = false;
+  std::unique_ptr<TOrvTable> FTable;  // LASTAUTOINC's table, open
+  TOrvAdvancedFieldType FFieldType = aftUnknown;
 };
 
 // A column reference, or UPPER or LOWER of one, that is no outer reference.

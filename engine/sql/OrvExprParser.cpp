@@ -966,14 +966,25 @@ TOrvExprParser::TNode TOrvExprParser::LastAutoinc() {
   const TToken function = Token;
   Advance();
   Expect(tktLeftParenthesis, 30086, "(");
-  Advance();  // the table name
-  if (IsWord(rwMEMORY)) Advance();
+  const std::string tableName = Token.Text;
+  Advance();
+  bool inMemory = FOptions.InMemory;
+  if (IsWord(rwMEMORY)) {
+    inMemory = true;
+    Advance();
+  }
   Expect(tktComma, 30334, ",");
-  Advance();  // the column name
+  const std::string columnName = Token.Text;
+  Advance();
   Expect(tktRightParenthesis, 30089, ")");
-  // The node opens a table of the query's database: there is none to open here.
-  throw EOrvException(20462, "'%s' is not allowed in this expression at line %d, column %d",
-                      {function.Text, function.LineNum, function.ColumnNum});
+  // The node opens a table of the query's database: without one there is none to open.
+  if (FOptions.DatabaseName.empty() && !inMemory) {
+    throw EOrvException(20462, "'%s' is not allowed in this expression at line %d, column %d",
+                        {function.Text, function.LineNum, function.ColumnNum});
+  }
+  auto node = std::make_unique<TOrvExprNodeSystem>(FOptions.SessionName, FOptions.DatabaseName,
+                                                   tableName, columnName, inMemory);
+  return node;
 }
 
 TOrvExprParser::TNode TOrvExprParser::StringValueExpression() {

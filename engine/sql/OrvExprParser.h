@@ -19,6 +19,7 @@
 #include <map>
 #include <unordered_map>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "engine/sql/OrvExprNode.h"
@@ -35,6 +36,11 @@ struct TOrvExprParseOptions {
   bool ThreeValueLogic = true;   // the flag of quantified comparisons
   // Where column references are bound while they are built (filters, Locate); nil for SQL texts.
   const TOrvFieldDefs* FieldDefs = nullptr;
+  // The query's database and session (LASTAUTOINC opens its table there); without a database
+  // name and not in memory, LASTAUTOINC is not allowed.
+  std::string DatabaseName;
+  std::string SessionName;
+  bool InMemory = false;
 };
 
 class TOrvExprParser {

@@ -48,6 +48,9 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExpression::Parse(TOrvLexer& lexer,
   options.PartialKey = FPartialKey;
   options.ThreeValueLogic = F3ValueLogic;
   options.FieldDefs = LFieldDefs;
+  options.DatabaseName = FDatabaseName;
+  options.SessionName = FSessionName;
+  options.InMemory = FInMemory;
   TOrvExprParser parser(lexer, options);
   std::unique_ptr<TOrvExprTreeNode> node;
   try {

@@ -120,6 +120,10 @@ public:
   bool FCaseInsensitive = false;
   bool FPartialKey = false;
   bool F3ValueLogic = true;
+  // The query's in-memory flag, database and session names: LASTAUTOINC reads its table there.
+  bool FInMemory = false;
+  std::string FDatabaseName;
+  std::string FSessionName;
 
 private:
   struct TExtractedNode {

@@ -186,6 +186,9 @@ public:
   void ApplyProjection(const std::vector<std::string>& fieldNamesList,
                        const std::vector<std::string>& aliasList);
 
+  // While set, InternalInitFieldDefs keeps the visible fields a projection made.
+  bool GetSettingProjection() const { return FSettingProjection; }
+  void SetSettingProjection(bool value) { FSettingProjection = value; }
   bool IsIndexApplied() const { return FIndexID != -1; }
   bool IsDistinctApplied() const { return FDistinctFieldCount > 0; }
   bool IsFilterApplied() const {
@@ -221,6 +224,9 @@ public:
   void SetPhysicalOrder(bool value) { FPhysicalOrder = value; }
   bool GetTemporary() const { return FTemporary; }
   void SetTemporary(bool value) { FTemporary = value; }
+  // The table refuses changes through this cursor.
+  bool GetReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool value) { FReadOnly = value; }
   bool GetExclusive() const { return FExclusive; }
   void SetExclusive(bool value) { FExclusive = value; }
   // The cursor holds its table's lock taken at open (multi-user disk tables).

@@ -113,8 +113,7 @@ TDateTime TTimeField::FromNative(const void* buffer) const {
 
 // ---- TSQLTimeStampField ----
 
-void TSQLTimeStampField::ToNative(TDateTime value, void* buffer) const {
-  TotalMSecs(value);
+void EncodeSQLTimeStamp(TDateTime value, void* buffer) {
   int year, month, day, hour, minute, second, msec;
   DecodeDate(value, year, month, day);
   DecodeTime(value, hour, minute, second, msec);
@@ -125,16 +124,32 @@ void TSQLTimeStampField::ToNative(TDateTime value, void* buffer) const {
   std::memcpy(buffer, &record, sizeof record);
 }
 
-TDateTime TSQLTimeStampField::FromNative(const void* buffer) const {
+bool DecodeSQLTimeStamp(const void* buffer, TDateTime& value) {
   TimeStampRecord r;
   std::memcpy(&r, buffer, sizeof r);
   TDateTime date, time;
   if (!TryEncodeDate(r.Year, r.Month, r.Day, date) ||
       !TryEncodeTime(r.Hour, r.Minute, r.Second, static_cast<int>(r.Fractions), time))
+    return false;
+  // Before 1899-12-30 the time still counts forward within the day.
+  value = date < 0 ? date - time : date + time;
+  return true;
+}
+
+void TSQLTimeStampField::ToNative(TDateTime value, void* buffer) const {
+  TotalMSecs(value);
+  EncodeSQLTimeStamp(value, buffer);
+}
+
+TDateTime TSQLTimeStampField::FromNative(const void* buffer) const {
+  TDateTime value;
+  if (!DecodeSQLTimeStamp(buffer, value)) {
+    TimeStampRecord r;
+    std::memcpy(&r, buffer, sizeof r);
     InvalidValue(Format("%d-%d-%d %d:%d:%d.%u",
                         {r.Year, r.Month, r.Day, r.Hour, r.Minute, r.Second, r.Fractions}));
-  // Before 1899-12-30 the time still counts forward within the day.
-  return date < 0 ? date - time : date + time;
+  }
+  return value;
 }
 
 }  // namespace orv

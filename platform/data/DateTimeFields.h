@@ -67,6 +67,11 @@ protected:
   TDateTime FromNative(const void* buffer) const override;
 };
 
+// The 16-byte native form of a time-stamp field from a date-time value, and back; decoding
+// answers false for a record that holds no valid date and time.
+void EncodeSQLTimeStamp(TDateTime value, void* buffer);
+bool DecodeSQLTimeStamp(const void* buffer, TDateTime& value);
+
 class TSQLTimeStampField : public TDateTimeField {
 public:
   explicit TSQLTimeStampField(TComponent* owner)

@@ -1,0 +1,184 @@
+// TOrvTable: the dataset over one stored table. It names the table (TableName), chooses the index
+// that orders it (IndexName, or IndexFieldNames for the index over those fields), links to a
+// master dataset (MasterSource, MasterFields: the table then shows the records whose leading
+// index fields equal the master's fields), keeps the framework's field and index definitions in
+// step with the stored ones, and offers key searches, ranges and the definition operations
+// (CreateTable, DeleteTable, AddIndex).
+//
+// Opening a table that does not exist raises EOrvException 10028 "Table not found, table name =
+// %s" (MEMORY and TEMP) or 30396 "Table '%s' does not exist." (a database file). Exists never
+// raises. Misuse raises the framework's EDatabaseError with the component's name: "Missing
+// TableName property", "Circular datalinks are not allowed", "Field index out of range",
+// "Cannot access index field '%s'", "No index currently active".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/components/OrvDataSet.h"
+#include "platform/data/DataSource.h"
+
+namespace orv {
+
+class TOrvLocalCursor;
+
+class TOrvTable : public TOrvDataSet {
+public:
+  explicit TOrvTable(TComponent* owner = nullptr);
+  ~TOrvTable() override;
+
+  // ---- Table and index ----
+  const std::string& GetTableName() const { return FTableName; }
+  // Refused while open.
+  void SetTableName(const std::string& value);
+  bool GetExclusive() const { return FExclusive; }
+  void SetExclusive(bool value);
+  bool GetTemporary() const { return FTemporary; }
+  // True also sets DatabaseName to "TEMP".
+  void SetTemporary(bool value);
+  bool GetDisableTempFiles() const { return FDisableTempFiles; }
+  void SetDisableTempFiles(bool value) { FDisableTempFiles = value; }
+  // Whether the table exists in its database; False without a DatabaseName and on any failure.
+  bool Exists();
+  // One of the two is set: an index by name, or a ";" list of fields whose index orders the
+  // table ("No index for fields '%s'" when none covers them). On an open table the current
+  // record stays current; "" gives physical order.
+  std::string GetIndexName() const { return FFieldsIndex ? std::string() : FIndexName; }
+  void SetIndexName(const std::string& value) { ChangeIndex(value, false); }
+  std::string GetIndexFieldNames() const { return FFieldsIndex ? FIndexName : std::string(); }
+  void SetIndexFieldNames(const std::string& value) { ChangeIndex(value, !value.empty()); }
+  // The field of column index of the active index.
+  TField* IndexFields(int index) const;
+  int IndexFieldCount() const { return FIndexFieldCount; }
+
+  // ---- Master and detail ----
+  TDataSource* GetMasterSource() const { return FMasterLink.DataSource(); }
+  // "Circular datalinks are not allowed" for a source that shows this table, directly or not.
+  void SetMasterSource(TDataSource* value);
+  const std::string& GetMasterFields() const { return FMasterLink.FieldNames(); }
+  void SetMasterFields(const std::string& value) { FMasterLink.SetFieldNames(value); }
+  TDataSource* GetDataSource() const override { return FMasterLink.DataSource(); }
+
+  // ---- Keys and ranges ----
+  // The six key-editing calls enter dsSetKey on the search key (SetKey, EditKey) or a range bound
+  // (SetRangeStart/End, EditRangeStart/End); Set* clear the buffer, Edit* keep it. Only index
+  // fields may be written there (20019). Post keeps what was entered, Cancel restores it.
+  void SetKey();
+  void EditKey();
+  void SetRangeStart();
+  void SetRangeEnd();
+  void EditRangeStart();
+  void EditRangeEnd();
+  // Of the key buffer being entered; outside dsSetKey "Dataset not in edit or insert mode".
+  bool GetKeyExclusive() const;
+  void SetKeyExclusive(bool value);
+  int32_t GetKeyFieldCount() const;
+  void SetKeyFieldCount(int32_t value);
+  // Searches the active index for the search key (on its FieldCount leading columns, all when 0):
+  // GotoKey moves only to an equal key; GotoNearest to the first key at or after it (after it
+  // when KeyExclusive), to the last record when none is.
+  bool GotoKey();
+  void GotoNearest();
+  bool FindKey(const std::vector<TVariant>& keyValues);
+  void FindNearest(const std::vector<TVariant>& keyValues);
+  // The records between the range bounds of the active index; a range applied again unchanged
+  // does not move the table.
+  void SetRange(const std::vector<TVariant>& startValues, const std::vector<TVariant>& endValues);
+  void ApplyRange();
+  void CancelRange();
+  // Applies the entered range bounds to the cursor; False when they equal the applied ones.
+  bool SetCursorRange();
+  void Post() override;
+  void Cancel() override;
+
+  // Whether another session holds the lock of the current record; False while closed.
+  bool IsRecordLocked();
+  // The last value the session got for an autoincrement field.
+  int64_t LastAutoincValue(int32_t fieldIndex);
+  int64_t LastAutoincValue(const std::string& fieldName);
+
+  // ---- Index services of the SQL engine ----
+  std::string FindOrCreateIndex(const std::vector<std::string>& fieldNamesList,
+                                const std::vector<std::string>& ascDescList,
+                                const std::vector<std::string>& caseSensitivityList,
+                                bool& isCreated);
+  bool IndexExists(const std::vector<std::string>& fieldNamesList,
+                   const std::vector<std::string>& ascDescList,
+                   const std::vector<std::string>& caseSensitivityList);
+  void ApplyDistinct(const std::vector<std::string>& fieldNamesList,
+                     const std::vector<std::string>& ascDescList,
+                     const std::vector<std::string>& caseSensitivityList);
+  void ApplyDistinct(TOrvTable& other);
+
+  // ---- Definition operations (closed table, no transaction) ----
+  // Creates the table from the declared definitions (AdvFieldDefs, AdvIndexDefs), or from
+  // FieldDefs and IndexDefs when none are declared; a table of the name is replaced. 20182 in a
+  // transaction; 30499 for a field without a name, 30453 for a text or byte field of size 0 or
+  // less, 20257 for a compressed BLOB field without a compression mode of 1..9.
+  void CreateTable();
+  // Closes an open table first. 20183 in a transaction.
+  void DeleteTable();
+  // 20046 "Invalid index name '%s'" for no name, 20047 "Cannot find index field '%s'" for no
+  // fields, 20175 in a transaction, 20228 when the table cannot be had exclusively, 20022 for a
+  // name taken.
+  void AddIndex(const std::string& name, const std::string& fields, TIndexOptions options,
+                const std::string& descFields = "", const std::string& caseInsFields = "");
+
+  void UpdateIndexDefs() override;
+  void InitFieldDefs() override;
+
+protected:
+  std::unique_ptr<TOrvCursor> CreateHandle() override;
+  void InitHandle(TOrvCursor& handle) override;
+  void AfterInternalOpen() override;
+  void DoOnNewRecord() override;
+  void DataEvent(TDataEvent event, intptr_t info) override;
+
+private:
+  // "Missing TableName property" for a name of blanks.
+  void CheckTableName() const;
+  // A cursor on the table of the bound database, opened.
+  std::unique_ptr<TOrvLocalCursor> OpenTableCursor();
+  // A cursor for a definition operation, on the bound database's engine session, not opened.
+  std::unique_ptr<TOrvLocalCursor> MakeOperationCursor() const;
+  // "Cannot perform '%s' operation on a database in a transaction" with the code.
+  void CheckNotInTransaction(const std::string& operation, int32_t code) const;
+  void ChangeIndex(const std::string& name, bool fieldsIndex);
+  std::string ResolveIndexName(const std::string& name, bool fieldsIndex);
+  // The master range re-applied after an open or an index change.
+  void CheckMasterRange();
+  void SetKeyRangeFromFields(const std::vector<TField*>& fields);
+  void HandleMasterChange();
+  void HandleMasterDisable();
+  void ApplyBlobDefaults();
+  // Persistent data fields missing from FieldDefs are added to them.
+  void AddPersistentFieldDefs();
+  void SetGuidFieldSizes();
+  void PrepareAdvFieldDefs();
+  void ValidateAdvFieldDefs() const;
+  void PrepareAdvIndexDefs();
+  // Key editing on key buffer index, cleared or kept.
+  void StartKeyEdit(int index, bool clear);
+  void EndKeyEdit(bool keep);
+  void SetKeyFields(int index, const std::vector<TVariant>& values);
+  void CheckSetKeyMode() const;
+  // The cursor searches the search key; true when found. The shared table lock is held around
+  // the re-reading when it is granted.
+  bool SearchKey(TOrvSearchCondition condition);
+  // Runs the re-reading under the shared table lock when it is granted, unlocked otherwise.
+  template <typename Work>
+  void UnderSharedLock(Work&& work);
+
+  std::string FTableName;
+  bool FExclusive = false;
+  bool FTemporary = false;
+  std::string FIndexName;    // IndexName, or the IndexFieldNames list
+  bool FFieldsIndex = false; // FIndexName holds a field list
+  bool FDisableTempFiles = false;
+  bool FIsRepairing = false;
+  TMasterDataLink FMasterLink{this};
+};
+
+}  // namespace orv
