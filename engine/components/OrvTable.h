@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/components/OrvDataSet.h"
+#include "engine/components/OrvProgress.h"
 #include "platform/data/DataSource.h"
 
 namespace orv {
@@ -126,6 +127,27 @@ public:
   void AddIndex(const std::string& name, const std::string& fields, TIndexOptions options,
                 const std::string& descFields = "", const std::string& caseInsFields = "");
 
+  // ---- Copy (OrvTableTransfer.cpp) ----
+  // Copies the table's structure (its restructure definitions, with the indexes when copyIndexes)
+  // and records into the table newTableName of the database file destDatabaseFileName (this
+  // table's own database when empty, the built-in one for "MEMORY"), reporting progress from
+  // minProgress to maxProgress through the copy events. Failures of the records go to the log
+  // (CopyDataSetRecords). Raised unless ignoreErrors, else logged with the result False: 30447
+  // "Cannot copy table '%s.%s' into it self", 30448 (10515 for MEMORY) "Table '%s.%s' already
+  // exists" without overwriteExistingTable, 30450 "Create table '%s.%s' error: '%s'", and a
+  // destination file that cannot be opened (its message). 20297 when a field definition has no
+  // field object, whatever ignoreErrors says. The table ends as it began (closed, or open on its
+  // record). True when the destination table was created and filled.
+  bool CopyTable(const std::string& newTableName, std::string& log, bool& Continue,
+                 const std::string& destDatabaseFileName, const std::string& destDatabasePassword,
+                 bool ignoreErrors, bool overwriteExistingTable, bool copyIndexes,
+                 int32_t minProgress, int32_t maxProgress);
+  bool CopyTable(const std::string& newTableName, const std::string& destDatabaseFileName = "",
+                 const std::string& destDatabasePassword = "");
+  void SetBeforeCopy(TOrvNotifyEvent handler) { FBeforeCopy = std::move(handler); }
+  void SetOnCopyProgress(TOrvProgressEvent handler) { FOnCopyProgress = std::move(handler); }
+  void SetAfterCopy(TOrvNotifyEvent handler) { FAfterCopy = std::move(handler); }
+
   void UpdateIndexDefs() override;
   void InitFieldDefs() override;
 
@@ -179,6 +201,9 @@ private:
   bool FDisableTempFiles = false;
   bool FIsRepairing = false;
   TMasterDataLink FMasterLink{this};
+  TOrvNotifyEvent FBeforeCopy;
+  TOrvProgressEvent FOnCopyProgress;
+  TOrvNotifyEvent FAfterCopy;
 };
 
 }  // namespace orv
