@@ -242,6 +242,9 @@ private:
   // Whether to repair (the file's version decides which question); false when nothing is asked.
   bool ShouldRepair(double version);
   void RunRepair();
+  // Gives each table a cut restructure left under "OLD_" + N + "_" + GUID its name N back (a
+  // half-built N deleted first); only on a writable file of which this is the one connection.
+  void RecoverCutRestructures();
   bool RequestPassword();
   void CloseAcquirers();
   // Runs the operation while holding the file exclusively; a refusal or a failure raises
@@ -257,6 +260,10 @@ private:
     int32_t MaxConnections;
   };
   TRebuildSettings CurrentSettings() const;
+  // The checks and the open and close before a rebuild: the open's prompts and password loop
+  // run and the file's settings are read. Read-only, so that a rebuild that only copies never
+  // writes the old file.
+  void PrepareRebuild();
   // Copies every table into the new file; True when errors are ignored or none was logged.
   // extraBytes are counted in the free-space check beside the old file's size.
   bool RebuildDatabase(const std::string& newDatabaseFileName, std::string& log,

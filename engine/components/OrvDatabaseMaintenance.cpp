@@ -161,32 +161,18 @@ bool TOrvDatabase::RebuildInPlace(std::string& log, TOrvProgressReport& report,
   return true;
 }
 
-namespace {
-
-// The open and close before a rebuild: the open's checks, prompts and password loop run, and the
-// settings of the file are read. Read-only, so that a rebuild that only copies never writes the
-// old file.
-template <typename Database>
-void OpenAndCloseOnce(Database& database) {
-  const bool readOnly = database.GetReadOnly();
-  database.SetReadOnly(true);
-  try {
-    database.Open();
-    database.Close();
-  } catch (...) {
-    database.SetReadOnly(readOnly);
-    throw;
-  }
-  database.SetReadOnly(readOnly);
-}
-
-}  // namespace
-
-bool TOrvDatabase::CompactDatabase(const std::string& newDatabaseFileName) {
+void TOrvDatabase::PrepareRebuild() {
   CheckDatabaseName();
   CheckSessionName(true);
-  CheckInactive();
-  OpenAndCloseOnce(*this);
+  CheckNotConnected();
+  TFlagRestore readOnly(FReadOnly);
+  FReadOnly = true;
+  Open();
+  Close();
+}
+
+bool TOrvDatabase::CompactDatabase(const std::string& newDatabaseFileName) {
+  PrepareRebuild();
   TOrvProgressReport report("Compacting Database...", FSilentMode, FBeforeCompact,
                             FOnCompactProgress, FAfterCompact);
   std::string log;
@@ -205,10 +191,7 @@ bool TOrvDatabase::CompactDatabase(const std::string& newDatabaseFileName) {
 }
 
 bool TOrvDatabase::CompactDatabase() {
-  CheckDatabaseName();
-  CheckSessionName(true);
-  CheckInactive();
-  OpenAndCloseOnce(*this);
+  PrepareRebuild();
   TOrvProgressReport report("Compacting Database...", FSilentMode, FBeforeCompact,
                             FOnCompactProgress, FAfterCompact);
   std::string log;
@@ -272,7 +255,7 @@ bool TOrvDatabase::ChangeDatabaseSettings(std::string& log, bool ignoreErrors,
   CheckNotConnected();
   if (newMaxConnections <= 0)
     throw EOrvException(20274, "MaxConnections value must be positive ( >= 0)");
-  OpenAndCloseOnce(*this);
+  PrepareRebuild();
   TOrvProgressReport report("Changing Database Settings...", FSilentMode,
                             FBeforeChangeDatabaseSettings, FOnChangeDatabaseSettingsProgress,
                             FAfterChangeDatabaseSettings);
@@ -290,11 +273,8 @@ std::string TOrvDatabase::ChangePassword(const std::string& newPassword) {
 
 std::string TOrvDatabase::ChangePassword(const std::string& newPassword,
                                          TOrvCryptoAlgorithm newCryptoAlgorithm) {
-  CheckDatabaseName();
-  CheckSessionName(true);
-  CheckNotConnected();
   // The page layout the new file keeps is the old file's, read by this open.
-  OpenAndCloseOnce(*this);
+  PrepareRebuild();
   TOrvProgressReport report("Changing Database Password...", FSilentMode, FBeforeChangePassword,
                             FOnChangePasswordProgress, FAfterChangePassword);
   TRebuildSettings settings = CurrentSettings();

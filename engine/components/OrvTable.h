@@ -19,11 +19,13 @@
 
 #include "engine/components/OrvDataSet.h"
 #include "engine/components/OrvProgress.h"
+#include "engine/components/OrvSqlScript.h"
 #include "platform/data/DataSource.h"
 
 namespace orv {
 
 class TOrvLocalCursor;
+class TStream;
 
 class TOrvTable : public TOrvDataSet {
 public:
@@ -148,6 +150,16 @@ public:
   void SetOnCopyProgress(TOrvProgressEvent handler) { FOnCopyProgress = std::move(handler); }
   void SetAfterCopy(TOrvNotifyEvent handler) { FAfterCopy = std::move(handler); }
 
+  // ---- SQL script (OrvTableTransfer.cpp) ----
+  // The table as an SQL script (OrvSqlScript.h) as ExportToSqlOptions chooses; the table is
+  // opened for it and closed after, also on failure. Refused while open. The stream and file forms
+  // write the script's Windows-1252 form (20530 for a character it lacks; the file is made anew,
+  // denying other writers); the bare form answers it in UTF-8.
+  void ExportToSQL(TStream& stream);
+  void ExportToSQL(const std::string& fileName);
+  std::string ExportToSQL();
+  TOrvExportToSqlOptions& ExportToSqlOptions() { return FExportToSqlOptions; }
+
   void UpdateIndexDefs() override;
   void InitFieldDefs() override;
 
@@ -204,6 +216,7 @@ private:
   TOrvNotifyEvent FBeforeCopy;
   TOrvProgressEvent FOnCopyProgress;
   TOrvNotifyEvent FAfterCopy;
+  TOrvExportToSqlOptions FExportToSqlOptions;
 };
 
 }  // namespace orv

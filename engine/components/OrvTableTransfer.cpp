@@ -1,5 +1,6 @@
 // Copying a table into another table, of this database, of another database file or of the
-// built-in MEMORY database.
+// built-in MEMORY database, and writing it out as an SQL script.
+#include <cerrno>
 #include <exception>
 #include <memory>
 
@@ -10,6 +11,9 @@
 #include "engine/foundations/OrvExcept.h"
 #include "platform/data/Field.h"
 #include "platform/os/AsciiCase.h"
+#include "platform/os/Exception.h"
+#include "platform/os/FileSystem.h"
+#include "platform/os/Stream.h"
 
 namespace orv {
 
@@ -150,6 +154,36 @@ bool TOrvTable::CopyTable(const std::string& newTableName, std::string& log, boo
   report.After(*this);
   place.Restore();
   return result;
+}
+
+std::string TOrvTable::ExportToSQL() {
+  CheckInactive();
+  Open();
+  std::string script;
+  try {
+    script = TableSqlScript(FTableName, AdvFieldDefs(), AdvIndexDefs(), FExportToSqlOptions, *this);
+  } catch (...) {
+    Close();
+    throw;
+  }
+  Close();
+  return script;
+}
+
+void TOrvTable::ExportToSQL(TStream& stream) {
+  const AnsiString text = SqlScriptToAnsi(ExportToSQL(), FTableName);
+  stream.WriteBuffer(text.bytes().data(), static_cast<int32_t>(text.bytes().size()));
+}
+
+void TOrvTable::ExportToSQL(const std::string& fileName) {
+  const AnsiString text = SqlScriptToAnsi(ExportToSQL(), FTableName);
+  std::unique_ptr<TFile> file = FileSystem().CreateFile(fileName, false);
+  const std::string& bytes = text.bytes();
+  if (file->Write(bytes.data(), static_cast<int32_t>(bytes.size())) !=
+      static_cast<int32_t>(bytes.size())) {
+    throw EOSError::FromErrno(ENOSPC);
+  }
+  file->Close();
 }
 
 }  // namespace orv

@@ -8,6 +8,7 @@
 #include "engine/foundations/OrvExcept.h"
 #include "platform/data/Field.h"
 #include "testing/DataSetTables.h"
+#include "testing/FileBytes.h"
 #include "testing/RaisedErrors.h"
 #include "testing/ScriptedEngineUi.h"
 
@@ -114,6 +115,42 @@ TEST_F(TableCopyTest, TheWaitDialogStandsInForUnassignedEventsUnlessTheDatabaseI
   FDatabase->SetSilentMode(true);
   EXPECT_TRUE(people->CopyTable("COPY2"));
   EXPECT_EQ(ui.WaitCalls().size(), shown);
+}
+
+// The script of a stored table, written by hand: its columns and key as stored, one INSERT per row.
+TEST_F(TableCopyTest, TheSqlScriptOfAStoredTable) {
+  MakeTable("DB", "PEOPLE", {{"ID", ftInteger, 0, true}, {"NAME", ftString, 20}},
+            {{"PK", "ID", ixPrimary}});
+  {
+    auto table = NewTable("DB", "PEOPLE");
+    table->Open();
+    table->Append();
+    table->FieldByName("ID")->SetAsInteger(1);
+    table->FieldByName("NAME")->SetAsString("D'Al\xC3\xB2 \xE2\x82\xAC");
+    table->Post();
+    table->Append();
+    table->FieldByName("ID")->SetAsInteger(2);
+    table->Post();
+  }
+  auto people = NewTable("DB", "PEOPLE");
+  people->ExportToSqlOptions().SetData(true);
+  const std::string script =
+      "DROP TABLE PEOPLE;\r\n"
+      "CREATE TABLE PEOPLE (\r\n"
+      "  ID INTEGER NOT NULL,\r\n"
+      "  NAME VARCHAR(20), \r\n"
+      "  PRIMARY KEY PK (ID)\r\n"
+      ");\r\n"
+      "INSERT INTO PEOPLE values (1, 'D''Al\xC3\xB2 \xE2\x82\xAC');\r\n"
+      "INSERT INTO PEOPLE values (2, NULL);\r\n"
+      "\r\n";
+  EXPECT_EQ(people->ExportToSQL(), script);
+  EXPECT_FALSE(people->Active());
+  people->ExportToSQL(File("people.sql"));
+  const std::vector<uint8_t> bytes = testing::ReadFileBytes(File("people.sql"));
+  const std::string ansi(bytes.begin(), bytes.end());
+  EXPECT_NE(ansi.find("'D''Al\xF2 \x80'"), std::string::npos) << "Windows-1252 in the file";
+  EXPECT_EQ(ansi.size(), script.size() - 3);
 }
 
 }  // namespace
