@@ -107,6 +107,7 @@ bool TOrvDatabase::RebuildDatabase(const std::string& newDatabaseFileName, std::
         table.SetDatabaseName(FDatabaseName);
         table.SetTableName(names[static_cast<size_t>(i)]);
         try {
+          if (ignoreErrors) table.OpenForRepair();
           table.Open();
           table.Close();
           table.SetBeforeCopy([](TComponent&) {});

@@ -129,6 +129,23 @@ public:
   void AddIndex(const std::string& name, const std::string& fields, TIndexOptions options,
                 const std::string& descFields = "", const std::string& caseInsFields = "");
 
+  // ---- Structure (OrvTableStructure.cpp) ----
+  // Deletes every record of the closed table.
+  void EmptyTable();
+  // Renames the closed table (30451, 30452 from the engine); TableName follows. 20181 in a
+  // transaction.
+  void RenameTable(const std::string& newTableName);
+  // Renames a column and its index columns, opening the table exclusively for it and closing it
+  // again. 20179 in a transaction.
+  void RenameField(const std::string& fieldName, const std::string& newFieldName);
+  // Through the open cursor, or one of their own: 20021 for no index of the name; 20177 / 20178
+  // in a transaction.
+  void DeleteIndex(const std::string& name);
+  void DeleteAllIndexes();
+  // Opens a cursor once in repair mode: the engine checks and mends the table's stored
+  // structures while it opens.
+  void OpenForRepair();
+
   // ---- Copy (OrvTableTransfer.cpp) ----
   // Copies the table's structure (its restructure definitions, with the indexes when copyIndexes)
   // and records into the table newTableName of the database file destDatabaseFileName (this
@@ -201,6 +218,9 @@ private:
   // The cursor searches the search key; true when found. The shared table lock is held around
   // the re-reading when it is granted.
   bool SearchKey(TOrvSearchCondition condition);
+  // The index drop of DeleteIndex and DeleteAllIndexes on the open or a temporary cursor.
+  template <typename Drop>
+  void DropIndexes(const std::string& operation, int32_t code, Drop drop);
   // Runs the re-reading under the shared table lock when it is granted, unlocked otherwise.
   template <typename Work>
   void UnderSharedLock(Work&& work);
