@@ -1,7 +1,6 @@
 #include "testing/DataSetTables.h"
 
 #include "engine/components/OrvMain.h"
-#include "engine/components/OrvSession.h"
 
 namespace orv::testing {
 
@@ -34,7 +33,21 @@ TDataSetTablesTest::TDataSetTablesTest() {
   FDatabase->Open();
 }
 
+void TDataSetTablesTest::AddOtherProgram() {
+  FDatabase->Close();
+  FDatabase->SetMultiUser(true);
+  FOtherSession = std::make_unique<TOrvSession>(nullptr);
+  FOtherSession->SetSessionName("OTHER");
+  FOther = std::make_unique<TOrvDatabase>(nullptr);
+  FOther->SetSessionName("OTHER");
+  FOther->SetDatabaseName("DB");
+  FOther->SetDatabaseFileName(File());
+  FOther->SetMultiUser(true);
+}
+
 TDataSetTablesTest::~TDataSetTablesTest() {
+  FOther.reset();
+  FOtherSession.reset();
   FDatabase.reset();
   GetDefaultSession()->Close();
 }

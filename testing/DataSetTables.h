@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/components/OrvDatabase.h"
+#include "engine/components/OrvSession.h"
 #include "engine/components/OrvTable.h"
 #include "platform/data/FieldType.h"
 #include "platform/data/IndexDefs.h"
@@ -55,12 +56,17 @@ protected:
   ~TDataSetTablesTest() override;
 
   std::string File(const std::string& name = "db.orv") const { return FFolder.File(name); }
+  // "DB" becomes multi-user (closed; it opens when used), and a second program is set up: a session
+  // "OTHER" with a multi-user database "DB" on the same file.
+  void AddOtherProgram();
 
   TScratchFolder FFolder;
   TFakeClock FClock;
   TScopedEngineDatabases FDatabases;
   // The database file "DB", connected.
   std::unique_ptr<TOrvDatabase> FDatabase;
+  std::unique_ptr<TOrvSession> FOtherSession;
+  std::unique_ptr<TOrvDatabase> FOther;
 };
 
 }  // namespace orv::testing

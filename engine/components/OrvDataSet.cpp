@@ -42,7 +42,12 @@ private:
 
 }  // namespace
 
-TOrvDataSet::TOrvDataSet(TComponent* owner) : TDataSet(owner) {}
+TOrvDataSet::TOrvDataSet(TComponent* owner) : TDataSet(owner) {
+  // The framework tells only the owner of an inserted component: a dataset made on an owner whose
+  // session names itself automatically takes that session here.
+  if (TOrvSession* session = TOrvSession::AutoNamingSessionOf(owner))
+    FSessionName = session->GetSessionName();
+}
 
 TOrvDataSet::~TOrvDataSet() {
   CloseQuietly();
@@ -168,7 +173,7 @@ void TOrvDataSet::DestroyHandle() {
 }
 
 void TOrvDataSet::OpenCursor(bool infoQuery) {
-  if (FDatabaseName.empty()) DatabaseError("DatabaseName property is blank", this);
+  if (FDatabaseName.empty()) DatabaseError(DataTexts::SDatabaseNameMissing, this);
   CheckNoFilters(Filtered(), Filter(), static_cast<bool>(OnFilterRecord()));
   SetDBFlag(DBFlagOpen, true);
   if (!FHandle) {
@@ -231,6 +236,8 @@ void TOrvDataSet::InternalOpen() {
   AllocateKeyBuffers();
   ClearCursorRange();
   AfterInternalOpen();
+  // A cursor lent by a projection stands wherever its last use left it.
+  FHandle->InternalFirst();
 }
 
 void TOrvDataSet::InternalClose() {

@@ -27,6 +27,14 @@ TOrvBLOBOpenMode OpenModeOf(TBlobStreamMode mode) {
   }
 }
 
+// The base type of a field (a table field with directAccess, else a visible one); unknown beyond
+// the fields, which the cursor's access then refuses.
+TOrvBaseFieldType BaseTypeOf(TOrvCursor& cursor, int32_t fieldNo, bool directAccess) {
+  const TOrvFieldDefs& defs = directAccess ? cursor.GetFieldDefs() : cursor.GetVisibleFieldDefs();
+  return fieldNo >= 0 && fieldNo < defs.GetCount() ? defs.GetDef(fieldNo)->GetBaseFieldType()
+                                                   : bftUnknown;
+}
+
 }  // namespace
 
 // The cursor's current buffer replaced for a call and put back afterwards.
@@ -115,10 +123,7 @@ int32_t TOrvDataSet::VisibleFieldNo(int32_t fieldNo, bool directAccess) const {
 void TOrvDataSet::GetFieldValue(TOrvVariant& value, int32_t fieldNo, bool directAccess) {
   TOrvCursor& cursor = CheckedHandle(10315);
   TCurrentBufferSwap swap(cursor, ActiveRecordBufferForState());
-  const TOrvFieldDefs& defs = directAccess ? cursor.GetFieldDefs() : cursor.GetVisibleFieldDefs();
-  const TOrvBaseFieldType type =
-      fieldNo >= 0 && fieldNo < defs.GetCount() ? defs.GetDef(fieldNo)->GetBaseFieldType()
-                                                : bftUnknown;
+  const TOrvBaseFieldType type = BaseTypeOf(cursor, fieldNo, directAccess);
   if (!IsBLOBBaseType(type)) {
     cursor.GetFieldValue(value, fieldNo, directAccess);
     return;
@@ -145,10 +150,7 @@ void TOrvDataSet::GetFieldValue(TOrvVariant& value, int32_t fieldNo, bool direct
 void TOrvDataSet::SetFieldValue(TOrvVariant& value, int32_t fieldNo, bool directAccess) {
   TOrvCursor& cursor = CheckedHandle(10316);
   TCurrentBufferSwap swap(cursor, ActiveRecordBufferForState());
-  const TOrvFieldDefs& defs = directAccess ? cursor.GetFieldDefs() : cursor.GetVisibleFieldDefs();
-  const TOrvBaseFieldType type =
-      fieldNo >= 0 && fieldNo < defs.GetCount() ? defs.GetDef(fieldNo)->GetBaseFieldType()
-                                                : bftUnknown;
+  const TOrvBaseFieldType type = BaseTypeOf(cursor, fieldNo, directAccess);
   if (!IsBLOBBaseType(type) || value.IsNull()) {
     cursor.SetFieldValue(value, fieldNo, directAccess, nullptr);
     return;
@@ -241,7 +243,6 @@ void TOrvDataSet::ApplyProjection(const std::vector<std::string>& fieldNamesList
   try {
     lentCursor->ApplyProjection(fieldNamesList, aliasList);
     lentCursor->SetSettingProjection(true);
-    lentCursor->InternalFirst();
     Close();
     Open();
     if (FDatabase) lentCursor->SetSession(FDatabase->GetHandle());

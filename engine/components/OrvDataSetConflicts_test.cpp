@@ -160,27 +160,10 @@ TEST_F(OrvDataSetConflictsTest, BookmarkOfADeletedRecord) {
 class OrvDataSetProgramsTest : public OrvDataSetConflictsTest {
 protected:
   OrvDataSetProgramsTest() {
-    FDatabase->Close();
-    FDatabase->SetMultiUser(true);
-    FDatabase->Open();
-    FOtherSession = std::make_unique<TOrvSession>(nullptr);
-    FOtherSession->SetSessionName("OTHER");
-    FOther = std::make_unique<TOrvDatabase>(nullptr);
-    FOther->SetSessionName("OTHER");
-    FOther->SetDatabaseName("DB");
-    FOther->SetDatabaseFileName(File());
-    FOther->SetMultiUser(true);
-    FOther->Open();
+    AddOtherProgram();
     MakeStaff("DB");
   }
-  ~OrvDataSetProgramsTest() override {
-    FOther.reset();
-    FOtherSession.reset();
-  }
   std::unique_ptr<TOrvTable> Theirs(int id) { return OnRecord("DB", id, "OTHER"); }
-
-  std::unique_ptr<TOrvSession> FOtherSession;
-  std::unique_ptr<TOrvDatabase> FOther;
 };
 
 TEST_F(OrvDataSetProgramsTest, ConflictsAsATable) {

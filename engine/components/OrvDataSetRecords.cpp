@@ -10,6 +10,7 @@
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvMemory.h"
 #include "engine/foundations/OrvTypes.h"
+#include "engine/foundations/OrvContainers.h"
 #include "engine/storage/OrvCursor.h"
 #include "platform/data/DataTexts.h"
 #include "platform/data/DateTimeFields.h"
@@ -51,6 +52,16 @@ TOrvDateTime NativeToDateTime(TFieldType type, const void* native) {
 }
 
 bool IsPackedDateTime(TFieldType type) { return type == ftDateTime || type == ftTimeStamp; }
+
+// A text field's native value holding no character.
+bool IsEmptyText(const TField& field, const void* buffer) {
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  switch (field.DataType()) {
+    case ftString: case ftFixedChar: return bytes[0] == 0;
+    case ftWideString: return bytes[0] == 0 && bytes[1] == 0;
+    default: return false;
+  }
+}
 
 }  // namespace
 
@@ -94,6 +105,14 @@ void TOrvDataSet::SetFieldData(TField* field, const void* buffer) {
     if (buffer && IsPackedDateTime(field->DataType())) {
       const TOrvDateTime stored = NativeToDateTime(field->DataType(), buffer);
       cursor.SetFieldData(field->FieldNo() - 1, &stored, record);
+    } else if (buffer && IsEmptyText(*field, buffer)) {
+      // The cursor's field access takes an empty text for NULL; a text the user emptied stays
+      // a value: the field's bytes are zero and its null flag clear.
+      const int32_t tableFieldNo =
+          cursor.GetVisibleFieldDefs().GetDef(field->FieldNo() - 1)->GetFieldNoReference();
+      const TOrvFieldDef& def = *cursor.GetFieldDefs().GetDef(tableFieldNo);
+      std::memset(record + def.GetMemoryOffset(), 0, static_cast<size_t>(def.GetMemoryDataSize()));
+      SetNullFlag(false, tableFieldNo, record);
     } else {
       cursor.SetFieldData(field->FieldNo() - 1, buffer, record);
     }

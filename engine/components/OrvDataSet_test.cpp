@@ -3,6 +3,7 @@
 // database refusing changes, and datasets destroyed in any state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,14 @@ TEST_F(OrvDataSetTest, MisuseIsNamed) {
   EXPECT_EQ(MessageOf([&] { table.SetTableName("U"); }),
             "Workers: Cannot perform this operation on an open dataset");
   EXPECT_EQ(TOrvDataSet::CurrentVersion(), "7.96 ");
+  // A dataset whose kind makes no cursor.
+  TOrvDataSet bare(nullptr);
+  bare.SetDatabaseName("MEMORY");
+  EXPECT_EQ(NativeErrorOf([&] { bare.Open(); }), 20001);
+  EXPECT_EQ(bare.GetDatabase(), nullptr);
+  std::vector<std::string> names;
+  bare.GetDatabaseNameList(names);
+  EXPECT_NE(std::find(names.begin(), names.end(), "DB"), names.end());
 }
 
 TEST_F(OrvDataSetTest, AMissingTableRaisesItsDatabasesCode) {
@@ -222,6 +231,22 @@ TEST_F(OrvDataSetTest, AReadOnlyDatabaseRefusesChanges) {
   table->Close();
   holder.Go();
   EXPECT_EQ(holder.Wait(), 0);
+}
+
+// A session that names itself after its form gives its name to the form's datasets, those made
+// before it and those made after.
+TEST_F(OrvDataSetTest, TheFormsSessionNamesItsDatasets) {
+  TComponent form(nullptr);
+  auto* before = new TOrvTable(&form);
+  auto* session = new TOrvSession(&form);
+  session->SetName("Module");
+  session->SetAutoSessionName(true);
+  auto* after = new TOrvTable(&form);
+  EXPECT_EQ(before->GetSessionName(), session->GetSessionName());
+  EXPECT_EQ(after->GetSessionName(), session->GetSessionName());
+  session->SetName("Renamed");
+  EXPECT_EQ(before->GetSessionName(), session->GetSessionName());
+  EXPECT_EQ(after->GetSessionName(), session->GetSessionName());
 }
 
 }  // namespace

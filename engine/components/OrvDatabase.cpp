@@ -19,23 +19,13 @@ namespace {
 
 constexpr double EngineVersion = 7.96;
 
-// The session of the owner that names its databases automatically; nil when none.
-TOrvSession* AutoNamingSessionOf(TComponent* owner) {
-  if (!owner) return nullptr;
-  for (int i = 0; i < owner->ComponentCount(); ++i) {
-    auto* session = dynamic_cast<TOrvSession*>(owner->Components(i));
-    if (session && session->GetAutoSessionName()) return session;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 // --- Life ---
 
 TOrvDatabase::TOrvDatabase(TComponent* owner) : TComponent(owner) {
   TOrvSession* session = dynamic_cast<TOrvSession*>(owner);
-  if (!session) session = AutoNamingSessionOf(owner);
+  if (!session) session = TOrvSession::AutoNamingSessionOf(owner);
   if (!session) session = GetDefaultSession();
   if (session) {
     FSessionName = session->GetSessionName();

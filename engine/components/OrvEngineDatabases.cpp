@@ -1,6 +1,7 @@
 #include "engine/components/OrvEngineDatabases.h"
 
 #include "engine/components/OrvLocalCursor.h"
+#include "engine/components/OrvTable.h"
 #include "engine/sql/OrvExpressions.h"
 #include "engine/storage/OrvDatabaseDataList.h"
 #include "engine/storage/OrvDesignTimeMode.h"
@@ -20,6 +21,7 @@ void InitializeEngineDatabases() {
   if (builtInDatabasesAdded) return;
   InstallSQLExpressionServices();
   InstallLocalEngineCursors();
+  InstallLastAutoincTables();
   DatabaseDataList().Add(new TOrvMemoryDatabaseData());
   DatabaseDataList().Add(new TOrvTemporaryDatabaseData());
   DesignTimeMode = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/components/OrvDataSet.h"
 #include "engine/components/OrvDatabase.h"
 #include "engine/components/OrvMain.h"
 #include "engine/foundations/OrvExcept.h"
@@ -267,10 +268,24 @@ void TOrvSession::MakeAutoSessionName() {
 void TOrvSession::SetOwnerSessionNames() {
   if (!Owner()) return;
   for (int i = 0; i < Owner()->ComponentCount(); ++i) {
-    auto* database = dynamic_cast<TOrvDatabase*>(Owner()->Components(i));
-    if (database && !SameAsciiText(database->GetSessionName(), FSessionName))
-      database->SetSessionName(FSessionName);
+    TComponent* component = Owner()->Components(i);
+    if (auto* dataSet = dynamic_cast<TOrvDataSet*>(component)) {
+      if (!SameAsciiText(dataSet->GetSessionName(), FSessionName))
+        dataSet->SetSessionName(FSessionName);
+    } else if (auto* database = dynamic_cast<TOrvDatabase*>(component)) {
+      if (!SameAsciiText(database->GetSessionName(), FSessionName))
+        database->SetSessionName(FSessionName);
+    }
   }
+}
+
+TOrvSession* TOrvSession::AutoNamingSessionOf(TComponent* owner) {
+  if (!owner) return nullptr;
+  for (int i = 0; i < owner->ComponentCount(); ++i) {
+    auto* session = dynamic_cast<TOrvSession*>(owner->Components(i));
+    if (session && session->GetAutoSessionName()) return session;
+  }
+  return nullptr;
 }
 
 void TOrvSession::CheckAutoSessionName(bool enabling) {

@@ -121,6 +121,10 @@ public:
   void SetOnStartup(TOrvSessionNotifyEvent handler) { FOnStartup = std::move(handler); }
   void SetOnDBNotify(TOrvDatabaseNotifyEvent handler) { FOnDBNotify = std::move(handler); }
 
+  // The session among the owner's components that names itself automatically; nil when none.
+  // A database or dataset made on such an owner belongs to it.
+  static TOrvSession* AutoNamingSessionOf(TComponent* owner);
+
   // The session's databases, in order of joining.
   int GetDatabaseCount() const { return static_cast<int>(FDatabases.size()); }
   TOrvDatabase* GetDatabases(int index) const { return FDatabases.at(index); }

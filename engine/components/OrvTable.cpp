@@ -11,12 +11,47 @@
 #include "engine/components/OrvSession.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvVariant.h"
+#include "engine/sql/OrvLastAutoincTable.h"
 #include "engine/storage/OrvExpression.h"
 #include "platform/data/DataTexts.h"
 
 namespace orv {
 
 namespace {
+
+// LASTAUTOINC's table: open for reading, its column's declared type looked up at once.
+class TLastAutoincTable : public TOrvLastAutoincTable {
+public:
+  TLastAutoincTable(const std::string& sessionName, const std::string& databaseName,
+                    const std::string& tableName, const std::string& columnName, bool inMemory)
+      : FColumnName(columnName) {
+    FTable.SetSessionName(sessionName);
+    FTable.SetDatabaseName(databaseName);
+    FTable.SetTableName(tableName);
+    FTable.SetInMemory(inMemory);
+    FTable.SetReadOnly(true);
+    FTable.Open();
+    const TOrvAdvFieldDef* column = FTable.AdvFieldDefs().Find(columnName);
+    if (!column) throw EOrvException(30337, "Field '%s' not found", {columnName});
+    FFieldType = column->GetDataType();
+  }
+  TOrvAdvancedFieldType GetFieldType() const override { return FFieldType; }
+  int64_t LastAutoincValue() override { return FTable.LastAutoincValue(FColumnName); }
+
+private:
+  TOrvTable FTable{nullptr};
+  std::string FColumnName;
+  TOrvAdvancedFieldType FFieldType = aftUnknown;
+};
+
+std::unique_ptr<TOrvLastAutoincTable> MakeLastAutoincTable(const std::string& sessionName,
+                                                           const std::string& databaseName,
+                                                           const std::string& tableName,
+                                                           const std::string& columnName,
+                                                           bool inMemory) {
+  return std::make_unique<TLastAutoincTable>(sessionName, databaseName, tableName, columnName,
+                                             inMemory);
+}
 
 constexpr const char* TempDatabaseName = "TEMP";
 
@@ -56,7 +91,7 @@ void TOrvTable::CheckTableName() const {
   // Blanks and control characters alone make no name.
   if (std::all_of(FTableName.begin(), FTableName.end(),
                   [](char c) { return static_cast<unsigned char>(c) <= ' '; }))
-    DatabaseError("Missing TableName property", this);
+    DatabaseError(DataTexts::SNoTableName, this);
 }
 
 bool TOrvTable::Exists() {
@@ -170,14 +205,14 @@ std::string TOrvTable::ResolveIndexName(const std::string& name, bool fieldsInde
 }
 
 TField* TOrvTable::IndexFields(int index) const {
-  if (index < 0 || index >= FIndexFieldCount) DatabaseError("Field index out of range", this);
+  if (index < 0 || index >= FIndexFieldCount) DatabaseError(DataTexts::SFieldIndexError, this);
   const int fieldNo = FIndexFieldMap[static_cast<size_t>(index)];
   for (int i = 0; i < FieldCount(); ++i)
     if (Fields()[i]->FieldNo() == fieldNo) return Fields()[i];
   const TOrvFieldDefs& defs = Handle()->GetFieldDefs();
   const std::string name =
       fieldNo >= 1 && fieldNo <= defs.GetCount() ? defs.GetDef(fieldNo - 1)->GetName() : "";
-  DatabaseErrorFmt("Cannot access index field '%s'", {name}, this);
+  DatabaseErrorFmt(DataTexts::SIndexFieldMissing, {name}, this);
 }
 
 // ---- Master and detail ----
@@ -197,23 +232,11 @@ void TOrvTable::CheckMasterRange() {
 
 void TOrvTable::SetKeyRangeFromFields(const std::vector<TField*>& fields) {
   TOrvCursor& cursor = CheckedHandle(10299);
+  std::vector<TVariant> values;
+  for (TField* field : fields) values.push_back(field->Value());
   uint8_t* start = KeyBuffer(kiRangeStart);
-  uint8_t* const savedKeyBuffer = FKeyBuffer;
-  const TDataSetState saved = SetTempState(dsSetKey);
-  try {
-    InitKeyBuffer(start);
-    KeyModified(start) = true;
-    FKeyBuffer = start;
-    for (size_t i = 0; i < fields.size(); ++i)
-      IndexFields(static_cast<int>(i))->SetValue(fields[i]->Value());
-    SetKeyFieldCountOf(start, static_cast<int32_t>(fields.size()));
-  } catch (...) {
-    FKeyBuffer = savedKeyBuffer;
-    RestoreState(saved);
-    throw;
-  }
-  FKeyBuffer = savedKeyBuffer;
-  RestoreState(saved);
+  FillKeyBuffer(kiRangeStart, values);
+  KeyModified(start) = true;
   std::copy_n(start, cursor.GetKeyBufferSize(), KeyBuffer(kiRangeEnd));
 }
 
@@ -308,5 +331,7 @@ void TOrvTable::ApplyDistinct(TOrvTable& other) {
   cursor.SetDistinctFieldCount(otherCursor.GetDistinctFieldCount());
   cursor.DisableRecordBitmap();
 }
+
+void InstallLastAutoincTables() { InstallLastAutoincTableFactory(&MakeLastAutoincTable); }
 
 }  // namespace orv

@@ -214,6 +214,8 @@ private:
   void StartKeyEdit(int index, bool clear);
   void EndKeyEdit(bool keep);
   void SetKeyFields(int index, const std::vector<TVariant>& values);
+  // Key buffer index made fresh, value i in index field i, FieldCount the number of values.
+  void FillKeyBuffer(int index, const std::vector<TVariant>& values);
   void CheckSetKeyMode() const;
   // The cursor searches the search key; true when found. The shared table lock is held around
   // the re-reading when it is granted.
@@ -238,5 +240,9 @@ private:
   TOrvNotifyEvent FAfterCopy;
   TOrvExportToSqlOptions FExportToSqlOptions;
 };
+
+// Installs the tables of LASTAUTOINC (engine/sql/OrvLastAutoincTable.h): a read-only TOrvTable
+// opened on the named database and session (idempotent).
+void InstallLastAutoincTables();
 
 }  // namespace orv

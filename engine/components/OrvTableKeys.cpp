@@ -96,19 +96,16 @@ void TOrvTable::SetKeyFieldCount(int32_t value) {
   SetKeyFieldCountOf(FKeyBuffer, value);
 }
 
-void TOrvTable::SetKeyFields(int index, const std::vector<TVariant>& values) {
-  CheckedHandle(10289);
-  if (FIndexFieldCount == 0) DatabaseError("No index currently active", this);
+void TOrvTable::FillKeyBuffer(int index, const std::vector<TVariant>& values) {
+  uint8_t* buffer = KeyBuffer(index);
   uint8_t* const savedKeyBuffer = FKeyBuffer;
   const TDataSetState saved = SetTempState(dsSetKey);
   try {
-    uint8_t* buffer = KeyBuffer(index);
     InitKeyBuffer(buffer);
     FKeyBuffer = buffer;
     for (size_t i = 0; i < values.size(); ++i)
       IndexFields(static_cast<int>(i))->SetValue(values[i]);
     SetKeyFieldCountOf(buffer, static_cast<int32_t>(values.size()));
-    KeyModified(buffer) = Modified();
   } catch (...) {
     FKeyBuffer = savedKeyBuffer;
     RestoreState(saved);
@@ -116,6 +113,13 @@ void TOrvTable::SetKeyFields(int index, const std::vector<TVariant>& values) {
   }
   FKeyBuffer = savedKeyBuffer;
   RestoreState(saved);
+}
+
+void TOrvTable::SetKeyFields(int index, const std::vector<TVariant>& values) {
+  CheckedHandle(10289);
+  if (FIndexFieldCount == 0) DatabaseError(DataTexts::SNoFieldIndexes, this);
+  FillKeyBuffer(index, values);
+  KeyModified(KeyBuffer(index)) = Modified();
 }
 
 void TOrvTable::Post() {

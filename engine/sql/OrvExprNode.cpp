@@ -1,6 +1,6 @@
 #include "engine/sql/OrvExprNode.h"
 
-#include "engine/components/OrvTable.h"
+#include "engine/sql/OrvLastAutoincTable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -344,22 +344,14 @@ TOrvExprNodeSystem::TOrvExprNodeSystem(const std::string& sessionName,
       FTableName(tableName),
       FColumnName(columnName),
       FInMemory(inMemory) {
-  FTable = std::make_unique<TOrvTable>(nullptr);
-  FTable->SetSessionName(sessionName);
-  FTable->SetDatabaseName(databaseName);
-  FTable->SetTableName(tableName);
-  FTable->SetInMemory(inMemory);
-  FTable->SetReadOnly(true);
-  FTable->Open();
-  const TOrvAdvFieldDef* column = FTable->AdvFieldDefs().Find(columnName);
-  if (!column) throw EOrvException(30337, "Field '%s' not found", {columnName});
-  FFieldType = column->GetDataType();
+  FTable = OpenLastAutoincTable(sessionName, databaseName, tableName, columnName, inMemory);
+  FFieldType = FTable->GetFieldType();
 }
 
 TOrvExprNodeSystem::~TOrvExprNodeSystem() = default;
 
 std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeSystem::Clone() const {
-  if (Operator == doLASTAUTOINC) {
+  if (FTable) {
     return std::make_unique<TOrvExprNodeSystem>(FSessionName, FDatabaseName, FTableName,
                                                 FColumnName, FInMemory);
   }
@@ -369,9 +361,10 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeSystem::Clone() const {
 }
 
 TOrvVariant& TOrvExprNodeSystem::Evaluate() {
-  if (Operator == doLASTAUTOINC) {
+  // A LASTAUTOINC node made without its table has nothing to read: the operator is unknown to it.
+  if (Operator == doLASTAUTOINC && FTable) {
     Value.SetNull(AdvancedToBaseFieldType(FFieldType));
-    Value.SetAsInt64(FTable->LastAutoincValue(FColumnName));
+    Value.SetAsInt64(FTable->LastAutoincValue());
     return Value;
   }
   if (Operator != doROWNUM) RaiseUnknownOperator(30338, Operator);

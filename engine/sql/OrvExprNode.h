@@ -26,7 +26,7 @@ class TOrvFieldDefs;
 class TOrvIndexDef;
 class TOrvScanSearchCondition;
 class TOrvScanSearchConditionArray;
-class TOrvTable;
+class TOrvLastAutoincTable;
 class TOrvExpression;
 
 class TOrvExprTreeNode : public TOrvExprNode {
@@ -191,8 +191,8 @@ private:
 };
 
 // ROWNUM: 1, 2, 3 ... on the node's successive evaluations. LASTAUTOINC(table, column): the last
-// value the session got for the table's autoincrement column, read through a read-only table the
-// node opens when it is made (30337 "Field '%s' not found" for a column the table lacks).
+// value the session got for the table's autoincrement column, read through a table the node opens
+// when it is made (OrvLastAutoincTable.h; 30337 "Field '%s' not found" for a column it lacks).
 class TOrvExprNodeSystem : public TOrvExprTreeNode {
 public:
   explicit TOrvExprNodeSystem(TOrvDataOperator op);
@@ -218,7 +218,7 @@ private:
   std::string FTableName;
   std::string FColumnName;
   bool FInMemory = false;
-  std::unique_ptr<TOrvTable> FTable;  // LASTAUTOINC's table, open
+  std::unique_ptr<TOrvLastAutoincTable> FTable;  // LASTAUTOINC's table, open
   TOrvAdvancedFieldType FFieldType = aftUnknown;
 };
 

@@ -30,5 +30,11 @@ inline constexpr const char* SKeyFieldsMismatch = "Key fields and key values do 
 inline constexpr const char* SCircularDataLink = "Circular datalinks are not allowed";
 inline constexpr const char* SListIndexError = "List index out of bounds (%d)";
 inline constexpr const char* SFilterTextUnsupported = "This dataset cannot evaluate the filter '%s'";
+// The texts of the engine's datasets and tables.
+inline constexpr const char* SDatabaseNameMissing = "DatabaseName property is blank";
+inline constexpr const char* SNoTableName = "Missing TableName property";
+inline constexpr const char* SFieldIndexError = "Field index out of range";
+inline constexpr const char* SIndexFieldMissing = "Cannot access index field '%s'";
+inline constexpr const char* SNoFieldIndexes = "No index currently active";
 
 }  // namespace orv::DataTexts
