@@ -167,6 +167,19 @@ public:
   void SetOnCopyProgress(TOrvProgressEvent handler) { FOnCopyProgress = std::move(handler); }
   void SetAfterCopy(TOrvNotifyEvent handler) { FAfterCopy = std::move(handler); }
 
+  // Creates this (closed) table with the source's structure (a table's declared definitions,
+  // another dataset's FieldDefs with the indexes of indexDefs) and copies its records in, with the
+  // import events. A field-less index of indexDefs is logged "Cannot import index '%s'. Index type
+  // is not supported, index skipped" and left out; the first unnamed one is named
+  // "idxPrimaryKey". A failed create logs "Error importing table. Cannot create table due to
+  // error: %s\n", failed records "Error importing table. Cannot copy data due to error: %s\n"
+  // with the copy's log. True when nothing was logged. The table is left closed.
+  bool ImportTable(TDataSet& sourceTable, std::string& log, const TIndexDefs* indexDefs);
+  bool ImportTable(TDataSet& sourceTable);
+  void SetBeforeImport(TOrvNotifyEvent handler) { FBeforeImport = std::move(handler); }
+  void SetOnImportProgress(TOrvProgressEvent handler) { FOnImportProgress = std::move(handler); }
+  void SetAfterImport(TOrvNotifyEvent handler) { FAfterImport = std::move(handler); }
+
   // ---- SQL script (OrvTableTransfer.cpp) ----
   // The table as an SQL script (OrvSqlScript.h) as ExportToSqlOptions chooses; the table is
   // opened for it and closed after, also on failure. Refused while open. The stream and file forms
@@ -239,6 +252,9 @@ private:
   TOrvProgressEvent FOnCopyProgress;
   TOrvNotifyEvent FAfterCopy;
   TOrvExportToSqlOptions FExportToSqlOptions;
+  TOrvNotifyEvent FBeforeImport;
+  TOrvProgressEvent FOnImportProgress;
+  TOrvNotifyEvent FAfterImport;
 };
 
 // Installs the tables of LASTAUTOINC (engine/sql/OrvLastAutoincTable.h): a read-only TOrvTable

@@ -1,5 +1,6 @@
 // Copying a table into another table, of this database, of another database file or of the
-// built-in MEMORY database, and writing it out as an SQL script.
+// built-in MEMORY database, importing another dataset's records, and writing a table out as an
+// SQL script.
 #include <cerrno>
 #include <exception>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "platform/os/AsciiCase.h"
 #include "platform/os/Exception.h"
 #include "platform/os/FileSystem.h"
+#include "platform/os/Format.h"
 #include "platform/os/Stream.h"
 
 namespace orv {
@@ -154,6 +156,72 @@ bool TOrvTable::CopyTable(const std::string& newTableName, std::string& log, boo
   report.After(*this);
   place.Restore();
   return result;
+}
+
+bool TOrvTable::ImportTable(TDataSet& sourceTable) {
+  std::string log;
+  return ImportTable(sourceTable, log, nullptr);
+}
+
+bool TOrvTable::ImportTable(TDataSet& sourceTable, std::string& log,
+                            const TIndexDefs* indexDefs) {
+  SetFiltered(false);
+  const std::string atEntry = log;
+  CheckInactive();
+  FieldDefs().Clear();
+  IndexDefs().Clear();
+  AdvFieldDefs().Clear();
+  AdvIndexDefs().Clear();
+  if (auto* source = dynamic_cast<TOrvDataSet*>(&sourceTable)) {
+    AdvFieldDefs().Assign(source->AdvFieldDefs());
+    AdvIndexDefs().Assign(source->AdvIndexDefs());
+  } else {
+    sourceTable.FieldDefs().Update();
+    FieldDefs().Assign(sourceTable.FieldDefs());
+    bool primaryNamed = false;
+    for (int i = 0; indexDefs && i < indexDefs->Count(); ++i) {
+      const TIndexDef& def = indexDefs->Items(i);
+      if (def.Fields().empty()) {
+        log += Format("Cannot import index '%s'. Index type is not supported, index skipped",
+                      {def.Name()});
+        continue;
+      }
+      std::string name = def.Name();
+      if (name.empty() && !primaryNamed) {
+        name = "idxPrimaryKey";
+        primaryNamed = true;
+      }
+      IndexDefs().Add(name, def.Fields(), def.Options()).SetDescFields(def.DescFields());
+    }
+  }
+  try {
+    CreateTable();
+  } catch (const std::exception& error) {
+    log += Format("Error importing table. Cannot create table due to error: %s\n",
+                  {std::string(error.what())});
+    return false;
+  }
+  Open();
+  const bool quiet = FTemporary || (GetDatabase() && GetDatabase()->GetSilentMode());
+  TOrvProgressReport report("Import Table...", quiet, FBeforeImport, FOnImportProgress,
+                            FAfterImport);
+  report.Before(*this);
+  try {
+    std::string copyLog;
+    bool Continue = true;
+    CopyDataSetRecords(this, sourceTable, *this, copyLog, Continue, true, false,
+                       report.ProgressEvent(), 0, 100);
+    if (!copyLog.empty()) {
+      log += Format("Error importing table. Cannot copy data due to error: %s\n", {copyLog});
+    }
+  } catch (...) {
+    report.After(*this);
+    Close();
+    throw;
+  }
+  report.After(*this);
+  Close();
+  return log == atEntry;
 }
 
 std::string TOrvTable::ExportToSQL() {

@@ -7,8 +7,10 @@
 #include "engine/components/OrvTable.h"
 #include "engine/foundations/OrvExcept.h"
 #include "platform/data/Field.h"
+#include "platform/data/IndexDefs.h"
 #include "testing/DataSetTables.h"
 #include "testing/FileBytes.h"
+#include "testing/MemoryDataSet.h"
 #include "testing/RaisedErrors.h"
 #include "testing/ScriptedEngineUi.h"
 
@@ -115,6 +117,34 @@ TEST_F(TableCopyTest, TheWaitDialogStandsInForUnassignedEventsUnlessTheDatabaseI
   FDatabase->SetSilentMode(true);
   EXPECT_TRUE(people->CopyTable("COPY2"));
   EXPECT_EQ(ui.WaitCalls().size(), shown);
+}
+
+// Any dataset's records come in; a field-less index is logged and skipped, the unnamed one named.
+TEST_F(TableCopyTest, ImportTakesAnyDatasetsRecordsAndLogsAFieldlessIndex) {
+  testing::TMemoryDataSet source;
+  source.FieldDefs().Add("ID", ftInteger, 0, true);
+  source.FieldDefs().Add("NAME", ftString, 20);
+  source.Open();
+  for (int id = 1; id <= 3; ++id) {
+    source.Append();
+    source.FieldByName("ID")->SetAsInteger(id);
+    source.FieldByName("NAME")->SetAsString("n" + std::to_string(id));
+    source.Post();
+  }
+  TIndexDefs indexes(nullptr);
+  indexes.Add("NOFIELDS", "", 0);
+  indexes.Add("", "ID", ixPrimary);
+  auto imported = NewTable("DB", "IMPORTED");
+  std::string log;
+  EXPECT_FALSE(imported->ImportTable(source, log, &indexes));
+  EXPECT_EQ(log, "Cannot import index 'NOFIELDS'. Index type is not supported, index skipped");
+  EXPECT_FALSE(imported->Active());
+  imported->SetIndexName("idxPrimaryKey");
+  imported->Open();
+  std::vector<std::string> names;
+  for (imported->First(); !imported->Eof(); imported->Next())
+    names.push_back(imported->FieldByName("NAME")->AsString());
+  EXPECT_EQ(names, (std::vector<std::string>{"n1", "n2", "n3"}));
 }
 
 // The script of a stored table, written by hand: its columns and key as stored, one INSERT per row.
