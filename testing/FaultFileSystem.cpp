@@ -1,6 +1,7 @@
 #include "testing/FaultFileSystem.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/os/Exception.h"
 
@@ -18,6 +19,21 @@ std::vector<uint8_t> ReadOld(TFile& file, int64_t position, int64_t count, int64
     bytes.resize(static_cast<size_t>(
         file.ReadAt(bytes.data(), static_cast<int32_t>(bytes.size()), position)));
   return bytes;
+}
+
+std::vector<uint8_t> ReadWhole(const std::string& fileName) {
+  auto file = PosixFileSystem().OpenFile(fileName, fmOpenRead | fmShareDenyNone);
+  std::vector<uint8_t> bytes(static_cast<size_t>(file->GetSize()));
+  if (!bytes.empty())
+    bytes.resize(static_cast<size_t>(
+        file->ReadAt(bytes.data(), static_cast<int32_t>(bytes.size()), 0)));
+  return bytes;
+}
+
+void WriteWhole(const std::string& fileName, const std::vector<uint8_t>& bytes) {
+  auto file = PosixFileSystem().CreateFile(fileName, false);
+  if (!bytes.empty()) file->WriteAt(bytes.data(), static_cast<int32_t>(bytes.size()), 0);
+  file->Close();
 }
 
 }  // namespace
@@ -229,6 +245,11 @@ int64_t TFaultFileSystem::GetUnflushedCount(const std::string& fileName) const {
   return found == FLogs.end() ? 0 : static_cast<int64_t>(found->second->Changes.size());
 }
 
+int64_t TFaultFileSystem::GetUnflushedRenameCount() const {
+  std::lock_guard<std::recursive_mutex> lock(FLock);
+  return static_cast<int64_t>(FRenames.size());
+}
+
 void TFaultFileSystem::Admit(TFileOp op) {
   std::lock_guard<std::recursive_mutex> lock(FLock);
   const int64_t n = ++FCounts[Index(op)];
@@ -251,19 +272,41 @@ int32_t TFaultFileSystem::AdmitWrite(int32_t count, int32_t& tornBytes) {
   return room < count ? static_cast<int32_t>(room) : count;
 }
 
-bool TFaultFileSystem::Keep(const TChange& change) {
-  if (change.MustKeep) return true;
-  if (KeepOnCrash) return KeepOnCrash(change.Op, change.Number);
+bool TFaultFileSystem::Keep(TFileOp op, int64_t number) {
+  if (KeepOnCrash) return KeepOnCrash(op, number);
   return (FCrashRandom() & 1) != 0;
+}
+
+void TFaultFileSystem::UndoRenames() {
+  size_t firstLost = 0;
+  while (firstLost < FRenames.size() && Keep(TFileOp::Rename, FRenames[firstLost].Number))
+    ++firstLost;
+  for (size_t i = FRenames.size(); i-- > firstLost;) {
+    const TRename& rename = FRenames[i];
+    if (PosixFileSystem().FileExists(rename.NewName)) {
+      PosixFileSystem().RenameFile(rename.NewName, rename.OldName, true);
+      // The file's unflushed changes follow it back.
+      if (const auto moved = FLogs.find(rename.NewName); moved != FLogs.end()) {
+        std::shared_ptr<TFileLog> log = moved->second;
+        FLogs.erase(moved);
+        log->FileName = rename.OldName;
+        FLogs[rename.OldName] = std::move(log);
+      }
+    }
+    if (rename.Replaced) WriteWhole(rename.NewName, rename.ReplacedBytes);
+  }
+  FRenames.clear();
 }
 
 void TFaultFileSystem::SimulateCrash() {
   std::lock_guard<std::recursive_mutex> lock(FLock);
   ++FGeneration;
+  UndoRenames();
   for (auto& [name, log] : FLogs) {
     if (log->Gone || log->Changes.empty()) continue;
     std::vector<bool> kept;
-    for (const TChange& change : log->Changes) kept.push_back(Keep(change));
+    for (const TChange& change : log->Changes)
+      kept.push_back(change.MustKeep || Keep(change.Op, change.Number));
     auto file = PosixFileSystem().OpenFile(log->FileName, fmOpenReadWrite | fmShareDenyNone);
     // Back to the flushed contents, newest change first ...
     for (auto change = log->Changes.rbegin(); change != log->Changes.rend(); ++change) {
@@ -349,13 +392,36 @@ void TFaultFileSystem::FlushFolder(const std::string& folderName) {
   std::lock_guard<std::recursive_mutex> lock(FLock);
   Admit(TFileOp::Flush);
   PosixFileSystem().FlushFolder(folderName);
+  const std::string folder = std::filesystem::path(folderName).lexically_normal().string();
+  for (TRename& rename : FRenames) {
+    std::erase_if(rename.UnflushedFolders, [&](const std::string& unflushed) {
+      return PosixFileSystem().SameFile(unflushed, folder);
+    });
+  }
+  // A durable rename behind one that is not stays undoable with it, in order.
+  while (!FRenames.empty() && FRenames.front().UnflushedFolders.empty())
+    FRenames.erase(FRenames.begin());
+}
+
+int64_t TFaultFileSystem::GetFreeSpace(const std::string& folderName) {
+  std::lock_guard<std::recursive_mutex> lock(FLock);
+  const int64_t real = PosixFileSystem().GetFreeSpace(folderName);
+  if (FDiskSpace < 0) return real;
+  return std::min(real, std::max<int64_t>(FDiskSpace - FBytesWritten, 0));
 }
 
 void TFaultFileSystem::RenameFile(const std::string& oldName, const std::string& newName,
                                   bool replaceExisting) {
   std::lock_guard<std::recursive_mutex> lock(FLock);
   Admit(TFileOp::Rename);
+  TRename rename{GetCount(TFileOp::Rename), oldName, newName,
+                 {FolderOf(oldName), FolderOf(newName)}, false, {}};
+  if (PosixFileSystem().FileExists(newName) && !PosixFileSystem().SameFile(oldName, newName)) {
+    rename.Replaced = true;
+    rename.ReplacedBytes = ReadWhole(newName);
+  }
   PosixFileSystem().RenameFile(oldName, newName, replaceExisting);
+  FRenames.push_back(std::move(rename));
   if (const auto replaced = FLogs.find(newName); replaced != FLogs.end()) {
     replaced->second->Gone = true;
     FLogs.erase(replaced);

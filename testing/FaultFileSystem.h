@@ -7,15 +7,20 @@
 //   - a disk that fills up after so many bytes (short count, then ENOSPC);
 //   - a hook that runs before every write with its number (a forked child can end itself there);
 //   - a simulated crash: the writes and size changes of each file not yet flushed are dropped or
-//     kept, each by a seeded choice (or by the test's own), and every file opened before the crash
-//     is dead from then on; at a chosen write the crash can tear that write after a chosen byte.
+//     kept, each by a seeded choice (or by the test's own), and so are the renames whose folders
+//     were not flushed after them; every file opened before the crash is dead from then on; at a
+//     chosen write the crash can tear that write after a chosen byte.
 // Calls are counted across all files from 1, each kind on its own; a failed call counts too.
 //
 // What a crash undoes is tracked per file name as given to CreateFile or OpenFile: each file keeps
 // the list of its changes since its last flush (a flush through any of its handles empties it).
-// Creating, renaming and deleting files are durable at once, and so are copies; temporary files
-// are not tracked, since a crash takes them anyway. A file changed behind the file system's back
-// while it has unflushed changes cannot be put back correctly.
+// A rename stays undoable until the folders of both its names have been flushed (FlushFolder):
+// the file goes back to its old name and a file it replaced comes back with the bytes it held at
+// the rename. Renames survive in their order, as a journaling file system commits them: the
+// first one a crash undoes takes every later one with it. Creating and deleting files are durable
+// at once, and so are copies; temporary files are not tracked, since a crash takes them anyway. A
+// file changed behind the file system's back while it has unflushed changes cannot be put back
+// correctly.
 #pragma once
 
 #include <cerrno>
@@ -70,7 +75,7 @@ public:
   void KillHandles();
 
   // After bytes bytes in all, a write moves what still fits and returns the short count; the
-  // next raises ENOSPC (negative: no limit).
+  // next raises ENOSPC (negative: no limit). GetFreeSpace answers no more than what is left.
   void DiskFullAfter(int64_t bytes) { FDiskSpace = bytes; }
   // Runs before every write with its number; it may call SimulateCrash.
   std::function<void(int64_t writeNo)> BeforeWrite;
@@ -88,8 +93,8 @@ public:
     FTornWriteBytes = keptBytes;
   }
   void SetCrashSeed(uint64_t seed) { FCrashRandom.seed(seed); }
-  // Decides for one unflushed change, by its kind (Write or SetSize) and number, whether it
-  // survives a crash; when empty the seeded coin decides.
+  // Decides for one unflushed change, by its kind (Write, SetSize or Rename) and number, whether
+  // it survives a crash; when empty the seeded coin decides.
   std::function<bool(TFileOp op, int64_t number)> KeepOnCrash;
 
   int64_t GetCount(TFileOp op) const;
@@ -100,6 +105,8 @@ public:
   int64_t GetBytesRead() const { return FBytesRead; }
   // The changes of the file made since its last flush (0 for a file not tracked).
   int64_t GetUnflushedCount(const std::string& fileName) const;
+  // The renames a crash could still undo.
+  int64_t GetUnflushedRenameCount() const;
 
   std::unique_ptr<TFile> CreateFile(const std::string& fileName, bool temporary) override;
   std::unique_ptr<TFile> CreateTempFile(const std::string& prefix) override;
@@ -108,8 +115,9 @@ public:
   bool FileIsReadOnly(const std::string& fileName) override;
   bool SameFile(const std::string& first, const std::string& second) override;
   void DeleteFile(const std::string& fileName) override;
-  // Counted as a flush; entries are durable at once here, so it changes nothing a crash undoes.
+  // Counted as a flush; the renames into or out of the folder are then durable on its side.
   void FlushFolder(const std::string& folderName) override;
+  int64_t GetFreeSpace(const std::string& folderName) override;
   void RenameFile(const std::string& oldName, const std::string& newName,
                   bool replaceExisting) override;
   void CopyFile(const std::string& source, const std::string& target, bool failIfExists) override;
@@ -133,6 +141,14 @@ private:
     bool Gone = false;     // deleted: nothing to put back
     std::vector<TChange> Changes;
   };
+  // A rename that a crash may still undo.
+  struct TRename {
+    int64_t Number;  // the rename's
+    std::string OldName, NewName;
+    std::vector<std::string> UnflushedFolders;  // of the two names, not yet flushed since
+    bool Replaced = false;                      // a file stood under NewName ...
+    std::vector<uint8_t> ReplacedBytes;         // ... holding these bytes
+  };
   struct TFaultPlan {
     int64_t From = 0;  // 0: no fault
     bool Once = false;
@@ -148,7 +164,9 @@ private:
   // Every file opened and not yet destroyed registers itself, so that KillHandles reaches it.
   void Register(TFaultFile* file);
   void Unregister(TFaultFile* file);
-  bool Keep(const TChange& change);
+  bool Keep(TFileOp op, int64_t number);
+  // Takes back the renames from the first one that does not survive, newest first.
+  void UndoRenames();
 
   mutable std::recursive_mutex FLock;
   TFaultPlan FPlans[kFileOpCount];
@@ -162,6 +180,7 @@ private:
   std::mt19937_64 FCrashRandom{0};
   std::map<std::string, std::shared_ptr<TFileLog>> FLogs;
   std::vector<TFaultFile*> FOpenFiles;
+  std::vector<TRename> FRenames;  // in the order they were made
 };
 
 // Installs a file system for the life of the guard and puts back the one it replaced after.

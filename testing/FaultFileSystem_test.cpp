@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <utility>
 #include <functional>
 #include <set>
 #include <string>
@@ -276,12 +278,89 @@ TEST_F(FaultFileSystemTest, RenamedAndWriteOnlyFilesAreTakenBackToo) {
     Put(*file, 0, "ab");
   }
   fs.RenameFile(folder.File("f"), folder.File("g"), false);
+  fs.FlushFolder(folder.Path());
   auto writeOnly = fs.OpenFile(folder.File("g"), fmOpenWrite);
   Put(*writeOnly, 2, "cd");
   EXPECT_EQ(fs.GetUnflushedCount(folder.File("g")), 2);
   fs.KeepOnCrash = [](TFileOp, int64_t) { return false; };
   fs.SimulateCrash();
   EXPECT_EQ(Contents("g"), "0123");
+}
+
+// A rename not yet made durable by a flush of its folder may be lost: the file goes back to its
+// old name, with its unflushed changes, and what it replaced comes back as it stood.
+TEST_F(FaultFileSystemTest, ACrashUndoesRenamesWhoseFolderWasNotFlushed) {
+  const struct {
+    const char* scenario;
+    bool flushFolder;
+    std::set<int64_t> keptRenames;  // of the renames 1 (f to g) and 2 (h to f)
+    const char* f;                  // what each name holds after the crash ("-": missing)
+    const char* g;
+    const char* h;
+  } cases[] = {
+      {"both kept", false, {1, 2}, "HHHH", "0123", "-"},
+      {"the second lost", false, {1}, "-", "0123", "HHHH"},
+      {"the first lost takes the second with it", false, {2}, "0123", "-", "HHHH"},
+      {"a flushed folder keeps both", true, {}, "HHHH", "0123", "-"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    for (const char* name : {"f", "g", "h"}) std::filesystem::remove(folder.File(name));
+    Flushed("0123").reset();
+    {
+      auto h = fs.CreateFile(folder.File("h"), false);
+      Put(*h, 0, "HHHH");
+      h->Flush();
+    }
+    fs.FlushFolder(folder.Path());
+    const int64_t first = fs.GetCount(TFileOp::Rename) + 1;
+    fs.RenameFile(folder.File("f"), folder.File("g"), false);
+    fs.RenameFile(folder.File("h"), folder.File("f"), false);
+    if (c.flushFolder) fs.FlushFolder(folder.Path() + "/");
+    EXPECT_EQ(fs.GetUnflushedRenameCount(), c.flushFolder ? 0 : 2);
+    fs.KeepOnCrash = [&](TFileOp op, int64_t n) {
+      return op == TFileOp::Rename && c.keptRenames.count(n - first + 1) > 0;
+    };
+    fs.SimulateCrash();
+    EXPECT_EQ(fs.GetUnflushedRenameCount(), 0);
+    for (const auto& [name, held] : {std::pair{"f", c.f}, {"g", c.g}, {"h", c.h}}) {
+      const bool present = std::string(held) != "-";
+      EXPECT_EQ(fs.FileExists(folder.File(name)), present) << name;
+      if (present) {
+        EXPECT_EQ(Contents(name), held) << name;
+      }
+    }
+  }
+}
+
+TEST_F(FaultFileSystemTest, AFileReplacedByALostRenameComesBackWithItsBytesAtTheRename) {
+  Flushed("old").reset();
+  {
+    auto copy = fs.CreateFile(folder.File("f.tmp"), false);
+    Put(*copy, 0, "new!");
+    copy->Flush();
+  }
+  fs.FlushFolder(folder.Path());
+  fs.RenameFile(folder.File("f.tmp"), folder.File("f"), true);
+  {
+    auto renamed = fs.OpenFile(folder.File("f"), fmOpenReadWrite);
+    Put(*renamed, 0, "N");  // unflushed: follows the file back to its old name and is dropped
+  }
+  fs.KeepOnCrash = [](TFileOp, int64_t) { return false; };
+  fs.SimulateCrash();
+  EXPECT_EQ(Contents("f"), "old");
+  EXPECT_EQ(Contents("f.tmp"), "new!");
+}
+
+TEST_F(FaultFileSystemTest, FreeSpaceIsTheLesserOfTheDisksAndWhatTheFullDiskLeaves) {
+  const int64_t real = PosixFileSystem().GetFreeSpace(folder.Path());
+  EXPECT_GT(fs.GetFreeSpace(folder.Path()), real / 2) << "no limit: the disk's own answer";
+  fs.DiskFullAfter(10);
+  auto file = Flushed("0123");
+  EXPECT_EQ(fs.GetFreeSpace(folder.Path()), 6);
+  Put(*file, 4, "456789");
+  EXPECT_EQ(fs.GetFreeSpace(folder.Path()), 0);
+  EXPECT_EQ(ErrnoOf([&] { fs.GetFreeSpace(folder.File("none")); }), ENOENT);
 }
 
 TEST_F(FaultFileSystemTest, TemporaryFilesAreCreatedThroughItButNotTracked) {

@@ -6,6 +6,36 @@
 
 namespace orv::testing {
 
+// Records each call in its UI's list; never shown.
+class TScriptedEngineUi::TWaitDialog : public TOrvWaitDialog {
+public:
+  TWaitDialog(TScriptedEngineUi& owner, int number, int abortAt)
+      : FOwner(owner), FNumber(number), FAbortAt(abortAt) {}
+  void Show(const std::string& message) override { Record(TWaitDialogCall::Show, message, 0); }
+  void SetMessage(const std::string& message) override {
+    Record(TWaitDialogCall::SetMessage, message, 0);
+  }
+  int Position() const override { return FPosition; }
+  void SetPosition(int position) override {
+    FPosition = position;
+    if (FAbortAt >= 0 && position >= FAbortAt) FTerminated = true;
+    Record(TWaitDialogCall::SetPosition, {}, position);
+  }
+  bool Terminated() const override { return FTerminated; }
+  void Close() override { Record(TWaitDialogCall::Close, {}, 0); }
+
+private:
+  void Record(TWaitDialogCall call, const std::string& text, int position) {
+    FOwner.FWaitCalls.push_back({FNumber, call, text, position});
+  }
+
+  TScriptedEngineUi& FOwner;
+  int FNumber;
+  int FAbortAt;
+  int FPosition = 0;
+  bool FTerminated = false;
+};
+
 TScriptedEngineUi::~TScriptedEngineUi() {
   EXPECT_TRUE(FScript.empty()) << FScript.size() << " scripted answers were not asked for";
 }
@@ -38,8 +68,15 @@ const TScriptedEngineUi::TAnswer* TScriptedEngineUi::Next(TEngineUiCall call) {
   return &FCurrent;
 }
 
+std::vector<int> TScriptedEngineUi::WaitPositions() const {
+  std::vector<int> positions;
+  for (const TWaitDialogRecord& record : FWaitCalls)
+    if (record.Call == TWaitDialogCall::SetPosition) positions.push_back(record.Position);
+  return positions;
+}
+
 std::unique_ptr<TOrvWaitDialog> TScriptedEngineUi::CreateWaitDialog() {
-  return FHeadless.CreateWaitDialog();
+  return std::make_unique<TWaitDialog>(*this, ++FWaitDialogs, FAbortAt);
 }
 
 bool TScriptedEngineUi::AskPassword(const std::string& name, std::string& password) {

@@ -1,7 +1,9 @@
 // An engine UI for tests, installed for its life: it records every password request, question and
 // message with its exact text, and answers the password requests and questions from a script. A
 // request that the script does not answer, or answers with another kind, fails the test and gets
-// the safe answer (Cancel, No); answers left over at the end fail the test too.
+// the safe answer (Cancel, No); answers left over at the end fail the test too. Its wait dialogs
+// record what they were told (texts, positions, the close) and press Abort once a chosen position
+// is reached.
 #pragma once
 
 #include <deque>
@@ -14,6 +16,17 @@
 namespace orv::testing {
 
 enum class TEngineUiCall { AskPassword, Confirm, Information, Warning, Error };
+
+enum class TWaitDialogCall { Show, SetMessage, SetPosition, Close };
+
+// One call of a wait dialog: Dialog numbers the dialogs from 1 in the order they were made.
+struct TWaitDialogRecord {
+  int Dialog;
+  TWaitDialogCall Call;
+  std::string Text;  // of Show and SetMessage
+  int Position;      // of SetPosition
+  friend bool operator==(const TWaitDialogRecord&, const TWaitDialogRecord&) = default;
+};
 
 struct TEngineUiRecord {
   TEngineUiCall Call;
@@ -33,7 +46,14 @@ public:
   // The next question is answered Yes or No.
   void AnswerConfirm(bool yes);
 
+  // Every wait dialog made from now on is aborted (Terminated) once it is set to a position of
+  // at least `position`; a negative one never (the default).
+  void AbortWaitAt(int position) { FAbortAt = position; }
+
   const std::vector<TEngineUiRecord>& Calls() const { return FCalls; }
+  const std::vector<TWaitDialogRecord>& WaitCalls() const { return FWaitCalls; }
+  // The positions the wait dialogs were set to, in order.
+  std::vector<int> WaitPositions() const;
   // How many of the calls were of the kind.
   int Count(TEngineUiCall call) const;
 
@@ -44,6 +64,7 @@ public:
   void ProcessMessages() override {}
 
 private:
+  class TWaitDialog;
   struct TAnswer {
     TEngineUiCall Call;
     bool Ok;
@@ -55,7 +76,9 @@ private:
   std::deque<TAnswer> FScript;
   TAnswer FCurrent{};
   std::vector<TEngineUiRecord> FCalls;
-  TOrvHeadlessEngineUi FHeadless;
+  std::vector<TWaitDialogRecord> FWaitCalls;
+  int FWaitDialogs = 0;
+  int FAbortAt = -1;
   TOrvScopedEngineUi FInstall{*this};
 };
 

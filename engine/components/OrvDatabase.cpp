@@ -252,10 +252,6 @@ void TOrvDatabase::Rollback() {
   FHandle->Rollback();
 }
 
-std::string TOrvDatabase::RepairDatabase() {
-  throw EOrvException(20505, "Database repair is not available");
-}
-
 }  // namespace orv
 
 namespace orv {

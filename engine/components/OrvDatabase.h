@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/components/OrvProgress.h"
 #include "engine/foundations/OrvSecurity.h"
 #include "platform/data/Component.h"
 
@@ -78,9 +79,69 @@ public:
   void Rollback();
   bool InTransaction() const;
 
-  // Rebuilds the file and answers the repair's log. Here: 20505 "Database repair is not
-  // available"; the file is not touched.
+  // ---- Maintenance (OrvDatabaseMaintenance.cpp) ----
+  // Each rebuild copies every table of the closed database, table by table, into a new file made
+  // with the wanted settings, reporting through its before, progress and after events or the
+  // wait dialog. The old file is never written; a working copy (the file's name + ".tmp") takes
+  // its place only when the rebuild succeeded (ReplaceDatabaseFile), else it is removed. Every
+  // operation leaves the database closed with Exclusive and SilentMode as they were.
+  //   20303 when the old file (and a repair's backup) does not fit in the new file's folder;
+  //   30449 "Create database error: '%s'" when the new file cannot be made or opened;
+  //   20199 "Problem occured while copying table '%s': '%s'" for a table that cannot be copied
+  //   (unless errors are ignored, when the line is logged and the next table follows).
+  // Into newDatabaseFileName, which is removed again on failure: 30456 "Operation %s failed: %s"
+  // when the rebuild was stopped or logged a failure. True otherwise.
+  bool CompactDatabase(const std::string& newDatabaseFileName);
+  // In place: the compacted working copy replaces the file.
+  bool CompactDatabase();
+  // Copies what can be read into newDatabaseFileName (left to the caller), logging what cannot.
+  // The table names come from the engine session; a failure to list them fails the repair.
+  bool RepairDatabase(const std::string& newDatabaseFileName, std::string& log);
+  // Repairs in place and answers the log: the old file is first copied to a backup
+  // (BackupFileName); a repair that logged anything keeps it and ends its log with "Original
+  // database kept as '%s'\n", one with an empty log removes it. A failure raises with the file
+  // untouched. Overridable so that tests of the open can stand in for it.
   virtual std::string RepairDatabase();
+  // Rebuilds in place with new settings; on success Password and CryptoAlgorithm take the new
+  // values. 20274 "MaxConnections value must be positive ( >= 0)" for newMaxConnections <= 0,
+  // before any file is written.
+  bool ChangeDatabaseSettings(std::string& log, bool ignoreErrors, const std::string& newPassword,
+                              TOrvCryptoAlgorithm newCryptoAlgorithm, int32_t newPageSize,
+                              int32_t newPageCountInExtent, int32_t newMaxConnections);
+  // Rebuilds in place under a new password (and cipher) and answers the log; a stopped rebuild
+  // raises 30456 rather than passing for a success.
+  std::string ChangePassword(const std::string& newPassword);
+  std::string ChangePassword(const std::string& newPassword,
+                             TOrvCryptoAlgorithm newCryptoAlgorithm);
+  // Cuts the closed file after its last used page.
+  void TruncateDatabase();
+  // Writes the stub file followed by the database file into exeDbFileName, 1 MiB at a time.
+  void MakeExecutableDatabase(const std::string& exeStubFileName, const std::string& exeDbFileName);
+
+  void SetBeforeCompact(TOrvNotifyEvent handler) { FBeforeCompact = std::move(handler); }
+  void SetOnCompactProgress(TOrvProgressEvent handler) { FOnCompactProgress = std::move(handler); }
+  void SetAfterCompact(TOrvNotifyEvent handler) { FAfterCompact = std::move(handler); }
+  void SetBeforeRepair(TOrvNotifyEvent handler) { FBeforeRepair = std::move(handler); }
+  void SetOnRepairProgress(TOrvProgressEvent handler) { FOnRepairProgress = std::move(handler); }
+  void SetAfterRepair(TOrvNotifyEvent handler) { FAfterRepair = std::move(handler); }
+  void SetBeforeChangePassword(TOrvNotifyEvent handler) {
+    FBeforeChangePassword = std::move(handler);
+  }
+  void SetOnChangePasswordProgress(TOrvProgressEvent handler) {
+    FOnChangePasswordProgress = std::move(handler);
+  }
+  void SetAfterChangePassword(TOrvNotifyEvent handler) {
+    FAfterChangePassword = std::move(handler);
+  }
+  void SetBeforeChangeDatabaseSettings(TOrvNotifyEvent handler) {
+    FBeforeChangeDatabaseSettings = std::move(handler);
+  }
+  void SetOnChangeDatabaseSettingsProgress(TOrvProgressEvent handler) {
+    FOnChangeDatabaseSettingsProgress = std::move(handler);
+  }
+  void SetAfterChangeDatabaseSettings(TOrvNotifyEvent handler) {
+    FAfterChangeDatabaseSettings = std::move(handler);
+  }
 
   // The datasets bound to this database, in order of binding; they add and remove themselves.
   int GetDataSetCount() const { return static_cast<int>(FDataSets.size()); }
@@ -181,12 +242,37 @@ private:
   // Whether to repair (the file's version decides which question); false when nothing is asked.
   bool ShouldRepair(double version);
   void RunRepair();
+  // Gives each table a cut restructure left under "OLD_" + N + "_" + GUID its name N back (a
+  // half-built N deleted first); only on a writable file of which this is the one connection.
+  void RecoverCutRestructures();
   bool RequestPassword();
   void CloseAcquirers();
   // Runs the operation while holding the file exclusively; a refusal or a failure raises
   // errorCode with the failure's text after its own.
   template <typename Operation>
   void WithFileHeld(int32_t errorCode, const std::string& failure, Operation operation);
+  // The settings a rebuild gives the new file.
+  struct TRebuildSettings {
+    std::string Password;
+    TOrvCryptoAlgorithm CryptoAlgorithm;
+    int32_t PageSize;
+    int32_t PageCountInExtent;
+    int32_t MaxConnections;
+  };
+  TRebuildSettings CurrentSettings() const;
+  // The checks and the open and close before a rebuild: the open's prompts and password loop
+  // run and the file's settings are read. Read-only, so that a rebuild that only copies never
+  // writes the old file.
+  void PrepareRebuild();
+  // Copies every table into the new file; True when errors are ignored or none was logged.
+  // extraBytes are counted in the free-space check beside the old file's size.
+  bool RebuildDatabase(const std::string& newDatabaseFileName, std::string& log,
+                       TOrvProgressReport& report, const TRebuildSettings& settings,
+                       bool ignoreErrors, int64_t extraBytes);
+  // Rebuilds into the working copy and puts it in the file's place; the copy is removed when
+  // the rebuild fails, raises or returns False.
+  bool RebuildInPlace(std::string& log, TOrvProgressReport& report,
+                      const TRebuildSettings& settings, bool ignoreErrors, int64_t extraBytes);
 
   bool FKeepConnection = true;
   bool FTemporary = false;
@@ -215,6 +301,11 @@ private:
   bool FDisableTempFiles = false;
   TOrvPasswordEvent FOnPassword;
   TOrvOnNeedRepairEvent FOnNeedRepair;
+  TOrvNotifyEvent FBeforeCompact, FAfterCompact, FBeforeRepair, FAfterRepair;
+  TOrvNotifyEvent FBeforeChangePassword, FAfterChangePassword;
+  TOrvNotifyEvent FBeforeChangeDatabaseSettings, FAfterChangeDatabaseSettings;
+  TOrvProgressEvent FOnCompactProgress, FOnRepairProgress, FOnChangePasswordProgress;
+  TOrvProgressEvent FOnChangeDatabaseSettingsProgress;
 };
 
 }  // namespace orv

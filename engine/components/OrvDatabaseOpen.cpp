@@ -117,6 +117,12 @@ void TOrvDatabase::Open() {
     }
   }
   FReadOnly = FOwnedHandle->GetReadOnly();
+  try {
+    RecoverCutRestructures();
+  } catch (...) {
+    DropSessionHandle();
+    throw;
+  }
   FCryptoAlgorithm = FOwnedHandle->GetPassword().CryptoAlgorithm;
   FPageSize = FOwnedHandle->GetPageSize();
   FPageCountInExtent = FOwnedHandle->GetPageCountInExtent();

@@ -202,7 +202,7 @@ TEST_F(DatabaseRepair, YesRepairsShowsTheLogAndReopensWithoutAsking) {
 }
 
 // A repair that fails leaves the file closed and as it was, with the failure inside 20238.
-TEST_F(DatabaseRepair, AFailedRepairLeavesTheFileClosedAndUntouched) {
+TEST_F(DatabaseRepair, AFailedRepairLeavesTheFileUntouchedAndTheOwnRepairRebuildsIt) {
   MakeFile(false);
   auto database = NewRepairing();
   database->Fail = true;
@@ -216,14 +216,18 @@ TEST_F(DatabaseRepair, AFailedRepairLeavesTheFileClosedAndUntouched) {
   EXPECT_FALSE(database->GetNoRequestAutoRepair());
   EXPECT_EQ(testing::ReadFileBytes(File()), FBytes);
 
-  // Without a repair of its own the component cannot repair: the same, with its reason.
+  // The component's own repair rebuilds the file: it opens with its rows, asks nothing the next
+  // time, and a repair that logged nothing keeps no backup.
   auto plain = NewDatabase(File(), "Plain");
   FUi.AnswerConfirm(true);
-  const EOrvException unavailable = testing::Raised([&] { plain->Open(); });
-  EXPECT_EQ(unavailable.NativeError, 20238);
-  EXPECT_NE(unavailable.Message.find("Database repair is not available"), std::string::npos);
-  EXPECT_FALSE(plain->GetConnected());
-  EXPECT_EQ(testing::ReadFileBytes(File()), FBytes);
+  plain->Open();
+  EXPECT_TRUE(plain->GetConnected());
+  EXPECT_EQ(RowCount(*plain), 3);
+  plain->Close();
+  plain->Open();
+  plain->Close();
+  for (const auto& entry : std::filesystem::directory_iterator(FFolder.Path()))
+    EXPECT_EQ(entry.path().extension(), ".orv") << entry.path();
 }
 
 // Who decides, for each setting: the notice of an old format comes without a question; the

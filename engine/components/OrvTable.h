@@ -18,11 +18,14 @@
 #include <vector>
 
 #include "engine/components/OrvDataSet.h"
+#include "engine/components/OrvProgress.h"
+#include "engine/components/OrvSqlScript.h"
 #include "platform/data/DataSource.h"
 
 namespace orv {
 
 class TOrvLocalCursor;
+class TStream;
 
 class TOrvTable : public TOrvDataSet {
 public:
@@ -126,6 +129,67 @@ public:
   void AddIndex(const std::string& name, const std::string& fields, TIndexOptions options,
                 const std::string& descFields = "", const std::string& caseInsFields = "");
 
+  // ---- Structure (OrvTableStructure.cpp) ----
+  // Deletes every record of the closed table.
+  void EmptyTable();
+  // Renames the closed table (30451, 30452 from the engine); TableName follows. 20181 in a
+  // transaction.
+  void RenameTable(const std::string& newTableName);
+  // Renames a column and its index columns, opening the table exclusively for it and closing it
+  // again. 20179 in a transaction.
+  void RenameField(const std::string& fieldName, const std::string& newFieldName);
+  // Through the open cursor, or one of their own: 20021 for no index of the name; 20177 / 20178
+  // in a transaction.
+  void DeleteIndex(const std::string& name);
+  void DeleteAllIndexes();
+  // Opens a cursor once in repair mode: the engine checks and mends the table's stored
+  // structures while it opens.
+  void OpenForRepair();
+
+  // ---- Copy (OrvTableTransfer.cpp) ----
+  // Copies the table's structure (its restructure definitions, with the indexes when copyIndexes)
+  // and records into the table newTableName of the database file destDatabaseFileName (this
+  // table's own database when empty, the built-in one for "MEMORY"), reporting progress from
+  // minProgress to maxProgress through the copy events. Failures of the records go to the log
+  // (CopyDataSetRecords). Raised unless ignoreErrors, else logged with the result False: 30447
+  // "Cannot copy table '%s.%s' into it self", 30448 (10515 for MEMORY) "Table '%s.%s' already
+  // exists" without overwriteExistingTable, 30450 "Create table '%s.%s' error: '%s'", and a
+  // destination file that cannot be opened (its message). 20297 when a field definition has no
+  // field object, whatever ignoreErrors says. The table ends as it began (closed, or open on its
+  // record). True when the destination table was created and filled.
+  bool CopyTable(const std::string& newTableName, std::string& log, bool& Continue,
+                 const std::string& destDatabaseFileName, const std::string& destDatabasePassword,
+                 bool ignoreErrors, bool overwriteExistingTable, bool copyIndexes,
+                 int32_t minProgress, int32_t maxProgress);
+  bool CopyTable(const std::string& newTableName, const std::string& destDatabaseFileName = "",
+                 const std::string& destDatabasePassword = "");
+  void SetBeforeCopy(TOrvNotifyEvent handler) { FBeforeCopy = std::move(handler); }
+  void SetOnCopyProgress(TOrvProgressEvent handler) { FOnCopyProgress = std::move(handler); }
+  void SetAfterCopy(TOrvNotifyEvent handler) { FAfterCopy = std::move(handler); }
+
+  // Creates this (closed) table with the source's structure (a table's declared definitions,
+  // another dataset's FieldDefs with the indexes of indexDefs) and copies its records in, with the
+  // import events. A field-less index of indexDefs is logged "Cannot import index '%s'. Index type
+  // is not supported, index skipped" and left out; the first unnamed one is named
+  // "idxPrimaryKey". A failed create logs "Error importing table. Cannot create table due to
+  // error: %s\n", failed records "Error importing table. Cannot copy data due to error: %s\n"
+  // with the copy's log. True when nothing was logged. The table is left closed.
+  bool ImportTable(TDataSet& sourceTable, std::string& log, const TIndexDefs* indexDefs);
+  bool ImportTable(TDataSet& sourceTable);
+  void SetBeforeImport(TOrvNotifyEvent handler) { FBeforeImport = std::move(handler); }
+  void SetOnImportProgress(TOrvProgressEvent handler) { FOnImportProgress = std::move(handler); }
+  void SetAfterImport(TOrvNotifyEvent handler) { FAfterImport = std::move(handler); }
+
+  // ---- SQL script (OrvTableTransfer.cpp) ----
+  // The table as an SQL script (OrvSqlScript.h) as ExportToSqlOptions chooses; the table is
+  // opened for it and closed after, also on failure. Refused while open. The stream and file forms
+  // write the script's Windows-1252 form (20530 for a character it lacks; the file is made anew,
+  // denying other writers); the bare form answers it in UTF-8.
+  void ExportToSQL(TStream& stream);
+  void ExportToSQL(const std::string& fileName);
+  std::string ExportToSQL();
+  TOrvExportToSqlOptions& ExportToSqlOptions() { return FExportToSqlOptions; }
+
   void UpdateIndexDefs() override;
   void InitFieldDefs() override;
 
@@ -169,6 +233,9 @@ private:
   // The cursor searches the search key; true when found. The shared table lock is held around
   // the re-reading when it is granted.
   bool SearchKey(TOrvSearchCondition condition);
+  // The index drop of DeleteIndex and DeleteAllIndexes on the open or a temporary cursor.
+  template <typename Drop>
+  void DropIndexes(const std::string& operation, int32_t code, Drop drop);
   // Runs the re-reading under the shared table lock when it is granted, unlocked otherwise.
   template <typename Work>
   void UnderSharedLock(Work&& work);
@@ -181,6 +248,13 @@ private:
   bool FDisableTempFiles = false;
   bool FIsRepairing = false;
   TMasterDataLink FMasterLink{this};
+  TOrvNotifyEvent FBeforeCopy;
+  TOrvProgressEvent FOnCopyProgress;
+  TOrvNotifyEvent FAfterCopy;
+  TOrvExportToSqlOptions FExportToSqlOptions;
+  TOrvNotifyEvent FBeforeImport;
+  TOrvProgressEvent FOnImportProgress;
+  TOrvNotifyEvent FAfterImport;
 };
 
 // Installs the tables of LASTAUTOINC (engine/sql/OrvLastAutoincTable.h): a read-only TOrvTable

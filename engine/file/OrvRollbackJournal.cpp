@@ -17,12 +17,6 @@ namespace {
 // Records are gathered into writes of about this many bytes.
 constexpr size_t kWriteChunk = 1 << 20;
 
-std::string FolderOf(const std::string& fileName) {
-  const size_t slash = fileName.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : fileName.substr(0, slash);
-}
-
 void ReadExactly(TFile& file, void* buffer, int32_t count, int64_t position) {
   if (file.ReadAt(buffer, count, position) != count)
     throw Exception("The journal ends before its records do.");

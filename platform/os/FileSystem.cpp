@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -225,6 +226,12 @@ public:
     if (::fsync(guard.fd) != 0) RaiseLastError();
   }
 
+  int64_t GetFreeSpace(const std::string& folderName) override {
+    struct statvfs info {};
+    if (::statvfs(folderName.c_str(), &info) != 0) RaiseLastError();
+    return static_cast<int64_t>(info.f_bavail) * static_cast<int64_t>(info.f_frsize);
+  }
+
   void RenameFile(const std::string& oldName, const std::string& newName,
                   bool replaceExisting) override {
     if (replaceExisting) {
@@ -295,6 +302,12 @@ std::string TFileSystem::CanonicalFileName(const std::string& fileName) {
   return ((error ? path.parent_path() : folder) / path.filename()).string();
 }
 
+std::string FolderOf(const std::string& fileName) {
+  const size_t slash = fileName.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : fileName.substr(0, slash);
+}
+
 TFileSystem& PosixFileSystem() {
   static TPosixFileSystem fileSystem;
   return fileSystem;
@@ -302,6 +315,10 @@ TFileSystem& PosixFileSystem() {
 
 void TFileSystem::FlushFolder(const std::string& folderName) {
   PosixFileSystem().FlushFolder(folderName);
+}
+
+int64_t TFileSystem::GetFreeSpace(const std::string& folderName) {
+  return PosixFileSystem().GetFreeSpace(folderName);
 }
 
 TFileSystem& FileSystem() {

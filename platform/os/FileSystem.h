@@ -105,6 +105,9 @@ public:
   // Makes the folder's entries durable (a file created, renamed or deleted in it), as a flush
   // does for a file's bytes. By default the operating system's folder is flushed.
   virtual void FlushFolder(const std::string& folderName);
+  // The bytes that this process may still write into the folder's file system (what the system
+  // leaves to unprivileged callers). A missing folder raises. By default the operating system's.
+  virtual int64_t GetFreeSpace(const std::string& folderName);
   // Moves the file to the new name; with replaceExisting false an existing target raises (EEXIST).
   virtual void RenameFile(const std::string& oldName, const std::string& newName,
                           bool replaceExisting) = 0;
@@ -114,6 +117,10 @@ public:
   virtual void CopyFile(const std::string& source, const std::string& target,
                         bool failIfExists) = 0;
 };
+
+// The folder part of a file name: what comes before its last "/" ("/" for a file of the root,
+// "." for a bare name).
+std::string FolderOf(const std::string& fileName);
 
 // The file system in force: the operating system's unless a test installed another.
 TFileSystem& FileSystem();

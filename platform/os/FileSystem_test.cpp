@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "platform/os/Exception.h"
 #include "testing/FaultFileSystem.h"
@@ -243,6 +246,23 @@ TEST_F(FileSystemTest, CopyDeleteAndExists) {
   WriteText(a, "x");
   EXPECT_EQ(ErrnoOf([&] { fs.FlushFolder(a); }), ENOTDIR);
   EXPECT_EQ(ErrnoOf([&] { fs.FlushFolder(folder.File("none")); }), ENOENT);
+}
+
+TEST_F(FileSystemTest, FreeSpaceIsWhatAnOrdinaryWriterMayStillUse) {
+  // The standard library asks the same question its own way; other programs write meanwhile, so
+  // the two answers need only agree within a margin far below the root reserve of the disk.
+  const int64_t ours = fs.GetFreeSpace(folder.Path());
+  const auto available = static_cast<int64_t>(std::filesystem::space(folder.Path()).available);
+  ASSERT_GT(ours, 0);
+  EXPECT_LT(std::llabs(ours - available), int64_t{256} << 20);
+  EXPECT_EQ(ErrnoOf([&] { fs.GetFreeSpace(folder.File("none")); }), ENOENT);
+}
+
+TEST(FolderOfTest, IsWhatComesBeforeTheLastSlash) {
+  for (const auto& [name, folder] : {std::pair{"/a/b/c.orv", "/a/b"}, {"/c.orv", "/"},
+                                     {"c.orv", "."}, {"a/c.orv", "a"}, {"a/b/", "a/b"}}) {
+    EXPECT_EQ(FolderOf(name), folder) << name;
+  }
 }
 
 TEST_F(FileSystemTest, ReadOnlyComesFromThePermissionBitsNotFromWhoAsks) {

@@ -1,0 +1,84 @@
+#include "engine/components/OrvDatabaseReplace.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "engine/file/OrvDatabaseFile.h"
+#include "engine/file/OrvRollbackJournal.h"
+#include "engine/foundations/OrvExcept.h"
+#include "platform/os/Exception.h"
+#include "platform/os/FileSystem.h"
+
+namespace orv {
+
+void CheckFreeSpace(int64_t neededBytes, const std::string& newFileName) {
+  if (neededBytes > FileSystem().GetFreeSpace(FolderOf(newFileName))) {
+    throw EOrvException(20303, "There is not enough free space on drive to perform required "
+                               "operation with the database file.");
+  }
+}
+
+int64_t DatabaseFileSize(const std::string& fileName) {
+  std::unique_ptr<TFile> file = FileSystem().OpenFile(fileName, fmOpenRead | fmShareDenyNone);
+  const int64_t size = file->GetSize();
+  file->Close();
+  return size;
+}
+
+std::string BackupFileName(const std::string& fileName, TDateTime at) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+  DecodeDate(at, year, month, day);
+  DecodeTime(at, hour, minute, second, msec);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, ".%04d%02d%02d_%02d%02d%02d.bak", year, month, day, hour,
+                minute, second);
+  return fileName + stamp;
+}
+
+void MakeBackupCopy(const std::string& fileName, const std::string& backupName) {
+  TFileSystem& files = FileSystem();
+  files.CopyFile(fileName, backupName, true);
+  std::unique_ptr<TFile> copy = files.OpenFile(backupName, fmOpenRead | fmShareDenyNone);
+  copy->Flush();
+  copy->Close();
+  files.FlushFolder(FolderOf(backupName));
+}
+
+namespace {
+
+void FlushClosedFile(const std::string& fileName) {
+  std::unique_ptr<TFile> file = FileSystem().OpenFile(fileName, fmOpenReadWrite | fmShareDenyNone);
+  file->Flush();
+  file->Close();
+}
+
+void RemoveIfPresent(const std::string& fileName) {
+  if (FileSystem().FileExists(fileName)) FileSystem().DeleteFile(fileName);
+}
+
+}  // namespace
+
+void ReplaceDatabaseFile(const std::string& workingCopy, const std::string& target) {
+  TOrvDatabaseFile held;
+  try {
+    held.OpenFile(target, amReadWrite, smExclusive);
+    RollBackJournal(held);
+    RemoveIfPresent(JournalFileName(target));
+    FlushClosedFile(workingCopy);
+    RemoveIfPresent(JournalFileName(workingCopy));
+    FileSystem().RenameFile(workingCopy, target, true);
+    FileSystem().FlushFolder(FolderOf(target));
+  } catch (const Exception& error) {
+    // A simulated crash (no Exception) passes, as the process it stands for would stop.
+    throw EOrvException(20531, "Cannot replace database file '%s' by '%s'. %s",
+                        {target, workingCopy, std::string(error.what())});
+  }
+  try {
+    held.CloseFile();
+  } catch (const std::exception&) {
+    // The handle is of the old file, which no name reaches any more.
+  }
+}
+
+}  // namespace orv

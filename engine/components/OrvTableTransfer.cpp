@@ -1,0 +1,257 @@
+// Copying a table into another table, of this database, of another database file or of the
+// built-in MEMORY database, importing another dataset's records, and writing a table out as an
+// SQL script.
+#include <cerrno>
+#include <exception>
+#include <memory>
+
+#include "engine/components/OrvCopyRecords.h"
+#include "engine/components/OrvDatabase.h"
+#include "engine/components/OrvTable.h"
+#include "engine/foundations/OrvContainers.h"
+#include "engine/foundations/OrvExcept.h"
+#include "platform/data/Field.h"
+#include "platform/os/AsciiCase.h"
+#include "platform/os/Exception.h"
+#include "platform/os/FileSystem.h"
+#include "platform/os/Format.h"
+#include "platform/os/Stream.h"
+
+namespace orv {
+
+namespace {
+
+constexpr const char* MemoryDatabaseName = "MEMORY";
+
+// Leaves a table as it was found: closed, or open on the same record.
+class TTablePlace {
+public:
+  explicit TTablePlace(TOrvTable& table)
+      : FTable(table), FWasOpen(table.Active()),
+        FBookmark(FWasOpen ? table.GetBookmark() : TBookmark()) {}
+  void Restore() {
+    if (!FWasOpen) {
+      FTable.Close();
+      return;
+    }
+    if (!FBookmark.empty() && FTable.BookmarkValid(FBookmark)) FTable.GotoBookmark(FBookmark);
+  }
+
+private:
+  TOrvTable& FTable;
+  bool FWasOpen;
+  TBookmark FBookmark;
+};
+
+}  // namespace
+
+bool TOrvTable::CopyTable(const std::string& newTableName, const std::string& destDatabaseFileName,
+                          const std::string& destDatabasePassword) {
+  std::string log;
+  bool Continue = true;
+  return CopyTable(newTableName, log, Continue, destDatabaseFileName, destDatabasePassword, false,
+                   false, true, 0, 100);
+}
+
+bool TOrvTable::CopyTable(const std::string& newTableName, std::string& log, bool& Continue,
+                          const std::string& destDatabaseFileName,
+                          const std::string& destDatabasePassword, bool ignoreErrors,
+                          bool overwriteExistingTable, bool copyIndexes, int32_t minProgress,
+                          int32_t maxProgress) {
+  TTablePlace place(*this);
+  Close();
+  Open();
+  const bool toMemory = SameAsciiText(destDatabaseFileName, MemoryDatabaseName);
+  std::unique_ptr<TOrvDatabase> destDatabase;
+  if (!destDatabaseFileName.empty() && !toMemory) {
+    destDatabase = std::make_unique<TOrvDatabase>(nullptr);
+    destDatabase->SetDatabaseName(AppendNewGUIDString("TempDb"));
+    destDatabase->SetSessionName(GetSessionName());
+    destDatabase->SetDatabaseFileName(destDatabaseFileName);
+    destDatabase->SetPassword(destDatabasePassword);
+    try {
+      destDatabase->Open();
+    } catch (const std::exception& error) {
+      if (!ignoreErrors) throw;
+      log += std::string(error.what()) + "\n";
+      place.Restore();
+      return false;
+    }
+  }
+  const std::string destName = toMemory       ? MemoryDatabaseName
+                               : destDatabase ? destDatabase->GetDatabaseName()
+                                              : GetDatabaseName();
+  const std::string destFileName = toMemory       ? MemoryDatabaseName
+                                   : destDatabase ? destDatabaseFileName
+                                   : GetDatabase() ? GetDatabase()->GetDatabaseFileName()
+                                                   : GetDatabaseName();
+  // Refusals raised, or logged with the result False.
+  auto refuse = [&](int32_t code, const std::string& text) {
+    if (!ignoreErrors) throw EOrvException(code, text);
+    log += text;
+    return false;
+  };
+
+  if (!destDatabase && !toMemory && SameAsciiText(newTableName, FTableName)) {
+    place.Restore();
+    return refuse(30447, "Cannot copy table '" + destFileName + "." + FTableName +
+                             "' into it self");
+  }
+  for (int i = 0; i < FieldDefs().Count(); ++i) {
+    if (!FindField(FieldDefs().Items(i).Name())) {
+      throw EOrvException(20297, "Cannot copy table \"%s\". Field object for field \"%s\" is not "
+                                 "created.",
+                          {FTableName, FieldDefs().Items(i).Name()});
+    }
+  }
+  const bool quiet =
+      FTemporary || (GetDatabase() && GetDatabase()->GetSilentMode());
+  TOrvProgressReport report("Copy Table...", quiet, FBeforeCopy, FOnCopyProgress, FAfterCopy);
+  report.Before(*this);
+  bool result = false;
+  try {
+    auto dest = std::make_unique<TOrvTable>(nullptr);
+    if (!destDatabase) {
+      dest->SetInMemory(GetInMemory());
+      dest->SetTemporary(FTemporary);
+    }
+    dest->SetSessionName(GetSessionName());
+    dest->SetDatabaseName(destName);
+    dest->SetTableName(newTableName);
+    dest->AdvFieldDefs().Assign(RestructureFieldDefs());
+    if (copyIndexes) dest->AdvIndexDefs().Assign(RestructureIndexDefs());
+    const std::string target = destFileName + "." + newTableName;
+    bool go = true;
+    if (dest->Exists()) {
+      if (overwriteExistingTable) {
+        dest->DeleteTable();
+      } else {
+        go = refuse(toMemory ? 10515 : 30448, "Table '" + target + "' already exists");
+      }
+    }
+    if (go) {
+      try {
+        dest->CreateTable();
+      } catch (const std::exception& error) {
+        go = refuse(30450, "Create table '" + target + "' error: '" + error.what() + "'");
+      }
+    }
+    if (go) {
+      dest->Open();
+      try {
+        CopyDataSetRecords(this, *this, *dest, log, Continue, ignoreErrors, false,
+                           report.ProgressEvent(), minProgress, maxProgress);
+      } catch (...) {
+        dest->Close();
+        throw;
+      }
+      dest->Close();
+      result = true;
+    }
+  } catch (...) {
+    report.After(*this);
+    place.Restore();
+    throw;
+  }
+  report.After(*this);
+  place.Restore();
+  return result;
+}
+
+bool TOrvTable::ImportTable(TDataSet& sourceTable) {
+  std::string log;
+  return ImportTable(sourceTable, log, nullptr);
+}
+
+bool TOrvTable::ImportTable(TDataSet& sourceTable, std::string& log,
+                            const TIndexDefs* indexDefs) {
+  SetFiltered(false);
+  const std::string atEntry = log;
+  CheckInactive();
+  FieldDefs().Clear();
+  IndexDefs().Clear();
+  AdvFieldDefs().Clear();
+  AdvIndexDefs().Clear();
+  if (auto* source = dynamic_cast<TOrvDataSet*>(&sourceTable)) {
+    AdvFieldDefs().Assign(source->AdvFieldDefs());
+    AdvIndexDefs().Assign(source->AdvIndexDefs());
+  } else {
+    sourceTable.FieldDefs().Update();
+    FieldDefs().Assign(sourceTable.FieldDefs());
+    bool primaryNamed = false;
+    for (int i = 0; indexDefs && i < indexDefs->Count(); ++i) {
+      const TIndexDef& def = indexDefs->Items(i);
+      if (def.Fields().empty()) {
+        log += Format("Cannot import index '%s'. Index type is not supported, index skipped",
+                      {def.Name()});
+        continue;
+      }
+      std::string name = def.Name();
+      if (name.empty() && !primaryNamed) {
+        name = "idxPrimaryKey";
+        primaryNamed = true;
+      }
+      IndexDefs().Add(name, def.Fields(), def.Options()).SetDescFields(def.DescFields());
+    }
+  }
+  try {
+    CreateTable();
+  } catch (const std::exception& error) {
+    log += Format("Error importing table. Cannot create table due to error: %s\n",
+                  {std::string(error.what())});
+    return false;
+  }
+  Open();
+  const bool quiet = FTemporary || (GetDatabase() && GetDatabase()->GetSilentMode());
+  TOrvProgressReport report("Import Table...", quiet, FBeforeImport, FOnImportProgress,
+                            FAfterImport);
+  report.Before(*this);
+  try {
+    std::string copyLog;
+    bool Continue = true;
+    CopyDataSetRecords(this, sourceTable, *this, copyLog, Continue, true, false,
+                       report.ProgressEvent(), 0, 100);
+    if (!copyLog.empty()) {
+      log += Format("Error importing table. Cannot copy data due to error: %s\n", {copyLog});
+    }
+  } catch (...) {
+    report.After(*this);
+    Close();
+    throw;
+  }
+  report.After(*this);
+  Close();
+  return log == atEntry;
+}
+
+std::string TOrvTable::ExportToSQL() {
+  CheckInactive();
+  Open();
+  std::string script;
+  try {
+    script = TableSqlScript(FTableName, AdvFieldDefs(), AdvIndexDefs(), FExportToSqlOptions, *this);
+  } catch (...) {
+    Close();
+    throw;
+  }
+  Close();
+  return script;
+}
+
+void TOrvTable::ExportToSQL(TStream& stream) {
+  const AnsiString text = SqlScriptToAnsi(ExportToSQL(), FTableName);
+  stream.WriteBuffer(text.bytes().data(), static_cast<int32_t>(text.bytes().size()));
+}
+
+void TOrvTable::ExportToSQL(const std::string& fileName) {
+  const AnsiString text = SqlScriptToAnsi(ExportToSQL(), FTableName);
+  std::unique_ptr<TFile> file = FileSystem().CreateFile(fileName, false);
+  const std::string& bytes = text.bytes();
+  if (file->Write(bytes.data(), static_cast<int32_t>(bytes.size())) !=
+      static_cast<int32_t>(bytes.size())) {
+    throw EOSError::FromErrno(ENOSPC);
+  }
+  file->Close();
+}
+
+}  // namespace orv
