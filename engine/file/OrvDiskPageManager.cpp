@@ -591,8 +591,8 @@ void TOrvDiskPageManager::ApplyChanges(int32_t sessionID) {
     throw EOrvException(20213, "Database is locked");
   TOrvRollbackJournal* const journal = FDatabaseFile->GetChangeListener() ? FJournal.get() : nullptr;
   try {
-    // Phase 1: mark the file as being changed, durably, before any page is touched. A mark
-    // found already set belongs to an interrupted commit and stays until a repair.
+    // Phase 1: mark the file as being changed before any page is touched. A mark found already
+    // set belongs to an interrupted commit and stays until a repair.
     ReadDBHeader();
     const bool interrupted = FDBHeader.WriteChangesState != 2;
     // The pages the commit changes and the maps the reserve gives back are saved together.
@@ -601,7 +601,12 @@ void TOrvDiskPageManager::ApplyChanges(int32_t sessionID) {
     if (journal) journal->WritePending();
     FDBHeader.WriteChangesState = 1;
     WriteDBHeader(true);
-    FDatabaseFile->FlushFileBuffers();
+    // Without a journal the mark is made durable before any page is written, so that a crash
+    // in phase 2 leaves it for the repair to find. With one, the journal (durable by now)
+    // already holds the header and every page as they were, and a crash before phase 3 is
+    // durable leaves it hot and rolled back, mark and pages alike: the mark needs no flush of
+    // its own.
+    if (!journal) FDatabaseFile->FlushFileBuffers();
     // Phase 2: free the removed pages and write the changed ones, durably.
     TOrvPageManager::ApplyChanges(sessionID);
     FDatabaseFile->FlushFileBuffers();
