@@ -382,12 +382,18 @@ bool TOrvDiskPageManager::InternalReadPage(TOrvPage& page) {
       page.AllocPageBuffer();
   }
   const int64_t offset = GetPageOffset(page.GetPageNo());
+  // Only this program can change a file it holds exclusively, and its own writes make the file
+  // forget what it read ahead, so pages read ahead are the file's bytes when they are served.
+  const bool readAhead = page.GetPageNo() == int64_t{FLastPageRead} + 1 &&
+                         FDatabaseFile->GetShareMode() == smExclusive;
+  FLastPageRead = page.GetPageNo();
+  const int64_t ahead = int64_t{GetPageSize()} * (readAhead ? ReadAheadPages : 1);
   // A page the file does not wholly hold cannot be read: whatever the buffer held is cleared, so
   // that it holds zeros as a page never read does.
   bool read = false;
   try {
-    read = FDatabaseFile->ReadAvailable(page.GetPageBuffer(), GetPageSize(), offset) ==
-           GetPageSize();
+    read = FDatabaseFile->ReadAvailableAhead(page.GetPageBuffer(), GetPageSize(), offset,
+                                             ahead) == GetPageSize();
   } catch (const EOrvException&) {
   }
   if (!read) {

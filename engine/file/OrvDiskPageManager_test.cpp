@@ -225,6 +225,37 @@ TEST_F(DiskPageManagerTest, AJournaledCommitFlushesTheJournalThenThePagesThenThe
   EXPECT_EQ(ReadText(*reopened.Manager, pageNo, 7), "changed");
 }
 
+// On a file held exclusively, pages read in file order come with the pages that follow them in one
+// call of the system; a shared file reads each page on its own, since another program may change
+// those that follow. Both see every page's bytes.
+TEST_F(DiskPageManagerTest, PagesReadInFileOrderAreReadAheadOnlyOnAFileHeldExclusively) {
+  constexpr int kPages = 40;
+  const auto text = [](int i) { return "page " + std::to_string(100 + i); };
+  std::vector<int32_t> pages;
+  {
+    auto manager = Create();
+    for (int i = 0; i < kPages; ++i) pages.push_back(AddAndCommit(*manager, text(i)));
+    manager->CloseDatabase();
+  }
+  for (const bool exclusive : {true, false}) {
+    SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+    testing::TFaultFileSystem faults;
+    testing::TFileSystemOverride installed(faults);
+    TOrvDiskPageManager manager;
+    TOrvPassword password;
+    bool readOnly = false, repairNeeded = false, multiUser = false;
+    manager.OpenDatabase(FFileName, password, readOnly, repairNeeded, exclusive, multiUser);
+    const int64_t reads = faults.GetReadCount();
+    for (int i = 0; i < kPages; ++i) EXPECT_EQ(ReadText(manager, pages[i], 8), text(i));
+    const int64_t calls = faults.GetReadCount() - reads;
+    if (exclusive) {
+      EXPECT_LE(calls, 8);
+    } else {
+      EXPECT_GE(calls, kPages);
+    }
+  }
+}
+
 TEST_F(DiskPageManagerTest, TheHeaderAndVersionDecideRepair) {
   struct TCase {
     const char* Name;
