@@ -1,7 +1,8 @@
 // Speed of the SQL lexer, which every text the program runs passes through before any command is
 // parsed: a save of the application's kind (an UPDATE of 40 columns by named parameters, all
-// bound while scanning) and a schema script of a few hundred KB with comments, quoted texts and
-// numbers. The bytes/s column counts the UTF-8 text.
+// bound while scanning) and schema scripts of 4 KB, 100 KB and 300 KB with comments, quoted
+// texts and numbers, which a scanner should get through at the same speed. The bytes/s column
+// counts the UTF-8 text.
 //
 // Run by hand from a Release build:
 //   cmake -S . -B build/rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=ON
@@ -45,7 +46,8 @@ BENCHMARK(BM_ScanParameterisedUpdate);
 
 void BM_ScanSchemaScript(benchmark::State& state) {
   std::string sql;
-  for (int table = 0; sql.size() < 300000; ++table) {
+  const size_t size = static_cast<size_t>(state.range(0));
+  for (int table = 0; sql.size() < size; ++table) {
     sql += "-- table " + std::to_string(table) + "\r\nCREATE TABLE [T" + std::to_string(table) +
            "] (ID AUTOINC, NOME VARCHAR(60), IMPORTO MONEY DEFAULT 0.0, NOTE MEMO, "
            "STATO VARCHAR(10) DEFAULT 'BOZZA', /* derived */ ORE DOUBLE DEFAULT 1.5E0, "
@@ -57,7 +59,7 @@ void BM_ScanSchemaScript(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * sql.size()));
 }
-BENCHMARK(BM_ScanSchemaScript);
+BENCHMARK(BM_ScanSchemaScript)->Arg(4000)->Arg(100000)->Arg(300000);
 
 }  // namespace
 }  // namespace orv

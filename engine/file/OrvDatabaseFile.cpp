@@ -154,6 +154,7 @@ void TOrvDatabaseFile::CreateAndOpenFile(const std::string& fileName) {
     TakePresenceLock(*file, lkExclusive);
     FHandle = std::move(file);
     FUnflushed = true;
+    ForgetReadAhead();
   } catch (const EOSError& e) {
     RaiseFileError(30361, kCreateError, fileName, e);
   }
@@ -169,6 +170,7 @@ void TOrvDatabaseFile::OpenFile(const std::string& fileName, TOrvAccessMode acce
   try {
     FHandle = OpenHandle();
     FUnflushed = true;
+    ForgetReadAhead();
   } catch (const EOSError& e) {
     RaiseFileError(30364, kOpenError, fileName, e);
   }
@@ -180,6 +182,7 @@ void TOrvDatabaseFile::CloseFile() {
   std::unique_ptr<TFile> handle = std::move(FHandle);
   FIsOpened = false;
   FPendingPosition = kNoPendingPosition;
+  ForgetReadAhead();
   if (!handle) return;  // a reopen failed: nothing is left to close
   try {
     handle->Close();
@@ -231,6 +234,7 @@ bool TOrvDatabaseFile::ReopenDatabaseFile() {
   }
   for (int attempt = 1; !healthy && attempt <= kReopenTries; ++attempt) {
     FHandle.reset();
+    ForgetReadAhead();
     try {
       FHandle = OpenHandle();
       FUnflushed = true;
@@ -321,6 +325,7 @@ void TOrvDatabaseFile::SetSize(int64_t value) {
   }
   Seek(value, 0);
   FUnflushed = true;
+  ForgetReadAhead();
   if (!WithRetry([&] { return TryCall([&](TFile& file) { file.SetSize(value); }); }))
     throw EOrvException(30370,
                         "Cannot Truncate File '%s' to %d bytes. ErrorCode:%d. ErrorMessage: %s",
@@ -370,6 +375,27 @@ int64_t TOrvDatabaseFile::ReadAvailable(void* buffer, int64_t count, int64_t pos
   return PlainRead(buffer, count, position);
 }
 
+int64_t TOrvDatabaseFile::ReadAvailableAhead(void* buffer, int64_t count, int64_t position,
+                                             int64_t aheadCount) {
+  CheckOpened("ReadBuffer");
+  if (count < 0 || position < 0 || aheadCount <= count) return PlainRead(buffer, count, position);
+  const bool kept = FAheadCount > 0 && position >= FAheadPosition &&
+                    position - FAheadPosition <= FAheadCount - count;
+  if (!kept) {
+    ForgetReadAhead();
+    FAheadBytes.resize(static_cast<size_t>(aheadCount));
+    const int64_t done = PlainRead(FAheadBytes.data(), aheadCount, position);
+    if (done < 0) return -1;
+    FAheadPosition = position;
+    FAheadCount = done;
+  }
+  const int64_t served = std::min(count, FAheadPosition + FAheadCount - position);
+  std::memcpy(buffer, FAheadBytes.data() + (position - FAheadPosition),
+              static_cast<size_t>(served));
+  if (FHandle) FPendingPosition = position + served;
+  return served;
+}
+
 void TOrvDatabaseFile::ReadBuffer(void* buffer, int64_t count, int64_t position,
                                   int32_t errorCode) {
   CheckOpened("ReadBuffer");
@@ -405,6 +431,7 @@ void TOrvDatabaseFile::WriteBuffer(const void* buffer, int64_t count, int64_t po
   CheckOpened("WriteBuffer");
   if (FChangeListener && count > 0) FChangeListener->BeforeFileChange(position, count);
   FUnflushed = true;
+  ForgetReadAhead();
   if (!WithRetry([&] { return WriteOnce(buffer, count, position, errorCode); }))
     RaiseTransferError(kWriteError, errorCode, position, count);
 }

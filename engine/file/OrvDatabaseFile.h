@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/storage/OrvDesignTimeMode.h"
 #include "platform/os/FileSystem.h"
@@ -98,6 +99,12 @@ public:
   // The same read answering how many bytes it read (fewer where the file ends), or -1 when the
   // system failed.
   int64_t ReadAvailable(void* buffer, int64_t count, int64_t position);
+  // ReadAvailable that reads ahead: when the bytes are not among those kept from an earlier call,
+  // it reads up to aheadCount bytes from position in one call of the system and keeps them, so
+  // that the next reads of what follows are served from memory. Every write, size change, open,
+  // reopen and close through this object forgets the kept bytes; the caller uses it only where
+  // no one else can change the file (an exclusive open).
+  int64_t ReadAvailableAhead(void* buffer, int64_t count, int64_t position, int64_t aheadCount);
   // The raising read: exactly count bytes at position, else errorCode, also when the file ends
   // first.
   void ReadBuffer(void* buffer, int64_t count, int64_t position, int32_t errorCode);
@@ -188,6 +195,11 @@ private:
   // seek sets the pointer itself and forgets it.
   static constexpr int64_t kNoPendingPosition = -1;
   int64_t FPendingPosition = kNoPendingPosition;
+  // The bytes ReadAvailableAhead kept: FAheadCount of them from FAheadPosition in FAheadBytes.
+  void ForgetReadAhead() { FAheadCount = 0; }
+  std::vector<uint8_t> FAheadBytes;
+  int64_t FAheadPosition = 0;
+  int64_t FAheadCount = 0;
 };
 
 }  // namespace orv

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -561,6 +562,60 @@ TEST_F(DatabaseFileFaultTest, AFlushAsksTheSystemOnlyAfterAWriteOrASizeChange) {
   File.OpenFile(FileName, amReadWrite, smShareDenyNone);
   File.FlushFileBuffers();
   EXPECT_EQ(Faults.GetFlushCount(), atOpen + 4);
+}
+
+TEST_F(DatabaseFileFaultTest, ReadsAheadServeTheFilesBytesAndForgetThemAtEveryChange) {
+  TBytes data = Counting(100);
+  File.WriteBuffer(data.data(), 100, 0, 0);
+  const int64_t reads = Faults.GetReadCount();
+  // Reads of 10 bytes at the positions given, each against the file's bytes at that moment.
+  const auto readAll = [&](std::initializer_list<int64_t> positions) {
+    for (const int64_t at : positions) {
+      TBytes back(10, 0xEE);
+      const int64_t got = File.ReadAvailableAhead(back.data(), 10, at, 40);
+      const int64_t expected = std::clamp<int64_t>(static_cast<int64_t>(data.size()) - at, 0, 10);
+      ASSERT_EQ(got, expected) << at;
+      back.resize(static_cast<size_t>(got));
+      EXPECT_EQ(back, TBytes(data.begin() + at, data.begin() + at + got)) << at;
+      EXPECT_EQ(File.GetPosition(), at + got) << at;
+    }
+  };
+  readAll({0, 10, 20, 30, 5});  // one read of 40 bytes serves all five
+  EXPECT_EQ(Faults.GetReadCount() - reads, 1);
+  // 35 is not all kept, 45 is within 35's 40 bytes, 70 is not; 95 meets the end. A read that
+  // meets the end asks the system once more to find it.
+  readAll({35, 45, 70, 95});
+  EXPECT_EQ(Faults.GetReadCount() - reads, 6);
+
+  const struct {
+    const char* Name;
+    std::function<void()> Change;
+  } changes[] = {
+      {"write", [&] { data[12] = 0xAB; File.WriteBuffer(&data[12], 1, 12, 0); }},
+      {"size change", [&] { data.resize(15); File.SetSize(15); }},
+      {"close and open", [&] {
+         File.CloseFile();
+         File.OpenFile(FileName, amReadWrite, smShareDenyNone);
+       }},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.Name);
+    readAll({0});
+    change.Change();
+    const int64_t before = Faults.GetReadCount();
+    readAll({10});
+    EXPECT_GE(Faults.GetReadCount() - before, 1);
+  }
+
+  // A failed read keeps nothing, and an ahead count no larger than the read is a plain read.
+  Faults.FailFrom(TFileOp::Read, Faults.GetReadCount() + 1, EIO);
+  TBytes back(10);
+  EXPECT_EQ(File.ReadAvailableAhead(back.data(), 10, 0, 40), -1);
+  Faults.FailFrom(TFileOp::Read, 0);
+  readAll({0});
+  const int64_t before = Faults.GetReadCount();
+  EXPECT_EQ(File.ReadAvailableAhead(back.data(), 5, 0, 5), 5);
+  EXPECT_EQ(Faults.GetReadCount() - before, 1);
 }
 
 TEST_F(DatabaseFileFaultTest, AReadThatFailsOnceSucceedsOnItsSecondTry) {

@@ -382,12 +382,18 @@ bool TOrvDiskPageManager::InternalReadPage(TOrvPage& page) {
       page.AllocPageBuffer();
   }
   const int64_t offset = GetPageOffset(page.GetPageNo());
+  // Only this program can change a file it holds exclusively, and its own writes make the file
+  // forget what it read ahead, so pages read ahead are the file's bytes when they are served.
+  const bool readAhead = page.GetPageNo() == int64_t{FLastPageRead} + 1 &&
+                         FDatabaseFile->GetShareMode() == smExclusive;
+  FLastPageRead = page.GetPageNo();
+  const int64_t ahead = int64_t{GetPageSize()} * (readAhead ? ReadAheadPages : 1);
   // A page the file does not wholly hold cannot be read: whatever the buffer held is cleared, so
   // that it holds zeros as a page never read does.
   bool read = false;
   try {
-    read = FDatabaseFile->ReadAvailable(page.GetPageBuffer(), GetPageSize(), offset) ==
-           GetPageSize();
+    read = FDatabaseFile->ReadAvailableAhead(page.GetPageBuffer(), GetPageSize(), offset,
+                                             ahead) == GetPageSize();
   } catch (const EOrvException&) {
   }
   if (!read) {
@@ -591,8 +597,8 @@ void TOrvDiskPageManager::ApplyChanges(int32_t sessionID) {
     throw EOrvException(20213, "Database is locked");
   TOrvRollbackJournal* const journal = FDatabaseFile->GetChangeListener() ? FJournal.get() : nullptr;
   try {
-    // Phase 1: mark the file as being changed, durably, before any page is touched. A mark
-    // found already set belongs to an interrupted commit and stays until a repair.
+    // Phase 1: mark the file as being changed before any page is touched. A mark found already
+    // set belongs to an interrupted commit and stays until a repair.
     ReadDBHeader();
     const bool interrupted = FDBHeader.WriteChangesState != 2;
     // The pages the commit changes and the maps the reserve gives back are saved together.
@@ -601,7 +607,12 @@ void TOrvDiskPageManager::ApplyChanges(int32_t sessionID) {
     if (journal) journal->WritePending();
     FDBHeader.WriteChangesState = 1;
     WriteDBHeader(true);
-    FDatabaseFile->FlushFileBuffers();
+    // Without a journal the mark is made durable before any page is written, so that a crash
+    // in phase 2 leaves it for the repair to find. With one, the journal (durable by now)
+    // already holds the header and every page as they were, and a crash before phase 3 is
+    // durable leaves it hot and rolled back, mark and pages alike: the mark needs no flush of
+    // its own.
+    if (!journal) FDatabaseFile->FlushFileBuffers();
     // Phase 2: free the removed pages and write the changed ones, durably.
     TOrvPageManager::ApplyChanges(sessionID);
     FDatabaseFile->FlushFileBuffers();

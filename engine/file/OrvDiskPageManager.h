@@ -128,8 +128,11 @@ public:
   // which never pass through the cache and are never encrypted.
   // Reads the page's bytes. False when the read failed or the file does not wholly hold the page
   // (the page's header State becomes OrvUnknownPageState). An encrypted page is decrypted and its
-  // CRC checked: 30446 when it does not match (unless CRC errors are ignored).
+  // CRC checked: 30446 when it does not match (unless CRC errors are ignored). On a file held
+  // exclusively, a read of the page after the one read last takes the next ReadAheadPages - 1
+  // pages with it in one call of the system, for the reads that follow (a scan in file order).
   bool InternalReadPage(TOrvPage& page) override;
+  static constexpr int32_t ReadAheadPages = 32;
   // Advances the page's State and writes the page, encrypting a copy of its data in an encrypted
   // database (the cached page stays plain). A failed encryption raises 20403 and writes nothing.
   void InternalWritePage(TOrvPage& page) override;
@@ -261,6 +264,7 @@ private:
   TOrvPageCipher FPageCipher;  // pages are coded with a cipher keyed once
   TOrvLockedBytes FLockedBytes;
   int32_t FLockDBHeaderCount = 0;  // nesting depth of LockDBHeader
+  int32_t FLastPageRead = -2;      // by InternalReadPage, which reads ahead when the next follows
   bool FExclusive = false;
   bool FUseJournal = true;
   bool FReadOnly = false;

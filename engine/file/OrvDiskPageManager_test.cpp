@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "engine/file/OrvFreeSpaceManager.h"
+#include "engine/file/OrvRollbackJournal.h"
 #include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvCompression.h"
 #include "engine/foundations/OrvMemory.h"
@@ -185,6 +185,75 @@ TEST_F(DiskPageManagerTest, TheCommitFlushesTheMarkBeforeThePagesAndThePagesBefo
   manager->ApplyChanges(kSession);
   EXPECT_EQ(flushesBefore, (std::vector<int64_t>{flushes, flushes + 1, flushes + 1, flushes + 1,
                                                  flushes + 2}));
+}
+
+// With the journal the mark needs no flush of its own: a commit that changes a page flushes the
+// journal's records before the database's first byte changes, the database's mark and pages
+// before the header that counts the commit, and that header before the journal is ended.
+TEST_F(DiskPageManagerTest, AJournaledCommitFlushesTheJournalThenThePagesThenTheCount) {
+  int32_t pageNo;
+  {
+    auto manager = Create();
+    pageNo = AddAndCommit(*manager, kMarker);
+    manager->CloseDatabase();
+  }
+  testing::TFaultFileSystem faults;
+  testing::TFileSystemOverride installed(faults);
+  TOpened opened = Open();
+  const std::string journalName = JournalFileName(FFileName);
+  // Per write of the commit: the unflushed changes of the database and of the journal.
+  std::vector<std::pair<int64_t, int64_t>> unflushedBefore;
+  faults.BeforeWrite = [&](int64_t) {
+    unflushedBefore.emplace_back(faults.GetUnflushedCount(FFileName),
+                                 faults.GetUnflushedCount(journalName));
+  };
+  const int64_t flushes = faults.GetFlushCount();
+  const int64_t base = faults.GetUnflushedCount(FFileName);
+  ChangeAndCommit(*opened.Manager, pageNo, "changed");
+  // The journal's records and header, one flush; the database's mark and page, one flush; the
+  // count, one flush; the journal's end.
+  using TUnflushed = std::pair<int64_t, int64_t>;
+  EXPECT_EQ(unflushedBefore, (std::vector<TUnflushed>{{base, 0},
+                                                       {base, 1},
+                                                       {base, 0},
+                                                       {base + 1, 0},
+                                                       {0, 0},
+                                                       {0, 0}}));
+  EXPECT_EQ(faults.GetFlushCount() - flushes, 3);
+  TOpened reopened = Open();
+  EXPECT_FALSE(reopened.RepairNeeded);
+  EXPECT_EQ(ReadText(*reopened.Manager, pageNo, 7), "changed");
+}
+
+// On a file held exclusively, pages read in file order come with the pages that follow them in one
+// call of the system; a shared file reads each page on its own, since another program may change
+// those that follow. Both see every page's bytes.
+TEST_F(DiskPageManagerTest, PagesReadInFileOrderAreReadAheadOnlyOnAFileHeldExclusively) {
+  constexpr int kPages = 40;
+  const auto text = [](int i) { return "page " + std::to_string(100 + i); };
+  std::vector<int32_t> pages;
+  {
+    auto manager = Create();
+    for (int i = 0; i < kPages; ++i) pages.push_back(AddAndCommit(*manager, text(i)));
+    manager->CloseDatabase();
+  }
+  for (const bool exclusive : {true, false}) {
+    SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+    testing::TFaultFileSystem faults;
+    testing::TFileSystemOverride installed(faults);
+    TOrvDiskPageManager manager;
+    TOrvPassword password;
+    bool readOnly = false, repairNeeded = false, multiUser = false;
+    manager.OpenDatabase(FFileName, password, readOnly, repairNeeded, exclusive, multiUser);
+    const int64_t reads = faults.GetReadCount();
+    for (int i = 0; i < kPages; ++i) EXPECT_EQ(ReadText(manager, pages[i], 8), text(i));
+    const int64_t calls = faults.GetReadCount() - reads;
+    if (exclusive) {
+      EXPECT_LE(calls, 8);
+    } else {
+      EXPECT_GE(calls, kPages);
+    }
+  }
 }
 
 TEST_F(DiskPageManagerTest, TheHeaderAndVersionDecideRepair) {

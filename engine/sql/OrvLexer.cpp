@@ -22,6 +22,10 @@ const TToken* TokenAt(const TSQLCommand& command, int64_t position) {
 TOrvLexer::TOrvLexer(std::string sqlScript, const TOrvSQLParams* sqlParams, bool noParams)
     : FSQL(std::move(sqlScript)), Commands(ScanSQLText(FSQL, sqlParams, noParams)) {}
 
+TOrvLexer::~TOrvLexer() {
+  for (TSQLCommand& command : Commands) KeepSpareTokenList(std::move(command.Tokens));
+}
+
 const TSQLCommand* TOrvLexer::CurrentCommand() const {
   if (CurrentCommandNo < 0 || CurrentCommandNo >= GetNumCommands()) return nullptr;
   return &Commands[static_cast<size_t>(CurrentCommandNo)];
@@ -92,7 +96,7 @@ bool TOrvLexer::GetNextSpecifiedToken(TToken& token, TTokenTypes tokenTypes) {
 }
 
 void TOrvLexer::AddCommand() {
-  Commands.emplace_back();
+  Commands.emplace_back().Tokens = TakeSpareTokenList();
   CurrentCommandNo = GetNumCommands() - 1;
 }
 

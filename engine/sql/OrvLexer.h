@@ -24,6 +24,8 @@ public:
   // Scans sqlScript (UTF-8). sqlParams, which may be nil, is read only here: each parameter token
   // holds its own copy of the value. With noParams, parameters stay ordinary words.
   TOrvLexer(std::string sqlScript, const TOrvSQLParams* sqlParams, bool noParams);
+  // Keeps the token lists for the thread's next lexer (TakeSpareTokenList).
+  ~TOrvLexer();
   TOrvLexer(const TOrvLexer&) = delete;
   TOrvLexer& operator=(const TOrvLexer&) = delete;
 

@@ -229,6 +229,48 @@ TEST(LexerTest, TestDumpListsCommandsAndTokens) {
   EXPECT_EQ(TOrvLexer("", nullptr, false).Test(false, true), "Number of commands: 0");
 }
 
+TEST(LexerTest, TokenListsOfALexerGoneServeTheNextTextsWithNothingLeftOver) {
+  std::string longText;
+  for (int i = 0; i < 200; ++i) longText += "a" + std::to_string(i) + " + ";
+  longText += "z; SELECT x FROM [T]";
+  const TExpectedCommands longTokens = Scan(longText);  // its lists are kept when it goes
+  ASSERT_EQ(longTokens.size(), 2u);
+  ASSERT_EQ(longTokens[0].size(), 401u);
+
+  // The next lexers take the kept lists: same tokens as a text scanned into new lists.
+  const TExpectedCommands expected = {
+      {Tok(tktString, "b", 1, 1), Tok(tktString, "=", 1, 3), Tok(tktInt, "1", 1, 5)},
+      {Word("SELECT", rwSELECT, 1, 8)}};
+  EXPECT_EQ(Scan("b = 1; SELECT"), expected);
+  EXPECT_EQ(Scan(longText), longTokens);
+  {
+    TOrvLexer built("", nullptr, false);
+    built.AddCommand();
+    EXPECT_EQ(built.GetCommands()[0].NumTokens(), 0);
+  }
+
+  // The kept lists are empty, and their room stays within the bound whatever goes back.
+  size_t room = 0;
+  std::vector<std::vector<TToken>> taken;
+  for (std::vector<TToken> list = TakeSpareTokenList(); list.capacity() != 0;
+       list = TakeSpareTokenList()) {
+    EXPECT_TRUE(list.empty());
+    room += list.capacity();
+    taken.push_back(std::move(list));
+  }
+  EXPECT_GE(room, 401u);
+  EXPECT_LE(room, SpareTokenRoom);
+  std::vector<TToken> huge;
+  huge.reserve(SpareTokenRoom + 1);
+  KeepSpareTokenList(std::move(huge));
+  for (std::vector<TToken>& list : taken) KeepSpareTokenList(std::move(list));
+  room = 0;
+  for (std::vector<TToken> list = TakeSpareTokenList(); list.capacity() != 0;
+       list = TakeSpareTokenList())
+    room += list.capacity();
+  EXPECT_LE(room, SpareTokenRoom);
+}
+
 // A parameter list of named integer values.
 class LexerParamsTest : public ::testing::Test {
 protected:

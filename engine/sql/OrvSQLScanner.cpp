@@ -343,7 +343,7 @@ void TSQLScanner::BindParameter(std::string& text) {
 }
 
 void TSQLScanner::OpenCommand() {
-  FCommands.emplace_back();
+  FCommands.emplace_back().Tokens = TakeSpareTokenList();
   FCommandOpen = true;
   FDepth = 0;
   FOpenParentheses.clear();

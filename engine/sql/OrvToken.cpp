@@ -1,6 +1,7 @@
 #include "engine/sql/OrvToken.h"
 
 #include <array>
+#include <new>
 
 #include "engine/foundations/OrvExcept.h"
 
@@ -20,6 +21,38 @@ bool IsReservedWord(const TToken& token, TReservedWord word) {
 
 void RaiseAtToken(int32_t code, std::string_view message, const TToken& token) {
   throw EOrvException(code, message, {token.Text, token.LineNum, token.ColumnNum});
+}
+
+namespace {
+
+struct TSpareTokenLists {
+  std::vector<std::vector<TToken>> Lists;
+  size_t Room = 0;  // tokens the kept lists have room for
+};
+
+thread_local TSpareTokenLists SpareTokenLists;
+
+}  // namespace
+
+std::vector<TToken> TakeSpareTokenList() {
+  TSpareTokenLists& spare = SpareTokenLists;
+  if (spare.Lists.empty()) return {};
+  std::vector<TToken> tokens = std::move(spare.Lists.back());
+  spare.Lists.pop_back();
+  spare.Room -= tokens.capacity();
+  return tokens;
+}
+
+void KeepSpareTokenList(std::vector<TToken>&& tokens) noexcept {
+  TSpareTokenLists& spare = SpareTokenLists;
+  const size_t room = tokens.capacity();
+  if (room == 0 || spare.Room + room > SpareTokenRoom) return;
+  tokens.clear();
+  try {
+    spare.Lists.push_back(std::move(tokens));
+    spare.Room += room;
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 void RaiseUnexpectedEnd(int32_t code, const TToken& token) {

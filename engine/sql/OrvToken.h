@@ -1,6 +1,7 @@
 // The lexer's token and command: what every SQL statement and expression parser reads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -71,6 +72,16 @@ bool IsReservedWord(const TToken& token, TReservedWord word);
 // token found.
 [[noreturn]] void RaiseTokenExpected(int32_t code, std::string_view expected,
                                      const TToken& token);
+
+// Token lists kept with their room for the thread's next scans, so that scanning a long text does
+// not take a block from the heap for every command and give them all back when its lexer goes
+// (which, past a few hundred KB, hands the memory back to the system and takes it again, page by
+// page, for the next text). TakeSpareTokenList gives an empty list, with room when one was kept;
+// KeepSpareTokenList empties a list and keeps it while the kept room stays within
+// SpareTokenRoom tokens.
+constexpr size_t SpareTokenRoom = 65536;
+std::vector<TToken> TakeSpareTokenList();
+void KeepSpareTokenList(std::vector<TToken>&& tokens) noexcept;
 
 // One command of a text: the tokens between two ";".
 struct TSQLCommand {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvExcept.h"
@@ -45,17 +46,46 @@ void RaiseInvalidIndexPage(int32_t pageNo) {
   throw EOrvException(InvalidPageCode, "Index integrity error. Invalid page. PageNo=%d", {pageNo});
 }
 
-TOrvBTreePage::TOrvBTreePage(TOrvBTreeKeyRef& keyRef, TOrvPageGuard page)
-    : TOrvPageController(page.Get()),
-      FPageGuard(std::move(page)),
-      LKeyRef(&keyRef) {}
+// Page objects let go by this thread, ready for its next fetch. A B-tree operation holds a few
+// pages at a time (a path, a neighbour, a new page), so a handful covers it.
+constexpr size_t SparePageObjectCount = 16;
+thread_local std::vector<std::unique_ptr<TOrvBTreePage>> SparePageObjects;
+
+TOrvBTreePage::TOrvBTreePage() = default;
 
 TOrvBTreePage::~TOrvBTreePage() = default;
 
+TOrvBTreePagePtr TOrvBTreePage::Make(TOrvBTreeKeyRef& keyRef, TOrvPageGuard page) {
+  std::unique_ptr<TOrvBTreePage> object;
+  if (!SparePageObjects.empty()) {
+    object = std::move(SparePageObjects.back());
+    SparePageObjects.pop_back();
+  } else {
+    object.reset(new TOrvBTreePage());
+  }
+  object->SetPage(page.Get());
+  object->FPageGuard = std::move(page);
+  object->LKeyRef = &keyRef;
+  return TOrvBTreePagePtr(object.release());
+}
+
+void TOrvBTreePageRecycler::operator()(TOrvBTreePage* page) const noexcept {
+  page->FPageGuard = TOrvPageGuard();
+  page->SetPage(nullptr);
+  page->LKeyRef = nullptr;
+  if (SparePageObjects.size() < SparePageObjectCount) {
+    try {
+      SparePageObjects.emplace_back(page);
+      return;
+    } catch (...) {
+    }
+  }
+  delete page;
+}
+
 TOrvBTreePagePtr TOrvBTreePage::AddIndexPage(TOrvPageManager& pageManager,
                                              TOrvBTreeKeyRef& keyRef, int32_t sessionID) {
-  auto page = std::make_unique<TOrvBTreePage>(
-      keyRef, TOrvPageGuard::Add(pageManager, sessionID, IndexPageType));
+  TOrvBTreePagePtr page = Make(keyRef, TOrvPageGuard::Add(pageManager, sessionID, IndexPageType));
   page->Init();
   return page;
 }
@@ -63,8 +93,8 @@ TOrvBTreePagePtr TOrvBTreePage::AddIndexPage(TOrvPageManager& pageManager,
 TOrvBTreePagePtr TOrvBTreePage::GetIndexPage(TOrvPageManager& pageManager,
                                              TOrvBTreeKeyRef& keyRef, int32_t sessionID,
                                              int32_t pageNo) {
-  auto page = std::make_unique<TOrvBTreePage>(
-      keyRef, TOrvPageGuard::Get(pageManager, sessionID, pageNo, IndexPageType, true));
+  TOrvBTreePagePtr page =
+      Make(keyRef, TOrvPageGuard::Get(pageManager, sessionID, pageNo, IndexPageType, true));
   page->Validate();
   return page;
 }

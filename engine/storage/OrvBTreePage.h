@@ -12,7 +12,8 @@
 // of child i. Pages of one level are chained in key order through the links, across parents.
 //
 // A page object lives while one operation uses the page: it holds one use of the cached page and
-// gives it back when it goes. Every page fetched is checked before an entry is read (20342), so a
+// gives it back when it goes. The objects (with their controllers) are kept for reuse by the
+// thread that let them go, so fetching a page takes no memory once a few have been used. Every page fetched is checked before an entry is read (20342), so a
 // damaged file cannot make an entry lie outside the page. The entry operations pass to the leaf
 // or the inner-page controller (OrvBTreeController.h) by IsLeaf.
 #pragma once
@@ -31,7 +32,13 @@ class TOrvBTreePage;
 class TOrvBTreeLeafController;
 class TOrvBTreeNodeController;
 class TOrvBTreePageController;
-using TOrvBTreePagePtr = std::unique_ptr<TOrvBTreePage>;
+
+// Gives a page object's use of its cached page back and keeps the object for the thread's next
+// fetch (a few of them; the rest are freed).
+struct TOrvBTreePageRecycler {
+  void operator()(TOrvBTreePage* page) const noexcept;
+};
+using TOrvBTreePagePtr = std::unique_ptr<TOrvBTreePage, TOrvBTreePageRecycler>;
 
 // Where a page's entries lie, read once from its header: valid while the page's buffer stays as
 // it is (until an entry is added).
@@ -55,8 +62,6 @@ public:
   static constexpr int32_t InnerReferenceSize = 4;
   static constexpr int32_t SuffixPtrSize = 6;
 
-  // Takes over one use of a cached page.
-  TOrvBTreePage(TOrvBTreeKeyRef& keyRef, TOrvPageGuard page);
   ~TOrvBTreePage() override;
 
   // A new page of type 12 for the session, initialised with Init.
@@ -153,12 +158,17 @@ public:
   TOrvBTreePageController& Controller();
 
 private:
+  friend struct TOrvBTreePageRecycler;
+  TOrvBTreePage();
+  // A page object, reused where the thread has one, taking over one use of a cached page.
+  static TOrvBTreePagePtr Make(TOrvBTreeKeyRef& keyRef, TOrvPageGuard page);
+
   TOrvBTreeNodeController& NodeController();
   // The first or last leaf entry of the subtree, at most MaxLevels levels down.
   void GetEdgeEntry(int32_t sessionID, bool last, uint8_t* key, uint8_t* reference);
 
   TOrvPageGuard FPageGuard;
-  TOrvBTreeKeyRef* LKeyRef;
+  TOrvBTreeKeyRef* LKeyRef = nullptr;
   std::unique_ptr<TOrvBTreeLeafController> FLeafController;
   std::unique_ptr<TOrvBTreeNodeController> FNodeController;
 };

@@ -67,6 +67,35 @@ TEST_F(BTreePageTest, RootSplitWritesTheLayoutByteForByte) {
                                                 "0E000000 0E0E"));
 }
 
+TEST_F(BTreePageTest, AReusedPageObjectServesItsNewPageAndGaveItsOldOneBack) {
+  // After the split of the root, page 0 is the inner root and pages 1 and 2 its leaves.
+  TTestBTree tree(FKeyRef, 96);
+  for (int32_t key = 1; key <= 14; ++key) Insert(tree, key, static_cast<uint16_t>(key));
+  tree.ApplyAndCountPages();
+
+  TOrvBTreePage* leafObject = nullptr;
+  {
+    TOrvBTreePagePtr leaf = tree.Page(2);
+    leafObject = leaf.get();
+    TOrvKeyPath position;
+    ASSERT_TRUE(leaf->GetFirstPosition(TTestBTree::Session, position));  // a leaf controller
+    EXPECT_EQ(position.Items[position.Count - 1].EntryCount, 7);
+  }
+  EXPECT_EQ(tree.Pages().GetSharedPages().Find(2)->GetUseCount(), 0);
+
+  // The object let go last is the one the next fetch takes; as the inner root it steps down
+  // through the node controller to the first leaf.
+  TOrvBTreePagePtr root = tree.Root();
+  EXPECT_EQ(root.get(), leafObject);
+  EXPECT_EQ(root->GetPageNo(), 0);
+  EXPECT_EQ(root->GetPage()->GetUseCount(), 1);
+  TOrvKeyPath position;
+  ASSERT_TRUE(root->GetFirstPosition(TTestBTree::Session, position));
+  ASSERT_EQ(position.Count, 2);
+  EXPECT_EQ(position.Items[1].PageNo, 1);
+  EXPECT_EQ(Keys(tree), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+}
+
 TEST_F(BTreePageTest, EmptyTreeTakesItsFirstEntryOnTheLeafRoot) {
   TTestBTree tree(FKeyRef, 96);
   const int32_t key = 5;

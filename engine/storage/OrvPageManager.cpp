@@ -11,9 +11,16 @@ namespace orv {
 TOrvSessionPageInfo::TOrvSessionPageInfo(int32_t sessionID)
     : SessionID(sessionID), AddedPageNumbers(0, 10, 100), RemovedPageNumbers(0, 10, 100) {}
 
+int32_t PageCacheCapacityFor(int64_t freeMemory) {
+  const int64_t smallest = std::min<int64_t>(freeMemory / 65536, 1000);
+  const int64_t share =
+      std::min<int64_t>(freeMemory / PageCacheMemoryShare / PageCacheNominalPageSize,
+                        PageCacheCeiling);
+  return static_cast<int32_t>(std::max<int64_t>(std::max<int64_t>(smallest, share), 0));
+}
+
 TOrvPageManager::TOrvPageManager()
-    : FCacheCapacity(static_cast<int32_t>(
-          std::min<int64_t>(MemoryManager().GetFreeMemorySize() / 65536, 1000))) {}
+    : FCacheCapacity(PageCacheCapacityFor(MemoryManager().GetFreeMemorySize())) {}
 
 TOrvPageManager::~TOrvPageManager() {
   for (const auto& info : FSessions) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -231,6 +232,28 @@ TEST_F(PageCacheTest, EvictionTakesUnusedPagesOldestFirstDownToTheCapacity) {
   held2.Put();
   EXPECT_EQ(shared.GetItemCount(), 1);
   EXPECT_NE(shared.Find(numbers[4]), nullptr);
+}
+
+TEST(PageCacheCapacity, ASixteenthOfFreeMemoryUpToTheCeilingAndNeverBelowTheSmallBound) {
+  constexpr int64_t MiB = 1 << 20;
+  const struct {
+    int64_t FreeMemory;
+    int32_t Capacity;
+  } cases[] = {
+      {0, 0},
+      {65535, 0},
+      {10 * 65536, 10},                 // one page per 64 KiB is more than the sixteenth
+      {32 * MiB, 512},                  // 32 MiB / 16 / 4 KiB
+      {64 * MiB, 1024},
+      {256 * MiB, 4096},
+      {1024 * MiB, 16384},              // the ceiling, 64 MiB of pages
+      {int64_t{0x7FFFFFFF}, 16384},
+      {int64_t{1} << 40, 16384},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PageCacheCapacityFor(c.FreeMemory), c.Capacity) << c.FreeMemory;
+    EXPECT_GE(PageCacheCapacityFor(c.FreeMemory), std::min<int64_t>(c.FreeMemory / 65536, 1000));
+  }
 }
 
 TEST_F(PageCacheTest, PutPageOfAPageNotInUseIsRefused) {
