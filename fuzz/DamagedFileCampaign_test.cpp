@@ -4,6 +4,7 @@
 // Every outcome must be an engine error or a read of what the file holds; the figures by outcome
 // are printed. A seeded slice runs in the suite; ORV_FULL_CAMPAIGNS runs the whole campaign, and
 // ORV_DAMAGED_MUTANT=n runs mutant n alone (its file and report are kept in $TMPDIR).
+// ORV_DAMAGED_CHILDREN=n runs n probes at once (4 unless given).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -46,7 +47,7 @@ using testing::TProbeStep;
 constexpr int32_t kPageSize = 1024;
 constexpr size_t kFirstPage = 380;  // the header chain before page 0
 constexpr unsigned kTimeLimitSeconds = 120;
-constexpr int kChildren = 4;  // probes running at once
+constexpr int kDefaultChildren = 4;  // probes running at once
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
@@ -379,38 +380,41 @@ TEST(DamagedFileCampaign, EveryDamagedFileGivesAnEngineErrorOrAFaithfulRead) {
   const int first = only ? std::atoi(only) : 0;
   const int count = only ? 1 : testing::FullCampaigns() ? 5000 : 300;
   const std::string keep = only ? std::filesystem::temp_directory_path().string() : folder.Path();
+  const char* childrenGiven = std::getenv("ORV_DAMAGED_CHILDREN");
+  const int children = std::max(1, childrenGiven ? std::atoi(childrenGiven) : kDefaultChildren);
   std::map<std::string, int> figures;
   std::vector<std::string> faults;
-  for (int start = first; start < first + count; start += kChildren) {
-    std::map<pid_t, TMutant> running;
-    for (int n = start; n < std::min(first + count, start + kChildren); ++n) {
-      std::mt19937_64 rng(testing::Mix(20261213 + n));
-      TMutant mutant{n, n % 2 == 1, TDamage(rng() % int(TDamage::Count)),
-                     keep + "/mutant-" + std::to_string(n) + ".orv"};
+  // A new probe starts as soon as one ends, so a slow mutant holds up no other.
+  std::map<pid_t, TMutant> running;
+  for (int next = first; next < first + count || !running.empty();) {
+    if (next < first + count && static_cast<int>(running.size()) < children) {
+      std::mt19937_64 rng(testing::Mix(20261213 + next));
+      TMutant mutant{next, next % 2 == 1, TDamage(rng() % int(TDamage::Count)),
+                     keep + "/mutant-" + std::to_string(next) + ".orv"};
       Bytes bytes = originals[mutant.Encrypted];
       mutant.BlobPagesSwapped = Damage(bytes, mutant.Kind, rng);
       testing::WriteFileBytes(mutant.FileName, bytes);
       running[StartProbe(mutant.FileName, mutant.Encrypted ? password : "")] = mutant;
+      ++next;
+      continue;
     }
-    while (!running.empty()) {
-      int status = 0;
-      const pid_t pid = ::waitpid(-1, &status, 0);
-      if (pid < 0) break;
-      const auto it = running.find(pid);
-      if (it == running.end()) continue;
-      const TMutant& mutant = it->second;
-      const std::string outcome =
-          Judge(Finished(mutant.FileName, status), expected[mutant.Encrypted], mutant.Encrypted,
-                mutant.BlobPagesSwapped);
-      const std::string kind =
-          IsFault(outcome) ? "FAULT " + outcome.substr(0, outcome.find(':')) : outcome;
-      ++figures[kind];
-      if (IsFault(outcome))
-        faults.push_back("mutant " + std::to_string(mutant.Number) + " (" +
-                         (mutant.Encrypted ? "encrypted, " : "plain, ") + DamageName(mutant.Kind) +
-                         "): " + outcome);
-      running.erase(it);
-    }
+    int status = 0;
+    const pid_t pid = ::waitpid(-1, &status, 0);
+    if (pid < 0) break;
+    const auto it = running.find(pid);
+    if (it == running.end()) continue;
+    const TMutant& mutant = it->second;
+    const std::string outcome =
+        Judge(Finished(mutant.FileName, status), expected[mutant.Encrypted], mutant.Encrypted,
+              mutant.BlobPagesSwapped);
+    const std::string kind =
+        IsFault(outcome) ? "FAULT " + outcome.substr(0, outcome.find(':')) : outcome;
+    ++figures[kind];
+    if (IsFault(outcome))
+      faults.push_back("mutant " + std::to_string(mutant.Number) + " (" +
+                       (mutant.Encrypted ? "encrypted, " : "plain, ") + DamageName(mutant.Kind) +
+                       "): " + outcome);
+    running.erase(it);
   }
   std::ostringstream table;
   for (const auto& [outcome, n] : figures) table << "  " << n << "\t" << outcome << "\n";

@@ -33,6 +33,24 @@ struct TNoCode {
   std::string What;
 };
 
+// A refusal the engine answered with a record operation's error code and the text of the engine
+// error behind it (a constraint check that met a damaged index answers -8 so).
+struct TEngineRefusal {
+  int32_t Code;
+};
+
+// The engine code at the end of an engine error's text (" - Native error: <code>"), or 0.
+int32_t EngineCodeOf(const std::string& message) {
+  static const std::string kMarker = " - Native error: ";
+  const size_t at = message.rfind(kMarker);
+  if (at == std::string::npos) return 0;
+  try {
+    return std::stoi(message.substr(at + kMarker.size()));
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
 // Runs one step and records how it ended.
 void Run(TProbeReport& report, const std::string& name,
          const std::function<void(TProbeStep&)>& body) {
@@ -48,6 +66,8 @@ void Run(TProbeReport& report, const std::string& name,
       step.Outcome = "engine " + std::to_string(e.NativeError);
   } catch (const TNoCode& e) {
     step.Outcome = "nocode " + e.What;
+  } catch (const TEngineRefusal& e) {
+    step.Outcome = "engine " + std::to_string(e.Code);
   } catch (const std::exception& e) {
     step.Outcome = std::string("foreign ") + typeid(e).name() + ": " + e.what();
   } catch (...) {
@@ -138,9 +158,12 @@ void ReadAndWrite(TProbeReport& report, const std::string& fileName, const std::
       table.Open();
       table.NewRecord();
       table.SetText("NAME", "probe");
-      if (table.Insert() != 0)
+      if (table.Insert() != 0) {
+        const int32_t code = EngineCodeOf(table->GetErrorMessage());
+        if (table->GetErrorCode() == -8 && code != 0) throw TEngineRefusal{code};
         throw TNoCode{"insert answered " + std::to_string(table->GetErrorCode()) + " \"" +
                       table->GetErrorMessage() + "\""};
+      }
       inserted = true;
     });
     refused |= !inserted;

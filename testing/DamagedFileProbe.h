@@ -12,8 +12,9 @@
 
 namespace orv::testing {
 
-// How one step ended: "ok", "engine <code>" (the engine's own error), or, for what a damaged
-// file must never give, "nocode <what>" (a refusal without an engine code and message) and
+// How one step ended: "ok", "engine <code>" (the engine's own error, raised or answered as a
+// record operation's -8 with its text), or, for what a damaged file must never give, "nocode
+// <what>" (a refusal without an engine code and message) and
 // "foreign <class>: <message>" (any other exception).
 struct TProbeStep {
   std::string Name;  // "open", "scan <table> <index or ->", "insert <table>", "commit", ...

@@ -299,6 +299,8 @@ void TOrvDiskRecordManager::StepRecord(int32_t sessionID, TOrvNavigationInfo& na
     return;
   }
   TRecordPage page(*this, sessionID, pageNo, ptTableRecord);
+  // The index lists the page for this table: a record page of another table is a damaged index.
+  if (!IsValidRecordPage(page.Page())) RaiseUnlistedRecordPage(pageNo);
   if (forward)
     page.View().GetFirstRecordID(recordID);
   else

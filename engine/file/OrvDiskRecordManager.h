@@ -70,7 +70,8 @@ public:
   // Navigation in physical order (TOrvBaseRecordManager). A record id whose page is no longer a
   // record page of this table: grmNext continues with the first record page whose number is
   // greater, grmPrior lands on the last record, grmCurrent answers grrError. A slot found but then
-  // unreadable raises 20145 / 20146 going forward and 20147 / 20148 going back.
+  // unreadable raises 20145 / 20146 going forward and 20147 / 20148 going back; a page the index
+  // leads to that is no record page of this table raises 20555.
   void GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo& navigationInfo) override;
   // By page number (signed), then slot.
   int32_t CompareRecordID(const TOrvPageItemID& recordID1,
@@ -89,6 +90,9 @@ public:
   void RebuildRecordPageIndex(int32_t sessionID);
   // 20292 when the index's counts do not sum to the record count.
   void ValidateRecordPageIndex(int32_t sessionID);
+  // 20555: the record pages the index leads to do not hold the table's records (pageNo, where it
+  // was found, or -1).
+  [[noreturn]] void RaiseUnlistedRecordPage(int32_t pageNo) const;
 
   int32_t GetMaxRecordsOnPage() const { return FMaxRecordsOnPage; }
   int32_t GetDiskRecordBufferSize() const { return FDiskRecordBufferSize; }
@@ -104,8 +108,6 @@ private:
   // program last read or grew the file to, and only a number beyond it by the file's header, read
   // afresh (another program may have grown the file since).
   bool IsDataPage(int32_t pageNo) const;
-  // 20555: the record page index does not lead to a record page of the table with records in it.
-  [[noreturn]] void RaiseUnlistedRecordPage(int32_t pageNo) const;
   // The first (last) record of the table into the navigation info.
   void ReadEdgeRecord(int32_t sessionID, TOrvNavigationInfo& navigationInfo, bool last);
   // One step forward or back from the navigation info's record.

@@ -627,9 +627,25 @@ TOrvGetRecordResult TOrvDiskTableData::GetRecordBuffer(TOrvCursor& cursor,
   TOrvTableDataLock lock(*this);
   TReadLock read(*this, cursor, true, 0);
   if (!read.GetGranted()) return grrError;
+  TOrvCountedWalk& walk = cursor.GetCountedWalk();
+  if (cursor.IsViewRestricted())
+    walk.Stop();
+  else
+    walk.BeforeRead(mode, cursor.GetIndexID(), cursor.FirstPosition, cursor.LastPosition,
+                    cursor.CurrentRecordID, FRecordManager->GetTableState());
   const TOrvGetRecordResult result = ReadCursorRecord(cursor, mode);
+  if (walk.AfterRead(result, cursor.CurrentRecordID, FRecordManager->GetRecordCount()))
+    RaiseWalkMismatch(cursor);
   read.Release();
   return result;
+}
+
+void TOrvDiskTableData::RaiseWalkMismatch(TOrvCursor& cursor) {
+  // A repair reads a damaged table on purpose.
+  if (GetIsRepairing() || cursor.GetIsRepairing()) return;
+  const int32_t indexID = cursor.GetCountedWalk().GetIndexID();
+  if (indexID == -1) DiskRecords().RaiseUnlistedRecordPage(cursor.CurrentRecordID.PageNo);
+  FIndexManager->RaiseStoredIndexMismatch(indexID, cursor.CurrentRecordID);
 }
 
 bool TOrvDiskTableData::Locate(TOrvCursor& cursor, TOrvBaseExpression* searchExpression) {

@@ -93,7 +93,10 @@ public:
   void DeleteIndex(int32_t indexID, TOrvCursor* cursor) override;
 
   // --- Reading (multi-user: under ltS, after the shared state is reloaded) ---
-  // grrError when the ltS lock is refused.
+  // grrError when the ltS lock is refused. A walk from one end of the table to the other in one
+  // order (TOrvCountedWalk) that gives more records than the table holds, or ends with fewer,
+  // raises 20555 in storage order and 20554 by a stored index: the record page index or the index
+  // does not match the table.
   TOrvGetRecordResult GetRecordBuffer(TOrvCursor& cursor, TOrvGetRecordMode mode) override;
   // 20214 / 20215 "Table is locked".
   bool Locate(TOrvCursor& cursor, TOrvBaseExpression* searchExpression) override;
@@ -177,6 +180,9 @@ private:
   // A read of a connection that only reads a file another program writes, outside multi-user
   // mode: the table's shared state is read again when the file shows a commit since the last read.
   void FollowCommits(TOrvCursor& cursor, bool synchronizeTemporaryIndexes);
+  // The cursor's counted walk contradicted the record count: raises, unless the table is being
+  // repaired or the walk went by a temporary index.
+  void RaiseWalkMismatch(TOrvCursor& cursor);
 
   void CreateTableFiles();
   void OpenTableFiles(int32_t metadataPageNo, int32_t mostUpdatedPageNo, int32_t locksPageNo);

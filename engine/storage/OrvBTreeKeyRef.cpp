@@ -185,6 +185,12 @@ int TOrvRecordKeyRef::CompareOnFullKeys(const uint8_t* reference1, const uint8_t
   return CompareFullKeys(fullKey1.Get(), fullKey2.Get());
 }
 
+bool TOrvBTreeKeyRef::HasCollatedParts() const {
+  for (const TOrvKeyPart& part : Parts)
+    if (IsText(part.DataType)) return true;
+  return false;
+}
+
 int TOrvRecordKeyRef::CompareShortKeys(const uint8_t* key1, const uint8_t* key2,
                                        bool mayUseFullKeys, int32_t sessionID,
                                        const uint8_t* reference1, const uint8_t* reference2) {

@@ -61,6 +61,9 @@ public:
   virtual void SetPartCount(int32_t value);
   // Whether some part of a short key holds a cut value.
   bool HasCutParts() const { return FShortKeySize != FFullKeySize; }
+  // Whether some part is text, ordered by the locale's collator (whose order may differ from the
+  // one a stored tree was built under).
+  bool HasCollatedParts() const;
 
   // Zero-filled key buffers of the engine memory manager.
   TOrvMemoryBlock AllocShortKeyBuffer() const;

@@ -62,6 +62,7 @@ void TOrvBTreeRecordIndex::MakeKeyRef() {
   keyRef->Assign(*FIndexDef, FIndexManager->GetTableData());
   keyRef->SetReferenceSize(TOrvPageItemID::StoredSize);
   FKeyRef = std::move(keyRef);
+  FReadKey = FKeyRef->AllocShortKeyBuffer();
 }
 
 void TOrvBTreeRecordIndex::CreateIndex(TOrvCursor* cursor, TOrvIndexDef& indexDef) {
@@ -175,7 +176,36 @@ bool TOrvBTreeRecordIndex::Step(int32_t sessionID, TOrvKeyPath& position, bool f
                      forward ? 20070 : 20071);
 }
 
-TOrvPageItemID TOrvBTreeRecordIndex::ReferenceAt(int32_t sessionID,
+bool TOrvBTreeRecordIndex::StepInOrder(int32_t sessionID, TOrvKeyPath& position,
+                                       bool forward) const {
+  if (FIndexDef->GetTemporary() || FKeyRef->HasCollatedParts() || position.Count == 0)
+    return Step(sessionID, position, forward);
+  const TOrvKeyPathItem from = position.GetItem(position.Count - 1);
+  TOrvBTreePagePtr before = TOrvBTreePage::GetIndexPage(Pages(), *FKeyRef, sessionID, from.PageNo);
+  if (!Step(sessionID, position, forward)) return false;
+  const TOrvKeyPathItem& to = position.GetItem(position.Count - 1);
+  TOrvBTreePagePtr other;
+  if (to.PageNo != from.PageNo)
+    other = TOrvBTreePage::GetIndexPage(Pages(), *FKeyRef, sessionID, to.PageNo);
+  const TOrvBTreePage& after = other ? *other : *before;
+  // A position whose entry its page no longer holds is refused where the entry is read.
+  if (from.EntryNo < 0 || from.EntryNo >= before->GetEntryCount() || to.EntryNo < 0 ||
+      to.EntryNo >= after.GetEntryCount())
+    return true;
+  const uint8_t* reference = after.GetPReference(to.EntryNo);
+  int order = FKeyRef->CompareShortKeys(before->GetPKey(from.EntryNo), after.GetPKey(to.EntryNo),
+                                        false, sessionID, nullptr, nullptr);
+  if (order == 0 && FKeyRef->HasCutParts()) return true;
+  if (order == 0) {
+    order = TOrvBTreeKeyRef::CompareReferences(before->GetPReference(from.EntryNo), reference,
+                                               TOrvPageItemID::StoredSize);
+  }
+  if (forward ? order >= 0 : order <= 0)
+    RaiseIndexMismatch(FIndexDef->GetName(), TOrvPageItemID::Load(reference));
+  return true;
+}
+
+TOrvBTreePagePtr TOrvBTreeRecordIndex::EntryLeaf(int32_t sessionID,
                                                  const TOrvKeyPath& position) const {
   if (position.Count == 0) throw EOrvException(20068, "Index error: invalid position");
   const TOrvKeyPathItem& leaf = position.GetItem(position.Count - 1);
@@ -183,7 +213,22 @@ TOrvPageItemID TOrvBTreeRecordIndex::ReferenceAt(int32_t sessionID,
   if (leaf.EntryNo < 0 || leaf.EntryNo >= page->GetEntryCount()) {
     throw EOrvException(20068, "Index error: invalid position");
   }
-  return TOrvPageItemID::Load(page->GetPReference(leaf.EntryNo));
+  return page;
+}
+
+TOrvPageItemID TOrvBTreeRecordIndex::ReferenceAt(int32_t sessionID,
+                                                 const TOrvKeyPath& position) const {
+  const TOrvBTreePagePtr leaf = EntryLeaf(sessionID, position);
+  return TOrvPageItemID::Load(leaf->GetPReference(position.GetItem(position.Count - 1).EntryNo));
+}
+
+void TOrvBTreeRecordIndex::CheckEntryKey(int32_t sessionID, const uint8_t* entryKey,
+                                         const TOrvNavigationInfo& read) {
+  if (FIndexDef->GetTemporary() || !read.RecordBuffer) return;
+  FKeyRef->MakeShortKeyFromRecordBuffer(static_cast<const uint8_t*>(read.RecordBuffer),
+                                        FReadKey.Get());
+  if (FKeyRef->CompareShortKeys(FReadKey.Get(), entryKey, false, sessionID, nullptr, nullptr) != 0)
+    RaiseIndexMismatch(FIndexDef->GetName(), read.RecordID);
 }
 
 void TOrvBTreeRecordIndex::SetEnd(TOrvNavigationInfo& navigationInfo) {
@@ -200,7 +245,9 @@ void TOrvBTreeRecordIndex::ReadAtPosition(int32_t sessionID, const TOrvKeyPath& 
   navigationInfo.GetRecordResult = grrOK;
   navigationInfo.FirstPosition = false;
   navigationInfo.LastPosition = false;
-  navigationInfo.RecordID = ReferenceAt(sessionID, position);
+  const TOrvBTreePagePtr leaf = EntryLeaf(sessionID, position);
+  const int32_t entryNo = position.GetItem(position.Count - 1).EntryNo;
+  navigationInfo.RecordID = TOrvPageItemID::Load(leaf->GetPReference(entryNo));
   const TOrvGetRecordMode mode = navigationInfo.GetRecordMode;
   navigationInfo.GetRecordMode = grmCurrent;
   try {
@@ -210,6 +257,8 @@ void TOrvBTreeRecordIndex::ReadAtPosition(int32_t sessionID, const TOrvKeyPath& 
     throw;
   }
   navigationInfo.GetRecordMode = mode;
+  if (navigationInfo.GetRecordResult == grrOK)
+    CheckEntryKey(sessionID, leaf->GetPKey(entryNo), navigationInfo);
   if (indexPositionCache) {
     indexPositionCache->IndexID = FIndexDef->GetObjectID();
     indexPositionCache->TableState = tableState;
@@ -245,7 +294,7 @@ void TOrvBTreeRecordIndex::GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo
                                searched);
       position.Assign(searched.Path);
     }
-    if (found) moved = Step(sessionID, position, navigationInfo.GetRecordMode == grmNext);
+    if (found) moved = StepInOrder(sessionID, position, navigationInfo.GetRecordMode == grmNext);
   }
   root.reset();
   if (!found) {
@@ -283,7 +332,7 @@ void TOrvBTreeRecordIndex::GetClosestRecordBuffer(int32_t sessionID,
         TOrvBTreeKeyRef::CompareReferences(entryRef, gone, TOrvPageItemID::StoredSize);
     if (forward ? byReference > 0 : byReference < 0) break;
     page.reset();
-    found = Step(sessionID, position, forward);
+    found = StepInOrder(sessionID, position, forward);
   }
   if (!found) {
     SetEnd(navigationInfo);

@@ -8,6 +8,10 @@
 // numbers count from 1 in index order and are found by walking the leaf level, each walk bounded
 // against a damaged leaf chain (20350).
 //
+// Reads in a stored index's order check what the tree allows cheaply: keys in order along the
+// leaves (for keys without text), and each entry's record carrying the entry's key; a damaged
+// index raises 20554.
+//
 // Calls on one index never overlap: the key layout's compare state is changed by many of them.
 #pragma once
 
@@ -150,8 +154,19 @@ private:
                       TOrvNavigationInfo& navigationInfo,
                       TOrvIndexPositionCache* indexPositionCache, int32_t tableState);
   static void SetEnd(TOrvNavigationInfo& navigationInfo);
+  // The leaf of the position's entry; 20068 when the leaf does not hold that entry.
+  TOrvBTreePagePtr EntryLeaf(int32_t sessionID, const TOrvKeyPath& position) const;
   TOrvPageItemID ReferenceAt(int32_t sessionID, const TOrvKeyPath& position) const;
+  // A stored index's entry leads to a record with the entry's key; else its record id was
+  // damaged: 20554 with the record read. A temporary index is not checked.
+  void CheckEntryKey(int32_t sessionID, const uint8_t* entryKey, const TOrvNavigationInfo& read);
   bool Step(int32_t sessionID, TOrvKeyPath& position, bool forward) const;
+  // Step in a walk of the index's order, checked: keys stand in order along the leaves, equal keys
+  // in record id order (where no key part is cut short, whose order short keys cannot tell). A
+  // stored index whose next entry stands out of order is damaged: 20554 with the entry's record
+  // id. Not checked: a temporary index, and an index with a text key, which a file may hold in
+  // the order of another collator than the one in force (see the collation guard).
+  bool StepInOrder(int32_t sessionID, TOrvKeyPath& position, bool forward) const;
   // The leaf page numbers from the first leaf rightwards (forward) or from pageNo leftwards; each
   // visited once, at most the page count.
   template <typename Visit>
@@ -167,6 +182,7 @@ private:
                          bool& atStart);
 
   std::unique_ptr<TOrvRecordKeyRef> FKeyRef;
+  TOrvMemoryBlock FReadKey;  // the short key of the record last read, for CheckEntryKey
 };
 
 }  // namespace orv

@@ -107,7 +107,7 @@ bool TOrvBTreeRecordIndex::FindRecord(int32_t sessionID, bool restart, bool goFo
     }
     info.EndPosition = std::move(endPosition);
   }
-  if (!atStart && !Step(sessionID, info.CurrentPosition.Path, goForward)) return false;
+  if (!atStart && !StepInOrder(sessionID, info.CurrentPosition.Path, goForward)) return false;
   if (info.EndPosition) {
     const int order = info.CurrentPosition.Path.Compare(*info.EndPosition);
     if (goForward ? order > 0 : order < 0) return false;

@@ -19,6 +19,7 @@
 #include "engine/foundations/OrvSecurity.h"
 #include "engine/storage/OrvBLOBOpenMode.h"
 #include "engine/storage/OrvConstraintDefs.h"
+#include "engine/storage/OrvCountedWalk.h"
 #include "engine/storage/OrvFieldDefs.h"
 #include "engine/storage/OrvIndexDefs.h"
 #include "engine/storage/OrvPageItemID.h"
@@ -255,6 +256,8 @@ public:
   TOrvRecordBitmap* GetRecordBitmap() const { return FRecordBitmap; }
   void SetRecordBitmap(TOrvRecordBitmap* value) { FRecordBitmap = value; }
   TOrvIndexPositionCache& GetIndexPositionCache() { return FIndexPositionCache; }
+  // The walk of the cursor's reads in its order, counted by a table data that checks it.
+  TOrvCountedWalk& GetCountedWalk() { return FCountedWalk; }
   bool GetDisableTempFiles() const { return FDisableTempFiles; }
   void SetDisableTempFiles(bool value) { FDisableTempFiles = value; }
   int32_t GetRecordBufferSize() const { return FRecordBufferSize; }
@@ -334,6 +337,7 @@ protected:
   TOrvIndexDefs FIndexDefs;
   TOrvRecordBitmap* FRecordBitmap = nullptr;  // owned by the implementing class; may be absent
   TOrvIndexPositionCache FIndexPositionCache;
+  TOrvCountedWalk FCountedWalk;
   bool FTableLockedByCursor = false;
   bool FBatchUpdate = false;
   bool FDisableTempFiles = false;

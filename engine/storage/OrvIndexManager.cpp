@@ -212,14 +212,19 @@ void TOrvBaseIndexManager::GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo
     return;
   // The record stands where it was read just now (or the table has records to start from), so a
   // stored index that cannot place it does not match the table: a damaged index, never a reason
-  // to stop reading without one. A temporary index may lag behind other programs' changes until
-  // it is rebuilt.
-  const TOrvIndexDef* def =
-      FIndexDefs.GetIndexDef(FIndexDefs.GetDefNumberByObjectId(navigationInfo.IndexID));
-  if (!def->GetTemporary())
-    throw EOrvException(20554, "Index '%s' does not match its table. PageNo=%d, PageItemNo=%d",
-                        {def->GetName(), navigationInfo.RecordID.PageNo,
-                         navigationInfo.RecordID.PageItemNo});
+  // to stop reading without one.
+  RaiseStoredIndexMismatch(navigationInfo.IndexID, navigationInfo.RecordID);
+}
+
+void RaiseIndexMismatch(const std::string& indexName, const TOrvPageItemID& recordID) {
+  throw EOrvException(20554, "Index '%s' does not match its table. PageNo=%d, PageItemNo=%d",
+                      {indexName, recordID.PageNo, recordID.PageItemNo});
+}
+
+void TOrvBaseIndexManager::RaiseStoredIndexMismatch(int32_t indexID,
+                                                    const TOrvPageItemID& recordID) const {
+  const TOrvIndexDef& def = DefOf(indexID);
+  if (!def.GetTemporary()) RaiseIndexMismatch(def.GetName(), recordID);
 }
 
 void TOrvBaseIndexManager::ChangeEveryIndex(const TIndexStep& step, const TIndexStep& undo,

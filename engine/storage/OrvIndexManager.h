@@ -29,6 +29,10 @@ class TOrvPageManager;
 class TOrvTableData;
 class TStream;
 
+// 20554: the index does not lead to the table's records as they are (a damaged index); recordID
+// is the record where that showed.
+[[noreturn]] void RaiseIndexMismatch(const std::string& indexName, const TOrvPageItemID& recordID);
+
 class TOrvBaseIndexManager {
 public:
   using TNames = std::vector<std::string>;
@@ -91,6 +95,9 @@ public:
   // that cannot place a record that exists raises 20554 (a damaged index).
   void GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo& navigationInfo,
                        TOrvIndexPositionCache* indexPositionCache, int32_t tableState);
+  // Raises 20554 for the index with that object id when it is a stored one; a temporary index,
+  // which may lag behind other programs' changes until it is rebuilt, raises nothing.
+  void RaiseStoredIndexMismatch(int32_t indexID, const TOrvPageItemID& recordID) const;
 
   // Record changes of the cursor's current record, handed to every index in definition order.
   // Each is all or nothing: when an index raises, the indexes already changed are put back as
