@@ -33,11 +33,11 @@ public:
   void ExecSQL(TDataSet* query, bool isRoot, bool requestLive, bool& readOnly,
                TOrvAO* parentQueryAO, TOrvCursor* parentCursor) override;
 
-  // Orders the operator's result by the ORDER BY specifications: a specification without table
+  // Orders the operator's result by the ORDER BY items: an item without table
   // whose column is an integer n names the n-th visible column (20243 "Invalid field number in
   // ORDER BY clause: %d" outside them, 0 included); the column is then looked up in the
   // operator with unhiding (not for a grouping operator), and 30195 "Column '%s' from ORDER BY
-  // clause not found" when nothing matches. Nothing happens without specifications.
+  // clause not found" when nothing matches. Nothing happens without items.
   void ApplyOrderBy(TOrvAO& ao) const;
 
   const TOrvIntoTarget& GetInto() const { return FInto; }
@@ -48,7 +48,7 @@ public:
 
 protected:
   // ORDER BY at the current token (nothing when the token is not ORDER): BY (30188 "Token '%s'
-  // expected, but '%s' found at line %d, column %d" otherwise), then specifications
+  // expected, but '%s' found at line %d, column %d" otherwise), then items
   // [table "."] column [ASC | DESC] separated by commas, appended to OrderBySpecs. A column may be
   // a name, an integer (a position in the select list), a reserved word or a parameter (its value
   // as text): 30187 "Field name expected, but '%s' found at line %d, column %d" for another

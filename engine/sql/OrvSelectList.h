@@ -1,4 +1,4 @@
-// The items of a select list and of GROUP BY, and the sort specifications of ORDER BY, as the
+// The items of a select list and of GROUP BY, and the sort items of ORDER BY, as the
 // statements parse them and the relational operators resolve them.
 #pragma once
 
@@ -31,7 +31,7 @@ public:
   std::vector<TOrvSelectListItem> Items;
 };
 
-// One ORDER BY specification: a column (a name, an alias or a position) and its direction.
+// One ORDER BY item: a column (a name, an alias or a position) and its direction.
 struct TOrvSortSpecification {
   std::string TableName;
   std::string ColumnName;
