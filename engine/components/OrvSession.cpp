@@ -267,15 +267,15 @@ void TOrvSession::MakeAutoSessionName() {
 
 void TOrvSession::SetOwnerSessionNames() {
   if (!Owner()) return;
+  // Databases and datasets both carry a session name.
+  const auto rename = [this](auto* named) {
+    if (named && !SameAsciiText(named->GetSessionName(), FSessionName))
+      named->SetSessionName(FSessionName);
+  };
   for (int i = 0; i < Owner()->ComponentCount(); ++i) {
     TComponent* component = Owner()->Components(i);
-    if (auto* dataSet = dynamic_cast<TOrvDataSet*>(component)) {
-      if (!SameAsciiText(dataSet->GetSessionName(), FSessionName))
-        dataSet->SetSessionName(FSessionName);
-    } else if (auto* database = dynamic_cast<TOrvDatabase*>(component)) {
-      if (!SameAsciiText(database->GetSessionName(), FSessionName))
-        database->SetSessionName(FSessionName);
-    }
+    rename(dynamic_cast<TOrvDataSet*>(component));
+    rename(dynamic_cast<TOrvDatabase*>(component));
   }
 }
 
