@@ -69,8 +69,39 @@ TEST_F(PdfExport, ReplacesTheTargetThroughAFlushedTemporaryFile) {
   EXPECT_NE(bytes, OldBytes);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "%PDF-");
   EXPECT_GE(counting.GetWriteCount(), 1);
-  EXPECT_EQ(counting.GetFlushCount(), 1);
+  EXPECT_EQ(counting.GetFlushCount(), 2);  // the temporary file, then the folder
   EXPECT_EQ(counting.GetCount(TFileOp::Rename), 1);
+  EXPECT_EQ(Scratch.Entries(), std::vector<std::string>{"Cedolino_2025_01.pdf"});
+}
+
+TEST_F(PdfExport, AnExportThatReturnedSurvivesACrash) {
+  testing::TFaultFileSystem faults;
+  faults.KeepOnCrash = [](TFileOp, int64_t) { return false; };
+  {
+    testing::TFileSystemOverride installed(faults);
+    TfrxPDFExport filter;
+    filter.SetFileName(Target);
+    ASSERT_TRUE(Report.Export(filter));
+    EXPECT_EQ(faults.GetUnflushedRenameCount(), 0);
+    faults.SimulateCrash();
+  }
+  const std::vector<uint8_t> bytes = testing::ReadFileBytes(Target);
+  ASSERT_GE(bytes.size(), 5u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "%PDF-");
+}
+
+TEST_F(PdfExport, AFolderThatCannotBeFlushedIsReportedAsAFailure) {
+  testing::TFaultFileSystem faults;
+  faults.FailOnly(TFileOp::Flush, 2, EIO);
+  testing::TFileSystemOverride installed(faults);
+  TfrxPDFExport filter;
+  filter.SetFileName(Target);
+  try {
+    Report.Export(filter);
+    ADD_FAILURE() << "the export reported success";
+  } catch (const EReportError& error) {
+    EXPECT_NE(error.Message.find(Target), std::string::npos) << error.Message;
+  }
   EXPECT_EQ(Scratch.Entries(), std::vector<std::string>{"Cedolino_2025_01.pdf"});
 }
 

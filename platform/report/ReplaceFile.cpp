@@ -40,6 +40,9 @@ void ReplaceFileContents(const std::string& fileName, const std::string& bytes) 
     file->Flush();
     file->Close();
     files.RenameFile(temporary, fileName, true);
+    created = false;
+    // The rename is durable only once the folder's entry is on the disk.
+    files.FlushFolder(FolderOf(fileName));
   } catch (const Exception& error) {
     if (created) {
       try {
