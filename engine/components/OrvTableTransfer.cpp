@@ -1,6 +1,6 @@
 // Copying a table into another table, of this database, of another database file or of the
-// built-in MEMORY database, importing another dataset's records, and writing a table out as an
-// SQL script.
+// built-in MEMORY database, importing another dataset's records, exporting the table's records
+// into another dataset, and writing a table out as an SQL script.
 #include <cerrno>
 #include <exception>
 #include <memory>
@@ -44,6 +44,10 @@ private:
 };
 
 }  // namespace
+
+bool TOrvTable::QuietProgress() const {
+  return FTemporary || (GetDatabase() && GetDatabase()->GetSilentMode());
+}
 
 bool TOrvTable::CopyTable(const std::string& newTableName, const std::string& destDatabaseFileName,
                           const std::string& destDatabasePassword) {
@@ -104,9 +108,8 @@ bool TOrvTable::CopyTable(const std::string& newTableName, std::string& log, boo
                           {FTableName, FieldDefs().Items(i).Name()});
     }
   }
-  const bool quiet =
-      FTemporary || (GetDatabase() && GetDatabase()->GetSilentMode());
-  TOrvProgressReport report("Copy Table...", quiet, FBeforeCopy, FOnCopyProgress, FAfterCopy);
+  TOrvProgressReport report("Copy Table...", QuietProgress(), FBeforeCopy, FOnCopyProgress,
+                            FAfterCopy);
   report.Before(*this);
   bool result = false;
   try {
@@ -202,8 +205,7 @@ bool TOrvTable::ImportTable(TDataSet& sourceTable, std::string& log,
     return false;
   }
   Open();
-  const bool quiet = FTemporary || (GetDatabase() && GetDatabase()->GetSilentMode());
-  TOrvProgressReport report("Import Table...", quiet, FBeforeImport, FOnImportProgress,
+  TOrvProgressReport report("Import Table...", QuietProgress(), FBeforeImport, FOnImportProgress,
                             FAfterImport);
   report.Before(*this);
   try {
@@ -221,6 +223,69 @@ bool TOrvTable::ImportTable(TDataSet& sourceTable, std::string& log,
   }
   report.After(*this);
   Close();
+  return log == atEntry;
+}
+
+bool TOrvTable::ExportTable(TDataSet& destination, const TCreateTableProc& createTable) {
+  std::string log;
+  return ExportTable(destination, createTable, log);
+}
+
+bool TOrvTable::ExportTable(TDataSet& destination, const TCreateTableProc& createTable,
+                            std::string& log) {
+  const std::string atEntry = log;
+  TTablePlace place(*this);
+  destination.Close();
+  Close();
+  Open();
+  CheckedHandle(10262);
+  if (auto* engineDataSet = dynamic_cast<TOrvDataSet*>(&destination)) {
+    engineDataSet->AdvFieldDefs().Assign(AdvFieldDefs());
+  } else {
+    destination.FieldDefs().Assign(FieldDefs());
+  }
+  // A step that fails ends the export with its line logged.
+  auto attempt = [&](const char* text, auto&& step) {
+    try {
+      step();
+      return true;
+    } catch (const std::exception& error) {
+      log += Format(text, {std::string(error.what())});
+      place.Restore();
+      return false;
+    }
+  };
+  if (!attempt("Error exporting table. Cannot create table due to error: %s\n",
+               [&] {
+                 if (createTable) createTable(destination);
+               }) ||
+      !attempt("Error exporting table. Cannot open destination table due to error: %s\n", [&] {
+        destination.Open();
+        for (int i = 0; i < destination.FieldDefs().Count(); ++i)
+          destination.FieldDefs().Items(i).SetRequired(false);
+        for (int i = 0; i < destination.FieldCount(); ++i)
+          destination.Fields()[i]->SetRequired(false);
+      })) {
+    return false;
+  }
+  TOrvProgressReport report("Export Table...", QuietProgress(), FBeforeExport, FOnExportProgress,
+                            FAfterExport);
+  report.Before(*this);
+  try {
+    std::string copyLog;
+    bool Continue = true;
+    CopyDataSetRecords(this, *this, destination, copyLog, Continue, true, false,
+                       report.ProgressEvent(), 0, 100);
+    if (!copyLog.empty()) {
+      log += Format("Error exporting table. Cannot copy data due to error: %s\n", {copyLog});
+    }
+  } catch (...) {
+    report.After(*this);
+    place.Restore();
+    throw;
+  }
+  report.After(*this);
+  place.Restore();
   return log == atEntry;
 }
 

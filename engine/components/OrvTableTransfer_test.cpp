@@ -1,6 +1,8 @@
 // Copying a table within its database, into another database file and into MEMORY.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,18 +107,133 @@ TEST_F(TableCopyTest, RefusalsRaiseOrAreLogged) {
   EXPECT_EQ(log.back(), '\n');
 }
 
-TEST_F(TableCopyTest, TheWaitDialogStandsInForUnassignedEventsUnlessTheDatabaseIsSilent) {
+// Each long operation without events shows the wait dialog with its text from its start to its
+// end; nothing is shown for a silent database or a temporary table.
+TEST_F(TableCopyTest, TheWaitDialogStandsInForUnassignedEventsUnlessSilentOrTemporary) {
   MakePeople(3);
-  testing::TScriptedEngineUi ui;
+  MakeTable("TEMP", "PEOPLE", {{"ID", ftInteger}, {"NAME", ftString, 20}});
+  struct TCase {
+    const char* Text;
+    std::function<void(TOrvTable& people)> Run;
+  } cases[] = {
+      {"Copy Table...",
+       [](TOrvTable& people) {
+         std::string log;
+         bool go = true;
+         people.CopyTable("COPY", log, go, "", "", false, true, true, 0, 100);
+       }},
+      {"Import Table...",
+       [](TOrvTable& people) {
+         auto imported = NewTable(people.GetDatabaseName(), "IMPORTED");
+         imported->SetTemporary(people.GetTemporary());
+         people.Open();
+         std::string log;
+         EXPECT_TRUE(imported->ImportTable(people, log, nullptr)) << log;
+         people.Close();
+       }},
+      {"Export Table...",
+       [](TOrvTable& people) {
+         testing::TMemoryDataSet memory;
+         people.ExportTable(memory, nullptr);
+       }},
+      {"Batch Moving...",
+       [](TOrvTable& people) {
+         auto moved = NewTable(people.GetDatabaseName(), "MOVED");
+         moved->SetTemporary(people.GetTemporary());
+         auto source = NewTable(people.GetDatabaseName(), "PEOPLE");
+         moved->BatchMove(*source, bmtCopy);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    testing::TScriptedEngineUi ui;
+    FDatabase->SetSilentMode(false);
+    auto people = NewTable("DB", "PEOPLE");
+    c.Run(*people);
+    ASSERT_GE(ui.WaitCalls().size(), 2U);
+    EXPECT_EQ(ui.WaitCalls().front().Call, testing::TWaitDialogCall::SetPosition);
+    EXPECT_EQ(ui.WaitCalls()[1].Call, testing::TWaitDialogCall::Show);
+    EXPECT_EQ(ui.WaitCalls()[1].Text, c.Text);
+    EXPECT_EQ(ui.WaitCalls().back().Call, testing::TWaitDialogCall::Close);
+
+    const size_t shown = ui.WaitCalls().size();
+    FDatabase->SetSilentMode(true);
+    c.Run(*people);
+    auto temporary = NewTable("TEMP", "PEOPLE");
+    temporary->SetTemporary(true);
+    c.Run(*temporary);
+    EXPECT_EQ(ui.WaitCalls().size(), shown);
+  }
+}
+
+TEST_F(TableCopyTest, CopiesIntoAnEncryptedFile) {
+  MakePeople(3);
+  {
+    TOrvDatabase creator(nullptr);
+    creator.SetDatabaseName("SECRET");
+    creator.SetDatabaseFileName(File("secret.orv"));
+    creator.SetCryptoAlgorithm(craBlowfish);
+    creator.SetPassword("pw");
+    creator.CreateDatabase();
+  }
   auto people = NewTable("DB", "PEOPLE");
-  EXPECT_TRUE(people->CopyTable("COPY"));
-  ASSERT_FALSE(ui.WaitCalls().empty());
-  EXPECT_EQ(ui.WaitCalls()[1].Text, "Copy Table...");
-  EXPECT_EQ(ui.WaitCalls().back().Call, testing::TWaitDialogCall::Close);
-  const size_t shown = ui.WaitCalls().size();
-  FDatabase->SetSilentMode(true);
-  EXPECT_TRUE(people->CopyTable("COPY2"));
-  EXPECT_EQ(ui.WaitCalls().size(), shown);
+  std::string log;
+  bool go = true;
+  // The wrong password: the file does not open, which is logged.
+  EXPECT_FALSE(people->CopyTable("PEOPLE", log, go, File("secret.orv"), "wrong", true, false, true,
+                                 0, 100));
+  EXPECT_FALSE(log.empty());
+  EXPECT_TRUE(people->CopyTable("PEOPLE", File("secret.orv"), "pw"));
+  TOrvDatabase reader(nullptr);
+  reader.SetDatabaseName("SECRET");
+  reader.SetDatabaseFileName(File("secret.orv"));
+  reader.SetPassword("pw");
+  reader.Open();
+  EXPECT_EQ(reader.GetCryptoAlgorithm(), craBlowfish);
+  EXPECT_EQ(Names("SECRET", "PEOPLE"), (std::vector<std::string>{"n1", "n2", "n3"}));
+}
+
+// The table's records go into any dataset given its structure; the table ends as it was found.
+TEST_F(TableCopyTest, ExportFillsAnyDatasetAndLogsAFailedCreateOrOpen) {
+  MakePeople(3);
+  auto people = NewTable("DB", "PEOPLE");
+
+  testing::TMemoryDataSet memory;
+  EXPECT_TRUE(people->ExportTable(memory, nullptr));
+  EXPECT_FALSE(people->Active());
+  std::vector<std::string> names;
+  for (memory.First(); !memory.Eof(); memory.Next())
+    names.push_back(memory.FieldByName("NAME")->AsString());
+  std::sort(names.begin(), names.end());  // the memory dataset inserts before its record
+  EXPECT_EQ(names, (std::vector<std::string>{"n1", "n2", "n3"}));
+  EXPECT_FALSE(memory.FieldByName("ID")->Required()) << "no destination field is required";
+
+  // A table of the engine takes the declared definitions and is made by the procedure.
+  people->Open();
+  people->SetRecNo(2);
+  auto exported = NewTable("MEMORY", "EXPORTED");
+  int made = 0;
+  EXPECT_TRUE(people->ExportTable(*exported, [&](TDataSet& destination) {
+    ++made;
+    static_cast<TOrvTable&>(destination).CreateTable();
+  }));
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(people->RecNo(), 2);
+  auto copy = NewTable("MEMORY", "EXPORTED");
+  copy->Open();
+  EXPECT_EQ(copy->RecordCount(), 3);
+  EXPECT_EQ(copy->FieldDefs().Count(), 2);
+  copy->Close();
+
+  std::string log = "before\n";
+  EXPECT_FALSE(people->ExportTable(memory, [](TDataSet&) { throw Exception("no room"); }, log));
+  EXPECT_EQ(log, "before\nError exporting table. Cannot create table due to error: no room\n");
+  auto missing = NewTable("MEMORY", "NOTMADE");
+  log.clear();
+  EXPECT_FALSE(people->ExportTable(*missing, nullptr, log));
+  EXPECT_EQ(log.rfind("Error exporting table. Cannot open destination table due to error: ", 0), 0U)
+      << log;
+  EXPECT_EQ(people->RecNo(), 2);
 }
 
 // Any dataset's records come in; a field-less index is logged and skipped, the unnamed one named.
