@@ -14,6 +14,7 @@
 #include "testing/FileBytes.h"
 #include "testing/MemoryDataSet.h"
 #include "testing/RaisedErrors.h"
+#include "testing/RoundTripTable.h"
 #include "testing/ScriptedEngineUi.h"
 
 namespace orv {
@@ -298,6 +299,68 @@ TEST_F(TableCopyTest, TheSqlScriptOfAStoredTable) {
   const std::string ansi(bytes.begin(), bytes.end());
   EXPECT_NE(ansi.find("'D''Al\xF2 \x80'"), std::string::npos) << "Windows-1252 in the file";
   EXPECT_EQ(ansi.size(), script.size() - 3);
+}
+
+// The round-trip table's script, written by hand: every column type, the ZLIB BLOB with its
+// settings, quoted names, a row of values, a row of NULLs and a row of quotes and edge values.
+TEST_F(TableCopyTest, TheRoundTripTablesScript) {
+  testing::MakeRoundTripTable("DB");
+  auto table = NewTable("DB", testing::RoundTripTableName);
+  table->ExportToSqlOptions().SetBlobSettings(true);
+  table->ExportToSqlOptions().SetData(true);
+  const std::string script =
+      "DROP TABLE 'Dati Cedolino';\r\n"
+      "CREATE TABLE 'Dati Cedolino' (\r\n"
+      "  ID AUTOINC NOT NULL,\r\n"
+      "  'Nome Cognome' VARCHAR(30),\r\n"
+      "  'ORDER' INTEGER,\r\n"
+      "  CH CHAR(5),\r\n"
+      "  WC WIDECHAR(5),\r\n"
+      "  WS WIDESTRING(20),\r\n"
+      "  SI SHORTINT,\r\n"
+      "  SM SMALLINT,\r\n"
+      "  LI LARGEINT,\r\n"
+      "  UB BYTE,\r\n"
+      "  WO WORD,\r\n"
+      "  CA CARDINAL,\r\n"
+      "  SG SINGLE,\r\n"
+      "  DB FLOAT,\r\n"
+      "  EX EXTENDED,\r\n"
+      "  BO LOGICAL,\r\n"
+      "  CU CURRENCY,\r\n"
+      "  DA DATE,\r\n"
+      "  TI TIME,\r\n"
+      "  DT DATETIME,\r\n"
+      "  TS TIMESTAMP,\r\n"
+      "  BT BYTES(4),\r\n"
+      "  VB VARBYTES(6),\r\n"
+      "  BL BLOB BLOBBlockSize 102400 BLOBCompressionAlgorithm ZLIB BLOBCompressionMode 6,\r\n"
+      "  GR GRAPHIC BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,\r\n"
+      "  ME MEMO BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,\r\n"
+      "  FM FORMATTEDMEMO BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE "
+      "BLOBCompressionMode 0,\r\n"
+      "  WM WIDEMEMO BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE "
+      "BLOBCompressionMode 0,\r\n"
+      "  GU GUID, \r\n"
+      "  PRIMARY KEY PK (ID)\r\n"
+      ");\r\n"
+      "INSERT INTO 'Dati Cedolino' values (1, 'D''Amico Sant\xC3\xA8', 2147483647, 'ab''c', "
+      "'\xE2\x82\xAC', 'l''\xE2\x82\xAC \xC3\xA8', -128, 32767, 9007199254740993, 255, 65535, "
+      "4294967295, 1.5, 0.1, 2.25, True, 12.3456, '1990-05-07', "
+      "ToDate('08:03:05','HH24:NN:SS'), '2026-12-13 07:05:09', '2000-02-29 23:59:59', "
+      "MimeToBin('AAH+/w=='), MimeToBin('YWIAAAAA'), MimeToBin('QUJDREFCQ0RBQkNEQUJDRA=='), "
+      "MimeToBin('R0lGOA=='), 'it''s \xE2\x82\xAC', MimeToBin('e1xydGYxfQ=='), "
+      "MimeToBin('rCA='), '{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}');\r\n"
+      "INSERT INTO 'Dati Cedolino' values (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+      "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+      "NULL, NULL, NULL, NULL, NULL);\r\n"
+      "INSERT INTO 'Dati Cedolino' values (3, '''''', -2147483648, '', '', '''''''''', 0, -1, "
+      "-9007199254740993, 0, 0, 0, -0.25, -1e+300, 0, False, -0.0125, '1900-01-01', "
+      "ToDate('00:00:00','HH24:NN:SS'), '1899-12-30 00:00:00', '1970-01-01 00:00:00', "
+      "MimeToBin('AAAAAA=='), MimeToBin('JwAAAAAA'), MimeToBin('AA=='), MimeToBin('eA=='), '''', "
+      "MimeToBin('LQ=='), MimeToBin('JwAnAA=='), '{00000000-0000-0000-0000-000000000000}');\r\n"
+      "\r\n";
+  EXPECT_EQ(table->ExportToSQL(), script);
 }
 
 }  // namespace

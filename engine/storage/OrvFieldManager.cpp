@@ -312,6 +312,21 @@ bool GetFieldDataFromBuffer(int32_t fieldNo, const TOrvFieldDefs& fieldDefs, voi
       case aftShortint:
         StoreValue<int16_t>(buffer, LoadValue<int8_t>(data));
         break;
+      case aftByte:
+        StoreValue<uint16_t>(buffer, LoadValue<uint8_t>(data));
+        break;
+      case aftAutoIncShortint:
+        StoreValue<int32_t>(buffer, LoadValue<int8_t>(data));
+        break;
+      case aftAutoIncSmallint:
+        StoreValue<int32_t>(buffer, LoadValue<int16_t>(data));
+        break;
+      case aftAutoIncByte:
+        StoreValue<int32_t>(buffer, LoadValue<uint8_t>(data));
+        break;
+      case aftAutoIncWord:
+        StoreValue<int32_t>(buffer, LoadValue<uint16_t>(data));
+        break;
       case aftCardinal:
         StoreValue<int64_t>(buffer, LoadValue<uint32_t>(data));
         break;
@@ -320,6 +335,11 @@ bool GetFieldDataFromBuffer(int32_t fieldNo, const TOrvFieldDefs& fieldDefs, voi
         break;
       case aftExtended:
         StoreValue<double>(buffer, ExtendedToDouble(data));
+        break;
+      case aftBytes:
+      case aftVarBytes:
+        // The data set holds exactly the field's bytes; the memory form's last byte is spare.
+        std::memcpy(buffer, data, static_cast<size_t>(field.GetFieldSize()));
         break;
       default:
         std::memcpy(buffer, data, field.GetMemoryDataSize());
@@ -354,6 +374,21 @@ void SetFieldDataToBuffer(int32_t fieldNo, const TOrvFieldDefs& fieldDefs, const
     case aftShortint:
       StoreValue<int8_t>(data, static_cast<int8_t>(LoadValue<int16_t>(buffer)));
       break;
+    case aftByte:
+      StoreValue<uint8_t>(data, static_cast<uint8_t>(LoadValue<uint16_t>(buffer)));
+      break;
+    case aftAutoIncShortint:
+      StoreValue<int8_t>(data, static_cast<int8_t>(LoadValue<int32_t>(buffer)));
+      break;
+    case aftAutoIncSmallint:
+      StoreValue<int16_t>(data, static_cast<int16_t>(LoadValue<int32_t>(buffer)));
+      break;
+    case aftAutoIncByte:
+      StoreValue<uint8_t>(data, static_cast<uint8_t>(LoadValue<int32_t>(buffer)));
+      break;
+    case aftAutoIncWord:
+      StoreValue<uint16_t>(data, static_cast<uint16_t>(LoadValue<int32_t>(buffer)));
+      break;
     case aftCardinal:
       StoreValue<uint32_t>(data, static_cast<uint32_t>(LoadValue<int64_t>(buffer)));
       break;
@@ -367,6 +402,11 @@ void SetFieldDataToBuffer(int32_t fieldNo, const TOrvFieldDefs& fieldDefs, const
     }
     case aftExtended:
       DoubleToExtended(LoadValue<double>(buffer), data);
+      break;
+    case aftBytes:
+    case aftVarBytes:
+      std::memcpy(data, buffer, static_cast<size_t>(field.GetFieldSize()));
+      data[field.GetFieldSize()] = 0;
       break;
     default:
       std::memcpy(data, buffer, field.GetMemoryDataSize());
