@@ -363,5 +363,24 @@ TEST_F(TableCopyTest, TheRoundTripTablesScript) {
   EXPECT_EQ(table->ExportToSQL(), script);
 }
 
+// Every column type survives a copy into another file, value by value.
+TEST_F(TableCopyTest, TheRoundTripTableComesBackWholeFromACopy) {
+  testing::MakeRoundTripTable("DB");
+  TOrvDatabase other(nullptr);
+  other.SetDatabaseName("OTHER");
+  other.SetDatabaseFileName(File("other.orv"));
+  other.CreateDatabase();
+  auto table = NewTable("DB", testing::RoundTripTableName);
+  ASSERT_TRUE(table->CopyTable(testing::RoundTripTableName, File("other.orv")));
+  auto copy = NewTable("OTHER", testing::RoundTripTableName);
+  table->Open();
+  copy->Open();
+  const std::vector<std::string> rows = testing::RoundTripRows(*table);
+  ASSERT_EQ(rows.size(), 3U);
+  EXPECT_NE(rows[0].find("; UB=255; "), std::string::npos) << rows[0];
+  EXPECT_NE(rows[0].find("; BT=0001feff; "), std::string::npos) << rows[0];
+  EXPECT_EQ(testing::RoundTripRows(*copy), rows);
+}
+
 }  // namespace
 }  // namespace orv
