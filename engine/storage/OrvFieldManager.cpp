@@ -288,6 +288,47 @@ void TOrvBaseFieldManager::RecordLastValue(TOrvBaseSession& session, int32_t fie
 
 namespace {
 
+// Moves an integer from its memory form to its wider data-set form, or back.
+template <typename Memory, typename DataSet>
+void MoveInteger(bool toDataSet, const void* from, void* to) {
+  if (toDataSet) {
+    StoreValue<DataSet>(to, static_cast<DataSet>(LoadValue<Memory>(from)));
+  } else {
+    StoreValue<Memory>(to, static_cast<Memory>(LoadValue<DataSet>(from)));
+  }
+}
+
+// The integer kinds whose data-set form is wider than their memory form (a SHORTINT or BYTE is a
+// 16-bit field there, the small AUTOINC kinds a 32-bit one, a CARDINAL a 64-bit one); False, with
+// nothing moved, for the other kinds.
+bool MoveWidenedInteger(TOrvAdvancedFieldType type, bool toDataSet, const void* from, void* to) {
+  switch (type) {
+    case aftShortint:
+      MoveInteger<int8_t, int16_t>(toDataSet, from, to);
+      return true;
+    case aftByte:
+      MoveInteger<uint8_t, uint16_t>(toDataSet, from, to);
+      return true;
+    case aftAutoIncShortint:
+      MoveInteger<int8_t, int32_t>(toDataSet, from, to);
+      return true;
+    case aftAutoIncSmallint:
+      MoveInteger<int16_t, int32_t>(toDataSet, from, to);
+      return true;
+    case aftAutoIncByte:
+      MoveInteger<uint8_t, int32_t>(toDataSet, from, to);
+      return true;
+    case aftAutoIncWord:
+      MoveInteger<uint16_t, int32_t>(toDataSet, from, to);
+      return true;
+    case aftCardinal:
+      MoveInteger<uint32_t, int64_t>(toDataSet, from, to);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void CheckRecordArguments(int32_t fieldNo, const TOrvFieldDefs& fieldDefs, int32_t code) {
   if (fieldNo < 0 || fieldNo >= fieldDefs.GetCount()) {
     throw EOrvException(code, "Invalid field number - FieldNo = %d, FieldCount = %d",
@@ -307,29 +348,9 @@ bool GetFieldDataFromBuffer(int32_t fieldNo, const TOrvFieldDefs& fieldDefs, voi
   if (!buffer || (type >= aftBlob && type <= aftWideMemo)) return true;
 
   const uint8_t* data = At(recordBuffer, field.GetMemoryOffset());
+  if (MoveWidenedInteger(type, true, data, buffer)) return true;
   try {
     switch (type) {
-      case aftShortint:
-        StoreValue<int16_t>(buffer, LoadValue<int8_t>(data));
-        break;
-      case aftByte:
-        StoreValue<uint16_t>(buffer, LoadValue<uint8_t>(data));
-        break;
-      case aftAutoIncShortint:
-        StoreValue<int32_t>(buffer, LoadValue<int8_t>(data));
-        break;
-      case aftAutoIncSmallint:
-        StoreValue<int32_t>(buffer, LoadValue<int16_t>(data));
-        break;
-      case aftAutoIncByte:
-        StoreValue<int32_t>(buffer, LoadValue<uint8_t>(data));
-        break;
-      case aftAutoIncWord:
-        StoreValue<int32_t>(buffer, LoadValue<uint16_t>(data));
-        break;
-      case aftCardinal:
-        StoreValue<int64_t>(buffer, LoadValue<uint32_t>(data));
-        break;
       case aftSingle:
         StoreValue<double>(buffer, LoadValue<float>(data));
         break;
@@ -370,28 +391,11 @@ void SetFieldDataToBuffer(int32_t fieldNo, const TOrvFieldDefs& fieldDefs, const
   }
 
   uint8_t* data = At(recordBuffer, field.GetMemoryOffset());
+  if (MoveWidenedInteger(type, false, buffer, data)) {
+    SetNullFlag(false, fieldNo, recordBuffer);
+    return;
+  }
   switch (type) {
-    case aftShortint:
-      StoreValue<int8_t>(data, static_cast<int8_t>(LoadValue<int16_t>(buffer)));
-      break;
-    case aftByte:
-      StoreValue<uint8_t>(data, static_cast<uint8_t>(LoadValue<uint16_t>(buffer)));
-      break;
-    case aftAutoIncShortint:
-      StoreValue<int8_t>(data, static_cast<int8_t>(LoadValue<int32_t>(buffer)));
-      break;
-    case aftAutoIncSmallint:
-      StoreValue<int16_t>(data, static_cast<int16_t>(LoadValue<int32_t>(buffer)));
-      break;
-    case aftAutoIncByte:
-      StoreValue<uint8_t>(data, static_cast<uint8_t>(LoadValue<int32_t>(buffer)));
-      break;
-    case aftAutoIncWord:
-      StoreValue<uint16_t>(data, static_cast<uint16_t>(LoadValue<int32_t>(buffer)));
-      break;
-    case aftCardinal:
-      StoreValue<uint32_t>(data, static_cast<uint32_t>(LoadValue<int64_t>(buffer)));
-      break;
     case aftSingle: {
       // The conversion checks the single's range.
       int32_t size = 0;
