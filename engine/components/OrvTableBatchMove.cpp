@@ -81,7 +81,7 @@ public:
       }
     });
     step([&] { FDest.SetMasterSource(FMasterSource); });
-    for (const auto& [table, name] : FMade) step([&] { table->DeleteIndex(name); });
+    for (const auto& made : FMade) step([&] { made.first->DeleteIndex(made.second); });
     step([&] { FSource.EnableControls(); });
     step([&] { FDest.EnableControls(); });
     step([&] {
