@@ -1,6 +1,6 @@
 // The dataset's binding and checks: which database a name opens, the texts of misuse, Exists,
-// datasets closed with their database, a read-only
-// database refusing changes, and datasets destroyed in any state.
+// datasets closed with their database, a read-only database refusing changes, and datasets
+// destroyed in any state.
 #include <gtest/gtest.h>
 
 #include <algorithm>
