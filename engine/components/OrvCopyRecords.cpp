@@ -128,17 +128,20 @@ private:
       FSource.Next();
       return true;
     } catch (const std::exception& error) {
+      const int64_t copied = FCounter - 1;  // the record the source stands on
       while (FCounter <= FSource.RecordCount()) {
         try {
           FSource.SetRecNo(static_cast<int>(FCounter));
           return true;
         } catch (const std::exception&) {
+          // A record left out is a record not copied.
           FLog += "Record #" + std::to_string(FCounter) + " corrupted and skipped.\n";
+          FResult = false;
           ++FCounter;
         }
       }
       FLog += Format("Error copying table \"%s\". Cannot move past record #%d due to error: %s\n",
-                     {FTable, FCounter - 1, std::string(error.what())});
+                     {FTable, copied, std::string(error.what())});
       FResult = false;
       return false;
     }

@@ -3,19 +3,54 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/foundations/OrvExcept.h"
 #include "platform/data/Field.h"
+#include "platform/os/Format.h"
 #include "testing/MemoryDataSet.h"
 
 namespace orv {
 namespace {
 
 using testing::TMemoryDataSet;
+
+// A memory dataset whose Next can be made to fail once after a chosen record, and whose records
+// can be made unreachable by number, as a source with damaged pages would be.
+class TUnsteadySource : public TMemoryDataSet {
+public:
+  int FailNextAfterId = 0;        // the ID whose Next fails (0: none)
+  std::set<int> UnreachableRecNos;
+
+  void SetRecNo(int value) override {
+    if (UnreachableRecNos.count(value)) throw Exception("record " + std::to_string(value) + " lost");
+    TMemoryDataSet::SetRecNo(value);
+  }
+
+protected:
+  void InternalFirst() override {
+    FLastId = 0;
+    TMemoryDataSet::InternalFirst();
+  }
+  TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) override {
+    if (mode == gmNext && FailNextAfterId != 0 && FLastId == FailNextAfterId) {
+      FailNextAfterId = 0;
+      throw Exception("bad page");
+    }
+    const TGetResult result = TMemoryDataSet::GetRecord(buffer, mode, doCheck);
+    // The record image starts with ID: its NULL byte, then the integer.
+    if (result == grOK) std::memcpy(&FLastId, buffer + 1, sizeof FLastId);
+    return result;
+  }
+
+private:
+  int32_t FLastId = 0;  // the ID last fetched
+};
 
 // A source of `rows` records (ID 1.., NAME "n<ID>" but "two" for the second) and an empty
 // destination with the same columns (NAME of the given type).
@@ -48,7 +83,7 @@ struct TCopyPair {
     return ids;
   }
 
-  TMemoryDataSet Source;
+  TUnsteadySource Source;
   TMemoryDataSet Dest;
   std::string Log;
   bool Continue = true;
@@ -139,6 +174,43 @@ TEST(CopyRecordsTest, FailingPostsAndFieldsAreLoggedAndIgnoredOnRequest) {
     }
     EXPECT_EQ(fields.Log.substr(0, fieldLine.size()), fieldLine);
     EXPECT_EQ(fields.Log.back(), '\n');
+  }
+}
+
+// After a failed Next the copy goes on from the next record it can reach by number, logging the
+// ones it cannot; each record is copied once, and a source stuck on its last record ends the copy.
+TEST(CopyRecordsTest, AFailedNextResumesByNumberAndNeverCopiesARecordTwice) {
+  constexpr int n = 6;
+  const std::string stuck =
+      "Error copying table \"unknown\". Cannot move past record #%d due to error: bad page\n";
+  struct TCase {
+    int FailAfter;
+    std::set<int> Unreachable;
+    std::string Log;  // %d: the record the copy stopped on
+    int StuckOn;
+  } cases[] = {
+      {1, {}, "", 0},
+      {n - 1, {}, "", 0},
+      {n, {}, stuck, n},
+      {1, {2, 3}, "Record #2 corrupted and skipped.\nRecord #3 corrupted and skipped.\n", 0},
+      {n - 1, {n}, "Record #6 corrupted and skipped.\n" + stuck, n - 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.FailAfter);
+    TCopyPair pair(n);
+    pair.Source.SetBufferCount(1);  // each Next fetches exactly the record after
+    pair.Source.FailNextAfterId = c.FailAfter;
+    pair.Source.UnreachableRecNos = c.Unreachable;
+    std::vector<int> model;
+    for (int id = 1; id <= n; ++id)
+      if (!c.Unreachable.count(id)) model.push_back(id);
+    const bool clean = c.Log.empty();
+    EXPECT_EQ(pair.Copy(true), clean);
+    EXPECT_EQ(pair.Posted, static_cast<int>(model.size()));
+    EXPECT_EQ(pair.DestIds(), model);
+    const std::string log = c.StuckOn ? Format(c.Log, {c.StuckOn}) : c.Log;
+    EXPECT_EQ(pair.Log, log);
+    EXPECT_EQ(pair.Source.FailNextAfterId, 0) << "the failure was met";
   }
 }
 

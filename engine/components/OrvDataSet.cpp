@@ -174,7 +174,6 @@ void TOrvDataSet::DestroyHandle() {
 
 void TOrvDataSet::OpenCursor(bool infoQuery) {
   if (FDatabaseName.empty()) DatabaseError(DataTexts::SDatabaseNameMissing, this);
-  CheckNoFilters(Filtered(), Filter(), static_cast<bool>(OnFilterRecord()));
   SetDBFlag(DBFlagOpen, true);
   if (!FHandle) {
     if (FExternalHandle) {
@@ -233,6 +232,11 @@ void TOrvDataSet::InternalOpen() {
   BindFields(true);
   FHandle->Dataset = static_cast<TOrvDataSetHandle*>(this);
   FHandle->SetRecordBufferSize(FHandle->GetCalculatedFieldsOffset() + CalcFieldsSize());
+  if (Filtered()) {
+    ActivateFilters();
+  } else {
+    DeactivateFilters();
+  }
   AllocateKeyBuffers();
   ClearCursorRange();
   AfterInternalOpen();

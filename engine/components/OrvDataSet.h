@@ -120,12 +120,24 @@ public:
   // Writes a BLOB stream of the field into the record and frees the cursor's stream.
   void CloseBlob(TField* field);
 
-  // Filters are not evaluated by this dataset: Filtered with a filter text or an OnFilterRecord
-  // handler on an open dataset, or an open with them, raises 20520 "Filters are not available on
-  // dataset '%s'".
+  // ---- Filters (OrvDataSetFilters.cpp) ----
+  // The filter text and OnFilterRecord are evaluated by the storage engine as it reads records
+  // through the cursor, while the dataset is open and Filtered (installed at each open); RecordCount
+  // and RecNo then count the visible records. On an open dataset the setters end an edit first
+  // and move to the first record when Filtered (SetFiltered(False) refreshes instead). A filter
+  // text that does not parse raises the expression's error and the dataset keeps the text,
+  // options and filter it had. OnFilterRecord reads the tested record through the fields (state
+  // dsFilter); its exception goes to the application's handler and the scan goes on. Refresh
+  // asks the handler again for every record.
   void SetFiltered(bool value) override;
   void SetFilterText(const std::string& value) override;
+  void SetFilterOptions(TFilterOptions value) override;
   void SetOnFilterRecord(TFilterRecordEvent value) override;
+  void SetFilterData(const std::string& text, TFilterOptions options);
+  // Installs the filter text (none when empty) and the record filter (when a handler is
+  // assigned) in the cursor (10269 without one); DeactivateFilters removes both (10270).
+  void ActivateFilters();
+  void DeactivateFilters();
 
   // ---- The SQL engine's access ----
   // A field of the record of the current state as an engine value: a visible field number, or a
@@ -187,6 +199,11 @@ protected:
   void ClearCalcFields(TRecordBuffer buffer) override;
   bool LocateRecord(const std::string& keyFields, const TVariant& keyValues,
                     TLocateOptions options, bool syncCursor) override;
+  // Discards the record filter's answers, so that OnFilterRecord is asked again.
+  void InternalRefresh() override;
+  // FindFirst .. FindLast: the next or prior record (from the first or last with restart) that
+  // passes the filters, installed for the search alone when the dataset is not Filtered.
+  bool FindRecord(bool restart, bool goForward) override;
 
   // ---- Services for the descendants ----
   // Lets the cursor lay out its definitions and fills the dataset's copies from them: the engine
@@ -239,8 +256,9 @@ private:
   void AllocateKeyBuffers();
   void FreeKeyBuffers() noexcept;
   void FreeEditBuffer() noexcept;
-  // Raises 20520 when filters would have to be evaluated.
-  void CheckNoFilters(bool filtered, const std::string& text, bool handler) const;
+  // The cursor's record filter: OnFilterRecord of the dataset passed as `dataSet` (a
+  // TOrvDataSetHandle), while it is Filtered or searching.
+  static bool FilterRecordHook(const void* recordBuffer, void* dataSet);
   // The cursor's current buffer set for a call and restored afterwards.
   class TCurrentBufferSwap;
 
@@ -254,6 +272,7 @@ private:
   bool FReadOnly = false;
   uint8_t* FEditRecordBuffer = nullptr;  // the record as it was when the edit began
   bool FIsRefreshing = false;
+  bool FFindingRecord = false;  // a FindRecord of an unfiltered dataset has installed the filters
   std::array<uint8_t*, KeyBufferCount> FKeyBuffers{};
   TIndexDefs FIndexDefs{this};
   TOrvFieldDefs FOrvFieldDefs;

@@ -209,26 +209,4 @@ void TOrvDataSet::InternalDelete() {
   CheckEngineResult(cursor.GetErrorCode(), cursor.GetErrorMessage());
 }
 
-// ---- Filters ----
-
-void TOrvDataSet::CheckNoFilters(bool filtered, const std::string& text, bool handler) const {
-  if (filtered && (!text.empty() || handler))
-    throw EOrvException(20520, "Filters are not available on dataset '%s'", {Name()});
-}
-
-void TOrvDataSet::SetFiltered(bool value) {
-  if (Active()) CheckNoFilters(value, Filter(), static_cast<bool>(OnFilterRecord()));
-  TDataSet::SetFiltered(value);
-}
-
-void TOrvDataSet::SetFilterText(const std::string& value) {
-  if (Active()) CheckNoFilters(Filtered(), value, static_cast<bool>(OnFilterRecord()));
-  TDataSet::SetFilterText(value);
-}
-
-void TOrvDataSet::SetOnFilterRecord(TFilterRecordEvent value) {
-  if (Active()) CheckNoFilters(Filtered(), Filter(), static_cast<bool>(value));
-  TDataSet::SetOnFilterRecord(std::move(value));
-}
-
 }  // namespace orv

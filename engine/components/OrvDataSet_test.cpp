@@ -1,6 +1,6 @@
 // The dataset's binding and checks: which database a name opens, the texts of misuse, Exists,
-// filters refused until they are evaluated, datasets closed with their database, a read-only
-// database refusing changes, and datasets destroyed in any state.
+// datasets closed with their database, a read-only database refusing changes, and datasets
+// destroyed in any state.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -137,27 +137,6 @@ TEST_F(OrvDataSetTest, ExistsNeverRaises) {
     EXPECT_EQ(table->Exists(), c.Expected);
     EXPECT_EQ(table->GetDatabase(), nullptr);
   }
-}
-
-TEST_F(OrvDataSetTest, FiltersAreRefusedNotIgnored) {
-  MakeNamed("DB", "x");
-  auto table = NewTable("DB", "T");
-  table->SetName("Workers");
-  table->SetFilterText("NAME = 'x'");
-  table->SetFiltered(true);
-  const EOrvException atOpen = testing::Raised([&] { table->Open(); });
-  EXPECT_EQ(atOpen.NativeError, 20520);
-  EXPECT_EQ(atOpen.Message, "Filters are not available on dataset 'Workers' - Native error: 20520");
-  EXPECT_FALSE(table->Active());
-  table->SetFiltered(false);
-  table->Open();
-  EXPECT_EQ(NativeErrorOf([&] { table->SetFiltered(true); }), 20520);
-  EXPECT_FALSE(table->Filtered());
-  table->SetFilterText("");
-  EXPECT_EQ(NativeErrorOf([&] { table->SetFiltered(true); }), 0);
-  EXPECT_EQ(NativeErrorOf([&] { table->SetOnFilterRecord([](TDataSet&, bool&) {}); }), 20520);
-  EXPECT_EQ(NativeErrorOf([&] { table->SetFilterText("NAME = 'y'"); }), 20520);
-  EXPECT_EQ(table->RecordCount(), 1);
 }
 
 TEST_F(OrvDataSetTest, ClosingTheDatabaseClosesItsDatasets) {

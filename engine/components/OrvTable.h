@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,11 @@ namespace orv {
 
 class TOrvLocalCursor;
 class TStream;
+
+// How BatchMove treats a source record: append it when its key is new, update the record
+// with its key, both, delete the record with its key, copy it into the table made anew, or
+// append and update and then delete the records the source lacks.
+enum TOrvBatchMoveType { bmtAppend, bmtAppendUpdate, bmtCopy, bmtDelete, bmtUpdate, bmtSynchronize };
 
 class TOrvTable : public TOrvDataSet {
 public:
@@ -180,6 +186,39 @@ public:
   void SetOnImportProgress(TOrvProgressEvent handler) { FOnImportProgress = std::move(handler); }
   void SetAfterImport(TOrvNotifyEvent handler) { FAfterImport = std::move(handler); }
 
+  // Copies the table's records into destination (any dataset): the destination is closed and
+  // given this table's structure (a dataset of the engine its declared field definitions, any
+  // other this table's FieldDefs), createTable makes it, and it is opened with no field required;
+  // then the records go across with the export events. A failed create logs "Error exporting
+  // table. Cannot create table due to error: %s\n", a failed open "Error exporting table. Cannot
+  // open destination table due to error: %s\n", failed records "Error exporting table. Cannot
+  // copy data due to error: %s\n" with the copy's log. True when nothing was logged. The table
+  // ends as it began (closed, or open on its record).
+  using TCreateTableProc = std::function<void(TDataSet& destination)>;
+  bool ExportTable(TDataSet& destination, const TCreateTableProc& createTable, std::string& log);
+  bool ExportTable(TDataSet& destination, const TCreateTableProc& createTable);
+  void SetBeforeExport(TOrvNotifyEvent handler) { FBeforeExport = std::move(handler); }
+  void SetOnExportProgress(TOrvProgressEvent handler) { FOnExportProgress = std::move(handler); }
+  void SetAfterExport(TOrvNotifyEvent handler) { FAfterExport = std::move(handler); }
+
+  // ---- Batch move (OrvTableBatchMove.cpp) ----
+  // Moves the source's records into this table as moveType says (the table is made from the
+  // source's FieldDefs and IndexDefs when it does not exist, and always for bmtCopy), finding a
+  // record's equal through dstTableIndexNameToIdentifyEqualRecords, else the primary index, else
+  // an index over the fields both have (made for the move). A record whose insert fails is left
+  // out. Progress runs over the source's records (and this table's for bmtSynchronize) with the
+  // batch-move events (sender the source); a stop ends the move. At the end, also when the move
+  // fails (its error is then raised), the index settings and master source of this table, the
+  // index settings of a table source, the controls and positions of both come back and the
+  // indexes made for the move are deleted. The table is left open.
+  void BatchMove(TOrvDataSet& source, TOrvBatchMoveType moveType,
+                 const std::string& dstTableIndexNameToIdentifyEqualRecords = "");
+  void SetBeforeBatchMove(TOrvNotifyEvent handler) { FBeforeBatchMove = std::move(handler); }
+  void SetOnBatchMoveProgress(TOrvProgressEvent handler) {
+    FOnBatchMoveProgress = std::move(handler);
+  }
+  void SetAfterBatchMove(TOrvNotifyEvent handler) { FAfterBatchMove = std::move(handler); }
+
   // ---- SQL script (OrvTableTransfer.cpp) ----
   // The table as an SQL script (OrvSqlScript.h) as ExportToSqlOptions chooses; the table is
   // opened for it and closed after, also on failure. Refused while open. The stream and file forms
@@ -201,6 +240,8 @@ protected:
   void DataEvent(TDataEvent event, intptr_t info) override;
 
 private:
+  // Whether the default progress handlers stay silent: a temporary table, a silent database.
+  bool QuietProgress() const;
   // "Missing TableName property" for a name of blanks.
   void CheckTableName() const;
   // A cursor on the table of the bound database, opened.
@@ -255,6 +296,12 @@ private:
   TOrvNotifyEvent FBeforeImport;
   TOrvProgressEvent FOnImportProgress;
   TOrvNotifyEvent FAfterImport;
+  TOrvNotifyEvent FBeforeExport;
+  TOrvProgressEvent FOnExportProgress;
+  TOrvNotifyEvent FAfterExport;
+  TOrvNotifyEvent FBeforeBatchMove;
+  TOrvProgressEvent FOnBatchMoveProgress;
+  TOrvNotifyEvent FAfterBatchMove;
 };
 
 // Installs the tables of LASTAUTOINC (engine/sql/OrvLastAutoincTable.h): a read-only TOrvTable

@@ -1,6 +1,6 @@
 // Copying a table into another table, of this database, of another database file or of the
-// built-in MEMORY database, importing another dataset's records, and writing a table out as an
-// SQL script.
+// built-in MEMORY database, importing another dataset's records, exporting the table's records
+// into another dataset, and writing a table out as an SQL script.
 #include <cerrno>
 #include <exception>
 #include <memory>
@@ -43,7 +43,39 @@ private:
   TBookmark FBookmark;
 };
 
+// Runs work between the report's before and after steps; `end` follows the after step whether
+// work returns or raises.
+template <typename Work, typename End>
+auto RunReported(TOrvProgressReport& report, TComponent& sender, Work&& work, End&& end) {
+  report.Before(sender);
+  try {
+    auto result = work();
+    report.After(sender);
+    end();
+    return result;
+  } catch (...) {
+    report.After(sender);
+    end();
+    throw;
+  }
+}
+
+// Copies every record of source into dest with the report's progress, each failure logged and
+// passed over; a copy that logged anything adds failedText (with "%s" for the copy's log) to log.
+void CopyAllRecords(TDataSet& owner, TDataSet& source, TDataSet& dest, TOrvProgressReport& report,
+                    const char* failedText, std::string& log) {
+  std::string copyLog;
+  bool Continue = true;
+  CopyDataSetRecords(&owner, source, dest, copyLog, Continue, true, false, report.ProgressEvent(),
+                     0, 100);
+  if (!copyLog.empty()) log += Format(failedText, {copyLog});
+}
+
 }  // namespace
+
+bool TOrvTable::QuietProgress() const {
+  return FTemporary || (GetDatabase() && GetDatabase()->GetSilentMode());
+}
 
 bool TOrvTable::CopyTable(const std::string& newTableName, const std::string& destDatabaseFileName,
                           const std::string& destDatabasePassword) {
@@ -104,58 +136,45 @@ bool TOrvTable::CopyTable(const std::string& newTableName, std::string& log, boo
                           {FTableName, FieldDefs().Items(i).Name()});
     }
   }
-  const bool quiet =
-      FTemporary || (GetDatabase() && GetDatabase()->GetSilentMode());
-  TOrvProgressReport report("Copy Table...", quiet, FBeforeCopy, FOnCopyProgress, FAfterCopy);
-  report.Before(*this);
-  bool result = false;
-  try {
-    auto dest = std::make_unique<TOrvTable>(nullptr);
-    if (!destDatabase) {
-      dest->SetInMemory(GetInMemory());
-      dest->SetTemporary(FTemporary);
-    }
-    dest->SetSessionName(GetSessionName());
-    dest->SetDatabaseName(destName);
-    dest->SetTableName(newTableName);
-    dest->AdvFieldDefs().Assign(RestructureFieldDefs());
-    if (copyIndexes) dest->AdvIndexDefs().Assign(RestructureIndexDefs());
-    const std::string target = destFileName + "." + newTableName;
-    bool go = true;
-    if (dest->Exists()) {
-      if (overwriteExistingTable) {
-        dest->DeleteTable();
-      } else {
-        go = refuse(toMemory ? 10515 : 30448, "Table '" + target + "' already exists");
-      }
-    }
-    if (go) {
-      try {
-        dest->CreateTable();
-      } catch (const std::exception& error) {
-        go = refuse(30450, "Create table '" + target + "' error: '" + error.what() + "'");
-      }
-    }
-    if (go) {
-      dest->Open();
-      try {
-        CopyDataSetRecords(this, *this, *dest, log, Continue, ignoreErrors, false,
-                           report.ProgressEvent(), minProgress, maxProgress);
-      } catch (...) {
+  TOrvProgressReport report("Copy Table...", QuietProgress(), FBeforeCopy, FOnCopyProgress,
+                            FAfterCopy);
+  return RunReported(
+      report, *this,
+      [&] {
+        auto dest = std::make_unique<TOrvTable>(nullptr);
+        if (!destDatabase) {
+          dest->SetInMemory(GetInMemory());
+          dest->SetTemporary(FTemporary);
+        }
+        dest->SetSessionName(GetSessionName());
+        dest->SetDatabaseName(destName);
+        dest->SetTableName(newTableName);
+        dest->AdvFieldDefs().Assign(RestructureFieldDefs());
+        if (copyIndexes) dest->AdvIndexDefs().Assign(RestructureIndexDefs());
+        const std::string target = destFileName + "." + newTableName;
+        if (dest->Exists()) {
+          if (!overwriteExistingTable) {
+            return refuse(toMemory ? 10515 : 30448, "Table '" + target + "' already exists");
+          }
+          dest->DeleteTable();
+        }
+        try {
+          dest->CreateTable();
+        } catch (const std::exception& error) {
+          return refuse(30450, "Create table '" + target + "' error: '" + error.what() + "'");
+        }
+        dest->Open();
+        try {
+          CopyDataSetRecords(this, *this, *dest, log, Continue, ignoreErrors, false,
+                             report.ProgressEvent(), minProgress, maxProgress);
+        } catch (...) {
+          dest->Close();
+          throw;
+        }
         dest->Close();
-        throw;
-      }
-      dest->Close();
-      result = true;
-    }
-  } catch (...) {
-    report.After(*this);
-    place.Restore();
-    throw;
-  }
-  report.After(*this);
-  place.Restore();
-  return result;
+        return true;
+      },
+      [&] { place.Restore(); });
 }
 
 bool TOrvTable::ImportTable(TDataSet& sourceTable) {
@@ -202,26 +221,70 @@ bool TOrvTable::ImportTable(TDataSet& sourceTable, std::string& log,
     return false;
   }
   Open();
-  const bool quiet = FTemporary || (GetDatabase() && GetDatabase()->GetSilentMode());
-  TOrvProgressReport report("Import Table...", quiet, FBeforeImport, FOnImportProgress,
+  TOrvProgressReport report("Import Table...", QuietProgress(), FBeforeImport, FOnImportProgress,
                             FAfterImport);
-  report.Before(*this);
-  try {
-    std::string copyLog;
-    bool Continue = true;
-    CopyDataSetRecords(this, sourceTable, *this, copyLog, Continue, true, false,
-                       report.ProgressEvent(), 0, 100);
-    if (!copyLog.empty()) {
-      log += Format("Error importing table. Cannot copy data due to error: %s\n", {copyLog});
-    }
-  } catch (...) {
-    report.After(*this);
-    Close();
-    throw;
-  }
-  report.After(*this);
+  return RunReported(
+      report, *this,
+      [&] {
+        CopyAllRecords(*this, sourceTable, *this, report,
+                       "Error importing table. Cannot copy data due to error: %s\n", log);
+        return log == atEntry;
+      },
+      [&] { Close(); });
+}
+
+bool TOrvTable::ExportTable(TDataSet& destination, const TCreateTableProc& createTable) {
+  std::string log;
+  return ExportTable(destination, createTable, log);
+}
+
+bool TOrvTable::ExportTable(TDataSet& destination, const TCreateTableProc& createTable,
+                            std::string& log) {
+  const std::string atEntry = log;
+  TTablePlace place(*this);
+  destination.Close();
   Close();
-  return log == atEntry;
+  Open();
+  CheckedHandle(10262);
+  if (auto* engineDataSet = dynamic_cast<TOrvDataSet*>(&destination)) {
+    engineDataSet->AdvFieldDefs().Assign(AdvFieldDefs());
+  } else {
+    destination.FieldDefs().Assign(FieldDefs());
+  }
+  // A step that fails ends the export with its line logged.
+  auto attempt = [&](const char* text, auto&& step) {
+    try {
+      step();
+      return true;
+    } catch (const std::exception& error) {
+      log += Format(text, {std::string(error.what())});
+      place.Restore();
+      return false;
+    }
+  };
+  if (!attempt("Error exporting table. Cannot create table due to error: %s\n",
+               [&] {
+                 if (createTable) createTable(destination);
+               }) ||
+      !attempt("Error exporting table. Cannot open destination table due to error: %s\n", [&] {
+        destination.Open();
+        for (int i = 0; i < destination.FieldDefs().Count(); ++i)
+          destination.FieldDefs().Items(i).SetRequired(false);
+        for (int i = 0; i < destination.FieldCount(); ++i)
+          destination.Fields()[i]->SetRequired(false);
+      })) {
+    return false;
+  }
+  TOrvProgressReport report("Export Table...", QuietProgress(), FBeforeExport, FOnExportProgress,
+                            FAfterExport);
+  return RunReported(
+      report, *this,
+      [&] {
+        CopyAllRecords(*this, *this, destination, report,
+                       "Error exporting table. Cannot copy data due to error: %s\n", log);
+        return log == atEntry;
+      },
+      [&] { place.Restore(); });
 }
 
 std::string TOrvTable::ExportToSQL() {

@@ -1,6 +1,8 @@
 // Copying a table within its database, into another database file and into MEMORY.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "testing/FileBytes.h"
 #include "testing/MemoryDataSet.h"
 #include "testing/RaisedErrors.h"
+#include "testing/RoundTripTable.h"
 #include "testing/ScriptedEngineUi.h"
 
 namespace orv {
@@ -105,18 +108,133 @@ TEST_F(TableCopyTest, RefusalsRaiseOrAreLogged) {
   EXPECT_EQ(log.back(), '\n');
 }
 
-TEST_F(TableCopyTest, TheWaitDialogStandsInForUnassignedEventsUnlessTheDatabaseIsSilent) {
+// Each long operation without events shows the wait dialog with its text from its start to its
+// end; nothing is shown for a silent database or a temporary table.
+TEST_F(TableCopyTest, TheWaitDialogStandsInForUnassignedEventsUnlessSilentOrTemporary) {
   MakePeople(3);
-  testing::TScriptedEngineUi ui;
+  MakeTable("TEMP", "PEOPLE", {{"ID", ftInteger}, {"NAME", ftString, 20}});
+  struct TCase {
+    const char* Text;
+    std::function<void(TOrvTable& people)> Run;
+  } cases[] = {
+      {"Copy Table...",
+       [](TOrvTable& people) {
+         std::string log;
+         bool go = true;
+         people.CopyTable("COPY", log, go, "", "", false, true, true, 0, 100);
+       }},
+      {"Import Table...",
+       [](TOrvTable& people) {
+         auto imported = NewTable(people.GetDatabaseName(), "IMPORTED");
+         imported->SetTemporary(people.GetTemporary());
+         people.Open();
+         std::string log;
+         EXPECT_TRUE(imported->ImportTable(people, log, nullptr)) << log;
+         people.Close();
+       }},
+      {"Export Table...",
+       [](TOrvTable& people) {
+         testing::TMemoryDataSet memory;
+         people.ExportTable(memory, nullptr);
+       }},
+      {"Batch Moving...",
+       [](TOrvTable& people) {
+         auto moved = NewTable(people.GetDatabaseName(), "MOVED");
+         moved->SetTemporary(people.GetTemporary());
+         auto source = NewTable(people.GetDatabaseName(), "PEOPLE");
+         moved->BatchMove(*source, bmtCopy);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    testing::TScriptedEngineUi ui;
+    FDatabase->SetSilentMode(false);
+    auto people = NewTable("DB", "PEOPLE");
+    c.Run(*people);
+    ASSERT_GE(ui.WaitCalls().size(), 2U);
+    EXPECT_EQ(ui.WaitCalls().front().Call, testing::TWaitDialogCall::SetPosition);
+    EXPECT_EQ(ui.WaitCalls()[1].Call, testing::TWaitDialogCall::Show);
+    EXPECT_EQ(ui.WaitCalls()[1].Text, c.Text);
+    EXPECT_EQ(ui.WaitCalls().back().Call, testing::TWaitDialogCall::Close);
+
+    const size_t shown = ui.WaitCalls().size();
+    FDatabase->SetSilentMode(true);
+    c.Run(*people);
+    auto temporary = NewTable("TEMP", "PEOPLE");
+    temporary->SetTemporary(true);
+    c.Run(*temporary);
+    EXPECT_EQ(ui.WaitCalls().size(), shown);
+  }
+}
+
+TEST_F(TableCopyTest, CopiesIntoAnEncryptedFile) {
+  MakePeople(3);
+  {
+    TOrvDatabase creator(nullptr);
+    creator.SetDatabaseName("SECRET");
+    creator.SetDatabaseFileName(File("secret.orv"));
+    creator.SetCryptoAlgorithm(craBlowfish);
+    creator.SetPassword("pw");
+    creator.CreateDatabase();
+  }
   auto people = NewTable("DB", "PEOPLE");
-  EXPECT_TRUE(people->CopyTable("COPY"));
-  ASSERT_FALSE(ui.WaitCalls().empty());
-  EXPECT_EQ(ui.WaitCalls()[1].Text, "Copy Table...");
-  EXPECT_EQ(ui.WaitCalls().back().Call, testing::TWaitDialogCall::Close);
-  const size_t shown = ui.WaitCalls().size();
-  FDatabase->SetSilentMode(true);
-  EXPECT_TRUE(people->CopyTable("COPY2"));
-  EXPECT_EQ(ui.WaitCalls().size(), shown);
+  std::string log;
+  bool go = true;
+  // The wrong password: the file does not open, which is logged.
+  EXPECT_FALSE(people->CopyTable("PEOPLE", log, go, File("secret.orv"), "wrong", true, false, true,
+                                 0, 100));
+  EXPECT_FALSE(log.empty());
+  EXPECT_TRUE(people->CopyTable("PEOPLE", File("secret.orv"), "pw"));
+  TOrvDatabase reader(nullptr);
+  reader.SetDatabaseName("SECRET");
+  reader.SetDatabaseFileName(File("secret.orv"));
+  reader.SetPassword("pw");
+  reader.Open();
+  EXPECT_EQ(reader.GetCryptoAlgorithm(), craBlowfish);
+  EXPECT_EQ(Names("SECRET", "PEOPLE"), (std::vector<std::string>{"n1", "n2", "n3"}));
+}
+
+// The table's records go into any dataset given its structure; the table ends as it was found.
+TEST_F(TableCopyTest, ExportFillsAnyDatasetAndLogsAFailedCreateOrOpen) {
+  MakePeople(3);
+  auto people = NewTable("DB", "PEOPLE");
+
+  testing::TMemoryDataSet memory;
+  EXPECT_TRUE(people->ExportTable(memory, nullptr));
+  EXPECT_FALSE(people->Active());
+  std::vector<std::string> names;
+  for (memory.First(); !memory.Eof(); memory.Next())
+    names.push_back(memory.FieldByName("NAME")->AsString());
+  std::sort(names.begin(), names.end());  // the memory dataset inserts before its record
+  EXPECT_EQ(names, (std::vector<std::string>{"n1", "n2", "n3"}));
+  EXPECT_FALSE(memory.FieldByName("ID")->Required()) << "no destination field is required";
+
+  // A table of the engine takes the declared definitions and is made by the procedure.
+  people->Open();
+  people->SetRecNo(2);
+  auto exported = NewTable("MEMORY", "EXPORTED");
+  int made = 0;
+  EXPECT_TRUE(people->ExportTable(*exported, [&](TDataSet& destination) {
+    ++made;
+    static_cast<TOrvTable&>(destination).CreateTable();
+  }));
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(people->RecNo(), 2);
+  auto copy = NewTable("MEMORY", "EXPORTED");
+  copy->Open();
+  EXPECT_EQ(copy->RecordCount(), 3);
+  EXPECT_EQ(copy->FieldDefs().Count(), 2);
+  copy->Close();
+
+  std::string log = "before\n";
+  EXPECT_FALSE(people->ExportTable(memory, [](TDataSet&) { throw Exception("no room"); }, log));
+  EXPECT_EQ(log, "before\nError exporting table. Cannot create table due to error: no room\n");
+  auto missing = NewTable("MEMORY", "NOTMADE");
+  log.clear();
+  EXPECT_FALSE(people->ExportTable(*missing, nullptr, log));
+  EXPECT_EQ(log.rfind("Error exporting table. Cannot open destination table due to error: ", 0), 0U)
+      << log;
+  EXPECT_EQ(people->RecNo(), 2);
 }
 
 // Any dataset's records come in; a field-less index is logged and skipped, the unnamed one named.
@@ -181,6 +299,87 @@ TEST_F(TableCopyTest, TheSqlScriptOfAStoredTable) {
   const std::string ansi(bytes.begin(), bytes.end());
   EXPECT_NE(ansi.find("'D''Al\xF2 \x80'"), std::string::npos) << "Windows-1252 in the file";
   EXPECT_EQ(ansi.size(), script.size() - 3);
+}
+
+// The round-trip table's script, written by hand: every column type, the ZLIB BLOB with its
+// settings, quoted names, a row of values, a row of NULLs and a row of quotes and edge values.
+TEST_F(TableCopyTest, TheRoundTripTablesScript) {
+  testing::MakeRoundTripTable("DB");
+  auto table = NewTable("DB", testing::RoundTripTableName);
+  table->ExportToSqlOptions().SetBlobSettings(true);
+  table->ExportToSqlOptions().SetData(true);
+  const std::string script =
+      "DROP TABLE 'Dati Cedolino';\r\n"
+      "CREATE TABLE 'Dati Cedolino' (\r\n"
+      "  ID AUTOINC NOT NULL,\r\n"
+      "  'Nome Cognome' VARCHAR(30),\r\n"
+      "  'ORDER' INTEGER,\r\n"
+      "  CH CHAR(5),\r\n"
+      "  WC WIDECHAR(5),\r\n"
+      "  WS WIDESTRING(20),\r\n"
+      "  SI SHORTINT,\r\n"
+      "  SM SMALLINT,\r\n"
+      "  LI LARGEINT,\r\n"
+      "  UB BYTE,\r\n"
+      "  WO WORD,\r\n"
+      "  CA CARDINAL,\r\n"
+      "  SG SINGLE,\r\n"
+      "  DB FLOAT,\r\n"
+      "  EX EXTENDED,\r\n"
+      "  BO LOGICAL,\r\n"
+      "  CU CURRENCY,\r\n"
+      "  DA DATE,\r\n"
+      "  TI TIME,\r\n"
+      "  DT DATETIME,\r\n"
+      "  TS TIMESTAMP,\r\n"
+      "  BT BYTES(4),\r\n"
+      "  VB VARBYTES(6),\r\n"
+      "  BL BLOB BLOBBlockSize 102400 BLOBCompressionAlgorithm ZLIB BLOBCompressionMode 6,\r\n"
+      "  GR GRAPHIC BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,\r\n"
+      "  ME MEMO BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE BLOBCompressionMode 0,\r\n"
+      "  FM FORMATTEDMEMO BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE "
+      "BLOBCompressionMode 0,\r\n"
+      "  WM WIDEMEMO BLOBBlockSize 102400 BLOBCompressionAlgorithm NONE "
+      "BLOBCompressionMode 0,\r\n"
+      "  GU GUID, \r\n"
+      "  PRIMARY KEY PK (ID)\r\n"
+      ");\r\n"
+      "INSERT INTO 'Dati Cedolino' values (1, 'D''Amico Sant\xC3\xA8', 2147483647, 'ab''c', "
+      "'\xE2\x82\xAC', 'l''\xE2\x82\xAC \xC3\xA8', -128, 32767, 9007199254740993, 255, 65535, "
+      "4294967295, 1.5, 0.1, 2.25, True, 12.3456, '1990-05-07', "
+      "ToDate('08:03:05','HH24:NN:SS'), '2026-12-13 07:05:09', '2000-02-29 23:59:59', "
+      "MimeToBin('AAH+/w=='), MimeToBin('YWIAAAAA'), MimeToBin('QUJDREFCQ0RBQkNEQUJDRA=='), "
+      "MimeToBin('R0lGOA=='), 'it''s \xE2\x82\xAC', MimeToBin('e1xydGYxfQ=='), "
+      "MimeToBin('rCA='), '{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}');\r\n"
+      "INSERT INTO 'Dati Cedolino' values (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+      "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+      "NULL, NULL, NULL, NULL, NULL);\r\n"
+      "INSERT INTO 'Dati Cedolino' values (3, '''''', -2147483648, '', '', '''''''''', 0, -1, "
+      "-9007199254740993, 0, 0, 0, -0.25, -1e+300, 0, False, -0.0125, '1900-01-01', "
+      "ToDate('00:00:00','HH24:NN:SS'), '1899-12-30 00:00:00', '1970-01-01 00:00:00', "
+      "MimeToBin('AAAAAA=='), MimeToBin('JwAAAAAA'), MimeToBin('AA=='), MimeToBin('eA=='), '''', "
+      "MimeToBin('LQ=='), MimeToBin('JwAnAA=='), '{00000000-0000-0000-0000-000000000000}');\r\n"
+      "\r\n";
+  EXPECT_EQ(table->ExportToSQL(), script);
+}
+
+// Every column type survives a copy into another file, value by value.
+TEST_F(TableCopyTest, TheRoundTripTableComesBackWholeFromACopy) {
+  testing::MakeRoundTripTable("DB");
+  TOrvDatabase other(nullptr);
+  other.SetDatabaseName("OTHER");
+  other.SetDatabaseFileName(File("other.orv"));
+  other.CreateDatabase();
+  auto table = NewTable("DB", testing::RoundTripTableName);
+  ASSERT_TRUE(table->CopyTable(testing::RoundTripTableName, File("other.orv")));
+  auto copy = NewTable("OTHER", testing::RoundTripTableName);
+  table->Open();
+  copy->Open();
+  const std::vector<std::string> rows = testing::RoundTripRows(*table);
+  ASSERT_EQ(rows.size(), 3U);
+  EXPECT_NE(rows[0].find("; UB=255; "), std::string::npos) << rows[0];
+  EXPECT_NE(rows[0].find("; BT=0001feff; "), std::string::npos) << rows[0];
+  EXPECT_EQ(testing::RoundTripRows(*copy), rows);
 }
 
 }  // namespace

@@ -288,6 +288,47 @@ void TOrvBaseFieldManager::RecordLastValue(TOrvBaseSession& session, int32_t fie
 
 namespace {
 
+// Moves an integer from its memory form to its wider data-set form, or back.
+template <typename Memory, typename DataSet>
+void MoveInteger(bool toDataSet, const void* from, void* to) {
+  if (toDataSet) {
+    StoreValue<DataSet>(to, static_cast<DataSet>(LoadValue<Memory>(from)));
+  } else {
+    StoreValue<Memory>(to, static_cast<Memory>(LoadValue<DataSet>(from)));
+  }
+}
+
+// The integer kinds whose data-set form is wider than their memory form (a SHORTINT or BYTE is a
+// 16-bit field there, the small AUTOINC kinds a 32-bit one, a CARDINAL a 64-bit one); False, with
+// nothing moved, for the other kinds.
+bool MoveWidenedInteger(TOrvAdvancedFieldType type, bool toDataSet, const void* from, void* to) {
+  switch (type) {
+    case aftShortint:
+      MoveInteger<int8_t, int16_t>(toDataSet, from, to);
+      return true;
+    case aftByte:
+      MoveInteger<uint8_t, uint16_t>(toDataSet, from, to);
+      return true;
+    case aftAutoIncShortint:
+      MoveInteger<int8_t, int32_t>(toDataSet, from, to);
+      return true;
+    case aftAutoIncSmallint:
+      MoveInteger<int16_t, int32_t>(toDataSet, from, to);
+      return true;
+    case aftAutoIncByte:
+      MoveInteger<uint8_t, int32_t>(toDataSet, from, to);
+      return true;
+    case aftAutoIncWord:
+      MoveInteger<uint16_t, int32_t>(toDataSet, from, to);
+      return true;
+    case aftCardinal:
+      MoveInteger<uint32_t, int64_t>(toDataSet, from, to);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void CheckRecordArguments(int32_t fieldNo, const TOrvFieldDefs& fieldDefs, int32_t code) {
   if (fieldNo < 0 || fieldNo >= fieldDefs.GetCount()) {
     throw EOrvException(code, "Invalid field number - FieldNo = %d, FieldCount = %d",
@@ -307,19 +348,19 @@ bool GetFieldDataFromBuffer(int32_t fieldNo, const TOrvFieldDefs& fieldDefs, voi
   if (!buffer || (type >= aftBlob && type <= aftWideMemo)) return true;
 
   const uint8_t* data = At(recordBuffer, field.GetMemoryOffset());
+  if (MoveWidenedInteger(type, true, data, buffer)) return true;
   try {
     switch (type) {
-      case aftShortint:
-        StoreValue<int16_t>(buffer, LoadValue<int8_t>(data));
-        break;
-      case aftCardinal:
-        StoreValue<int64_t>(buffer, LoadValue<uint32_t>(data));
-        break;
       case aftSingle:
         StoreValue<double>(buffer, LoadValue<float>(data));
         break;
       case aftExtended:
         StoreValue<double>(buffer, ExtendedToDouble(data));
+        break;
+      case aftBytes:
+      case aftVarBytes:
+        // The data set holds exactly the field's bytes; the memory form's last byte is spare.
+        std::memcpy(buffer, data, static_cast<size_t>(field.GetFieldSize()));
         break;
       default:
         std::memcpy(buffer, data, field.GetMemoryDataSize());
@@ -350,13 +391,11 @@ void SetFieldDataToBuffer(int32_t fieldNo, const TOrvFieldDefs& fieldDefs, const
   }
 
   uint8_t* data = At(recordBuffer, field.GetMemoryOffset());
+  if (MoveWidenedInteger(type, false, buffer, data)) {
+    SetNullFlag(false, fieldNo, recordBuffer);
+    return;
+  }
   switch (type) {
-    case aftShortint:
-      StoreValue<int8_t>(data, static_cast<int8_t>(LoadValue<int16_t>(buffer)));
-      break;
-    case aftCardinal:
-      StoreValue<uint32_t>(data, static_cast<uint32_t>(LoadValue<int64_t>(buffer)));
-      break;
     case aftSingle: {
       // The conversion checks the single's range.
       int32_t size = 0;
@@ -367,6 +406,11 @@ void SetFieldDataToBuffer(int32_t fieldNo, const TOrvFieldDefs& fieldDefs, const
     }
     case aftExtended:
       DoubleToExtended(LoadValue<double>(buffer), data);
+      break;
+    case aftBytes:
+    case aftVarBytes:
+      std::memcpy(data, buffer, static_cast<size_t>(field.GetFieldSize()));
+      data[field.GetFieldSize()] = 0;
       break;
     default:
       std::memcpy(data, buffer, field.GetMemoryDataSize());

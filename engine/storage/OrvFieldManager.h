@@ -107,8 +107,10 @@ private:
 };
 
 // Copies one field of a memory record into a data-set field buffer, widened to the form the data
-// set expects (SHORTINT to 16 bits with its sign, CARDINAL to 64 bits, SINGLE and EXTENDED to a
-// double); BLOB and memo fields copy nothing. False when the field is NULL; a nil buffer only
+// set expects (SHORTINT and BYTE to 16 bits, the AUTOINC kinds of one and two bytes to 32 bits,
+// each with its sign or without, CARDINAL to 64 bits, SINGLE and EXTENDED to a double; BYTES and
+// VARBYTES as exactly their size's bytes, without the memory form's spare last byte); BLOB and
+// memo fields copy nothing. False when the field is NULL; a nil buffer only
 // tests for NULL. 10000 "Invalid field number - FieldNo = %d, FieldCount = %d" for a field number
 // outside the definitions, 10003 "Nil pointer occured" for a nil record buffer, 10002 "Error
 // getting field data - FieldNo = %d, MemoryOffset = %d, MemoryDataSize = %d" for an extended value

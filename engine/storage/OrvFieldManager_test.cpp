@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -360,6 +361,39 @@ TEST_F(FieldManagerTest, BlobBlockSizeMustBePositive) {
   EXPECT_NE(error.Message.find("BLOB block size should be > 0 for field B"), std::string::npos);
   Manager.GetFieldDefs().GetDef(1)->SetBLOBBlockSize(1);
   EXPECT_TRUE(Manager.BlobFieldsPresent());
+}
+
+// The data set's forms of the one- and two-byte kinds are wider than the memory forms, and its
+// byte fields hold exactly their size: each comes back whole, with nothing read or written past
+// the data set's buffer.
+TEST_F(FieldManagerTest, DataSetFormsOfSmallIntegersAndBytesKeepTheirSize) {
+  struct TCase {
+    const char* Name;
+    TOrvAdvancedFieldType Type;
+    int32_t Size;
+    std::vector<uint8_t> DataSetForm;  // the data set's bytes of the value
+  } cases[] = {
+      {"BYTE", aftByte, 0, {0xFF, 0x00}},
+      {"AI8", aftAutoIncShortint, 0, {0x80, 0xFF, 0xFF, 0xFF}},
+      {"AI16", aftAutoIncSmallint, 0, {0x00, 0x80, 0xFF, 0xFF}},
+      {"AIBYTE", aftAutoIncByte, 0, {0xFF, 0x00, 0x00, 0x00}},
+      {"AIWORD", aftAutoIncWord, 0, {0xFF, 0xFF, 0x00, 0x00}},
+      {"BYTES", aftBytes, 3, {0x00, 0x01, 0xFF}},
+      {"VARBYTES", aftVarBytes, 2, {0x61, 0x00}},
+  };
+  for (const TCase& c : cases) AddField(c.Name, c.Type, c.Size);
+  Ready();
+  const TOrvFieldDefs& fields = Manager.GetFieldDefs();
+  TBytes record = NewRecord();
+  for (int32_t i = 0; i < static_cast<int32_t>(std::size(cases)); ++i) {
+    SCOPED_TRACE(cases[i].Name);
+    // Buffers of exactly the data set's size, so that a copy past them is caught.
+    const std::vector<uint8_t> in = cases[i].DataSetForm;
+    SetFieldDataToBuffer(i, fields, in.data(), record.data());
+    std::vector<uint8_t> out(in.size(), 0x5A);
+    ASSERT_TRUE(GetFieldDataFromBuffer(i, fields, out.data(), record.data()));
+    EXPECT_EQ(out, in);
+  }
 }
 
 TEST_F(FieldManagerTest, DataSetBuffersAreWidenedAndNarrowed) {
