@@ -4,12 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "engine/components/OrvMain.h"
 #include "engine/components/OrvSession.h"
 #include "engine/foundations/OrvMemory.h"
 #include "engine/sql/OrvAO.h"
 #include "engine/sql/OrvSQLTable.h"
 #include "platform/data/Field.h"
+#include "engine/file/OrvLockTypes.h"
+#include "engine/storage/OrvCursor.h"
+#include "testing/FakeClock.h"
+#include "testing/ForwardingSQLTable.h"
 #include "testing/QueryRunner.h"
 #include "testing/RaisedErrors.h"
 
@@ -133,6 +140,109 @@ TEST_F(QueryRunTest, EachRunFreesThePreviousResultAndFailuresLeaveNothing) {
   EXPECT_ANY_THROW(Processor.OpenQuery());
   EXPECT_EQ(TempTables(), before);
   EXPECT_EQ(MemoryManager().GetTotalMemAllocated(), memory);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+using testing::Raised;
+
+// A fake clock that counts the query's lock attempts (its 100 ms pauses) and has the other
+// program release its lock after the given number of attempts.
+class TLockAttemptClock : public testing::TFakeClock {
+public:
+  void Sleep(uint32_t milliseconds) override {
+    if (milliseconds == 100 && ++Attempts == ReleaseAfter && Release) Release();
+    TFakeClock::Sleep(milliseconds);
+  }
+  int32_t Attempts = 0;
+  int32_t ReleaseAfter = -1;
+  std::function<void()> Release;
+};
+
+// A table before whose first lock the given step runs (another program starts writing).
+class TBeforeLockTable : public testing::TForwardingSQLTable {
+public:
+  TBeforeLockTable(std::unique_ptr<TOrvSQLTable> inner, std::function<void()> beforeLock)
+      : TForwardingSQLTable(std::move(inner)), FBeforeLock(std::move(beforeLock)) {}
+  bool LockTable(int32_t tryCount, int32_t delay) override {
+    if (FBeforeLock) std::exchange(FBeforeLock, nullptr)();
+    return TForwardingSQLTable::LockTable(tryCount, delay);
+  }
+
+private:
+  std::function<void()> FBeforeLock;
+};
+
+class QueryLocksTest : public testing::TQueryTest {
+protected:
+  QueryLocksTest() {
+    AddOtherProgram();
+    testing::MakeTable("DB", "T", {{"A", ftInteger}, {"S", ftString, 10}});
+    AddRow("T", {"1", "uno"});
+    Theirs = testing::NewTable("DB", "T");
+    Theirs->SetSessionName("OTHER");
+    Theirs->Open();
+  }
+  // The other program's write lock, which a share of the table cannot be granted beside.
+  bool TheyLockForWriting() { return Theirs->Handle()->LockTable(ltRW, 1, 0, false); }
+  void TheyUnlock() { Theirs->Handle()->UnlockTable(ltRW, true); }
+
+  // The other program takes its write lock just before the query's first lock attempt.
+  testing::TScopedStatementTableWrapper TheyWriteBeforeTheQueryLocks() {
+    return testing::TScopedStatementTableWrapper([this](std::unique_ptr<TOrvSQLTable> table) {
+      return std::make_unique<TBeforeLockTable>(std::move(table),
+                                                [this] { ASSERT_TRUE(TheyLockForWriting()); });
+    });
+  }
+
+  std::unique_ptr<TOrvTable> Theirs;
+  TLockAttemptClock Clock;
+};
+
+TEST_F(QueryLocksTest, AWriteLockMakesTheQueryRetryThenGiveUpHoldingNothing) {
+  const testing::TScopedStatementTableWrapper wrapper = TheyWriteBeforeTheQueryLocks();
+  EXPECT_EQ(Raised([&] { Open("SELECT S FROM T"); }).Message,
+            "Table is locked - Native error: 20225");
+  EXPECT_EQ(Clock.Attempts, 899);
+  TheyUnlock();
+  // The query holds no share of the table: the other program locks it for writing again at once.
+  EXPECT_TRUE(TheyLockForWriting());
+  TheyUnlock();
+}
+
+TEST_F(QueryLocksTest, ALockReleasedAfterTheTenthAttemptLetsTheEleventhSucceed) {
+  const testing::TScopedStatementTableWrapper wrapper = TheyWriteBeforeTheQueryLocks();
+  Clock.ReleaseAfter = 10;
+  Clock.Release = [&] { TheyUnlock(); };
+  ASSERT_NE(Open("SELECT S FROM T"), nullptr);
+  EXPECT_EQ(Clock.Attempts, 10);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"uno"}));
+}
+
+// A table whose lock cannot be released.
+class TUnlockFailingTable : public testing::TForwardingSQLTable {
+public:
+  using TForwardingSQLTable::TForwardingSQLTable;
+  bool UnlockTable() override {
+    TForwardingSQLTable::UnlockTable();
+    return false;
+  }
+};
+
+TEST_F(QueryLocksTest, TheRunsOwnFailureWinsOverAFailedUnlock) {
+  testing::TScopedStatementTableWrapper wrapper([](std::unique_ptr<TOrvSQLTable> table) {
+    return std::make_unique<TUnlockFailingTable>(std::move(table));
+  });
+  EXPECT_EQ(Raised([&] { Open("SELECT S FROM T WHERE A / 0 = 1"); }).NativeError, 30128);
+  // A live result keeps its table, whose lock is released after the run.
+  EXPECT_EQ(Raised([&] { Open("SELECT S FROM T", true); }).Message,
+            "Cannot unlock table - Native error: 20227");
+  EXPECT_TRUE(TheyLockForWriting());
+  TheyUnlock();
 }
 
 }  // namespace
