@@ -33,6 +33,7 @@ TEST_F(SelectRunTest, ResultColumnsTakeAliasesAndUniqueNames) {
       {"SELECT ID, COGNOME AS C FROM T", {"ID", "C"}},
       {"SELECT ETA, ETA FROM T", {"ETA", "ETA_1"}},
       {"SELECT T.*, ID AS X FROM T", {"ID", "COGNOME", "ETA", "X"}},
+      {"SELECT COGNOME, ETA, T.COGNOME AS C2, T.ID FROM T", {"COGNOME", "ETA", "C2", "ID"}},
       {"SELECT * FROM T", {"ID", "COGNOME", "ETA"}},
       {"SELECT COGNOME FROM T ORDER BY ETA", {"COGNOME"}},
   };
