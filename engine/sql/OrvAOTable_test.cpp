@@ -1,8 +1,7 @@
 // The table leaf: its columns, hidden until a lookup unhides them, and its use of the table's
-// indexes: a WHERE on a key tests no row beside the one it
-// finds, ORDER BY takes an index the table has or makes a temporary one, and TOP over an ORDER BY
-// stops reading once it has its rows. Rows tested are counted by a filter that counts its
-// evaluations.
+// indexes: a WHERE on a key tests no row beside the one it finds, ORDER BY takes an index the
+// table has or makes a temporary one, and TOP over an ORDER BY stops reading once it has its
+// rows. Rows tested are counted by a filter that counts its evaluations.
 #include "engine/sql/OrvAOTable.h"
 
 #include <gtest/gtest.h>
