@@ -149,8 +149,8 @@ TQueryResult EvaluateSelect(const TSelectSpec& spec, const std::vector<TQueryRow
   // A name shown already takes the first free "_n".
   for (size_t i = 1; i < result.ColumnNames.size(); ++i) {
     const auto taken = [&](const std::string& name) {
-      for (size_t k = 0; k < result.ColumnNames.size(); ++k) {
-        if (k != i && Upper(result.ColumnNames[k]) == Upper(name)) return true;
+      for (size_t k = 0; k < i; ++k) {
+        if (Upper(result.ColumnNames[k]) == Upper(name)) return true;
       }
       return false;
     };

@@ -1,5 +1,7 @@
 // The execution operations of TOrvAO: reading rows, running the tree, the tables of the leaves
 // and the values of the current row.
+#include <array>
+
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvVariant.h"
 #include "engine/sql/OrvAO.h"
@@ -115,8 +117,8 @@ bool TOrvAO::UnlockTables() {
 }
 
 TOrvSQLTable* TOrvAO::TableOfDataset(const TDataSet* dataset) const {
-  for (const TOrvAO* node : {static_cast<const TOrvAO*>(this), static_cast<const TOrvAO*>(FLeftAO.get()),
-                             static_cast<const TOrvAO*>(FRightAO.get())}) {
+  const std::array<const TOrvAO*, 3> nodes = {this, FLeftAO.get(), FRightAO.get()};
+  for (const TOrvAO* node : nodes) {
     if (node && node->FResultTable && &node->FResultTable->GetDataSet() == dataset) {
       return node->FResultTable.get();
     }
