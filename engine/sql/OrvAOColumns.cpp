@@ -18,6 +18,18 @@ bool Contains(const std::vector<int32_t>& list, int32_t value) {
 
 std::string NewExpressionName() { return "Expr" + NewGUIDString(); }
 
+// A column of the source's type, size, precision and BLOB settings, linked to nothing.
+TOrvFieldLink ColumnLike(const TOrvFieldLink& source) {
+  TOrvFieldLink link;
+  link.FieldType = source.FieldType;
+  link.FieldPrecision = source.FieldPrecision;
+  link.FieldSize = source.FieldSize;
+  link.BLOBCompressionAlgorithm = source.BLOBCompressionAlgorithm;
+  link.BLOBCompressionMode = source.BLOBCompressionMode;
+  link.BLOBBlockSize = source.BLOBBlockSize;
+  return link;
+}
+
 }  // namespace
 
 bool TOrvAO::FindFieldInFieldLinks(const std::string& name, int32_t& fieldNo) const {
@@ -68,40 +80,13 @@ int32_t TOrvAO::GetFieldNoByVisibleNumber(int32_t position) const {
   return FResultFieldsOrder[position];
 }
 
-bool TOrvAO::GetFieldDatsetAndFieldNo(TDataSet*& dataset, int32_t& fieldNo) const {
-  const TOrvAO* node = this;
-  // Each step goes one level down, so the walk ends within the tree's height.
-  while (true) {
-    if (fieldNo < 0 || fieldNo >= node->GetFieldCount()) return false;
-    const TOrvFieldLink& link = node->FFieldLinks[fieldNo];
-    if (link.Dataset) {
-      dataset = link.Dataset;
-      fieldNo = link.FieldNo;
-      return true;
-    }
-    if (!link.AO || link.IsExpression) return false;
-    if ((link.AO == node->FLeftAO.get() && node->FLeftAONull) ||
-        (link.AO == node->FRightAO.get() && node->FRightAONull)) {
-      return false;
-    }
-    fieldNo = link.FieldNo;
-    node = link.AO;
-  }
-}
-
 void TOrvAO::AddChildFieldLink(int32_t childFieldNo, bool skipHidden) {
   const TOrvAO& child = *FLeftAO;
   const TOrvFieldLink& source = child.Link(childFieldNo, 10306);
   if (child.FHasSetResultFields && source.IsHidden && skipHidden) return;
-  TOrvFieldLink link;
+  TOrvFieldLink link = ColumnLike(source);
   link.FieldName = child.FHasSetResultFields && !source.DisplayName.empty() ? source.DisplayName
                                                                             : source.FieldName;
-  link.FieldType = source.FieldType;
-  link.FieldPrecision = source.FieldPrecision;
-  link.FieldSize = source.FieldSize;
-  link.BLOBCompressionAlgorithm = source.BLOBCompressionAlgorithm;
-  link.BLOBCompressionMode = source.BLOBCompressionMode;
-  link.BLOBBlockSize = source.BLOBBlockSize;
   link.AO = FLeftAO.get();
   link.IsHidden = source.IsHidden;
   link.FieldNo = childFieldNo;
@@ -239,22 +224,46 @@ void TOrvAO::AddExpressionColumn(TOrvSelectListItem& item) {
 void TOrvAO::ResolveFieldItem(TOrvSelectListItem& item) {
   const std::string name = item.AllFields ? std::string("*") : item.FieldName;
   if (name.empty()) return;
-  const size_t before = FResultFieldsOrder.size();
-  const int32_t matches = FieldExists(name, item.TableName, true, &FResultFieldsOrder, false,
-                                      false);
+  std::vector<int32_t> found;
+  const int32_t matches = FieldExists(name, item.TableName, true, &found, false, false);
   if (matches == 0) throw EOrvException(10305, "Cannot find field %s", {name});
-  if (name != "*" && FResultFieldsOrder.size() > before + 1) {
-    FResultFieldsOrder.resize(before + 1);
+  const size_t before = FResultFieldsOrder.size();
+  if (name == "*") {
+    FResultFieldsOrder.insert(FResultFieldsOrder.end(), found.begin(), found.end());
+  } else {
+    // Only the first match is kept; a column the list already shows ("T.*, ID AS X") is shown
+    // again as a column of its own.
+    const bool shown = Contains(FResultFieldsOrder, found[0]);
+    FResultFieldsOrder.push_back(shown ? AddRepeatedColumn(found[0], item) : found[0]);
   }
-  // The kept column shows the item's alias, or the name as written.
+  // The kept column shows the item's alias, or the name as written (a column of its own, the
+  // name it was made unique under).
   if (name != "*" || matches == 1) {
     TOrvFieldLink& link = FFieldLinks[FResultFieldsOrder[before]];
     if (!item.Pseudonym.empty()) {
       link.DisplayName = item.Pseudonym;
     } else if (name != "*") {
-      link.DisplayName = item.FieldName;
+      link.DisplayName = FResultFieldsOrder[before] == found[0] ? item.FieldName : link.FieldName;
     }
   }
+}
+
+int32_t TOrvAO::AddRepeatedColumn(int32_t column, const TOrvSelectListItem& item) {
+  const TOrvFieldLink& source = FFieldLinks[column];
+  if (source.IsExpression) return column;
+  TOrvFieldLink link = ColumnLike(source);
+  link.FieldName = item.Pseudonym.empty() ? item.FieldName : item.Pseudonym;
+  link.AO = source.AO;
+  link.Dataset = source.Dataset;
+  link.FieldNo = source.FieldNo;
+  // The column's name in the result table must differ from every other one.
+  const std::string base = link.FieldName;
+  int32_t unused = 0;
+  for (int32_t number = 1; FindFieldInFieldLinks(link.FieldName, unused); ++number) {
+    link.FieldName = base + "_" + std::to_string(number);
+  }
+  FFieldLinks.push_back(std::move(link));
+  return GetFieldCount() - 1;
 }
 
 void TOrvAO::MakeUniqueFieldNames() {
