@@ -97,6 +97,8 @@ protected:
   // The file opened alone with the plain file system; "" when it holds the old or the new table
   // whole, else what is wrong.
   std::string Check() {
+    // An open whose probe write failed took the file as read-only; this one is a fresh start.
+    FDatabase->SetReadOnly(false);
     FDatabase->Open();
     std::vector<std::string> names;
     FDatabase->GetTablesList(names);
