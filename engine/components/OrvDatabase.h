@@ -265,10 +265,13 @@ private:
   // writes the old file.
   void PrepareRebuild();
   // Copies every table into the new file; True when errors are ignored or none was logged.
-  // extraBytes are counted in the free-space check beside the old file's size.
+  // extraBytes are counted in the free-space check beside the old file's size. whileHeld, when
+  // given, runs once the new file is complete and closed, before the source (held exclusively
+  // since its open) is closed; its error fails the rebuild.
   bool RebuildDatabase(const std::string& newDatabaseFileName, std::string& log,
                        TOrvProgressReport& report, const TRebuildSettings& settings,
-                       bool ignoreErrors, int64_t extraBytes);
+                       bool ignoreErrors, int64_t extraBytes,
+                       const std::function<void()>& whileHeld = {});
   // Rebuilds into the working copy and puts it in the file's place; the copy is removed when
   // the rebuild fails, raises or returns False.
   bool RebuildInPlace(std::string& log, TOrvProgressReport& report,

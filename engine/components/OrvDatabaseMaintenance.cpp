@@ -56,7 +56,8 @@ TOrvDatabase::TRebuildSettings TOrvDatabase::CurrentSettings() const {
 
 bool TOrvDatabase::RebuildDatabase(const std::string& newDatabaseFileName, std::string& log,
                                    TOrvProgressReport& report, const TRebuildSettings& settings,
-                                   bool ignoreErrors, int64_t extraBytes) {
+                                   bool ignoreErrors, int64_t extraBytes,
+                                   const std::function<void()>& whileHeld) {
   CheckDatabaseName();
   CheckSessionName(true);
   CheckNotConnected();
@@ -124,6 +125,13 @@ bool TOrvDatabase::RebuildDatabase(const std::string& newDatabaseFileName, std::
           log += text + "\n";
         }
       }
+      if (Continue) {
+        report.Progress(*this, 100, Continue);
+        target->Close();
+        target->TruncateDatabase();
+        result = ignoreErrors || log.empty();
+        if (result && whileHeld) whileHeld();
+      }
     } catch (...) {
       FHandle->SetSuppressDBHeaderErrors(false);
       Close();
@@ -131,12 +139,6 @@ bool TOrvDatabase::RebuildDatabase(const std::string& newDatabaseFileName, std::
     }
     FHandle->SetSuppressDBHeaderErrors(false);
     Close();
-    if (Continue) {
-      report.Progress(*this, 100, Continue);
-      target->Close();
-      target->TruncateDatabase();
-      result = ignoreErrors || log.empty();
-    }
   } catch (...) {
     report.After(*this);
     throw;
@@ -150,11 +152,24 @@ bool TOrvDatabase::RebuildInPlace(std::string& log, TOrvProgressReport& report,
                                   int64_t extraBytes) {
   const std::string workingCopy = WorkingCopyName(FDatabaseFileName);
   try {
-    if (!RebuildDatabase(workingCopy, log, report, settings, ignoreErrors, extraBytes)) {
+    // A rebuild that only reads the source replaces it while its exclusive open still holds it,
+    // so no other program can open it between the copy and the rename. A repair's source is
+    // writable (its opens mend it) and is closed first, so that nothing it writes at its close
+    // can reach the new file's name; so is a source this connection does not hold alone (another
+    // connection of this program shares it), and the replacement's own hold then refuses.
+    bool replaced = false;
+    const auto replaceWhileHeld = [&] {
+      auto* local = dynamic_cast<TOrvLocalSession*>(FHandle);
+      if (ignoreErrors || !local || !local->HoldsDatabaseFileAlone()) return;
+      ReplaceDatabaseFile(workingCopy, FDatabaseFileName, true);
+      replaced = true;
+    };
+    if (!RebuildDatabase(workingCopy, log, report, settings, ignoreErrors, extraBytes,
+                         replaceWhileHeld)) {
       RemoveDatabaseFiles(workingCopy);
       return false;
     }
-    ReplaceDatabaseFile(workingCopy, FDatabaseFileName);
+    if (!replaced) ReplaceDatabaseFile(workingCopy, FDatabaseFileName, false);
   } catch (...) {
     RemoveDatabaseFiles(workingCopy);
     throw;

@@ -3,13 +3,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/components/OrvDatabase.h"
+#include "engine/components/OrvSession.h"
 #include "engine/components/OrvTable.h"
 #include "engine/foundations/OrvExcept.h"
 #include "platform/data/Field.h"
+#include "testing/ChildProcess.h"
 #include "testing/DataSetTables.h"
 #include "testing/FaultFileSystem.h"
 #include "testing/FileBytes.h"
@@ -123,6 +126,82 @@ TEST_F(DatabaseMaintenanceTest, AnAbortLeavesTheOriginalByteForByte) {
   EXPECT_EQ(testing::ReadFileBytes(File()), bytes);
   EXPECT_FALSE(std::filesystem::exists(File("db.orv.tmp")));
   EXPECT_FALSE(FDatabase->GetConnected());
+}
+
+// The old file is held from the copy's first read to the rename: another program holding it
+// stops the compaction before anything is made, and one that tries to open it at every progress
+// step is refused each time.
+TEST_F(DatabaseMaintenanceTest, NoOtherProgramGetsInWhileTheFileIsRebuilt) {
+  Fill(40);
+  const std::vector<uint8_t> bytes = testing::ReadFileBytes(File());
+  const std::string answers = File("answers.txt");
+  const auto otherProgram = [&](bool hold) {
+    return [=, this](testing::TChildProcess& self) {
+      TOrvSession session(nullptr);
+      session.SetSessionName("Child");
+      auto* other = new TOrvDatabase(&session);
+      other->SetDatabaseName("DB");
+      other->SetDatabaseFileName(File());
+      other->SetMultiUser(true);
+      if (hold) {
+        other->Open();
+        self.SignalReady();
+        testing::TChildProcess::Hold();
+      }
+      while (self.WaitGo()) {
+        // Opened, it writes a row, which must not be lost.
+        std::string answer = "refused\n";
+        try {
+          other->Open();
+          auto table = NewTable("DB", "A");
+          table->SetSessionName("Child");
+          table->Open();
+          table->Append();
+          table->FieldByName("ID")->SetAsInteger(1000);
+          table->FieldByName("DATA")->SetAsString(std::string(300, 'z'));
+          table->Post();
+          table->Close();
+          other->Close();
+          answer = "opened\n";
+        } catch (const std::exception&) {
+        }
+        std::ofstream(answers, std::ios::app) << answer;
+        self.SignalReady();
+      }
+    };
+  };
+  {
+    const std::vector<std::string> entries = FolderEntries();
+    testing::TChildProcess holder(otherProgram(true));
+    ASSERT_TRUE(holder.WaitReady());
+    EXPECT_THROW(FDatabase->CompactDatabase(), std::exception);
+    EXPECT_EQ(testing::ReadFileBytes(File()), bytes);
+    EXPECT_EQ(FolderEntries(), entries);
+  }
+  testing::TChildProcess prober(otherProgram(false));
+  int steps = 0;
+  FDatabase->SetOnCompactProgress([&](TComponent&, int32_t, bool&) {
+    ++steps;
+    prober.Go();
+    ASSERT_TRUE(prober.WaitReady());
+  });
+  // The after event comes once the new file is in place: the other program writes into it.
+  FDatabase->SetAfterCompact([&](TComponent&) {
+    prober.Go();
+    ASSERT_TRUE(prober.WaitReady());
+  });
+  EXPECT_TRUE(FDatabase->CompactDatabase());
+  prober.Kill();
+  EXPECT_GT(steps, 3);
+  std::ifstream read(answers);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(read, line);) lines.push_back(line);
+  std::vector<std::string> expected(static_cast<size_t>(steps), "refused");
+  expected.push_back("opened");
+  EXPECT_EQ(lines, expected);
+  std::vector<int> ids = Range(1, 40);
+  ids.push_back(1000);
+  EXPECT_EQ(Ids("A"), ids);
 }
 
 TEST_F(DatabaseMaintenanceTest, TooLittleFreeSpaceMakesNoFile) {

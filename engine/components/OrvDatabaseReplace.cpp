@@ -59,12 +59,21 @@ void RemoveIfPresent(const std::string& fileName) {
 
 }  // namespace
 
-void ReplaceDatabaseFile(const std::string& workingCopy, const std::string& target) {
+void ReplaceDatabaseFile(const std::string& workingCopy, const std::string& target,
+                         bool heldByCaller) {
   TOrvDatabaseFile held;
   try {
-    held.OpenFile(target, amReadWrite, smExclusive);
-    RollBackJournal(held);
-    RemoveIfPresent(JournalFileName(target));
+    if (!heldByCaller) {
+      held.OpenFile(target, amReadWrite, smExclusive);
+      RollBackJournal(held);
+      RemoveIfPresent(JournalFileName(target));
+    } else {
+      // The caller's exclusive open rolled a hot journal back; what is left beside the name is
+      // an ended one. A file read-only on the disk was not held, as its open could not be
+      // exclusive: it is not replaced.
+      if (FileSystem().FileIsReadOnly(target)) throw Exception("The file is read-only.");
+      RemoveIfPresent(JournalFileName(target));
+    }
     FlushClosedFile(workingCopy);
     RemoveIfPresent(JournalFileName(workingCopy));
     FileSystem().RenameFile(workingCopy, target, true);
@@ -75,7 +84,7 @@ void ReplaceDatabaseFile(const std::string& workingCopy, const std::string& targ
                         {target, workingCopy, std::string(error.what())});
   }
   try {
-    held.CloseFile();
+    if (!heldByCaller) held.CloseFile();
   } catch (const std::exception&) {
     // The handle is of the old file, which no name reaches any more.
   }

@@ -27,11 +27,14 @@ void MakeBackupCopy(const std::string& fileName, const std::string& backupName);
 
 // Puts workingCopy (closed) in the place of target. Target is held exclusively across the step,
 // so a file another program has open is refused; its journal is rolled back when hot and then
-// removed, so no journal beside the name can be applied to the new file. The working copy is
-// flushed, its journal removed, and it is renamed over target (target is never deleted first);
-// then the folder is flushed. Any failure raises 20531 "Cannot replace database file '%s' by
-// '%s'. %s" with the reason; one before the rename leaves target as it was, and the working copy
-// is left to the caller.
-void ReplaceDatabaseFile(const std::string& workingCopy, const std::string& target);
+// removed, so no journal beside the name can be applied to the new file. With heldByCaller the
+// caller's own exclusive open, which rolled a hot journal back and writes nothing else, holds it
+// (it is not opened again) and the ended journal is removed; a file read-only on the disk, which
+// no open holds exclusively, is refused. The working copy is flushed, its journal removed, and it is renamed over target
+// (target is never deleted first); then the folder is flushed. Any failure raises 20531 "Cannot
+// replace database file '%s' by '%s'. %s" with the reason; one before the rename leaves target
+// as it was, and the working copy is left to the caller.
+void ReplaceDatabaseFile(const std::string& workingCopy, const std::string& target,
+                         bool heldByCaller);
 
 }  // namespace orv

@@ -57,7 +57,7 @@ protected:
 };
 
 TEST_F(DatabaseReplace, TheWorkingCopyTakesTheNameAndNoJournalIsLeft) {
-  ReplaceDatabaseFile(Copy, Target);
+  ReplaceDatabaseFile(Copy, Target, false);
   EXPECT_EQ(testing::ReadFileBytes(Target), NewBytes);
   for (const std::string& gone : {Copy, JournalFileName(Copy), JournalFileName(Target)})
     EXPECT_FALSE(std::filesystem::exists(gone)) << gone;
@@ -77,7 +77,7 @@ TEST_F(DatabaseReplace, AFileAnotherProgramHoldsIsNotReplaced) {
     testing::TChildProcess::Hold();
   });
   ASSERT_TRUE(child.WaitReady());
-  EXPECT_EQ(NativeErrorOf([&] { ReplaceDatabaseFile(Copy, Target); }), 20531);
+  EXPECT_EQ(NativeErrorOf([&] { ReplaceDatabaseFile(Copy, Target, false); }), 20531);
   EXPECT_EQ(testing::ReadFileBytes(Target), OldBytes);
   EXPECT_EQ(testing::ReadFileBytes(Copy), NewBytes);
 }
@@ -100,7 +100,7 @@ TEST_F(DatabaseReplace, AFailureOrACrashAtAnyStepLeavesOneWholeFileUnderTheName)
           testing::TFileSystemOverride install(fs);
           fs.FailOnly(op, n);
           try {
-            ReplaceDatabaseFile(Copy, Target);
+            ReplaceDatabaseFile(Copy, Target, false);
           } catch (const EOrvException& error) {
             EXPECT_EQ(error.NativeError, 20531);
             failed = true;

@@ -4,6 +4,7 @@
 
 #include "engine/components/OrvEngineUi.h"
 #include "engine/file/OrvDiskDatabaseData.h"
+#include "engine/file/OrvDiskPageManager.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvDatabaseData.h"
 #include "engine/storage/OrvDatabaseDataList.h"
@@ -217,6 +218,13 @@ void TOrvLocalSession::SetSuppressDBHeaderErrors(bool value) {
 void TOrvLocalSession::TruncateDatabase() {
   if (TOrvDiskDatabaseData* diskDatabaseData = BoundDiskDatabaseData())
     diskDatabaseData->TruncateDatabase();
+}
+
+bool TOrvLocalSession::HoldsDatabaseFileAlone() {
+  TOrvDiskDatabaseData* diskDatabaseData = BoundDiskDatabaseData();
+  return diskDatabaseData && diskDatabaseData->GetSessionList().size() == 1 &&
+         diskDatabaseData->GetDiskPageManager() &&
+         diskDatabaseData->GetDiskPageManager()->IsAlone();
 }
 
 int32_t TOrvLocalSession::GetDBFileConnectionsCount() {

@@ -65,6 +65,9 @@ public:
   // A connected database file is cut after its last used page; nothing for the others.
   void TruncateDatabase();
   // The sessions of all programs connected to the bound database file; 0 for the others.
+  // True when this session is the only one on its database file in this program and the file
+  // is open exclusively, so nothing else, here or in another program, can open or change it.
+  bool HoldsDatabaseFileAlone();
   int32_t GetDBFileConnectionsCount();
 
   TOrvDatabaseData* GetDatabaseData() const { return FDatabaseData; }

@@ -229,14 +229,16 @@ void TOrvDiskPageManager::OpenDatabase(const std::string& databaseFileName, TOrv
     readOnly = IsFileReadOnly(databaseFileName, multiUser);
   FExclusive = exclusive;
   FReadOnly = readOnly;
-  TOrvAccessMode accessMode = amReadOnly;
+  // An exclusive open keeps every other open out, also when it only reads (a rebuild reads the
+  // file it is about to replace so, and no other program may write it meanwhile). Its lock needs
+  // a handle that may write, so a file the system lets us write is opened for writing and the
+  // manager still refuses every write; one that is read-only on the disk is opened shared.
+  const bool exclusiveRead = readOnly && exclusive && !FileSystem().FileIsReadOnly(databaseFileName);
+  const TOrvAccessMode accessMode = readOnly && !exclusiveRead ? amReadOnly : amReadWrite;
   TOrvShareMode shareMode = smShareDenyNone;
-  if (!readOnly) {
-    accessMode = amReadWrite;
-    if (exclusive) {
-      shareMode = smExclusive;
-      multiUser = false;
-    }
+  if (exclusive && (!readOnly || exclusiveRead)) {
+    shareMode = smExclusive;
+    multiUser = false;
   }
   SetMultiUser(multiUser);
   FDatabaseFile->OpenFile(databaseFileName, accessMode, shareMode);
@@ -656,13 +658,16 @@ bool TOrvDiskPageManager::IsAlone() const {
   return FDatabaseFile->GetShareMode() == smExclusive;
 }
 
+bool TOrvDiskPageManager::MayWriteFile() const {
+  return FDatabaseFile->GetAccessMode() == amReadWrite && !FReadOnly;
+}
+
 bool TOrvDiskPageManager::RollBackHotJournal() {
   return FDatabaseFile->GetAccessMode() == amReadWrite && RollBackJournal(*FDatabaseFile);
 }
 
 void TOrvDiskPageManager::AttachJournal() {
-  if (!FUseJournal || !FDatabaseFreeSpaceManager || FDatabaseFile->GetAccessMode() != amReadWrite)
-    return;
+  if (!FUseJournal || !FDatabaseFreeSpaceManager || !MayWriteFile()) return;
   if (!FJournal)
     FJournal = std::make_unique<TOrvRollbackJournal>(*FDatabaseFile, FOffsetToDBHeader,
                                                      FOffsetToLastObjectID);
@@ -788,7 +793,7 @@ int32_t TOrvDiskPageManager::GetNextObjectID() {
     uint8_t bytes[4];
     FDatabaseFile->ReadBuffer(bytes, sizeof bytes, FOffsetToLastObjectID, 30400);
     int32_t id = static_cast<int32_t>(static_cast<uint32_t>(LoadValue<int32_t>(bytes)) + 1u);
-    if (FDatabaseFile->GetAccessMode() == amReadWrite) {
+    if (MayWriteFile()) {
       StoreValue(bytes, id);
       FDatabaseFile->WriteBuffer(bytes, sizeof bytes, FOffsetToLastObjectID, 30404);
     } else {
@@ -806,7 +811,7 @@ void TOrvDiskPageManager::InitObjectID() {
   TFileAccess access(*this);
   if (!TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LockLastObjectID(); })) return;
   try {
-    if (FDatabaseFile->GetAccessMode() == amReadWrite) {
+    if (MayWriteFile()) {
       uint8_t bytes[4] = {};
       FDatabaseFile->WriteBuffer(bytes, sizeof bytes, FOffsetToLastObjectID, 30406);
     }

@@ -184,6 +184,8 @@ public:
   const TOrvPassword& GetPassword() const { return FPassword; }
   bool GetIsOpened() const { return FDatabaseFile->GetIsOpened(); }
   bool GetExclusive() const { return FExclusive; }
+  // True when the file is held exclusively, so no other program changes it.
+  bool IsAlone() const;
   // A manager that reads only (the file opened read-only, or a connection left reading only
   // because another program holds the file) refuses, with 20557 and before the file changes,
   // every page allocation, page free and commit with something to write.
@@ -240,10 +242,10 @@ private:
   // True when the page's data is stored encrypted.
   bool IsPageEncrypted(const TOrvPage& page) const;
   bool LockFileByte(int64_t offset, int32_t count = 1);
-  // True when the file is held exclusively, so no other program changes it.
-  bool IsAlone() const;
   // Rolls back a hot journal of the file when it is open for writing; True when it did.
   bool RollBackHotJournal();
+  // The handle may write and the manager does not only read.
+  bool MayWriteFile() const;
   // Makes the journal listen to the file, when journaling is on and the open file writable.
   void AttachJournal();
   // Stops the journal listening and ends the one under way (the file made durable, the journal
