@@ -1,0 +1,144 @@
+#include "engine/sql/OrvAOJoin.h"
+
+#include <utility>
+
+#include "engine/foundations/OrvExcept.h"
+#include "platform/os/AsciiCase.h"
+
+namespace orv {
+namespace {
+
+// The order a key column's input is sorted in; a pair must share it, or the merge, walking both
+// inputs in their own orders, would pass over partners.
+enum class TKeyOrder { None, Numeric, Text, DateTime, Boolean };
+
+TKeyOrder KeyOrderOf(TOrvAdvancedFieldType type) {
+  if (IsNumericAdvancedType(type)) return TKeyOrder::Numeric;
+  if (IsStringAdvancedType(type)) return TKeyOrder::Text;
+  if (IsDateTimeAdvancedType(type)) return TKeyOrder::DateTime;
+  if (type == aftBoolean) return TKeyOrder::Boolean;
+  return TKeyOrder::None;
+}
+
+void AppendName(std::string& text, const std::string& name) {
+  if (!text.empty()) text += ';';
+  text += name;
+}
+
+}  // namespace
+
+TOrvAOJoin::TOrvAOJoin(std::unique_ptr<TOrvAO> leftChild, std::unique_ptr<TOrvAO> rightChild,
+                       TOrvJoinType joinType, bool isNatural, const TOrvFields& keyFields1,
+                       const TOrvFields& keyFields2,
+                       std::unique_ptr<TOrvExpression> joinCondition)
+    : TOrvAO(std::move(leftChild), std::move(rightChild), "", ""),
+      FJoinType(joinType),
+      FJoinCondition(std::move(joinCondition)) {
+  // A natural join has its keys in the inputs' column names, so it never becomes a cross join.
+  if (FJoinType == ajtInner && !isNatural && !FJoinCondition && keyFields1.ItemCount() == 0 &&
+      keyFields2.ItemCount() == 0) {
+    FJoinType = ajtCross;
+  }
+  FDekart = FJoinType == ajtCross;
+  FInnerJoin = FJoinType == ajtInner;
+  FOuterJoin = !FDekart && !FInnerJoin;
+  if (!FDekart && !isNatural && keyFields1.ItemCount() != keyFields2.ItemCount()) {
+    throw EOrvException(10330, "Error - different list lengths. L1 = %d, L2 = %d",
+                        {keyFields1.ItemCount(), keyFields2.ItemCount()});
+  }
+  FIsMaterialized = false;
+
+  for (int32_t i = 0; i < FLeftAO->GetFieldCount(); ++i) LinkInputColumn(FLeftAO.get(), i);
+  for (int32_t i = 0; i < FRightAO->GetFieldCount(); ++i) LinkInputColumn(FRightAO.get(), i);
+
+  if (!FDekart) {
+    if (isNatural) {
+      AddNaturalKeys();
+    } else {
+      ResolveKeys(keyFields1, FFields1, 10331);
+      ResolveKeys(keyFields2, FFields2, 10332);
+    }
+    OrderKeysByInput();
+  }
+  MakeUniqueFieldNames();
+}
+
+TOrvAOJoin::~TOrvAOJoin() = default;
+
+void TOrvAOJoin::LinkInputColumn(TOrvAO* child, int32_t childFieldNo) {
+  const TOrvFieldLink& source = child->GetFieldLink(childFieldNo);
+  TOrvFieldLink link;
+  link.FieldName = source.FieldName;
+  link.FieldType = source.FieldType;
+  link.FieldPrecision = source.FieldPrecision;
+  link.FieldSize = source.FieldSize;
+  link.BLOBCompressionAlgorithm = source.BLOBCompressionAlgorithm;
+  link.BLOBCompressionMode = source.BLOBCompressionMode;
+  link.BLOBBlockSize = source.BLOBBlockSize;
+  link.AO = child;
+  link.IsHidden = source.IsHidden;
+  link.FieldNo = childFieldNo;
+  FFieldLinks.push_back(std::move(link));
+}
+
+void TOrvAOJoin::AddNaturalKeys() {
+  const int32_t leftCount = FLeftAO->GetFieldCount();
+  for (int32_t r = 0; r < FRightAO->GetFieldCount(); ++r) {
+    const std::string name = FRightAO->GetFieldLink(r).FieldName;
+    for (int32_t l = 0; l < leftCount; ++l) {
+      if (AsciiUpperCase(FLeftAO->GetFieldLink(l).FieldName) != AsciiUpperCase(name)) continue;
+      FFields1.push_back(l);
+      FFields2.push_back(leftCount + r);
+      FFieldLinks[static_cast<size_t>(l)].IsHidden = false;
+      FFieldLinks[static_cast<size_t>(leftCount + r)].IsHidden = false;
+      FLeftAO->FieldExists(name, "", true, nullptr, false, false);
+      FRightAO->FieldExists(name, "", true, nullptr, false, false);
+    }
+  }
+}
+
+void TOrvAOJoin::ResolveKeys(const TOrvFields& keyFields, std::vector<int32_t>& keyColumns,
+                             int32_t errorCode) {
+  for (int32_t i = 0; i < keyFields.ItemCount(); ++i) {
+    const TOrvSelectListItem& key = keyFields.Items[static_cast<size_t>(i)];
+    std::vector<int32_t> found;
+    const int32_t count = FieldExists(key.FieldName, key.TableName, true, &found, false, false);
+    if (count != 1) {
+      throw EOrvException(errorCode,
+                          "Invalid field for join operation. Table name = '%s', FieldName = "
+                          "'%s', i = %d, FieldExists = %d",
+                          {key.TableName, key.FieldName, i, count});
+    }
+    keyColumns.push_back(found.front());
+  }
+}
+
+void TOrvAOJoin::OrderKeysByInput() {
+  std::string leftKeys, rightKeys;
+  for (size_t i = 0; i < FFields1.size(); ++i) {
+    const TOrvFieldLink& first = FFieldLinks[static_cast<size_t>(FFields1[i])];
+    const TOrvFieldLink& second = FFieldLinks[static_cast<size_t>(FFields2[i])];
+    if (first.AO == second.AO) {
+      throw EOrvException(
+          10334,
+          "Both join fields are from the same table. Field1 = '%s', Field2 = '%s', No1 = %d, "
+          "No2 = %d.",
+          {first.FieldName, second.FieldName, FFields1[i], FFields2[i]});
+    }
+    if (first.AO == FRightAO.get()) std::swap(FFields1[i], FFields2[i]);
+    const TOrvFieldLink& left = FFieldLinks[static_cast<size_t>(FFields1[i])];
+    const TOrvFieldLink& right = FFieldLinks[static_cast<size_t>(FFields2[i])];
+    const TKeyOrder order = KeyOrderOf(left.FieldType);
+    if (order == TKeyOrder::None || order != KeyOrderOf(right.FieldType)) {
+      throw EOrvException(20491, "Join fields '%s' and '%s' cannot be compared",
+                          {left.FieldName, right.FieldName});
+    }
+    AppendName(leftKeys, FLeftAO->GetFieldLink(left.FieldNo).FieldName);
+    AppendName(rightKeys, FRightAO->GetFieldLink(right.FieldNo).FieldName);
+  }
+  if (FFields1.empty()) return;
+  FLeftAO->SetIndex(leftKeys, "", "");
+  FRightAO->SetIndex(rightKeys, "", "");
+}
+
+}  // namespace orv
