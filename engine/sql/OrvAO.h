@@ -19,6 +19,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/foundations/OrvTypes.h"
@@ -182,6 +183,7 @@ public:
   int32_t GetFieldCount() const { return static_cast<int32_t>(FFieldLinks.size()); }
   const TOrvFieldLink& GetFieldLink(int32_t fieldNo) const { return Link(fieldNo, 10306); }
   const std::string& GetTableAlias() const { return FTableAlias; }
+  void SetTableAlias(std::string tableAlias) { FTableAlias = std::move(tableAlias); }
   const std::string& GetTableName() const { return FTableName; }
   bool IsAOTable() const { return FIsAOTable; }
   bool IsAOGroupBy() const { return FIsAOGroupBy; }
@@ -211,6 +213,9 @@ protected:
   virtual void InternalNext() {}
   virtual bool InternalGetEof() { return false; }
   virtual int64_t InternalGetRecordCount();
+  // Called by Execute once the children have run, before the node is materialised: a node kind
+  // may look at its children's results here (nothing here).
+  virtual void ChildrenExecuted() {}
 
   // Materialisation (OrvAOMaterialize.cpp): creates, fills and relinks the result table, then
   // frees the children. Nothing when already materialised.

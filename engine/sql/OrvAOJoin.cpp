@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/foundations/OrvExcept.h"
+#include "engine/sql/OrvSQLTable.h"
 #include "platform/os/AsciiCase.h"
 
 namespace orv {
@@ -19,6 +20,36 @@ TKeyOrder KeyOrderOf(TOrvAdvancedFieldType type) {
   if (type == aftBoolean) return TKeyOrder::Boolean;
   return TKeyOrder::None;
 }
+
+// An executed input of the join (a table leaf or a materialised node) read through its result
+// table, with the join's key columns that come from it.
+class TAOJoinInput : public TOrvJoinInput {
+public:
+  TAOJoinInput(TOrvAO& join, TOrvAO& input, const std::vector<int32_t>& keyColumns)
+      : FJoin(join), FInput(input), FKeyColumns(keyColumns) {}
+  void First() override { FInput.First(); }
+  void Next() override { FInput.Next(); }
+  bool Eof() override { return FInput.GetEof(); }
+  TBookmark GetBookmark() override { return Table().GetBookmark(); }
+  void GotoBookmark(const TBookmark& bookmark) override { Table().GotoBookmark(bookmark); }
+  void GetKeyValue(int32_t keyNo, TOrvVariant& value) override {
+    FInput.GetFieldValue(value, Key(keyNo).FieldNo, true);
+  }
+  std::string GetKeyName(int32_t keyNo) override { return Key(keyNo).FieldName; }
+
+private:
+  TDataSet& Table() {
+    if (!FInput.GetResultTable()) throw EOrvException(10308, "Nil pointer occured");
+    return FInput.GetResultTable()->GetDataSet();
+  }
+  const TOrvFieldLink& Key(int32_t keyNo) const {
+    return FJoin.GetFieldLink(FKeyColumns[static_cast<size_t>(keyNo)]);
+  }
+
+  TOrvAO& FJoin;
+  TOrvAO& FInput;
+  const std::vector<int32_t>& FKeyColumns;
+};
 
 void AppendName(std::string& text, const std::string& name) {
   if (!text.empty()) text += ';';
@@ -139,6 +170,66 @@ void TOrvAOJoin::OrderKeysByInput() {
   if (FFields1.empty()) return;
   FLeftAO->SetIndex(leftKeys, "", "");
   FRightAO->SetIndex(rightKeys, "", "");
+}
+
+void TOrvAOJoin::Execute(bool isRootAO, TOrvAO* parentQueryAO, TOrvCursor* parentCursor) {
+  if (FJoinCondition) FJoinCondition->AssignAO(this, parentQueryAO, parentCursor);
+  TOrvAO::Execute(isRootAO, parentQueryAO, parentCursor);
+  // The inputs are freed by the materialisation.
+  FMerge.reset();
+  FDrivingInput.reset();
+  FScannedInput.reset();
+}
+
+void TOrvAOJoin::ChildrenExecuted() {
+  if (FJoinType != ajtInner && FJoinType != ajtFullOuter) return;
+  if (FRightAO->GetRecordCount() >= FLeftAO->GetRecordCount()) return;
+  // The columns keep reading the input they name, so their order does not change.
+  std::swap(FLeftAO, FRightAO);
+  std::swap(FFields1, FFields2);
+}
+
+void TOrvAOJoin::InternalFirst() {
+  const bool rightDrives = FJoinType == ajtRightOuter;
+  FDrivingInput = std::make_unique<TAOJoinInput>(*this, rightDrives ? *FRightAO : *FLeftAO,
+                                                 rightDrives ? FFields2 : FFields1);
+  FScannedInput = std::make_unique<TAOJoinInput>(*this, rightDrives ? *FLeftAO : *FRightAO,
+                                                 rightDrives ? FFields1 : FFields2);
+  std::function<bool()> condition;
+  if (FJoinCondition) condition = [this] { return JoinConditionHolds(); };
+  FMerge = std::make_unique<TOrvJoinMerge>(
+      *FDrivingInput, *FScannedInput, static_cast<int32_t>(FFields1.size()), !rightDrives,
+      FOuterJoin, FJoinType == ajtFullOuter, std::move(condition));
+  TakeMergeRow(FMerge->First());
+}
+
+void TOrvAOJoin::InternalNext() {
+  if (!FMerge || FEof) return;
+  TakeMergeRow(FMerge->Next());
+}
+
+int64_t TOrvAOJoin::InternalGetRecordCount() {
+  if (FDekart && FLeftAO && FRightAO) {
+    return FLeftAO->GetRecordCount() * FRightAO->GetRecordCount();
+  }
+  return TOrvAO::InternalGetRecordCount();
+}
+
+bool TOrvAOJoin::JoinConditionHolds() {
+  // The pair is being tested: both sides are read.
+  const bool leftNull = std::exchange(FLeftAONull, false);
+  const bool rightNull = std::exchange(FRightAONull, false);
+  const bool holds = FJoinCondition->GetResult();
+  FLeftAONull = leftNull;
+  FRightAONull = rightNull;
+  return holds;
+}
+
+void TOrvAOJoin::TakeMergeRow(bool found) {
+  FEof = !found;
+  const bool rightDrives = FJoinType == ajtRightOuter;
+  FLeftAONull = found && (rightDrives ? FMerge->ScannedNull() : FMerge->DrivingNull());
+  FRightAONull = found && (rightDrives ? FMerge->DrivingNull() : FMerge->ScannedNull());
 }
 
 }  // namespace orv

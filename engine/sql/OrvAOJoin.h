@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/sql/OrvAO.h"
+#include "engine/sql/OrvJoinMerge.h"
 #include "engine/sql/OrvSelectList.h"
 #include "engine/sql/OrvTableReference.h"
 
@@ -46,6 +47,18 @@ public:
   const std::vector<int32_t>& GetKeyFields2() const { return FFields2; }
   TOrvExpression* GetJoinCondition() const { return FJoinCondition.get(); }
 
+  // Binds the join condition to this node (and the outer query), then runs the node.
+  void Execute(bool isRootAO, TOrvAO* parentQueryAO, TOrvCursor* parentCursor) override;
+
+protected:
+  // Inner and full outer joins put the input with fewer records on the left.
+  void ChildrenExecuted() override;
+  void InternalFirst() override;
+  void InternalNext() override;
+  bool InternalGetEof() override { return FEof; }
+  // A cross join's count is the product of its inputs' counts.
+  int64_t InternalGetRecordCount() override;
+
 private:
   // A column reading column childFieldNo of child, under the same name and hidden mark.
   void LinkInputColumn(TOrvAO* child, int32_t childFieldNo);
@@ -55,6 +68,10 @@ private:
                    int32_t errorCode);
   // Orders each pair left input first, checks it, and asks each input for its key order.
   void OrderKeysByInput();
+  // The condition holds for the inputs' current rows (always without one).
+  bool JoinConditionHolds();
+  // Shows the merge's current row: the NULL sides, or the end.
+  void TakeMergeRow(bool found);
 
   TOrvJoinType FJoinType;
   bool FDekart = false;      // cross join
@@ -62,6 +79,11 @@ private:
   bool FOuterJoin = false;   // left, right or full outer
   std::vector<int32_t> FFields1, FFields2;
   std::unique_ptr<TOrvExpression> FJoinCondition;  // nil when none
+  // While the rows are streamed: the inputs as the merge reads them (the right input drives a
+  // right outer join) and the merge.
+  std::unique_ptr<TOrvJoinInput> FDrivingInput, FScannedInput;
+  std::unique_ptr<TOrvJoinMerge> FMerge;
+  bool FEof = false;
 };
 
 }  // namespace orv

@@ -72,6 +72,20 @@ public:
 private:
   // 20470 for what the one-table tree cannot run.
   void CheckSupported() const;
+  // The operator of FROM: one table's leaf, or the references joined from the left (a FROM list
+  // by WHERE's equalities between its sides, else crosswise).
+  std::unique_ptr<TOrvAO> BuildSourceAO(TDataSet* query, TOrvAO* parentQueryAO,
+                                        TOrvCursor* parentCursor, bool allowNotAppliedConditions);
+  // The operator of one reference. whereMayJoin: the reference is on no outer join's padded
+  // side, so WHERE's equalities may become an inner join's keys.
+  std::unique_ptr<TOrvAO> BuildReferenceAO(TOrvTableReference& reference, TDataSet* query,
+                                           TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
+                                           bool allowNotAppliedConditions, bool whereMayJoin);
+  std::unique_ptr<TOrvAO> BuildJoinAO(TOrvTableReference& reference, TDataSet* query,
+                                      TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
+                                      bool allowNotAppliedConditions, bool whereMayJoin);
+
+  bool FSubqueryHasNotAppliedConditions = false;  // a FROM sub-query left conditions unplaced
   void ParseTop();
   void ParseSelectList();
   void ParseSelectItem();

@@ -18,15 +18,6 @@ bool IsAggregateItem(const TOrvSelectListItem& item) {
 }  // namespace
 
 void TOrvSQLSelect::CheckSupported() const {
-  if (FromTables.size() != 1) RaiseNotSupported("a FROM list");
-  switch (FromTables[0]->TableType) {
-    case attJoinedTable:
-      RaiseNotSupported("JOIN");
-    case attSubQuery:
-      RaiseNotSupported("a FROM sub-query");
-    case attTable:
-      break;
-  }
   if (!GroupByFields.Items.empty()) RaiseNotSupported("GROUP BY");
   if (!AllFields && std::any_of(SelectList.begin(), SelectList.end(), IsAggregateItem)) {
     RaiseNotSupported("an aggregate");
@@ -39,11 +30,8 @@ std::unique_ptr<TOrvAO> TOrvSQLSelect::BuildAOTree(TDataSet* query, bool request
                                                    bool allowNotAppliedConditions) {
   ResultDataset = query;
   CheckSupported();
-  const TOrvTableReference& reference = *FromTables[0];
-  std::unique_ptr<TOrvAO> top = std::make_unique<TOrvAOTable>(
-      reference.TableName, reference.Pseudonym,
-      SQLTableFactory().NewStatementTable(query, reference.DatabaseName, reference.InMemory,
-                                          reference.Password, reference.TableName));
+  std::unique_ptr<TOrvAO> top =
+      BuildSourceAO(query, parentQueryAO, parentCursor, allowNotAppliedConditions);
   // Computed and repeated items are columns of a projection over the table.
   const bool computed =
       std::any_of(SelectList.begin(), SelectList.end(), [](const TOrvSelectListItem& item) {
@@ -75,7 +63,8 @@ std::unique_ptr<TOrvAO> TOrvSQLSelect::BuildAOTree(TDataSet* query, bool request
 }
 
 bool TOrvSQLSelect::AllConditionsApplied() const {
-  return (!SearchCondition || SearchCondition->IsEmpty()) &&
+  return !FSubqueryHasNotAppliedConditions &&
+         (!SearchCondition || SearchCondition->IsEmpty()) &&
          (!HavingCondition || HavingCondition->IsEmpty());
 }
 
