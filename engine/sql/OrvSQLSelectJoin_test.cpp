@@ -90,6 +90,10 @@ TEST_F(SelectJoinTest, EveryJoinKindGivesTheNestedLoopRows) {
       {"SELECT D.COGNOME, P.MESE FROM D LEFT JOIN (R JOIN P ON P.IDR = R.ID) ON D.ID = "
        "R.IDDATORE",
        {"Bianchi|1", "Neri|NULL", "Rossi|1", "Rossi|2", "Verdi|NULL"}},
+      {"SELECT X.A, R.ID FROM (SELECT ID AS A FROM D WHERE ID > 1) X JOIN R ON X.A = "
+       "R.IDDATORE",
+       {"2|12"}},
+      {"SELECT X.A FROM (SELECT ID AS A FROM D) X WHERE X.A < 3", {"1", "2"}},
       {"SELECT X.ID, Y.ID FROM R X JOIN R Y USING (IDDATORE)",
        {"10|10", "10|11", "11|10", "11|11", "12|12", "13|13"}},
   };
