@@ -14,6 +14,15 @@ TOrvCursor* TQueryTest::Open(const std::string& sql, bool requestLive) {
   return Processor.OpenQuery();
 }
 
+void TQueryTest::SetIntegerParam(const std::string& name, int32_t value) {
+  TOrvSQLParam* param = Processor.GetSQLParams().GetParamByName(name);
+  if (!param) {
+    param = &Processor.GetSQLParams().AddCreated();
+    param->Name = name;
+  }
+  param->SetAsInteger(value);
+}
+
 TDataSet& TQueryTest::Result() {
   TDataSet* result = Processor.GetResultDataset();
   if (!result) throw std::logic_error("the last command has no result");

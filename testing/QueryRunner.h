@@ -18,7 +18,9 @@ protected:
 
   // Runs the text (live when asked) and answers the result cursor.
   TOrvCursor* Open(const std::string& sql, bool requestLive = false);
-  // The last result's dataset; fails the test when there is none.
+  // Sets (adding it when missing) the parameter of that name to an integer.
+  void SetIntegerParam(const std::string& name, int32_t value);
+  // The last result's dataset; raises when there is none.
   TDataSet& Result();
   // The names of the result's fields.
   std::vector<std::string> Columns();
