@@ -4,22 +4,11 @@
 
 #include "engine/foundations/OrvExcept.h"
 #include "engine/sql/OrvSQLTable.h"
+#include "engine/sql/OrvSortOrder.h"
 #include "platform/os/AsciiCase.h"
 
 namespace orv {
 namespace {
-
-// The order a key column's input is sorted in; a pair must share it, or the merge, walking both
-// inputs in their own orders, would pass over partners.
-enum class TKeyOrder { None, Numeric, Text, DateTime, Boolean };
-
-TKeyOrder KeyOrderOf(TOrvAdvancedFieldType type) {
-  if (IsNumericAdvancedType(type)) return TKeyOrder::Numeric;
-  if (IsStringAdvancedType(type)) return TKeyOrder::Text;
-  if (IsDateTimeAdvancedType(type)) return TKeyOrder::DateTime;
-  if (type == aftBoolean) return TKeyOrder::Boolean;
-  return TKeyOrder::None;
-}
 
 // An executed input of the join (a table leaf or a materialised node) read through its result
 // table, with the join's key columns that come from it.
@@ -159,8 +148,7 @@ void TOrvAOJoin::OrderKeysByInput() {
     if (first.AO == FRightAO.get()) std::swap(FFields1[i], FFields2[i]);
     const TOrvFieldLink& left = FFieldLinks[static_cast<size_t>(FFields1[i])];
     const TOrvFieldLink& right = FFieldLinks[static_cast<size_t>(FFields2[i])];
-    const TKeyOrder order = KeyOrderOf(left.FieldType);
-    if (order == TKeyOrder::None || order != KeyOrderOf(right.FieldType)) {
+    if (!ShareSortOrder(left.FieldType, right.FieldType)) {
       throw EOrvException(20491, "Join fields '%s' and '%s' cannot be compared",
                           {left.FieldName, right.FieldName});
     }
