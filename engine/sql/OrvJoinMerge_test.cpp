@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <random>
 #include <string>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "engine/foundations/OrvExcept.h"
+#include "testing/CrashCampaign.h"
 #include "testing/RaisedErrors.h"
 
 namespace orv {
@@ -217,8 +217,7 @@ TEST(JoinMerge, KeysThatCannotBeComparedRaise10328NamingLeftThenRight) {
 
 // Random inputs of 0 to 12 rows with one or two key columns over a few values and NULLs.
 TEST(JoinMerge, RandomInputsMatchTheNestedLoop) {
-  const char* full = std::getenv("ORV_FULL_CAMPAIGNS");
-  const int rounds = full && *full == '1' ? 20000 : 400;
+  const int rounds = testing::FullCampaigns() ? 20000 : 400;
   for (int seed = 1; seed <= rounds; ++seed) {
     std::mt19937 random(static_cast<uint32_t>(seed));
     const size_t keyCount = 1 + random() % 2;
