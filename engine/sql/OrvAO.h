@@ -238,6 +238,8 @@ protected:
   // Takes the table over as the result table (a leaf's table).
   void SetResultTableObject(std::unique_ptr<TOrvSQLTable> table);
 
+  // A column of the source's type, size, precision and BLOB settings, linked to nothing.
+  static TOrvFieldLink ColumnLike(const TOrvFieldLink& source);
   // The column, or raises errorCode with the text of 10306 when fieldNo is out of range.
   const TOrvFieldLink& Link(int32_t fieldNo, int32_t errorCode) const;
   TOrvFieldLink& Link(int32_t fieldNo, int32_t errorCode);

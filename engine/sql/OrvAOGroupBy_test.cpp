@@ -3,7 +3,6 @@
 // count, empty inputs, and the errors of select lists that do not fit the groups.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,13 +30,6 @@ protected:
                                                                  {"NULL", "2024", "20", "e"}}) {
       AddRow("C", row);
     }
-  }
-
-  std::vector<std::string> SortedRows(const std::string& sql) {
-    Open(sql);
-    std::vector<std::string> rows = Rows();
-    std::sort(rows.begin(), rows.end());
-    return rows;
   }
 };
 

@@ -87,14 +87,8 @@ TOrvAOJoin::~TOrvAOJoin() = default;
 
 void TOrvAOJoin::LinkInputColumn(TOrvAO* child, int32_t childFieldNo) {
   const TOrvFieldLink& source = child->GetFieldLink(childFieldNo);
-  TOrvFieldLink link;
+  TOrvFieldLink link = ColumnLike(source);
   link.FieldName = source.FieldName;
-  link.FieldType = source.FieldType;
-  link.FieldPrecision = source.FieldPrecision;
-  link.FieldSize = source.FieldSize;
-  link.BLOBCompressionAlgorithm = source.BLOBCompressionAlgorithm;
-  link.BLOBCompressionMode = source.BLOBCompressionMode;
-  link.BLOBBlockSize = source.BLOBBlockSize;
   link.AO = child;
   link.IsHidden = source.IsHidden;
   link.FieldNo = childFieldNo;

@@ -1,6 +1,6 @@
 // A join's columns and keys as it is built: keys from USING, ON equalities and NATURAL, the
 // errors of key lists, and the order each input is asked for. The inputs here are leaves made in
-// the test, with hidden columns as a table's.
+// the test, with hidden columns as a table's (testing/AOTestLeaf.h).
 #include "engine/sql/OrvAOJoin.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/foundations/OrvExcept.h"
+#include "testing/AOTestLeaf.h"
 #include "testing/RaisedErrors.h"
 
 namespace orv {
@@ -19,21 +20,7 @@ namespace {
 using orv::testing::Raised;
 using TColumns = std::vector<std::pair<std::string, TOrvAdvancedFieldType>>;
 
-class TTestLeaf : public TOrvAO {
-public:
-  TTestLeaf(std::string tableName, std::string alias, const TColumns& columns)
-      : TOrvAO(nullptr, nullptr, std::move(alias), std::move(tableName)) {
-    FIsAOTable = true;
-    for (const auto& [name, type] : columns) {
-      TOrvFieldLink link;
-      link.FieldName = name;
-      link.FieldType = type;
-      link.IsHidden = true;
-      link.FieldNo = GetFieldCount();
-      FFieldLinks.push_back(std::move(link));
-    }
-  }
-};
+using orv::testing::TTestLeaf;
 
 std::unique_ptr<TOrvAO> Employers() {
   return std::make_unique<TTestLeaf>(

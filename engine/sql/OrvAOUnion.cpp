@@ -112,17 +112,14 @@ void TOrvAOUnion::AddUnionColumn(int32_t leftColumn, int32_t rightColumn) {
                           {ShownName(*FLeftAO, leftColumn), ShownName(*FRightAO, rightColumn)});
     }
   }
-  TOrvFieldLink link;
+  TOrvFieldLink link = ColumnLike(left);
   link.FieldName = ShownName(*FLeftAO, leftColumn);
   link.DisplayName = link.FieldName;
-  link.FieldType = IsNumericAdvancedType(left.FieldType) && IsNumericAdvancedType(right.FieldType)
-                       ? GetResultFieldType(left.FieldType, right.FieldType, false)
-                       : left.FieldType;
+  if (IsNumericAdvancedType(left.FieldType) && IsNumericAdvancedType(right.FieldType)) {
+    link.FieldType = GetResultFieldType(left.FieldType, right.FieldType, false);
+  }
   link.FieldPrecision = std::max(left.FieldPrecision, right.FieldPrecision);
   link.FieldSize = std::max(left.FieldSize, right.FieldSize);
-  link.BLOBCompressionAlgorithm = left.BLOBCompressionAlgorithm;
-  link.BLOBCompressionMode = left.BLOBCompressionMode;
-  link.BLOBBlockSize = left.BLOBBlockSize;
   link.AO = FLeftAO.get();
   link.FieldNo = leftColumn;
   FFieldLinks.push_back(std::move(link));

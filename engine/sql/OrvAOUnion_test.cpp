@@ -3,7 +3,6 @@
 // and the errors of column pairs.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,13 +28,6 @@ protected:
              {"a", "1"}, {"c", "3"}, {"x", "2,5"}, {"NULL", "NULL"}}) {
       AddRow("R", row);
     }
-  }
-
-  std::vector<std::string> SortedRows(const std::string& sql) {
-    Open(sql);
-    std::vector<std::string> rows = Rows();
-    std::sort(rows.begin(), rows.end());
-    return rows;
   }
 };
 

@@ -2,7 +2,6 @@
 // and WHERE, conditions beside the keys, chains, and the errors of key lists.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,14 +37,6 @@ protected:
          std::vector<std::vector<std::string>>{{"10", "1"}, {"10", "2"}, {"12", "1"}}) {
       AddRow("P", row);
     }
-  }
-
-  // The result's rows in any order.
-  std::vector<std::string> SortedRows(const std::string& sql) {
-    Open(sql);
-    std::vector<std::string> rows = Rows();
-    std::sort(rows.begin(), rows.end());
-    return rows;
   }
 };
 
