@@ -103,6 +103,17 @@ TEST_F(SelectJoinTest, ColumnsKeepTheirOrderWhicheverInputIsReadFirst) {
   EXPECT_EQ(Columns(), (std::vector<std::string>{"IDR", "MESE", "ID", "IDDATORE", "TIPO"}));
 }
 
+TEST_F(SelectJoinTest, ResultNamesAndOrderOverAJoin) {
+  // Ordered by a column the list shows under an alias.
+  Open("SELECT D.COGNOME AS DC, R.ID FROM D JOIN R ON D.ID = R.IDDATORE ORDER BY D.COGNOME, R.ID");
+  EXPECT_EQ(Columns(), (std::vector<std::string>{"DC", "ID"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Bianchi|12", "Rossi|10", "Rossi|11"}));
+  // Equal names of the two inputs.
+  Open("SELECT Y.TIPO, X.TIPO FROM R Y JOIN R X ON X.ID = Y.ID WHERE Y.ID = 10");
+  EXPECT_EQ(Columns(), (std::vector<std::string>{"TIPO", "TIPO_1"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"A|A"}));
+}
+
 TEST_F(SelectJoinTest, NaturalJoinKeysOnEquallyNamedColumns) {
   testing::MakeTable("DB", "E", {{"ID", ftInteger}, {"NOTA", ftString, 10}});
   AddRow("E", {"2", "x"});
