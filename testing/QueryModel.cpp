@@ -304,6 +304,11 @@ TSelectItem TSelectGenerator::Item(std::vector<std::string>& names) {
       const TExpr text = FExpressions.Text(1);
       item.Sql = text.Sql;
       item.Eval = [eval = text.Eval](const TQueryRow& row) { return eval(row.Expr); };
+      // A bare column is a plain column of the list, named by the column.
+      if (text.IsColumn) {
+        item.Kind = TSelectItem::PlainColumn;
+        item.Column = text.Sql;
+      }
     } else {
       item.Sql = "I + J";
       item.Eval = [](const TQueryRow& row) {

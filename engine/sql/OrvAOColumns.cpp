@@ -235,13 +235,14 @@ void TOrvAO::ResolveFieldItem(TOrvSelectListItem& item) {
     const bool shown = Contains(FResultFieldsOrder, found[0]);
     FResultFieldsOrder.push_back(shown ? AddRepeatedColumn(found[0], item) : found[0]);
   }
-  // The kept column shows the item's alias, or the name as written.
+  // The kept column shows the item's alias, or the name as written (a column of its own, the
+  // name it was made unique under).
   if (name != "*" || matches == 1) {
     TOrvFieldLink& link = FFieldLinks[FResultFieldsOrder[before]];
     if (!item.Pseudonym.empty()) {
       link.DisplayName = item.Pseudonym;
     } else if (name != "*") {
-      link.DisplayName = item.FieldName;
+      link.DisplayName = FResultFieldsOrder[before] == found[0] ? item.FieldName : link.FieldName;
     }
   }
 }

@@ -1,15 +1,18 @@
-// The table leaf's use of the table's indexes: a WHERE on a key tests no row beside the one it
-// finds, ORDER BY takes an index the table has or makes a temporary one, and TOP over an ORDER BY
-// stops reading once it has its rows. Rows tested are counted by a filter that counts its
-// evaluations.
+// The table leaf: its columns, hidden until a lookup unhides them, and its use of the table's
+// indexes: a WHERE on a key tests no row beside the one it finds, ORDER BY takes an index the
+// table has or makes a temporary one, and TOP over an ORDER BY stops reading once it has its
+// rows. Rows tested are counted by a filter that counts its evaluations.
 #include "engine/sql/OrvAOTable.h"
 
 #include <gtest/gtest.h>
 
+#include "engine/foundations/OrvVariant.h"
+#include "engine/sql/OrvSQLTable.h"
 #include "engine/storage/OrvExpression.h"
 #include "platform/data/Field.h"
 #include "testing/ForwardingSQLTable.h"
 #include "testing/QueryRunner.h"
+#include "testing/RaisedErrors.h"
 
 namespace orv {
 namespace {
@@ -130,6 +133,45 @@ TEST_F(LeafIndexTest, TopOverAnIndexedOrderStopsReadingAtItsRows) {
   Open("SELECT TOP 3 COGNOME FROM MEMORY T WHERE ETA <> 1000 ORDER BY COGNOME");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"N0", "N1", "N10"}));
   EXPECT_LE(Tested, 4);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+class LeafColumnsTest : public testing::TQueryTest {
+protected:
+  LeafColumnsTest() {
+    testing::MakeTable("DB", "T", {{"A", ftInteger}, {"S", ftString, 10}});
+    AddRow("T", {"7", "sette"});
+  }
+  std::unique_ptr<TOrvAOTable> Leaf(const std::string& tableName) {
+    return std::make_unique<TOrvAOTable>(
+        tableName, "X", SQLTableFactory().NewStatementTable(&Query, "", false, "", tableName));
+  }
+};
+
+TEST_F(LeafColumnsTest, ColumnsStayHiddenUntilALookupUnhidesThem) {
+  std::unique_ptr<TOrvAOTable> leaf = Leaf("T");
+  ASSERT_EQ(leaf->GetFieldCount(), 2);
+  leaf->First();
+  TOrvVariant value;
+  EXPECT_EQ(testing::Raised([&] { leaf->GetFieldValue(value, 1, false); }).Message,
+            "Cannot access hidden field: table name = T, field name = S, display name = , "
+            "FieldNo = 1 - Native error: 10310");
+  leaf->GetFieldValue(value, 1, true);
+  EXPECT_EQ(value.GetAsAnsiString(), AnsiString("sette"));
+  std::vector<int32_t> found;
+  EXPECT_EQ(leaf->FieldExists("S", "X", true, &found, false, false), 1);
+  leaf->GetFieldValue(value, 1, false);
+  EXPECT_EQ(value.GetAsAnsiString(), AnsiString("sette"));
+  EXPECT_EQ(leaf->FieldExists("S", "U", true, &found, false, false), 0);
+}
+
+TEST_F(LeafColumnsTest, AMissingTableNamesItsOpeningError) {
+  EXPECT_EQ(testing::Raised([&] { Leaf("NONE"); }).NativeError, 10303);
 }
 
 }  // namespace
