@@ -73,7 +73,10 @@ TEST(StatementFuzzTest, TextsOfGrammarWordsKeepTheContract) {
 const std::vector<std::string> RunWords = {
     "DISTINCT", "TOP", "2", "0", ",", "*", "T.*", "A", "S", "M", "T.A", "A + 1", "UPPER(S)",
     "AS", "X", "FROM", "T", "MEMORY", "WHERE", "A = 1", "S LIKE 'u%'", "A IS NULL", "AND", "OR",
-    "ORDER", "BY", "1", "DESC", ":ID", ":T", "INTO", "IMMEDIATE", "R", "GROUP", "UNION"};
+    "ORDER", "BY", "1", "DESC", ":ID", ":T", "INTO", "IMMEDIATE", "R", "GROUP", "UNION",
+    "JOIN", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "NATURAL", "ON", "T U", "U.A", "U.S",
+    "T.A = U.A", "T.S = U.M", "USING", "(A)", "(", ")", "HAVING", "COUNT(*)", "SUM(A)", "MAX(S)",
+    "MIN(M)", "ALL", "EXCEPT", "INTERSECT", "CORRESPONDING", "SELECT", "A FROM T"};
 
 TEST(StatementFuzzTest, RunsOfGrammarDrawnSelectsKeepTheContract) {
   ExpectDrawnTextsKeepTheContract('\1', RunWords, 12, true, 39, testing::Iterations(300));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/data/Field.h"
 
 namespace orv::testing {
@@ -50,6 +52,13 @@ std::vector<std::string> TQueryTest::Rows() {
     rows.push_back(row);
     result.Next();
   }
+  return rows;
+}
+
+std::vector<std::string> TQueryTest::SortedRows(const std::string& sql) {
+  Open(sql);
+  std::vector<std::string> rows = Rows();
+  std::sort(rows.begin(), rows.end());
   return rows;
 }
 

@@ -26,6 +26,8 @@ protected:
   std::vector<std::string> Columns();
   // The result's rows from the first, each as its values' texts joined by "|" ("NULL" for NULL).
   std::vector<std::string> Rows();
+  // Runs the text and answers the result's rows sorted, for results whose order is not fixed.
+  std::vector<std::string> SortedRows(const std::string& sql);
   // Appends a row to a table of "DB": one text per column in order ("NULL" leaves it NULL;
   // an auto-increment column is left to the table).
   void AddRow(const std::string& tableName, const std::vector<std::string>& values);

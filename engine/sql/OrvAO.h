@@ -19,6 +19,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/foundations/OrvTypes.h"
@@ -182,6 +183,7 @@ public:
   int32_t GetFieldCount() const { return static_cast<int32_t>(FFieldLinks.size()); }
   const TOrvFieldLink& GetFieldLink(int32_t fieldNo) const { return Link(fieldNo, 10306); }
   const std::string& GetTableAlias() const { return FTableAlias; }
+  void SetTableAlias(std::string tableAlias) { FTableAlias = std::move(tableAlias); }
   const std::string& GetTableName() const { return FTableName; }
   bool IsAOTable() const { return FIsAOTable; }
   bool IsAOGroupBy() const { return FIsAOGroupBy; }
@@ -211,6 +213,9 @@ protected:
   virtual void InternalNext() {}
   virtual bool InternalGetEof() { return false; }
   virtual int64_t InternalGetRecordCount();
+  // Called by Execute once the children have run, before the node is materialised: a node kind
+  // may look at its children's results here (nothing here).
+  virtual void ChildrenExecuted() {}
 
   // Materialisation (OrvAOMaterialize.cpp): creates, fills and relinks the result table, then
   // frees the children. Nothing when already materialised.
@@ -233,6 +238,8 @@ protected:
   // Takes the table over as the result table (a leaf's table).
   void SetResultTableObject(std::unique_ptr<TOrvSQLTable> table);
 
+  // A column of the source's type, size, precision and BLOB settings, linked to nothing.
+  static TOrvFieldLink ColumnLike(const TOrvFieldLink& source);
   // The column, or raises errorCode with the text of 10306 when fieldNo is out of range.
   const TOrvFieldLink& Link(int32_t fieldNo, int32_t errorCode) const;
   TOrvFieldLink& Link(int32_t fieldNo, int32_t errorCode);

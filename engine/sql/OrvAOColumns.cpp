@@ -18,8 +18,9 @@ bool Contains(const std::vector<int32_t>& list, int32_t value) {
 
 std::string NewExpressionName() { return "Expr" + NewGUIDString(); }
 
-// A column of the source's type, size, precision and BLOB settings, linked to nothing.
-TOrvFieldLink ColumnLike(const TOrvFieldLink& source) {
+}  // namespace
+
+TOrvFieldLink TOrvAO::ColumnLike(const TOrvFieldLink& source) {
   TOrvFieldLink link;
   link.FieldType = source.FieldType;
   link.FieldPrecision = source.FieldPrecision;
@@ -29,8 +30,6 @@ TOrvFieldLink ColumnLike(const TOrvFieldLink& source) {
   link.BLOBBlockSize = source.BLOBBlockSize;
   return link;
 }
-
-}  // namespace
 
 bool TOrvAO::FindFieldInFieldLinks(const std::string& name, int32_t& fieldNo) const {
   const std::string upper = AsciiUpperCase(name);

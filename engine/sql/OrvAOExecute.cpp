@@ -51,6 +51,7 @@ void TOrvAO::Execute(bool isRootAO, TOrvAO* parentQueryAO, TOrvCursor* parentCur
   if (!FIsAOTable && FFilterExpr) FFilterExpr->AssignAO(this, parentQueryAO, parentCursor);
   if (FLeftAO) FLeftAO->Execute(false, parentQueryAO, parentCursor);
   if (FRightAO) FRightAO->Execute(false, parentQueryAO, parentCursor);
+  ChildrenExecuted();
   // With TOP over an ORDER BY the child is read in that order, so its first rows are the ones
   // kept and the fill stops at the limit.
   if (FTopRowCount > 0 && !FResultIndexFieldsList.empty() && FLeftAO &&

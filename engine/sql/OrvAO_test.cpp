@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/sql/OrvExprNode.h"
+#include "testing/AOTestLeaf.h"
 #include "testing/ExprTesting.h"
 #include "testing/RaisedErrors.h"
 
@@ -20,24 +21,7 @@ namespace {
 
 using orv::testing::Raised;
 
-// A table leaf: one hidden column per (name, type), as a table's columns start.
-class TTestLeaf : public TOrvAO {
-public:
-  TTestLeaf(std::string tableName, std::string alias,
-            const std::vector<std::pair<std::string, TOrvAdvancedFieldType>>& columns)
-      : TOrvAO(nullptr, nullptr, std::move(alias), std::move(tableName)) {
-    FIsAOTable = true;
-    for (const auto& [name, type] : columns) {
-      TOrvFieldLink link;
-      link.FieldName = name;
-      link.FieldType = type;
-      link.FieldSize = 4;
-      link.IsHidden = true;
-      link.FieldNo = GetFieldCount();
-      FFieldLinks.push_back(std::move(link));
-    }
-  }
-};
+using orv::testing::TTestLeaf;
 
 // A node over its children, with every child column linked in order (left, then right).
 class TTestNode : public TOrvAO {

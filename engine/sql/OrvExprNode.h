@@ -87,6 +87,8 @@ public:
   virtual int32_t GetDataSize();
   virtual int32_t GetPrecision() { return 0; }
   virtual bool CanBeUsedInGroupBy(const std::string& groupByFields);
+  // An equality of two columns, one found once in ao1 and the other once in ao2 (False here).
+  virtual bool IsJoinCondition(TOrvAO*, TOrvAO*) { return false; }
 
   // Index use: whether the node can serve column indexColumnNo of the index, and how it becomes
   // an index condition or the next key column of one. The base serves nothing.

@@ -4,6 +4,7 @@
 #include "engine/foundations/OrvConverts.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvTextMatch.h"
+#include "engine/sql/OrvAO.h"
 #include "engine/sql/OrvExprRoutines.h"
 #include "engine/sql/OrvExpressions.h"
 #include "engine/storage/OrvFieldDefs.h"
@@ -262,6 +263,27 @@ void TOrvExprNodeComparison::AdjustOperandTypes() {
   if (IsStringAdvancedType(field->FFieldType) && !IsWideStringAdvancedType(field->FFieldType) &&
       IsWideStringAdvancedType(constant->GetDataType()))
     constant->Value.Cast(bftVarchar);
+}
+
+bool TOrvExprNodeComparison::IsJoinCondition(TOrvAO* ao1, TOrvAO* ao2) {
+  if (Operator != doEQ || ChildCount() != 2) return false;
+  auto* first = dynamic_cast<TOrvExprNodeField*>(Children[0].get());
+  auto* second = dynamic_cast<TOrvExprNodeField*>(Children[1].get());
+  if (!first || !second || first->FGetFromParent || second->FGetFromParent) return false;
+  // Where each column lies: 1 for ao1, 2 for ao2, 0 for neither.
+  const auto place = [&](const TOrvExprNodeField& column, int32_t errorCode) {
+    const int32_t in1 = ao1->FieldExists(column.FFieldName, column.FTableName, true, nullptr,
+                                         false, false);
+    const int32_t in2 = ao2->FieldExists(column.FFieldName, column.FTableName, true, nullptr,
+                                         false, false);
+    if (in1 + in2 > 1) {
+      throw EOrvException(errorCode, "Ambiguous field reference to '%s'", {column.FFieldName});
+    }
+    return in1 == 1 ? 1 : (in2 == 1 ? 2 : 0);
+  };
+  const int32_t firstPlace = place(*first, 10404);
+  const int32_t secondPlace = place(*second, 10405);
+  return firstPlace != 0 && secondPlace != 0 && firstPlace != secondPlace;
 }
 
 TOrvVariant& TOrvExprNodeComparison::Evaluate() {

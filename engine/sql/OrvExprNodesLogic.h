@@ -72,6 +72,10 @@ public:
   // column under UPPER or LOWER counts only beside a constant of that case, and then makes the
   // comparison case-insensitive.
   void GetFieldAndConstNodes(TOrvExprNodeField*& fieldNode, TOrvExprNodeConst*& constNode);
+  // "column = column" with the columns in different operators, each found exactly once there
+  // (and unhidden). A column found twice in all raises 10404 (first operand) or 10405 (second)
+  // "Ambiguous field reference to '%s'".
+  bool IsJoinCondition(TOrvAO* ao1, TOrvAO* ao2) override;
 
   bool F3ValueLogic;
 

@@ -37,9 +37,11 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeAggregated::Clone() const {
 }
 
 bool TOrvExprNodeAggregated::CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO,
-                                           TOrvCursor* parentCursor, bool forHavingClause) {
+                                           TOrvCursor* parentCursor, bool) {
+  // The argument reads the group's input rows, whose columns the select list need not show:
+  // within HAVING too it binds to any column.
   return ao && ao->IsAOGroupBy() &&
-         TOrvExprTreeNode::CanBeAssigned(ao, parentQueryAO, parentCursor, forHavingClause);
+         TOrvExprTreeNode::CanBeAssigned(ao, parentQueryAO, parentCursor, false);
 }
 
 void TOrvExprNodeAggregated::Init() {

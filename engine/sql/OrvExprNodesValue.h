@@ -24,7 +24,8 @@ public:
   bool IsAggregated() const override { return true; }
   bool IsAggregatedCountAll() const override { return Operator == doCOUNTALL; }
   bool CanBeUsedInGroupBy(const std::string&) override { return true; }
-  // Only a grouping operator evaluates an aggregate.
+  // Only a grouping operator evaluates an aggregate; its argument may read any of the grouping's
+  // columns, also in HAVING.
   bool CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
                      bool forHavingClause) override;
   void Init() override;

@@ -8,6 +8,7 @@
 #include "engine/sql/OrvExprParser.h"
 #include "engine/sql/OrvExprRoutines.h"
 #include "engine/sql/OrvLexer.h"
+#include "engine/sql/OrvSelectList.h"
 #include "engine/storage/OrvFieldDefs.h"
 #include "engine/storage/OrvIndexDefs.h"
 #include "engine/storage/OrvScanConditions.h"
@@ -333,6 +334,37 @@ void TOrvExpression::ApplyFilterParts(TOrvAO* ao, TOrvAO* parentQueryAO,
     placed = std::move(FRootExprNode);
   }
   if (placed) ao->SetFilter(std::make_unique<TOrvExpression>(std::move(placed)));
+}
+
+int32_t TOrvExpression::ExtractJoinConditions(TOrvAO* ao1, TOrvAO* ao2, TOrvFields& fieldList1,
+                                              TOrvFields& fieldList2) {
+  const auto take = [&](TOrvExprTreeNode& equality) {
+    for (int32_t operand = 0; operand < 2; ++operand) {
+      TOrvSelectListItem item;
+      static_cast<TOrvExprNodeField&>(equality.Child(operand)).FillItem(item);
+      (operand == 0 ? fieldList1 : fieldList2).Append(std::move(item));
+    }
+  };
+  if (!FRootExprNode) return 0;
+  int32_t count = 0;
+  if (IsBooleanNode(FRootExprNode.get(), doAND)) {
+    auto& children = FRootExprNode->Children;
+    for (size_t i = 0; i < children.size();) {
+      if (!children[i]->IsJoinCondition(ao1, ao2)) {
+        ++i;
+        continue;
+      }
+      take(*children[i]);
+      children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+      ++count;
+    }
+    if (children.empty()) FRootExprNode.reset();
+  } else if (FRootExprNode->IsJoinCondition(ao1, ao2)) {
+    take(*FRootExprNode);
+    FRootExprNode.reset();
+    count = 1;
+  }
+  return count;
 }
 
 bool TOrvExpression::CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor,

@@ -24,6 +24,8 @@
 
 namespace orv {
 
+class TOrvFields;
+
 class TOrvLexer;
 
 class TOrvExpression : public TOrvBaseExpression {
@@ -95,6 +97,11 @@ public:
   // every part was placed.
   void ApplyFilterParts(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
                         bool allowRecurse, bool forHavingClause);
+  // Takes the equalities between a column of ao1 and a column of ao2 (IsJoinCondition) out of
+  // the condition (the children of an AND root, else the root), appending the first operand's
+  // column to fieldList1 and the second's to fieldList2 in order; answers their number.
+  int32_t ExtractJoinConditions(TOrvAO* ao1, TOrvAO* ao2, TOrvFields& fieldList1,
+                                TOrvFields& fieldList2);
   // Whether the whole condition can be evaluated at ao (True for an empty expression).
   bool CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
                      bool forHavingClause);

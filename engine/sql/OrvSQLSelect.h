@@ -46,14 +46,15 @@ public:
   // and those of the expression grammar and of ORDER BY.
   void Parse() override;
 
-  // The operators of the SELECT: the FROM table's leaf; a projection over it for computed or
-  // repeated items; WHERE placed on the deepest operator that evaluates it; the select list
-  // (DISTINCT) and ORDER BY on the top operator; TOP over it; and, for a read-only answer from the
-  // table alone, a projection on top so the result lives in a temporary table. A live request
-  // over one table keeps the table itself on top. Raises 20470 "Query feature '%s' is not
-  // supported" naming a FROM list, JOIN, a FROM sub-query, GROUP BY, an aggregate or HAVING; 30144
-  // "Search condition is not applicable" for a WHERE part no operator takes (unless
-  // allowNotAppliedConditions). A failure frees what was built.
+  // The operators of the SELECT: the FROM clause's leaves and joins; a projection over them for
+  // computed or repeated items; WHERE placed on the deepest operator that evaluates it; the
+  // grouping (GROUP BY or an aggregate) with HAVING; the select list (DISTINCT, over a grouping
+  // by a projection on top) and ORDER BY on the top operator; TOP over it; and, for a read-only
+  // answer from one table alone, a projection on top so the result lives in a temporary table. A
+  // live request over one table keeps the table itself on top. Raises 20270 "ON condition for
+  // JOIN is not applicable", 20244 "'Having' condition is not applicable" (also for HAVING
+  // without grouping) and 30144 "Search condition is not applicable" for a part no operator
+  // takes (unless allowNotAppliedConditions). A failure frees what was built.
   std::unique_ptr<TOrvAO> BuildAOTree(TDataSet* query, bool requestLive, TOrvAO* parentQueryAO,
                                       TOrvCursor* parentCursor,
                                       bool allowNotAppliedConditions) override;
@@ -70,8 +71,22 @@ public:
   std::unique_ptr<TOrvExpression> HavingCondition;
 
 private:
-  // 20470 for what the one-table tree cannot run.
-  void CheckSupported() const;
+  // Whether GROUP BY names a column name (case ignored).
+  bool GroupsByName(const std::string& name) const;
+  // The operator of FROM: one table's leaf, or the references joined from the left (a FROM list
+  // by WHERE's equalities between its sides, else crosswise).
+  std::unique_ptr<TOrvAO> BuildSourceAO(TDataSet* query, TOrvAO* parentQueryAO,
+                                        TOrvCursor* parentCursor, bool allowNotAppliedConditions);
+  // The operator of one reference. whereMayJoin: the reference is on no outer join's padded
+  // side, so WHERE's equalities may become an inner join's keys.
+  std::unique_ptr<TOrvAO> BuildReferenceAO(TOrvTableReference& reference, TDataSet* query,
+                                           TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
+                                           bool allowNotAppliedConditions, bool whereMayJoin);
+  std::unique_ptr<TOrvAO> BuildJoinAO(TOrvTableReference& reference, TDataSet* query,
+                                      TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
+                                      bool allowNotAppliedConditions, bool whereMayJoin);
+
+  bool FSubqueryHasNotAppliedConditions = false;  // a FROM sub-query left conditions unplaced
   void ParseTop();
   void ParseSelectList();
   void ParseSelectItem();

@@ -2,10 +2,12 @@
 #include <algorithm>
 
 #include "engine/foundations/OrvExcept.h"
+#include "engine/sql/OrvAOGroupBy.h"
 #include "engine/sql/OrvAOTable.h"
 #include "engine/sql/OrvAOTableExpr.h"
 #include "engine/sql/OrvSQLSelect.h"
 #include "engine/sql/OrvSQLTable.h"
+#include "platform/os/AsciiCase.h"
 
 namespace orv {
 
@@ -17,45 +19,56 @@ bool IsAggregateItem(const TOrvSelectListItem& item) {
 
 }  // namespace
 
-void TOrvSQLSelect::CheckSupported() const {
-  if (FromTables.size() != 1) RaiseNotSupported("a FROM list");
-  switch (FromTables[0]->TableType) {
-    case attJoinedTable:
-      RaiseNotSupported("JOIN");
-    case attSubQuery:
-      RaiseNotSupported("a FROM sub-query");
-    case attTable:
-      break;
-  }
-  if (!GroupByFields.Items.empty()) RaiseNotSupported("GROUP BY");
-  if (!AllFields && std::any_of(SelectList.begin(), SelectList.end(), IsAggregateItem)) {
-    RaiseNotSupported("an aggregate");
-  }
-  if (HavingCondition) RaiseNotSupported("HAVING");
-}
-
 std::unique_ptr<TOrvAO> TOrvSQLSelect::BuildAOTree(TDataSet* query, bool requestLive,
                                                    TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
                                                    bool allowNotAppliedConditions) {
   ResultDataset = query;
-  CheckSupported();
-  const TOrvTableReference& reference = *FromTables[0];
-  std::unique_ptr<TOrvAO> top = std::make_unique<TOrvAOTable>(
-      reference.TableName, reference.Pseudonym,
-      SQLTableFactory().NewStatementTable(query, reference.DatabaseName, reference.InMemory,
-                                          reference.Password, reference.TableName));
-  // Computed and repeated items are columns of a projection over the table.
-  const bool computed =
-      std::any_of(SelectList.begin(), SelectList.end(), [](const TOrvSelectListItem& item) {
-        return item.IsExpression || item.IsDuplicatedField;
-      });
-  if (computed) top = std::make_unique<TOrvAOTableExpr>(std::move(top));
+  const bool grouping =
+      !GroupByFields.Items.empty() ||
+      (!AllFields && std::any_of(SelectList.begin(), SelectList.end(), IsAggregateItem));
+  if (HavingCondition && !grouping) {
+    throw EOrvException(20244, "'Having' condition is not applicable");
+  }
+  std::unique_ptr<TOrvAO> top =
+      BuildSourceAO(query, parentQueryAO, parentCursor, allowNotAppliedConditions);
+  if (grouping) {
+    // A computed item GROUP BY names by its alias is computed below the grouping.
+    if (std::any_of(SelectList.begin(), SelectList.end(), [this](const TOrvSelectListItem& item) {
+          return item.IsExpression && !IsAggregateItem(item) && GroupsByName(item.Pseudonym);
+        })) {
+      top = std::make_unique<TOrvAOTableExpr>(std::move(top));
+      top->SetResultFields(SelectList, false);
+    }
+  } else if (std::any_of(SelectList.begin(), SelectList.end(),
+                         [](const TOrvSelectListItem& item) {
+                           return item.IsExpression || item.IsDuplicatedField;
+                         })) {
+    // Computed and repeated items are columns of a projection over the source.
+    top = std::make_unique<TOrvAOTableExpr>(std::move(top));
+  }
   if (SearchCondition) {
     SearchCondition->ApplyFilterParts(top.get(), parentQueryAO, parentCursor, true, false);
+  }
+  TOrvAO* groupNode = nullptr;
+  if (grouping) {
+    top = std::make_unique<TOrvAOGroupBy>(std::move(top), GroupByFields, SelectList);
+    groupNode = top.get();
   }
   if (top->HasSetResultFields()) top = std::make_unique<TOrvAOTableExpr>(std::move(top));
   const bool plain = !requestLive && top->IsAOTable() && TopRowCount < 0;
   top->SetResultFields(SelectList, Distinct && !plain);
+  if (HavingCondition) {
+    HavingCondition->ApplyFilterParts(top.get(), parentQueryAO, parentCursor, false, true);
+    HavingCondition->ApplyFilterParts(groupNode, parentQueryAO, parentCursor, true, true);
+    if (!HavingCondition->IsEmpty() && !allowNotAppliedConditions) {
+      throw EOrvException(20244, "'Having' condition is not applicable");
+    }
+  }
+  if (grouping && Distinct) {
+    // The groups' rows are made distinct by a projection over them.
+    top = std::make_unique<TOrvAOTableExpr>(std::move(top));
+    top->SetResultFields({}, true);
+  }
   ApplyOrderBy(*top);
   if (SearchCondition) {
     SearchCondition->ApplyFilterParts(top.get(), parentQueryAO, parentCursor, true, false);
@@ -74,8 +87,17 @@ std::unique_ptr<TOrvAO> TOrvSQLSelect::BuildAOTree(TDataSet* query, bool request
   return top;
 }
 
+bool TOrvSQLSelect::GroupsByName(const std::string& name) const {
+  return !name.empty() &&
+         std::any_of(GroupByFields.Items.begin(), GroupByFields.Items.end(),
+                     [&](const TOrvSelectListItem& item) {
+                       return AsciiUpperCase(item.FieldName) == AsciiUpperCase(name);
+                     });
+}
+
 bool TOrvSQLSelect::AllConditionsApplied() const {
-  return (!SearchCondition || SearchCondition->IsEmpty()) &&
+  return !FSubqueryHasNotAppliedConditions &&
+         (!SearchCondition || SearchCondition->IsEmpty()) &&
          (!HavingCondition || HavingCondition->IsEmpty());
 }
 

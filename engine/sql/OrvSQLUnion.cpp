@@ -2,6 +2,7 @@
 
 #include "engine/foundations/OrvExcept.h"
 #include "engine/sql/OrvAO.h"
+#include "engine/sql/OrvAOUnion.h"
 #include "engine/sql/OrvSQLSelect.h"
 
 namespace orv {
@@ -27,6 +28,11 @@ void TOrvQueryExprNode::AddNode(TOrvQueryExprType newType,
   All = all;
   Corresponding = corresponding;
   CorrespondingFields = std::move(columnList);
+}
+
+bool TOrvQueryExprNode::AllConditionsApplied() const {
+  if (NodeType == qetSelect) return SelectCommand->AllConditionsApplied();
+  return Left->AllConditionsApplied() && Right->AllConditionsApplied();
 }
 
 bool TOrvQueryExprNode::HasInto() const {
@@ -65,25 +71,32 @@ std::unique_ptr<TOrvAO> TOrvSQLUnion::BuildAOTree(TDataSet* query, bool requestL
                                                   TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
                                                   bool allowNotAppliedConditions) {
   ResultDataset = query;
-  switch (FRootNode->NodeType) {
-    case qetUnion:
-      RaiseNotSupported("UNION");
-    case qetExcept:
-      RaiseNotSupported("EXCEPT");
-    case qetIntersect:
-      RaiseNotSupported("INTERSECT");
-    case qetSelect:
-      break;
-  }
-  std::unique_ptr<TOrvAO> top = FRootNode->SelectCommand->BuildAOTree(
-      query, requestLive, parentQueryAO, parentCursor, allowNotAppliedConditions);
+  std::unique_ptr<TOrvAO> top = BuildNodeAO(*FRootNode, query, requestLive, parentQueryAO,
+                                            parentCursor, allowNotAppliedConditions);
   ApplyOrderBy(*top);
   return top;
 }
 
-bool TOrvSQLUnion::AllConditionsApplied() const {
-  return FRootNode->NodeType != qetSelect || FRootNode->SelectCommand->AllConditionsApplied();
+std::unique_ptr<TOrvAO> TOrvSQLUnion::BuildNodeAO(TOrvQueryExprNode& node, TDataSet* query,
+                                                  bool requestLive, TOrvAO* parentQueryAO,
+                                                  TOrvCursor* parentCursor,
+                                                  bool allowNotAppliedConditions) {
+  if (node.NodeType == qetSelect) {
+    return node.SelectCommand->BuildAOTree(query, requestLive, parentQueryAO, parentCursor,
+                                           allowNotAppliedConditions);
+  }
+  std::unique_ptr<TOrvAO> left = BuildNodeAO(*node.Left, query, true, parentQueryAO,
+                                             parentCursor, allowNotAppliedConditions);
+  std::unique_ptr<TOrvAO> right = BuildNodeAO(*node.Right, query, true, parentQueryAO,
+                                              parentCursor, allowNotAppliedConditions);
+  const TOrvUnionType type = node.NodeType == qetUnion     ? autUnion
+                             : node.NodeType == qetExcept  ? autExcept
+                                                           : autIntersect;
+  return std::make_unique<TOrvAOUnion>(std::move(left), std::move(right), type,
+                                       node.Corresponding, !node.All, node.CorrespondingFields);
 }
+
+bool TOrvSQLUnion::AllConditionsApplied() const { return FRootNode->AllConditionsApplied(); }
 
 std::unique_ptr<TOrvQueryExprNode> TOrvSQLUnion::ParseQueryExpression() {
   auto node = ParseTerm();

@@ -34,6 +34,8 @@ public:
                bool all, bool corresponding, std::vector<std::string> columnList);
   // A select leaf: its SELECT's INTO table is set; an inner node: either child's.
   bool HasInto() const;
+  // A select leaf asks its SELECT; an inner node both children.
+  bool AllConditionsApplied() const;
 
   TOrvQueryExprType NodeType = qetSelect;
   std::unique_ptr<TOrvQueryExprNode> Left;
@@ -58,8 +60,8 @@ public:
   // naming "(".
   void Parse() override;
 
-  // A single SELECT's tree with the ORDER BY of the whole expression applied to its top; a set
-  // operation raises 20470 "Query feature '%s' is not supported" naming it.
+  // The tree of the query expression: a SELECT's own tree, a set operation's union operator over
+  // its two sides' trees; the ORDER BY of the whole expression is applied to the top.
   std::unique_ptr<TOrvAO> BuildAOTree(TDataSet* query, bool requestLive, TOrvAO* parentQueryAO,
                                       TOrvCursor* parentCursor,
                                       bool allowNotAppliedConditions) override;
@@ -74,6 +76,10 @@ private:
   // [ALL] [CORRESPONDING [BY (names)]] after a set operator, which is current; the token after
   // them becomes current.
   void ParseSetQuantifiers(bool& all, bool& corresponding, std::vector<std::string>& columns);
+
+  std::unique_ptr<TOrvAO> BuildNodeAO(TOrvQueryExprNode& node, TDataSet* query, bool requestLive,
+                                      TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
+                                      bool allowNotAppliedConditions);
 
   std::unique_ptr<TOrvQueryExprNode> FRootNode;
 };

@@ -1,0 +1,217 @@
+#include "engine/sql/OrvAOJoin.h"
+
+#include <utility>
+
+#include "engine/foundations/OrvExcept.h"
+#include "engine/sql/OrvSQLTable.h"
+#include "engine/sql/OrvSortOrder.h"
+#include "platform/os/AsciiCase.h"
+
+namespace orv {
+namespace {
+
+// An executed input of the join (a table leaf or a materialised node) read through its result
+// table, with the join's key columns that come from it.
+class TAOJoinInput : public TOrvJoinInput {
+public:
+  TAOJoinInput(TOrvAO& join, TOrvAO& input, const std::vector<int32_t>& keyColumns)
+      : FJoin(join), FInput(input), FKeyColumns(keyColumns) {}
+  void First() override { FInput.First(); }
+  void Next() override { FInput.Next(); }
+  bool Eof() override { return FInput.GetEof(); }
+  TBookmark GetBookmark() override { return Table().GetBookmark(); }
+  void GotoBookmark(const TBookmark& bookmark) override { Table().GotoBookmark(bookmark); }
+  void GetKeyValue(int32_t keyNo, TOrvVariant& value) override {
+    FInput.GetFieldValue(value, Key(keyNo).FieldNo, true);
+  }
+  std::string GetKeyName(int32_t keyNo) override { return Key(keyNo).FieldName; }
+
+private:
+  TDataSet& Table() {
+    if (!FInput.GetResultTable()) throw EOrvException(10308, "Nil pointer occured");
+    return FInput.GetResultTable()->GetDataSet();
+  }
+  const TOrvFieldLink& Key(int32_t keyNo) const {
+    return FJoin.GetFieldLink(FKeyColumns[static_cast<size_t>(keyNo)]);
+  }
+
+  TOrvAO& FJoin;
+  TOrvAO& FInput;
+  const std::vector<int32_t>& FKeyColumns;
+};
+
+void AppendName(std::string& text, const std::string& name) {
+  if (!text.empty()) text += ';';
+  text += name;
+}
+
+}  // namespace
+
+TOrvAOJoin::TOrvAOJoin(std::unique_ptr<TOrvAO> leftChild, std::unique_ptr<TOrvAO> rightChild,
+                       TOrvJoinType joinType, bool isNatural, const TOrvFields& keyFields1,
+                       const TOrvFields& keyFields2,
+                       std::unique_ptr<TOrvExpression> joinCondition)
+    : TOrvAO(std::move(leftChild), std::move(rightChild), "", ""),
+      FJoinType(joinType),
+      FJoinCondition(std::move(joinCondition)) {
+  // A natural join has its keys in the inputs' column names, so it never becomes a cross join.
+  if (FJoinType == ajtInner && !isNatural && !FJoinCondition && keyFields1.ItemCount() == 0 &&
+      keyFields2.ItemCount() == 0) {
+    FJoinType = ajtCross;
+  }
+  FDekart = FJoinType == ajtCross;
+  FInnerJoin = FJoinType == ajtInner;
+  FOuterJoin = !FDekart && !FInnerJoin;
+  if (!FDekart && !isNatural && keyFields1.ItemCount() != keyFields2.ItemCount()) {
+    throw EOrvException(10330, "Error - different list lengths. L1 = %d, L2 = %d",
+                        {keyFields1.ItemCount(), keyFields2.ItemCount()});
+  }
+  FIsMaterialized = false;
+
+  for (int32_t i = 0; i < FLeftAO->GetFieldCount(); ++i) LinkInputColumn(FLeftAO.get(), i);
+  for (int32_t i = 0; i < FRightAO->GetFieldCount(); ++i) LinkInputColumn(FRightAO.get(), i);
+
+  if (!FDekart) {
+    if (isNatural) {
+      AddNaturalKeys();
+    } else {
+      ResolveKeys(keyFields1, FFields1, 10331);
+      ResolveKeys(keyFields2, FFields2, 10332);
+    }
+    OrderKeysByInput();
+  }
+  MakeUniqueFieldNames();
+}
+
+TOrvAOJoin::~TOrvAOJoin() = default;
+
+void TOrvAOJoin::LinkInputColumn(TOrvAO* child, int32_t childFieldNo) {
+  const TOrvFieldLink& source = child->GetFieldLink(childFieldNo);
+  TOrvFieldLink link = ColumnLike(source);
+  link.FieldName = source.FieldName;
+  link.AO = child;
+  link.IsHidden = source.IsHidden;
+  link.FieldNo = childFieldNo;
+  FFieldLinks.push_back(std::move(link));
+}
+
+void TOrvAOJoin::AddNaturalKeys() {
+  const int32_t leftCount = FLeftAO->GetFieldCount();
+  for (int32_t r = 0; r < FRightAO->GetFieldCount(); ++r) {
+    const std::string name = FRightAO->GetFieldLink(r).FieldName;
+    for (int32_t l = 0; l < leftCount; ++l) {
+      if (AsciiUpperCase(FLeftAO->GetFieldLink(l).FieldName) != AsciiUpperCase(name)) continue;
+      FFields1.push_back(l);
+      FFields2.push_back(leftCount + r);
+      FFieldLinks[static_cast<size_t>(l)].IsHidden = false;
+      FFieldLinks[static_cast<size_t>(leftCount + r)].IsHidden = false;
+      FLeftAO->FieldExists(name, "", true, nullptr, false, false);
+      FRightAO->FieldExists(name, "", true, nullptr, false, false);
+    }
+  }
+}
+
+void TOrvAOJoin::ResolveKeys(const TOrvFields& keyFields, std::vector<int32_t>& keyColumns,
+                             int32_t errorCode) {
+  for (int32_t i = 0; i < keyFields.ItemCount(); ++i) {
+    const TOrvSelectListItem& key = keyFields.Items[static_cast<size_t>(i)];
+    std::vector<int32_t> found;
+    const int32_t count = FieldExists(key.FieldName, key.TableName, true, &found, false, false);
+    if (count != 1) {
+      throw EOrvException(errorCode,
+                          "Invalid field for join operation. Table name = '%s', FieldName = "
+                          "'%s', i = %d, FieldExists = %d",
+                          {key.TableName, key.FieldName, i, count});
+    }
+    keyColumns.push_back(found.front());
+  }
+}
+
+void TOrvAOJoin::OrderKeysByInput() {
+  std::string leftKeys, rightKeys;
+  for (size_t i = 0; i < FFields1.size(); ++i) {
+    const TOrvFieldLink& first = FFieldLinks[static_cast<size_t>(FFields1[i])];
+    const TOrvFieldLink& second = FFieldLinks[static_cast<size_t>(FFields2[i])];
+    if (first.AO == second.AO) {
+      throw EOrvException(
+          10334,
+          "Both join fields are from the same table. Field1 = '%s', Field2 = '%s', No1 = %d, "
+          "No2 = %d.",
+          {first.FieldName, second.FieldName, FFields1[i], FFields2[i]});
+    }
+    if (first.AO == FRightAO.get()) std::swap(FFields1[i], FFields2[i]);
+    const TOrvFieldLink& left = FFieldLinks[static_cast<size_t>(FFields1[i])];
+    const TOrvFieldLink& right = FFieldLinks[static_cast<size_t>(FFields2[i])];
+    if (!ShareSortOrder(left.FieldType, right.FieldType)) {
+      throw EOrvException(20491, "Join fields '%s' and '%s' cannot be compared",
+                          {left.FieldName, right.FieldName});
+    }
+    AppendName(leftKeys, FLeftAO->GetFieldLink(left.FieldNo).FieldName);
+    AppendName(rightKeys, FRightAO->GetFieldLink(right.FieldNo).FieldName);
+  }
+  if (FFields1.empty()) return;
+  FLeftAO->SetIndex(leftKeys, "", "");
+  FRightAO->SetIndex(rightKeys, "", "");
+}
+
+void TOrvAOJoin::Execute(bool isRootAO, TOrvAO* parentQueryAO, TOrvCursor* parentCursor) {
+  if (FJoinCondition) FJoinCondition->AssignAO(this, parentQueryAO, parentCursor);
+  TOrvAO::Execute(isRootAO, parentQueryAO, parentCursor);
+  // The inputs are freed by the materialisation.
+  FMerge.reset();
+  FDrivingInput.reset();
+  FScannedInput.reset();
+}
+
+void TOrvAOJoin::ChildrenExecuted() {
+  if (FJoinType != ajtInner && FJoinType != ajtFullOuter) return;
+  if (FRightAO->GetRecordCount() >= FLeftAO->GetRecordCount()) return;
+  // The columns keep reading the input they name, so their order does not change.
+  std::swap(FLeftAO, FRightAO);
+  std::swap(FFields1, FFields2);
+}
+
+void TOrvAOJoin::InternalFirst() {
+  const bool rightDrives = FJoinType == ajtRightOuter;
+  FDrivingInput = std::make_unique<TAOJoinInput>(*this, rightDrives ? *FRightAO : *FLeftAO,
+                                                 rightDrives ? FFields2 : FFields1);
+  FScannedInput = std::make_unique<TAOJoinInput>(*this, rightDrives ? *FLeftAO : *FRightAO,
+                                                 rightDrives ? FFields1 : FFields2);
+  std::function<bool()> condition;
+  if (FJoinCondition) condition = [this] { return JoinConditionHolds(); };
+  FMerge = std::make_unique<TOrvJoinMerge>(
+      *FDrivingInput, *FScannedInput, static_cast<int32_t>(FFields1.size()), !rightDrives,
+      FOuterJoin, FJoinType == ajtFullOuter, std::move(condition));
+  TakeMergeRow(FMerge->First());
+}
+
+void TOrvAOJoin::InternalNext() {
+  if (!FMerge || FEof) return;
+  TakeMergeRow(FMerge->Next());
+}
+
+int64_t TOrvAOJoin::InternalGetRecordCount() {
+  if (FDekart && FLeftAO && FRightAO) {
+    return FLeftAO->GetRecordCount() * FRightAO->GetRecordCount();
+  }
+  return TOrvAO::InternalGetRecordCount();
+}
+
+bool TOrvAOJoin::JoinConditionHolds() {
+  // The pair is being tested: both sides are read.
+  const bool leftNull = std::exchange(FLeftAONull, false);
+  const bool rightNull = std::exchange(FRightAONull, false);
+  const bool holds = FJoinCondition->GetResult();
+  FLeftAONull = leftNull;
+  FRightAONull = rightNull;
+  return holds;
+}
+
+void TOrvAOJoin::TakeMergeRow(bool found) {
+  FEof = !found;
+  const bool rightDrives = FJoinType == ajtRightOuter;
+  FLeftAONull = found && (rightDrives ? FMerge->ScannedNull() : FMerge->DrivingNull());
+  FRightAONull = found && (rightDrives ? FMerge->DrivingNull() : FMerge->ScannedNull());
+}
+
+}  // namespace orv

@@ -1,0 +1,104 @@
+// TOrvJoinMerge: the row-by-row merge of a join's two inputs, each read in ascending key order
+// (NULL lowest). One input drives (the left one; the right one of a right outer join), the other
+// is scanned. For each driving row the run of scanned rows whose key equals the driving key (the
+// equal range, remembered by a bookmark at its first row) is walked and every row of it that
+// passes the join condition is paired with the driving row; the next driving row with the same
+// key walks the range again. A range begins at the first scanned row of the key, whatever the
+// condition says, so every driving row sees every partner.
+//
+// The rows given are those of the nested loop: each pair of equal non-NULL keys whose condition
+// holds, and, when a side is kept (outer joins), each row of that side without such a pair, once,
+// with the other side NULL. A NULL key never matches. Without key columns every scanned row is in
+// the range of every driving row (a nested loop, a cross join without a condition).
+//
+// Memory: one flag per row of the current equal range, only when the scanned side is kept.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/foundations/OrvVariant.h"
+#include "platform/data/DataSet.h"
+
+namespace orv {
+
+// One input as the merge reads it: a cursor over rows in ascending key order. The merge keeps
+// the cursor where the row it gives is, until the next step.
+class TOrvJoinInput {
+public:
+  virtual ~TOrvJoinInput() = default;
+  virtual void First() = 0;
+  virtual void Next() = 0;
+  virtual bool Eof() = 0;
+  virtual TBookmark GetBookmark() = 0;
+  virtual void GotoBookmark(const TBookmark& bookmark) = 0;
+  // The current row's value of key column keyNo, and that column's name (for errors).
+  virtual void GetKeyValue(int32_t keyNo, TOrvVariant& value) = 0;
+  virtual std::string GetKeyName(int32_t keyNo) = 0;
+};
+
+class TOrvJoinMerge {
+public:
+  // drivingIsLeft says which input the driving one is (it orders the names of 10328).
+  // keepDriving and keepScanned give the outer rows of that side. condition, when set, must hold
+  // for a pair; it reads the inputs' current rows. The inputs must outlive the merge.
+  TOrvJoinMerge(TOrvJoinInput& driving, TOrvJoinInput& scanned, int32_t keyCount,
+                bool drivingIsLeft, bool keepDriving, bool keepScanned,
+                std::function<bool()> condition);
+
+  // Moves to the first row (False when there is none) and to the next one. Two key values that
+  // cannot be compared raise 10328 "Cannot compare values for fields: %s, %s. Error: %s".
+  bool First();
+  bool Next();
+  bool Eof() const { return FPhase == TPhase::Done; }
+  // The current row has no partner on that side: its columns read NULL.
+  bool DrivingNull() const { return FDrivingNull; }
+  bool ScannedNull() const { return FScannedNull; }
+
+private:
+  enum class TPhase : uint8_t {
+    Compare,     // the driving row meets the scanned row (or the remembered range)
+    Scan,        // the driving row walks its equal range
+    FlushRange,  // the scanned rows of the finished range that found no partner are given
+    Drain,       // the driving input is done: the scanned rows left are given
+    Done
+  };
+  enum class TOrder : uint8_t { DrivingLower, Equal, DrivingHigher };
+  enum class TMove : uint8_t { None, Driving, Scanned };
+
+  // The driving key against the scanned row's key; NULLs order lowest and never equal.
+  TOrder CompareWithScanned();
+  // The driving key against the first key of the remembered range.
+  TOrder CompareWithRange();
+  TOrder Compare(int32_t keyNo, const TOrvVariant& driving, const TOrvVariant& scanned);
+  void StartRange();
+  bool Emit(bool drivingNull, bool scannedNull, TMove then);
+  bool Step();
+
+  TOrvJoinInput& FDriving;
+  TOrvJoinInput& FScanned;
+  int32_t FKeyCount;
+  bool FDrivingIsLeft;
+  bool FKeepDriving;
+  bool FKeepScanned;
+  std::function<bool()> FCondition;
+
+  TPhase FPhase = TPhase::Done;
+  TMove FPendingMove = TMove::None;  // done at the next step, once the row has been read
+  bool FDrivingNull = false;
+  bool FScannedNull = false;
+
+  bool FRangeActive = false;       // a range is remembered
+  TBookmark FRangeBegin;           // its first scanned row
+  std::unique_ptr<TOrvVariant[]> FRangeKey;  // the scanned key of that row
+  int64_t FRangeLength = 0;        // its rows, known once a driving row has walked it
+  int64_t FRangePos = 0;           // the row of the range being scanned (or flushed)
+  std::vector<bool> FRangeMatched;  // per range row: a partner was found (kept scanned side)
+  int64_t FDrivingMatches = 0;     // partners of the current driving row
+  TOrvVariant FDrivingValue, FScannedValue;  // scratch
+};
+
+}  // namespace orv

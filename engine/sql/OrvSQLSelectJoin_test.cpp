@@ -1,0 +1,149 @@
+// Joins run through the processor on real tables: every join kind, keys from ON, USING, NATURAL
+// and WHERE, conditions beside the keys, chains, and the errors of key lists.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/QueryRunner.h"
+#include "testing/RaisedErrors.h"
+
+namespace orv {
+namespace {
+
+using testing::Raised;
+
+// Employers (one without relationships), relationships (one orphan, one with a NULL employer,
+// two of one employer) and a third table keyed by relationship.
+class SelectJoinTest : public testing::TQueryTest {
+protected:
+  SelectJoinTest() {
+    testing::MakeTable("DB", "D", {{"ID", ftInteger}, {"COGNOME", ftString, 20}});
+    testing::MakeTable("DB", "R",
+                       {{"ID", ftInteger}, {"IDDATORE", ftFloat}, {"TIPO", ftString, 10}});
+    testing::MakeTable("DB", "P", {{"IDR", ftInteger}, {"MESE", ftInteger}});
+    for (const auto& row : std::vector<std::vector<std::string>>{
+             {"1", "Rossi"}, {"2", "Bianchi"}, {"3", "Verdi"}, {"NULL", "Neri"}}) {
+      AddRow("D", row);
+    }
+    for (const auto& row : std::vector<std::vector<std::string>>{{"10", "1", "A"},
+                                                                 {"11", "1", "B"},
+                                                                 {"12", "2", "A"},
+                                                                 {"13", "9", "A"},
+                                                                 {"14", "NULL", "B"}}) {
+      AddRow("R", row);
+    }
+    for (const auto& row :
+         std::vector<std::vector<std::string>>{{"10", "1"}, {"10", "2"}, {"12", "1"}}) {
+      AddRow("P", row);
+    }
+  }
+};
+
+TEST_F(SelectJoinTest, EveryJoinKindGivesTheNestedLoopRows) {
+  struct TCase {
+    const char* Sql;
+    std::vector<std::string> Rows;  // sorted
+  };
+  const TCase cases[] = {
+      {"SELECT D.COGNOME, R.ID FROM D JOIN R ON D.ID = R.IDDATORE",
+       {"Bianchi|12", "Rossi|10", "Rossi|11"}},
+      {"SELECT D.COGNOME, R.ID FROM D INNER JOIN R ON R.IDDATORE = D.ID",
+       {"Bianchi|12", "Rossi|10", "Rossi|11"}},
+      {"SELECT D.COGNOME, R.ID FROM D LEFT JOIN R ON D.ID = R.IDDATORE",
+       {"Bianchi|12", "Neri|NULL", "Rossi|10", "Rossi|11", "Verdi|NULL"}},
+      {"SELECT D.COGNOME, R.ID FROM D RIGHT OUTER JOIN R ON D.ID = R.IDDATORE",
+       {"Bianchi|12", "NULL|13", "NULL|14", "Rossi|10", "Rossi|11"}},
+      {"SELECT D.COGNOME, R.ID FROM D FULL JOIN R ON D.ID = R.IDDATORE",
+       {"Bianchi|12", "NULL|13", "NULL|14", "Neri|NULL", "Rossi|10", "Rossi|11", "Verdi|NULL"}},
+      // The condition beside the key refuses the first partner of Rossi's range.
+      {"SELECT D.COGNOME, R.ID FROM D LEFT JOIN R ON D.ID = R.IDDATORE AND R.TIPO = 'B'",
+       {"Bianchi|NULL", "Neri|NULL", "Rossi|11", "Verdi|NULL"}},
+      {"SELECT D.COGNOME, R.ID FROM D FULL JOIN R ON D.ID = R.IDDATORE AND R.TIPO = 'B'",
+       {"Bianchi|NULL", "NULL|10", "NULL|12", "NULL|13", "NULL|14", "Neri|NULL", "Rossi|11",
+        "Verdi|NULL"}},
+      {"SELECT D.COGNOME, R.ID FROM D JOIN R ON D.ID = R.IDDATORE AND R.TIPO = 'B'",
+       {"Rossi|11"}},
+      // No equality: every pair is tried.
+      {"SELECT D.COGNOME, R.ID FROM D LEFT JOIN R ON D.ID > R.IDDATORE",
+       {"Bianchi|10", "Bianchi|11", "Neri|NULL", "Rossi|NULL", "Verdi|10", "Verdi|11",
+        "Verdi|12"}},
+      {"SELECT D.ID, P.MESE FROM D, P WHERE D.ID = P.MESE", {"1|1", "1|1", "2|2"}},
+      {"SELECT COUNT_D.ID FROM D COUNT_D CROSS JOIN P WHERE COUNT_D.ID = 3",
+       {"3", "3", "3"}},
+      {"SELECT R.ID, MESE FROM R JOIN P ON P.IDR = R.ID WHERE R.TIPO = 'A'",
+       {"10|1", "10|2", "12|1"}},
+      // WHERE on the padded side filters after the join.
+      {"SELECT D.COGNOME FROM D LEFT JOIN R ON D.ID = R.IDDATORE WHERE R.ID IS NULL",
+       {"Neri", "Verdi"}},
+      {"SELECT D.COGNOME, P.MESE FROM D JOIN R ON D.ID = R.IDDATORE LEFT JOIN P ON P.IDR = R.ID",
+       {"Bianchi|1", "Rossi|1", "Rossi|2", "Rossi|NULL"}},
+      {"SELECT D.COGNOME, P.MESE FROM D LEFT JOIN (R JOIN P ON P.IDR = R.ID) ON D.ID = "
+       "R.IDDATORE",
+       {"Bianchi|1", "Neri|NULL", "Rossi|1", "Rossi|2", "Verdi|NULL"}},
+      {"SELECT X.A, R.ID FROM (SELECT ID AS A FROM D WHERE ID > 1) X JOIN R ON X.A = "
+       "R.IDDATORE",
+       {"2|12"}},
+      {"SELECT X.A FROM (SELECT ID AS A FROM D) X WHERE X.A < 3", {"1", "2"}},
+      {"SELECT X.ID, Y.ID FROM R X JOIN R Y USING (IDDATORE)",
+       {"10|10", "10|11", "11|10", "11|11", "12|12", "13|13"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    EXPECT_EQ(SortedRows(c.Sql), c.Rows);
+  }
+}
+
+TEST_F(SelectJoinTest, ColumnsKeepTheirOrderWhicheverInputIsReadFirst) {
+  // P has fewer rows than R, so the inner join reads P first.
+  Open("SELECT * FROM R JOIN P ON R.ID = P.IDR ORDER BY MESE, ID");
+  EXPECT_EQ(Columns(), (std::vector<std::string>{"ID", "IDDATORE", "TIPO", "IDR", "MESE"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"10|1|A|10|1", "12|2|A|12|1", "10|1|A|10|2"}));
+  Open("SELECT * FROM P JOIN R ON R.ID = P.IDR ORDER BY MESE, ID");
+  EXPECT_EQ(Columns(), (std::vector<std::string>{"IDR", "MESE", "ID", "IDDATORE", "TIPO"}));
+}
+
+TEST_F(SelectJoinTest, ResultNamesAndOrderOverAJoin) {
+  // Ordered by a column the list shows under an alias.
+  Open("SELECT D.COGNOME AS DC, R.ID FROM D JOIN R ON D.ID = R.IDDATORE ORDER BY D.COGNOME, R.ID");
+  EXPECT_EQ(Columns(), (std::vector<std::string>{"DC", "ID"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Bianchi|12", "Rossi|10", "Rossi|11"}));
+  // Equal names of the two inputs.
+  Open("SELECT Y.TIPO, X.TIPO FROM R Y JOIN R X ON X.ID = Y.ID WHERE Y.ID = 10");
+  EXPECT_EQ(Columns(), (std::vector<std::string>{"TIPO", "TIPO_1"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"A|A"}));
+}
+
+TEST_F(SelectJoinTest, NaturalJoinKeysOnEquallyNamedColumns) {
+  testing::MakeTable("DB", "E", {{"ID", ftInteger}, {"NOTA", ftString, 10}});
+  AddRow("E", {"2", "x"});
+  AddRow("E", {"7", "y"});
+  EXPECT_EQ(SortedRows("SELECT D.COGNOME, E.NOTA FROM D NATURAL JOIN E"),
+            (std::vector<std::string>{"Bianchi|x"}));
+}
+
+TEST_F(SelectJoinTest, KeyErrorsName) {
+  struct TCase {
+    const char* Sql;
+    std::string Message;
+  };
+  const TCase cases[] = {
+      {"SELECT * FROM D JOIN R USING (TIPO)",
+       "Invalid field for join operation. Table name = 'D', FieldName = 'TIPO', i = 0, "
+       "FieldExists = 0 - Native error: 10331"},
+      {"SELECT * FROM R JOIN D USING (TIPO)",
+       "Invalid field for join operation. Table name = 'D', FieldName = 'TIPO', i = 0, "
+       "FieldExists = 0 - Native error: 10332"},
+      {"SELECT * FROM D JOIN R ON D.COGNOME = R.ID",
+       "Join fields 'COGNOME' and 'ID' cannot be compared - Native error: 20491"},
+      {"SELECT * FROM D JOIN R ON ID = R.IDDATORE",
+       "Ambiguous field reference to 'ID' - Native error: 10404"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    EXPECT_EQ(Raised([&] { Open(c.Sql); }).Message, c.Message);
+  }
+}
+
+}  // namespace
+}  // namespace orv
