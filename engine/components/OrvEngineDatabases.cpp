@@ -1,6 +1,7 @@
 #include "engine/components/OrvEngineDatabases.h"
 
 #include "engine/components/OrvLocalCursor.h"
+#include "engine/components/OrvSQLTableServicesImpl.h"
 #include "engine/components/OrvTable.h"
 #include "engine/sql/OrvExpressions.h"
 #include "engine/storage/OrvDatabaseDataList.h"
@@ -22,6 +23,7 @@ void InitializeEngineDatabases() {
   InstallSQLExpressionServices();
   InstallLocalEngineCursors();
   InstallLastAutoincTables();
+  InstallSQLTableServicesOfComponents();
   DatabaseDataList().Add(new TOrvMemoryDatabaseData());
   DatabaseDataList().Add(new TOrvTemporaryDatabaseData());
   DesignTimeMode = false;

@@ -1,6 +1,10 @@
 #include "engine/sql/OrvSQLStatements.h"
 
+#include "engine/sql/OrvDDLAlterTable.h"
+#include "engine/sql/OrvDDLIndex.h"
+#include "engine/sql/OrvDDLTable.h"
 #include "engine/sql/OrvSQLCommand.h"
+#include "engine/sql/OrvSQLTransaction.h"
 #include "engine/sql/OrvSQLUnion.h"
 
 namespace orv {
@@ -9,19 +13,19 @@ const TOrvSQLStatementTable& EngineSQLStatements() {
   // In the order of TOrvSQLStatementKind; each statement fills its entry with
   // &CreateSQLCommand<its class>.
   static const TOrvSQLStatementTable statements = {
-      nullptr,  // skAlterTable
-      nullptr,  // skCommit
-      nullptr,  // skCreateTable
-      nullptr,  // skCreateIndex
+      &CreateSQLCommand<TOrvDDLAlterTable>,  // skAlterTable
+      &CreateSQLCommand<TOrvSQLCommit>,  // skCommit
+      &CreateSQLCommand<TOrvDDLCreateTable>,  // skCreateTable
+      &CreateSQLCommand<TOrvDDLCreateIndex>,  // skCreateIndex
       nullptr,  // skDelete
-      nullptr,  // skDropTable
-      nullptr,  // skDropIndex
+      &CreateSQLCommand<TOrvDDLDropTable>,  // skDropTable
+      &CreateSQLCommand<TOrvDDLDropIndex>,  // skDropIndex
       nullptr,  // skInsert
-      nullptr,  // skRenameTable
-      nullptr,  // skRollback
+      &CreateSQLCommand<TOrvDDLRenameTable>,  // skRenameTable
+      &CreateSQLCommand<TOrvSQLRollback>,  // skRollback
       &CreateSQLCommand<TOrvSQLUnion>,  // skQuery
-      nullptr,  // skStartTransaction
-      nullptr,  // skTruncateTable
+      &CreateSQLCommand<TOrvSQLStartTransaction>,  // skStartTransaction
+      &CreateSQLCommand<TOrvDDLTruncateTable>,  // skTruncateTable
       nullptr,  // skUpdate
   };
   return statements;
