@@ -1,6 +1,7 @@
 #include "engine/components/OrvEngineDatabases.h"
 
 #include "engine/components/OrvLocalCursor.h"
+#include "engine/components/OrvSQLTableComponent.h"
 #include "engine/components/OrvSQLTableServicesImpl.h"
 #include "engine/components/OrvTable.h"
 #include "engine/sql/OrvExpressions.h"
@@ -24,6 +25,7 @@ void InitializeEngineDatabases() {
   InstallLocalEngineCursors();
   InstallLastAutoincTables();
   InstallSQLTableServicesOfComponents();
+  InstallSQLTables();
   DatabaseDataList().Add(new TOrvMemoryDatabaseData());
   DatabaseDataList().Add(new TOrvTemporaryDatabaseData());
   DesignTimeMode = false;
