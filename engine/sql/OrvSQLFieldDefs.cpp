@@ -1,5 +1,7 @@
 #include "engine/sql/OrvSQLFieldDefs.h"
 
+#include "engine/storage/OrvNames.h"
+
 namespace orv {
 
 TSQLFieldDef& TSQLFieldDefs::AddCreated() {
@@ -27,7 +29,7 @@ std::string IndexNameOf(const TOrvIndex& index) {
   if (!index.IndexName.empty()) return index.IndexName;
   std::string name = index.Primary ? "C_PK" : index.Unique ? "C_Unique" : "i";
   for (const TOrvIndexField& field : index.IndexFields) name += "$" + field.FieldName;
-  return name;
+  return CutNameToCharacters(name, MaxNameLength);
 }
 
 std::string JoinIndexFields(const std::vector<TOrvIndexField>& fields, char separator) {

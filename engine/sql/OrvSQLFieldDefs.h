@@ -78,7 +78,8 @@ struct TOrvIndex {
 };
 
 // The index's name: the given one, else "C_PK" (primary), "C_Unique" (unique) or "i", then "$"
-// and each column name in order ("C_PK$ID").
+// and each column name in order ("C_PK$ID"), a made name cut to the longest name the engine
+// stores (as the constraint it implies is).
 std::string IndexNameOf(const TOrvIndex& index);
 // The column names joined by separator; the DESC ones; the NOCASE ones.
 std::string JoinIndexFields(const std::vector<TOrvIndexField>& fields, char separator);
