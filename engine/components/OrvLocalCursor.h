@@ -170,6 +170,9 @@ public:
   void ClearBLOBStreams(bool writeOnly) override;
 
   int64_t LastAutoincValue(int32_t fieldNo) override;
+  int64_t GetAutoincCounter(int32_t fieldNo) override;
+  // "Table is locked" (engine error -13) when the write lock is not had in time.
+  void ContinueAutoincCounter(int32_t fieldNo, int64_t value) override;
   bool CheckConstraints(bool toInsert) override;
 
   // --- Restricted views and searches (OrvLocalCursorSearch.cpp) ---

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/components/OrvEngineError.h"
 #include "engine/components/OrvLocalCursor.h"
 #include "engine/components/OrvScratchRecord.h"
 #include "engine/file/OrvDiskTableData.h"
@@ -237,6 +238,37 @@ void TOrvLocalCursor::ReleaseEditLocks() {
   const int32_t sessionID = GetSessionID();
   if (held.RecordLocked) disk->UnlockRecord(sessionID, held.RecordID);
   if (held.TableLocked) disk->UnlockTable(sessionID, ltSIRW, true);
+}
+
+int64_t TOrvLocalCursor::GetAutoincCounter(int32_t fieldNo) {
+  return Table().GetAutoincCounter(*this, fieldNo);
+}
+
+void TOrvLocalCursor::ContinueAutoincCounter(int32_t fieldNo, int64_t value) {
+  TOrvTableData& tableData = Table();
+  TOrvTableDataLock lock(tableData);
+  TOrvDiskTableData* disk = MultiUserDiskTable();
+  if (!disk) {
+    tableData.ContinueAutoincCounter(*this, fieldNo, value);
+    return;
+  }
+  // Under the write lock of a post, so that no other program's insert saves its counter between
+  // the counter's read and its save.
+  const bool inTransaction = SessionOf().GetInTransaction();
+  const TOrvLockType lockType = inTransaction ? ltXIRW : ltRW;
+  if (!WaitForWriteLock(*disk, lockType, kPostLockAttempts, kPostLockSleepMS))
+    RaiseEngineError(-13, "");
+  try {
+    tableData.ContinueAutoincCounter(*this, fieldNo, value);
+  } catch (...) {
+    try {
+      if (!inTransaction) disk->UnlockTable(GetSessionID(), lockType, false);
+    } catch (...) {
+      // The failure of the write is the one to report.
+    }
+    throw;
+  }
+  if (!inTransaction) disk->UnlockTable(GetSessionID(), lockType, false);
 }
 
 void TOrvLocalCursor::InternalPost(bool toInsert) {

@@ -146,6 +146,23 @@ public:
   // structures while it opens.
   void OpenForRepair();
 
+  // ---- Restructure (OrvTableRestructure.cpp) ----
+  // Rebuilds the closed table with the structure its RestructureFieldDefs and
+  // RestructureIndexDefs describe, keeping its records: a column keeps its values through its
+  // object id, also under a new name, and an autoinc column's counter goes on from the old one.
+  // The old table is renamed "OLD_" + name + "_" + a GUID, the new one made under the name and
+  // filled, and the old one deleted; only then has the restructure succeeded. Any failure before
+  // that (the old table's delete included) deletes the new table and gives the old one its name
+  // back: False with the reason in the log, or the error raised. 20180 in a transaction. The
+  // table is left closed.
+  bool RestructureTable(std::string& log);
+  bool RestructureTable();
+  void SetBeforeRestructure(TOrvNotifyEvent handler) { FBeforeRestructure = std::move(handler); }
+  void SetOnRestructureProgress(TOrvProgressEvent handler) {
+    FOnRestructureProgress = std::move(handler);
+  }
+  void SetAfterRestructure(TOrvNotifyEvent handler) { FAfterRestructure = std::move(handler); }
+
   // ---- Copy (OrvTableTransfer.cpp) ----
   // Copies the table's structure (its restructure definitions, with the indexes when copyIndexes)
   // and records into the table newTableName of the database file destDatabaseFileName (this
@@ -233,6 +250,11 @@ private:
   // The cursor searches the search key; true when found. The shared table lock is held around
   // the re-reading when it is granted.
   bool SearchKey(TOrvSearchCondition condition);
+  // A table component on the table `name` of this table's database, closed.
+  std::unique_ptr<TOrvTable> SiblingTable(const std::string& name) const;
+  // Moves the autoinc counters of dest (open) up to those of this table (open) for every column
+  // of the restructure definitions that is autoinc in both, dest's column named as there.
+  void ContinueAutoincCounters(TOrvTable& dest);
   // The index drop of DeleteIndex and DeleteAllIndexes on the open or a temporary cursor.
   template <typename Drop>
   void DropIndexes(const std::string& operation, int32_t code, Drop drop);
@@ -252,6 +274,9 @@ private:
   TOrvProgressEvent FOnCopyProgress;
   TOrvNotifyEvent FAfterCopy;
   TOrvExportToSqlOptions FExportToSqlOptions;
+  TOrvNotifyEvent FBeforeRestructure;
+  TOrvProgressEvent FOnRestructureProgress;
+  TOrvNotifyEvent FAfterRestructure;
   TOrvNotifyEvent FBeforeImport;
   TOrvProgressEvent FOnImportProgress;
   TOrvNotifyEvent FAfterImport;

@@ -141,6 +141,8 @@ bool TOrvTable::CopyTable(const std::string& newTableName, std::string& log, boo
       try {
         CopyDataSetRecords(this, *this, *dest, log, Continue, ignoreErrors, false,
                            report.ProgressEvent(), minProgress, maxProgress);
+        // IDs given out and since deleted stay given out: rows elsewhere may still name them.
+        ContinueAutoincCounters(*dest);
       } catch (...) {
         dest->Close();
         throw;

@@ -708,6 +708,27 @@ int64_t TOrvDiskTableData::LastAutoincValue(int32_t fieldNo, TOrvBaseSession& se
   return FFieldManager->GetLastAutoinc(session, fieldNo);
 }
 
+int64_t TOrvDiskTableData::GetAutoincCounter(TOrvCursor& cursor, int32_t fieldNo) {
+  TOrvTableDataLock lock(*this);
+  LoadMostUpdated(cursor.GetSessionID());
+  return FFieldManager->GetAutoincCounter(fieldNo);
+}
+
+void TOrvDiskTableData::ContinueAutoincCounter(TOrvCursor& cursor, int32_t fieldNo,
+                                               int64_t value) {
+  TOrvTableDataLock lock(*this);
+  DiskPages().CheckWritable();
+  LoadMostUpdated(cursor.GetSessionID());
+  if (FFieldManager->GetAutoincCounter(fieldNo) >= value) return;
+  try {
+    FFieldManager->ContinueAutoincCounter(fieldNo, value);
+    FinishWrite(cursor);
+  } catch (...) {
+    UndoFailedWrite(cursor);
+    throw;
+  }
+}
+
 void TOrvDiskTableData::Rollback(int32_t sessionID) {
   TOrvTableDataLock lock(*this);
   if (!FTableMostUpdatedFile) return;  // the table is not open

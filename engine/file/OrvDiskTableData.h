@@ -109,6 +109,9 @@ public:
   int64_t InternalGetRecNo(TOrvCursor& cursor) override;
   int64_t InternalGetRecordCount(TOrvCursor& cursor) override;
   int64_t LastAutoincValue(int32_t fieldNo, TOrvBaseSession& session) override;
+  int64_t GetAutoincCounter(TOrvCursor& cursor, int32_t fieldNo) override;
+  // Saved with the most-updated state and applied as a record write is (20557 when the file is read only).
+  void ContinueAutoincCounter(TOrvCursor& cursor, int32_t fieldNo, int64_t value) override;
   // Reloads the shared state and rebuilds the session's temporary indexes.
   void Rollback(int32_t sessionID) override;
 

@@ -98,6 +98,8 @@ TOrvStream* TOrvCursor::InternalCreateBlobStream(bool, bool, int32_t, TOrvBLOBOp
 void TOrvCursor::InternalCloseBLOB(int32_t) { throw EAbstractError(); }
 void TOrvCursor::ClearBLOBStreams(bool) { throw EAbstractError(); }
 int64_t TOrvCursor::LastAutoincValue(int32_t) { throw EAbstractError(); }
+int64_t TOrvCursor::GetAutoincCounter(int32_t) { throw EAbstractError(); }
+void TOrvCursor::ContinueAutoincCounter(int32_t, int64_t) { throw EAbstractError(); }
 bool TOrvCursor::CheckConstraints(bool) { throw EAbstractError(); }
 void TOrvCursor::ApplyDistinct(const TNames&, const TNames&, const TNames&) {
   throw EAbstractError();

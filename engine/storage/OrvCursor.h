@@ -123,6 +123,10 @@ public:
   virtual void InternalCloseBLOB(int32_t fieldNo);
   virtual void ClearBLOBStreams(bool writeOnly);
   virtual int64_t LastAutoincValue(int32_t fieldNo);
+  // The autoinc counter of a table field (by table field number), and its continuation from a
+  // higher value, written as a record write is (the same write lock in multi-user mode).
+  virtual int64_t GetAutoincCounter(int32_t fieldNo);
+  virtual void ContinueAutoincCounter(int32_t fieldNo, int64_t value);
   // Whether the current record passes the table's constraints; raises nothing for a violation.
   virtual bool CheckConstraints(bool toInsert);
 

@@ -271,6 +271,16 @@ void TOrvBaseFieldManager::UpdateLastAutoinc(TOrvBaseSession& session, int32_t f
   RecordLastValue(session, fieldNo, insertedValue);
 }
 
+int64_t TOrvBaseFieldManager::GetAutoincCounter(int32_t fieldNo) const {
+  CheckFieldNo(fieldNo);
+  return FLastAutoIncValues[fieldNo];
+}
+
+void TOrvBaseFieldManager::ContinueAutoincCounter(int32_t fieldNo, int64_t value) {
+  CheckFieldNo(fieldNo);
+  FLastAutoIncValues[fieldNo] = std::max(FLastAutoIncValues[fieldNo], value);
+}
+
 void TOrvBaseFieldManager::CheckFieldNo(int32_t fieldNo) const {
   if (fieldNo < 0 || fieldNo >= FFieldDefs.GetCount()) {
     throw EOrvException(30402, "Field #%d not found", {fieldNo});

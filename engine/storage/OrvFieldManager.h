@@ -92,6 +92,10 @@ public:
   void UpdateLastAutoinc(TOrvBaseSession& session, int32_t fieldNo, int64_t insertedValue);
 
   const std::vector<int64_t>& GetLastAutoIncValues() const { return FLastAutoIncValues; }
+  // The field's counter (30402 / 30403 as above); a counter below value is moved up to it, so
+  // that values given out elsewhere are not given again. The session's last value is untouched.
+  int64_t GetAutoincCounter(int32_t fieldNo) const;
+  void ContinueAutoincCounter(int32_t fieldNo, int64_t value);
 
 private:
   // Copies the null bitmap and each field's disk bytes between the two forms along the record

@@ -311,6 +311,16 @@ void TOrvTableData::ClearBLOBFieldsInRecordBuffer(void* recordBuffer) {
 
 int64_t TOrvTableData::LastAutoincValue(int32_t, TOrvBaseSession&) { return 0; }
 
+int64_t TOrvTableData::GetAutoincCounter(TOrvCursor&, int32_t fieldNo) {
+  TOrvTableDataLock lock(*this);
+  return FFieldManager->GetAutoincCounter(fieldNo);
+}
+
+void TOrvTableData::ContinueAutoincCounter(TOrvCursor&, int32_t fieldNo, int64_t value) {
+  TOrvTableDataLock lock(*this);
+  FFieldManager->ContinueAutoincCounter(fieldNo, value);
+}
+
 // --- Abstract: every engine gives these ---
 
 void TOrvTableData::CreateRecordManager() { throw EAbstractError(); }

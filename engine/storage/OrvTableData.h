@@ -154,6 +154,10 @@ public:
   virtual int64_t InternalGetRecordCount(TOrvCursor& cursor);
   // The last autoinc value given to the session; 0 at base level.
   virtual int64_t LastAutoincValue(int32_t fieldNo, TOrvBaseSession& session);
+  // The field's autoinc counter (a database file's as last committed), and its continuation from
+  // a value given out elsewhere (a table this one replaces), kept as a write keeps it.
+  virtual int64_t GetAutoincCounter(TOrvCursor& cursor, int32_t fieldNo);
+  virtual void ContinueAutoincCounter(TOrvCursor& cursor, int32_t fieldNo, int64_t value);
   // After a rollback of the session: rebuilds its cursors' outdated temporary indexes.
   virtual void Rollback(int32_t sessionID);
   void RebuildTemporaryIndexes(int32_t sessionID);
