@@ -6,6 +6,7 @@
 #include "engine/components/OrvSQLTableObjects.h"
 #include "engine/components/OrvSession.h"
 #include "engine/components/OrvTable.h"
+#include "engine/foundations/OrvExcept.h"
 #include "engine/sql/OrvSQLTableServices.h"
 
 namespace orv {
@@ -60,6 +61,36 @@ public:
     FTable->Open();
     FTable->DeleteIndex(name);
     FTable->Close();
+  }
+
+  void ChangeColumns(TOrvSQLColumnChange change, const TSQLFieldDefs& fieldDefs,
+                     const std::vector<ddl::TOrvIndex>& indexes,
+                     const std::vector<std::string>& dropNames) override {
+    // An open fills the restructure definitions with the table's columns and indexes.
+    FTable->Open();
+    FTable->Close();
+    TOrvAdvFieldDefs& columns = FTable->RestructureFieldDefs();
+    for (int32_t i = 0; i < fieldDefs.GetCount(); ++i) {
+      const TSQLFieldDef& sqlDef = fieldDefs.GetDef(i);
+      TOrvAdvFieldDef* existing = columns.Find(sqlDef.FieldName);
+      if (change == TOrvSQLColumnChange::Add) {
+        if (!existing) {
+          CopyFieldDef(*columns.AddFieldDef(), sqlDef);
+        } else if (!sqlDef.CreateIfNotExists) {
+          throw EOrvException(30351, "A field with the name '%s' already exists",
+                              {sqlDef.FieldName});
+        }
+      } else {
+        if (!existing) throw EOrvException(30259, "Field '%s' not found", {sqlDef.FieldName});
+        CopyFieldDef(*existing, sqlDef);
+      }
+    }
+    for (const std::string& name : dropNames) columns.DeleteFieldDef(name);
+    if (change != TOrvSQLColumnChange::Drop) BuildIndexDefs(indexes);
+    std::string log;
+    if (!FTable->RestructureTable(log)) {
+      throw EOrvException(30347, "Restructure table error: '%s'", {log});
+    }
   }
 
 private:

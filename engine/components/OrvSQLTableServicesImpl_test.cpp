@@ -166,6 +166,48 @@ TEST_F(SQLDefinitionStatementsTest, RenamesOfTablesAndColumns) {
   EXPECT_NE(missing.Message.find("Error altering table: '"), std::string::npos);
 }
 
+TEST_F(SQLDefinitionStatementsTest, AlterTableChangesColumnsKeepingRows) {
+  Run("CREATE TABLE CEDOLINI (ID AUTOINC, NOTE VARCHAR(10) NOT NULL, A INTEGER, B INTEGER, "
+      "PRIMARY KEY (ID))");
+  std::unique_ptr<TOrvTable> table = testing::NewTable("DB", "CEDOLINI");
+  table->Open();
+  for (int i = 1; i <= 3; ++i) {
+    table->Append();
+    table->FieldByName("NOTE")->SetAsString("n" + std::to_string(i));
+    table->FieldByName("A")->SetAsInteger(i);
+    table->Post();
+  }
+  table->Close();
+
+  Run("ALTER TABLE CEDOLINI ADD (FERIE_GODUTE DOUBLE, INDEX (FERIE_GODUTE DESC))");
+  const EOrvException twice = Refused("ALTER TABLE CEDOLINI ADD (FERIE_GODUTE DOUBLE)");
+  EXPECT_EQ(twice.NativeError, 30265);
+  EXPECT_NE(twice.Message.find(
+                "Error altering table: 'A field with the name 'FERIE_GODUTE' already exists"),
+            std::string::npos)
+      << twice.Message;
+  Run("ALTER TABLE CEDOLINI ADD (IF NOT EXISTS FERIE_GODUTE DOUBLE)");
+  Run("ALTER TABLE CEDOLINI MODIFY (NOTE VARCHAR(500))");
+  Run("ALTER TABLE CEDOLINI DROP (A, B)");
+  EXPECT_EQ(Columns("CEDOLINI"), (TNames{"ID AUTOINC(0)", "NOTE STRING(500) NOT NULL",
+                                         "FERIE_GODUTE FLOAT(0)"}));
+  EXPECT_EQ(Indexes("CEDOLINI"),
+            (TNames{"C_PK$ID(ID)PU", "i$FERIE_GODUTE(FERIE_GODUTE) desc=FERIE_GODUTE"}));
+  table->Open();
+  ASSERT_EQ(table->RecordCount(), 3);
+  table->Last();
+  EXPECT_EQ(table->FieldByName("ID")->AsInteger(), 3);
+  EXPECT_EQ(table->FieldByName("NOTE")->AsString(), "n3");
+  EXPECT_TRUE(table->FieldByName("FERIE_GODUTE")->IsNull());
+  table->Close();
+
+  const EOrvException missing = Refused("ALTER TABLE CEDOLINI MODIFY (NOPE INTEGER)");
+  EXPECT_EQ(missing.NativeError, 30265);
+  EXPECT_NE(missing.Message.find("Field 'NOPE' not found - Native error: 30259"),
+            std::string::npos)
+      << missing.Message;
+}
+
 TEST_F(SQLDefinitionStatementsTest, TransactionStatementsDriveTheQueryDatabase) {
   Run("CREATE TABLE T (A INTEGER)");
   Run("START TRANSACTION");

@@ -71,9 +71,16 @@ void TOrvDDLAlterTable::ExecSQL(TDataSet*, bool, bool, bool&, TOrvAO*, TOrvCurso
       case atRenameTable:
         table->RenameTable(NewTableName);
         break;
-      default:
-        throw EOrvException(20470, "Query feature '%s' is not supported",
-                            {"adding, dropping or changing columns"});
+      case atAdd:
+        table->ChangeColumns(TOrvSQLColumnChange::Add, SQLFieldDefs, Indexes, {});
+        break;
+      case atModify:
+        table->ChangeColumns(TOrvSQLColumnChange::Modify, SQLFieldDefs, Indexes, {});
+        break;
+      case atDrop:
+        table->ChangeColumns(TOrvSQLColumnChange::Drop, SQLFieldDefs, Indexes,
+                             DropColumnNamesList);
+        break;
     }
   });
 }

@@ -25,9 +25,8 @@ public:
   // word) "ADD, DROP or MODIFY keyword expected, but '%s' found at line %d, column %d"; the
   // column definitions' errors; 30352 naming TO; 30246 for a token after the statement.
   void Parse() override;
-  // Renames run through the table component. Adding, dropping and changing columns needs the
-  // table's restructure, which is not in the engine yet: 20470 "Query feature '%s' is not
-  // supported" (inside 30265).
+  // Renames run through the table component; adding, dropping and changing columns rebuild the
+  // table keeping its rows (TOrvSQLDefinitionTable::ChangeColumns gives the errors).
   void ExecSQL(TDataSet* query, bool isRoot, bool requestLive, bool& readOnly,
                TOrvAO* parentQueryAO, TOrvCursor* parentCursor) override;
 

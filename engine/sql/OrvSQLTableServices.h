@@ -4,6 +4,7 @@
 // start-up (InstallSQLTableServices), as they install the engine's cursors.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct TOrvSQLTableName {
 
 // One stored table, closed; the object frees its table and database components when destroyed.
 // Every call passes the component's errors on unchanged.
+// How ALTER TABLE changes a table's columns.
+enum class TOrvSQLColumnChange : uint8_t { Add, Modify, Drop };
+
 class TOrvSQLDefinitionTable {
 public:
   virtual ~TOrvSQLDefinitionTable() = default;
@@ -43,6 +47,15 @@ public:
                         const std::string& descFields, const std::string& caseInsFields) = 0;
   // Opens the table, deletes the index, closes.
   virtual void DeleteIndex(const std::string& name) = 0;
+  // Rebuilds the table, keeping its rows, with its columns changed: Add appends each column of
+  // fieldDefs (30351 "A field with the name '%s' already exists" unless it was written IF NOT
+  // EXISTS, when the existing one stays as it is); Modify overwrites the settings the statement
+  // gave of existing columns (30259 "Field '%s' not found"); Drop removes the dropNames columns.
+  // Add and Modify also add the declared indexes. A rebuild that fails raises 30347 "Restructure
+  // table error: '%s'" with its log.
+  virtual void ChangeColumns(TOrvSQLColumnChange change, const TSQLFieldDefs& fieldDefs,
+                             const std::vector<ddl::TOrvIndex>& indexes,
+                             const std::vector<std::string>& dropNames) = 0;
 };
 
 class TOrvSQLTableServices {
