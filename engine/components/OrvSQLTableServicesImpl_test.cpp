@@ -7,27 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/sql/OrvSQLProcessor.h"
-#include "testing/DataSetTables.h"
-#include "testing/RaisedErrors.h"
+#include "testing/SQLStatementRun.h"
 
 namespace orv {
 namespace {
 
-using orv::testing::Raised;
 using TNames = std::vector<std::string>;
 
-class SQLDefinitionStatementsTest : public testing::TDataSetTablesTest {
+class SQLDefinitionStatementsTest : public testing::TSQLStatementsTest {
 protected:
-  SQLDefinitionStatementsTest() { Query.SetDatabaseName("DB"); }
-
-  void Run(const std::string& sql) {
-    TOrvSQLProcessor processor(&Query);
-    processor.PrepareStatement(sql);
-    processor.ExecuteQuery();
-  }
-  EOrvException Refused(const std::string& sql) { return Raised([&] { Run(sql); }); }
-
   // The table's columns as "NAME TYPE(size)[ NOT NULL]" and its indexes as "NAME(fields)
   // [P][U][desc=..][nocase=..]".
   TNames Columns(const std::string& tableName, const std::string& databaseName = "DB") {
@@ -60,8 +48,6 @@ protected:
   bool Exists(const std::string& tableName, const std::string& databaseName = "DB") {
     return testing::NewTable(databaseName, tableName)->Exists();
   }
-
-  TOrvTable Query;
 };
 
 TEST_F(SQLDefinitionStatementsTest, CreateTableMakesColumnsAndIndexes) {

@@ -4,6 +4,7 @@
 #include "engine/sql/OrvDDLIndex.h"
 #include "engine/sql/OrvDDLTable.h"
 #include "engine/sql/OrvSQLCommand.h"
+#include "engine/sql/OrvSQLInsert.h"
 #include "engine/sql/OrvSQLTransaction.h"
 #include "engine/sql/OrvSQLUnion.h"
 
@@ -20,7 +21,7 @@ const TOrvSQLStatementTable& EngineSQLStatements() {
       nullptr,  // skDelete
       &CreateSQLCommand<TOrvDDLDropTable>,  // skDropTable
       &CreateSQLCommand<TOrvDDLDropIndex>,  // skDropIndex
-      nullptr,  // skInsert
+      &CreateSQLCommand<TOrvSQLInsert>,  // skInsert
       &CreateSQLCommand<TOrvDDLRenameTable>,  // skRenameTable
       &CreateSQLCommand<TOrvSQLRollback>,  // skRollback
       &CreateSQLCommand<TOrvSQLUnion>,  // skQuery
