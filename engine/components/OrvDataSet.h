@@ -15,7 +15,7 @@
 // in its state with the user's values. A missing cursor or buffer raises EOrvException "Nil
 // pointer occured" with a code of its own site; wrong states the framework's texts. The dataset
 // owns its cursor, except one lent to it by a projection. It refuses Edit, Insert and Delete on
-// a read-only dataset or database before any buffer changes (CanModify).
+// a read-only dataset, cursor or database before any buffer changes (CanModify).
 #pragma once
 
 #include <array>

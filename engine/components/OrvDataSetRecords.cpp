@@ -136,7 +136,8 @@ void TOrvDataSet::SetActive(bool value) {
 }
 
 bool TOrvDataSet::GetCanModify() const {
-  if (FReadOnly) return false;
+  // A query's read-only result is a cursor marked read-only.
+  if (FReadOnly || (FHandle && FHandle->GetReadOnly())) return false;
   return !(FDatabase && FDatabase->GetReadOnly());
 }
 

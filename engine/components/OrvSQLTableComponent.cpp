@@ -35,8 +35,16 @@ public:
   bool GetDatabaseDisableTempFiles() const override {
     return FDatabase && FDatabase->GetDisableTempFiles();
   }
-  bool GetReadOnly() const override { return FTable->GetReadOnly(); }
-  void SetReadOnly(bool value) override { FTable->SetReadOnly(value); }
+  bool GetReadOnly() const override {
+    return FTable->GetReadOnly() || (FTable->Handle() && FTable->Handle()->GetReadOnly());
+  }
+  void SetReadOnly(bool value) override {
+    if (TOrvCursor* cursor = FTable->Handle()) {
+      cursor->SetReadOnly(value);
+    } else {
+      FTable->SetReadOnly(value);
+    }
+  }
 
   std::vector<TOrvSQLFieldDef> GetFieldDefs() override {
     std::vector<TOrvSQLFieldDef> defs;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/foundations/OrvExcept.h"
+#include "engine/sql/OrvSQLTable.h"
 #include "engine/sql/OrvExprRoutines.h"
 #include "platform/os/AsciiCase.h"
 
@@ -18,7 +19,23 @@ TOrvAO::TOrvAO(std::unique_ptr<TOrvAO> leftAO, std::unique_ptr<TOrvAO> rightAO,
                       (FRightAO && FRightAO->FDisableTempFiles);
 }
 
-TOrvAO::~TOrvAO() = default;
+TOrvAO::~TOrvAO() {
+  if (!FResultTable) return;
+  // Each step is tried whatever the one before did: a table left open or undeleted would outlive
+  // the query.
+  try {
+    if (FIsLocked && FResultTable->GetActive()) FResultTable->UnlockTable();
+  } catch (...) {
+  }
+  try {
+    FResultTable->Close();
+  } catch (...) {
+  }
+  try {
+    if (FResultTableCreated && FResultTable->GetTemporary()) FResultTable->DeleteTable();
+  } catch (...) {
+  }
+}
 
 void TOrvAO::SetFilter(std::unique_ptr<TOrvExpression> filter) {
   if (!filter) return;

@@ -4,8 +4,15 @@
 // list and its result index lists (ORDER BY), and the column operations by which names are
 // resolved against a node and its subtree.
 //
-// Ownership: a node owns its children, its filter and the expressions of its expression columns.
-// Freeing a tree frees all of them and never throws.
+// Execution: children run first; then an inner node is materialised: its rows are copied into
+// its result table (a temporary table of TEMP named "TEMPORARY_TABLE_" and a GUID, or the root's
+// INTO IMMEDIATE table) through its filter, TOP, first row and DISTINCT, its columns are relinked
+// to that table and its children are freed. ORDER BY is served by indexes named
+// "TEMPORARY_INDEX_" and a GUID.
+//
+// Ownership: a node owns its children, its filter, the expressions of its expression columns and
+// its result table. Freeing a tree unlocks its leaves, closes every table and deletes the
+// temporary result tables, and never throws.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +28,9 @@ namespace orv {
 
 class TDataSet;
 class TOrvAO;
+class TOrvCursor;
+class TOrvSQLTable;
+class TOrvVariant;
 
 // One output column of a node: where its value comes from (a child's column, a field of a
 // dataset, or an expression), the name under which it is found and shown, and whether it is
@@ -52,6 +62,46 @@ public:
   virtual ~TOrvAO();
   TOrvAO(const TOrvAO&) = delete;
   TOrvAO& operator=(const TOrvAO&) = delete;
+
+  // ---- Rows ----
+  // A materialised node reads its result table; another node streams through the Internal
+  // operations of its kind.
+  void First();
+  void Next();
+  bool GetEof();
+  int64_t GetRecordCount();
+
+  // Runs the node: its children first (as non-roots), then its materialisation, then its
+  // result index. parentQueryAO and parentCursor give the outer query of a correlated
+  // sub-query (nil otherwise).
+  virtual void Execute(bool isRootAO, TOrvAO* parentQueryAO, TOrvCursor* parentCursor);
+
+  // ---- Tables of the leaves ----
+  // Leaves open their tables; inner nodes left, then right when left succeeded.
+  virtual bool OpenTables();
+  // Leaves close their tables (False instead of raising when a close fails); every leaf is
+  // tried.
+  virtual bool CloseTables();
+  // Leaves take the session's shared table lock (2 tries 20 ms apart); inner nodes left, then
+  // right when left succeeded. True when all are held.
+  virtual bool LockTables();
+  // Leaves release what they hold (True when they hold nothing); inner nodes left, then right
+  // when left succeeded.
+  virtual bool UnlockTables();
+
+  // ---- Values of the current row ----
+  // The column's value: 10307 out of range, 10309 "Invalid field link: table name = %s, FieldNo
+  // = %d" for a column without source, 10310 (the text of 10312) for a hidden column without
+  // accessToHidden; NULL on the side an outer row lacks and for an empty table.
+  void GetFieldValue(TOrvVariant& value, int32_t fieldNo, bool accessToHidden);
+  // Copies the column's value into field destFieldNo of the record being inserted into this
+  // node's result table: directly from the table it comes from when it can, else through its
+  // value.
+  void CopyFieldValue(int32_t fieldNo, int32_t destFieldNo);
+
+  // The result table (a leaf's own table); nil before it exists.
+  TOrvSQLTable* GetResultTable() const { return FResultTable.get(); }
+  bool IsMaterialized() const { return FIsMaterialized; }
 
   // The node's result columns: the select-list items resolved against the node (all columns for
   // none). An expression item becomes a visible column of its own, named by its alias or "Expr"
@@ -155,6 +205,34 @@ public:
   }
 
 protected:
+  // The streaming operations of a node kind: nothing, nothing, False and the result table's
+  // count when materialised (else 0) here.
+  virtual void InternalFirst() {}
+  virtual void InternalNext() {}
+  virtual bool InternalGetEof() { return false; }
+  virtual int64_t InternalGetRecordCount();
+
+  // Materialisation (OrvAOMaterialize.cpp): creates, fills and relinks the result table, then
+  // frees the children. Nothing when already materialised.
+  void Materialize();
+  // Index over the result index lists named "TEMPORARY_INDEX_" and a GUID: declared with the
+  // table to create, or added to the existing table; answers its name.
+  std::string AddResultIndex(bool declared);
+  // Selects an index over the result index lists on the result table when none is selected
+  // (10308 "Nil pointer occured" without a result table); the lists are freed afterwards when
+  // asked, also on failure.
+  void ApplyResultIndex(bool freeListsAfter);
+  // DISTINCT read through the table's own index: the result index fields with their marks,
+  // then every DISTINCT field not among them.
+  void ApplyDistinctToResultTable();
+  // 20472 "DISTINCT cannot compare BLOB field '%s'" for a BLOB or memo DISTINCT column.
+  void CheckDistinctComparable() const;
+  void FreeResultIndexLists();
+  // The table a column reading a dataset reads: this node's result table or a child's.
+  TOrvSQLTable* TableOfDataset(const TDataSet* dataset) const;
+  // Takes the table over as the result table (a leaf's table).
+  void SetResultTableObject(std::unique_ptr<TOrvSQLTable> table);
+
   // The column, or raises errorCode with the text of 10306 when fieldNo is out of range.
   const TOrvFieldLink& Link(int32_t fieldNo, int32_t errorCode) const;
   TOrvFieldLink& Link(int32_t fieldNo, int32_t errorCode);
@@ -191,8 +269,25 @@ protected:
   std::vector<TOrvFieldLink> FFieldLinks;
   std::unique_ptr<TOrvAO> FLeftAO;
   std::unique_ptr<TOrvAO> FRightAO;
+  std::unique_ptr<TOrvSQLTable> FResultTable;  // FResultDataset's table
+  bool FResultTableCreated = false;  // this node created its result table (deleted with it)
+  bool FIsLocked = false;            // leaf: the shared table lock is held
+  // The root's columns were relinked to the result table's visible fields (the projection's
+  // order), which its values are then read by.
+  bool FRelinkedToVisibleFields = false;
 
 private:
+  // The steps of Materialize.
+  void CreateResultTable(std::vector<std::string>& names, std::vector<std::string>& aliases);
+  void FillResultTable();
+  void FinishMaterialization(const std::vector<std::string>& names,
+                             const std::vector<std::string>& aliases);
+  // The temporary result table's name: "TEMPORARY_TABLE_" and a GUID no table has.
+  void NameTemporaryResultTable();
+  // The node and column that read the dataset column fieldNo leads to, following the children
+  // (nil when a side on the way is NULL for the row or the chain ends without a dataset).
+  const TOrvAO* FollowToDataset(int32_t& fieldNo) const;
+
   // FieldExists for a name other than "*", and for "*".
   int32_t FieldExistsByName(const std::string& fieldName, const std::string& tableName,
                             bool unhide, std::vector<int32_t>& found, bool unhideChildrenOnly,
@@ -202,6 +297,9 @@ private:
   // SetResultFields for one expression item and for one field item.
   void AddExpressionColumn(TOrvSelectListItem& item);
   void ResolveFieldItem(TOrvSelectListItem& item);
+  // A second column reading what column reads, named by the item's alias (or name) made unique;
+  // answers its number (column itself for an expression column).
+  int32_t AddRepeatedColumn(int32_t column, const TOrvSelectListItem& item);
 };
 
 }  // namespace orv

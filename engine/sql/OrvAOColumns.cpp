@@ -68,27 +68,6 @@ int32_t TOrvAO::GetFieldNoByVisibleNumber(int32_t position) const {
   return FResultFieldsOrder[position];
 }
 
-bool TOrvAO::GetFieldDatsetAndFieldNo(TDataSet*& dataset, int32_t& fieldNo) const {
-  const TOrvAO* node = this;
-  // Each step goes one level down, so the walk ends within the tree's height.
-  while (true) {
-    if (fieldNo < 0 || fieldNo >= node->GetFieldCount()) return false;
-    const TOrvFieldLink& link = node->FFieldLinks[fieldNo];
-    if (link.Dataset) {
-      dataset = link.Dataset;
-      fieldNo = link.FieldNo;
-      return true;
-    }
-    if (!link.AO || link.IsExpression) return false;
-    if ((link.AO == node->FLeftAO.get() && node->FLeftAONull) ||
-        (link.AO == node->FRightAO.get() && node->FRightAONull)) {
-      return false;
-    }
-    fieldNo = link.FieldNo;
-    node = link.AO;
-  }
-}
-
 void TOrvAO::AddChildFieldLink(int32_t childFieldNo, bool skipHidden) {
   const TOrvAO& child = *FLeftAO;
   const TOrvFieldLink& source = child.Link(childFieldNo, 10306);
@@ -246,6 +225,11 @@ void TOrvAO::ResolveFieldItem(TOrvSelectListItem& item) {
   if (name != "*" && FResultFieldsOrder.size() > before + 1) {
     FResultFieldsOrder.resize(before + 1);
   }
+  // A column the list already shows ("T.*, ID AS X") is shown again as a column of its own.
+  if (name != "*" && std::find(FResultFieldsOrder.begin(), FResultFieldsOrder.begin() + before,
+                               FResultFieldsOrder[before]) != FResultFieldsOrder.begin() + before) {
+    FResultFieldsOrder[before] = AddRepeatedColumn(FResultFieldsOrder[before], item);
+  }
   // The kept column shows the item's alias, or the name as written.
   if (name != "*" || matches == 1) {
     TOrvFieldLink& link = FFieldLinks[FResultFieldsOrder[before]];
@@ -255,6 +239,30 @@ void TOrvAO::ResolveFieldItem(TOrvSelectListItem& item) {
       link.DisplayName = item.FieldName;
     }
   }
+}
+
+int32_t TOrvAO::AddRepeatedColumn(int32_t column, const TOrvSelectListItem& item) {
+  const TOrvFieldLink& source = FFieldLinks[column];
+  if (source.IsExpression) return column;
+  TOrvFieldLink link;
+  link.FieldName = item.Pseudonym.empty() ? item.FieldName : item.Pseudonym;
+  link.FieldType = source.FieldType;
+  link.FieldPrecision = source.FieldPrecision;
+  link.FieldSize = source.FieldSize;
+  link.BLOBCompressionAlgorithm = source.BLOBCompressionAlgorithm;
+  link.BLOBCompressionMode = source.BLOBCompressionMode;
+  link.BLOBBlockSize = source.BLOBBlockSize;
+  link.AO = source.AO;
+  link.Dataset = source.Dataset;
+  link.FieldNo = source.FieldNo;
+  // The column's name in the result table must differ from every other one.
+  const std::string base = link.FieldName;
+  int32_t unused = 0;
+  for (int32_t number = 1; FindFieldInFieldLinks(link.FieldName, unused); ++number) {
+    link.FieldName = base + "_" + std::to_string(number);
+  }
+  FFieldLinks.push_back(std::move(link));
+  return GetFieldCount() - 1;
 }
 
 void TOrvAO::MakeUniqueFieldNames() {

@@ -200,6 +200,12 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExprNodeField::Clone() const {
 }
 
 TOrvVariant& TOrvExprNodeField::Evaluate() {
+  // A column bound to an operator reads the operator's current row; hidden columns are readable
+  // here, as they are for the operator's own expressions.
+  if (LAO && FFieldNo >= 0) {
+    LAO->GetFieldValue(Value, FFieldNo, true);
+    return Value;
+  }
   if (!LRecordBuffer || FFieldNo < 0) {
     Value.Clear();
     throw EOrvException(30196, "Dataset and AO not assigned");
@@ -307,6 +313,7 @@ void TOrvExprNodeField::AssignCursor(TOrvCursor* cursor, void*, TOrvCursor* pare
     const int32_t fieldNo = FindFieldInCursor(candidate);
     if (fieldNo < 0) continue;
     LCursor = candidate;
+    LAO = nullptr;
     Bind(candidate->GetFieldDefs(), fieldNo);
     AssignCursorBuffer(candidate->GetCurrentRecordBuffer(), FGetFromParent);
     return;

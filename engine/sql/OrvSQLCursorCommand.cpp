@@ -2,12 +2,86 @@
 
 #include "engine/foundations/OrvExcept.h"
 #include "engine/sql/OrvAO.h"
+#include "engine/sql/OrvSQLTable.h"
 #include "platform/os/NumberText.h"
+#include "platform/os/SystemServices.h"
 
 namespace orv {
 
-void TOrvSQLCursorCommand::ExecSQL(TDataSet*, bool, bool, bool&, TOrvAO*, TOrvCursor*) {
-  throw EOrvException(20470, "Query feature '%s' is not supported", {"query execution"});
+namespace {
+
+// The lock loop: attempts and the pause between them (ms).
+constexpr int32_t LockAttempts = 900;
+constexpr uint32_t LockRetryDelay = 100;
+
+}  // namespace
+
+TOrvSQLCursorCommand::TOrvSQLCursorCommand(TOrvLexer& lexer, TDataSet* query,
+                                           int32_t nestingLevel)
+    : TOrvSQLCommand(lexer, query), FNestingLevel(nestingLevel) {}
+
+TOrvSQLCursorCommand::~TOrvSQLCursorCommand() = default;
+
+void TOrvSQLCursorCommand::RaiseNotSupported(const std::string& feature) {
+  throw EOrvException(20470, "Query feature '%s' is not supported", {feature});
+}
+
+void TOrvSQLCursorCommand::ExecSQL(TDataSet* query, bool isRoot, bool requestLive,
+                                   bool& readOnly, TOrvAO* parentQueryAO,
+                                   TOrvCursor* parentCursor) {
+  RowsAffected = 0;
+  RootAO.reset();
+  const bool into = !FInto.Table.empty();
+  if (into && !FInto.Immediate) RaiseNotSupported("INTO without IMMEDIATE");
+  RootAO = BuildAOTree(query, requestLive, parentQueryAO, parentCursor, false);
+  TOrvAO& root = *RootAO;
+  if (into) {
+    if (root.IsAOTable()) RaiseNotSupported("INTO of a live result");
+    const TOrvSQLQueryInfo info = SQLTableFactory().DescribeQuery(query);
+    std::string database = FInto.Database;
+    if (!IntoMemory && database.empty()) database = info.DatabaseName;
+    root.SetResultTable(IntoMemory || info.InMemory, FInto.Immediate, FInto.Table, database);
+  }
+  try {
+    if (!root.OpenTables()) throw EOrvException(20225, "Table is locked");
+    LockTablesWithRetries(root);
+    root.Execute(isRoot, parentQueryAO, parentCursor);
+  } catch (...) {
+    // The first failure is the one reported: the tables are released and closed quietly.
+    try {
+      root.UnlockTables();
+    } catch (...) {
+    }
+    try {
+      root.CloseTables();
+    } catch (...) {
+    }
+    // Its temporary tables go with the tree.
+    RootAO.reset();
+    throw;
+  }
+  if (!root.UnlockTables()) throw EOrvException(20227, "Cannot unlock table");
+  if (!isRoot) return;
+  const bool live = requestLive && ((root.IsAOTable() && !root.GetDistinctApplied()) || into);
+  readOnly = !live;
+  root.GetResultTable()->SetReadOnly(readOnly);
+}
+
+void TOrvSQLCursorCommand::LockTablesWithRetries(TOrvAO& root) {
+  for (int32_t attempt = 1;; ++attempt) {
+    if (root.LockTables()) return;
+    if (!root.UnlockTables()) throw EOrvException(20226, "Cannot unlock table");
+    if (attempt == LockAttempts) throw EOrvException(20225, "Table is locked");
+    Sleep(LockRetryDelay);
+  }
+}
+
+TOrvCursor* TOrvSQLCursorCommand::GetResultCursor() {
+  return RootAO && RootAO->GetResultTable() ? RootAO->GetResultTable()->GetHandle() : nullptr;
+}
+
+TDataSet* TOrvSQLCursorCommand::GetResultDataset() {
+  return RootAO && RootAO->GetResultTable() ? &RootAO->GetResultTable()->GetDataSet() : nullptr;
 }
 
 void TOrvSQLCursorCommand::ParseOrderBy() {

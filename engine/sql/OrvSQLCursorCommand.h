@@ -1,12 +1,12 @@
 // TOrvSQLCursorCommand: the base of the statements that produce rows (a SELECT, a query
-// expression). It parses ORDER BY after the statement's other clauses and holds the INTO target.
-//
-// Running a query builds a tree of relational operators; until the operators are in the engine,
-// ExecSQL raises 20470 "Query feature '%s' is not supported" naming "query execution" and the
-// processor's statement table has no query entry.
+// expression). It parses ORDER BY after the statement's other clauses, holds the INTO target, and
+// runs the query: it builds the tree of relational operators, runs it under shared table locks
+// and hands out the top operator's result table as the result cursor and dataset. The tree lives
+// until the next run or the statement's end.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,11 +27,31 @@ class TOrvSQLCursorCommand : public TOrvSQLCommand {
 public:
   // nestingLevel counts the query levels around this command (sub-queries, parentheses); the
   // parse raises 20473 "Query nesting too deep at line %d, column %d" past MaxQueryNesting.
-  TOrvSQLCursorCommand(TOrvLexer& lexer, TDataSet* query, int32_t nestingLevel)
-      : TOrvSQLCommand(lexer, query), FNestingLevel(nestingLevel) {}
+  TOrvSQLCursorCommand(TOrvLexer& lexer, TDataSet* query, int32_t nestingLevel);
+  ~TOrvSQLCursorCommand() override;
 
+  // Builds the tree (20470 "Query feature '%s' is not supported" for INTO without IMMEDIATE,
+  // and for INTO of a live result), points an INTO IMMEDIATE target at the top operator, opens
+  // the tables (20225 "Table is locked" when they cannot be opened), takes the shared table
+  // locks (up to 900 attempts 100 ms apart, every lock released between them, 20226 "Cannot
+  // unlock table" when that fails, 20225 after the last), runs the top operator and releases the
+  // locks (20227 "Cannot unlock table"). When opening or running fails, every table is unlocked
+  // and closed and that failure passes on. readOnly (for a root run) is False only for a live
+  // request answered by the table itself or by an INTO table; the result cursor is marked so.
   void ExecSQL(TDataSet* query, bool isRoot, bool requestLive, bool& readOnly,
                TOrvAO* parentQueryAO, TOrvCursor* parentCursor) override;
+  // The top operator's result table: its cursor and dataset; nil before a run.
+  TOrvCursor* GetResultCursor() override;
+  TDataSet* GetResultDataset() override;
+
+  // The operator tree of the statement; the caller owns it. allowNotAppliedConditions lets a
+  // condition that no operator can evaluate stay in the statement (a correlated sub-query).
+  virtual std::unique_ptr<TOrvAO> BuildAOTree(TDataSet* query, bool requestLive,
+                                              TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
+                                              bool allowNotAppliedConditions) = 0;
+  // Whether every condition of the statement went into the tree.
+  virtual bool AllConditionsApplied() const = 0;
+  TOrvAO* GetRootAO() const { return RootAO.get(); }
 
   // Orders the operator's result by the ORDER BY items: an item without table
   // whose column is an integer n names the n-th visible column (20243 "Invalid field number in
@@ -55,6 +75,8 @@ protected:
   // first token, 30186 "Unexpected token ..." after ".", 30189 "Unexpected token ..." after a
   // comma.
   void ParseOrderBy();
+  // The 20470 error naming the feature.
+  [[noreturn]] static void RaiseNotSupported(const std::string& feature);
   // Raises 20473 at the current token when the level is past MaxQueryNesting.
   void CheckNesting() const;
   // Enters one more level of nesting at the current token (CheckNesting).
@@ -67,6 +89,12 @@ protected:
   std::vector<TOrvSortSpecification> OrderBySpecs;
   TOrvIntoTarget FInto;
   int32_t FNestingLevel;
+  TDataSet* ResultDataset = nullptr;  // the query the last tree was built for
+  std::unique_ptr<TOrvAO> RootAO;     // the tree of the last run
+
+private:
+  // Takes every shared table lock of the tree, retrying as ExecSQL states.
+  static void LockTablesWithRetries(TOrvAO& root);
 
   friend class TOrvSQLUnion;  // takes a single SELECT's INTO and its last SELECT's ORDER BY
 };

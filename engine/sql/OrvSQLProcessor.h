@@ -65,6 +65,10 @@ public:
   void SetInMemory(bool value) { FInMemory = value; }
   // The rows changed by the commands of the last run, up to a failing one.
   int64_t GetRowsAffected() const { return FRowsAffected; }
+  // The last command's result dataset (nil when it has none); it lives as the cursor does.
+  TDataSet* GetResultDataset() const {
+    return Queries.empty() ? nullptr : Queries.back()->GetResultDataset();
+  }
 
 private:
   // Parses each command of the text in turn, running each one when run is set.

@@ -46,6 +46,19 @@ public:
   // and those of the expression grammar and of ORDER BY.
   void Parse() override;
 
+  // The operators of the SELECT: the FROM table's leaf; a projection over it for computed or
+  // repeated items; WHERE placed on the deepest operator that evaluates it; the select list
+  // (DISTINCT) and ORDER BY on the top operator; TOP over it; and, for a read-only answer from the
+  // table alone, a projection on top so the result lives in a temporary table. A live request
+  // over one table keeps the table itself on top. Raises 20470 "Query feature '%s' is not
+  // supported" naming a FROM list, JOIN, a FROM sub-query, GROUP BY, an aggregate or HAVING; 30144
+  // "Search condition is not applicable" for a WHERE part no operator takes (unless
+  // allowNotAppliedConditions). A failure frees what was built.
+  std::unique_ptr<TOrvAO> BuildAOTree(TDataSet* query, bool requestLive, TOrvAO* parentQueryAO,
+                                      TOrvCursor* parentCursor,
+                                      bool allowNotAppliedConditions) override;
+  bool AllConditionsApplied() const override;
+
   bool Distinct = false;
   int32_t TopRowCount = -1;  // -1 when absent
   int32_t FirstRowNo = -1;
@@ -57,6 +70,8 @@ public:
   std::unique_ptr<TOrvExpression> HavingCondition;
 
 private:
+  // 20470 for what the one-table tree cannot run.
+  void CheckSupported() const;
   void ParseTop();
   void ParseSelectList();
   void ParseSelectItem();

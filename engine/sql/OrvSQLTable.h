@@ -59,6 +59,8 @@ public:
   virtual void SetDisableTempFiles(bool value) = 0;
   // Whether the table's database keeps temporary tables in memory (False without a database).
   virtual bool GetDatabaseDisableTempFiles() const = 0;
+  // Whether the table refuses changes: the open cursor's mark (the table refuses Edit, Insert
+  // and Delete then), or the closed table's setting.
   virtual bool GetReadOnly() const = 0;
   virtual void SetReadOnly(bool value) = 0;
 

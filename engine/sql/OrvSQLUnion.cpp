@@ -1,6 +1,7 @@
 #include "engine/sql/OrvSQLUnion.h"
 
 #include "engine/foundations/OrvExcept.h"
+#include "engine/sql/OrvAO.h"
 #include "engine/sql/OrvSQLSelect.h"
 
 namespace orv {
@@ -58,6 +59,30 @@ void TOrvSQLUnion::Parse() {
                         "UNION subselect cannot contain INTO caluse. Use SELECT * INTO table FROM "
                         "(select ... union select ...) instead");
   }
+}
+
+std::unique_ptr<TOrvAO> TOrvSQLUnion::BuildAOTree(TDataSet* query, bool requestLive,
+                                                  TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
+                                                  bool allowNotAppliedConditions) {
+  ResultDataset = query;
+  switch (FRootNode->NodeType) {
+    case qetUnion:
+      RaiseNotSupported("UNION");
+    case qetExcept:
+      RaiseNotSupported("EXCEPT");
+    case qetIntersect:
+      RaiseNotSupported("INTERSECT");
+    case qetSelect:
+      break;
+  }
+  std::unique_ptr<TOrvAO> top = FRootNode->SelectCommand->BuildAOTree(
+      query, requestLive, parentQueryAO, parentCursor, allowNotAppliedConditions);
+  ApplyOrderBy(*top);
+  return top;
+}
+
+bool TOrvSQLUnion::AllConditionsApplied() const {
+  return FRootNode->NodeType != qetSelect || FRootNode->SelectCommand->AllConditionsApplied();
 }
 
 std::unique_ptr<TOrvQueryExprNode> TOrvSQLUnion::ParseQueryExpression() {

@@ -58,6 +58,13 @@ public:
   // naming "(".
   void Parse() override;
 
+  // A single SELECT's tree with the ORDER BY of the whole expression applied to its top; a set
+  // operation raises 20470 "Query feature '%s' is not supported" naming it.
+  std::unique_ptr<TOrvAO> BuildAOTree(TDataSet* query, bool requestLive, TOrvAO* parentQueryAO,
+                                      TOrvCursor* parentCursor,
+                                      bool allowNotAppliedConditions) override;
+  bool AllConditionsApplied() const override;
+
   const TOrvQueryExprNode& GetRootNode() const { return *FRootNode; }
 
 private:

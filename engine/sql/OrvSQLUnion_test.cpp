@@ -390,9 +390,9 @@ TEST(QueryThroughProcessorTest, TheEngineTableParsesQueriesAndJudgesWhatIsLeft) 
   EXPECT_EQ(orv::testing::Raised([&] { processor.ParseStatements(); }).Message,
             "End of SQL command expected, but 'Y' found at line 1, column 19 - Native error: "
             "20260");
-  processor.PrepareStatement("SELECT A FROM T");
+  processor.PrepareStatement("SELECT A FROM T UNION SELECT B FROM U");
   EXPECT_EQ(orv::testing::Raised([&] { processor.OpenQuery(); }).Message,
-            "Query feature 'query execution' is not supported - Native error: 20470");
+            "Query feature 'UNION' is not supported - Native error: 20470");
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+#include "engine/sql/OrvAOTable.h"
+
+#include "engine/foundations/OrvExcept.h"
+#include "engine/sql/OrvSQLTable.h"
+
+namespace orv {
+
+TOrvAOTable::TOrvAOTable(std::string tableName, std::string tableAlias,
+                         std::unique_ptr<TOrvSQLTable> table)
+    : TOrvAO(nullptr, nullptr, std::move(tableAlias), std::move(tableName)) {
+  FIsAOTable = true;
+  SetResultTableObject(std::move(table));
+  FDisableTempFiles = FResultTable->GetDatabaseDisableTempFiles();
+  try {
+    FResultTable->Open();
+  } catch (const Exception& e) {
+    throw EOrvException(10303, "Error on opening table \"%s\" (InMemory = %d) in SQL query: %s",
+                        {FTableName, FResultTable->GetInMemory() ? 1 : 0, e.Message});
+  }
+  for (const TOrvSQLFieldDef& def : FResultTable->GetFieldDefs()) {
+    TOrvFieldLink link;
+    link.FieldName = def.Name;
+    link.FieldType = def.DataType;
+    link.FieldSize = def.Size;
+    link.BLOBCompressionAlgorithm = def.BLOBCompressionAlgorithm;
+    link.BLOBCompressionMode = def.BLOBCompressionMode;
+    link.BLOBBlockSize = def.BLOBBlockSize;
+    link.Dataset = FResultDataset;
+    link.IsHidden = true;
+    link.FieldNo = GetFieldCount();
+    FFieldLinks.push_back(std::move(link));
+  }
+}
+
+void TOrvAOTable::Execute(bool isRootAO, TOrvAO* parentQueryAO, TOrvCursor* parentCursor) {
+  if (!FResultIndexFieldsList.empty()) ApplyResultIndex(!FDistinctApplied);
+  if (FDistinctApplied) {
+    ApplyDistinctToResultTable();
+    FreeResultIndexLists();
+  }
+  if (FFilterExpr) FResultTable->SetSQLFilter(FFilterExpr.get(), parentQueryAO, parentCursor);
+  TOrvAO::Execute(isRootAO, parentQueryAO, parentCursor);
+}
+
+void TOrvAOTable::SetResultFields(std::span<TOrvSelectListItem> fieldRefs, bool distinct) {
+  if (fieldRefs.empty()) {
+    TOrvAO::SetResultFields(fieldRefs, distinct);
+    return;
+  }
+  std::vector<std::string> names;
+  std::vector<std::string> aliases;
+  for (const TOrvSelectListItem& item : fieldRefs) {
+    if (!item.TableName.empty() && !AnswersTo(item.TableName)) {
+      throw EOrvException(
+          30327, "Invalid table name in reference. Table name = %s, table alias = %s, tname = %s",
+          {FTableName, FTableAlias, item.TableName});
+    }
+    if (item.AllFields) return;
+    names.push_back(item.FieldName);
+    aliases.push_back(item.Pseudonym);
+  }
+  TOrvAO::SetResultFields(fieldRefs, distinct);
+  FResultTable->ApplyProjection(names, aliases);
+}
+
+bool TOrvAOTable::TransferIndexToParentIfNeeded(std::vector<std::string>& fields,
+                                                std::vector<std::string>& ascDesc,
+                                                std::vector<std::string>& caseIns) {
+  if (!FResultTable) throw EOrvException(10513, "Nil pointer occured");
+  if (FResultIndexFieldsList.empty() || !FResultTable->GetIndexName().empty() ||
+      FResultTable->IndexExists(FResultIndexFieldsList, FResultIndexAscDescFieldsList,
+                                FResultIndexCaseInsFieldsList)) {
+    return false;
+  }
+  fields = std::move(FResultIndexFieldsList);
+  ascDesc = std::move(FResultIndexAscDescFieldsList);
+  caseIns = std::move(FResultIndexCaseInsFieldsList);
+  FreeResultIndexLists();
+  return true;
+}
+
+}  // namespace orv

@@ -1,0 +1,154 @@
+// SELECT over one table run through the processor: the result's column names, its rows and
+// their order, and the operator tree's choices (a temporary result or the table itself).
+#include <gtest/gtest.h>
+
+#include "engine/sql/OrvAO.h"
+#include "testing/QueryRunner.h"
+#include "testing/RaisedErrors.h"
+
+namespace orv {
+namespace {
+
+using testing::Raised;
+
+class SelectRunTest : public testing::TQueryTest {
+protected:
+  SelectRunTest() {
+    testing::MakeTable("DB", "T",
+                       {{"ID", ftAutoInc}, {"COGNOME", ftString, 20}, {"ETA", ftInteger}},
+                       {{"PK", "ID", ixPrimary | ixUnique}});
+    for (const auto& row : std::vector<std::vector<std::string>>{
+             {"", "Rossi", "40"}, {"", "Bianchi", "25"}, {"", "rossi", "NULL"}, {"", "Verdi", "25"}}) {
+      AddRow("T", row);
+    }
+  }
+};
+
+TEST_F(SelectRunTest, ResultColumnsTakeAliasesAndUniqueNames) {
+  struct TCase {
+    const char* Sql;
+    std::vector<std::string> Columns;
+  };
+  const TCase cases[] = {
+      {"SELECT ID, COGNOME AS C FROM T", {"ID", "C"}},
+      {"SELECT ETA, ETA FROM T", {"ETA", "ETA_1"}},
+      {"SELECT T.*, ID AS X FROM T", {"ID", "COGNOME", "ETA", "X"}},
+      {"SELECT * FROM T", {"ID", "COGNOME", "ETA"}},
+      {"SELECT COGNOME FROM T ORDER BY ETA", {"COGNOME"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    Open(c.Sql);
+    EXPECT_EQ(Columns(), c.Columns);
+  }
+}
+
+TEST_F(SelectRunTest, TwoUnaliasedExpressionsGetDifferentGeneratedNames) {
+  Open("SELECT ETA + 1, ETA * 2 FROM T");
+  const std::vector<std::string> columns = Columns();
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_EQ(columns[0].rfind("Expr{", 0), 0u);
+  EXPECT_EQ(columns[1].rfind("Expr{", 0), 0u);
+  EXPECT_NE(columns[0], columns[1]);
+}
+
+TEST_F(SelectRunTest, RowsFollowWhereAndOrderBy) {
+  struct TCase {
+    const char* Sql;
+    std::vector<std::string> Rows;
+  };
+  const TCase cases[] = {
+      {"SELECT COGNOME FROM T WHERE ETA = 25 ORDER BY COGNOME", {"Bianchi", "Verdi"}},
+      {"SELECT COGNOME FROM T ORDER BY ETA DESC, ID", {"Rossi", "Bianchi", "Verdi", "rossi"}},
+      {"SELECT COGNOME AS C FROM T ORDER BY C DESC", {"Verdi", "Rossi", "rossi", "Bianchi"}},
+      {"SELECT ID, ETA + 1 AS E FROM T WHERE ETA > 30", {"1|41"}},
+      {"SELECT COGNOME FROM T ORDER BY 1", {"Bianchi", "rossi", "Rossi", "Verdi"}},
+      {"SELECT T.ETA FROM T WHERE T.ETA IS NULL", {"NULL"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    Open(c.Sql);
+    EXPECT_EQ(Rows(), c.Rows);
+  }
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+using testing::Raised;
+
+class SelectErrorsTest : public testing::TQueryTest {
+protected:
+  SelectErrorsTest() {
+    testing::MakeTable("DB", "T",
+                       {{"ID", ftAutoInc}, {"COGNOME", ftString, 20}, {"NOTE", ftMemo}});
+    AddRow("T", {"", "Rossi", "testo"});
+  }
+};
+
+TEST_F(SelectErrorsTest, RunningRaisesWhatTheQueryGetsWrong) {
+  SetIntegerParam("ZERO", 0);
+  SetIntegerParam("NEG", -2);
+  struct TCase {
+    const char* Sql;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"SELECT ID FROM T ORDER BY NOPE", "Column 'NOPE' from ORDER BY clause not found - Native "
+                                         "error: 30195"},
+      {"SELECT ID, COGNOME, NOTE FROM T ORDER BY 4",
+       "Invalid field number in ORDER BY clause: 4 - Native error: 20243"},
+      {"SELECT ID FROM T ORDER BY 0",
+       "Invalid field number in ORDER BY clause: 0 - Native error: 20243"},
+      {"SELECT ID FROM T ORDER BY :ZERO",
+       "Invalid field number in ORDER BY clause: 0 - Native error: 20243"},
+      {"SELECT ID FROM T WHERE NOPE = 1", "Search condition is not applicable - Native error: "
+                                          "30144"},
+      {"SELECT NOPE FROM T", "Cannot find field NOPE - Native error: 10305"},
+      {"SELECT U.ID FROM T",
+       "Invalid table name in reference. Table name = T, table alias = , tname = U - Native "
+       "error: 30327"},
+      {"SELECT ID FROM MISSING",
+       "Error on opening table \"MISSING\" (InMemory = 0) in SQL query: Table 'MISSING' does not "
+       "exist. - Native error: 30396 - Native error: 10303"},
+      {"SELECT ID FROM T T2 X", "End of SQL command expected, but 'X' found at line 1, column 21 - "
+                                "Native error: 20260"},
+      {"SELECT TOP :NEG ID FROM T", "Invalid TOP row count -2 - Native error: 20471"},
+      {"SELECT DISTINCT NOTE FROM T",
+       "DISTINCT cannot compare BLOB field 'NOTE' - Native error: 20472"},
+      {"SELECT ID FROM T, T", "Query feature 'a FROM list' is not supported - Native error: 20470"},
+      {"SELECT ID FROM T JOIN T U ON T.ID = U.ID",
+       "Query feature 'JOIN' is not supported - Native error: 20470"},
+      {"SELECT ID FROM (SELECT ID FROM T) X",
+       "Query feature 'a FROM sub-query' is not supported - Native error: 20470"},
+      {"SELECT ID FROM T GROUP BY ID",
+       "Query feature 'GROUP BY' is not supported - Native error: 20470"},
+      {"SELECT COUNT(*) FROM T", "Query feature 'an aggregate' is not supported - Native error: "
+                                 "20470"},
+      {"SELECT ID FROM T HAVING ID > 1",
+       "Query feature 'HAVING' is not supported - Native error: 20470"},
+      {"SELECT ID FROM T UNION SELECT ID FROM T",
+       "Query feature 'UNION' is not supported - Native error: 20470"},
+      {"SELECT ID FROM T EXCEPT SELECT ID FROM T",
+       "Query feature 'EXCEPT' is not supported - Native error: 20470"},
+      {"SELECT ID FROM T INTERSECT SELECT ID FROM T",
+       "Query feature 'INTERSECT' is not supported - Native error: 20470"},
+      {"SELECT ID INTO R FROM T",
+       "Query feature 'INTO without IMMEDIATE' is not supported - Native error: 20470"},
+      {"SELECT A FROM T UNION 5",
+       "Token 'SELECT' expected, but '5' found at line 1, column 23 - Native error: 30194"},
+      {"SELECT A FROM T GROUP A",
+       "Token 'BY' expected, but 'A' found at line 1, column 23 - Native error: 30185"},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(Raised([&] { Open(c.Sql); }).Message, c.Message) << c.Sql;
+  }
+  EXPECT_EQ(Raised([&] { Open("SELECT ID INTO MEMORY IMMEDIATE R FROM T", true); }).Message,
+            "Query feature 'INTO of a live result' is not supported - Native error: 20470");
+}
+
+}  // namespace
+}  // namespace orv
