@@ -6,6 +6,7 @@
 #include "engine/sql/OrvSQLCommand.h"
 #include "engine/sql/OrvSQLInsert.h"
 #include "engine/sql/OrvSQLTransaction.h"
+#include "engine/sql/OrvSQLUpdate.h"
 #include "engine/sql/OrvSQLUnion.h"
 
 namespace orv {
@@ -18,7 +19,7 @@ const TOrvSQLStatementTable& EngineSQLStatements() {
       &CreateSQLCommand<TOrvSQLCommit>,  // skCommit
       &CreateSQLCommand<TOrvDDLCreateTable>,  // skCreateTable
       &CreateSQLCommand<TOrvDDLCreateIndex>,  // skCreateIndex
-      nullptr,  // skDelete
+      &CreateSQLCommand<TOrvSQLDelete>,  // skDelete
       &CreateSQLCommand<TOrvDDLDropTable>,  // skDropTable
       &CreateSQLCommand<TOrvDDLDropIndex>,  // skDropIndex
       &CreateSQLCommand<TOrvSQLInsert>,  // skInsert
@@ -27,7 +28,7 @@ const TOrvSQLStatementTable& EngineSQLStatements() {
       &CreateSQLCommand<TOrvSQLUnion>,  // skQuery
       &CreateSQLCommand<TOrvSQLStartTransaction>,  // skStartTransaction
       &CreateSQLCommand<TOrvDDLTruncateTable>,  // skTruncateTable
-      nullptr,  // skUpdate
+      &CreateSQLCommand<TOrvSQLUpdate>,  // skUpdate
   };
   return statements;
 }
