@@ -7,6 +7,7 @@
 #include "engine/components/OrvSession.h"
 #include "engine/components/OrvTable.h"
 #include "engine/foundations/OrvExcept.h"
+#include "engine/sql/OrvSQLTable.h"
 #include "engine/sql/OrvSQLTableServices.h"
 
 namespace orv {
@@ -117,6 +118,10 @@ public:
   std::unique_ptr<TOrvSQLDefinitionTable> MakeDefinitionTable(
       TDataSet* query, const TOrvSQLTableName& name) override {
     return std::make_unique<TDefinitionTable>(query, name);
+  }
+  bool ImportTable(TOrvSQLTable& table, TDataSet& source, std::string& log) override {
+    auto& component = dynamic_cast<TOrvTable&>(table.GetDataSet());
+    return component.ImportTable(source, log, nullptr);
   }
   void StartTransaction(TDataSet* query) override { DatabaseOf(query).StartTransaction(); }
   void Commit(TDataSet* query, bool flushBuffers) override {

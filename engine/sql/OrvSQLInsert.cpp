@@ -4,8 +4,14 @@
 #include "engine/foundations/OrvTypes.h"
 #include "engine/foundations/OrvVariant.h"
 #include "engine/sql/OrvAssignVariantToField.h"
+#include "engine/sql/OrvSQLRowChanges.h"
 #include "engine/sql/OrvSQLSelect.h"
 #include "engine/sql/OrvSQLTable.h"
+#include "engine/sql/OrvSQLTableServices.h"
+#include "engine/file/OrvLockTypes.h"
+#include "engine/storage/OrvBaseSession.h"
+#include "engine/storage/OrvCursor.h"
+#include "platform/os/SystemServices.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 
@@ -132,6 +138,7 @@ void TOrvSQLInsert::ParseValues() {
 }
 
 void TOrvSQLInsert::ParseSelect() {
+  FSelectToken = Token;
   InternalSelecter = std::make_unique<TOrvSQLSelect>(LLex, LQuery, 1);
   InternalSelecter->Parse();
   ReadCurrentToken();
@@ -141,34 +148,26 @@ void TOrvSQLInsert::ExecSQL(TDataSet* query, bool isRoot, bool, bool& readOnly, 
                             TOrvCursor*) {
   RowsAffected = 0;
   if (InternalSelecter) {
-    InternalSelecter->ExecSQL(query, isRoot, false, readOnly, nullptr, nullptr);
-    throw EOrvException(20470, "Query feature '%s' is not supported", {"INSERT ... SELECT"});
+    InsertSelected(query, isRoot, readOnly);
+    return;
   }
   const std::unique_ptr<TOrvSQLTable> table = SQLTableFactory().NewStatementTable(
       query, DatabaseFileName, IntoMemory, Password, TableName);
   table->Open();
   TDataSet& target = table->GetDataSet();
   if (FieldNames.empty()) {
-    for (const auto& row : FieldValues) {
-      if (static_cast<int>(row.size()) > target.FieldCount()) {
-        throw EOrvException(20482,
-                            "Number of values (%d) exceeds the number of fields (%d) of table "
-                            "'%s'",
-                            {static_cast<int32_t>(row.size()),
-                             static_cast<int32_t>(target.FieldCount()), TableName});
-      }
-    }
+    for (const auto& row : FieldValues) CheckValueCount(static_cast<int32_t>(row.size()), target);
   }
   for (const auto& row : FieldValues) {
     target.Insert();
     try {
       for (size_t j = 0; j < row.size(); ++j) {
-        TField& field = FieldNames.empty() ? *target.Fields()[static_cast<int>(j)]
-                                           : *target.FieldByName(FieldNames[j]);
+        TField& field = TargetField(target, static_cast<int32_t>(j));
         const TOrvVariant* value = row[j]->GetValue(true);
         if (!value) {
           throw EOrvException(30356, "Parameter Value undefined (FieldName='%s', Type='%s')",
-                              {field.FieldName(), AdvancedFieldTypeName(FieldTypeToAdvancedFieldType(field.DataType()))});
+                              {field.FieldName(),
+                               AdvancedFieldTypeName(FieldTypeToAdvancedFieldType(field.DataType()))});
         }
         AssignVariantToField(value, field);
       }
@@ -179,6 +178,111 @@ void TOrvSQLInsert::ExecSQL(TDataSet* query, bool isRoot, bool, bool& readOnly, 
     }
     ++RowsAffected;
   }
+}
+
+void TOrvSQLInsert::CheckValueCount(int32_t count, const TDataSet& target) const {
+  if (!FieldNames.empty()) {
+    if (count != static_cast<int32_t>(FieldNames.size())) {
+      throw EOrvException(20259,
+                          "Number of field names does not equal the number of field values: %d "
+                          "<> %d. Found at line %d, column %d",
+                          {static_cast<int32_t>(FieldNames.size()), count, FSelectToken.LineNum,
+                           FSelectToken.ColumnNum});
+    }
+  } else if (count > target.FieldCount()) {
+    throw EOrvException(20482,
+                        "Number of values (%d) exceeds the number of fields (%d) of table '%s'",
+                        {count, static_cast<int32_t>(target.FieldCount()), TableName});
+  }
+}
+
+TField& TOrvSQLInsert::TargetField(TDataSet& target, int32_t index) const {
+  return FieldNames.empty() ? *target.Fields()[index] : *target.FieldByName(FieldNames[index]);
+}
+
+void TOrvSQLInsert::InsertSelected(TDataSet* query, bool isRoot, bool& readOnly) {
+  InternalSelecter->ExecSQL(query, isRoot, false, readOnly, nullptr, nullptr);
+  TDataSet& selected = *InternalSelecter->GetResultDataset();
+  const std::unique_ptr<TOrvSQLTable> table = SQLTableFactory().NewStatementTable(
+      query, DatabaseFileName, IntoMemory, Password, TableName);
+  table->Open();
+  TDataSet& target = table->GetDataSet();
+  CheckValueCount(static_cast<int32_t>(selected.FieldCount()), target);
+
+  // The selected rows are copied aside first, so a SELECT over the target itself never meets
+  // the rows being inserted.
+  const TOrvSQLQueryInfo info = SQLTableFactory().DescribeQuery(query);
+  const std::unique_ptr<TOrvSQLTable> copy = SQLTableFactory().NewTable(info.SessionName);
+  copy->SetTemporary(true);
+  copy->SetTableName("TmpTableForInsert" + NewGUIDString());
+  copy->SetDisableTempFiles(info.InMemory || info.DisableTempFiles);
+  struct TDeleteCopy {
+    TOrvSQLTable& Table;
+    ~TDeleteCopy() {
+      try {
+        if (Table.Exists()) Table.DeleteTable();
+      } catch (...) {
+        // A temporary table left behind goes with its session.
+      }
+    }
+  } deleteCopy{*copy};
+  std::string log;
+  if (!SQLTableServices().ImportTable(*copy, selected, log)) {
+    throw EOrvException(10403, "Error importing table. Cannot copy data due to error: %s\n",
+                        {log});
+  }
+  copy->Open();
+
+  TOrvCursor& cursor = *table->GetHandle();
+  const bool inTransaction = cursor.GetSession() && cursor.GetSession()->GetInTransaction();
+  TOrvRowJournal journal(target, table->GetInMemory());
+  bool exclusive = false;
+  if (!inTransaction) {
+    if (!cursor.LockTable(ltRW, TOrvTableWriteLock::WriteLockTries,
+                          static_cast<int32_t>(TOrvTableWriteLock::WriteLockPause), true)) {
+      throw EOrvException(20224, "Table is locked");
+    }
+    exclusive = cursor.LockTable(ltXIRW, 1, 0, true);
+    cursor.BeginBatchUpdate();
+  }
+  const auto unlock = [&] {
+    if (inTransaction) return;
+    if (exclusive) cursor.UnlockTable(ltXIRW, true);
+    cursor.UnlockTable(ltRW, true);
+  };
+  TDataSet& rows = copy->GetDataSet();
+  int32_t inserted = 0;
+  try {
+    TOrvVariant value;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+      target.Insert();
+      try {
+        for (int32_t i = 0; i < rows.FieldCount(); ++i) {
+          copy->GetFieldValue(value, i, false);
+          AssignVariantToField(&value, TargetField(target, i));
+        }
+        target.Post();
+      } catch (...) {
+        target.Cancel();
+        throw;
+      }
+      journal.RecordInsert();
+      ++inserted;
+    }
+    if (!inTransaction) cursor.EndBatchUpdate();
+  } catch (...) {
+    try {
+      if (!inTransaction) cursor.CancelBatchUpdate();
+      journal.Undo(TableName);
+    } catch (...) {
+      unlock();
+      throw;
+    }
+    unlock();
+    throw;
+  }
+  unlock();
+  RowsAffected = inserted;
 }
 
 }  // namespace orv

@@ -3,7 +3,8 @@
 // | INSERT INTO ... [( columns )] ( SELECT ... ) | INSERT INTO ... [( columns )] SELECT ...
 // Every VALUES row is checked before the first is written: with a column list it must have as
 // many values as the list, without one no more than the table has fields. Rows are written in
-// order; a row that fails is cancelled and the error passes on, the rows before it staying.
+// order; a row that fails is cancelled and the error passes on, the rows before it staying. An
+// INSERT ... SELECT that fails part-way inserts no row.
 #pragma once
 
 #include <memory>
@@ -15,6 +16,7 @@
 
 namespace orv {
 
+class TField;
 class TOrvSQLSelect;
 
 class TOrvSQLInsert : public TOrvSQLCommand {
@@ -35,7 +37,11 @@ public:
   void Parse() override;
   // Writes the rows (RowsAffected counts them). 20482 "Number of values (%d) exceeds the number
   // of fields (%d) of table '%s'" for a row longer than the table, before any row; 30356
-  // "Parameter Value undefined (FieldName='%s', Type='%s')" for a value that gives none.
+  // "Parameter Value undefined (FieldName='%s', Type='%s')" for a value that gives none. With a
+  // SELECT: its column count is checked first (20259, 20482); a copy that logs anything raises
+  // 10403 "Error importing table. Cannot copy data due to error: %s" and "\n", with the log
+  // and inserts nothing; outside a transaction the target's RW lock (1125 tries 80 ms apart)
+  // failing raises 20224 "Table is locked".
   void ExecSQL(TDataSet* query, bool isRoot, bool requestLive, bool& readOnly,
                TOrvAO* parentQueryAO, TOrvCursor* parentCursor) override;
 
@@ -55,6 +61,13 @@ private:
   void ParseColumnList();
   void ParseValues();
   void ParseSelect();
+  // 20259 (a column list of another length) or 20482 (more values than target has fields).
+  void CheckValueCount(int32_t count, const TDataSet& target) const;
+  // The field that value index of a row goes to: by the column list, else by position.
+  TField& TargetField(TDataSet& target, int32_t index) const;
+  // INSERT ... SELECT: the selected rows copied aside into a temporary table, then into the
+  // target under its write lock and a batch; a failure part-way leaves the target as it was.
+  void InsertSelected(TDataSet* query, bool isRoot, bool& readOnly);
 
   std::string TableName;
   std::string DatabaseFileName;
@@ -62,6 +75,7 @@ private:
   std::vector<std::string> FieldNames;
   std::vector<std::vector<std::unique_ptr<TOrvExpression>>> FieldValues;
   std::unique_ptr<TOrvSQLSelect> InternalSelecter;
+  TToken FSelectToken;  // the SELECT's first word, where a column-count error is reported
 };
 
 }  // namespace orv

@@ -143,5 +143,54 @@ TEST_F(InsertRunTest, RefusedRowsInsertNothingOrKeepTheRowsBefore) {
   EXPECT_EQ(Rows("T"), TNames{"5|1|NULL|NULL|NULL|NULL|NULL"});
 }
 
+class InsertSelectRunTest : public testing::TSQLStatementsTest,
+                            public ::testing::WithParamInterface<bool> {
+protected:
+  void SetUp() override {
+    Run("CREATE TABLE " + Table() + " (ID AUTOINC, A INTEGER UNIQUE, S VARCHAR(20), "
+        "PRIMARY KEY (ID))");
+    Run("CREATE TABLE U (X INTEGER, Y VARCHAR(20))");
+    Run("INSERT INTO " + Table() + " (A, S) VALUES (1, 'a'), (2, 'b')");
+    Run("INSERT INTO U VALUES (10, 'p'), (20, 'q'), (30, 'r')");
+  }
+  bool InMemory() const { return GetParam(); }
+  std::string Table() const { return InMemory() ? "MEMORY T" : "T"; }
+  TNames Content() { return Rows("T", InMemory() ? "MEMORY" : "DB"); }
+};
+
+TEST_P(InsertSelectRunTest, SelectedRowsAreCopied) {
+  EXPECT_EQ(Run("INSERT INTO " + Table() + " (A, S) SELECT X, Y FROM U WHERE X > 10"), 2);
+  EXPECT_EQ(Content(), (TNames{"1|1|a", "2|2|b", "3|20|q", "4|30|r"}));
+  // A SELECT over the target itself reads only the rows that were there.
+  EXPECT_EQ(Run("INSERT INTO " + Table() + " (A, S) (SELECT A + 100, S FROM " + Table() + ")"),
+            4);
+  EXPECT_EQ(Content().size(), 8u);
+}
+
+// A duplicate at the k-th selected row: no row is inserted.
+TEST_P(InsertSelectRunTest, DuplicateAtAnyRowInsertsNothing) {
+  for (int k : {1, 2, 3}) {
+    SCOPED_TRACE(k);
+    Run("UPDATE " + Table() + " SET A = " + std::to_string(k * 10) + " WHERE ID = 2");
+    const TNames before = Content();
+    const std::string message =
+        FailureOf("INSERT INTO " + Table() + " (A, S) SELECT X, Y FROM U");
+    EXPECT_NE(message.find("Duplicate found"), std::string::npos) << message;
+    EXPECT_EQ(Content(), before);
+  }
+}
+
+TEST_P(InsertSelectRunTest, ColumnCountsAreCheckedFirst) {
+  const EOrvException list = Refused("INSERT INTO " + Table() + " (A) SELECT X, Y FROM U");
+  EXPECT_EQ(list.NativeError, 20259) << list.Message;
+  const EOrvException table =
+      Refused("INSERT INTO " + Table() + " SELECT X, Y, X, Y FROM U");
+  EXPECT_EQ(table.NativeError, 20482) << table.Message;
+  EXPECT_EQ(Content(), (TNames{"1|1|a", "2|2|b"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileAndMemory, InsertSelectRunTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Memory" : "File"; });
+
 }  // namespace
 }  // namespace orv
