@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/file/OrvLockTypes.h"
+#include "engine/sql/OrvSQLRowChanges.h"
 #include "engine/sql/OrvSQLSelect.h"
+#include "engine/storage/OrvCursor.h"
 #include "testing/SQLStatementParse.h"
 #include "testing/SQLStatementRun.h"
 
@@ -116,8 +119,64 @@ TEST_P(UpdateRunTest, FailedUpdateChangesNothingAfterItsAttempts) {
   }
 }
 
+TEST_P(UpdateRunTest, InATransactionFileRowsWaitForTheRollback) {
+  const TNames before = Content();
+  Run("START TRANSACTION");
+  EXPECT_EQ(Run("INSERT INTO " + Table() + " (A, S) VALUES (99, 'new')"), 1);
+  EXPECT_EQ(Run("UPDATE " + Table() + " SET S = 'changed' WHERE ID <= 2"), 2);
+  EXPECT_EQ(Run("DELETE FROM " + Table() + " WHERE ID = 3"), 1);
+  EXPECT_EQ(Content().size(), before.size());
+  // A failing UPDATE in the transaction: a MEMORY table's rows are put back at once.
+  Run("INSERT INTO " + Table() + " (A, S) VALUES (41, 'B')");
+  const TNames inside = Content();
+  EXPECT_FALSE(FailureOf("UPDATE " + Table() + " SET A = A + 1 WHERE S <> 'B'").empty());
+  if (InMemory()) {
+    EXPECT_EQ(Content(), inside);
+  }
+  Run("ROLLBACK");
+  if (!InMemory()) {
+    EXPECT_EQ(Content(), before);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(FileAndMemory, UpdateRunTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Memory" : "File"; });
+
+// Another program holds a shared lock of T: it may be read, not written.
+class HeldTableTest : public testing::TSQLStatementsTest {
+protected:
+  void SetUp() override {
+    Run("CREATE TABLE T (ID AUTOINC, A INTEGER, PRIMARY KEY (ID))");
+    Run("CREATE TABLE U (X INTEGER)");
+    Run("INSERT INTO T (A) VALUES (1), (2)");
+    Run("INSERT INTO U VALUES (5)");
+    AddOtherProgram();
+    FHeld = testing::NewTable("DB", "T");
+    FHeld->SetSessionName("OTHER");
+    FHeld->Open();
+    ASSERT_TRUE(FHeld->Handle()->LockTable(ltS, 1, 0, true));
+  }
+  void TearDown() override { FHeld->Handle()->UnlockTable(ltS, true); }
+
+  std::unique_ptr<TOrvTable> FHeld;
+};
+
+TEST_F(HeldTableTest, UpdateAndDeleteWaitThenGiveUp) {
+  for (const char* sql : {"UPDATE T SET A = 3", "DELETE FROM T WHERE A = 1"}) {
+    SCOPED_TRACE(sql);
+    const int64_t slept = FClock.GetSleptMilliseconds();
+    const EOrvException e = Refused(sql);
+    EXPECT_EQ(e.NativeError, 20223) << e.Message;
+    EXPECT_NE(e.Message.find("Table is locked"), std::string::npos);
+    // 1124 pauses between the 1125 tries.
+    EXPECT_EQ(FClock.GetSleptMilliseconds() - slept,
+              (TOrvTableWriteLock::WriteLockTries - 1) * TOrvTableWriteLock::WriteLockPause);
+  }
+  const EOrvException insert = Refused("INSERT INTO T (A) SELECT X FROM U");
+  EXPECT_EQ(insert.NativeError, 20224) << insert.Message;
+  FHeld->Handle()->UnlockTable(ltS, true);
+  EXPECT_EQ(Run("DELETE FROM T WHERE A = 1"), 1);
+}
 
 }  // namespace
 }  // namespace orv
