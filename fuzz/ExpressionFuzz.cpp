@@ -13,6 +13,7 @@
 #include "engine/storage/OrvFieldDefs.h"
 #include "engine/storage/OrvIndexDefs.h"
 #include "engine/storage/OrvScanConditions.h"
+#include "fuzz/FuzzParams.h"
 
 namespace orv {
 namespace {
@@ -92,20 +93,6 @@ struct TFuzzTable {
   std::vector<std::vector<uint8_t>> Records;
 };
 
-void FillParams(TOrvSQLParams& params) {
-  const auto add = [&](const char* name) -> TOrvSQLParam& {
-    TOrvSQLParam& param = params.AddCreated();
-    param.Name = name;
-    return param;
-  };
-  add("ID").SetAsInteger(5);
-  add("A").SetAsInteger(2024);
-  add("M").SetAsInteger(3);
-  add("D").SetAsTDate(45001);
-  add("P").SetAsAnsiString(AnsiString("Ro%"));
-  add("C").Clear(bftVarchar);
-}
-
 // The nodes of the tree in order, to see that a give-back restores it.
 void Walk(const TOrvExprTreeNode* node, std::vector<const TOrvExprTreeNode*>& nodes) {
   if (!node) return;
@@ -171,7 +158,7 @@ bool FuzzExpression(const uint8_t* data, size_t size, std::string& failure) {
   try {
     TFuzzTable table;
     TOrvSQLParams params;
-    FillParams(params);
+    FillFuzzParams(params);
     for (const bool condition : {true, false}) {
       TOrvExpression expression;
       const bool parsed = Step([&] {

@@ -17,7 +17,7 @@ namespace orv {
 // filter. The rest is the text. The table has ID INTEGER, ANNO INTEGER, MESE INTEGER,
 // COGNOME VARCHAR(20), ATTIVO BOOLEAN, DATA_CESSAZIONE DATE, IMPORTO DOUBLE and CODICE VARCHAR(8),
 // indexes on ID, on ANNO and MESE, on COGNOME ignoring case and on DATA_CESSAZIONE descending;
-// the parameters are ID = 5, A = 2024, M = 3, D = a date, P = 'Ro%' and C = NULL text.
+// the parameters are those of FuzzParams.h.
 bool FuzzExpression(const uint8_t* data, size_t size, std::string& failure);
 
 }  // namespace orv

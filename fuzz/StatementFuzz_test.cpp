@@ -1,5 +1,6 @@
-// A seeded run of the statement parser's fuzz entry point inside the test suite: the program's
-// kind of queries and their byte mutations, and texts put together from the grammar's words.
+// A seeded run of the statement fuzz entry point inside the test suite: the program's kind of
+// queries and their byte mutations, and texts put together from the grammar's words, parsed only
+// and run over the fixture table.
 // ORV_FUZZ_ITERATIONS sets a longer run; a failure names the seed and iteration (or the text).
 #include "fuzz/StatementFuzz.h"
 
@@ -74,6 +75,34 @@ TEST(StatementFuzzTest, TextsOfGrammarWordsKeepTheContract) {
                                    failure))
         << failure << " (iteration " << i << ", text '" << input.substr(1) << "')";
   }
+}
+
+// Words of SELECTs over the run's fixture table T (A, S, M).
+const std::vector<std::string> RunWords = {
+    "DISTINCT", "TOP", "2", "0", ",", "*", "T.*", "A", "S", "M", "T.A", "A + 1", "UPPER(S)",
+    "AS", "X", "FROM", "T", "MEMORY", "WHERE", "A = 1", "S LIKE 'u%'", "A IS NULL", "AND", "OR",
+    "ORDER", "BY", "1", "DESC", ":ID", ":T", "INTO", "IMMEDIATE", "R", "GROUP", "UNION"};
+
+TEST(StatementFuzzTest, RunsOfGrammarDrawnSelectsKeepTheContract) {
+  std::mt19937 rng(39);
+  const int iterations = testing::Iterations(300);
+  for (int i = 0; i < iterations; ++i) {
+    std::string input(1, '\1');
+    input += "SELECT ";
+    const int words = 1 + static_cast<int>(rng() % 12);
+    for (int w = 0; w < words; ++w) input += RunWords[rng() % RunWords.size()] + " ";
+    if (rng() % 2 == 0) input += "FROM T ";
+    std::string failure;
+    ASSERT_TRUE(FuzzStatementParse(reinterpret_cast<const uint8_t*>(input.data()), input.size(),
+                                   failure))
+        << failure << " (iteration " << i << ", text '" << input.substr(1) << "')";
+  }
+  const std::string good =
+      std::string(1, '\1') + "SELECT DISTINCT TOP 2 S AS X INTO MEMORY IMMEDIATE R FROM T";
+  std::string failure;
+  EXPECT_TRUE(FuzzStatementParse(reinterpret_cast<const uint8_t*>(good.data()), good.size(),
+                                 failure))
+      << failure;
 }
 
 }  // namespace

@@ -218,17 +218,17 @@ void TOrvAO::AddExpressionColumn(TOrvSelectListItem& item) {
 void TOrvAO::ResolveFieldItem(TOrvSelectListItem& item) {
   const std::string name = item.AllFields ? std::string("*") : item.FieldName;
   if (name.empty()) return;
-  const size_t before = FResultFieldsOrder.size();
-  const int32_t matches = FieldExists(name, item.TableName, true, &FResultFieldsOrder, false,
-                                      false);
+  std::vector<int32_t> found;
+  const int32_t matches = FieldExists(name, item.TableName, true, &found, false, false);
   if (matches == 0) throw EOrvException(10305, "Cannot find field %s", {name});
-  if (name != "*" && FResultFieldsOrder.size() > before + 1) {
-    FResultFieldsOrder.resize(before + 1);
-  }
-  // A column the list already shows ("T.*, ID AS X") is shown again as a column of its own.
-  if (name != "*" && std::find(FResultFieldsOrder.begin(), FResultFieldsOrder.begin() + before,
-                               FResultFieldsOrder[before]) != FResultFieldsOrder.begin() + before) {
-    FResultFieldsOrder[before] = AddRepeatedColumn(FResultFieldsOrder[before], item);
+  const size_t before = FResultFieldsOrder.size();
+  if (name == "*") {
+    FResultFieldsOrder.insert(FResultFieldsOrder.end(), found.begin(), found.end());
+  } else {
+    // Only the first match is kept; a column the list already shows ("T.*, ID AS X") is shown
+    // again as a column of its own.
+    const bool shown = Contains(FResultFieldsOrder, found[0]);
+    FResultFieldsOrder.push_back(shown ? AddRepeatedColumn(found[0], item) : found[0]);
   }
   // The kept column shows the item's alias, or the name as written.
   if (name != "*" || matches == 1) {

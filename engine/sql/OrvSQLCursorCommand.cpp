@@ -1,8 +1,11 @@
 #include "engine/sql/OrvSQLCursorCommand.h"
 
+#include <algorithm>
+
 #include "engine/foundations/OrvExcept.h"
 #include "engine/sql/OrvAO.h"
 #include "engine/sql/OrvSQLTable.h"
+#include "platform/os/AsciiCase.h"
 #include "platform/os/NumberText.h"
 #include "platform/os/SystemServices.h"
 
@@ -121,6 +124,7 @@ void TOrvSQLCursorCommand::ApplyOrderBy(TOrvAO& ao) const {
   if (OrderBySpecs.empty()) return;
   std::string sortFields;
   std::string descendingFields;
+  std::vector<std::string> sorted;  // the columns sorted by so far, upper-cased
   const auto append = [](std::string& list, const std::string& name) {
     if (!list.empty()) list += ';';
     list += name;
@@ -136,6 +140,10 @@ void TOrvSQLCursorCommand::ApplyOrderBy(TOrvAO& ao) const {
       throw EOrvException(30195, "Column '%s' from ORDER BY clause not found", {column});
     }
     const std::string name = ao.GetFieldName(found[0], true);
+    // A column sorted by already decides every tie a second mention would break, whichever
+    // way that mention sorts.
+    if (std::find(sorted.begin(), sorted.end(), AsciiUpperCase(name)) != sorted.end()) continue;
+    sorted.push_back(AsciiUpperCase(name));
     append(sortFields, name);
     if (spec.Descending) append(descendingFields, name);
   }

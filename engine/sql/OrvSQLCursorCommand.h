@@ -57,7 +57,8 @@ public:
   // whose column is an integer n names the n-th visible column (20243 "Invalid field number in
   // ORDER BY clause: %d" outside them, 0 included); the column is then looked up in the
   // operator with unhiding (not for a grouping operator), and 30195 "Column '%s' from ORDER BY
-  // clause not found" when nothing matches. Nothing happens without items.
+  // clause not found" when nothing matches. A column named again after its first mention is
+  // left out. Nothing happens without items.
   void ApplyOrderBy(TOrvAO& ao) const;
 
   const TOrvIntoTarget& GetInto() const { return FInto; }

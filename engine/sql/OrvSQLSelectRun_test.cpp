@@ -33,6 +33,7 @@ TEST_F(SelectRunTest, ResultColumnsTakeAliasesAndUniqueNames) {
       {"SELECT ID, COGNOME AS C FROM T", {"ID", "C"}},
       {"SELECT ETA, ETA FROM T", {"ETA", "ETA_1"}},
       {"SELECT T.*, ID AS X FROM T", {"ID", "COGNOME", "ETA", "X"}},
+      {"SELECT COGNOME, ETA, T.COGNOME AS C2, T.ID FROM T", {"COGNOME", "ETA", "C2", "ID"}},
       {"SELECT * FROM T", {"ID", "COGNOME", "ETA"}},
       {"SELECT COGNOME FROM T ORDER BY ETA", {"COGNOME"}},
   };
@@ -63,6 +64,8 @@ TEST_F(SelectRunTest, RowsFollowWhereAndOrderBy) {
       {"SELECT COGNOME AS C FROM T ORDER BY C DESC", {"Verdi", "Rossi", "rossi", "Bianchi"}},
       {"SELECT ID, ETA + 1 AS E FROM T WHERE ETA > 30", {"1|41"}},
       {"SELECT COGNOME FROM T ORDER BY 1", {"Bianchi", "rossi", "Rossi", "Verdi"}},
+      // A repeated key sorts as its first mention does.
+      {"SELECT ETA, ID FROM T ORDER BY 1, ETA DESC, 2", {"NULL|3", "25|2", "25|4", "40|1"}},
       {"SELECT T.ETA FROM T WHERE T.ETA IS NULL", {"NULL"}},
   };
   for (const TCase& c : cases) {
