@@ -121,7 +121,24 @@ public:
   }
   bool ImportTable(TOrvSQLTable& table, TDataSet& source, std::string& log) override {
     auto& component = dynamic_cast<TOrvTable&>(table.GetDataSet());
-    return component.ImportTable(source, log, nullptr);
+    // The copy takes no index of the source (a result's order index names its own columns).
+    if (auto* sourceTable = dynamic_cast<TOrvDataSet*>(&source)) {
+      sourceTable->AdvIndexDefs().Clear();
+      sourceTable->IndexDefs().Clear();
+    }
+    // The copy shows no wait dialog: its database is silent for it.
+    TOrvDatabase* database =
+        component.FindDataSetSession().FindDatabase(component.GetDatabaseName());
+    const bool silent = database && database->GetSilentMode();
+    if (database) database->SetSilentMode(true);
+    try {
+      const bool copied = component.ImportTable(source, log, nullptr);
+      if (database) database->SetSilentMode(silent);
+      return copied;
+    } catch (...) {
+      if (database) database->SetSilentMode(silent);
+      throw;
+    }
   }
   void StartTransaction(TDataSet* query) override { DatabaseOf(query).StartTransaction(); }
   void Commit(TDataSet* query, bool flushBuffers) override {

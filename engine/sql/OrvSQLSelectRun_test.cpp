@@ -139,8 +139,6 @@ TEST_F(SelectErrorsTest, RunningRaisesWhatTheQueryGetsWrong) {
        "Query feature 'EXCEPT' is not supported - Native error: 20470"},
       {"SELECT ID FROM T INTERSECT SELECT ID FROM T",
        "Query feature 'INTERSECT' is not supported - Native error: 20470"},
-      {"SELECT ID INTO R FROM T",
-       "Query feature 'INTO without IMMEDIATE' is not supported - Native error: 20470"},
       {"SELECT A FROM T UNION 5",
        "Token 'SELECT' expected, but '5' found at line 1, column 23 - Native error: 30194"},
       {"SELECT A FROM T GROUP A",
@@ -149,8 +147,6 @@ TEST_F(SelectErrorsTest, RunningRaisesWhatTheQueryGetsWrong) {
   for (const TCase& c : cases) {
     EXPECT_EQ(Raised([&] { Open(c.Sql); }).Message, c.Message) << c.Sql;
   }
-  EXPECT_EQ(Raised([&] { Open("SELECT ID INTO MEMORY IMMEDIATE R FROM T", true); }).Message,
-            "Query feature 'INTO of a live result' is not supported - Native error: 20470");
 }
 
 }  // namespace

@@ -65,8 +65,9 @@ public:
   // The table of the query's database (or of the named file, or MEMORY), in the query's session.
   virtual std::unique_ptr<TOrvSQLDefinitionTable> MakeDefinitionTable(
       TDataSet* query, const TOrvSQLTableName& name) = 0;
-  // Creates the closed table with source's columns and copies source's rows into it (no index);
-  // False with the log when anything was logged.
+  // Creates the closed table with source's columns and copies source's rows into it, its
+  // database silent meanwhile; source's index definitions are cleared first, so no index is
+  // made. False with the log when anything was logged.
   virtual bool ImportTable(TOrvSQLTable& table, TDataSet& source, std::string& log) = 0;
   // The transaction of the query's database component, its errors passed on.
   virtual void StartTransaction(TDataSet* query) = 0;
