@@ -2,6 +2,8 @@
 // processor's parse of a text raises.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -39,6 +41,22 @@ inline EOrvException ParseError(const std::string& sql) {
   TOrvSQLProcessor processor(nullptr);
   processor.PrepareStatement(sql);
   return Raised([&] { processor.ParseStatements(); });
+}
+
+// A text, the native code its parse must raise and a part of the message.
+struct TParseErrorCase {
+  const char* Sql;
+  int32_t Code;
+  const char* Message;
+};
+
+// Checks each case's error code and message.
+inline void ExpectParseErrors(std::initializer_list<TParseErrorCase> cases) {
+  for (const TParseErrorCase& c : cases) {
+    const EOrvException e = ParseError(c.Sql);
+    EXPECT_EQ(e.NativeError, c.Code) << c.Sql << ": " << e.Message;
+    EXPECT_NE(e.Message.find(c.Message), std::string::npos) << c.Sql << ": " << e.Message;
+  }
 }
 
 }  // namespace orv::testing

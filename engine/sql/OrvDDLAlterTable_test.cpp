@@ -11,7 +11,6 @@
 namespace orv {
 namespace {
 
-using orv::testing::ParseError;
 using orv::testing::StatementParse;
 using TNames = std::vector<std::string>;
 
@@ -57,11 +56,7 @@ TEST(AlterTableParse, EachActionRecordsWhatItChanges) {
 }
 
 TEST(AlterTableParse, ErrorsNameTheirCodeAndToken) {
-  struct {
-    const char* Sql;
-    int32_t Code;
-    const char* Message;
-  } cases[] = {
+  testing::ExpectParseErrors({
       {"ALTER TABLE T ADD A DOUBLE", 30226, "Token '(' expected, but 'A' found"},
       {"ALTER TABLE T 'X'", 30253, "ADD, DROP or MODIFY keyword expected, but 'X' found"},
       {"ALTER TABLE T", 30253, "ADD, DROP or MODIFY keyword expected, but '' found"},
@@ -73,12 +68,7 @@ TEST(AlterTableParse, ErrorsNameTheirCodeAndToken) {
       {"ALTER TABLE T ADD (A DOUBLE FOO)", 30229, "')' or ',' symbol expected, but 'FOO'"},
       {"RENAME TABLE T U V", 30355, "Token 'TO' expected, but 'V' found"},
       {"RENAME T TO U V", 30246, "Unexpected token 'V' found"},
-  };
-  for (const auto& c : cases) {
-    const EOrvException e = ParseError(c.Sql);
-    EXPECT_EQ(e.NativeError, c.Code) << c.Sql << ": " << e.Message;
-    EXPECT_NE(e.Message.find(c.Message), std::string::npos) << c.Sql << ": " << e.Message;
-  }
+  });
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 namespace orv {
 namespace {
 
-using orv::testing::ParseError;
 using orv::testing::StatementParse;
 
 TEST(IndexStatementParse, CreateIndexTakesItsColumnsAndPassword) {
@@ -43,11 +42,7 @@ TEST(IndexStatementParse, DropIndexSplitsTableAndIndex) {
 }
 
 TEST(IndexStatementParse, ErrorsNameTheirCodeAndToken) {
-  struct {
-    const char* Sql;
-    int32_t Code;
-    const char* Message;
-  } cases[] = {
+  testing::ExpectParseErrors({
       {"CREATE UNIQUE 'X' IX ON T (A)", 30267, "'INDEX' keyword expected, but 'X' found"},
       {"CREATE UNIQUE TABLE IX ON T (A)", 30268, "'INDEX' keyword expected, but 'TABLE'"},
       {"CREATE INDEX 5 ON T (A)", 30269, "index name expected, but '5' found"},
@@ -63,12 +58,7 @@ TEST(IndexStatementParse, ErrorsNameTheirCodeAndToken) {
       {"DROP INDEX F.T.", 30281, "Unexpected end of SQL command"},
       {"DROP INDEX T.IX PASSWORD 5", 30238, "Quoted password expected"},
       {"DROP INDEX F.T.IX PASSWORD 5", 30282, "Quoted password expected"},
-  };
-  for (const auto& c : cases) {
-    const EOrvException e = ParseError(c.Sql);
-    EXPECT_EQ(e.NativeError, c.Code) << c.Sql << ": " << e.Message;
-    EXPECT_NE(e.Message.find(c.Message), std::string::npos) << c.Sql << ": " << e.Message;
-  }
+  });
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 namespace orv {
 namespace {
 
-using orv::testing::ParseError;
 using orv::testing::StatementParse;
 
 class CreateTableParseTest : public ::testing::Test {
@@ -165,11 +164,7 @@ TEST(DDLTableParse, DropAndTruncateReadTheirTable) {
 }
 
 TEST(DDLTableParse, ErrorsNameTheirCodeAndToken) {
-  struct {
-    const char* Sql;
-    int32_t Code;
-    const char* Message;
-  } cases[] = {
+  testing::ExpectParseErrors({
       {"CREATE TABLE T A INTEGER", 30226,
        "Token '(' expected, but 'INTEGER' found at line 1, column 18"},
       {"CREATE TABLE T (1 INTEGER)", 30227, "Field name expected, but '1' found"},
@@ -208,12 +203,7 @@ TEST(DDLTableParse, ErrorsNameTheirCodeAndToken) {
       {"DROP TABLE T U V", 30246, "Unexpected token 'V' found"},
       {"TRUNCATE TABLE T X Y", 30246, "Unexpected token 'Y' found"},
       {"TRUNCATE", 30490, "Blank SQL command"},
-  };
-  for (const auto& c : cases) {
-    const EOrvException e = ParseError(c.Sql);
-    EXPECT_EQ(e.NativeError, c.Code) << c.Sql << ": " << e.Message;
-    EXPECT_NE(e.Message.find(c.Message), std::string::npos) << c.Sql << ": " << e.Message;
-  }
+  });
 }
 
 }  // namespace

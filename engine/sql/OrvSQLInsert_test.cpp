@@ -14,7 +14,6 @@
 namespace orv {
 namespace {
 
-using orv::testing::ParseError;
 using orv::testing::StatementParse;
 using TNames = std::vector<std::string>;
 
@@ -46,11 +45,7 @@ TEST(InsertParse, TargetColumnsAndRows) {
 }
 
 TEST(InsertParse, ErrorsNameTheirCodeAndToken) {
-  struct {
-    const char* Sql;
-    int32_t Code;
-    const char* Message;
-  } cases[] = {
+  testing::ExpectParseErrors({
       {"INSERT", 30205, "Unexpected end of SQL command found at line 1, column 1"},
       {"INSERT T VALUES (1)", 30206, "Token 'INTO' expected, but 'T' found"},
       {"INSERT INTO (A) VALUES (1)", 30207, "Table name expected, but '(' found"},
@@ -73,12 +68,7 @@ TEST(InsertParse, ErrorsNameTheirCodeAndToken) {
        "Number of field names does not equal the number of field values: 2 <> 1. Found at line "
        "1, column 37"},
       {"INSERT INTO T (A) VALUES (1, 2)", 20259, "1 <> 2. Found at line 1, column 26"},
-  };
-  for (const auto& c : cases) {
-    const EOrvException e = ParseError(c.Sql);
-    EXPECT_EQ(e.NativeError, c.Code) << c.Sql << ": " << e.Message;
-    EXPECT_NE(e.Message.find(c.Message), std::string::npos) << c.Sql << ": " << e.Message;
-  }
+  });
 }
 
 // T (ID AUTOINC key, A INTEGER, S VARCHAR(40), C CURRENCY, B BOOLEAN, D DATE, H TIME) and

@@ -17,7 +17,6 @@
 namespace orv {
 namespace {
 
-using orv::testing::ParseError;
 using orv::testing::StatementParse;
 using TNames = std::vector<std::string>;
 
@@ -34,11 +33,7 @@ TEST(UpdateParse, AssignmentsAndTheInternalSelect) {
 }
 
 TEST(UpdateParse, ErrorsNameTheirCodeAndToken) {
-  struct {
-    const char* Sql;
-    int32_t Code;
-    const char* Message;
-  } cases[] = {
+  testing::ExpectParseErrors({
       {"UPDATE", 30161, "Unexpected end of SQL command found at line 1, column 1"},
       {"UPDATE 5 SET A = 1", 30217, "Table name expected, but '5' found"},
       {"UPDATE T A = 1", 30220, "Token 'SET' expected, but '=' found"},
@@ -51,12 +46,7 @@ TEST(UpdateParse, ErrorsNameTheirCodeAndToken) {
       {"UPDATE T SET (A, B) = (SELECT X, Y FROM U)", 20470, "is not supported"},
       {"DELETE T WHERE A = 1", 30184, "Token 'FROM' expected, but 'T' found"},
       {"DELETE FROM T WHERE A = 1 B", 20260, "End of SQL command expected, but 'B' found"},
-  };
-  for (const auto& c : cases) {
-    const EOrvException e = ParseError(c.Sql);
-    EXPECT_EQ(e.NativeError, c.Code) << c.Sql << ": " << e.Message;
-    EXPECT_NE(e.Message.find(c.Message), std::string::npos) << c.Sql << ": " << e.Message;
-  }
+  });
 }
 
 // T (ID AUTOINC key, A INTEGER unique, S VARCHAR(20)) with rows (1, 10, 'LIQ_1'), (2, 20,
