@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
+#include "bench/SQLiteStatement.h"
 #include "engine/components/OrvEngineDatabases.h"
 #include "engine/components/OrvLocalCursor.h"
 #include "engine/components/OrvLocalSession.h"
@@ -276,25 +278,6 @@ private:
 
 // --- SQLite's side ---------------------------------------------------------------------------
 
-class TStatement {
-public:
-  TStatement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &FStatement, nullptr) != SQLITE_OK)
-      throw std::runtime_error(sqlite3_errmsg(db));
-  }
-  ~TStatement() { sqlite3_finalize(FStatement); }
-  sqlite3_stmt* operator*() const { return FStatement; }
-  // Steps to the end, then resets for the next binding.
-  void Run() {
-    while (sqlite3_step(FStatement) == SQLITE_ROW) {
-    }
-    sqlite3_reset(FStatement);
-  }
-
-private:
-  sqlite3_stmt* FStatement = nullptr;
-};
-
 class TSQLiteSide {
 public:
   explicit TSQLiteSide(const std::string& fileName) {
@@ -310,14 +293,7 @@ public:
   }
   sqlite3* Db() const { return FDb; }
 
-  void Exec(const std::string& sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-      const std::string text = message ? message : "?";
-      sqlite3_free(message);
-      throw std::runtime_error(text);
-    }
-  }
+  void Exec(const std::string& sql) { ExecSQLite(FDb, sql); }
   void CreateTable(const std::string& tableName) {
     Exec("CREATE TABLE " + tableName +
          " (ID INTEGER PRIMARY KEY AUTOINCREMENT, NAME VARCHAR(40), AMOUNT NUMERIC, DAY INTEGER,"
@@ -818,47 +794,6 @@ STORAGE_CASE(OpenToFirstRow, {kOpenTables});
 BENCHMARK(Engine_PeakResidentOfInsert)->Args({100000, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SQLite_PeakResidentOfInsert)->Args({100000, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// --- The ratios --------------------------------------------------------------------------------
-
-// Prints the console report and keeps each case's time (the median where there are
-// repetitions; the peak resident size in KiB for the memory cases) to print engine / SQLite per
-// case at the end.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-  // Colours only on a terminal.
-  TRatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-
-  void ReportRuns(const std::vector<Run>& reports) override {
-    ConsoleReporter::ReportRuns(reports);
-    for (const Run& run : reports) {
-      if (run.error_occurred) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Aggregate && !median) continue;
-      const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-      // The memory cases compare their peak resident sizes, the others their times.
-      const auto peak = run.counters.find("peak_KiB");
-      const double time = peak != run.counters.end() ? peak->second.value : run.GetAdjustedRealTime();
-      if (median || !FTimes.count(name)) FTimes[name] = time;
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-48s %12s %12s %8s\n", "case", "engine", "SQLite", "ratio");
-    for (const auto& [name, time] : FTimes) {
-      if (name.rfind("Engine_", 0) != 0) continue;
-      // Engine_<case>/<rows>/<encrypted> against SQLite_<case>/<rows>/0.
-      const std::string pair = "SQLite_" + name.substr(7, name.rfind('/') - 7) + "/0";
-      const auto other = FTimes.find(pair);
-      if (other == FTimes.end() || other->second <= 0) continue;
-      std::printf("%-48s %12.3f %12.3f %8.2f\n", name.substr(7).c_str(), time, other->second,
-                  time / other->second);
-    }
-  }
-
-private:
-  std::map<std::string, double> FTimes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -866,7 +801,7 @@ int main(int argc, char** argv) {
     return InsertForPeak(argv[2], static_cast<int32_t>(std::stol(argv[3])));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TRatioReporter reporter;
+  orv::TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -62,19 +62,26 @@ TEST(StatementFuzzTest, QueriesAndTheirMutationsKeepTheContract) {
   testing::RunMutations(seeds, FuzzStatementParse, 39, testing::Iterations(3000));
 }
 
-TEST(StatementFuzzTest, TextsOfGrammarWordsKeepTheContract) {
-  std::mt19937 rng(20261213);
-  const int iterations = testing::Iterations(3000);
+// Texts "SELECT" and up to maxWords words drawn from words, behind the options byte, keep the
+// contract; with addFrom, half of them end in "FROM T".
+void ExpectDrawnTextsKeepTheContract(char options, const std::vector<std::string>& words,
+                                     int maxWords, bool addFrom, uint32_t seed, int iterations) {
+  std::mt19937 rng(seed);
   for (int i = 0; i < iterations; ++i) {
-    std::string input(1, '\0');
+    std::string input(1, options);
     input += "SELECT ";
-    const int words = 1 + static_cast<int>(rng() % 30);
-    for (int w = 0; w < words; ++w) input += Words[rng() % Words.size()] + " ";
+    const int count = 1 + static_cast<int>(rng() % static_cast<uint32_t>(maxWords));
+    for (int w = 0; w < count; ++w) input += words[rng() % words.size()] + " ";
+    if (addFrom && rng() % 2 == 0) input += "FROM T ";
     std::string failure;
     ASSERT_TRUE(FuzzStatementParse(reinterpret_cast<const uint8_t*>(input.data()), input.size(),
                                    failure))
         << failure << " (iteration " << i << ", text '" << input.substr(1) << "')";
   }
+}
+
+TEST(StatementFuzzTest, TextsOfGrammarWordsKeepTheContract) {
+  ExpectDrawnTextsKeepTheContract('\0', Words, 30, false, 20261213, testing::Iterations(3000));
 }
 
 // Words of SELECTs over the run's fixture table T (A, S, M).
@@ -84,19 +91,7 @@ const std::vector<std::string> RunWords = {
     "ORDER", "BY", "1", "DESC", ":ID", ":T", "INTO", "IMMEDIATE", "R", "GROUP", "UNION"};
 
 TEST(StatementFuzzTest, RunsOfGrammarDrawnSelectsKeepTheContract) {
-  std::mt19937 rng(39);
-  const int iterations = testing::Iterations(300);
-  for (int i = 0; i < iterations; ++i) {
-    std::string input(1, '\1');
-    input += "SELECT ";
-    const int words = 1 + static_cast<int>(rng() % 12);
-    for (int w = 0; w < words; ++w) input += RunWords[rng() % RunWords.size()] + " ";
-    if (rng() % 2 == 0) input += "FROM T ";
-    std::string failure;
-    ASSERT_TRUE(FuzzStatementParse(reinterpret_cast<const uint8_t*>(input.data()), input.size(),
-                                   failure))
-        << failure << " (iteration " << i << ", text '" << input.substr(1) << "')";
-  }
+  ExpectDrawnTextsKeepTheContract('\1', RunWords, 12, true, 39, testing::Iterations(300));
   const std::string good =
       std::string(1, '\1') + "SELECT DISTINCT TOP 2 S AS X INTO MEMORY IMMEDIATE R FROM T";
   std::string failure;

@@ -45,6 +45,33 @@ std::string RowText(const std::vector<TModelValue>& row) {
 const char* const Names[] = {"Rossi", "rossi", "ROSSI", "Citt\xC3\xA0", "Citta",
                              "Niccol\xC3\xB2", "\xC3\x80ngelo", "angelo"};
 
+// The name of a plain column without alias: a repeat of an earlier plain column of the same
+// qualifier is named "%s_%d" with the first number no earlier item of that qualifier uses as
+// column or alias.
+std::string PlainColumnName(const std::vector<TSelectItem>& items, size_t at) {
+  const TSelectItem& item = items[at];
+  const auto sameTable = [&](const TSelectItem& other) {
+    return Upper(other.Table) == Upper(item.Table);
+  };
+  const bool repeat = std::any_of(items.begin(), items.begin() + static_cast<ptrdiff_t>(at),
+                                  [&](const TSelectItem& other) {
+                                    return other.Kind == TSelectItem::PlainColumn &&
+                                           sameTable(other) &&
+                                           Upper(other.Column) == Upper(item.Column);
+                                  });
+  if (!repeat) return item.Column;
+  for (int32_t n = 1;; ++n) {
+    const std::string name = item.Column + "_" + std::to_string(n);
+    const bool used = std::any_of(items.begin(), items.begin() + static_cast<ptrdiff_t>(at),
+                                  [&](const TSelectItem& other) {
+                                    return sameTable(other) &&
+                                           (Upper(other.Column) == Upper(name) ||
+                                            Upper(other.Alias) == Upper(name));
+                                  });
+    if (!used) return name;
+  }
+}
+
 }  // namespace
 
 const std::vector<std::string>& QueryTableColumns() {
@@ -106,16 +133,33 @@ std::string TSelectSpec::Sql(const std::string& table, const std::string& alias)
 
 TQueryResult EvaluateSelect(const TSelectSpec& spec, const std::vector<TQueryRow>& rows) {
   TQueryResult result;
-  for (const TSelectItem& item : spec.Items) {
+  for (size_t i = 0; i < spec.Items.size(); ++i) {
+    const TSelectItem& item = spec.Items[i];
     if (item.Kind == TSelectItem::AllColumns) {
       for (const std::string& column : QueryTableColumns()) result.ColumnNames.push_back(column);
     } else if (!item.Alias.empty()) {
       result.ColumnNames.push_back(item.Alias);
+    } else if (item.Kind == TSelectItem::PlainColumn) {
+      result.ColumnNames.push_back(PlainColumnName(spec.Items, i));
     } else {
-      result.ColumnNames.push_back(item.Kind == TSelectItem::PlainColumn ? item.Column : "Expr");
+      result.ColumnNames.push_back("Expr");
     }
   }
   if (spec.Items.empty()) result.ColumnNames = QueryTableColumns();
+  // A name shown already takes the first free "_n".
+  for (size_t i = 1; i < result.ColumnNames.size(); ++i) {
+    const auto taken = [&](const std::string& name) {
+      for (size_t k = 0; k < result.ColumnNames.size(); ++k) {
+        if (k != i && Upper(result.ColumnNames[k]) == Upper(name)) return true;
+      }
+      return false;
+    };
+    if (result.ColumnNames[i] == "Expr" || !taken(result.ColumnNames[i])) continue;
+    const std::string base = result.ColumnNames[i];
+    for (int32_t n = 1; taken(result.ColumnNames[i]); ++n) {
+      result.ColumnNames[i] = base + "_" + std::to_string(n);
+    }
+  }
   const TEval where = spec.Where ? RootCondition(*spec.Where) : TEval();
   struct TKept {
     std::vector<TModelValue> Values, Keys;
@@ -260,6 +304,11 @@ TSelectItem TSelectGenerator::Item(std::vector<std::string>& names) {
       const TExpr text = FExpressions.Text(1);
       item.Sql = text.Sql;
       item.Eval = [eval = text.Eval](const TQueryRow& row) { return eval(row.Expr); };
+      // A bare column is a plain column of the list, named by the column.
+      if (text.IsColumn) {
+        item.Kind = TSelectItem::PlainColumn;
+        item.Column = text.Sql;
+      }
     } else {
       item.Sql = "I + J";
       item.Eval = [](const TQueryRow& row) {

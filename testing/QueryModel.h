@@ -8,6 +8,9 @@
 // query); DISTINCT keeps the first of equal rows (values equal as stored: case and accents
 // count, two NULLs equal); ORDER BY ranks NULL lowest, texts by the locale's collation,
 // descending keys reversed; TOP n, m then skips the first m - 1 rows kept and returns at most n.
+// Columns are named by their alias, else their column ("Expr" for an expression); a repeat of an
+// earlier plain column of the same qualifier is named "%s_%d" (the first number no earlier item
+// of that qualifier uses), and a name shown already takes the first free "_n".
 #pragma once
 
 #include <cstdint>

@@ -18,6 +18,18 @@ bool Contains(const std::vector<int32_t>& list, int32_t value) {
 
 std::string NewExpressionName() { return "Expr" + NewGUIDString(); }
 
+// A column of the source's type, size, precision and BLOB settings, linked to nothing.
+TOrvFieldLink ColumnLike(const TOrvFieldLink& source) {
+  TOrvFieldLink link;
+  link.FieldType = source.FieldType;
+  link.FieldPrecision = source.FieldPrecision;
+  link.FieldSize = source.FieldSize;
+  link.BLOBCompressionAlgorithm = source.BLOBCompressionAlgorithm;
+  link.BLOBCompressionMode = source.BLOBCompressionMode;
+  link.BLOBBlockSize = source.BLOBBlockSize;
+  return link;
+}
+
 }  // namespace
 
 bool TOrvAO::FindFieldInFieldLinks(const std::string& name, int32_t& fieldNo) const {
@@ -72,15 +84,9 @@ void TOrvAO::AddChildFieldLink(int32_t childFieldNo, bool skipHidden) {
   const TOrvAO& child = *FLeftAO;
   const TOrvFieldLink& source = child.Link(childFieldNo, 10306);
   if (child.FHasSetResultFields && source.IsHidden && skipHidden) return;
-  TOrvFieldLink link;
+  TOrvFieldLink link = ColumnLike(source);
   link.FieldName = child.FHasSetResultFields && !source.DisplayName.empty() ? source.DisplayName
                                                                             : source.FieldName;
-  link.FieldType = source.FieldType;
-  link.FieldPrecision = source.FieldPrecision;
-  link.FieldSize = source.FieldSize;
-  link.BLOBCompressionAlgorithm = source.BLOBCompressionAlgorithm;
-  link.BLOBCompressionMode = source.BLOBCompressionMode;
-  link.BLOBBlockSize = source.BLOBBlockSize;
   link.AO = FLeftAO.get();
   link.IsHidden = source.IsHidden;
   link.FieldNo = childFieldNo;
@@ -230,13 +236,14 @@ void TOrvAO::ResolveFieldItem(TOrvSelectListItem& item) {
     const bool shown = Contains(FResultFieldsOrder, found[0]);
     FResultFieldsOrder.push_back(shown ? AddRepeatedColumn(found[0], item) : found[0]);
   }
-  // The kept column shows the item's alias, or the name as written.
+  // The kept column shows the item's alias, or the name as written (a column of its own, the
+  // name it was made unique under).
   if (name != "*" || matches == 1) {
     TOrvFieldLink& link = FFieldLinks[FResultFieldsOrder[before]];
     if (!item.Pseudonym.empty()) {
       link.DisplayName = item.Pseudonym;
     } else if (name != "*") {
-      link.DisplayName = item.FieldName;
+      link.DisplayName = FResultFieldsOrder[before] == found[0] ? item.FieldName : link.FieldName;
     }
   }
 }
@@ -244,14 +251,8 @@ void TOrvAO::ResolveFieldItem(TOrvSelectListItem& item) {
 int32_t TOrvAO::AddRepeatedColumn(int32_t column, const TOrvSelectListItem& item) {
   const TOrvFieldLink& source = FFieldLinks[column];
   if (source.IsExpression) return column;
-  TOrvFieldLink link;
+  TOrvFieldLink link = ColumnLike(source);
   link.FieldName = item.Pseudonym.empty() ? item.FieldName : item.Pseudonym;
-  link.FieldType = source.FieldType;
-  link.FieldPrecision = source.FieldPrecision;
-  link.FieldSize = source.FieldSize;
-  link.BLOBCompressionAlgorithm = source.BLOBCompressionAlgorithm;
-  link.BLOBCompressionMode = source.BLOBCompressionMode;
-  link.BLOBBlockSize = source.BLOBBlockSize;
   link.AO = source.AO;
   link.Dataset = source.Dataset;
   link.FieldNo = source.FieldNo;

@@ -47,8 +47,6 @@ void TOrvAOTable::SetResultFields(std::span<TOrvSelectListItem> fieldRefs, bool 
     TOrvAO::SetResultFields(fieldRefs, distinct);
     return;
   }
-  std::vector<std::string> names;
-  std::vector<std::string> aliases;
   for (const TOrvSelectListItem& item : fieldRefs) {
     if (!item.TableName.empty() && !AnswersTo(item.TableName)) {
       throw EOrvException(
@@ -56,10 +54,20 @@ void TOrvAOTable::SetResultFields(std::span<TOrvSelectListItem> fieldRefs, bool 
           {FTableName, FTableAlias, item.TableName});
     }
     if (item.AllFields) return;
-    names.push_back(item.FieldName);
-    aliases.push_back(item.Pseudonym);
   }
   TOrvAO::SetResultFields(fieldRefs, distinct);
+  // Each item is one visible column: the table field it reads, under the item's alias (a column
+  // shown a second time under the name it was made unique under).
+  std::vector<std::string> names;
+  std::vector<std::string> aliases;
+  for (size_t i = 0; i < fieldRefs.size() && i < FResultFieldsOrder.size(); ++i) {
+    const TOrvFieldLink& link = FFieldLinks[FResultFieldsOrder[i]];
+    const std::string& fieldName = FFieldLinks[link.FieldNo].FieldName;
+    const bool repeated = FResultFieldsOrder[i] != link.FieldNo;
+    names.push_back(fieldName);
+    aliases.push_back(fieldRefs[i].Pseudonym.empty() && repeated ? link.DisplayName
+                                                                 : fieldRefs[i].Pseudonym);
+  }
   FResultTable->ApplyProjection(names, aliases);
 }
 

@@ -1,6 +1,9 @@
 #include "engine/sql/OrvAOTableExpr.h"
 
+#include <algorithm>
+
 #include "engine/sql/OrvAOTable.h"
+#include "platform/os/AsciiCase.h"
 
 namespace orv {
 
@@ -13,6 +16,19 @@ TOrvAOOverChild::TOrvAOOverChild(std::unique_ptr<TOrvAO> child)
     for (int32_t column = 0; column < FLeftAO->GetFieldCount(); ++column) {
       AddChildFieldLink(column, true);
     }
+  }
+  // Columns the child shows under one name become fields of one table: a later one takes the
+  // first free "_n".
+  for (size_t column = 1; column < FFieldLinks.size(); ++column) {
+    std::string& name = FFieldLinks[column].FieldName;
+    const auto taken = [&](const std::string& candidate) {
+      return std::any_of(FFieldLinks.begin(), FFieldLinks.begin() + static_cast<ptrdiff_t>(column),
+                         [&](const TOrvFieldLink& earlier) {
+                           return AsciiUpperCase(earlier.FieldName) == AsciiUpperCase(candidate);
+                         });
+    };
+    const std::string base = name;
+    for (int32_t number = 1; taken(name); ++number) name = base + "_" + std::to_string(number);
   }
 }
 

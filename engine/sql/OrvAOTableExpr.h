@@ -12,8 +12,8 @@
 namespace orv {
 
 // A node over one child whose columns are the child's visible columns in the child's visible
-// order when the child set its result fields, else all the child's columns; it reads the
-// child's rows.
+// order when the child set its result fields, else all the child's columns, named as the child
+// shows them (a name shown twice takes the first free "_n"); it reads the child's rows.
 class TOrvAOOverChild : public TOrvAO {
 public:
   explicit TOrvAOOverChild(std::unique_ptr<TOrvAO> child);

@@ -104,6 +104,8 @@ TEST_F(QueryDifferentialTest, RandomSelectsAgreeWithTheModel) {
       std::vector<std::vector<TModelValue>> rows;
       const std::optional<int32_t> error = Run(sql, names, rows);
       const std::string where = " (seed " + std::to_string(seed) + ", " + std::to_string(fixture.size()) + " rows): " + sql;
+      // TOP stops reading once it has its rows, so a row the model fails on may never be read.
+      if (expected.ErrorCode && !error && spec.Top >= 0) continue;
       if (expected.ErrorCode || error) {
         ASSERT_EQ(error, expected.ErrorCode) << where;
         continue;

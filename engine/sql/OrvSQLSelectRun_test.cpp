@@ -34,6 +34,8 @@ TEST_F(SelectRunTest, ResultColumnsTakeAliasesAndUniqueNames) {
       {"SELECT ETA, ETA FROM T", {"ETA", "ETA_1"}},
       {"SELECT T.*, ID AS X FROM T", {"ID", "COGNOME", "ETA", "X"}},
       {"SELECT COGNOME, ETA, T.COGNOME AS C2, T.ID FROM T", {"COGNOME", "ETA", "C2", "ID"}},
+      {"SELECT TOP 2 COGNOME, T.COGNOME, ETA AS X, ID AS X FROM T",
+       {"COGNOME", "COGNOME_1", "X", "X_1"}},
       {"SELECT * FROM T", {"ID", "COGNOME", "ETA"}},
       {"SELECT COGNOME FROM T ORDER BY ETA", {"COGNOME"}},
   };

@@ -1,0 +1,209 @@
+// Single-table queries of the engine against SQLite, side by side in one run, over the program's
+// schema (testing/ApplicationSchema.h): every table created through the table component, PRESENZE
+// filled with 100,000 rows, and the same rows in SQLite. Each case runs as Engine_<case>/100000/0
+// (the SQL processor over a query of the database, every result row read) and
+// SQLite_<case>/100000/0 (a prepared statement stepped to its end); at the end the program prints
+// each pair's ratio (engine time / SQLite time), from the medians when repetitions are asked for.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/RatioReporter.h"
+#include "bench/SQLiteStatement.h"
+#include "engine/components/OrvDatabase.h"
+#include "engine/components/OrvMain.h"
+#include "engine/components/OrvTable.h"
+#include "engine/sql/OrvSQLProcessor.h"
+#include "platform/data/Field.h"
+#include "testing/ApplicationSchema.h"
+
+namespace {
+
+using namespace orv;
+
+constexpr int32_t kRows = 100000;
+constexpr int32_t kRelations = 50;  // IDRAPPORTO takes 1 .. 50
+const char* const kCausali[] = {"ORD", "FER", "MAL", "PER", "FES"};
+
+TFieldType FieldTypeOf(std::string_view sqlType) {
+  if (sqlType == "AUTOINC") return ftAutoInc;
+  if (sqlType == "INTEGER") return ftInteger;
+  if (sqlType == "DOUBLE") return ftFloat;
+  if (sqlType == "CURRENCY") return ftCurrency;
+  if (sqlType == "BOOLEAN") return ftBoolean;
+  if (sqlType == "DATE") return ftDate;
+  if (sqlType == "TIME") return ftTime;
+  return ftString;
+}
+
+// The two databases, made once for the run.
+class TBenchData {
+public:
+  TBenchData() : FFolder(std::filesystem::temp_directory_path() / "orv-sqlbench") {
+    std::filesystem::remove_all(FFolder);
+    std::filesystem::create_directories(FFolder);
+    InitializeOrvMain();
+    FDatabase.SetDatabaseName("BENCH");
+    FDatabase.SetDatabaseFileName((FFolder / "bench.orv").string());
+    FDatabase.CreateDatabase();
+    FDatabase.Open();
+    if (sqlite3_open((FFolder / "bench.sqlite").string().c_str(), &FSQLite) != SQLITE_OK)
+      throw std::runtime_error("sqlite3_open failed");
+    for (const testing::TSchemaTable& table : testing::ApplicationSchema()) {
+      CreateEngineTable(table);
+      ExecSQLite(FSQLite, testing::CreateTableStatement(table));
+    }
+    Fill();
+    FQuery.SetDatabaseName("BENCH");
+  }
+  ~TBenchData() {
+    sqlite3_close(FSQLite);
+    FDatabase.Close();
+    FinalizeOrvMain();
+    std::filesystem::remove_all(FFolder);
+  }
+
+  // Runs the query and reads every row's first field; answers the rows read.
+  int64_t RunEngine(TOrvSQLProcessor& processor) {
+    processor.OpenQuery();
+    TDataSet& result = *processor.GetResultDataset();
+    int64_t rows = 0;
+    for (result.First(); !result.Eof(); result.Next()) {
+      benchmark::DoNotOptimize(result.Fields()[0]->AsString());
+      ++rows;
+    }
+    return rows;
+  }
+  sqlite3* SQLite() const { return FSQLite; }
+  TOrvTable& Query() { return FQuery; }
+
+private:
+  void CreateEngineTable(const testing::TSchemaTable& schema) {
+    TOrvTable table(nullptr);
+    table.SetDatabaseName("BENCH");
+    table.SetTableName(std::string(schema.Name));
+    for (const testing::TSchemaColumn& column : schema.Columns) {
+      table.FieldDefs().Add(std::string(column.Name), FieldTypeOf(column.Type), column.Width,
+                            false);
+    }
+    table.IndexDefs().Add("PK_" + std::string(schema.Name), std::string(schema.Key),
+                          ixPrimary | ixUnique);
+    table.CreateTable();
+  }
+  void Fill() {
+    TOrvTable table(nullptr);
+    table.SetDatabaseName("BENCH");
+    table.SetTableName("PRESENZE");
+    table.Open();
+    ExecSQLite(FSQLite, "BEGIN");
+    TStatement insert(FSQLite,
+                      "INSERT INTO PRESENZE (ID, IDRAPPORTO, DATA_PRESENZA, CAUSALE, "
+                      "ORE_ORDINARIE) VALUES (?, ?, ?, ?, ?)");
+    FDatabase.StartTransaction();
+    for (int32_t id = 1; id <= kRows; ++id) {
+      const int32_t relation = 1 + (id * 7) % kRelations;
+      const int32_t day = 45000 + id / kRelations;
+      const char* causale = kCausali[id % 5];
+      const double hours = static_cast<double>(id % 9);
+      table.Append();
+      table.FieldByName("IDRAPPORTO")->SetAsInteger(relation);
+      table.FieldByName("DATA_PRESENZA")->SetAsDateTime(day);
+      table.FieldByName("CAUSALE")->SetAsString(causale);
+      table.FieldByName("ORE_ORDINARIE")->SetAsFloat(hours);
+      table.Post();
+      sqlite3_stmt* s = *insert;
+      sqlite3_bind_int(s, 1, id);
+      sqlite3_bind_int(s, 2, relation);
+      sqlite3_bind_int(s, 3, day);
+      sqlite3_bind_text(s, 4, causale, -1, SQLITE_STATIC);
+      sqlite3_bind_double(s, 5, hours);
+      insert.Run();
+    }
+    FDatabase.Commit(true);
+    ExecSQLite(FSQLite, "COMMIT");
+  }
+
+  std::filesystem::path FFolder;
+  TOrvDatabase FDatabase{nullptr};
+  TOrvTable FQuery{nullptr};
+  sqlite3* FSQLite = nullptr;
+};
+
+std::unique_ptr<TBenchData> data;
+
+TBenchData& Data() {
+  if (!data) data = std::make_unique<TBenchData>();
+  return *data;
+}
+
+// The cases: the engine's text and SQLite's (which differ only where the dialects do).
+struct TQueryCase {
+  const char* Engine;
+  const char* SQLite;
+};
+
+const TQueryCase kIndexFilter = {"SELECT * FROM PRESENZE WHERE ID = 54321",
+                                 "SELECT * FROM PRESENZE WHERE ID = 54321"};
+const TQueryCase kRange = {
+    "SELECT ID, ORE_ORDINARIE FROM PRESENZE WHERE ID BETWEEN 50000 AND 50999",
+    "SELECT ID, ORE_ORDINARIE FROM PRESENZE WHERE ID BETWEEN 50000 AND 50999"};
+const TQueryCase kOrderByNotIndexed = {
+    "SELECT ID, DATA_PRESENZA FROM PRESENZE WHERE IDRAPPORTO = 7 ORDER BY DATA_PRESENZA DESC",
+    "SELECT ID, DATA_PRESENZA FROM PRESENZE WHERE IDRAPPORTO = 7 ORDER BY DATA_PRESENZA DESC"};
+const TQueryCase kDistinct = {"SELECT DISTINCT IDRAPPORTO, CAUSALE FROM PRESENZE",
+                              "SELECT DISTINCT IDRAPPORTO, CAUSALE FROM PRESENZE"};
+const TQueryCase kTop = {"SELECT TOP 10 ID, DATA_PRESENZA FROM PRESENZE ORDER BY ID DESC",
+                         "SELECT ID, DATA_PRESENZA FROM PRESENZE ORDER BY ID DESC LIMIT 10"};
+
+void RunEngineCase(benchmark::State& state, const TQueryCase& c) {
+  TBenchData& bench = Data();
+  TOrvSQLProcessor processor(&bench.Query());
+  processor.PrepareStatement(c.Engine);
+  int64_t rows = 0;
+  for (auto _ : state) rows = bench.RunEngine(processor);
+  state.counters["rows"] = static_cast<double>(rows);
+}
+
+void RunSQLiteCase(benchmark::State& state, const TQueryCase& c) {
+  TBenchData& bench = Data();
+  TStatement statement(bench.SQLite(), c.SQLite);
+  int64_t rows = 0;
+  for (auto _ : state) {
+    rows = 0;
+    while (sqlite3_step(*statement) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_text(*statement, 0));
+      ++rows;
+    }
+    sqlite3_reset(*statement);
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+}
+
+#define QUERY_CASE(name, queryCase)                                                             \
+  void Engine_##name(benchmark::State& state) { RunEngineCase(state, queryCase); }              \
+  void SQLite_##name(benchmark::State& state) { RunSQLiteCase(state, queryCase); }              \
+  BENCHMARK(Engine_##name)->Args({kRows, 0})->Unit(benchmark::kMillisecond);                    \
+  BENCHMARK(SQLite_##name)->Args({kRows, 0})->Unit(benchmark::kMillisecond)
+
+QUERY_CASE(IndexFilter, kIndexFilter);
+QUERY_CASE(Range, kRange);
+QUERY_CASE(OrderByNotIndexed, kOrderByNotIndexed);
+QUERY_CASE(Distinct, kDistinct);
+QUERY_CASE(TopOrderBy, kTop);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  orv::TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  data.reset();
+  return 0;
+}

@@ -1,0 +1,178 @@
+// The table leaf: its columns, hidden until a lookup unhides them, and its use of the table's
+// indexes: a WHERE on a key tests no row beside the one it finds, ORDER BY takes an index the
+// table has or makes a temporary one, and TOP over an ORDER BY stops reading once it has its
+// rows. Rows tested are counted by a filter that counts its evaluations.
+#include "engine/sql/OrvAOTable.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/foundations/OrvVariant.h"
+#include "engine/sql/OrvSQLTable.h"
+#include "engine/storage/OrvExpression.h"
+#include "platform/data/Field.h"
+#include "testing/ForwardingSQLTable.h"
+#include "testing/QueryRunner.h"
+#include "testing/RaisedErrors.h"
+
+namespace orv {
+namespace {
+
+// The table's SQL filter, counting the rows it is asked about.
+class TCountingFilter : public TOrvBaseExpression {
+public:
+  TCountingFilter(TOrvBaseExpression& inner, int64_t& tested) : FInner(inner), FTested(tested) {}
+  bool ParseForDefaultValueExpression(const std::string& text) override {
+    return FInner.ParseForDefaultValueExpression(text);
+  }
+  TOrvVariant* GetValue(bool trueFalseNullLogic) override {
+    return FInner.GetValue(trueFalseNullLogic);
+  }
+  bool GetResult() override {
+    ++FTested;
+    return FInner.GetResult();
+  }
+  bool IsEmpty() const override { return FInner.IsEmpty(); }
+  void AssignCursor(TOrvCursor* cursor, void* parentQueryAO, TOrvCursor* parentCursor) override {
+    FInner.AssignCursor(cursor, parentQueryAO, parentCursor);
+  }
+  void AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields) override {
+    FInner.AssignCursorBuffer(buffer, applyToParentQueryFields);
+  }
+  void CreateIndexScanConditions(const TOrvIndexDefs& indexDefs,
+                                 TOrvScanSearchConditionArray& scanConditions,
+                                 int32_t sessionID) override {
+    FInner.CreateIndexScanConditions(indexDefs, scanConditions, sessionID);
+  }
+  bool ExtendMultiFieldIndexCondition(TOrvScanSearchCondition& scanCondition,
+                                      const TOrvIndexDef& indexDef) override {
+    return FInner.ExtendMultiFieldIndexCondition(scanCondition, indexDef);
+  }
+  void RemoveExtractedNodes(TOrvScanSearchConditionArray& scanConditions, int32_t scanConditionNo,
+                            int32_t scanEndConditionNo) override {
+    FInner.RemoveExtractedNodes(scanConditions, scanConditionNo, scanEndConditionNo);
+  }
+  void AddNode(TOrvExprNode* node) override { FInner.AddNode(node); }
+
+private:
+  TOrvBaseExpression& FInner;
+  int64_t& FTested;
+};
+
+// A FROM table whose SQL filter counts the rows tested.
+class TCountingTable : public testing::TForwardingSQLTable {
+public:
+  TCountingTable(std::unique_ptr<TOrvSQLTable> inner, int64_t& tested)
+      : TForwardingSQLTable(std::move(inner)), FTested(tested) {}
+  void SetSQLFilter(TOrvBaseExpression* filter, void* parentQueryAO,
+                    TOrvCursor* parentCursor) override {
+    FFilter = filter ? std::make_unique<TCountingFilter>(*filter, FTested) : nullptr;
+    TForwardingSQLTable::SetSQLFilter(FFilter.get(), parentQueryAO, parentCursor);
+  }
+
+private:
+  int64_t& FTested;
+  std::unique_ptr<TCountingFilter> FFilter;
+};
+
+class LeafIndexTest : public testing::TQueryTest {
+protected:
+  static constexpr int32_t RowCount = 10000;
+
+  LeafIndexTest() {
+    testing::MakeTable("MEMORY", "T",
+                       {{"ID", ftInteger}, {"COGNOME", ftString, 20}, {"ETA", ftInteger}},
+                       {{"PK", "ID", ixPrimary | ixUnique}, {"BYNAME", "COGNOME"}});
+    auto table = testing::NewTable("MEMORY", "T");
+    table->SetInMemory(true);
+    table->Open();
+    for (int32_t id = 1; id <= RowCount; ++id) {
+      table->Append();
+      table->FieldByName("ID")->SetAsInteger(id);
+      table->FieldByName("COGNOME")->SetAsString("N" + std::to_string((id * 7919) % RowCount));
+      table->FieldByName("ETA")->SetAsInteger(id % 90);
+      table->Post();
+    }
+  }
+  // The name of the index the last result is read by.
+  std::string ResultIndexName() { return dynamic_cast<TOrvTable&>(Result()).GetIndexName(); }
+
+  int64_t Tested = 0;
+  testing::TScopedStatementTableWrapper Counting{[this](std::unique_ptr<TOrvSQLTable> table) {
+    return std::make_unique<TCountingTable>(std::move(table), Tested);
+  }};
+};
+
+TEST_F(LeafIndexTest, AKeyConditionTestsAtMostTheRowItFinds) {
+  SetIntegerParam("ID", 4321);
+  Open("SELECT ID, ETA FROM MEMORY T WHERE ID = :ID");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"4321|1"}));
+  EXPECT_LE(Tested, 1);
+  // A condition no index serves is asked of every row.
+  Tested = 0;
+  Open("SELECT ID FROM MEMORY T WHERE ETA = 1");
+  EXPECT_EQ(Tested, RowCount);
+}
+
+TEST_F(LeafIndexTest, OrderByTakesTheTablesIndexOrMakesATemporaryOne) {
+  Open("SELECT COGNOME, ID FROM MEMORY T ORDER BY COGNOME", true);
+  EXPECT_EQ(ResultIndexName(), "BYNAME");
+  Open("SELECT ID FROM MEMORY T WHERE ID < 4 ORDER BY ETA DESC", true);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"3", "2", "1"}));
+  const std::string made = ResultIndexName();
+  EXPECT_EQ(made.rfind("TEMPORARY_INDEX_", 0), 0u);
+  // The index made stays with the table and serves the same order again.
+  Open("SELECT ID FROM MEMORY T WHERE ID > 9996 ORDER BY ETA DESC", true);
+  EXPECT_EQ(ResultIndexName(), made);
+  // A read-only result is ordered in its own table when the table has no index for the order.
+  Open("SELECT ID AS X FROM MEMORY T WHERE ID < 4 OR ID = 90 ORDER BY ETA, X");
+  EXPECT_EQ(ResultIndexName().rfind("TEMPORARY_INDEX_", 0), 0u);
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"90", "1", "2", "3"}));
+}
+
+TEST_F(LeafIndexTest, TopOverAnIndexedOrderStopsReadingAtItsRows) {
+  Open("SELECT TOP 3 COGNOME FROM MEMORY T WHERE ETA <> 1000 ORDER BY COGNOME");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"N0", "N1", "N10"}));
+  EXPECT_LE(Tested, 4);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+class LeafColumnsTest : public testing::TQueryTest {
+protected:
+  LeafColumnsTest() {
+    testing::MakeTable("DB", "T", {{"A", ftInteger}, {"S", ftString, 10}});
+    AddRow("T", {"7", "sette"});
+  }
+  std::unique_ptr<TOrvAOTable> Leaf(const std::string& tableName) {
+    return std::make_unique<TOrvAOTable>(
+        tableName, "X", SQLTableFactory().NewStatementTable(&Query, "", false, "", tableName));
+  }
+};
+
+TEST_F(LeafColumnsTest, ColumnsStayHiddenUntilALookupUnhidesThem) {
+  std::unique_ptr<TOrvAOTable> leaf = Leaf("T");
+  ASSERT_EQ(leaf->GetFieldCount(), 2);
+  leaf->First();
+  TOrvVariant value;
+  EXPECT_EQ(testing::Raised([&] { leaf->GetFieldValue(value, 1, false); }).Message,
+            "Cannot access hidden field: table name = T, field name = S, display name = , "
+            "FieldNo = 1 - Native error: 10310");
+  leaf->GetFieldValue(value, 1, true);
+  EXPECT_EQ(value.GetAsAnsiString(), AnsiString("sette"));
+  std::vector<int32_t> found;
+  EXPECT_EQ(leaf->FieldExists("S", "X", true, &found, false, false), 1);
+  leaf->GetFieldValue(value, 1, false);
+  EXPECT_EQ(value.GetAsAnsiString(), AnsiString("sette"));
+  EXPECT_EQ(leaf->FieldExists("S", "U", true, &found, false, false), 0);
+}
+
+TEST_F(LeafColumnsTest, AMissingTableNamesItsOpeningError) {
+  EXPECT_EQ(testing::Raised([&] { Leaf("NONE"); }).NativeError, 10303);
+}
+
+}  // namespace
+}  // namespace orv
