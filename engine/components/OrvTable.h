@@ -255,6 +255,12 @@ private:
   // Moves the autoinc counters of dest (open) up to those of this table (open) for every column
   // of the restructure definitions that is autoinc in both, dest's column named as there.
   void ContinueAutoincCounters(TOrvTable& dest);
+  // CopyDataSetRecords from this table (open) into dest (open), then ContinueAutoincCounters;
+  // without ignoreErrors, and unless dest's database is multi-user, as one write of dest, which
+  // an error cancels.
+  bool CopyRecordsInto(TOrvTable& dest, std::string& log, bool& Continue, bool ignoreErrors,
+                       bool matchByObjectID, const TOrvProgressEvent& onProgress,
+                       int32_t minProgress, int32_t maxProgress);
   // The index drop of DeleteIndex and DeleteAllIndexes on the open or a temporary cursor.
   template <typename Drop>
   void DropIndexes(const std::string& operation, int32_t code, Drop drop);

@@ -6,7 +6,6 @@
 #include <exception>
 #include <memory>
 
-#include "engine/components/OrvCopyRecords.h"
 #include "engine/components/OrvDatabase.h"
 #include "engine/components/OrvTable.h"
 #include "engine/foundations/OrvExcept.h"
@@ -117,9 +116,7 @@ bool TOrvTable::RestructureTable(std::string& log) {
     bool Continue = true;
     bool copied = false;
     try {
-      copied = CopyDataSetRecords(this, *this, *fresh, log, Continue, false, true,
-                                  report.ProgressEvent(), 0, 99);
-      if (copied) ContinueAutoincCounters(*fresh);
+      copied = CopyRecordsInto(*fresh, log, Continue, false, true, report.ProgressEvent(), 0, 99);
     } catch (...) {
       SetFiltered(filtered);
       report.After(*this);

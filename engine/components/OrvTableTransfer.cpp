@@ -10,6 +10,7 @@
 #include "engine/components/OrvTable.h"
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvExcept.h"
+#include "engine/storage/OrvCursor.h"
 #include "platform/data/Field.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/Exception.h"
@@ -139,10 +140,8 @@ bool TOrvTable::CopyTable(const std::string& newTableName, std::string& log, boo
     if (go) {
       dest->Open();
       try {
-        CopyDataSetRecords(this, *this, *dest, log, Continue, ignoreErrors, false,
-                           report.ProgressEvent(), minProgress, maxProgress);
-        // IDs given out and since deleted stay given out: rows elsewhere may still name them.
-        ContinueAutoincCounters(*dest);
+        CopyRecordsInto(*dest, log, Continue, ignoreErrors, false, report.ProgressEvent(),
+                        minProgress, maxProgress);
       } catch (...) {
         dest->Close();
         throw;
@@ -158,6 +157,35 @@ bool TOrvTable::CopyTable(const std::string& newTableName, std::string& log, boo
   report.After(*this);
   place.Restore();
   return result;
+}
+
+bool TOrvTable::CopyRecordsInto(TOrvTable& dest, std::string& log, bool& Continue,
+                                bool ignoreErrors, bool matchByObjectID,
+                                const TOrvProgressEvent& onProgress, int32_t minProgress,
+                                int32_t maxProgress) {
+  // One write for all the records where no other program writes the destination: a commit per
+  // record costs the journal's flushes each time. A copy that goes on past failed records keeps
+  // a write per record, so that a record that fails leaves nothing of itself behind.
+  TOrvCursor& cursor = dest.GetHandle();
+  const bool batch = !ignoreErrors && dest.GetDatabase() && !dest.GetDatabase()->GetMultiUser();
+  if (batch) cursor.BeginBatchUpdate();
+  try {
+    const bool copied = CopyDataSetRecords(this, *this, dest, log, Continue, ignoreErrors,
+                                           matchByObjectID, onProgress, minProgress, maxProgress);
+    // IDs given out and since deleted stay given out: rows elsewhere may still name them.
+    ContinueAutoincCounters(dest);
+    if (batch) cursor.EndBatchUpdate();
+    return copied;
+  } catch (...) {
+    if (batch) {
+      try {
+        cursor.CancelBatchUpdate();
+      } catch (const std::exception&) {
+        // The copy's own error is the one to report; the destination is dropped by the caller.
+      }
+    }
+    throw;
+  }
 }
 
 bool TOrvTable::ImportTable(TDataSet& sourceTable) {
