@@ -40,9 +40,10 @@ class TOrvDDLDropIndex : public TOrvSQLCommand {
 public:
   using TOrvSQLCommand::TOrvSQLCommand;
 
-  // The current token is INDEX. 30278 "Unexpected end ..." when nothing follows; 30281 (the same) no index
-  // after a second "."; 30498 "Table name expected, but '%s' found at line %d, column %d" naming
-  // the index when no table was written; 30282 a password that is no quoted text or parameter.
+  // The current token is INDEX. 30278 "Unexpected end ..." when nothing follows; 30281 (the
+  // same) when no index follows a second "."; 30498 "Table name expected, but '%s' found at line
+  // %d, column %d" naming the index when no table was written; 30282 a password that is no
+  // quoted text or parameter.
   void Parse() override;
   void ExecSQL(TDataSet* query, bool isRoot, bool requestLive, bool& readOnly,
                TOrvAO* parentQueryAO, TOrvCursor* parentCursor) override;

@@ -262,7 +262,8 @@ void TOrvDDLTableManipulation::ParseColumnOptions(TSQLFieldDef& def) {
       AddColumnIndex(def.FieldName, false);
     } else if (IsReservedWord(Token, rwBLOBBLOCKSIZE)) {
       const int64_t size = ParseNextInteger();
-      if (size < std::numeric_limits<int32_t>::min() || size > std::numeric_limits<int32_t>::max()) {
+      if (size < std::numeric_limits<int32_t>::min() ||
+          size > std::numeric_limits<int32_t>::max()) {
         RaiseAtToken(30291, "Integer expected, but '%s' found at line %d, column %d", Token);
       }
       def.BlobBlockSize = static_cast<int32_t>(size);

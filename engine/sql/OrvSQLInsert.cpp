@@ -165,9 +165,10 @@ void TOrvSQLInsert::ExecSQL(TDataSet* query, bool isRoot, bool, bool& readOnly, 
         TField& field = TargetField(target, static_cast<int32_t>(j));
         const TOrvVariant* value = row[j]->GetValue(true);
         if (!value) {
+          const std::string type =
+              AdvancedFieldTypeName(FieldTypeToAdvancedFieldType(field.DataType()));
           throw EOrvException(30356, "Parameter Value undefined (FieldName='%s', Type='%s')",
-                              {field.FieldName(),
-                               AdvancedFieldTypeName(FieldTypeToAdvancedFieldType(field.DataType()))});
+                              {field.FieldName(), type});
         }
         AssignVariantToField(value, field);
       }
