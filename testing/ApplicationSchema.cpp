@@ -424,10 +424,18 @@ std::string TSchemaColumn::SQLType() const {
 }
 
 std::string CreateTableStatement(const TSchemaTable& table) {
+  return CreateTableStatement(table, [](const TSchemaColumn&) { return true; });
+}
+
+std::string CreateTableStatement(const TSchemaTable& table,
+                                 const std::function<bool(const TSchemaColumn&)>& keep) {
   std::string sql = "CREATE TABLE " + std::string(table.Name) + " (";
-  for (size_t i = 0; i < table.Columns.size(); ++i) {
-    if (i > 0) sql += ", ";
-    sql += std::string(table.Columns[i].Name) + " " + table.Columns[i].SQLType();
+  bool first = true;
+  for (const TSchemaColumn& column : table.Columns) {
+    if (!keep(column)) continue;
+    if (!first) sql += ", ";
+    first = false;
+    sql += std::string(column.Name) + " " + column.SQLType();
   }
   return sql + ", PRIMARY KEY (" + std::string(table.Key) + "))";
 }

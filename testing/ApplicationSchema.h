@@ -4,6 +4,7 @@
 // schema as a new database has it or as an old one did.
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,5 +39,9 @@ const std::vector<TSchemaTable>& ApplicationSchema();
 const TSchemaTable& SchemaTable(std::string_view name);
 // "CREATE TABLE name (column type, ..., PRIMARY KEY (key))" with every column of the table.
 std::string CreateTableStatement(const TSchemaTable& table);
+// The same with only the columns keep takes (the program's own statement keeps those of origin
+// coCreated and coCreatedAlsoAdded).
+std::string CreateTableStatement(const TSchemaTable& table,
+                                 const std::function<bool(const TSchemaColumn&)>& keep);
 
 }  // namespace orv::testing

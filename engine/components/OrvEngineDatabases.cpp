@@ -2,6 +2,7 @@
 
 #include "engine/components/OrvLocalCursor.h"
 #include "engine/components/OrvSQLTableComponent.h"
+#include "engine/components/OrvSQLTableServicesImpl.h"
 #include "engine/components/OrvTable.h"
 #include "engine/sql/OrvExpressions.h"
 #include "engine/storage/OrvDatabaseDataList.h"
@@ -23,6 +24,7 @@ void InitializeEngineDatabases() {
   InstallSQLExpressionServices();
   InstallLocalEngineCursors();
   InstallLastAutoincTables();
+  InstallSQLTableServicesOfComponents();
   InstallSQLTables();
   DatabaseDataList().Add(new TOrvMemoryDatabaseData());
   DatabaseDataList().Add(new TOrvTemporaryDatabaseData());

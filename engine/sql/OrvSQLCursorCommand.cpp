@@ -5,6 +5,7 @@
 #include "engine/foundations/OrvExcept.h"
 #include "engine/sql/OrvAO.h"
 #include "engine/sql/OrvSQLTable.h"
+#include "engine/sql/OrvSQLTableServices.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/NumberText.h"
 #include "platform/os/SystemServices.h"
@@ -35,11 +36,12 @@ void TOrvSQLCursorCommand::ExecSQL(TDataSet* query, bool isRoot, bool requestLiv
   RowsAffected = 0;
   RootAO.reset();
   const bool into = !FInto.Table.empty();
-  if (into && !FInto.Immediate) RaiseNotSupported("INTO without IMMEDIATE");
   RootAO = BuildAOTree(query, requestLive, parentQueryAO, parentCursor, false);
   TOrvAO& root = *RootAO;
-  if (into) {
-    if (root.IsAOTable()) RaiseNotSupported("INTO of a live result");
+  // Only an operator that makes its own result table can make the INTO table itself; otherwise
+  // the result is copied into it after the run.
+  const bool copyInto = into && (root.IsAOTable() || !FInto.Immediate);
+  if (into && !copyInto) {
     const TOrvSQLQueryInfo info = SQLTableFactory().DescribeQuery(query);
     std::string database = FInto.Database;
     if (!IntoMemory && database.empty()) database = info.DatabaseName;
@@ -64,6 +66,7 @@ void TOrvSQLCursorCommand::ExecSQL(TDataSet* query, bool isRoot, bool requestLiv
     throw;
   }
   if (!root.UnlockTables()) throw EOrvException(20227, "Cannot unlock table");
+  if (copyInto) CopyResultInto(query);
   if (!isRoot) return;
   const bool live = requestLive && ((root.IsAOTable() && !root.GetDistinctApplied()) || into);
   readOnly = !live;
@@ -154,6 +157,18 @@ void TOrvSQLCursorCommand::CheckNesting() const {
   if (FNestingLevel > MaxQueryNesting) {
     throw EOrvException(20473, "Query nesting too deep at line %d, column %d",
                         {Token.LineNum, Token.ColumnNum});
+  }
+}
+
+void TOrvSQLCursorCommand::CopyResultInto(TDataSet* query) {
+  const TOrvSQLQueryInfo info = SQLTableFactory().DescribeQuery(query);
+  const std::unique_ptr<TOrvSQLTable> target = SQLTableFactory().NewStatementTable(
+      query, IntoMemory ? std::string() : FInto.Database, IntoMemory || info.InMemory, "",
+      FInto.Table);
+  std::string log;
+  if (!SQLTableServices().ImportTable(*target, *GetResultDataset(), log)) {
+    throw EOrvException(10403, "Error importing table. Cannot copy data due to error: %s\n",
+                        {log});
   }
 }
 

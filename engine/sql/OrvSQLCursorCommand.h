@@ -30,8 +30,9 @@ public:
   TOrvSQLCursorCommand(TOrvLexer& lexer, TDataSet* query, int32_t nestingLevel);
   ~TOrvSQLCursorCommand() override;
 
-  // Builds the tree (20470 "Query feature '%s' is not supported" for INTO without IMMEDIATE,
-  // and for INTO of a live result), points an INTO IMMEDIATE target at the top operator, opens
+  // Builds the tree, points an INTO IMMEDIATE target at a top operator that makes its own
+  // result table (any other INTO is filled by a copy of the result after the run: 10403 "Error
+  // importing table. Cannot copy data due to error: %s" and "\n" with the copy's log), opens
   // the tables (20225 "Table is locked" when they cannot be opened), takes the shared table
   // locks (up to 900 attempts 100 ms apart, every lock released between them, 20226 "Cannot
   // unlock table" when that fails, 20225 after the last), runs the top operator and releases the
@@ -52,6 +53,8 @@ public:
   // Whether every condition of the statement went into the tree.
   virtual bool AllConditionsApplied() const = 0;
   TOrvAO* GetRootAO() const { return RootAO.get(); }
+  // Creates the INTO table (replacing one of its name) with the result's columns and rows.
+  void CopyResultInto(TDataSet* query);
 
   // Orders the operator's result by the ORDER BY items: an item without table
   // whose column is an integer n names the n-th visible column (20243 "Invalid field number in

@@ -188,9 +188,10 @@ TEST_F(SQLProcessorTest, StatementWithoutAnEntryIsNotSupported) {
   EXPECT_EQ(Events, (std::vector<std::string>{"create Delete", "parse Delete at DELETE",
                                               "run Delete", "free Delete"}));
 
-  TOrvSQLProcessor engine(nullptr);
-  engine.PrepareStatement("CREATE TABLE T (A INTEGER)");
-  EXPECT_EQ(Raised([&] { engine.OpenQuery(); }).NativeError, 20450);
+  // The engine's own table has a statement for every kind.
+  for (size_t kind = 0; kind < SQLStatementKindCount; ++kind) {
+    EXPECT_NE(EngineSQLStatements()[kind], nullptr) << KindNames[kind];
+  }
 }
 
 TEST_F(SQLProcessorTest, RunsOneStatementAtATimeAndSumsRows) {

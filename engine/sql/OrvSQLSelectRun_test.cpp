@@ -126,8 +126,6 @@ TEST_F(SelectErrorsTest, RunningRaisesWhatTheQueryGetsWrong) {
        "DISTINCT cannot compare BLOB field 'NOTE' - Native error: 20472"},
       {"SELECT ID FROM T HAVING ID > 1",
        "'Having' condition is not applicable - Native error: 20244"},
-      {"SELECT ID INTO R FROM T",
-       "Query feature 'INTO without IMMEDIATE' is not supported - Native error: 20470"},
       {"SELECT A FROM T UNION 5",
        "Token 'SELECT' expected, but '5' found at line 1, column 23 - Native error: 30194"},
       {"SELECT A FROM T GROUP A",
@@ -136,8 +134,6 @@ TEST_F(SelectErrorsTest, RunningRaisesWhatTheQueryGetsWrong) {
   for (const TCase& c : cases) {
     EXPECT_EQ(Raised([&] { Open(c.Sql); }).Message, c.Message) << c.Sql;
   }
-  EXPECT_EQ(Raised([&] { Open("SELECT ID INTO MEMORY IMMEDIATE R FROM T", true); }).Message,
-            "Query feature 'INTO of a live result' is not supported - Native error: 20470");
 }
 
 }  // namespace

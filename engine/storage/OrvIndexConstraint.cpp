@@ -9,21 +9,6 @@
 
 namespace orv {
 
-namespace {
-
-// The longest prefix of a UTF-8 name holding at most maxLength characters, each of which takes
-// one byte in the stored form.
-std::string CutToCharacters(const std::string& name, size_t maxLength) {
-  size_t characters = 0;
-  for (size_t at = 0; at < name.size(); ++at) {
-    const bool startsCharacter = (static_cast<unsigned char>(name[at]) & 0xC0) != 0x80;
-    if (startsCharacter && ++characters > maxLength) return name.substr(0, at);
-  }
-  return name;
-}
-
-}  // namespace
-
 TOrvConstraintDef* IndexDefToConstraintDef(const TOrvIndexDef& indexDef,
                                            TOrvConstraintDefs& constraintDefs) {
   if (!indexDef.GetPrimary() && !indexDef.GetUnique()) return nullptr;
@@ -31,7 +16,7 @@ TOrvConstraintDef* IndexDefToConstraintDef(const TOrvIndexDef& indexDef,
   for (int32_t i = 0; i < indexDef.GetColumnCount(); ++i) {
     name += "$" + indexDef.GetIndexColumn(i)->FieldName;
   }
-  name = CutToCharacters(name, MaxNameLength);
+  name = CutNameToCharacters(name, MaxNameLength);
   // Two indexes whose columns agree as far as the cut would otherwise share one constraint name.
   if (constraintDefs.GetDefNumberByName(name) >= 0) {
     throw EOrvException(20512, "Constraint name '%s' made for index '%s' is already used",

@@ -25,4 +25,13 @@ void CheckNameLength(std::string_view name, int32_t maxLength) {
   }
 }
 
+std::string CutNameToCharacters(const std::string& name, size_t maxLength) {
+  size_t characters = 0;
+  for (size_t at = 0; at < name.size(); ++at) {
+    const bool startsCharacter = (static_cast<unsigned char>(name[at]) & 0xC0) != 0x80;
+    if (startsCharacter && ++characters > maxLength) return name.substr(0, at);
+  }
+  return name;
+}
+
 }  // namespace orv

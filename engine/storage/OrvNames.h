@@ -8,6 +8,7 @@
 //   the locale's lower case   comparing old and new names of a rename.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ constexpr int32_t MaxCountedNameLength = 254;
 std::string LocaleUpperName(std::string_view name);
 std::string LocaleLowerName(std::string_view name);
 
+
+// The longest prefix of a UTF-8 name holding at most maxLength characters (each of which takes
+// one byte in the stored form): how a name the engine makes from other names is kept in bounds.
+std::string CutNameToCharacters(const std::string& name, size_t maxLength);
 
 // The stored form of a name, and back.
 AnsiString NameToStored(std::string_view name);
