@@ -26,10 +26,6 @@ TOrvSQLCursorCommand::TOrvSQLCursorCommand(TOrvLexer& lexer, TDataSet* query,
 
 TOrvSQLCursorCommand::~TOrvSQLCursorCommand() = default;
 
-void TOrvSQLCursorCommand::RaiseNotSupported(const std::string& feature) {
-  throw EOrvException(20470, "Query feature '%s' is not supported", {feature});
-}
-
 void TOrvSQLCursorCommand::ExecSQL(TDataSet* query, bool isRoot, bool requestLive,
                                    bool& readOnly, TOrvAO* parentQueryAO,
                                    TOrvCursor* parentCursor) {

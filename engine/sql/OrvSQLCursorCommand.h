@@ -79,8 +79,6 @@ protected:
   // first token, 30186 "Unexpected token ..." after ".", 30189 "Unexpected token ..." after a
   // comma.
   void ParseOrderBy();
-  // The 20470 error naming the feature.
-  [[noreturn]] static void RaiseNotSupported(const std::string& feature);
   // Raises 20473 at the current token when the level is past MaxQueryNesting.
   void CheckNesting() const;
   // Enters one more level of nesting at the current token (CheckNesting).
