@@ -217,10 +217,16 @@ TQueryResult EvaluateSelect(const TSelectSpec& spec, const std::vector<TQueryRow
     return false;
   });
   const size_t skip = spec.First > 1 ? static_cast<size_t>(spec.First - 1) : 0;
-  for (size_t i = skip; i < kept.size(); ++i) {
-    if (spec.Top >= 0 && result.Rows.size() >= static_cast<size_t>(spec.Top)) break;
-    result.Rows.push_back(kept[i].Values);
-    result.SortKeys.push_back(kept[i].Keys);
+  result.Offset = std::min(skip, kept.size());
+  for (size_t i = 0; i < kept.size(); ++i) {
+    const bool inWindow =
+        i >= skip && (spec.Top < 0 || result.Rows.size() < static_cast<size_t>(spec.Top));
+    if (inWindow) {
+      result.Rows.push_back(kept[i].Values);
+      result.SortKeys.push_back(kept[i].Keys);
+    }
+    result.SortedRows.push_back(std::move(kept[i].Values));
+    result.SortedKeys.push_back(std::move(kept[i].Keys));
   }
   return result;
 }
@@ -242,28 +248,32 @@ std::string CompareQueryResults(const TQueryResult& expected,
     return std::to_string(actualRows.size()) + " rows, expected " +
            std::to_string(expected.Rows.size());
   }
-  // Runs of equal sort keys compare as sets.
+  // Runs of equal sort keys compare as sets, each against the whole run of the rows before the
+  // cut, so that a cut through a run may keep any of its rows. Without ORDER BY the whole
+  // result is one run.
+  const std::vector<std::vector<TModelValue>>& all = expected.SortedRows;
+  const std::vector<std::vector<TModelValue>>& keys = expected.SortedKeys;
+  const auto sameKeys = [&](size_t a, size_t b) {
+    if (keys[a].empty()) return true;
+    for (size_t k = 0; k < keys[a].size(); ++k) {
+      if (CompareForOrder(keys[a][k], keys[b][k]) != 0) return false;
+    }
+    return true;
+  };
   size_t start = 0;
   while (start < expected.Rows.size()) {
-    size_t end = start + 1;
-    while (end < expected.Rows.size() && !expected.SortKeys[start].empty() &&
-           [&] {
-             for (size_t k = 0; k < expected.SortKeys[start].size(); ++k) {
-               if (CompareForOrder(expected.SortKeys[start][k], expected.SortKeys[end][k]) != 0) {
-                 return false;
-               }
-             }
-             return true;
-           }()) {
-      ++end;
-    }
-    if (expected.SortKeys[start].empty()) end = expected.Rows.size();
-    std::vector<bool> used(end - start, false);
+    const size_t at = expected.Offset + start;
+    size_t runStart = at;
+    while (runStart > 0 && sameKeys(runStart - 1, at)) --runStart;
+    size_t runEnd = at + 1;
+    while (runEnd < all.size() && sameKeys(runEnd, at)) ++runEnd;
+    const size_t end = std::min(expected.Rows.size(), runEnd - expected.Offset);
+    std::vector<bool> used(runEnd - runStart, false);
     for (size_t a = start; a < end; ++a) {
       bool found = false;
-      for (size_t e = start; e < end && !found; ++e) {
-        if (!used[e - start] && SameRow(actualRows[a], expected.Rows[e])) {
-          used[e - start] = true;
+      for (size_t e = runStart; e < runEnd && !found; ++e) {
+        if (!used[e - runStart] && SameRow(actualRows[a], all[e])) {
+          used[e - runStart] = true;
           found = true;
         }
       }

@@ -70,6 +70,11 @@ struct TQueryResult {
   std::vector<std::string> ColumnNames;    // "Expr" for an expression without alias
   std::vector<std::vector<TModelValue>> Rows;
   std::vector<std::vector<TModelValue>> SortKeys;  // per row, the ORDER BY keys
+  // Every row in order before TOP and the first row cut it, with its keys; Rows starts at
+  // Offset in them. A cut through a run of equal keys may keep any rows of that run.
+  std::vector<std::vector<TModelValue>> SortedRows;
+  std::vector<std::vector<TModelValue>> SortedKeys;
+  size_t Offset = 0;
 };
 
 TQueryResult EvaluateSelect(const TSelectSpec& spec, const std::vector<TQueryRow>& rows);
@@ -79,7 +84,8 @@ int CompareForOrder(const TModelValue& a, const TModelValue& b);
 
 // Empty when actual (its names and rows) is what expected allows: the same names ("Expr" matches
 // any name starting so), the same rows, in order except within runs of equal sort keys, where
-// they compare as sets. Else the first difference.
+// they compare as sets; where TOP or the first row cuts through such a run, the rows kept may be
+// any of the run's. Else the first difference.
 std::string CompareQueryResults(const TQueryResult& expected,
                                 const std::vector<std::string>& actualNames,
                                 const std::vector<std::vector<TModelValue>>& actualRows);

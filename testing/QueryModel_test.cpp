@@ -91,6 +91,30 @@ TEST(QueryModelTest, ComparisonTakesRunsOfEqualKeysAsSets) {
   EXPECT_NE(CompareQueryResults(expected, {"ID", "X"}, {}), "");
 }
 
+TEST(QueryModelTest, ACutThroughARunOfEqualKeysMayKeepAnyOfItsRows) {
+  TSelectSpec spec;
+  spec.Items = {Column("ID"), Column("I")};
+  spec.OrderBy = {TSortKey{"I", 1, "", false}};
+  const auto v = [](std::optional<int64_t> x) { return x ? TModelValue::OfInt(*x) : TModelValue{}; };
+  // Sorted by I: (2, NULL) (4, 1), then the run of I = 2: IDs 1, 3, 5.
+  spec.Top = 3;  // cuts the run after one of its three rows
+  TQueryResult expected = EvaluateSelect(spec, Fixture());
+  for (int64_t id : {1, 3, 5}) {
+    EXPECT_EQ(CompareQueryResults(expected, {"ID", "I"}, {{v(2), v({})}, {v(4), v(1)}, {v(id), v(2)}}),
+              "")
+        << id;
+  }
+  EXPECT_NE(CompareQueryResults(expected, {"ID", "I"}, {{v(2), v({})}, {v(4), v(1)}, {v(2), v({})}}),
+            "");
+  // TOP 2, 4: rows 4 and 5 of the sorted rows, both of the run: any two different ones.
+  spec.Top = 2;
+  spec.First = 4;
+  expected = EvaluateSelect(spec, Fixture());
+  EXPECT_EQ(CompareQueryResults(expected, {"ID", "I"}, {{v(5), v(2)}, {v(1), v(2)}}), "");
+  EXPECT_NE(CompareQueryResults(expected, {"ID", "I"}, {{v(5), v(2)}, {v(5), v(2)}}), "");
+  EXPECT_NE(CompareQueryResults(expected, {"ID", "I"}, {{v(4), v(1)}, {v(5), v(2)}}), "");
+}
+
 TEST(QueryModelTest, GeneratedQueriesAreWellFormed) {
   TSelectGenerator generator(39);
   for (int i = 0; i < 200; ++i) {
