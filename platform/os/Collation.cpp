@@ -118,26 +118,29 @@ TAsciiRanks BuildAsciiRanks(const icu::Collator& collator) {
 }
 
 // The collator's answer for two texts whose characters are all ranked; False, leaving result
-// alone, when a character is not.
+// alone, when a character is not. One pass: the ranks up to the first difference decide, and the
+// characters after it need only be ranked.
 template <class Char>
 bool CompareRanked(const TAsciiRanks& ranks, std::basic_string_view<Char> a,
                    std::basic_string_view<Char> b, int& result) {
-  const auto ranked = [&](Char c) {
+  const auto rank = [&](Char c) -> uint8_t {
     const auto unit = static_cast<std::make_unsigned_t<Char>>(c);
-    return unit < 128 && ranks[unit] != 0;
+    return unit < 128 ? ranks[unit] : 0;
   };
-  if (!std::all_of(a.begin(), a.end(), ranked) || !std::all_of(b.begin(), b.end(), ranked))
-    return false;
   const size_t common = std::min(a.size(), b.size());
-  for (size_t i = 0; i < common; ++i) {
-    const auto ra = ranks[static_cast<std::make_unsigned_t<Char>>(a[i])];
-    const auto rb = ranks[static_cast<std::make_unsigned_t<Char>>(b[i])];
-    if (ra != rb) {
-      result = ra < rb ? -1 : 1;
-      return true;
-    }
+  int order = 0;
+  size_t i = 0;
+  for (; i < common && order == 0; ++i) {
+    const uint8_t ra = rank(a[i]);
+    const uint8_t rb = rank(b[i]);
+    if (ra == 0 || rb == 0) return false;
+    if (ra != rb) order = ra < rb ? -1 : 1;
   }
-  result = a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+  for (size_t k = i; k < a.size(); ++k)
+    if (rank(a[k]) == 0) return false;
+  for (size_t k = i; k < b.size(); ++k)
+    if (rank(b[k]) == 0) return false;
+  result = order != 0 ? order : a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
   return true;
 }
 
