@@ -166,8 +166,9 @@ TEST(ExpressionRecordTest, ANullColumnLeavesItsComparisonToTheExpression) {
   std::unique_ptr<TOrvExpression> expression =
       testing::ParseCondition("[I] >= 3 AND [D] >= DATE '2021-07-29'");
   expression->AssignFieldDefs(t.Table().Fields());
-  for (const auto& [i, verdict] : {std::pair{1, TVerdict::Rejected},
-                                   std::pair{5, TVerdict::Undecided}}) {
+  for (const auto& [value, verdict] : {std::pair{1, TVerdict::Rejected},
+                                       std::pair{5, TVerdict::Undecided}}) {
+    const int64_t i = value;
     testing::TRecord record = t.Record([&](testing::TRecord& r) {
       t.Set(r, "I", bftSignedInt32, i);
     });
