@@ -8,6 +8,7 @@
 // program prints each pair's ratio (engine time / SQLite time) from the medians when repetitions
 // are asked for, from the single runs otherwise.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -332,37 +333,50 @@ void FillSQLite(TSQLiteSide& sqlite, int32_t rows) {
   sqlite.Exec("COMMIT");
 }
 
-// Another program holding the file single-user while the case reads: a child process that
-// connects and waits until this object goes.
+// Another program holding the file single-user while the case reads: this program started
+// afresh (kHoldFile) that connects, says so on its output and holds the file until its input
+// ends. It is spawned rather than forked: a forked child shares this process's heap copy-on-write,
+// and the case's first writes to each page of that heap (a cache filling with pages read) would
+// each pay a copy and a flush of every processor's view of the page, a cost of the bench and not
+// of the engine.
+constexpr const char* kHoldFile = "--hold-file";
+
+int HoldFile(const std::string& fileName) {
+  TEngineSide holder(fileName, "", false);
+  char byte = 1;
+  if (::write(STDOUT_FILENO, &byte, 1) != 1) return 1;
+  while (::read(STDIN_FILENO, &byte, 1) > 0) {
+  }
+  return 0;
+}
+
 class THolder {
 public:
   explicit THolder(const std::string& fileName) {
     int ready[2], done[2];
     if (::pipe(ready) != 0 || ::pipe(done) != 0) throw std::runtime_error("no pipe");
-    FPid = ::fork();
-    if (FPid < 0) throw std::runtime_error("no fork");
-    if (FPid == 0) {
-      ::close(ready[0]);
-      ::close(done[1]);
-      int status = 0;
-      try {
-        TEngineSide holder(fileName, "", false);
-        char byte = 1;
-        if (::write(ready[1], &byte, 1) != 1) status = 1;
-        while (::read(done[0], &byte, 1) > 0) {
-        }
-      } catch (...) {
-        status = 1;
-      }
-      ::_exit(status);
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, done[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, ready[0]);
+    posix_spawn_file_actions_addclose(&actions, done[1]);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<char*> args{const_cast<char*>(self.c_str()), const_cast<char*>(kHoldFile),
+                            const_cast<char*>(fileName.c_str()), nullptr};
+    const int spawned = ::posix_spawn(&FPid, self.c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     ::close(ready[1]);
     ::close(done[0]);
     FDone = done[1];
     char byte;
-    const bool connected = ::read(ready[0], &byte, 1) == 1;
+    const bool connected = spawned == 0 && ::read(ready[0], &byte, 1) == 1;
     ::close(ready[0]);
-    if (!connected) throw std::runtime_error("the holding program did not connect");
+    if (!connected) {
+      ::close(FDone);
+      if (spawned == 0) ::waitpid(FPid, nullptr, 0);
+      throw std::runtime_error("the holding program did not connect");
+    }
   }
   ~THolder() {
     ::close(FDone);
@@ -797,6 +811,7 @@ BENCHMARK(SQLite_PeakResidentOfInsert)->Args({100000, 0})->Iterations(1)->Unit(b
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == kHoldFile) return HoldFile(argv[2]);
   if (argc == 4 && std::string(argv[1]) == kInsertForPeak)
     return InsertForPeak(argv[2], static_cast<int32_t>(std::stol(argv[3])));
   benchmark::Initialize(&argc, argv);

@@ -308,6 +308,15 @@ void TOrvDiskRecordManager::StepRecord(int32_t sessionID, TOrvNavigationInfo& na
   ReadFound(page, recordID, navigationInfo, forward ? 20146 : 20148);
 }
 
+bool TOrvDiskRecordManager::HasCachedNeighbour(const TOrvPageItemID& recordID,
+                                               bool forward) const {
+  TOrvPage* page = LPageManager->GetSharedPages().Find(recordID.PageNo);
+  if (!page || !page->GetPageBuffer() || !IsValidRecordPage(*page)) return false;
+  const TOrvSmallRecordPage view(*page, FDiskRecordBufferSize, FMaxRecordsOnPage);
+  TOrvPageItemID neighbour = recordID;
+  return forward ? view.GetNextRecordID(neighbour) : view.GetPriorRecordID(neighbour);
+}
+
 void TOrvDiskRecordManager::ReadCurrentRecord(int32_t sessionID,
                                               TOrvNavigationInfo& navigationInfo) {
   navigationInfo.GetRecordResult = grrError;

@@ -94,6 +94,11 @@ public:
   // was found, or -1).
   [[noreturn]] void RaiseUnlistedRecordPage(int32_t pageNo) const;
 
+  // True when the page of recordID is in the page cache, a record page of this table, and holds
+  // a record after (before) it: a step from recordID then reads that cached page only. Reads
+  // nothing from the file.
+  bool HasCachedNeighbour(const TOrvPageItemID& recordID, bool forward) const;
+
   int32_t GetMaxRecordsOnPage() const { return FMaxRecordsOnPage; }
   int32_t GetDiskRecordBufferSize() const { return FDiskRecordBufferSize; }
   int32_t GetTableID() const { return FTableID; }

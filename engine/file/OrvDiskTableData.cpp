@@ -47,16 +47,17 @@ constexpr int32_t kReadLockDelayMS = 40;
 // A multi-user read: the session's shared table lock, the table's shared state reloaded and the
 // session's work with the table announced to the pages cache, so that the pages the read takes are
 // checked against the stamp just loaded. In single-user mode it takes nothing and is always
-// granted; a connection that reads only follows the other program's commits (FollowCommits).
+// granted; a connection that reads only follows the other program's commits (FollowCommits),
+// unless followCommits is False: the read goes on with one already checked (see GetRecordBuffer).
 // A refused lock raises refusedCode "Table is locked", or only answers False to GetGranted when
 // refusedCode is 0.
 class TOrvDiskTableData::TReadLock {
 public:
   TReadLock(TOrvDiskTableData& table, TOrvCursor& cursor, bool synchronizeTemporaryIndexes,
-            int32_t refusedCode)
+            int32_t refusedCode, bool followCommits = true)
       : FTable(table), FSessionID(cursor.GetSessionID()) {
     if (!FTable.MultiUser()) {
-      FTable.FollowCommits(cursor, synchronizeTemporaryIndexes);
+      if (followCommits) FTable.FollowCommits(cursor, synchronizeTemporaryIndexes);
       return;
     }
     FGranted = FTable.LockTable(FSessionID, ltS, kReadLockTryCount, kReadLockDelayMS, true);
@@ -127,6 +128,15 @@ TOrvDiskRecordManager& TOrvDiskTableData::DiskRecords() const {
 }
 
 bool TOrvDiskTableData::MultiUser() const { return FDatabaseData->GetMultiUser(); }
+
+bool TOrvDiskTableData::StepStaysOnCheckedPage(const TOrvCursor& cursor,
+                                               TOrvGetRecordMode mode) const {
+  if (MultiUser() || !DiskPages().GetReadOnly()) return false;
+  if ((mode != grmNext && mode != grmPrior) || cursor.FirstPosition || cursor.LastPosition ||
+      cursor.IsIndexApplied() || cursor.IsViewRestricted())
+    return false;
+  return DiskRecords().HasCachedNeighbour(cursor.CurrentRecordID, mode == grmNext);
+}
 
 void TOrvDiskTableData::FollowCommits(TOrvCursor& cursor, bool synchronizeTemporaryIndexes) {
   TOrvDiskPageManager& pages = DiskPages();
@@ -625,7 +635,7 @@ int32_t TOrvDiskTableData::RebuildTextIndexes(TOrvCursor& cursor) {
 TOrvGetRecordResult TOrvDiskTableData::GetRecordBuffer(TOrvCursor& cursor,
                                                        TOrvGetRecordMode mode) {
   TOrvTableDataLock lock(*this);
-  TReadLock read(*this, cursor, true, 0);
+  TReadLock read(*this, cursor, true, 0, !StepStaysOnCheckedPage(cursor, mode));
   if (!read.GetGranted()) return grrError;
   TOrvCountedWalk& walk = cursor.GetCountedWalk();
   if (cursor.IsViewRestricted())

@@ -183,6 +183,12 @@ private:
   // A read of a connection that only reads a file another program writes, outside multi-user
   // mode: the table's shared state is read again when the file shows a commit since the last read.
   void FollowCommits(TOrvCursor& cursor, bool synchronizeTemporaryIndexes);
+  // For such a connection, whether a step of mode in storage order finds its record on the
+  // cursor's record page, cached: that page was current at the last check, as every cached page
+  // is (a check that finds a commit drops them all), so the step reads nothing another program
+  // may have changed since and belongs to the read that last checked. The records of one page
+  // are so read with one check, and a step that leaves its page checks again.
+  bool StepStaysOnCheckedPage(const TOrvCursor& cursor, TOrvGetRecordMode mode) const;
   // The cursor's counted walk contradicted the record count: raises, unless the table is being
   // repaired or the walk went by a temporary index.
   void RaiseWalkMismatch(TOrvCursor& cursor);

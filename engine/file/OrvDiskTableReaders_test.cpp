@@ -172,6 +172,68 @@ TEST(DiskTableReadersTest, EveryReadSeesTheCommitsThatReturnedBeforeItBegan) {
   }
 }
 
+// A reader left reading only stands on a record, every page cached, while the holder of the file
+// deletes every even row after it. Steps that stay on the record's cached page go on with the read
+// that page belongs to; the first step onto another page checks the file again, so from there on
+// the reader finds exactly the rows committed.
+TEST(DiskTableReadersTest, AStepOntoAnotherPageSeesTheCommitsThatReturnedBeforeIt) {
+  constexpr int32_t kTableRows = 200;
+  enum TStand { kLastOfPage, kFirstOfPage };
+  for (const TStand stand : {kLastOfPage, kFirstOfPage}) {
+    SCOPED_TRACE(stand == kLastOfPage ? "on the last row of a page" : "on the first row of a page");
+    testing::TScratchFolder folder;
+    const std::string file = folder.File("Famiglia.orv");
+    CreateFilledDatabase(file, kTableRows);
+    TSharedCounter committedStand;  // the row the reader stands on, told to the writer
+    TChildProcess writer([&](TChildProcess& self) {
+      TOpenSampleTable program(file, false);
+      self.SignalReady();
+      const int32_t standOn = self.WaitGo() ? committedStand.Get() : 0;
+      Require(standOn > 0, "go");
+      TDiskTableCursor& cursor = program.Cursor();
+      for (int32_t id = standOn + 1; id <= kTableRows; ++id) {
+        if (id % 2 != 0) continue;
+        Require(cursor.FindInt("PK_ID", "ID", id), "the row to delete");
+        Require(cursor.Delete(), "the delete");
+      }
+    });
+    ASSERT_TRUE(writer.WaitReady());
+    TOpenSampleTable reader(file, false);
+    TDiskTableCursor& cursor = reader.Cursor();
+    // Every page cached, and the page of each row.
+    cursor.UseIndex("");
+    std::vector<std::pair<int32_t, int32_t>> rows;  // (ID, page)
+    cursor.First();
+    while (cursor.Next() == grrOK)
+      rows.emplace_back(cursor.GetInt("ID"), cursor.CurrentRecordID.PageNo);
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kTableRows));
+    // A row in the middle of the table that ends (starts) its page.
+    size_t at = rows.size() / 2;
+    const auto boundary = [&](size_t i) {
+      return stand == kLastOfPage ? rows[i].second != rows[i + 1].second
+                                  : rows[i].second != rows[i - 1].second;
+    };
+    while (!boundary(at)) ++at;
+    const int32_t standOn = rows[at].first;
+    const int32_t standPage = rows[at].second;
+    cursor.First();
+    while (cursor.Next() == grrOK && cursor.GetInt("ID") != standOn) {
+    }
+    ASSERT_EQ(cursor.GetInt("ID"), standOn);
+    committedStand.Set(standOn);
+    writer.Go();
+    ASSERT_EQ(writer.Wait(), 0);
+
+    std::vector<int32_t> readOnPastThePage;
+    while (cursor.Next() == grrOK)
+      if (cursor.CurrentRecordID.PageNo != standPage) readOnPastThePage.push_back(cursor.GetInt("ID"));
+    std::vector<int32_t> expected;
+    for (size_t i = at + 1; i < rows.size(); ++i)
+      if (rows[i].second != standPage && rows[i].first % 2 != 0) expected.push_back(rows[i].first);
+    EXPECT_EQ(readOnPastThePage, expected);
+  }
+}
+
 // A multi-user reader stands in the middle of the table with every page cached; another program
 // deletes the rows around it, so that their pages are freed and some of them taken by another
 // table. Read on from where it stood and read again whole, the reader finds exactly the rows

@@ -733,22 +733,6 @@ TOrvCompareResult CompareBytes(std::string_view a, std::string_view b, int32_t p
   return Order(a.size(), b.size());
 }
 
-// The bytes of a type ordered by one signed 64-bit number (every integer widened exactly, the
-// unsigned ones without a sign; dates and times by their numbers), or 0 for the other types.
-constexpr int32_t OrdinalSize(TOrvBaseFieldType type) {
-  switch (type) {
-    case bftSignedInt8: case bftUnsignedInt8: return 1;
-    case bftSignedInt16: case bftUnsignedInt16: return 2;
-    case bftSignedInt32: case bftUnsignedInt32: case bftDate: case bftTime: return 4;
-    case bftSignedInt64: return 8;
-    default: return 0;
-  }
-}
-
-int64_t LoadOrdinal(const void* p, TOrvBaseFieldType type) {
-  return type == bftDate || type == bftTime ? LoadValue<int32_t>(p) : LoadInteger(p, type);
-}
-
 // Whether an operand of size bytes (-1: no size) holds a whole value of ordinalSize bytes.
 constexpr bool HoldsOrdinal(int32_t size, int32_t ordinalSize) {
   return size < 0 || size >= ordinalSize;
@@ -809,6 +793,10 @@ TOperand ConvertOperand(const TOperand& value, TOrvBaseFieldType source, TOrvBas
 }
 
 }  // namespace
+
+int64_t LoadOrdinal(const void* p, TOrvBaseFieldType type) {
+  return type == bftDate || type == bftTime ? LoadValue<int32_t>(p) : LoadInteger(p, type);
+}
 
 // ---- Extended reals -----------------------------------------------------------------------------
 

@@ -85,6 +85,19 @@ TOrvCompareResult CompareValues(const void* buffer1, const void* buffer2, int32_
                                 TOrvBaseFieldType dataType2, bool isNull1, bool isNull2,
                                 int32_t partialLength, bool caseInsensitive,
                                 int32_t locale = LOCALE_USER_DEFAULT);
+// The bytes of a type CompareValues orders by one signed 64-bit number (every integer widened
+// exactly, the unsigned ones without a sign; dates and times by their numbers), or 0 for the other
+// types; LoadOrdinal reads that number from OrdinalSize bytes.
+constexpr int32_t OrdinalSize(TOrvBaseFieldType type) {
+  switch (type) {
+    case bftSignedInt8: case bftUnsignedInt8: return 1;
+    case bftSignedInt16: case bftUnsignedInt16: return 2;
+    case bftSignedInt32: case bftUnsignedInt32: case bftDate: case bftTime: return 4;
+    case bftSignedInt64: return 8;
+    default: return 0;
+  }
+}
+int64_t LoadOrdinal(const void* p, TOrvBaseFieldType type);
 // CompareValues reduced to -1 (lower, left null), 0 (equal, both null) or 1 (greater, right null).
 int CompareValueSign(const void* buffer1, const void* buffer2, int32_t size1, int32_t size2,
                      TOrvBaseFieldType dataType1, TOrvBaseFieldType dataType2, bool isNull1,

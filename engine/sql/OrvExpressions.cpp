@@ -1,7 +1,9 @@
 #include "engine/sql/OrvExpressions.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "engine/foundations/OrvConverts.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/sql/OrvAO.h"
 #include "engine/sql/OrvExprNodesLogic.h"
@@ -214,6 +216,58 @@ bool TOrvExpression::GetResult() {
   TOrvVariant* value = GetValue(false);
   if (!value) throw EOrvException(30110, "Value is Null");
   return value->GetAsBoolean();
+}
+
+namespace {
+
+std::optional<TOrvRecordTest::TOperator> RecordTestOperator(TOrvDataOperator op, bool swapped) {
+  using Op = TOrvRecordTest::TOperator;
+  switch (op) {
+    case doEQ: return Op::Equal;
+    case doNE: return Op::NotEqual;
+    case doLT: return swapped ? Op::Greater : Op::Less;
+    case doLE: return swapped ? Op::GreaterOrEqual : Op::LessOrEqual;
+    case doGT: return swapped ? Op::Less : Op::Greater;
+    case doGE: return swapped ? Op::LessOrEqual : Op::GreaterOrEqual;
+    default: return std::nullopt;
+  }
+}
+
+// Adds node to test when it is an AND of comparisons the test takes; False otherwise.
+bool AddRecordTestTerms(TOrvExprTreeNode& node, const uint8_t* recordBuffer,
+                        TOrvRecordTest& test) {
+  if (node.Operator == doAND && dynamic_cast<TOrvExprNodeBoolean*>(&node)) {
+    if (node.ChildCount() == 0) return false;
+    for (int32_t i = 0; i < node.ChildCount(); ++i)
+      if (!AddRecordTestTerms(node.Child(i), recordBuffer, test)) return false;
+    return true;
+  }
+  if (!dynamic_cast<TOrvExprNodeComparison*>(&node) || node.ChildCount() != 2) return false;
+  const bool swapped = node.Child(0).IsConstant();
+  auto* field = dynamic_cast<TOrvExprNodeField*>(&node.Child(swapped ? 1 : 0));
+  auto* constant = dynamic_cast<TOrvExprNodeConst*>(&node.Child(swapped ? 0 : 1));
+  const auto op = RecordTestOperator(node.Operator, swapped);
+  if (!field || !constant || !op || field->FGetFromParent || !field->IsBound() ||
+      field->LRecordBuffer != recordBuffer)
+    return false;
+  // A constant of the column's own type is compared as it stands, by its number.
+  const TOrvVariant& value = constant->GetDataValue();
+  const TOrvBaseFieldType type = field->FBaseFieldType;
+  if (value.IsNull() || value.GetDataType() != type || OrdinalSize(type) == 0 ||
+      value.GetDataSize() < OrdinalSize(type))
+    return false;
+  return test.AddTerm(field->FFieldNo, field->FFieldOffsetInBuffer, type, *op,
+                      LoadOrdinal(value.GetPData(), type));
+}
+
+}  // namespace
+
+bool TOrvExpression::CompileRecordTest(const uint8_t* recordBuffer, TOrvRecordTest& test) {
+  test.Clear();
+  if (FRootExprNode && !IsEmpty() && AddRecordTestTerms(*FRootExprNode, recordBuffer, test))
+    return true;
+  test.Clear();
+  return false;
 }
 
 TOrvAdvancedFieldType TOrvExpression::GetDataType() {

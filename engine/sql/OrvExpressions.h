@@ -69,6 +69,9 @@ public:
   // Evaluation.
   TOrvVariant* GetValue(bool trueFalseNullLogic) override;
   bool GetResult() override;
+  // An AND of comparisons of a bound column with a constant of the column's type (whole numbers,
+  // dates, times), each column reading recordBuffer.
+  bool CompileRecordTest(const uint8_t* recordBuffer, TOrvRecordTest& test) override;
   TOrvAdvancedFieldType GetDataType();
   int32_t GetDataSize();
   int32_t GetPrecision();

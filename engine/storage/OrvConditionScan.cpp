@@ -1,7 +1,10 @@
 // The table data's condition scans: carrying out the scan a search has planned, in the order the
 // cursor's view is read (its index, or physical order), and the row tests they use.
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvBTreeRecordIndex.h"
@@ -106,11 +109,20 @@ bool TOrvTableData::FullScan(const TOrvScanRequest& request, uint8_t* workBuffer
   TOrvIndexPositionCache cache;
   TOrvIndex* viewIndex =
       request.ViewIndexID == -1 ? nullptr : &FIndexManager->OpenIndex(request.ViewIndexID);
+  // Expression conditions of a simple form are tested on the record bytes (the first few).
+  std::array<TOrvRecordTest, 4> compiled;
+  const auto compiledCount =
+      static_cast<size_t>(std::min<int32_t>(request.Conditions->GetCount(), compiled.size()));
+  for (size_t k = 0; k < compiledCount; ++k)
+    if (TOrvBaseExpression* expression = request.Conditions->GetItem(k).Expression)
+      expression->CompileRecordTest(workBuffer, compiled[k]);
   for (;;) {
     read.GetRecordResult = grrOK;
     ReadNavigationRecord(request.SessionID, read, FRecordManager->GetTableState(), &cache);
     if (read.GetRecordResult != grrOK) return false;
-    if (!TestRecordByConditions(request, read.RecordID, workBuffer)) continue;
+    if (!TestRecordByConditions(request, read.RecordID, workBuffer,
+                                std::span(compiled.data(), compiledCount)))
+      continue;
     if (bitmap && bitmap->GetIndexBased() && viewIndex) {
       // The read by the view index left the record's position in the cache.
       TOrvBTreeIndexPosition position;
@@ -275,14 +287,20 @@ bool TOrvTableData::ScanByOtherIndex(const TOrvScanRequest& request, uint8_t* wo
 }
 
 bool TOrvTableData::TestRecordByConditions(const TOrvScanRequest& request,
-                                           const TOrvPageItemID& recordID,
-                                           uint8_t* recordBuffer) {
+                                           const TOrvPageItemID& recordID, uint8_t* recordBuffer,
+                                           std::span<const TOrvRecordTest> compiled) {
   const TOrvScanSearchConditionArray& conditions = *request.Conditions;
   for (int32_t k = 0; k < conditions.GetCount(); ++k) {
     if (k == request.ScanCondition || k == request.ScanEndCondition) continue;
     const TOrvScanSearchCondition& condition = conditions.GetItem(k);
     if (condition.Expression) {
-      if (!condition.Expression->IsEmpty() && !condition.Expression->GetResult()) return false;
+      const auto verdict = static_cast<size_t>(k) < compiled.size() && !compiled[k].IsEmpty()
+                               ? compiled[k].Test(recordBuffer)
+                               : TOrvRecordTest::TVerdict::Undecided;
+      if (verdict == TOrvRecordTest::TVerdict::Rejected) return false;
+      if (verdict == TOrvRecordTest::TVerdict::Undecided && !condition.Expression->IsEmpty() &&
+          !condition.Expression->GetResult())
+        return false;
     } else if (!IsKeyConditionMet(condition, recordBuffer)) {
       return false;
     }

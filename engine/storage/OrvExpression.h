@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/storage/OrvRecordTest.h"
+
 namespace orv {
 
 class TOrvCursor;
@@ -41,6 +43,13 @@ public:
   // The row test: the value against the bound record as a Boolean, NULL counting as False. An
   // evaluation that yields no value raises 30110 "Value is Null".
   virtual bool GetResult() = 0;
+  // Builds into test (cleared first) a test of record bytes that answers as GetResult does, when
+  // the expression has the form TOrvRecordTest takes and its columns read recordBuffer; False,
+  // test left empty, otherwise. Expressions that compile nothing keep this answer.
+  virtual bool CompileRecordTest(const uint8_t* /*recordBuffer*/, TOrvRecordTest& test) {
+    test.Clear();
+    return false;
+  }
   // True without a root, or when the root is an AND or OR node left without children.
   virtual bool IsEmpty() const = 0;
   // Binds the field references to the cursor's fields (and, for correlated sub-queries, to the

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "engine/storage/OrvBLOBOpenMode.h"
 #include "engine/storage/OrvFieldManager.h"
 #include "engine/storage/OrvRecordManager.h"
+#include "engine/storage/OrvRecordTest.h"
 
 namespace orv {
 
@@ -305,9 +307,12 @@ protected:
   bool ScanByCursorIndex(const TOrvScanRequest& request, uint8_t* workBuffer);
   bool ScanInPhysicalOrder(const TOrvScanRequest& request, uint8_t* workBuffer);
   bool ScanByOtherIndex(const TOrvScanRequest& request, uint8_t* workBuffer);
-  // Every condition but the chosen pair, then the data set's record filter.
+  // Every condition but the chosen pair, then the data set's record filter. compiled[k], when
+  // given and not empty, is condition k's expression compiled against recordBuffer
+  // (CompileRecordTest) and tested first; the expression is evaluated only where it is undecided.
   bool TestRecordByConditions(const TOrvScanRequest& request, const TOrvPageItemID& recordID,
-                              uint8_t* recordBuffer);
+                              uint8_t* recordBuffer,
+                              std::span<const TOrvRecordTest> compiled = {});
   bool IsKeyConditionMet(const TOrvScanSearchCondition& condition, const void* recordBuffer);
   // Whether a record found by the chosen index conditions must still be read and tested.
   bool NeedsRecordTest(const TOrvScanRequest& request, int32_t scanCondition,

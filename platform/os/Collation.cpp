@@ -1,8 +1,13 @@
 #include "platform/os/Collation.h"
 
+#include <unicode/coleitr.h>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <unicode/tblcoll.h>
+#include <unicode/ucol.h>
 #include <unicode/uchar.h>
+#include <unicode/uniset.h>
+#include <unicode/usetiter.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
@@ -11,12 +16,19 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <type_traits>
+#include <vector>
 
 #include "platform/os/Exception.h"
 
 namespace orv {
 
 namespace {
+
+// The order the case-insensitive collator gives single characters below 128, for comparing texts
+// made only of them without the collator: a character's rank, 0 for a character that always goes
+// to the collator. See BuildAsciiRanks for when the ranks give the collator's own answer.
+using TAsciiRanks = std::array<uint8_t, 128>;
 
 // The collator of one locale in its two strengths: tertiary (accents and case count) and secondary
 // (case ignored, accents still count). A built ICU collator is safe for concurrent comparisons,
@@ -25,6 +37,7 @@ struct TLocaleCollators {
   std::string Locale;
   std::unique_ptr<icu::Collator> CaseSensitive;
   std::unique_ptr<icu::Collator> CaseInsensitive;
+  TAsciiRanks CaseInsensitiveAscii{};
 };
 
 std::unique_ptr<icu::Collator> MakeCollator(const std::string& locale,
@@ -41,6 +54,94 @@ std::unique_ptr<icu::Collator> MakeCollator(const std::string& locale,
   if (U_FAILURE(status))
     throw Exception("Cannot set up the collator of '" + locale + "': " + u_errorName(status));
   return collator;
+}
+
+// Ranks for a collator of secondary strength, taken from the collator itself. They give its answer
+// for two texts made only of ranked characters when each such character is one collation element
+// with a primary weight and the same secondary weight as the others (so the texts are ordered by
+// their primary weights one by one, a text before any longer text it begins, and equal only when
+// the weights are), when no contraction is made of ranked characters only, and when digits are not
+// compared as numbers. A character that breaks this is left unranked; the ranks are the order the
+// collator gives the characters one by one. Controls are never ranked (they are ignorable).
+TAsciiRanks BuildAsciiRanks(const icu::Collator& collator) {
+  TAsciiRanks ranks{};
+  const auto* rules = dynamic_cast<const icu::RuleBasedCollator*>(&collator);
+  UErrorCode status = U_ZERO_ERROR;
+  if (!rules || collator.getAttribute(UCOL_STRENGTH, status) != UCOL_SECONDARY ||
+      collator.getAttribute(UCOL_NUMERIC_COLLATION, status) != UCOL_OFF ||
+      collator.getAttribute(UCOL_ALTERNATE_HANDLING, status) != UCOL_NON_IGNORABLE ||
+      U_FAILURE(status))
+    return ranks;
+  constexpr char16_t kFirst = 0x20, kLast = 0x7E;
+  std::array<bool, 128> candidate{};
+  for (char16_t c = kFirst; c <= kLast; ++c) candidate[c] = true;
+  icu::UnicodeSet contractions;
+  ucol_getContractionsAndExpansions(rules->toUCollator(), contractions.toUSet(),
+                                    nullptr, true, &status);
+  if (U_FAILURE(status)) return ranks;
+  for (icu::UnicodeSetIterator it(contractions); it.next();) {
+    const icu::UnicodeString& text = it.getString();
+    const bool printableAscii = std::all_of(text.getBuffer(), text.getBuffer() + text.length(),
+                                            [&](char16_t c) { return c >= kFirst && c <= kLast; });
+    if (printableAscii)
+      for (int32_t i = 0; i < text.length(); ++i) candidate[text[i]] = false;
+  }
+  int32_t commonSecondary = -1;
+  std::vector<char16_t> ranked;
+  for (char16_t c = kFirst; c <= kLast; ++c) {
+    if (!candidate[c]) continue;
+    std::unique_ptr<icu::CollationElementIterator> elements(
+        rules->createCollationElementIterator(icu::UnicodeString(c)));
+    if (!elements) return ranks;
+    const int32_t first = elements->next(status);
+    const bool single = first != icu::CollationElementIterator::NULLORDER &&
+                        elements->next(status) == icu::CollationElementIterator::NULLORDER;
+    if (U_FAILURE(status)) return ranks;
+    if (!single || icu::CollationElementIterator::primaryOrder(first) == 0) continue;
+    const int32_t secondary = icu::CollationElementIterator::secondaryOrder(first);
+    if (commonSecondary == -1) commonSecondary = secondary;
+    if (secondary == commonSecondary) ranked.push_back(c);
+  }
+  const auto compare = [&](char16_t a, char16_t b) {
+    UErrorCode error = U_ZERO_ERROR;
+    const UCollationResult result = collator.compare(&a, 1, &b, 1, error);
+    return U_FAILURE(error) ? UCOL_EQUAL : result;
+  };
+  std::stable_sort(ranked.begin(), ranked.end(),
+                   [&](char16_t a, char16_t b) { return compare(a, b) == UCOL_LESS; });
+  uint8_t rank = 0;
+  for (size_t i = 0; i < ranked.size(); ++i) {
+    if (i == 0 || compare(ranked[i - 1], ranked[i]) != UCOL_EQUAL) ++rank;
+    ranks[ranked[i]] = rank;
+  }
+  return ranks;
+}
+
+// The collator's answer for two texts whose characters are all ranked; False, leaving result
+// alone, when a character is not. One pass: the ranks up to the first difference decide, and the
+// characters after it need only be ranked.
+template <class Char>
+bool CompareRanked(const TAsciiRanks& ranks, std::basic_string_view<Char> a,
+                   std::basic_string_view<Char> b, int& result) {
+  const auto rank = [&](Char c) -> uint8_t {
+    const auto unit = static_cast<std::make_unsigned_t<Char>>(c);
+    return unit < 128 ? ranks[unit] : 0;
+  };
+  const size_t common = std::min(a.size(), b.size());
+  int order = 0;
+  size_t i = 0;
+  for (; i < common && order == 0; ++i) {
+    const uint8_t ra = rank(a[i]);
+    const uint8_t rb = rank(b[i]);
+    if (ra == 0 || rb == 0) return false;
+    if (ra != rb) order = ra < rb ? -1 : 1;
+  }
+  for (size_t k = i; k < a.size(); ++k)
+    if (rank(a[k]) == 0) return false;
+  for (size_t k = i; k < b.size(); ++k)
+    if (rank(b[k]) == 0) return false;
+  result = order != 0 ? order : a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+  return true;
 }
 
 // The program's locale.
@@ -72,8 +173,10 @@ private:
   }
 
   static std::unique_ptr<TLocaleCollators> Make(const std::string& locale) {
-    return std::make_unique<TLocaleCollators>(TLocaleCollators{
+    auto collators = std::make_unique<TLocaleCollators>(TLocaleCollators{
         locale, MakeCollator(locale, UCOL_TERTIARY), MakeCollator(locale, UCOL_SECONDARY)});
+    collators->CaseInsensitiveAscii = BuildAsciiRanks(*collators->CaseInsensitive);
+    return collators;
   }
 
   std::mutex FMutex;
@@ -83,7 +186,7 @@ private:
 
 const TLocaleCollators& Collators() { return TCollatorRegistry::Instance().Current(); }
 
-int Compare(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
+int CompareByCollator(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
   const TLocaleCollators& collators = Collators();
   const icu::Collator& collator =
       ignoreCase ? *collators.CaseInsensitive : *collators.CaseSensitive;
@@ -94,6 +197,12 @@ int Compare(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
   if (U_FAILURE(status))
     throw Exception(std::string("Text comparison failed: ") + u_errorName(status));
   return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+}
+
+int Compare(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
+  int result = 0;
+  if (ignoreCase && CompareRanked(Collators().CaseInsensitiveAscii, a, b, result)) return result;
+  return CompareByCollator(a, b, ignoreCase);
 }
 
 // ANSI text widened for the collator: in a buffer of its own when it fits, else on the heap.
@@ -205,7 +314,22 @@ int LocaleCompareN(const AnsiString& a, const AnsiString& b, size_t maxLength, b
 }
 
 int LocaleCompareAnsi(std::string_view a, std::string_view b, bool ignoreCase) {
+  // Bytes below 128 are the same characters in the code page.
+  int result = 0;
+  if (ignoreCase && CompareRanked(Collators().CaseInsensitiveAscii, a, b, result)) return result;
   return Compare(TWidenedAnsi(a).Get(), TWidenedAnsi(b).Get(), ignoreCase);
+}
+
+int LocaleCompareByCollator(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
+  return CompareByCollator(a, b, ignoreCase);
+}
+
+std::string CaseInsensitiveRankedCharacters() {
+  const TAsciiRanks& ranks = Collators().CaseInsensitiveAscii;
+  std::string characters;
+  for (size_t c = 0; c < ranks.size(); ++c)
+    if (ranks[c] != 0) characters += static_cast<char>(c);
+  return characters;
 }
 
 TCollationVersion GetCollationVersion() {

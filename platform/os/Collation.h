@@ -25,6 +25,16 @@ int LocaleCompareN(const AnsiString& a, const AnsiString& b, size_t maxLength,
 // are compared without taking memory.
 int LocaleCompareAnsi(std::string_view a, std::string_view b, bool ignoreCase = false);
 
+// Comparing while ignoring case, texts made only of letters, digits, blanks and punctuation below
+// 128 are ordered by a table of the ranks the collator in force gives those characters, built
+// from that collator when it is put in force and giving its answer (a character it cannot answer
+// for, such as one in a contraction of the locale, is left out). Any other text goes to the
+// collator. These two set the table against the collator, for tests:
+// the collator's own answer, never the table's;
+int LocaleCompareByCollator(std::u16string_view a, std::u16string_view b, bool ignoreCase);
+// the characters the table ranks, in code order.
+std::string CaseInsensitiveRankedCharacters();
+
 // The collator in force: the locale it orders for and the version ICU gives its rules, which
 // changes when an ICU upgrade changes the order of some texts.
 struct TCollationVersion {

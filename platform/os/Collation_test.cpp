@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testing/AnsiStringPrinter.h"
+#include "testing/CrashCampaign.h"
 #include "testing/ScopedCollation.h"
 
 namespace orv {
@@ -133,6 +134,80 @@ TEST(CollationTest, AnotherLocaleInForceOrdersByItsRulesUntilReplaced) {
   }
   EXPECT_LT(LocaleCompare(ora, u"zeta"), 0);
   EXPECT_EQ(GetCollationVersion(), italian);
+}
+
+// Ignoring case, texts of plain characters below 128 are compared by a table of the collator's
+// ranks: it must give the collator's answer. Every pair of texts of at most one such character
+// (controls and DEL included, which the table leaves to the collator), wide and ANSI.
+void ExpectTableAgreesOnSingleCharacters() {
+  std::vector<std::u16string> texts = {u""};
+  for (char16_t c = 0; c < 128; ++c) texts.push_back(std::u16string(1, c));
+  for (const std::u16string& a : texts) {
+    for (const std::u16string& b : texts) {
+      const int expected = LocaleCompareByCollator(a, b, true);
+      const int wide = LocaleCompare(a, b, true);
+      const int ansi = LocaleCompareAnsi(WideToAnsi(a).bytes(), WideToAnsi(b).bytes(), true);
+      if (wide != expected || ansi != expected)
+        ADD_FAILURE() << "characters " << (a.empty() ? -1 : int(a[0])) << " and "
+                      << (b.empty() ? -1 : int(b[0])) << ": collator " << expected << ", wide "
+                      << wide << ", ANSI " << ansi;
+    }
+  }
+}
+
+TEST(CollationTest, IgnoringCaseThePlainCharacterTableGivesTheCollatorsAnswer) {
+  std::string printable;
+  for (char c = 0x20; c < 0x7F; ++c) printable += c;
+  // Italian has no contraction of plain characters: the table ranks every printable one.
+  EXPECT_EQ(CaseInsensitiveRankedCharacters(), printable);
+  ExpectTableAgreesOnSingleCharacters();
+  EXPECT_EQ(LocaleCompare(u"de Luca", u"DE LUCA", true), 0);
+  EXPECT_LT(LocaleCompare(u"de Luca", u"deLuca", true), 0);
+  EXPECT_LT(LocaleCompare(u"Ab", u"abc", true), 0);
+  EXPECT_GT(LocaleCompare(u"b", u"Abc", true), 0);
+  // Czech makes one letter of "ch", sorted after "h": the table leaves c and h to its collator.
+  testing::TScopedCollationLocale czech("cs");
+  const std::string ranked = CaseInsensitiveRankedCharacters();
+  EXPECT_EQ(ranked.find_first_of("cChH"), std::string::npos);
+  EXPECT_NE(ranked.find('a'), std::string::npos);
+  EXPECT_GT(LocaleCompare(u"chata", u"hrad", true), 0);
+  EXPECT_GT(LocaleCompareAnsi("CHATA", "hrad", true), 0);
+  ExpectTableAgreesOnSingleCharacters();
+}
+
+// Random pairs of texts, wide and ANSI, set against the collator: mostly texts of a few plain
+// characters that often share a start or differ in case only, now and then with a control, DEL
+// or an accented letter (which leave the table). A seeded slice in the suite, millions of pairs
+// with ORV_FULL_CAMPAIGNS, under Italian and under a locale with contractions.
+TEST(CollationTest, IgnoringCaseRandomTextsCompareAsTheCollatorSays) {
+  const int pairs = testing::FullCampaigns() ? 4000000 : 60000;
+  const std::u16string common = u"aAbBcCeEhHlLzZ09 -'.,_~";
+  const std::u16string rare = u"\x01\x1f\x7f\u00e8\u00c8!\"#$%&()*+/:;<=>?@[\\]^`{|}";
+  for (const char* locale : {"it", "cs"}) {
+    SCOPED_TRACE(locale);
+    testing::TScopedCollationLocale scoped(locale);
+    std::mt19937_64 random(20261213);
+    const auto text = [&] {
+      std::u16string t(random() % 7, u' ');
+      for (char16_t& c : t)
+        c = random() % 16 == 0 ? rare[random() % rare.size()]
+            : random() % 8 == 0 ? static_cast<char16_t>(0x20 + random() % 95)
+                                : common[random() % common.size()];
+      return t;
+    };
+    int failures = 0;
+    for (int i = 0; i < pairs && failures < 5; ++i) {
+      std::u16string a = text(), b = random() % 4 == 0 ? WideLowerCase(a) : text();
+      if (random() % 3 == 0) b = a.substr(0, random() % (a.size() + 1)) + b;
+      const int expected = LocaleCompareByCollator(a, b, true);
+      const int wide = LocaleCompare(a, b, true);
+      const int ansi = LocaleCompareAnsi(WideToAnsi(a).bytes(), WideToAnsi(b).bytes(), true);
+      if (wide == expected && ansi == expected) continue;
+      ++failures;
+      ADD_FAILURE() << "\"" << WideToUtf8(a) << "\" and \"" << WideToUtf8(b) << "\": collator "
+                    << expected << ", wide " << wide << ", ANSI " << ansi;
+    }
+  }
 }
 
 TEST(CollationTest, CaseMappingIsOneCharacterForOne) {
