@@ -711,4 +711,14 @@ void TOrvVariant::LoadFromStream(TStream& stream) {
   ReplaceBlock(block.Release(), size, dataType);
 }
 
+int32_t FieldTextBlockSize(const uint8_t* data, int32_t fieldSize, bool wide) {
+  if (wide) {
+    int32_t units = 0;
+    while ((units + 1) * 2 <= fieldSize - 2 && LoadValue<char16_t>(data + units * 2) != 0) ++units;
+    return (units + 1) * 2;
+  }
+  const void* end = std::memchr(data, 0, static_cast<size_t>(std::max(fieldSize, 0)));
+  return end ? static_cast<int32_t>(static_cast<const uint8_t*>(end) - data) + 1 : fieldSize;
+}
+
 }  // namespace orv

@@ -215,4 +215,9 @@ private:
   bool FIsNull = true;
 };
 
+// A text field of fieldSize bytes holds its text and a terminator, then zero bytes up to its
+// size: the size of the text block within it (its text and terminator, in bytes), so that a value
+// made of it has the text's length. A field without a terminator gives fieldSize.
+int32_t FieldTextBlockSize(const uint8_t* data, int32_t fieldSize, bool wide);
+
 }  // namespace orv

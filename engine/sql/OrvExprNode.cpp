@@ -258,17 +258,8 @@ TOrvVariant& TOrvExprNodeField::ReadBLOBValue() {
 }
 
 int32_t TOrvExprNodeField::LinkedSize(const uint8_t* data) const {
-  // A text field holds its text and a terminator, then zero bytes up to the field's size: the
-  // value covers the text and its terminator, so that its length is the text's.
-  if (FValueForm == TValueForm::WideText) {
-    int32_t units = 0;
-    while ((units + 1) * 2 <= FFieldSize - 2 && LoadValue<char16_t>(data + units * 2) != 0)
-      ++units;
-    return (units + 1) * 2;
-  }
-  if (FValueForm == TValueForm::AnsiText) {
-    const void* end = std::memchr(data, 0, static_cast<size_t>(FFieldSize));
-    return end ? static_cast<int32_t>(static_cast<const uint8_t*>(end) - data) + 1 : FFieldSize;
+  if (FValueForm == TValueForm::WideText || FValueForm == TValueForm::AnsiText) {
+    return FieldTextBlockSize(data, FFieldSize, FValueForm == TValueForm::WideText);
   }
   return FFieldSize;
 }

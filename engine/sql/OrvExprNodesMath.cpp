@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvTextMatch.h"
@@ -311,20 +312,25 @@ TOrvVariant& TOrvExprNodeStringFunction::Evaluate() {
       break;
     }
     case doSUBSTRING: {
-      int64_t start = Child(1).GetDataValue().GetAsInteger();
-      const int64_t textLength = Value.GetIsNull() ? 0 : Value.StrLen();
-      const int64_t length =
-          ChildCount() > 2 ? Child(2).GetDataValue().GetAsInteger() : textLength;
+      const int64_t start = std::max<int64_t>(1, Child(1).GetDataValue().GetAsInteger());
+      const std::optional<int64_t> length =
+          ChildCount() > 2 ? std::optional<int64_t>(Child(2).GetDataValue().GetAsInteger())
+                           : std::nullopt;
       if (Value.GetIsNull()) break;
-      if (start < 1) start = 1;
-      const int64_t count = std::max<int64_t>(0, std::min(length, textLength - start + 1));
+      // The characters asked for within a text of textLength: none past its end.
+      const auto count = [&](size_t textLength) {
+        const int64_t size = static_cast<int64_t>(textLength);
+        return std::max<int64_t>(0, std::min(length.value_or(size), size - start + 1));
+      };
       if (Value.IsWideStringDataType()) {
         const std::u16string text = Value.GetAsWideString();
-        SetText(Value, true, count > 0 ? text.substr(start - 1, count) : std::u16string());
+        const int64_t n = count(text.size());
+        SetText(Value, true, n > 0 ? text.substr(start - 1, n) : std::u16string());
       } else {
         const AnsiString text = Value.GetAsAnsiString();
+        const int64_t n = count(text.size());
         Value.Clear(bftVarchar);
-        Value.SetAsAnsiString(count > 0 ? text.substr(start - 1, count) : AnsiString());
+        Value.SetAsAnsiString(n > 0 ? text.substr(start - 1, n) : AnsiString());
       }
       break;
     }

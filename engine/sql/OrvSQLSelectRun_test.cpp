@@ -69,6 +69,13 @@ TEST_F(SelectRunTest, RowsFollowWhereAndOrderBy) {
       // A repeated key sorts as its first mention does.
       {"SELECT ETA, ID FROM T ORDER BY 1, ETA DESC, 2", {"NULL|3", "25|2", "25|4", "40|1"}},
       {"SELECT T.ETA FROM T WHERE T.ETA IS NULL", {"NULL"}},
+      // Texts read from a 20-character column: a part past a text's end is empty, and its
+      // length is its own, also when the result is sorted and cut.
+      {"SELECT TOP 2 SUBSTRING(COGNOME, 5, 3) AS P, LENGTH(COGNOME) AS L FROM T ORDER BY ID",
+       {"i|5", "chi|7"}},
+      {"SELECT LENGTH(SUBSTRING(COGNOME, 6, 3)) AS P, LENGTH(COGNOME) AS L FROM T "
+       "ORDER BY L DESC, ID",
+       {"2|7", "0|5", "0|5", "0|5"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Sql);

@@ -177,8 +177,13 @@ void TOrvCursor::GetFieldValue(TOrvVariant& value, int32_t fieldNo, bool directA
     value.Clear(field.GetBaseFieldType());
     return;
   }
-  value.SetData(FCurrentRecordBuffer + field.GetMemoryOffset(), field.GetMemoryDataSize(),
-                field.GetBaseFieldType(), true);
+  const uint8_t* data = FCurrentRecordBuffer + field.GetMemoryOffset();
+  const TOrvBaseFieldType type = field.GetBaseFieldType();
+  const int32_t size = IsStringBaseType(type)
+                           ? FieldTextBlockSize(data, field.GetMemoryDataSize(),
+                                                IsWideStringBaseType(type))
+                           : field.GetMemoryDataSize();
+  value.SetData(data, size, type, true);
 }
 
 void TOrvCursor::SetFieldValue(TOrvVariant& value, int32_t fieldNo, bool directAccess,
