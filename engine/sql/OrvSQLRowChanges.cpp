@@ -8,11 +8,11 @@
 
 namespace orv {
 
-TOrvTableDataLock::TOrvTableDataLock(TOrvCursor& cursor) : FCursor(cursor) {
+TOrvCursorDataLock::TOrvCursorDataLock(TOrvCursor& cursor) : FCursor(cursor) {
   FCursor.LockTableData();
 }
 
-TOrvTableDataLock::~TOrvTableDataLock() { FCursor.UnlockTableData(); }
+TOrvCursorDataLock::~TOrvCursorDataLock() { FCursor.UnlockTableData(); }
 
 TOrvTableWriteLock::TOrvTableWriteLock(TOrvCursor& cursor, int32_t lockedCode)
     : FCursor(cursor) {

@@ -16,12 +16,12 @@ namespace orv {
 class TOrvCursor;
 
 // The cursor's table-data lock, held for the guard's life.
-class TOrvTableDataLock {
+class TOrvCursorDataLock {
 public:
-  explicit TOrvTableDataLock(TOrvCursor& cursor);
-  ~TOrvTableDataLock();
-  TOrvTableDataLock(const TOrvTableDataLock&) = delete;
-  TOrvTableDataLock& operator=(const TOrvTableDataLock&) = delete;
+  explicit TOrvCursorDataLock(TOrvCursor& cursor);
+  ~TOrvCursorDataLock();
+  TOrvCursorDataLock(const TOrvCursorDataLock&) = delete;
+  TOrvCursorDataLock& operator=(const TOrvCursorDataLock&) = delete;
 
 private:
   TOrvCursor& FCursor;

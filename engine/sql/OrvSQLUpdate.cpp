@@ -144,7 +144,7 @@ void TOrvSQLUpdate::ExecSQL(TDataSet* query, bool isRoot, bool, bool& readOnly, 
   RowsAffected = 0;
   TLiveRows rows(*InternalSelecter, query, isRoot, readOnly);
   TOrvCursor& resultCursor = *rows.ResultCursor;
-  TOrvTableDataLock dataLock(resultCursor);
+  TOrvCursorDataLock dataLock(resultCursor);
   for (const auto& value : FieldValues) {
     value->AssignCursor(rows.Table->GetHandle(), nullptr, nullptr);
   }
@@ -236,7 +236,7 @@ void TOrvSQLDelete::ExecSQL(TDataSet* query, bool isRoot, bool, bool& readOnly, 
   RowsAffected = 0;
   TLiveRows rows(*InternalSelecter, query, isRoot, readOnly);
   TOrvCursor& resultCursor = *rows.ResultCursor;
-  TOrvTableDataLock dataLock(resultCursor);
+  TOrvCursorDataLock dataLock(resultCursor);
   TDataSet& table = rows.Table->GetDataSet();
   TOrvRowJournal journal(table, rows.Table->GetInMemory());
   const bool inTransaction = InTransaction(resultCursor);
