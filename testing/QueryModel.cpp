@@ -45,6 +45,18 @@ std::string RowText(const std::vector<TModelValue>& row) {
 const char* const Names[] = {"Rossi", "rossi", "ROSSI", "Citt\xC3\xA0", "Citta",
                              "Niccol\xC3\xB2", "\xC3\x80ngelo", "angelo"};
 
+// Whether an earlier plain column of the list names the item's column: under the same
+// qualifier only, or under any.
+bool RepeatsPlainColumn(const std::vector<TSelectItem>& items, size_t at, bool sameQualifier) {
+  const TSelectItem& item = items[at];
+  return std::any_of(items.begin(), items.begin() + static_cast<ptrdiff_t>(at),
+                     [&](const TSelectItem& other) {
+                       return other.Kind == TSelectItem::PlainColumn &&
+                              (!sameQualifier || Upper(other.Table) == Upper(item.Table)) &&
+                              Upper(other.Column) == Upper(item.Column);
+                     });
+}
+
 // The name of a plain column without alias: a repeat of an earlier plain column of the same
 // qualifier is named "%s_%d" with the first number no earlier item of that qualifier uses as
 // column or alias.
@@ -53,13 +65,7 @@ std::string PlainColumnName(const std::vector<TSelectItem>& items, size_t at) {
   const auto sameTable = [&](const TSelectItem& other) {
     return Upper(other.Table) == Upper(item.Table);
   };
-  const bool repeat = std::any_of(items.begin(), items.begin() + static_cast<ptrdiff_t>(at),
-                                  [&](const TSelectItem& other) {
-                                    return other.Kind == TSelectItem::PlainColumn &&
-                                           sameTable(other) &&
-                                           Upper(other.Column) == Upper(item.Column);
-                                  });
-  if (!repeat) return item.Column;
+  if (!RepeatsPlainColumn(items, at, true)) return item.Column;
   for (int32_t n = 1;; ++n) {
     const std::string name = item.Column + "_" + std::to_string(n);
     const bool used = std::any_of(items.begin(), items.begin() + static_cast<ptrdiff_t>(at),
@@ -133,6 +139,9 @@ std::string TSelectSpec::Sql(const std::string& table, const std::string& alias)
 
 TQueryResult EvaluateSelect(const TSelectSpec& spec, const std::vector<TQueryRow>& rows) {
   TQueryResult result;
+  // Per column: a plain column that an earlier item of another qualifier reads already. Its
+  // name is taken even when that item shows an alias, so it always takes a "_n".
+  std::vector<bool> readAlready;
   for (size_t i = 0; i < spec.Items.size(); ++i) {
     const TSelectItem& item = spec.Items[i];
     if (item.Kind == TSelectItem::AllColumns) {
@@ -141,12 +150,17 @@ TQueryResult EvaluateSelect(const TSelectSpec& spec, const std::vector<TQueryRow
       result.ColumnNames.push_back(item.Alias);
     } else if (item.Kind == TSelectItem::PlainColumn) {
       result.ColumnNames.push_back(PlainColumnName(spec.Items, i));
+      readAlready.resize(result.ColumnNames.size(), false);
+      readAlready.back() = !RepeatsPlainColumn(spec.Items, i, true) &&
+                           RepeatsPlainColumn(spec.Items, i, false);
     } else {
       result.ColumnNames.push_back("Expr");
     }
   }
   if (spec.Items.empty()) result.ColumnNames = QueryTableColumns();
-  // A name shown already takes the first free "_n".
+  readAlready.resize(result.ColumnNames.size(), false);
+  // A name shown already, or a column read already, takes the first "_n" no earlier column
+  // shows.
   for (size_t i = 1; i < result.ColumnNames.size(); ++i) {
     const auto taken = [&](const std::string& name) {
       for (size_t k = 0; k < i; ++k) {
@@ -154,11 +168,14 @@ TQueryResult EvaluateSelect(const TSelectSpec& spec, const std::vector<TQueryRow
       }
       return false;
     };
-    if (result.ColumnNames[i] == "Expr" || !taken(result.ColumnNames[i])) continue;
-    const std::string base = result.ColumnNames[i];
-    for (int32_t n = 1; taken(result.ColumnNames[i]); ++n) {
-      result.ColumnNames[i] = base + "_" + std::to_string(n);
+    if (result.ColumnNames[i] == "Expr" || (!readAlready[i] && !taken(result.ColumnNames[i]))) {
+      continue;
     }
+    const std::string base = result.ColumnNames[i];
+    int32_t n = 1;
+    do {
+      result.ColumnNames[i] = base + "_" + std::to_string(n++);
+    } while (taken(result.ColumnNames[i]));
   }
   const TEval where = spec.Where ? RootCondition(*spec.Where) : TEval();
   struct TKept {

@@ -10,7 +10,8 @@
 // descending keys reversed; TOP n, m then skips the first m - 1 rows kept and returns at most n.
 // Columns are named by their alias, else their column ("Expr" for an expression); a repeat of an
 // earlier plain column of the same qualifier is named "%s_%d" (the first number no earlier item
-// of that qualifier uses), and a name shown already takes the first free "_n".
+// of that qualifier uses); a column shown already, or read already by an earlier item under
+// another qualifier (even one shown by its alias), takes the first "_n" no earlier column shows.
 #pragma once
 
 #include <cstdint>

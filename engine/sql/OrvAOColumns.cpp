@@ -234,6 +234,13 @@ void TOrvAO::ResolveFieldItem(TOrvSelectListItem& item) {
     // again as a column of its own.
     const bool shown = Contains(FResultFieldsOrder, found[0]);
     FResultFieldsOrder.push_back(shown ? AddRepeatedColumn(found[0], item) : found[0]);
+    if (FResultFieldsOrder.back() != found[0]) {
+      // The nodes above read the new column by the name it was made unique under, so the
+      // first node that resolves the list names it (a table leaf, which knows every column's
+      // name, an aliased one's included) and every node shows that name.
+      item.FieldName = FFieldLinks[FResultFieldsOrder.back()].FieldName;
+      item.TableName.clear();
+    }
   }
   // The kept column shows the item's alias, or the name as written (a column of its own, the
   // name it was made unique under).

@@ -34,6 +34,11 @@ TEST_F(SelectRunTest, ResultColumnsTakeAliasesAndUniqueNames) {
       {"SELECT ETA, ETA FROM T", {"ETA", "ETA_1"}},
       {"SELECT T.*, ID AS X FROM T", {"ID", "COGNOME", "ETA", "X"}},
       {"SELECT COGNOME, ETA, T.COGNOME AS C2, T.ID FROM T", {"COGNOME", "ETA", "C2", "ID"}},
+      // The column is the aliased item's already: the qualified repeat takes a number though
+      // COGNOME itself is not shown, whichever node the result comes from.
+      {"SELECT COGNOME AS C, T.COGNOME FROM T", {"C", "COGNOME_1"}},
+      {"SELECT DISTINCT ETA + 1 AS E, COGNOME AS C, ID, T.COGNOME FROM T ORDER BY C DESC",
+       {"E", "C", "ID", "COGNOME_1"}},
       {"SELECT TOP 2 COGNOME, T.COGNOME, ETA AS X, ID AS X FROM T",
        {"COGNOME", "COGNOME_1", "X", "X_1"}},
       {"SELECT * FROM T", {"ID", "COGNOME", "ETA"}},
