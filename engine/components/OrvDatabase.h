@@ -276,6 +276,13 @@ private:
   // the rebuild fails, raises or returns False.
   bool RebuildInPlace(std::string& log, TOrvProgressReport& report,
                       const TRebuildSettings& settings, bool ignoreErrors, int64_t extraBytes);
+  // The rebuild that mends (errors ignored): the file is held exclusively and never written;
+  // firstWhileHeld runs under the hold, then the rebuild copies from a mended copy of the file
+  // ("<file>.repair", removed afterwards) and the new file takes the file's place before the
+  // hold ends. The free space must hold the copy, the new file and extraBytes.
+  bool RebuildMendedCopyInPlace(std::string& log, TOrvProgressReport& report,
+                                const TRebuildSettings& settings, int64_t extraBytes,
+                                const std::function<void()>& firstWhileHeld);
 
   bool FKeepConnection = true;
   bool FTemporary = false;

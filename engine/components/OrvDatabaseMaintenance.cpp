@@ -33,20 +33,23 @@ void RemoveDatabaseFiles(const std::string& fileName) noexcept {
   }
 }
 
-// Restores a flag of the database when the scope ends.
-class TFlagRestore {
+// Restores a setting of the database when the scope ends.
+template <typename T>
+class TSettingRestore {
 public:
-  explicit TFlagRestore(bool& flag) : FFlag(flag), FSaved(flag) {}
-  ~TFlagRestore() { FFlag = FSaved; }
-  TFlagRestore(const TFlagRestore&) = delete;
-  TFlagRestore& operator=(const TFlagRestore&) = delete;
+  explicit TSettingRestore(T& setting) : FSetting(setting), FSaved(setting) {}
+  ~TSettingRestore() { FSetting = FSaved; }
+  TSettingRestore(const TSettingRestore&) = delete;
+  TSettingRestore& operator=(const TSettingRestore&) = delete;
 
 private:
-  bool& FFlag;
-  bool FSaved;
+  T& FSetting;
+  T FSaved;
 };
 
 std::string WorkingCopyName(const std::string& fileName) { return fileName + ".tmp"; }
+// The copy of the file that a repair opens and mends, so that the file itself is never written.
+std::string MendedCopyName(const std::string& fileName) { return fileName + ".repair"; }
 
 }  // namespace
 
@@ -61,9 +64,9 @@ bool TOrvDatabase::RebuildDatabase(const std::string& newDatabaseFileName, std::
   CheckDatabaseName();
   CheckSessionName(true);
   CheckNotConnected();
-  TFlagRestore exclusive(FExclusive);
-  TFlagRestore silent(FSilentMode);
-  TFlagRestore readOnly(FReadOnly);
+  TSettingRestore exclusive(FExclusive);
+  TSettingRestore silent(FSilentMode);
+  TSettingRestore readOnly(FReadOnly);
   log.clear();
   bool result = false;
   report.Before(*this);
@@ -150,21 +153,21 @@ bool TOrvDatabase::RebuildDatabase(const std::string& newDatabaseFileName, std::
 bool TOrvDatabase::RebuildInPlace(std::string& log, TOrvProgressReport& report,
                                   const TRebuildSettings& settings, bool ignoreErrors,
                                   int64_t extraBytes) {
+  if (ignoreErrors) return RebuildMendedCopyInPlace(log, report, settings, extraBytes, {});
   const std::string workingCopy = WorkingCopyName(FDatabaseFileName);
   try {
-    // A rebuild that only reads the source replaces it while its exclusive open still holds it,
-    // so no other program can open it between the copy and the rename. A repair's source is
-    // writable (its opens mend it) and is closed first, so that nothing it writes at its close
-    // can reach the new file's name; so is a source this connection does not hold alone (another
-    // connection of this program shares it), and the replacement's own hold then refuses.
+    // The source, opened only to read, is replaced while its exclusive open still holds it, so
+    // no other program can open it between the copy and the rename. A source this connection
+    // does not hold alone (another connection of this program shares it) is closed first, and
+    // the replacement's own hold then refuses.
     bool replaced = false;
     const auto replaceWhileHeld = [&] {
       auto* local = dynamic_cast<TOrvLocalSession*>(FHandle);
-      if (ignoreErrors || !local || !local->HoldsDatabaseFileAlone()) return;
+      if (!local || !local->HoldsDatabaseFileAlone()) return;
       ReplaceDatabaseFile(workingCopy, FDatabaseFileName, true);
       replaced = true;
     };
-    if (!RebuildDatabase(workingCopy, log, report, settings, ignoreErrors, extraBytes,
+    if (!RebuildDatabase(workingCopy, log, report, settings, false, extraBytes,
                          replaceWhileHeld)) {
       RemoveDatabaseFiles(workingCopy);
       return false;
@@ -177,11 +180,41 @@ bool TOrvDatabase::RebuildInPlace(std::string& log, TOrvProgressReport& report,
   return true;
 }
 
+bool TOrvDatabase::RebuildMendedCopyInPlace(std::string& log, TOrvProgressReport& report,
+                                            const TRebuildSettings& settings, int64_t extraBytes,
+                                            const std::function<void()>& firstWhileHeld) {
+  // The rebuild's opens mend what they read, and a writable connection writes at its close, so
+  // the source is a copy of the file: the file itself is held exclusively from before that copy
+  // until the rebuilt one has taken its place, and is never written. So no other program can
+  // write into it meanwhile, and nothing a connection writes can appear beside the new file.
+  const std::string original = FDatabaseFileName;
+  const std::string mended = MendedCopyName(original);
+  const std::string workingCopy = WorkingCopyName(original);
+  CheckFreeSpace(2 * DatabaseFileSize(original) + extraBytes, original);
+  bool done = false;
+  try {
+    TDatabaseFileHold hold(original);
+    if (firstWhileHeld) firstWhileHeld();
+    FileSystem().CopyFile(original, mended, false);
+    TSettingRestore source(FDatabaseFileName);
+    FDatabaseFileName = mended;
+    done = RebuildDatabase(workingCopy, log, report, settings, true, 0,
+                           [&] { ReplaceDatabaseFile(workingCopy, original, true); });
+  } catch (...) {
+    RemoveDatabaseFiles(workingCopy);
+    RemoveDatabaseFiles(mended);
+    throw;
+  }
+  RemoveDatabaseFiles(mended);
+  if (!done) RemoveDatabaseFiles(workingCopy);
+  return done;
+}
+
 void TOrvDatabase::PrepareRebuild() {
   CheckDatabaseName();
   CheckSessionName(true);
   CheckNotConnected();
-  TFlagRestore readOnly(FReadOnly);
+  TSettingRestore readOnly(FReadOnly);
   FReadOnly = true;
   Open();
   Close();
@@ -233,18 +266,16 @@ std::string TOrvDatabase::RepairDatabase() {
   CheckNotConnected();
   Open();
   Close();
-  // The backup of the file as it stands, taken before anything opens it to mend it; counted in
-  // the free space with the new file.
-  const int64_t size = DatabaseFileSize(FDatabaseFileName);
-  CheckFreeSpace(2 * size, FDatabaseFileName);
+  // The backup is the file as the repair finds it, taken under the repair's hold.
   const std::string backup = BackupFileName(FDatabaseFileName, Now());
-  MakeBackupCopy(FDatabaseFileName, backup);
+  const auto keepBackup = [&] { MakeBackupCopy(FDatabaseFileName, backup); };
   TOrvProgressReport report("Repairing Database...", FSilentMode, FBeforeRepair,
                             FOnRepairProgress, FAfterRepair);
   std::string log;
   bool done = false;
   try {
-    done = RebuildInPlace(log, report, CurrentSettings(), true, 0);
+    done = RebuildMendedCopyInPlace(log, report, CurrentSettings(),
+                                    DatabaseFileSize(FDatabaseFileName), keepBackup);
   } catch (...) {
     RemoveDatabaseFiles(backup);
     throw;
@@ -308,7 +339,7 @@ void TOrvDatabase::TruncateDatabase() {
   CheckDatabaseName();
   CheckSessionName(true);
   CheckNotConnected();
-  TFlagRestore exclusive(FExclusive);
+  TSettingRestore exclusive(FExclusive);
   FExclusive = true;
   Open();
   try {

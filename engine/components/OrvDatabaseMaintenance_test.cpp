@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/components/OrvDatabase.h"
 #include "engine/components/OrvSession.h"
 #include "engine/components/OrvTable.h"
+#include "engine/file/OrvSystemDirectory.h"
 #include "engine/foundations/OrvExcept.h"
 #include "platform/data/Field.h"
 #include "testing/ChildProcess.h"
@@ -18,6 +20,7 @@
 #include "testing/FileBytes.h"
 #include "testing/RaisedErrors.h"
 #include "testing/ScriptedEngineUi.h"
+#include "testing/TestDatabase.h"
 
 namespace orv {
 namespace {
@@ -80,6 +83,83 @@ protected:
     }
     FDatabase->Close();
   }
+  // Overwrites a page of a closed database file with bytes no page holds: the first page of the
+  // table list file (table empty), or the page of a table's definitions.
+  static void DamagePage(const std::string& fileName, const std::string& table) {
+    int64_t offset = 0;
+    int32_t pageSize = 0;
+    {
+      auto manager = testing::OpenDatabaseFile(fileName, false);
+      TOrvSystemDirectory directory(*manager);
+      directory.LoadDirectory();
+      int32_t pageNo = directory.GetFileFirstPageNo(dbftTablesList);
+      if (!table.empty()) {
+        TOrvTableListFile list(*manager);
+        list.OpenFile(pageNo);
+        pageNo = list.OpenTable(table).MetaDataFilePageNo;
+        list.CloseFile();
+      }
+      offset = manager->GetPageOffset(pageNo);
+      pageSize = manager->GetPageSize();
+      manager->CloseDatabase();
+    }
+    std::vector<uint8_t> bytes = testing::ReadFileBytes(fileName);
+    for (int32_t i = 0; i < pageSize; ++i) bytes[static_cast<size_t>(offset + i)] = 0xA5;
+    testing::WriteFileBytes(fileName, bytes);
+  }
+  // Marks the closed file as not closed cleanly (WriteChangesState 1), as a crash leaves it, and
+  // answers its bytes.
+  std::vector<uint8_t> MarkNotClosedCleanly() {
+    std::vector<uint8_t> bytes = testing::ReadFileBytes(File());
+    bytes[42] = 1;
+    testing::WriteFileBytes(File(), bytes);
+    return bytes;
+  }
+  // Another program on the file, in a child process: holding it open from its start (hold), or,
+  // at each Go, trying to open it and write a row into A (ID 1000, 1001, ... for each row it
+  // wrote), answering "refused" or "opened <ID>" on a line of the answers file.
+  std::function<void(testing::TChildProcess&)> OtherProgram(bool hold, const std::string& answers) {
+    return [=, this](testing::TChildProcess& self) {
+      TOrvSession session(nullptr);
+      session.SetSessionName("Child");
+      auto* other = new TOrvDatabase(&session);
+      other->SetDatabaseName("DB");
+      other->SetDatabaseFileName(File());
+      other->SetMultiUser(true);
+      if (hold) {
+        other->Open();
+        self.SignalReady();
+        testing::TChildProcess::Hold();
+      }
+      int32_t nextId = 1000;
+      while (self.WaitGo()) {
+        // Opened, it writes a row, which must not be lost.
+        std::string answer = "refused\n";
+        try {
+          other->Open();
+          auto table = NewTable("DB", "A");
+          table->SetSessionName("Child");
+          table->Open();
+          table->Append();
+          table->FieldByName("ID")->SetAsInteger(nextId);
+          table->FieldByName("DATA")->SetAsString(std::string(300, 'z'));
+          table->Post();
+          table->Close();
+          other->Close();
+          answer = "opened " + std::to_string(nextId++) + "\n";
+        } catch (const std::exception&) {
+        }
+        std::ofstream(answers, std::ios::app) << answer;
+        self.SignalReady();
+      }
+    };
+  }
+  static std::vector<std::string> Lines(const std::string& fileName) {
+    std::ifstream read(fileName);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(read, line);) lines.push_back(line);
+    return lines;
+  }
   std::vector<std::string> FolderEntries() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(FFolder.Path()))
@@ -135,41 +215,7 @@ TEST_F(DatabaseMaintenanceTest, NoOtherProgramGetsInWhileTheFileIsRebuilt) {
   Fill(40);
   const std::vector<uint8_t> bytes = testing::ReadFileBytes(File());
   const std::string answers = File("answers.txt");
-  const auto otherProgram = [&](bool hold) {
-    return [=, this](testing::TChildProcess& self) {
-      TOrvSession session(nullptr);
-      session.SetSessionName("Child");
-      auto* other = new TOrvDatabase(&session);
-      other->SetDatabaseName("DB");
-      other->SetDatabaseFileName(File());
-      other->SetMultiUser(true);
-      if (hold) {
-        other->Open();
-        self.SignalReady();
-        testing::TChildProcess::Hold();
-      }
-      while (self.WaitGo()) {
-        // Opened, it writes a row, which must not be lost.
-        std::string answer = "refused\n";
-        try {
-          other->Open();
-          auto table = NewTable("DB", "A");
-          table->SetSessionName("Child");
-          table->Open();
-          table->Append();
-          table->FieldByName("ID")->SetAsInteger(1000);
-          table->FieldByName("DATA")->SetAsString(std::string(300, 'z'));
-          table->Post();
-          table->Close();
-          other->Close();
-          answer = "opened\n";
-        } catch (const std::exception&) {
-        }
-        std::ofstream(answers, std::ios::app) << answer;
-        self.SignalReady();
-      }
-    };
-  };
+  const auto otherProgram = [&](bool hold) { return OtherProgram(hold, answers); };
   {
     const std::vector<std::string> entries = FolderEntries();
     testing::TChildProcess holder(otherProgram(true));
@@ -193,12 +239,9 @@ TEST_F(DatabaseMaintenanceTest, NoOtherProgramGetsInWhileTheFileIsRebuilt) {
   EXPECT_TRUE(FDatabase->CompactDatabase());
   prober.Kill();
   EXPECT_GT(steps, 3);
-  std::ifstream read(answers);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(read, line);) lines.push_back(line);
   std::vector<std::string> expected(static_cast<size_t>(steps), "refused");
-  expected.push_back("opened");
-  EXPECT_EQ(lines, expected);
+  expected.push_back("opened 1000");
+  EXPECT_EQ(Lines(answers), expected);
   std::vector<int> ids = Range(1, 40);
   ids.push_back(1000);
   EXPECT_EQ(Ids("A"), ids);
@@ -243,6 +286,111 @@ TEST_F(DatabaseMaintenanceTest, ACleanRepairLeavesNoBackup) {
   EXPECT_EQ(FDatabase->RepairDatabase(), "");
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"db.orv"}));
   EXPECT_EQ(Ids("A"), Range(1, 10));
+}
+
+// Opening the file runs a hook first: the moments another program could get in while a
+// maintenance operation works on the file.
+class TOpenProbeFileSystem : public testing::TFaultFileSystem {
+public:
+  TOpenProbeFileSystem(std::string fileName, std::function<void()> probe)
+      : FFileName(std::move(fileName)), FProbe(std::move(probe)) {}
+  std::unique_ptr<TFile> OpenFile(const std::string& fileName, uint16_t mode) override {
+    if (fileName == FFileName) FProbe();
+    return TFaultFileSystem::OpenFile(fileName, mode);
+  }
+
+private:
+  std::string FFileName;
+  std::function<void()> FProbe;
+};
+
+// A repair holds the file from before its first read until the repaired file is in place, like
+// a compaction: another program trying at every open the repair makes of the file, at every
+// progress step and once the new file is in place, either is refused or writes a row that the
+// repaired file keeps.
+TEST_F(DatabaseMaintenanceTest, NoOtherProgramsWriteIsLostWhileTheFileIsRepaired) {
+  Fill(20);
+  const std::string answers = File("answers.txt");
+  testing::TChildProcess prober(OtherProgram(false, answers));
+  const auto probe = [&] {
+    prober.Go();
+    ASSERT_TRUE(prober.WaitReady());
+  };
+  int progressSteps = 0;
+  FDatabase->SetOnRepairProgress([&](TComponent&, int32_t, bool&) {
+    ++progressSteps;
+    probe();
+  });
+  FDatabase->SetAfterRepair([&](TComponent&) { probe(); });
+  {
+    TOpenProbeFileSystem fs(File(), probe);
+    testing::TFileSystemOverride install(fs);
+    EXPECT_EQ(FDatabase->RepairDatabase(), "");
+  }
+  prober.Kill();
+  const std::vector<std::string> lines = Lines(answers);
+  std::vector<int> ids = Range(1, 20);
+  for (const std::string& line : lines) {
+    if (line.rfind("opened ", 0) == 0) ids.push_back(std::stoi(line.substr(7)));
+  }
+  EXPECT_GT(progressSteps, 3);
+  ASSERT_GT(lines.size(), static_cast<size_t>(progressSteps));
+  EXPECT_NE(lines.back(), "refused") << "the repaired file is open to others once in place";
+  EXPECT_EQ(Ids("A"), ids) << "a row another program wrote was lost";
+}
+
+constexpr const char* RepairQuestion =
+    "Database file was not correctly closed last time. Do you want to repair it?";
+
+// A table whose definitions cannot be read is left out of the repaired file, its failure and the
+// backup shown; the backup holds the damaged file as it was, so the table's bytes survive.
+TEST_F(DatabaseMaintenanceTest, RepairAtOpenShowsTheLostTableAndKeepsTheDamagedFile) {
+  Fill(10);
+  DamagePage(File(), "B");
+  const std::vector<uint8_t> damaged = MarkNotClosedCleanly();
+  testing::TScriptedEngineUi ui;
+  ui.AnswerConfirm(true);
+  FDatabase->Open();
+  FDatabase->Close();
+  const std::vector<std::string> entries = FolderEntries();
+  ASSERT_EQ(entries.size(), 2u) << "the file and its backup alone";
+  const std::string backup = File(entries[0] == "db.orv" ? entries[1] : entries[0]);
+  EXPECT_EQ(backup.substr(File().size()).size(), std::string(".yyyymmdd_hhnnss.bak").size());
+  EXPECT_EQ(testing::ReadFileBytes(backup), damaged);
+
+  ASSERT_EQ(ui.Calls().size(), 2u);
+  EXPECT_EQ(ui.Calls()[0], (testing::TEngineUiRecord{testing::TEngineUiCall::Confirm,
+                                                     RepairQuestion}));
+  EXPECT_EQ(ui.Calls()[1].Call, testing::TEngineUiCall::Warning);
+  const std::string& shown = ui.Calls()[1].Text;
+  const std::string lost = "Problem occured while copying table 'B': '";
+  const std::string kept = "'\nOriginal database kept as '" + backup + "'\n";
+  EXPECT_EQ(shown.substr(0, lost.size()), lost) << shown;
+  ASSERT_GT(shown.size(), lost.size() + kept.size()) << shown;
+  EXPECT_EQ(shown.substr(shown.size() - kept.size()), kept) << shown;
+
+  EXPECT_EQ(Ids("A"), Range(1, 10));
+  EXPECT_EQ(Ids("C"), Range(1, 10));
+  FDatabase->Open();
+  std::vector<std::string> tables;
+  FDatabase->GetTablesList(tables);
+  EXPECT_EQ(tables, (std::vector<std::string>{"A", "C"}));
+}
+
+// A repair that cannot list the tables fails the open with the file as it was and no backup:
+// the list of the copy the repair reads is damaged once the repair has begun.
+TEST_F(DatabaseMaintenanceTest, RepairAtOpenThatCannotListTheTablesLeavesTheFile) {
+  Fill(3);
+  const std::vector<uint8_t> bytes = MarkNotClosedCleanly();
+  FDatabase->SetBeforeRepair([](TComponent& sender) {
+    DamagePage(static_cast<TOrvDatabase&>(sender).GetDatabaseFileName(), "");
+  });
+  testing::TScriptedEngineUi ui;
+  ui.AnswerConfirm(true);
+  EXPECT_EQ(NativeErrorOf([&] { FDatabase->Open(); }), 20238);
+  EXPECT_FALSE(FDatabase->GetConnected());
+  EXPECT_EQ(testing::ReadFileBytes(File()), bytes);
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"db.orv"}));
 }
 
 }  // namespace

@@ -59,14 +59,26 @@ void RemoveIfPresent(const std::string& fileName) {
 
 }  // namespace
 
+TDatabaseFileHold::TDatabaseFileHold(const std::string& fileName) {
+  FFile.OpenFile(fileName, amReadWrite, smExclusive);
+  RollBackJournal(FFile);
+  RemoveIfPresent(JournalFileName(fileName));
+}
+
+TDatabaseFileHold::~TDatabaseFileHold() {
+  try {
+    FFile.CloseFile();
+  } catch (const std::exception&) {
+    // The handle may be of a file that no name reaches any more.
+  }
+}
+
 void ReplaceDatabaseFile(const std::string& workingCopy, const std::string& target,
                          bool heldByCaller) {
-  TOrvDatabaseFile held;
+  std::unique_ptr<TDatabaseFileHold> held;
   try {
     if (!heldByCaller) {
-      held.OpenFile(target, amReadWrite, smExclusive);
-      RollBackJournal(held);
-      RemoveIfPresent(JournalFileName(target));
+      held = std::make_unique<TDatabaseFileHold>(target);
     } else {
       // The caller's exclusive open rolled a hot journal back; what is left beside the name is
       // an ended one. A file read-only on the disk was not held, as its open could not be
@@ -82,11 +94,6 @@ void ReplaceDatabaseFile(const std::string& workingCopy, const std::string& targ
     // A simulated crash (no Exception) passes, as the process it stands for would stop.
     throw EOrvException(20531, "Cannot replace database file '%s' by '%s'. %s",
                         {target, workingCopy, std::string(error.what())});
-  }
-  try {
-    if (!heldByCaller) held.CloseFile();
-  } catch (const std::exception&) {
-    // The handle is of the old file, which no name reaches any more.
   }
 }
 

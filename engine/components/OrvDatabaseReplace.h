@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/file/OrvDatabaseFile.h"
 #include "platform/os/DateTime.h"
 
 namespace orv {
@@ -25,11 +26,26 @@ std::string BackupFileName(const std::string& fileName, TDateTime at);
 // its folder.
 void MakeBackupCopy(const std::string& fileName, const std::string& backupName);
 
+// Holds a database file exclusively for as long as it lives, so no other program opens it, and
+// writes nothing into it but the rollback of a hot journal, which the hold's open makes; the
+// ended journal beside it is removed. The open's error (a file another program has open) passes
+// on.
+class TDatabaseFileHold {
+public:
+  explicit TDatabaseFileHold(const std::string& fileName);
+  ~TDatabaseFileHold();
+  TDatabaseFileHold(const TDatabaseFileHold&) = delete;
+  TDatabaseFileHold& operator=(const TDatabaseFileHold&) = delete;
+
+private:
+  TOrvDatabaseFile FFile;
+};
+
 // Puts workingCopy (closed) in the place of target. Target is held exclusively across the step,
 // so a file another program has open is refused; its journal is rolled back when hot and then
 // removed, so no journal beside the name can be applied to the new file. With heldByCaller the
-// caller's own exclusive open, which rolled a hot journal back and writes nothing else, holds it
-// (it is not opened again) and the ended journal is removed; a file read-only on the disk, which
+// caller's own exclusive open (or a TDatabaseFileHold), which rolled a hot journal back and
+// writes nothing else, holds it (it is not opened again) and the ended journal is removed; a file read-only on the disk, which
 // no open holds exclusively, is refused. The working copy is flushed, its journal removed, and it is renamed over target
 // (target is never deleted first); then the folder is flushed. Any failure raises 20531 "Cannot
 // replace database file '%s' by '%s'. %s" with the reason; one before the rename leaves target
