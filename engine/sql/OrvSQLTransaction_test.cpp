@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/sql/OrvSQLTableServices.h"
+#include "testing/FaultFileSystem.h"
 #include "testing/SQLStatementParse.h"
 #include "testing/SQLStatementRun.h"
 
@@ -71,6 +74,38 @@ TEST_F(TransactionRunTest, CommitFlushKeepsTheChangeAfterAReopen) {
   FDatabase->Close();
   FDatabase->Open();
   EXPECT_EQ(Rows("VOCI").size(), 28u);
+}
+
+// A commit is durable by itself: the file's changes are all flushed before COMMIT returns, alone
+// on the file or beside another program. So COMMIT FLUSH, which asks the file to flush what is
+// still unflushed, finds nothing left and costs no flush of its own.
+TEST_F(TransactionRunTest, ACommitLeavesNothingUnflushed) {
+  AddOtherProgram();
+  testing::TFaultFileSystem files;
+  const testing::TFileSystemOverride install(files);
+  int64_t mostUnflushed = 0;
+  files.BeforeWrite = [&](int64_t) {
+    mostUnflushed = std::max(mostUnflushed, files.GetUnflushedCount(File()));
+  };
+  const auto flushesOf = [&](const std::string& commit) {
+    SCOPED_TRACE(commit);
+    Run("START TRANSACTION");
+    Run("UPDATE VOCI SET IMPORTO = IMPORTO + 1 WHERE ID <= 3");
+    mostUnflushed = 0;
+    const int64_t before = files.GetFlushCount();
+    Run(commit);
+    EXPECT_GT(mostUnflushed, 0) << "the commit wrote the file";
+    EXPECT_EQ(files.GetUnflushedCount(File()), 0);
+    return files.GetFlushCount() - before;
+  };
+  FDatabase->Open();
+  const int64_t alone = flushesOf("COMMIT");
+  EXPECT_EQ(flushesOf("COMMIT FLUSH"), alone);
+  FOther->Open();
+  const int64_t shared = flushesOf("COMMIT");
+  EXPECT_EQ(flushesOf("COMMIT WORK FLUSH"), shared);
+  FOther->Close();
+  FDatabase->Close();
 }
 
 // The services the statements are given, recording the transaction calls.
