@@ -9,15 +9,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/components/OrvAdvIndexDefs.h"
 #include "engine/foundations/OrvTypes.h"
 #include "testing/ApplicationSchema.h"
-#include "testing/ChildProcess.h"
 #include "testing/CrashCampaign.h"
 #include "testing/FaultFileSystem.h"
 #include "testing/SQLStatementRun.h"
@@ -176,23 +173,9 @@ TEST_F(SchemaScriptTest, NewDatabaseGetsTheWholeSchemaOnce) {
     for (const TSchemaColumn& column : table.Columns) expected += column.Origin == testing::coAdded;
   }
   EXPECT_EQ(RunScript(), expected);
-  FDatabase->Close();
-  const std::string found = File("found.txt");
-  testing::TChildProcess program([&](testing::TChildProcess&) {
-    FDatabase->Open();
-    std::ofstream out(found);
-    for (const std::string& line : Definitions()) out << line << "\n";
-    out.close();
-    FDatabase->Close();
-    if (!out) throw std::runtime_error("cannot write " + found);
-  });
-  ASSERT_EQ(program.Wait(), 0);
-  std::ifstream in(found);
-  TNames lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const TNames lines = InAFreshProgram([this] { return Definitions(); });
   EXPECT_EQ(lines.size(), 21u);
   EXPECT_EQ(lines, SchemaDefinitions());
-  FDatabase->Open();
   EXPECT_EQ(RunScript(), 0);
   EXPECT_EQ(Definitions(), SchemaDefinitions());
 }

@@ -67,13 +67,16 @@ TEST_F(TransactionRunTest, RollbackTakesBackWhatTheTransactionChanged) {
   EXPECT_EQ(Rows("VOCI"), before);
 }
 
-TEST_F(TransactionRunTest, CommitFlushKeepsTheChangeAfterAReopen) {
+// The committed rows are on the file: a program started afresh finds them.
+TEST_F(TransactionRunTest, CommittedRowsAreThereForAFreshProgram) {
   Run("START TRANSACTION");
   Run("DELETE FROM VOCI WHERE DATA BETWEEN '01/01/2024' AND '31/01/2024'");
+  Run("UPDATE VOCI SET IMPORTO = IMPORTO * 2 WHERE ID = 29");
   Run("COMMIT FLUSH");
-  FDatabase->Close();
-  FDatabase->Open();
-  EXPECT_EQ(Rows("VOCI").size(), 28u);
+  const std::vector<std::string> committed = Rows("VOCI");
+  ASSERT_EQ(committed.size(), 28u);
+  EXPECT_EQ(committed.front(), "29|01/02/2024|3");
+  EXPECT_EQ(InAFreshProgram([this] { return Rows("VOCI"); }), committed);
 }
 
 // A commit is durable by itself: the file's changes are all flushed before COMMIT returns, alone
