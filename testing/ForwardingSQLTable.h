@@ -84,12 +84,19 @@ public:
   }
   void CopyFieldValue(int32_t srcFieldNo, bool directAccess, int32_t destFieldNo,
                       TOrvSQLTable& dest) override {
-    FInner->CopyFieldValue(srcFieldNo, directAccess, destFieldNo, dest);
+    // The engine's tables copy into a table of their own kind: a wrapped destination is
+    // handed over as the table it wraps.
+    FInner->CopyFieldValue(srcFieldNo, directAccess, destFieldNo, Unwrapped(dest));
   }
   void Append() override { FInner->Append(); }
   bool PostIfAccepted() override { return FInner->PostIfAccepted(); }
 
 private:
+  static TOrvSQLTable& Unwrapped(TOrvSQLTable& table) {
+    auto* forwarding = dynamic_cast<TForwardingSQLTable*>(&table);
+    return forwarding ? Unwrapped(*forwarding->FInner) : table;
+  }
+
   std::unique_ptr<TOrvSQLTable> FInner;
 };
 

@@ -1,14 +1,19 @@
 // Tests that run SQL statements through the processor, for a query bound to the database file
-// "DB" of the dataset fixture (testing/DataSetTables.h), with parameters.
+// "DB" of the dataset fixture (testing/DataSetTables.h), with parameters, and what a program
+// started afresh on the file finds there.
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/components/OrvTable.h"
 #include "engine/sql/OrvSQLParams.h"
 #include "engine/sql/OrvSQLProcessor.h"
+#include "testing/ChildProcess.h"
 #include "testing/DataSetTables.h"
 #include "testing/RaisedErrors.h"
 
@@ -59,6 +64,32 @@ protected:
       rows.push_back(row);
     }
     return rows;
+  }
+
+  // What a program started afresh on the file finds: the lines read gives, run in a child
+  // process that opens "DB" anew. The test's own connection is closed for it and opened again
+  // after; an empty list and a test failure when the child fails.
+  std::vector<std::string> InAFreshProgram(const std::function<std::vector<std::string>()>& read) {
+    FDatabase->Close();
+    const std::string found = File("found-by-a-fresh-program.txt");
+    TChildProcess program([&](TChildProcess&) {
+      FDatabase->Open();
+      std::ofstream out(found);
+      for (const std::string& line : read()) out << line << "\n";
+      out.close();
+      FDatabase->Close();
+      if (!out) throw std::runtime_error("cannot write " + found);
+    });
+    const int status = program.Wait();
+    FDatabase->Open();
+    std::vector<std::string> lines;
+    if (status != 0) {
+      ADD_FAILURE() << "the fresh program ended with " << status;
+      return lines;
+    }
+    std::ifstream in(found);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
   }
 
   TOrvTable Query;

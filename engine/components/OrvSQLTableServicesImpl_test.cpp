@@ -4,15 +4,78 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/sql/OrvSQLProcessor.h"
+#include "testing/ForwardingSQLTable.h"
 #include "testing/SQLStatementRun.h"
 
 namespace orv {
 namespace {
 
 using TNames = std::vector<std::string>;
+
+// Every table a query reads or makes for its results, wrapped for the guard's life so that the
+// indexes made for the query are counted: temporary ones, and those a result table is made with.
+class TIndexCounting {
+public:
+  TIndexCounting() : FFactory(SQLTableFactory()), FPrevious(&SQLTableFactory()) {
+    Current = this;
+    FFactory.NewTable = [](const std::string& sessionName) {
+      return Wrapped(Current->FPrevious->NewTable(sessionName));
+    };
+    FFactory.NewStatementTable = [](TDataSet* query, const std::string& databaseFileName,
+                                    bool inMemory, const std::string& password,
+                                    const std::string& tableName) {
+      return Wrapped(Current->FPrevious->NewStatementTable(query, databaseFileName, inMemory,
+                                                           password, tableName));
+    };
+    InstallSQLTableFactory(&FFactory);
+  }
+  ~TIndexCounting() {
+    InstallSQLTableFactory(FPrevious);
+    Current = nullptr;
+  }
+  TIndexCounting(const TIndexCounting&) = delete;
+  TIndexCounting& operator=(const TIndexCounting&) = delete;
+
+  int Created = 0;
+
+private:
+  class TCountingTable : public testing::TForwardingSQLTable {
+  public:
+    using TForwardingSQLTable::TForwardingSQLTable;
+    std::string FindOrCreateIndex(const TNames& fieldNames, const TNames& ascDesc,
+                                  const TNames& caseIns, bool& isCreated) override {
+      std::string name =
+          TForwardingSQLTable::FindOrCreateIndex(fieldNames, ascDesc, caseIns, isCreated);
+      Current->Created += isCreated;
+      return name;
+    }
+    // A result table gets its order's index with its definitions.
+    void AddIndexDef(const std::string& name, const std::string& fields,
+                     const std::string& descFields, const std::string& caseInsFields,
+                     bool unique) override {
+      ++Current->Created;
+      TForwardingSQLTable::AddIndexDef(name, fields, descFields, caseInsFields, unique);
+    }
+    void AddIndex(const std::string& name, const std::string& fields,
+                  const std::string& descFields, const std::string& caseInsFields) override {
+      ++Current->Created;
+      TForwardingSQLTable::AddIndex(name, fields, descFields, caseInsFields);
+    }
+  };
+  static std::unique_ptr<TOrvSQLTable> Wrapped(std::unique_ptr<TOrvSQLTable> table) {
+    return std::make_unique<TCountingTable>(std::move(table));
+  }
+
+  static inline TIndexCounting* Current = nullptr;
+  TOrvSQLTableFactory FFactory;
+  const TOrvSQLTableFactory* FPrevious;
+};
 
 class SQLDefinitionStatementsTest : public testing::TSQLStatementsTest {
 protected:
@@ -135,6 +198,70 @@ TEST_F(SQLDefinitionStatementsTest, IndexStatements) {
   EXPECT_EQ(Indexes("T"), TNames{});
   const EOrvException missing = Refused("DROP INDEX T.IX");
   EXPECT_EQ(missing.NativeError, 20021) << missing.Message;
+}
+
+// A unique index that cannot be made leaves the table as it was: one whose made constraint name
+// another index already holds (two long column names equal as far as the cut), and one over rows
+// that repeat its key.
+TEST_F(SQLDefinitionStatementsTest, AUniqueIndexThatCannotBeMadeChangesNothing) {
+  const std::string common(246, 'K');
+  Run("CREATE TABLE T (" + common + "AAAA INTEGER UNIQUE, " + common + "BBBB INTEGER, A INTEGER)");
+  Run("INSERT INTO T VALUES (1, 7, 5), (2, 8, 5), (3, 9, 6)");
+  const TNames rows = Rows("T");
+  const TNames indexes = Indexes("T");
+
+  const EOrvException collision =
+      Refused("CREATE UNIQUE INDEX IX ON T (" + common + "BBBB)");
+  EXPECT_EQ(collision.NativeError, 20512);
+  EXPECT_EQ(collision.Message, "Constraint name 'C_Unique$" + common +
+                                   "' made for index 'IX' is already used - Native error: 20512");
+  EXPECT_EQ(Indexes("T"), indexes);
+  EXPECT_EQ(Rows("T"), rows);
+
+  const EOrvException duplicates = Refused("CREATE UNIQUE INDEX IA ON T (A)");
+  EXPECT_EQ(duplicates.Message,
+            "Cannot create unique index 'IA'. Duplicate key found - Native error: 20552");
+  EXPECT_EQ(Indexes("T"), indexes);
+  EXPECT_EQ(Rows("T"), rows);
+  // The table still takes rows under its one unique index, and refuses a repeated key there.
+  Run("INSERT INTO T VALUES (4, 10, 6)");
+  EXPECT_FALSE(FailureOf("INSERT INTO T VALUES (4, 11, 9)").empty());
+}
+
+// ORDER BY read through an index of the table where one serves it: a descending first column
+// serves ORDER BY ... DESC, a case-insensitive text column serves no case-sensitive order and a
+// temporary index is made for it; a case-insensitive number column serves (case means nothing
+// there).
+TEST_F(SQLDefinitionStatementsTest, OrderByUsesAServingIndexAndMakesOneOtherwise) {
+  Run("CREATE TABLE T (A INTEGER, B VARCHAR(10), N INTEGER)");
+  Run("INSERT INTO T VALUES (1, 'a', 30), (3, 'A', 10), (2, 'B', 20), (1, 'b', 40)");
+  Run("CREATE UNIQUE INDEX IX ON T (A DESC, B NOCASE)");
+  Run("CREATE INDEX IB ON T (B NOCASE)");
+  Run("CREATE INDEX IN ON T (N NOCASE)");
+  TIndexCounting counting;
+  int& created = counting.Created;
+  const auto ordered = [&](const std::string& sql) {
+    created = 0;
+    TOrvSQLProcessor processor(&Query);
+    processor.PrepareStatement(sql);
+    TOrvCursor* cursor = processor.OpenQuery();
+    TNames values;
+    if (!cursor) return values;
+    TDataSet& result = *processor.GetResultDataset();
+    for (result.First(); !result.Eof(); result.Next()) values.push_back(result.Fields()[0]->AsString());
+    return values;
+  };
+  EXPECT_EQ(ordered("SELECT A FROM T ORDER BY A DESC"), (TNames{"3", "2", "1", "1"}));
+  EXPECT_EQ(created, 0);
+  EXPECT_EQ(ordered("SELECT N FROM T ORDER BY N"), (TNames{"10", "20", "30", "40"}));
+  EXPECT_EQ(created, 0);
+  // Case-sensitive: a before A exactly when b comes before B, which IB's order (a, A, B, b:
+  // equal texts in the order written) cannot give.
+  const TNames texts = ordered("SELECT B FROM T ORDER BY B");
+  EXPECT_EQ(created, 1) << texts[0] << texts[1] << texts[2] << texts[3];
+  ASSERT_EQ(texts.size(), 4u);
+  const auto at = [&](const char* text) { return std::find(texts.begin(), texts.end(), text); };
+  EXPECT_EQ(at("a") < at("A"), at("b") < at("B")) << texts[0] << texts[1] << texts[2] << texts[3];
 }
 
 TEST_F(SQLDefinitionStatementsTest, RenamesOfTablesAndColumns) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/components/OrvTable.h"
+#include "engine/foundations/OrvTypes.h"
+#include "engine/sql/OrvSQLProcessor.h"
 #include "engine/foundations/OrvExcept.h"
 #include "platform/data/Field.h"
 #include "platform/data/IndexDefs.h"
@@ -361,6 +363,103 @@ TEST_F(TableCopyTest, TheRoundTripTablesScript) {
       "MimeToBin('LQ=='), MimeToBin('JwAnAA=='), '{00000000-0000-0000-0000-000000000000}');\r\n"
       "\r\n";
   EXPECT_EQ(table->ExportToSQL(), script);
+}
+
+// A table's declared columns and indexes, one text each: every setting a script can carry, the
+// BLOB settings only when asked.
+std::vector<std::string> DeclaredDefinitions(TOrvTable& table, bool blobSettings) {
+  std::vector<std::string> lines;
+  for (int32_t i = 0; i < table.AdvFieldDefs().GetCount(); ++i) {
+    const TOrvAdvFieldDef& def = *table.AdvFieldDefs().GetDef(i);
+    std::string line = def.GetName() + " " + AdvancedFieldTypeName(def.GetDataType()) + "(" +
+                       std::to_string(def.GetSize()) + ")" + (def.GetRequired() ? " required" : "");
+    if (blobSettings) {
+      line += " block " + std::to_string(def.GetBLOBBlockSize()) + " algorithm " +
+              std::to_string(static_cast<int>(def.GetBLOBCompressionAlgorithm())) + " mode " +
+              std::to_string(def.GetBLOBCompressionMode());
+    }
+    lines.push_back(line);
+  }
+  for (int32_t i = 0; i < table.AdvIndexDefs().GetCount(); ++i) {
+    const TOrvAdvIndexDef& def = *table.AdvIndexDefs().GetDef(i);
+    lines.push_back("index " + def.GetName() + "(" + def.GetFields() + ") options " +
+                    std::to_string(static_cast<int>(def.GetOptions())) + " desc " +
+                    def.GetDescFields() + " nocase " + def.GetCaseInsFields());
+  }
+  return lines;
+}
+
+// Rows as RoundTripRows gives them, each empty value NULL: an engine value holds no empty text,
+// so the '' of a script's INSERT stores NULL.
+std::vector<std::string> WithEmptyTextsNull(std::vector<std::string> rows) {
+  for (std::string& row : rows) {
+    std::string marked;
+    size_t start = 0;
+    while (start <= row.size()) {
+      const size_t end = std::min(row.find("; ", start), row.size());
+      std::string item = row.substr(start, end - start);
+      if (!item.empty() && item.back() == '=') item += "NULL";
+      marked += (start ? "; " : "") + item;
+      start = end + 2;
+    }
+    row = marked;
+  }
+  return rows;
+}
+
+// The round-trip table's script, under each choice of what it holds, run through the SQL
+// processor on a fresh database: the table comes back with its declared definitions and, when
+// the script holds data, every row (an empty text as NULL). A data-only script fills a table made
+// by a script without.
+TEST_F(TableCopyTest, TheRoundTripTablesScriptRunsBackIntoAFreshDatabase) {
+  testing::MakeRoundTripTable("DB");
+  auto source = NewTable("DB", testing::RoundTripTableName);
+  struct TOptions {
+    const char* Name;
+    bool Structure, AddDropTable, BlobSettings, Data, FieldNamesInInserts;
+  };
+  const TOptions cases[] = {
+      {"structure only", true, true, false, false, false},
+      {"structure and data", true, true, false, true, false},
+      {"without DROP TABLE", true, false, false, true, false},
+      {"BLOB settings", true, true, true, true, false},
+      {"column names in INSERTs", true, true, true, true, true},
+      {"data only", false, false, false, true, true},
+  };
+  for (const TOptions& options : cases) {
+    SCOPED_TRACE(options.Name);
+    const std::string file = File(std::string("fresh") + std::to_string(&options - cases) + ".orv");
+    TOrvDatabase fresh(nullptr);
+    fresh.SetDatabaseName("FRESH");
+    fresh.SetDatabaseFileName(file);
+    fresh.CreateDatabase();
+    TOrvTable query;
+    query.SetDatabaseName("FRESH");
+    const auto runScript = [&](const TOptions& chosen) {
+      TOrvExportToSqlOptions& export_ = source->ExportToSqlOptions();
+      export_.SetStructure(chosen.Structure);
+      export_.SetAddDropTable(chosen.AddDropTable);
+      export_.SetBlobSettings(chosen.BlobSettings);
+      export_.SetData(chosen.Data);
+      export_.SetFieldNamesInInserts(chosen.FieldNamesInInserts);
+      TOrvSQLProcessor processor(&query);
+      processor.PrepareStatement(source->ExportToSQL());
+      processor.ExecuteQuery();
+    };
+    if (!options.Structure) runScript({"", true, false, true, false, false});
+    runScript(options);
+    auto copy = NewTable("FRESH", testing::RoundTripTableName);
+    source->Open();
+    copy->Open();
+    EXPECT_EQ(DeclaredDefinitions(*copy, options.BlobSettings || !options.Structure),
+              DeclaredDefinitions(*source, options.BlobSettings || !options.Structure));
+    EXPECT_EQ(testing::RoundTripRows(*copy),
+              options.Data ? WithEmptyTextsNull(testing::RoundTripRows(*source))
+                           : std::vector<std::string>{});
+    copy->Close();
+    source->Close();
+    fresh.Close();
+  }
 }
 
 // Every column type survives a copy into another file, value by value.

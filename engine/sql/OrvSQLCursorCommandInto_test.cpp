@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/sql/OrvSQLProcessor.h"
+#include "testing/ForwardingSQLTable.h"
 #include "testing/SQLStatementRun.h"
 
 namespace orv {
@@ -31,6 +32,27 @@ TEST_F(QueryIntoTest, IntoTablesTakeTheResultRows) {
   // A second run replaces the table.
   Run("SELECT * INTO R FROM T WHERE A = 3");
   EXPECT_EQ(Rows("R"), TNames{"3|3|c"});
+}
+
+// A row the INTO table refuses: the copy logs it ("\n\n"), the table's import wraps that log in
+// its own line, and the query raises 10403 with the whole log.
+TEST_F(QueryIntoTest, ARowTheIntoTableRefusesFailsTheQuery) {
+  int posts = 0;
+  const testing::TScopedStatementTableWrapper refusing([&](std::unique_ptr<TOrvSQLTable> table) {
+    if (table->GetTableName() == "R") {
+      table->GetDataSet().SetBeforePost([&](TDataSet&) {
+        if (++posts == 2) throw Exception("row refused");
+      });
+    }
+    return table;
+  });
+  const EOrvException e = Refused("SELECT * INTO R FROM T");
+  EXPECT_EQ(e.NativeError, 10403);
+  EXPECT_EQ(e.Message,
+            "Error importing table. Cannot copy data due to error: "
+            "Error importing table. Cannot copy data due to error: "
+            "Error copying table \"R\". Record #2 was not imported due to error: row refused"
+            "\n\n\n\n - Native error: 10403");
 }
 
 TEST_F(QueryIntoTest, TheLastStatementGivesTheResult) {

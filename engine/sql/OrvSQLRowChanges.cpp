@@ -1,5 +1,7 @@
 #include "engine/sql/OrvSQLRowChanges.h"
 
+#include <utility>
+
 #include "engine/file/OrvLockTypes.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvCursor.h"
@@ -44,8 +46,20 @@ void TOrvRowJournal::RecordInsert() {
   if (FKeep) FEntries.push_back({chInsert, FTable.GetBookmark(), {}});
 }
 
-void TOrvRowJournal::RecordDelete() {
-  if (FKeep) FEntries.push_back({chDelete, {}, CurrentValues()});
+void TOrvRowJournal::DeleteCurrent() {
+  if (!FKeep) {
+    FTable.Delete();
+    return;
+  }
+  TEntry entry{chDelete, {}, CurrentValues()};
+  const TBookmark bookmark = FTable.GetBookmark();
+  try {
+    FTable.Delete();
+  } catch (...) {
+    if (!FTable.BookmarkValid(bookmark)) FEntries.push_back(std::move(entry));
+    throw;
+  }
+  FEntries.push_back(std::move(entry));
 }
 
 void TOrvRowJournal::Undo(const std::string& tableName) {

@@ -56,8 +56,10 @@ public:
   void RecordEdit();
   // After the current row was inserted and posted.
   void RecordInsert();
-  // Before the current row is deleted.
-  void RecordDelete();
+  // Deletes the current row, recording its values once it is gone. A delete that raises with
+  // the row still in the table (refused before the row went) records nothing: putting back a row
+  // that is there would write it twice.
+  void DeleteCurrent();
   // Puts every recorded row back, latest first (old values written back, inserted rows deleted,
   // deleted rows inserted again) and forgets them. Any failure raises 20483 "Statement on table
   // '%s' failed and could not be undone: %s" naming tableName and the failure.

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/sql/OrvSQLTableServices.h"
+#include "testing/FaultFileSystem.h"
 #include "testing/SQLStatementParse.h"
 #include "testing/SQLStatementRun.h"
 
@@ -64,13 +67,48 @@ TEST_F(TransactionRunTest, RollbackTakesBackWhatTheTransactionChanged) {
   EXPECT_EQ(Rows("VOCI"), before);
 }
 
-TEST_F(TransactionRunTest, CommitFlushKeepsTheChangeAfterAReopen) {
+// The committed rows are on the file: a program started afresh finds them.
+TEST_F(TransactionRunTest, CommittedRowsAreThereForAFreshProgram) {
   Run("START TRANSACTION");
   Run("DELETE FROM VOCI WHERE DATA BETWEEN '01/01/2024' AND '31/01/2024'");
+  Run("UPDATE VOCI SET IMPORTO = IMPORTO * 2 WHERE ID = 29");
   Run("COMMIT FLUSH");
-  FDatabase->Close();
+  const std::vector<std::string> committed = Rows("VOCI");
+  ASSERT_EQ(committed.size(), 28u);
+  EXPECT_EQ(committed.front(), "29|01/02/2024|3");
+  EXPECT_EQ(InAFreshProgram([this] { return Rows("VOCI"); }), committed);
+}
+
+// A commit is durable by itself: the file's changes are all flushed before COMMIT returns, alone
+// on the file or beside another program. So COMMIT FLUSH, which asks the file to flush what is
+// still unflushed, finds nothing left and costs no flush of its own.
+TEST_F(TransactionRunTest, ACommitLeavesNothingUnflushed) {
+  AddOtherProgram();
+  testing::TFaultFileSystem files;
+  const testing::TFileSystemOverride install(files);
+  int64_t mostUnflushed = 0;
+  files.BeforeWrite = [&](int64_t) {
+    mostUnflushed = std::max(mostUnflushed, files.GetUnflushedCount(File()));
+  };
+  const auto flushesOf = [&](const std::string& commit) {
+    SCOPED_TRACE(commit);
+    Run("START TRANSACTION");
+    Run("UPDATE VOCI SET IMPORTO = IMPORTO + 1 WHERE ID <= 3");
+    mostUnflushed = 0;
+    const int64_t before = files.GetFlushCount();
+    Run(commit);
+    EXPECT_GT(mostUnflushed, 0) << "the commit wrote the file";
+    EXPECT_EQ(files.GetUnflushedCount(File()), 0);
+    return files.GetFlushCount() - before;
+  };
   FDatabase->Open();
-  EXPECT_EQ(Rows("VOCI").size(), 28u);
+  const int64_t alone = flushesOf("COMMIT");
+  EXPECT_EQ(flushesOf("COMMIT FLUSH"), alone);
+  FOther->Open();
+  const int64_t shared = flushesOf("COMMIT");
+  EXPECT_EQ(flushesOf("COMMIT WORK FLUSH"), shared);
+  FOther->Close();
+  FDatabase->Close();
 }
 
 // The services the statements are given, recording the transaction calls.

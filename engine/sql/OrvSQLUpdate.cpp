@@ -248,8 +248,7 @@ void TOrvSQLDelete::ExecSQL(TDataSet* query, bool isRoot, bool, bool& readOnly, 
   try {
     for (const TBookmark& bookmark : CollectBookmarks(*rows.Result)) {
       table.GotoBookmark(bookmark);
-      journal.RecordDelete();
-      table.Delete();
+      journal.DeleteCurrent();
       ++deleted;
     }
     if (!inTransaction) tableCursor.EndBatchUpdate();

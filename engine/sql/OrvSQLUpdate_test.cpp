@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/sql/OrvSQLRowChanges.h"
 #include "engine/sql/OrvSQLSelect.h"
 #include "engine/storage/OrvCursor.h"
+#include "testing/ForwardingSQLTable.h"
 #include "testing/SQLStatementParse.h"
 #include "testing/SQLStatementRun.h"
 
@@ -106,6 +108,45 @@ TEST_P(UpdateRunTest, FailedUpdateChangesNothingAfterItsAttempts) {
     EXPECT_EQ(Content(), before);
     EXPECT_EQ(FClock.GetSleepCount() - sleeps, TOrvSQLUpdate::UpdateAttempts - 1);
     EXPECT_EQ(Run("DELETE FROM " + Table() + " WHERE S = 'B'"), 1);
+  }
+}
+
+// A DELETE whose k-th row cannot be deleted (first, middle, last): the error passes on as it was
+// raised and every row is still there (a MEMORY table's deleted rows come back at the end, so the
+// rows are compared in key order); in a transaction a file's rows wait for the rollback.
+TEST_P(UpdateRunTest, DeleteFailingAtAnyRowDeletesNothing) {
+  const auto sorted = [this] {
+    TNames rows = Content();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  const TNames before = sorted();
+  for (const bool inTransaction : {false, true}) {
+    for (const int k : {1, Count / 2, Count}) {
+      SCOPED_TRACE((inTransaction ? "in a transaction, row " : "row ") + std::to_string(k));
+      int deletes = 0;
+      std::string message;
+      {
+        const testing::TScopedStatementTableWrapper failAtK(
+            [&](std::unique_ptr<TOrvSQLTable> table) {
+              table->GetDataSet().SetBeforeDelete([&](TDataSet&) {
+                if (++deletes == k) throw Exception("row " + std::to_string(k) + " refused");
+              });
+              return table;
+            });
+        if (inTransaction) Run("START TRANSACTION");
+        message = FailureOf("DELETE FROM " + Table() + " WHERE ID > 0");
+      }
+      EXPECT_EQ(message, "row " + std::to_string(k) + " refused");
+      EXPECT_EQ(deletes, k);
+      if (inTransaction) {
+        if (InMemory()) {
+          EXPECT_EQ(sorted(), before);
+        }
+        Run("ROLLBACK");
+      }
+      EXPECT_EQ(sorted(), before);
+    }
   }
 }
 
