@@ -99,6 +99,11 @@ private:
                           ixPrimary | ixUnique);
     table.CreateTable();
   }
+  static void OpenTable(TOrvTable& table, const std::string& name) {
+    table.SetDatabaseName("BENCH");
+    table.SetTableName(name);
+    table.Open();
+  }
   void Fill() {
     FillPeople("DATORI");
     FillPeople("DOMESTICI");
@@ -108,9 +113,7 @@ private:
   // Rows 1 .. kStoredRelations with a surname and a name.
   void FillPeople(const std::string& tableName) {
     TOrvTable table(nullptr);
-    table.SetDatabaseName("BENCH");
-    table.SetTableName(tableName);
-    table.Open();
+    OpenTable(table, tableName);
     const std::string sql = "INSERT INTO " + tableName + " (ID, COGNOME, NOME) VALUES (?, ?, ?)";
     TStatement insert(FSQLite, sql.c_str());
     for (int32_t id = 1; id <= kStoredRelations; ++id) {
@@ -131,9 +134,7 @@ private:
   // inactive.
   void FillRelations() {
     TOrvTable table(nullptr);
-    table.SetDatabaseName("BENCH");
-    table.SetTableName("RAPPORTI_LAVORO");
-    table.Open();
+    OpenTable(table, "RAPPORTI_LAVORO");
     TStatement insert(FSQLite,
                       "INSERT INTO RAPPORTI_LAVORO (ID, IDDATORE, IDDOMESTICO, LIVELLO, ATTIVO) "
                       "VALUES (?, ?, ?, ?, ?)");
@@ -157,9 +158,7 @@ private:
   }
   void FillAttendance() {
     TOrvTable table(nullptr);
-    table.SetDatabaseName("BENCH");
-    table.SetTableName("PRESENZE");
-    table.Open();
+    OpenTable(table, "PRESENZE");
     ExecSQLite(FSQLite, "BEGIN");
     TStatement insert(FSQLite,
                       "INSERT INTO PRESENZE (ID, IDRAPPORTO, DATA_PRESENZA, CAUSALE, "
