@@ -1,9 +1,11 @@
-// Single-table queries of the engine against SQLite, side by side in one run, over the program's
-// schema (testing/ApplicationSchema.h): every table created through the table component, PRESENZE
-// filled with 100,000 rows, and the same rows in SQLite. Each case runs as Engine_<case>/100000/0
-// (the SQL processor over a query of the database, every result row read) and
-// SQLite_<case>/100000/0 (a prepared statement stepped to its end); at the end the program prints
-// each pair's ratio (engine time / SQLite time), from the medians when repetitions are asked for.
+// Queries of the engine against SQLite, side by side in one run, over the program's schema
+// (testing/ApplicationSchema.h): every table created through the table component, PRESENZE filled
+// with 100,000 rows over 50 relationships, of which RAPPORTI_LAVORO holds the first 40 (so a left
+// join pads the rest), each with its employer and worker, and the same rows in SQLite. Each case
+// runs as Engine_<case>/100000/0 (the SQL processor over a query of the database, every result row
+// read) and SQLite_<case>/100000/0 (a prepared statement stepped to its end); at the end the
+// program prints each pair's ratio (engine time / SQLite time), from the medians when repetitions
+// are asked for.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -27,8 +29,10 @@ namespace {
 using namespace orv;
 
 constexpr int32_t kRows = 100000;
-constexpr int32_t kRelations = 50;  // IDRAPPORTO takes 1 .. 50
+constexpr int32_t kRelations = 50;        // IDRAPPORTO takes 1 .. 50
+constexpr int32_t kStoredRelations = 40;  // RAPPORTI_LAVORO, DATORI and DOMESTICI hold 1 .. 40
 const char* const kCausali[] = {"ORD", "FER", "MAL", "PER", "FES"};
+const char* const kLevels[] = {"A", "AS", "B", "BS"};
 
 TFieldType FieldTypeOf(std::string_view sqlType) {
   if (sqlType == "AUTOINC") return ftAutoInc;
@@ -95,11 +99,66 @@ private:
                           ixPrimary | ixUnique);
     table.CreateTable();
   }
-  void Fill() {
-    TOrvTable table(nullptr);
+  static void OpenTable(TOrvTable& table, const std::string& name) {
     table.SetDatabaseName("BENCH");
-    table.SetTableName("PRESENZE");
+    table.SetTableName(name);
     table.Open();
+  }
+  void Fill() {
+    FillPeople("DATORI");
+    FillPeople("DOMESTICI");
+    FillRelations();
+    FillAttendance();
+  }
+  // Rows 1 .. kStoredRelations with a surname and a name.
+  void FillPeople(const std::string& tableName) {
+    TOrvTable table(nullptr);
+    OpenTable(table, tableName);
+    const std::string sql = "INSERT INTO " + tableName + " (ID, COGNOME, NOME) VALUES (?, ?, ?)";
+    TStatement insert(FSQLite, sql.c_str());
+    for (int32_t id = 1; id <= kStoredRelations; ++id) {
+      const std::string surname = "Cognome" + std::to_string((id * 17) % kStoredRelations);
+      const std::string name = "Nome" + std::to_string(id);
+      table.Append();
+      table.FieldByName("COGNOME")->SetAsString(surname);
+      table.FieldByName("NOME")->SetAsString(name);
+      table.Post();
+      sqlite3_stmt* s = *insert;
+      sqlite3_bind_int(s, 1, id);
+      sqlite3_bind_text(s, 2, surname.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(s, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+      insert.Run();
+    }
+  }
+  // Relationship i joins employer i and worker kStoredRelations + 1 - i; every fourth is
+  // inactive.
+  void FillRelations() {
+    TOrvTable table(nullptr);
+    OpenTable(table, "RAPPORTI_LAVORO");
+    TStatement insert(FSQLite,
+                      "INSERT INTO RAPPORTI_LAVORO (ID, IDDATORE, IDDOMESTICO, LIVELLO, ATTIVO) "
+                      "VALUES (?, ?, ?, ?, ?)");
+    for (int32_t id = 1; id <= kStoredRelations; ++id) {
+      const char* level = kLevels[id % 4];
+      const bool active = id % 4 != 0;
+      table.Append();
+      table.FieldByName("IDDATORE")->SetAsInteger(id);
+      table.FieldByName("IDDOMESTICO")->SetAsInteger(kStoredRelations + 1 - id);
+      table.FieldByName("LIVELLO")->SetAsString(level);
+      table.FieldByName("ATTIVO")->SetAsBoolean(active);
+      table.Post();
+      sqlite3_stmt* s = *insert;
+      sqlite3_bind_int(s, 1, id);
+      sqlite3_bind_int(s, 2, id);
+      sqlite3_bind_int(s, 3, kStoredRelations + 1 - id);
+      sqlite3_bind_text(s, 4, level, -1, SQLITE_STATIC);
+      sqlite3_bind_int(s, 5, active ? 1 : 0);
+      insert.Run();
+    }
+  }
+  void FillAttendance() {
+    TOrvTable table(nullptr);
+    OpenTable(table, "PRESENZE");
     ExecSQLite(FSQLite, "BEGIN");
     TStatement insert(FSQLite,
                       "INSERT INTO PRESENZE (ID, IDRAPPORTO, DATA_PRESENZA, CAUSALE, "
@@ -157,6 +216,26 @@ const TQueryCase kOrderByNotIndexed = {
     "SELECT ID, DATA_PRESENZA FROM PRESENZE WHERE IDRAPPORTO = 7 ORDER BY DATA_PRESENZA DESC"};
 const TQueryCase kDistinct = {"SELECT DISTINCT IDRAPPORTO, CAUSALE FROM PRESENZE",
                               "SELECT DISTINCT IDRAPPORTO, CAUSALE FROM PRESENZE"};
+const TQueryCase kJoinThree = {
+    "SELECT P.ID, R.LIVELLO, D.COGNOME FROM PRESENZE P JOIN RAPPORTI_LAVORO R ON R.ID = "
+    "P.IDRAPPORTO JOIN DATORI D ON D.ID = R.IDDATORE WHERE P.CAUSALE = 'MAL'",
+    "SELECT P.ID, R.LIVELLO, D.COGNOME FROM PRESENZE P JOIN RAPPORTI_LAVORO R ON R.ID = "
+    "P.IDRAPPORTO JOIN DATORI D ON D.ID = R.IDDATORE WHERE P.CAUSALE = 'MAL'"};
+const TQueryCase kGroupBy = {
+    "SELECT IDRAPPORTO, SUM(ORE_ORDINARIE) AS ORE, COUNT(*) AS N FROM PRESENZE GROUP BY "
+    "IDRAPPORTO",
+    "SELECT IDRAPPORTO, SUM(ORE_ORDINARIE) AS ORE, COUNT(*) AS N FROM PRESENZE GROUP BY "
+    "IDRAPPORTO"};
+const TQueryCase kUnion = {
+    "SELECT IDRAPPORTO, CAUSALE FROM PRESENZE WHERE ID < 20000 UNION SELECT IDRAPPORTO, "
+    "CAUSALE FROM PRESENZE WHERE ID > 80000",
+    "SELECT IDRAPPORTO, CAUSALE FROM PRESENZE WHERE ID < 20000 UNION SELECT IDRAPPORTO, "
+    "CAUSALE FROM PRESENZE WHERE ID > 80000"};
+const TQueryCase kLeftJoin = {
+    "SELECT P.ID, R.LIVELLO FROM PRESENZE P LEFT JOIN RAPPORTI_LAVORO R ON R.ID = P.IDRAPPORTO "
+    "WHERE P.ID <= 20000",
+    "SELECT P.ID, R.LIVELLO FROM PRESENZE P LEFT JOIN RAPPORTI_LAVORO R ON R.ID = P.IDRAPPORTO "
+    "WHERE P.ID <= 20000"};
 const TQueryCase kTop = {"SELECT TOP 10 ID, DATA_PRESENZA FROM PRESENZE ORDER BY ID DESC",
                          "SELECT ID, DATA_PRESENZA FROM PRESENZE ORDER BY ID DESC LIMIT 10"};
 
@@ -195,6 +274,10 @@ QUERY_CASE(Range, kRange);
 QUERY_CASE(OrderByNotIndexed, kOrderByNotIndexed);
 QUERY_CASE(Distinct, kDistinct);
 QUERY_CASE(TopOrderBy, kTop);
+QUERY_CASE(JoinThree, kJoinThree);
+QUERY_CASE(GroupBySumCount, kGroupBy);
+QUERY_CASE(Union, kUnion);
+QUERY_CASE(LeftJoin, kLeftJoin);
 
 }  // namespace
 

@@ -258,13 +258,21 @@ TJoinQuery JoinQuery(std::mt19937& random, const TJoinFixture& fixture,
             : pick == 2 ? CompareWith(1, 'F', ">", 1) : IsPadded(0);
   }
   if (where) rows = Where(rows, &*where);
-  std::string select = "SELECT A.ID, B.ID";
-  if (withC) select += ", C.ID";
+  // DISTINCT over columns that are no keys, so that rows differing only in their keys meet.
+  const bool distinct = Chance(random, 30);
+  const int last = withC ? 2 : 1;
+  std::string select = distinct ? "SELECT DISTINCT A.S, " + ColumnSql(last, 'F') : "SELECT A.ID, B.ID";
+  if (withC && !distinct) select += ", C.ID";
   TJoinQuery query{select + " FROM " + sql + (where ? " WHERE " + where->Sql : ""), {}};
   for (const TCombined& row : rows) {
-    TValues values{Get(row, 0, 'I'), Get(row, 1, 'I')};
-    if (withC) values.push_back(Get(row, 2, 'I'));
-    query.Rows.push_back(RenderRow(values));
+    TValues values = distinct ? TValues{Get(row, 0, 'S'), Get(row, last, 'F')}
+                              : TValues{Get(row, 0, 'I'), Get(row, 1, 'I')};
+    if (withC && !distinct) values.push_back(Get(row, 2, 'I'));
+    const std::string text = RenderRow(values);
+    if (distinct && std::find(query.Rows.begin(), query.Rows.end(), text) != query.Rows.end()) {
+      continue;
+    }
+    query.Rows.push_back(text);
   }
   query.Rows = Sorted(std::move(query.Rows));
   return query;

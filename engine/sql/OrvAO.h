@@ -230,6 +230,9 @@ protected:
   // DISTINCT read through the table's own index: the result index fields with their marks,
   // then every DISTINCT field not among them.
   void ApplyDistinctToResultTable();
+  // The ";"-separated names DISTINCT compares: the select list's columns (each once) when the
+  // node has one, else every visible column.
+  std::string DistinctColumnNames() const;
   // 20472 "DISTINCT cannot compare BLOB field '%s'" for a BLOB or memo DISTINCT column.
   void CheckDistinctComparable() const;
   void FreeResultIndexLists();

@@ -181,17 +181,30 @@ void TOrvAO::SetResultFields(std::span<TOrvSelectListItem> fieldRefs, bool disti
       ResolveFieldItem(item);
     }
   }
-  std::string visibleNames;
   for (TOrvFieldLink& link : FFieldLinks) {
-    if (link.IsHidden) continue;
-    if (link.DisplayName.empty()) link.DisplayName = link.FieldName;
-    if (distinct) {
-      if (!visibleNames.empty()) visibleNames += ';';
-      visibleNames += link.FieldName;
+    if (!link.IsHidden && link.DisplayName.empty()) link.DisplayName = link.FieldName;
+  }
+  if (distinct) ApplyDistinct(DistinctColumnNames());
+  FHasSetResultFields = true;
+}
+
+std::string TOrvAO::DistinctColumnNames() const {
+  // The select list's columns when there is one: a join's key columns are visible here for the
+  // merge, but two rows that differ only in them are the same row of the result.
+  std::vector<int32_t> columns = FResultFieldsOrder;
+  if (columns.empty()) {
+    for (size_t column = 0; column < FFieldLinks.size(); ++column) {
+      if (!FFieldLinks[column].IsHidden) columns.push_back(static_cast<int32_t>(column));
     }
   }
-  if (distinct) ApplyDistinct(visibleNames);
-  FHasSetResultFields = true;
+  std::vector<std::string> names;
+  for (const int32_t column : columns) {
+    const std::string& name = Link(column, 10306).FieldName;
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ";") + name;
+  return text;
 }
 
 void TOrvAO::AddExpressionColumn(TOrvSelectListItem& item) {

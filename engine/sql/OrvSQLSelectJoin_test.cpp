@@ -114,6 +114,26 @@ TEST_F(SelectJoinTest, ResultNamesAndOrderOverAJoin) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"A|A"}));
 }
 
+// DISTINCT compares the columns the list shows, not the keys the merge reads beside them: rows of
+// different partners that show the same values are one row.
+TEST_F(SelectJoinTest, DistinctOverAJoinComparesTheShownColumnsOnly) {
+  struct TCase {
+    const char* Sql;
+    std::vector<std::string> Rows;  // sorted
+  };
+  const TCase cases[] = {
+      {"SELECT DISTINCT R.TIPO FROM D JOIN R ON D.ID = R.IDDATORE", {"A", "B"}},
+      {"SELECT DISTINCT R.TIPO FROM R LEFT JOIN D ON D.ID = R.IDDATORE", {"A", "B"}},
+      {"SELECT DISTINCT R.TIPO FROM D FULL JOIN R ON D.ID = R.IDDATORE", {"A", "B", "NULL"}},
+      {"SELECT DISTINCT R.TIPO FROM D FULL JOIN R ON D.ID = R.IDDATORE WHERE D.ID IS NULL",
+       {"A", "B", "NULL"}},
+      {"SELECT DISTINCT P.MESE, R.TIPO FROM R JOIN P ON R.ID = P.IDR JOIN D ON D.ID = R.IDDATORE",
+       {"1|A", "2|A"}},
+      {"SELECT DISTINCT R.TIPO, R.TIPO FROM R JOIN D ON D.ID = R.IDDATORE", {"A|A", "B|B"}},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(SortedRows(c.Sql), c.Rows) << c.Sql;
+}
+
 TEST_F(SelectJoinTest, NaturalJoinKeysOnEquallyNamedColumns) {
   testing::MakeTable("DB", "E", {{"ID", ftInteger}, {"NOTA", ftString, 10}});
   AddRow("E", {"2", "x"});
