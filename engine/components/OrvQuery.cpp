@@ -202,7 +202,7 @@ bool TOrvQuery::GetCanModify() const {
 // ---- Master source ----
 
 void TOrvQuery::SetDataSource(TDataSource* value) {
-  if (value && value->IsLinkedTo(this)) DatabaseError(DataTexts::SCircularDataLink, this);
+  if (value && IsLinkedTo(value)) DatabaseError(DataTexts::SCircularDataLink, this);
   FDataLink.SetDataSource(value);
 }
 
