@@ -103,5 +103,57 @@ TEST(StatementFuzzTest, RunsOfGrammarDrawnSelectsKeepTheContract) {
       << failure;
 }
 
+// Well-formed joins, groupings and set operations over T joined with itself (as U), drawn from
+// their parts, so that runs reach the join merge, the grouping and the set operations rather
+// than stopping at a parse error.
+std::string DrawnSetQuery(std::mt19937& rng) {
+  const auto pick = [&rng](const std::vector<std::string>& parts) {
+    return parts[rng() % parts.size()];
+  };
+  static const std::vector<std::string> Lists = {
+      "T.A, U.S", "*", "T.*, U.M", "DISTINCT T.S, U.A", "TOP 2 T.A, U.A", "COUNT(*) AS N"};
+  static const std::vector<std::string> Joins = {
+      "JOIN", "INNER JOIN", "LEFT JOIN", "RIGHT OUTER JOIN", "FULL OUTER JOIN", "CROSS JOIN"};
+  static const std::vector<std::string> Conditions = {" ON T.A = U.A",
+                                                      " ON T.S = U.S",
+                                                      " ON T.A = U.A AND T.S <> U.S",
+                                                      " ON T.A = U.A OR U.A IS NULL",
+                                                      " ON T.A = U.A AND U.S LIKE 'u%'",
+                                                      " USING (A)",
+                                                      ""};
+  static const std::vector<std::string> Wheres = {
+      "", " WHERE T.A = U.A", " WHERE U.A IS NULL", " WHERE T.S = 'uno' OR U.A > 0"};
+  static const std::vector<std::string> Groups = {
+      "SELECT A, COUNT(*), SUM(A), MAX(S) FROM T GROUP BY A",
+      "SELECT S, MIN(M) AS X FROM T GROUP BY S HAVING COUNT(*) > 1 ORDER BY X",
+      "SELECT DISTINCT COUNT(*) FROM T GROUP BY A, S",
+      "SELECT T.A, COUNT(U.S) FROM T LEFT JOIN T U ON T.A = U.A GROUP BY T.A HAVING SUM(U.A) > 0"};
+  static const std::vector<std::string> SetOps = {
+      " UNION ", " UNION ALL ", " EXCEPT ", " INTERSECT ALL ", " MINUS ", " UNION CORRESPONDING "};
+  switch (rng() % 3) {
+    case 0: {
+      const std::string join = pick(Joins);
+      const std::string condition = join == "CROSS JOIN" ? "" : pick(Conditions);
+      return "SELECT " + pick(Lists) + " FROM T " + join + " T U" + condition + pick(Wheres);
+    }
+    case 1:
+      return pick(Groups);
+    default:
+      return "SELECT A, S FROM T" + pick(SetOps) + "SELECT U.A, U.S FROM T U" +
+             (rng() % 2 ? " ORDER BY 1 DESC" : "");
+  }
+}
+
+TEST(StatementFuzzTest, RunsOfDrawnJoinsGroupsAndUnionsKeepTheContract) {
+  std::mt19937 rng(20261213);
+  for (int i = 0; i < testing::Iterations(200); ++i) {
+    const std::string input = std::string(1, '\1') + DrawnSetQuery(rng);
+    std::string failure;
+    ASSERT_TRUE(FuzzStatementParse(reinterpret_cast<const uint8_t*>(input.data()), input.size(),
+                                   failure))
+        << failure << " (iteration " << i << ", text '" << input.substr(1) << "')";
+  }
+}
+
 }  // namespace
 }  // namespace orv
