@@ -13,7 +13,7 @@
 #include "platform/os/Exception.h"
 #include "testing/ApplicationQueries.h"
 #include "testing/ApplicationSchema.h"
-#include "testing/DataSetTables.h"
+#include "testing/QueryComponentTests.h"
 
 namespace orv {
 namespace {
@@ -21,18 +21,12 @@ namespace {
 using testing::TApplicationQuery;
 using testing::TQueryParam;
 
-class OrvQueryApplicationQueriesTest : public testing::TDataSetTablesTest {
+class OrvQueryApplicationQueriesTest : public testing::TQueryComponentTest {
 protected:
   OrvQueryApplicationQueriesTest() {
     for (const testing::TSchemaTable& table : testing::ApplicationSchema())
-      NewQuery(testing::CreateTableStatement(table))->ExecSQL();
-    for (const std::string& statement : testing::ApplicationData()) NewQuery(statement)->ExecSQL();
-  }
-  static std::unique_ptr<TOrvQuery> NewQuery(const std::string& sql) {
-    auto query = std::make_unique<TOrvQuery>();
-    query->SetDatabaseName("DB");
-    query->SetSQL(sql);
-    return query;
+      Exec(testing::CreateTableStatement(table));
+    for (const std::string& statement : testing::ApplicationData()) Exec(statement);
   }
   static void SetParam(TOrvQuery& query, const TQueryParam& given) {
     TParam& param = query.ParamByName(given.Name);

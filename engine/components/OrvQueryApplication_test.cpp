@@ -18,27 +18,19 @@
 #include "testing/ApplicationSchema.h"
 #include "testing/ChildProcess.h"
 #include "testing/CrashCampaign.h"
-#include "testing/DataSetTables.h"
+#include "testing/QueryComponentTests.h"
 #include "testing/LeakGuard.h"
 
 namespace orv {
 namespace {
 
-class OrvQueryApplicationTest : public testing::TDataSetTablesTest {
+class OrvQueryApplicationTest : public testing::TQueryComponentTest {
 protected:
   OrvQueryApplicationTest() {
     for (const testing::TSchemaTable& table : testing::ApplicationSchema())
       Exec(testing::CreateTableStatement(table));
   }
   // A query as the program makes one: no owner, the data module's database, a text.
-  static std::unique_ptr<TOrvQuery> NewQuery(const std::string& sql,
-                                             const std::string& databaseName = "DB") {
-    auto query = std::make_unique<TOrvQuery>();
-    query->SetDatabaseName(databaseName);
-    query->SetSQL(sql);
-    return query;
-  }
-  static void Exec(const std::string& sql) { NewQuery(sql)->ExecSQL(); }
 
   // Every row of the text's result as the bytes of its fields' native values (a NULL field as a
   // mark of its own), one string per row.

@@ -8,7 +8,7 @@
 #include "engine/components/OrvQuery.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
-#include "testing/DataSetTables.h"
+#include "testing/QueryComponentTests.h"
 #include "testing/ErrorText.h"
 
 namespace orv {
@@ -16,7 +16,7 @@ namespace {
 
 using testing::MessageOf;
 
-class OrvQueryDataLinkTest : public testing::TDataSetTablesTest {
+class OrvQueryDataLinkTest : public testing::TQueryComponentTest {
 protected:
   // Masters 1..3; details 11, 12 of master 1, 21 of master 2, none of master 3.
   OrvQueryDataLinkTest() {
@@ -30,13 +30,6 @@ protected:
     Detail = NewQuery("SELECT ID FROM D WHERE MID=:ID ORDER BY ID");
     Detail->SetDataSource(&Source);
   }
-  static std::unique_ptr<TOrvQuery> NewQuery(const std::string& sql) {
-    auto query = std::make_unique<TOrvQuery>();
-    query->SetDatabaseName("DB");
-    query->SetSQL(sql);
-    return query;
-  }
-  static void Exec(const std::string& sql) { NewQuery(sql)->ExecSQL(); }
   std::vector<int> DetailIds() {
     std::vector<int> ids;
     for (Detail->First(); !Detail->Eof(); Detail->Next())

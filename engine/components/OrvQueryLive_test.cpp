@@ -9,7 +9,7 @@
 #include "engine/components/OrvQuery.h"
 #include "platform/data/Field.h"
 #include "testing/ApplicationSchema.h"
-#include "testing/DataSetTables.h"
+#include "testing/QueryComponentTests.h"
 #include "testing/ErrorText.h"
 
 namespace orv {
@@ -21,7 +21,7 @@ constexpr const char* Bands =
     "SELECT * FROM CONTRIBUTI_DOMESTICI ORDER BY ANNO DESC,TEMPO_DETERMINATO,TIPO_FASCIA,CUAF DESC";
 constexpr const char* ReadOnlyText = "Cannot modify a read-only dataset";
 
-class OrvQueryLiveTest : public testing::TDataSetTablesTest {
+class OrvQueryLiveTest : public testing::TQueryComponentTest {
 protected:
   OrvQueryLiveTest() {
     Exec(testing::CreateTableStatement(testing::SchemaTable("CONTRIBUTI_DOMESTICI")));
@@ -42,13 +42,6 @@ protected:
           insert->ExecSQL();
         }
   }
-  static std::unique_ptr<TOrvQuery> NewQuery(const std::string& sql) {
-    auto query = std::make_unique<TOrvQuery>();
-    query->SetDatabaseName("DB");
-    query->SetSQL(sql);
-    return query;
-  }
-  static void Exec(const std::string& sql) { NewQuery(sql)->ExecSQL(); }
   // Year, range and hourly contribution of every band in the bands' order, read afresh.
   static std::vector<std::string> Read() {
     auto query = NewQuery(Bands);

@@ -13,7 +13,7 @@
 #include "engine/sql/OrvLexer.h"
 #include "platform/data/Field.h"
 #include "platform/os/DateTime.h"
-#include "testing/DataSetTables.h"
+#include "testing/QueryComponentTests.h"
 #include "testing/ParamScanCases.h"
 #include "testing/RaisedErrors.h"
 
@@ -22,16 +22,7 @@ namespace {
 
 using testing::Raised;
 
-class OrvQueryParamsTest : public testing::TDataSetTablesTest {
-protected:
-  static std::unique_ptr<TOrvQuery> NewQuery(const std::string& sql) {
-    auto query = std::make_unique<TOrvQuery>();
-    query->SetDatabaseName("DB");
-    query->SetSQL(sql);
-    return query;
-  }
-  static void Exec(const std::string& sql) { NewQuery(sql)->ExecSQL(); }
-};
+using OrvQueryParamsTest = testing::TQueryComponentTest;
 
 TEST_F(OrvQueryParamsTest, EveryParameterMadeIsTheOneTheLexerBindsWithItsValue) {
   std::vector<testing::TParamScanCase> cases = testing::ParamScanCases();
@@ -109,7 +100,7 @@ TEST_F(OrvQueryParamsTest, QuotedAndReservedNamesSelectTheirValues) {
   }
 }
 
-class OrvQueryTypesTest : public OrvQueryParamsTest {
+class OrvQueryTypesTest : public testing::TQueryComponentTest {
 protected:
   OrvQueryTypesTest() {
     Exec("CREATE TABLE RT (ID INTEGER, I INTEGER, L LARGEINT, F DOUBLE, C CURRENCY, B BOOLEAN, "
@@ -247,6 +238,7 @@ TEST_F(OrvQueryTypesTest, ATypeTheEngineLacksOrAValueThatDoesNotConvertIsRefused
     EXPECT_EQ(e.NativeError, c.Code);
     EXPECT_NE(std::string(e.what()).find(c.Text), std::string::npos) << e.what();
     EXPECT_EQ(insert->StmtHandle(), nullptr);
+    EXPECT_EQ(insert->GetDatabase(), nullptr);  // the run's usage flag is gone too
   }
   auto count = NewQuery("SELECT * FROM RT");
   count->Open();

@@ -11,7 +11,7 @@
 #include "engine/foundations/OrvExcept.h"
 #include "platform/data/DatabaseError.h"
 #include "platform/data/Field.h"
-#include "testing/DataSetTables.h"
+#include "testing/QueryComponentTests.h"
 #include "testing/ErrorText.h"
 #include "testing/RaisedErrors.h"
 
@@ -21,7 +21,7 @@ namespace {
 using testing::MessageOf;
 using testing::Raised;
 
-class OrvQueryTest : public testing::TDataSetTablesTest {
+class OrvQueryTest : public testing::TQueryComponentTest {
 protected:
   // T (ID, S) with the rows 1 "uno", 2 "due", 3 "tre".
   OrvQueryTest() {
@@ -30,13 +30,6 @@ protected:
     Exec("INSERT INTO T (ID, S) VALUES (2, 'due')");
     Exec("INSERT INTO T (ID, S) VALUES (3, 'tre')");
   }
-  static std::unique_ptr<TOrvQuery> NewQuery(const std::string& sql) {
-    auto query = std::make_unique<TOrvQuery>();
-    query->SetDatabaseName("DB");
-    query->SetSQL(sql);
-    return query;
-  }
-  static void Exec(const std::string& sql) { NewQuery(sql)->ExecSQL(); }
   // The S of every row of T in ID order, read by a fresh query.
   static std::vector<std::string> Texts() {
     auto query = NewQuery("SELECT S FROM T ORDER BY ID");
