@@ -6,6 +6,10 @@
 // read) and SQLite_<case>/100000/0 (a prepared statement stepped to its end); at the end the
 // program prints each pair's ratio (engine time / SQLite time), from the medians when repetitions
 // are asked for.
+// The program's way of reading one row runs as Engine_QueryComponentById/SQLite_QueryComponentById:
+// DATORI holds 10,000 rows, and each iteration is 10,000 rounds of a query component made, given
+// its text and an ID, opened, its row read field by field and freed, against one prepared SQLite
+// statement bound, stepped and reset.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -19,6 +23,7 @@
 #include "bench/SQLiteStatement.h"
 #include "engine/components/OrvDatabase.h"
 #include "engine/components/OrvMain.h"
+#include "engine/components/OrvQuery.h"
 #include "engine/components/OrvTable.h"
 #include "engine/sql/OrvSQLProcessor.h"
 #include "platform/data/Field.h"
@@ -30,7 +35,8 @@ using namespace orv;
 
 constexpr int32_t kRows = 100000;
 constexpr int32_t kRelations = 50;        // IDRAPPORTO takes 1 .. 50
-constexpr int32_t kStoredRelations = 40;  // RAPPORTI_LAVORO, DATORI and DOMESTICI hold 1 .. 40
+constexpr int32_t kStoredRelations = 40;  // RAPPORTI_LAVORO and DOMESTICI hold 1 .. 40
+constexpr int32_t kEmployers = 10000;     // DATORI holds 1 .. 10,000
 const char* const kCausali[] = {"ORD", "FER", "MAL", "PER", "FES"};
 const char* const kLevels[] = {"A", "AS", "B", "BS"};
 
@@ -105,7 +111,7 @@ private:
     table.Open();
   }
   void Fill() {
-    FillPeople("DATORI");
+    FillEmployers();
     FillPeople("DOMESTICI");
     FillRelations();
     FillAttendance();
@@ -181,6 +187,37 @@ private:
       sqlite3_bind_int(s, 3, day);
       sqlite3_bind_text(s, 4, causale, -1, SQLITE_STATIC);
       sqlite3_bind_double(s, 5, hours);
+      insert.Run();
+    }
+    FDatabase.Commit(true);
+    ExecSQLite(FSQLite, "COMMIT");
+  }
+  void FillEmployers() {
+    TOrvTable table(nullptr);
+    table.SetDatabaseName("BENCH");
+    table.SetTableName("DATORI");
+    table.Open();
+    ExecSQLite(FSQLite, "BEGIN");
+    TStatement insert(FSQLite,
+                      "INSERT INTO DATORI (ID, COGNOME, NOME, CODICEFISCALE, COMUNE) "
+                      "VALUES (?, ?, ?, ?, ?)");
+    FDatabase.StartTransaction();
+    for (int32_t id = 1; id <= kEmployers; ++id) {
+      const std::string surname = "Cognome " + std::to_string(id);
+      const std::string name = "Nome " + std::to_string(id % 97);
+      const std::string code = "RSSMRA80A01H" + std::to_string(1000 + id % 9000);
+      table.Append();
+      table.FieldByName("COGNOME")->SetAsString(surname);
+      table.FieldByName("NOME")->SetAsString(name);
+      table.FieldByName("CODICEFISCALE")->SetAsString(code);
+      table.FieldByName("COMUNE")->SetAsString("Roma");
+      table.Post();
+      sqlite3_stmt* s = *insert;
+      sqlite3_bind_int(s, 1, id);
+      sqlite3_bind_text(s, 2, surname.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(s, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(s, 4, code.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(s, 5, "Roma", -1, SQLITE_STATIC);
       insert.Run();
     }
     FDatabase.Commit(true);
@@ -278,6 +315,52 @@ QUERY_CASE(JoinThree, kJoinThree);
 QUERY_CASE(GroupBySumCount, kGroupBy);
 QUERY_CASE(Union, kUnion);
 QUERY_CASE(LeftJoin, kLeftJoin);
+
+constexpr const char* kEmployerById = "SELECT * FROM DATORI WHERE ID=:ID";
+constexpr int32_t kRounds = 10000;
+
+void Engine_QueryComponentById(benchmark::State& state) {
+  Data();
+  int64_t fields = 0;
+  for (auto _ : state) {
+    fields = 0;
+    for (int32_t round = 0; round < kRounds; ++round) {
+      TOrvQuery query(nullptr);
+      query.SetDatabaseName("BENCH");
+      query.SQL().SetText(kEmployerById);
+      query.ParamByName("ID").SetAsInteger(1 + (round * 7919) % kEmployers);
+      query.Open();
+      for (int i = 0; i < query.FieldCount(); ++i) {
+        benchmark::DoNotOptimize(query.Fields()[i]->AsString());
+        ++fields;
+      }
+    }
+  }
+  state.counters["fields"] = static_cast<double>(fields);
+}
+
+void SQLite_QueryComponentById(benchmark::State& state) {
+  TBenchData& bench = Data();
+  TStatement statement(bench.SQLite(), "SELECT * FROM DATORI WHERE ID=?");
+  int64_t fields = 0;
+  for (auto _ : state) {
+    fields = 0;
+    for (int32_t round = 0; round < kRounds; ++round) {
+      sqlite3_bind_int(*statement, 1, 1 + (round * 7919) % kEmployers);
+      while (sqlite3_step(*statement) == SQLITE_ROW) {
+        for (int i = 0; i < sqlite3_column_count(*statement); ++i) {
+          benchmark::DoNotOptimize(sqlite3_column_text(*statement, i));
+          ++fields;
+        }
+      }
+      sqlite3_reset(*statement);
+    }
+  }
+  state.counters["fields"] = static_cast<double>(fields);
+}
+
+BENCHMARK(Engine_QueryComponentById)->Args({kEmployers, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(SQLite_QueryComponentById)->Args({kEmployers, 0})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
