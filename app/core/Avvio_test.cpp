@@ -1,0 +1,105 @@
+#include "app/core/Avvio.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "engine/components/OrvEngineUi.h"
+#include "engine/components/OrvMain.h"
+#include "engine/components/OrvSession.h"
+#include "platform/os/ProgramFolder.h"
+#include "testing/ScratchFolder.h"
+#include "testing/ui/ScriptedDialogs.h"
+
+namespace orv {
+namespace {
+
+// The engine's process-wide state for one test, as the program's main starts and ends it.
+class AvvioTest : public ::testing::Test {
+protected:
+  AvvioTest() { InitializeOrvMain(); }
+  ~AvvioTest() override {
+    GetDefaultSession()->Close();
+    FinalizeOrvMain();
+  }
+
+  testing::TScratchFolder FCartella;
+  testing::TScriptedDialogs FDialogs;
+};
+
+TEST_F(AvvioTest, StartsTheDataModuleThenTheMainWindow) {
+  TScopedProgramFolder programma(FCartella.Path());
+  {
+    TAvvio avvio(*Application());
+    EXPECT_EQ(Application()->Title(), "Vantorello");
+    EXPECT_EQ(&DM(), &avvio.DataModule());
+    EXPECT_TRUE(DM().OrvDatabase1.GetConnected());
+    EXPECT_EQ(Application()->MainForm(), &avvio.MainForm());
+    EXPECT_EQ(avvio.MainForm().Caption(), "Vantorello");
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(FCartella.File("Database/Cedolini.orv")));
+  EXPECT_THROW(DM(), std::logic_error);
+  EXPECT_TRUE(FDialogs.Records().empty());
+}
+
+TEST_F(AvvioTest, AFolderThatCannotBeMadeShowsOneErrorAndTheMainWindowStillOpens) {
+  std::ofstream(FCartella.File("Database")) << "a file, not a folder";
+  TScopedProgramFolder programma(FCartella.Path());
+  TAvvio avvio(*Application());
+  ASSERT_EQ(FDialogs.Texts().size(), 1u);
+  EXPECT_EQ(Application()->MainForm(), &avvio.MainForm());
+  EXPECT_FALSE(DM().OrvDatabase1.GetConnected());
+}
+
+// The built program, copied with its report templates to a folder of its own and started on a
+// virtual display, makes its database beside itself.
+TEST_F(AvvioTest, TheProgramMakesItsDatabaseBesideItself) {
+  namespace fs = std::filesystem;
+  const std::string costruito = ProgramFolder();
+  fs::copy_file(costruito + "Cedolini", FCartella.File("Cedolini"));
+  fs::copy(costruito + "Reports", FCartella.File("Reports"), fs::copy_options::recursive);
+  const std::string database = FCartella.File("Database/Cedolini.orv");
+
+  const pid_t figlio = fork();
+  ASSERT_GE(figlio, 0);
+  if (figlio == 0) {
+    setpgid(0, 0);
+    const std::string programma = FCartella.File("Cedolini");
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // The program's own leaks at a killed exit are none of this test's business.
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    execlp("xvfb-run", "xvfb-run", "-a", programma.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The start is done when the last reference rows are in: give it up to a minute, then a few
+  // seconds more on its message loop.
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(database) && std::chrono::steady_clock::now() < limite)
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::this_thread::sleep_for(std::chrono::seconds(8));
+  ::kill(-figlio, SIGTERM);
+  int stato = 0;
+  ::waitpid(figlio, &stato, 0);
+  ASSERT_TRUE(fs::exists(database));
+
+  // The file of a killed program is read without any question shown.
+  TOrvHeadlessEngineUi senzaFinestre;
+  TOrvScopedEngineUi installata(senzaFinestre);
+  TOrvDatabase letto(nullptr);
+  letto.SetDatabaseName("LETTO");
+  letto.SetDatabaseFileName(database);
+  std::vector<std::string> tabelle;
+  letto.GetTablesList(tabelle);
+  EXPECT_EQ(tabelle.size(), 21u);
+  letto.Close();
+}
+
+}  // namespace
+}  // namespace orv
