@@ -180,7 +180,8 @@ void TOrvDataSet::OpenCursor(bool infoQuery) {
       FHandle = FExternalHandle;
     } else {
       FOwnedHandle = CreateHandle();
-      FHandle = FOwnedHandle.get();
+      // A descendant may instead lend a cursor it does not own (a query's result).
+      FHandle = FOwnedHandle ? FOwnedHandle.get() : FExternalHandle;
     }
     if (!FHandle) throw EOrvException(20001, "Error creating table handle");
     InitHandle(*FHandle);

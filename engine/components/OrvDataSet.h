@@ -158,7 +158,8 @@ public:
 
 protected:
   // ---- Own virtual operations ----
-  // A new cursor for the open; nil here (20001 "Error creating table handle").
+  // A new cursor for the open; nil here (20001 "Error creating table handle"). A descendant that
+  // lends a cursor instead answers nil and sets FExternalHandle.
   virtual std::unique_ptr<TOrvCursor> CreateHandle();
   // Called with the cursor the dataset is about to open on (its own or a lent one).
   virtual void InitHandle(TOrvCursor&) {}

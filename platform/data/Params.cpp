@@ -148,4 +148,17 @@ std::vector<std::string> TParams::ParseSQL(const std::string& sql, bool doCreate
   return names;
 }
 
+void TParams::Rebuild(const std::vector<std::string>& names) {
+  std::vector<std::unique_ptr<TParam>> items;
+  items.reserve(names.size());
+  for (const std::string& name : names) {
+    auto kept = std::find_if(FItems.begin(), FItems.end(), [&](const std::unique_ptr<TParam>& p) {
+      return p && SameAsciiText(p->Name(), name);
+    });
+    items.push_back(kept != FItems.end() ? std::move(*kept)
+                                         : std::make_unique<TParam>(name, ftUnknown));
+  }
+  FItems = std::move(items);
+}
+
 }  // namespace orv

@@ -102,6 +102,10 @@ public:
   // spelling kept) in order of first appearance. With `doCreate` each name not yet in the list
   // is appended as an ftUnknown parameter. Never raises.
   std::vector<std::string> ParseSQL(const std::string& sql, bool doCreate);
+  // Makes the list hold one parameter per name of `names`, in that order: a parameter already
+  // present under a name (ASCII case ignored) stays the same object with its name, type and
+  // value; a new name gets an ftUnknown parameter; the others are freed.
+  void Rebuild(const std::vector<std::string>& names);
 
 private:
   const TComponent* FOwner;
