@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/components/OrvEngineUi.h"
@@ -78,12 +79,23 @@ TEST_F(AvvioTest, TheProgramMakesItsDatabaseBesideItself) {
     execlp("xvfb-run", "xvfb-run", "-a", programma.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  // The start is done when the last reference rows are in: give it up to a minute, then a few
-  // seconds more on its message loop.
-  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!fs::exists(database) && std::chrono::steady_clock::now() < limite)
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  std::this_thread::sleep_for(std::chrono::seconds(8));
+  // The start is over when the file has stopped changing: the program then waits on its message
+  // loop. It is given two minutes at most.
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  std::pair<std::uintmax_t, fs::file_time_type> ultimo{};
+  auto fermoDa = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() < limite) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    std::error_code errore;
+    const std::pair<std::uintmax_t, fs::file_time_type> stato{
+        fs::file_size(database, errore), fs::last_write_time(database, errore)};
+    if (errore || stato != ultimo) {
+      ultimo = stato;
+      fermoDa = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - fermoDa > std::chrono::seconds(4)) {
+      break;
+    }
+  }
   ::kill(-figlio, SIGTERM);
   int stato = 0;
   ::waitpid(figlio, &stato, 0);

@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "engine/components/OrvTable.h"
-#include "engine/sql/OrvSQLProcessor.h"
 #include "platform/data/DatabaseError.h"
 #include "platform/data/Field.h"
 #include "platform/os/AsciiCase.h"
@@ -26,43 +25,6 @@ std::string CodiceNormalizzato(std::string_view codice) {
     codice.remove_suffix(1);
   return AsciiUpperCase(codice);
 }
-
-void Imposta(TOrvSQLParam& parametro, const TVariant& valore) {
-  // A date parameter is a date, not a timestamp, so it compares equal with a DATE column.
-  if (valore.VarType() == varDate)
-    parametro.SetAsTDate(valore.AsDouble());
-  else
-    parametro.SetAsVariant(valore);
-}
-
-// One statement run as the query component runs it: a closed table bound to the database by its
-// alias is the processor's dataset, and the result lives as long as the statement.
-class TIstruzione {
-public:
-  TIstruzione(const std::string& database, const std::string& sql,
-              const TParametriSQL& parametri) {
-    FQuery.SetDatabaseName(database);
-    for (const auto& [nome, valore] : parametri) {
-      TOrvSQLParam& parametro = FProcessor.GetSQLParams().AddCreated();
-      parametro.Name = nome;
-      Imposta(parametro, valore);
-    }
-    FProcessor.PrepareStatement(sql);
-  }
-
-  void Esegui() { FProcessor.ExecuteQuery(); }
-  // Runs the query and answers its result, standing on the first row.
-  TDataSet& Apri() {
-    FProcessor.OpenQuery();
-    TDataSet* risultato = FProcessor.GetResultDataset();
-    if (!risultato) throw EDatabaseError("The statement gives no rows");
-    return *risultato;
-  }
-
-private:
-  TOrvTable FQuery{nullptr};
-  TOrvSQLProcessor FProcessor{&FQuery};
-};
 
 // Whether the table opens (and has the column, when one is given). Any failure counts as a
 // missing table and is shown nowhere.
@@ -127,22 +89,22 @@ void TDM::CreaDatabase() {
   OrvDatabase1.CreateDatabase();
 }
 
-void TDM::EseguiSQL(const std::string& sql, const TParametriSQL& parametri) {
-  TIstruzione(OrvDatabase1.GetDatabaseName(), sql, parametri).Esegui();
+std::unique_ptr<TOrvQuery> TDM::CreaQuery(const std::string& sql) const {
+  auto query = std::make_unique<TOrvQuery>(nullptr);
+  query->SetDatabaseName(OrvDatabase1.GetDatabaseName());
+  query->SetSQL(sql);
+  return query;
 }
 
-int64_t TDM::LeggiIntero(const std::string& sql, std::string_view colonna,
-                         const TParametriSQL& parametri) {
-  TIstruzione istruzione(OrvDatabase1.GetDatabaseName(), sql, parametri);
-  TDataSet& risultato = istruzione.Apri();
-  if (risultato.Eof()) return 0;
-  const TField* campo = risultato.FieldByName(std::string(colonna));
-  return campo->IsNull() ? 0 : campo->AsLargeInt();
-}
+void TDM::EseguiSQL(const std::string& sql) { CreaQuery(sql)->ExecSQL(); }
 
-bool TDM::HaRighe(const std::string& sql, const TParametriSQL& parametri) {
-  TIstruzione istruzione(OrvDatabase1.GetDatabaseName(), sql, parametri);
-  return !istruzione.Apri().Eof();
+// Whether the query on the reference table finds the code, trimmed and upper-cased.
+bool TDM::TrovaCodice(const std::string& tabella, std::string_view codice) {
+  if (!EsisteTabella(tabella)) return false;
+  const auto query = CreaQuery("SELECT ID FROM " + tabella + " WHERE CODICE=:C");
+  query->ParamByName("C").SetAsString(CodiceNormalizzato(codice));
+  query->Open();
+  return !query->Eof();
 }
 
 bool TDM::EsisteTabella(const std::string& tabella) {
@@ -154,15 +116,11 @@ bool TDM::EsisteCampo(const std::string& tabella, const std::string& colonna) {
 }
 
 bool TDM::EsisteCausale(std::string_view codice) {
-  if (!EsisteTabella("CAUSALI_PRESENZA")) return false;
-  return HaRighe("SELECT ID FROM CAUSALI_PRESENZA WHERE CODICE=:C",
-                 {{"C", TVariant::FromString(AnsiString(CodiceNormalizzato(codice)))}});
+  return TrovaCodice("CAUSALI_PRESENZA", codice);
 }
 
 bool TDM::EsisteParametro(std::string_view codice) {
-  if (!EsisteTabella("PARAMETRI_CEDOLINO")) return false;
-  return HaRighe("SELECT ID FROM PARAMETRI_CEDOLINO WHERE CODICE=:C",
-                 {{"C", TVariant::FromString(AnsiString(CodiceNormalizzato(codice)))}});
+  return TrovaCodice("PARAMETRI_CEDOLINO", codice);
 }
 
 TDM& DM() {
@@ -172,6 +130,8 @@ TDM& DM() {
 }
 
 TDM* SetDM(TDM* dm) { return installedDM.exchange(dm, std::memory_order_acq_rel); }
+
+std::unique_ptr<TOrvQuery> CreaQuery(const std::string& sql) { return DM().CreaQuery(sql); }
 
 TTransazione::TTransazione(TOrvDatabase& database) : FDatabase(database) {
   FDatabase.StartTransaction();

@@ -9,18 +9,14 @@
 // program folder (TScopedProgramFolder).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "engine/components/OrvDatabase.h"
-#include "platform/os/Variant.h"
+#include "engine/components/OrvQuery.h"
 
 namespace orv {
-
-// Named values for the colon parameters of a statement (":C"), in any order.
-using TParametriSQL = std::vector<std::pair<std::string, TVariant>>;
 
 class TDM {
 public:
@@ -44,14 +40,11 @@ public:
   // failures pass as EOrvException.
   void ApriDatabase();
 
-  // Runs one SQL statement on the database, with its parameters; every engine error passes.
-  void EseguiSQL(const std::string& sql, const TParametriSQL& parametri = {});
-  // Runs a query and answers the integer of the named column in its first row (0 when it has
-  // no row or the value is NULL).
-  int64_t LeggiIntero(const std::string& sql, std::string_view colonna,
-                      const TParametriSQL& parametri = {});
-  // Runs a query and answers whether it gives at least one row.
-  bool HaRighe(const std::string& sql, const TParametriSQL& parametri = {});
+  // A closed query on the database with the SQL text, for one operation: the caller sets its
+  // parameters, runs Open or ExecSQL and reads the rows.
+  std::unique_ptr<TOrvQuery> CreaQuery(const std::string& sql) const;
+  // Runs one SQL statement without parameters; every engine error passes.
+  void EseguiSQL(const std::string& sql);
 
   // True when the table can be opened; never raises and shows nothing.
   bool EsisteTabella(const std::string& tabella);
@@ -69,6 +62,7 @@ private:
   // Makes the database file's folder with every missing parent; EOSError on failure.
   void VerificaCartellaDatabase();
   void CreaDatabase();
+  bool TrovaCodice(const std::string& tabella, std::string_view codice);
 
   // ---- Schema and reference rows (DMStruttura.cpp) ----
   void AggiornaStruttura();
@@ -88,6 +82,8 @@ private:
 TDM& DM();
 // Installs the data module DM() answers (nullptr: none) and answers the one it replaces.
 TDM* SetDM(TDM* dm);
+// A closed query on the program's database with the SQL text (DM().CreaQuery).
+std::unique_ptr<TOrvQuery> CreaQuery(const std::string& sql);
 
 // A transaction on the data module's database for a save that writes several rows: started by the
 // constructor, committed (with the buffers flushed) by Commit, rolled back quietly by the

@@ -5,17 +5,13 @@
 #include "app/core/DM.h"
 #include "app/core/SemiDatabase.h"
 #include "app/core/StrutturaDatabase.h"
+#include <string>
+
+#include "platform/data/Field.h"
 #include "platform/os/Currency.h"
 #include "platform/os/DateTime.h"
 
 namespace orv {
-
-namespace {
-
-TVariant Testo(std::string_view text) { return TVariant::FromString(AnsiString(std::string(text))); }
-TVariant Denaro(double amount) { return TVariant::FromCurrency(Currency::FromDouble(amount)); }
-
-}  // namespace
 
 bool TDM::CreaTabella(std::string_view tabella) {
   const std::string nome(tabella);
@@ -85,59 +81,76 @@ void TDM::AggiornaStruttura() {
   InserisciMinimiCCNL2026();
 }
 
+namespace {
+
+// The integer of the query's first row in the named column.
+int32_t ContaRighe(TOrvQuery& query, const std::string& colonna) {
+  query.Open();
+  const int32_t righe = query.FieldByName(colonna)->AsInteger();
+  query.Close();
+  return righe;
+}
+
+Currency Denaro(double amount) { return Currency::FromDouble(amount); }
+
+}  // namespace
+
 void TDM::InserisciLivelli() {
-  if (LeggiIntero("SELECT COUNT(*) AS NUM FROM LIVELLI", "NUM") >= 1) return;
+  const auto conta = CreaQuery("SELECT COUNT(*) AS NUM FROM LIVELLI");
+  if (ContaRighe(*conta, "NUM") >= 1) return;
+  const auto inserisci =
+      CreaQuery("INSERT INTO LIVELLI (CODICE,DESCRIZIONE,ORDINE) VALUES (:C,:D,:O)");
   for (const TLivelloSeme& livello : LivelliSeme()) {
-    EseguiSQL("INSERT INTO LIVELLI (CODICE,DESCRIZIONE,ORDINE) VALUES (:C,:D,:O)",
-              {{"C", Testo(livello.Codice)},
-               {"D", Testo(livello.Descrizione)},
-               {"O", TVariant::FromInteger(livello.Ordine)}});
+    inserisci->ParamByName("C").SetAsString(std::string(livello.Codice));
+    inserisci->ParamByName("D").SetAsString(std::string(livello.Descrizione));
+    inserisci->ParamByName("O").SetAsInteger(livello.Ordine);
+    inserisci->ExecSQL();
   }
 }
 
 void TDM::InserisciContributi2026() {
-  if (LeggiIntero("SELECT COUNT(*) AS N FROM CONTRIBUTI_DOMESTICI WHERE ANNO=2026", "N") >= 1)
-    return;
+  const auto conta = CreaQuery("SELECT COUNT(*) AS N FROM CONTRIBUTI_DOMESTICI WHERE ANNO=2026");
+  if (ContaRighe(*conta, "N") >= 1) return;
+  const auto inserisci = CreaQuery(
+      "INSERT INTO CONTRIBUTI_DOMESTICI (ANNO,TIPO_FASCIA,ORE_SETTIMANALI_DA,ORE_SETTIMANALI_A,"
+      "RETRIBUZIONE_DA,RETRIBUZIONE_A,RETRIBUZIONE_CONVENZIONALE,TEMPO_DETERMINATO,CUAF,"
+      "CONTRIBUTO_ORARIO,QUOTA_LAVORATORE) VALUES (:A,:F,:OD,:OA,:RD,:RA,:RC,:TD,:CU,:T,:L)");
   for (const TFasciaSeme& fascia : FasceContributive2026()) {
-    EseguiSQL(
-        "INSERT INTO CONTRIBUTI_DOMESTICI (ANNO,TIPO_FASCIA,ORE_SETTIMANALI_DA,"
-        "ORE_SETTIMANALI_A,RETRIBUZIONE_DA,RETRIBUZIONE_A,RETRIBUZIONE_CONVENZIONALE,"
-        "TEMPO_DETERMINATO,CUAF,CONTRIBUTO_ORARIO,QUOTA_LAVORATORE) VALUES "
-        "(:A,:F,:OD,:OA,:RD,:RA,:RC,:TD,:CU,:T,:L)",
-        {{"A", TVariant::FromInteger(2026)},
-         {"F", Testo(fascia.TipoFascia)},
-         {"OD", TVariant::FromDouble(fascia.OreDa)},
-         {"OA", TVariant::FromDouble(fascia.OreA)},
-         {"RD", Denaro(fascia.RetribuzioneDa)},
-         {"RA", Denaro(fascia.RetribuzioneA)},
-         {"RC", Denaro(fascia.RetribuzioneConvenzionale)},
-         {"TD", TVariant::FromBoolean(fascia.TempoDeterminato)},
-         {"CU", TVariant::FromBoolean(fascia.Cuaf)},
-         {"T", Denaro(fascia.ContributoOrario)},
-         {"L", Denaro(fascia.QuotaLavoratore)}});
+    inserisci->ParamByName("A").SetAsInteger(2026);
+    inserisci->ParamByName("F").SetAsString(std::string(fascia.TipoFascia));
+    inserisci->ParamByName("OD").SetAsFloat(fascia.OreDa);
+    inserisci->ParamByName("OA").SetAsFloat(fascia.OreA);
+    inserisci->ParamByName("RD").SetAsCurrency(Denaro(fascia.RetribuzioneDa));
+    inserisci->ParamByName("RA").SetAsCurrency(Denaro(fascia.RetribuzioneA));
+    inserisci->ParamByName("RC").SetAsCurrency(Denaro(fascia.RetribuzioneConvenzionale));
+    inserisci->ParamByName("TD").SetAsBoolean(fascia.TempoDeterminato);
+    inserisci->ParamByName("CU").SetAsBoolean(fascia.Cuaf);
+    inserisci->ParamByName("T").SetAsCurrency(Denaro(fascia.ContributoOrario));
+    inserisci->ParamByName("L").SetAsCurrency(Denaro(fascia.QuotaLavoratore));
+    inserisci->ExecSQL();
   }
 }
 
 void TDM::InserisciMinimiCCNL2026() {
-  const TVariant decorrenza = TVariant::FromDate(EncodeDate(2026, 1, 1));
+  const TDateTime decorrenza = EncodeDate(2026, 1, 1);
+  const auto conta = CreaQuery(
+      "SELECT COUNT(*) AS N FROM RETRIBUZIONI_CCNL WHERE DECORRENZA=:D AND LIVELLO=:L AND "
+      "TIPO=:T AND TIPO_RETRIBUZIONE=:TR");
+  const auto inserisci = CreaQuery(
+      "INSERT INTO RETRIBUZIONI_CCNL (DECORRENZA,LIVELLO,TIPO,TIPO_RETRIBUZIONE,MINIMO,"
+      "INDENNITA,VITTO_PRANZO,VITTO_CENA,ALLOGGIO,NOTE,ATTIVA) VALUES (:D,:L,:T,:TR,:M,:I,"
+      "2.33,2.33,2.00,'Minimi CCNL lavoro domestico 2026 - Tabella Ministero del Lavoro',True)");
   for (const TMinimoSeme& minimo : MinimiCCNL2026()) {
-    const TParametriSQL chiave = {{"D", decorrenza},
-                                  {"L", Testo(minimo.Livello)},
-                                  {"T", Testo(minimo.Tipo)},
-                                  {"TR", Testo(minimo.TipoRetribuzione)}};
-    if (LeggiIntero("SELECT COUNT(*) AS N FROM RETRIBUZIONI_CCNL WHERE DECORRENZA=:D AND "
-                    "LIVELLO=:L AND TIPO=:T AND TIPO_RETRIBUZIONE=:TR",
-                    "N", chiave) > 0)
-      continue;
-    TParametriSQL riga = chiave;
-    riga.emplace_back("M", Denaro(minimo.Minimo));
-    riga.emplace_back("I", Denaro(minimo.Indennita));
-    EseguiSQL(
-        "INSERT INTO RETRIBUZIONI_CCNL (DECORRENZA,LIVELLO,TIPO,TIPO_RETRIBUZIONE,MINIMO,"
-        "INDENNITA,VITTO_PRANZO,VITTO_CENA,ALLOGGIO,NOTE,ATTIVA) VALUES (:D,:L,:T,:TR,:M,:I,"
-        "2.33,2.33,2.00,'Minimi CCNL lavoro domestico 2026 - Tabella Ministero del Lavoro',"
-        "True)",
-        riga);
+    for (TOrvQuery* query : {conta.get(), inserisci.get()}) {
+      query->ParamByName("D").SetAsDate(decorrenza);
+      query->ParamByName("L").SetAsString(std::string(minimo.Livello));
+      query->ParamByName("T").SetAsString(std::string(minimo.Tipo));
+      query->ParamByName("TR").SetAsString(std::string(minimo.TipoRetribuzione));
+    }
+    if (ContaRighe(*conta, "N") > 0) continue;
+    inserisci->ParamByName("M").SetAsCurrency(Denaro(minimo.Minimo));
+    inserisci->ParamByName("I").SetAsCurrency(Denaro(minimo.Indennita));
+    inserisci->ExecSQL();
   }
 }
 

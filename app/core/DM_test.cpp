@@ -12,7 +12,6 @@
 #include "engine/components/OrvMain.h"
 #include "engine/components/OrvSession.h"
 #include "engine/components/OrvTable.h"
-#include "engine/sql/OrvSQLProcessor.h"
 #include "platform/data/Field.h"
 #include "platform/os/ProgramFolder.h"
 #include "testing/ApplicationSchema.h"
@@ -47,7 +46,10 @@ protected:
   }
   void Esegui(const std::string& sql) { FDM->EseguiSQL(sql); }
   int64_t Conta(const std::string& tabella, const std::string& dove = "") {
-    return FDM->LeggiIntero("SELECT COUNT(*) AS N FROM " + tabella + (dove.empty() ? "" : " WHERE " + dove), "N");
+    const auto query =
+        FDM->CreaQuery("SELECT COUNT(*) AS N FROM " + tabella + (dove.empty() ? "" : " WHERE " + dove));
+    query->Open();
+    return query->FieldByName("N")->AsInteger();
   }
 
   // Every row of the table in key order, its values' texts joined by "|" ("NULL" for NULL),
@@ -123,11 +125,9 @@ TEST_F(DMTest, FirstStartSeedsTheReferenceRows) {
   for (const auto& [tabella, righe] : conteggi) EXPECT_EQ(Conta(tabella), righe) << tabella;
   EXPECT_EQ(Conta("CONTRIBUTI_DOMESTICI", "ANNO=2026"), 16);
 
-  EXPECT_EQ(FDM->LeggiIntero("SELECT COUNT(*) AS N FROM RETRIBUZIONI_CCNL WHERE LIVELLO='D' AND "
-                             "TIPO='CONVIVENTE' AND TIPO_RETRIBUZIONE='MENSILE' AND "
-                             "MINIMO=1404.51 AND INDENNITA=207.69 AND "
-                             "DECORRENZA=CAST('01/01/2026' AS DATE)",
-                             "N"),
+  EXPECT_EQ(Conta("RETRIBUZIONI_CCNL",
+                  "LIVELLO='D' AND TIPO='CONVIVENTE' AND TIPO_RETRIBUZIONE='MENSILE' AND "
+                  "MINIMO=1404.51 AND INDENNITA=207.69 AND DECORRENZA=CAST('01/01/2026' AS DATE)"),
             1);
   EXPECT_EQ(Conta("RETRIBUZIONI_CCNL",
                   "LIVELLO='A' AND TIPO='NON_CONVIVENTE' AND TIPO_RETRIBUZIONE='ORARIA' AND "
@@ -218,11 +218,10 @@ TEST_F(DMTest, AnOldShapedDatabaseGainsEveryColumnAndKeepsItsRows) {
     vecchio.CreateDatabase();
     vecchio.Open();
     const auto esegui = [](const std::string& sql) {
-      TOrvTable query(nullptr);
+      TOrvQuery query(nullptr);
       query.SetDatabaseName("VECCHIO");
-      TOrvSQLProcessor processor(&query);
-      processor.PrepareStatement(sql);
-      processor.ExecuteQuery();
+      query.SetSQL(sql);
+      query.ExecSQL();
     };
     for (const auto& tabella : ApplicationSchema())
       esegui(testing::CreateTableStatement(
