@@ -141,6 +141,50 @@ TEST_F(DMTest, FirstStartSeedsTheReferenceRows) {
                                "AND ANNO_DAL=2026 AND ANNO_AL IS NULL"),
             1);
 
+  // The reasons and item types as stored, in the order inserted.
+  EXPECT_EQ(Righe("CAUSALI_PRESENZA"),
+            (std::vector<std::string>{
+                "ID|CODICE|DESCRIZIONE|RETRIBUITA|ORE_CONTRIBUTIVE|INCIDE_FERIE|INCIDE_13|"
+                "INCIDE_TFR|ATTIVA|ORDINE|",
+                "1|LAV|Lavoro ordinario|True|True|True|True|True|True|10|",
+                "2|RIP|Riposo|False|False|True|True|True|True|20|",
+                "3|FES|Festivita|True|True|True|True|True|True|30|",
+                "4|FER|Ferie|True|True|True|True|True|True|40|",
+                "5|PER|Permesso retribuito|True|True|True|True|True|True|50|",
+                "6|MAL|Malattia|False|False|False|False|False|True|60|",
+                "7|INF|Infortunio|False|False|False|False|False|True|70|",
+                "8|MAT|Maternita|False|False|False|False|False|True|80|",
+                "9|CNG|Congedo|False|False|False|False|False|True|90|",
+                "10|ANR|Assenza non retribuita|False|False|False|False|False|True|100|",
+                "11|LFES|Lavoro in giorno festivo|True|True|True|True|True|True|31|",
+                "12|LDOM|Lavoro domenicale|True|True|True|True|True|True|32|",
+                "13|RPC|Riposo compensativo|False|False|True|True|True|True|33|",
+            }));
+  EXPECT_EQ(Righe("TIPI_VOCE_PAGA"),
+            (std::vector<std::string>{
+                "ID|CODICE|DESCRIZIONE|TIPO|UNITA|ALIQUOTA|AUTOMATICA|IMPONIBILE_INPS|"
+                "INCIDE_FERIE|INCIDE_13|INCIDE_TFR|ATTIVA|ORDINE|NOTE|",
+                "1|ORD|Ore ordinarie|COMPETENZA|ORE|0|True|True|True|True|True|True|10|NULL|",
+                "2|STR25|Straordinario 25%|COMPETENZA|ORE|25|True|True|False|False|True|True|20|NULL|",
+                "3|STR40|Straordinario 40%|COMPETENZA|ORE|40|True|True|False|False|True|True|30|NULL|",
+                "4|STR50|Straordinario 50%|COMPETENZA|ORE|50|True|True|False|False|True|True|40|NULL|",
+                "5|FES|Lavoro festivo|COMPETENZA|ORE|0|True|True|False|False|True|True|50|NULL|",
+                "6|NOT|Lavoro notturno|COMPETENZA|ORE|0|True|True|False|False|True|True|60|NULL|",
+                "7|VITALL|Indennita vitto e alloggio|COMPETENZA|IMPORTO|0|False|True|True|True|True|"
+                "True|70|NULL|",
+                "8|SUPER|Superminimo|COMPETENZA|IMPORTO|0|True|True|True|True|True|True|80|NULL|",
+                "9|ALTRECOMP|Altre competenze|COMPETENZA|IMPORTO|0|False|True|False|False|True|True|"
+                "90|NULL|",
+                "10|TRATT|Altre trattenute|TRATTENUTA|IMPORTO|0|False|False|False|False|False|True|"
+                "200|NULL|",
+            }));
+  EXPECT_EQ(Conta("FESTIVITA", "MOBILE=False AND NAZIONALE=True AND PATRONO=False AND "
+                               "ATTIVA=True AND ANNO_AL IS NULL"),
+            11);
+  EXPECT_EQ(Conta("FESTIVITA", "DESCRIZIONE='Natale' AND GIORNO=25 AND MESE=12 AND ANNO_DAL=0"),
+            1);
+  EXPECT_EQ(Conta("LIVELLI", "CODICE='DS' AND DESCRIZIONE='Livello DS' AND ORDINE=8"), 1);
+
   // Every band as stored, in the order inserted.
   const std::vector<std::string> fasce = Righe("CONTRIBUTI_DOMESTICI");
   const std::vector<std::string> attese = {

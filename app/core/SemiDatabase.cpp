@@ -1,5 +1,8 @@
 #include "app/core/SemiDatabase.h"
 
+#include <cstddef>
+#include <initializer_list>
+
 namespace orv {
 
 namespace {
@@ -16,6 +19,18 @@ std::string Testo(std::string_view text) {
 
 std::string Logico(bool value) { return value ? "True" : "False"; }
 
+// "INSERT INTO table (columns) VALUES (values)", the values already SQL literals.
+std::string Inserimento(std::string_view tabella, std::string_view colonne,
+                        std::initializer_list<std::string> valori) {
+  std::string sql = "INSERT INTO " + std::string(tabella) + " (" + std::string(colonne) +
+                    ") VALUES (";
+  for (const std::string& valore : valori) sql += valore + ",";
+  sql.back() = ')';
+  return sql;
+}
+
+std::string Numero(int value) { return std::to_string(value); }
+
 struct TCausale {
   std::string_view Codice, Descrizione;
   bool Retribuita, OreContributive, IncideFerie, Incide13, IncideTfr, Attiva;
@@ -23,12 +38,12 @@ struct TCausale {
 };
 
 std::string InserisciCausale(const TCausale& c) {
-  return "INSERT INTO CAUSALI_PRESENZA (CODICE,DESCRIZIONE,RETRIBUITA,ORE_CONTRIBUTIVE,"
-         "INCIDE_FERIE,INCIDE_13,INCIDE_TFR,ATTIVA,ORDINE) VALUES (" +
-         Testo(c.Codice) + "," + Testo(c.Descrizione) + "," + Logico(c.Retribuita) + "," +
-         Logico(c.OreContributive) + "," + Logico(c.IncideFerie) + "," + Logico(c.Incide13) +
-         "," + Logico(c.IncideTfr) + "," + Logico(c.Attiva) + "," + std::to_string(c.Ordine) +
-         ")";
+  return Inserimento("CAUSALI_PRESENZA",
+                     "CODICE,DESCRIZIONE,RETRIBUITA,ORE_CONTRIBUTIVE,INCIDE_FERIE,INCIDE_13,"
+                     "INCIDE_TFR,ATTIVA,ORDINE",
+                     {Testo(c.Codice), Testo(c.Descrizione), Logico(c.Retribuita),
+                      Logico(c.OreContributive), Logico(c.IncideFerie), Logico(c.Incide13),
+                      Logico(c.IncideTfr), Logico(c.Attiva), Numero(c.Ordine)});
 }
 
 struct TFestivita {
@@ -36,17 +51,17 @@ struct TFestivita {
   int Giorno, Mese, AnnoDal;
 };
 
+// Every seeded holiday is a fixed national one in use.
 std::string InserisciFestivita(const TFestivita& f) {
-  return "INSERT INTO FESTIVITA (DESCRIZIONE,GIORNO,MESE,ANNO_DAL,MOBILE,NAZIONALE,PATRONO,"
-         "ATTIVA) VALUES (" +
-         Testo(f.Descrizione) + "," + std::to_string(f.Giorno) + "," + std::to_string(f.Mese) +
-         "," + std::to_string(f.AnnoDal) + ",False,True,False,True)";
+  return Inserimento("FESTIVITA", "DESCRIZIONE,GIORNO,MESE,ANNO_DAL,MOBILE,NAZIONALE,PATRONO,ATTIVA",
+                     {Testo(f.Descrizione), Numero(f.Giorno), Numero(f.Mese), Numero(f.AnnoDal),
+                      Logico(false), Logico(true), Logico(false), Logico(true)});
 }
 
+// A premium of 60 percent in force from 1 January 2000.
 std::string InserisciParametro(std::string_view codice, std::string_view descrizione) {
-  return "INSERT INTO PARAMETRI_CEDOLINO (DECORRENZA,CODICE,DESCRIZIONE,VALORE) VALUES "
-         "('01/01/2000'," +
-         Testo(codice) + "," + Testo(descrizione) + ",60)";
+  return Inserimento("PARAMETRI_CEDOLINO", "DECORRENZA,CODICE,DESCRIZIONE,VALORE",
+                     {Testo("01/01/2000"), Testo(codice), Testo(descrizione), Numero(60)});
 }
 
 struct TTipoVoce {
@@ -57,13 +72,22 @@ struct TTipoVoce {
 };
 
 std::string InserisciTipoVoce(const TTipoVoce& t) {
-  return "INSERT INTO TIPI_VOCE_PAGA (CODICE,DESCRIZIONE,TIPO,UNITA,ALIQUOTA,AUTOMATICA,"
-         "IMPONIBILE_INPS,INCIDE_FERIE,INCIDE_13,INCIDE_TFR,ATTIVA,ORDINE) VALUES (" +
-         Testo(t.Codice) + "," + Testo(t.Descrizione) + "," + Testo(t.Tipo) + "," +
-         Testo(t.Unita) + "," + std::to_string(t.Aliquota) + "," + Logico(t.Automatica) + "," +
-         Logico(t.ImponibileInps) + "," + Logico(t.IncideFerie) + "," + Logico(t.Incide13) +
-         "," + Logico(t.IncideTfr) + "," + Logico(t.Attiva) + "," + std::to_string(t.Ordine) +
-         ")";
+  return Inserimento("TIPI_VOCE_PAGA",
+                     "CODICE,DESCRIZIONE,TIPO,UNITA,ALIQUOTA,AUTOMATICA,IMPONIBILE_INPS,"
+                     "INCIDE_FERIE,INCIDE_13,INCIDE_TFR,ATTIVA,ORDINE",
+                     {Testo(t.Codice), Testo(t.Descrizione), Testo(t.Tipo), Testo(t.Unita),
+                      Numero(t.Aliquota), Logico(t.Automatica), Logico(t.ImponibileInps),
+                      Logico(t.IncideFerie), Logico(t.Incide13), Logico(t.IncideTfr),
+                      Logico(t.Attiva), Numero(t.Ordine)});
+}
+
+// The statements of the rows, in their order.
+template <class TRiga, size_t N>
+std::vector<std::string> Istruzioni(const TRiga (&righe)[N],
+                                    std::string (*istruzione)(const TRiga&)) {
+  std::vector<std::string> result;
+  for (const TRiga& riga : righe) result.push_back(istruzione(riga));
+  return result;
 }
 
 }  // namespace
@@ -82,9 +106,7 @@ const std::vector<std::string>& IstruzioniCausaliBase() {
         {"CNG", "Congedo", false, false, false, false, false, true, 90},
         {"ANR", "Assenza non retribuita", false, false, false, false, false, true, 100},
     };
-    std::vector<std::string> result;
-    for (const TCausale& c : causali) result.push_back(InserisciCausale(c));
-    return result;
+    return Istruzioni(causali, InserisciCausale);
   }();
   return istruzioni;
 }
@@ -118,9 +140,7 @@ const std::vector<std::string>& IstruzioniFestivita() {
         {"Natale", 25, 12, 0},
         {"Santo Stefano", 26, 12, 0},
     };
-    std::vector<std::string> result;
-    for (const TFestivita& f : festivita) result.push_back(InserisciFestivita(f));
-    return result;
+    return Istruzioni(festivita, InserisciFestivita);
   }();
   return istruzioni;
 }
@@ -157,9 +177,7 @@ const std::vector<std::string>& IstruzioniTipiVocePaga() {
         {"TRATT", "Altre trattenute", "TRATTENUTA", "IMPORTO", 0, false, false, false, false,
          false, true, 200},
     };
-    std::vector<std::string> result;
-    for (const TTipoVoce& t : tipi) result.push_back(InserisciTipoVoce(t));
-    return result;
+    return Istruzioni(tipi, InserisciTipoVoce);
   }();
   return istruzioni;
 }
