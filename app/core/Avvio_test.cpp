@@ -1,6 +1,7 @@
 #include "app/core/Avvio.h"
 
 #include <gtest/gtest.h>
+#include <QTimer>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,10 @@ TEST_F(AvvioTest, StartsTheDataModuleThenTheMainWindow) {
     EXPECT_TRUE(DM().OrvDatabase1.GetConnected());
     EXPECT_EQ(Application()->MainForm(), &avvio.MainForm());
     EXPECT_EQ(avvio.MainForm().Caption(), "Vantorello");
+    // Closing the main window, the last one open, ends the message loop.
+    QTimer::singleShot(0, &avvio.MainForm(), [&avvio] { avvio.MainForm().close(); });
+    EXPECT_EQ(Application()->Run(), 0);
+    EXPECT_TRUE(DM().OrvDatabase1.GetConnected());
   }
   EXPECT_TRUE(std::filesystem::is_regular_file(FCartella.File("Database/Cedolini.orv")));
   EXPECT_THROW(DM(), std::logic_error);

@@ -239,6 +239,23 @@ TEST_F(DMTest, SeedsComeBackOnlyUnderTheirOwnConditions) {
   EXPECT_EQ(Conta("CONTRIBUTI_DOMESTICI", "ANNO=2026"), 16);
 }
 
+// A start that stopped after some steps: the next one carries on from the first missing table,
+// while a table that exists keeps the rows it holds, even none.
+TEST_F(DMTest, TheNextStartCarriesOnFromTheFirstMissingTable) {
+  Avvia();
+  for (const char* tabella : {"CONTRIBUTI_DOMESTICI", "CEDOLINI", "TIPI_VOCE_PAGA", "VOCI_CEDOLINO"})
+    Esegui(std::string("DROP TABLE ") + tabella);
+  Esegui("DELETE FROM FESTIVITA");
+  Avvia();
+  for (const auto& tabella : ApplicationSchema())
+    for (const TSchemaColumn& colonna : tabella.Columns)
+      EXPECT_TRUE(FDM->EsisteCampo(std::string(tabella.Name), std::string(colonna.Name)))
+          << tabella.Name << "." << colonna.Name;
+  EXPECT_EQ(Conta("TIPI_VOCE_PAGA"), 10);
+  EXPECT_EQ(Conta("CONTRIBUTI_DOMESTICI", "ANNO=2026"), 16);
+  EXPECT_EQ(Conta("FESTIVITA"), 0);
+}
+
 TEST_F(DMTest, LookUpsTrimCodesAndNeverRaise) {
   testing::TScriptedDialogs dialogs;
   Avvia();
