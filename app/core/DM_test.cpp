@@ -13,6 +13,7 @@
 #include "engine/components/OrvSession.h"
 #include "engine/components/OrvTable.h"
 #include "platform/data/Field.h"
+#include "platform/os/DateTime.h"
 #include "platform/os/ProgramFolder.h"
 #include "testing/ApplicationSchema.h"
 #include "testing/ScratchFolder.h"
@@ -134,9 +135,12 @@ TEST_F(DMTest, FirstStartSeedsTheReferenceRows) {
                   "MINIMO=6.51 AND VITTO_PRANZO=2.33 AND ALLOGGIO=2.00 AND ATTIVA=True"),
             1);
   EXPECT_EQ(Conta("PARAMETRI_CEDOLINO", "CODICE='MAGG_FESTIVO' AND VALORE=60 AND "
-                                        "DECORRENZA=CAST('01/01/2000' AS DATE) AND "
                                         "DATA_FINE IS NULL"),
             1);
+  const auto decorrenze = FDM->CreaQuery("SELECT DISTINCT DECORRENZA FROM PARAMETRI_CEDOLINO");
+  decorrenze->Open();
+  EXPECT_EQ(decorrenze->RecordCount(), 1);
+  EXPECT_EQ(decorrenze->FieldByName("DECORRENZA")->AsDateTime(), EncodeDate(2000, 1, 1));
   EXPECT_EQ(Conta("FESTIVITA", "DESCRIZIONE='San Francesco d''Assisi' AND GIORNO=4 AND MESE=10 "
                                "AND ANNO_DAL=2026 AND ANNO_AL IS NULL"),
             1);
