@@ -388,6 +388,12 @@ void TFaultFileSystem::DeleteFile(const std::string& fileName) {
   FLogs.erase(found);
 }
 
+void TFaultFileSystem::ForceDirectories(const std::string& folderName) {
+  std::lock_guard<std::recursive_mutex> lock(FLock);
+  Admit(TFileOp::Create);
+  PosixFileSystem().ForceDirectories(folderName);
+}
+
 void TFaultFileSystem::FlushFolder(const std::string& folderName) {
   std::lock_guard<std::recursive_mutex> lock(FLock);
   Admit(TFileOp::Flush);

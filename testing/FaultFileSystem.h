@@ -115,6 +115,8 @@ public:
   bool FileIsReadOnly(const std::string& fileName) override;
   bool SameFile(const std::string& first, const std::string& second) override;
   void DeleteFile(const std::string& fileName) override;
+  // Counted as a create: a failing one makes no folder.
+  void ForceDirectories(const std::string& folderName) override;
   // Counted as a flush; the renames into or out of the folder are then durable on its side.
   void FlushFolder(const std::string& folderName) override;
   int64_t GetFreeSpace(const std::string& folderName) override;

@@ -232,6 +232,22 @@ public:
     return static_cast<int64_t>(info.f_bavail) * static_cast<int64_t>(info.f_frsize);
   }
 
+  bool DirectoryExists(const std::string& folderName) override {
+    struct stat info {};
+    return ::stat(folderName.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  }
+
+  void ForceDirectories(const std::string& folderName) override {
+    if (folderName.empty()) RaiseErrno(ENOENT);
+    // Each prefix ending before a "/" is a parent, made in order from the root down.
+    for (size_t end = folderName.find('/', 1);; end = folderName.find('/', end + 1)) {
+      const std::string prefix = folderName.substr(0, end);
+      if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) RaiseLastError();
+      if (!DirectoryExists(prefix)) RaiseErrno(EEXIST);
+      if (end == std::string::npos) return;
+    }
+  }
+
   void RenameFile(const std::string& oldName, const std::string& newName,
                   bool replaceExisting) override {
     if (replaceExisting) {
@@ -319,6 +335,14 @@ void TFileSystem::FlushFolder(const std::string& folderName) {
 
 int64_t TFileSystem::GetFreeSpace(const std::string& folderName) {
   return PosixFileSystem().GetFreeSpace(folderName);
+}
+
+bool TFileSystem::DirectoryExists(const std::string& folderName) {
+  return PosixFileSystem().DirectoryExists(folderName);
+}
+
+void TFileSystem::ForceDirectories(const std::string& folderName) {
+  PosixFileSystem().ForceDirectories(folderName);
 }
 
 TFileSystem& FileSystem() {

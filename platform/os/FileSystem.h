@@ -108,6 +108,13 @@ public:
   // The bytes that this process may still write into the folder's file system (what the system
   // leaves to unprivileged callers). A missing folder raises. By default the operating system's.
   virtual int64_t GetFreeSpace(const std::string& folderName);
+  // True when a folder exists under that name.
+  virtual bool DirectoryExists(const std::string& folderName);
+  // Creates the folder together with every missing parent; nothing when it exists. The folder or
+  // a parent whose name something other than a folder takes raises EEXIST; any failure of the
+  // system raises, with the folders made before it left in place. By default the operating
+  // system's.
+  virtual void ForceDirectories(const std::string& folderName);
   // Moves the file to the new name; with replaceExisting false an existing target raises (EEXIST).
   virtual void RenameFile(const std::string& oldName, const std::string& newName,
                           bool replaceExisting) = 0;

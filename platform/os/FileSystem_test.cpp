@@ -20,6 +20,7 @@ namespace orv {
 namespace {
 
 using testing::TFaultFileSystem;
+using testing::TFileOp;
 using testing::TFileSystemOverride;
 using testing::TScratchFolder;
 
@@ -291,6 +292,35 @@ TEST_F(FileSystemTest, AnInstalledFileSystemServesEveryCallUntilRemoved) {
     EXPECT_EQ(fault.GetWriteCount(), 1);
   }
   EXPECT_EQ(&FileSystem(), &PosixFileSystem());
+}
+
+TEST_F(FileSystemTest, ForceDirectoriesMakesEveryMissingParent) {
+  const std::string deep = folder.File("a/b/c");
+  EXPECT_FALSE(fs.DirectoryExists(deep));
+  fs.ForceDirectories(deep);
+  EXPECT_TRUE(fs.DirectoryExists(folder.File("a/b")));
+  EXPECT_TRUE(fs.DirectoryExists(deep));
+  fs.ForceDirectories(deep + "/");  // there already: nothing
+  EXPECT_TRUE(fs.DirectoryExists(deep));
+  EXPECT_FALSE(fs.FileExists(deep));
+}
+
+TEST_F(FileSystemTest, ForceDirectoriesRefusesANameTakenByAFile) {
+  WriteText(folder.File("Database"), "x");
+  EXPECT_FALSE(fs.DirectoryExists(folder.File("Database")));
+  EXPECT_EQ(ErrnoOf([&] { fs.ForceDirectories(folder.File("Database")); }), EEXIST);
+  EXPECT_EQ(ErrnoOf([&] { fs.ForceDirectories(folder.File("Database/sub")); }), EEXIST);
+  EXPECT_EQ(ErrnoOf([&] { fs.ForceDirectories(""); }), ENOENT);
+}
+
+TEST_F(FileSystemTest, TheFaultFileSystemFailsAFolderCreation) {
+  TFaultFileSystem fault;
+  TFileSystemOverride install(fault);
+  fault.FailOnly(TFileOp::Create, 1, EACCES);
+  EXPECT_EQ(ErrnoOf([&] { FileSystem().ForceDirectories(folder.File("x/y")); }), EACCES);
+  EXPECT_FALSE(FileSystem().DirectoryExists(folder.File("x")));
+  FileSystem().ForceDirectories(folder.File("x/y"));
+  EXPECT_TRUE(FileSystem().DirectoryExists(folder.File("x/y")));
 }
 
 }  // namespace

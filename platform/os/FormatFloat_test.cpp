@@ -35,6 +35,9 @@ TEST(FormatFloat, DoublesByPicture) {
       {"000", 7.0, "007"},
       {"#,##0", 999.0, "999"},
       {"#,##0", 1000.0, "1.000"},
+      {"0.##", 54.0, "54"},
+      {"0.##", 24.5, "24,5"},
+      {"0.000", 2.311148, "2,311"},
   };
   for (const DoubleCase& c : cases)
     EXPECT_EQ(FormatFloat(c.picture, c.value), c.text) << c.picture << " " << c.value;

@@ -276,4 +276,19 @@ double RoundToCurrency(double value) {
   return Currency::FromDouble(value).ToDouble();
 }
 
+int32_t StrToIntDef(std::string_view text, int32_t defaultValue) {
+  int32_t value = 0;
+  return TryStrToInt(text, value) ? value : defaultValue;
+}
+
+double StrToFloatDef(std::string_view text, double defaultValue) {
+  double value = 0;
+  return TryStrToFloat(text, value) ? value : defaultValue;
+}
+
+double StrToCurrDef(std::string_view text, double defaultValue) {
+  double amount = 0;
+  return TryStrToCurr(text, amount) ? amount : defaultValue;
+}
+
 }  // namespace orv

@@ -35,6 +35,13 @@ double StrToFloat(std::string_view text, char decimalSeparator);
 bool TryStrToFloat(std::string_view text, double& value);
 double StrToFloat(std::string_view text);
 
+// The reads that take a text which is not a number as a default (0 for the forms' fields): the
+// strict parsers above with the settings' decimal separator, and `defaultValue` where they refuse.
+// No thousands separators are read, so "1.404,51" is not a number.
+int32_t StrToIntDef(std::string_view text, int32_t defaultValue);
+double StrToFloatDef(std::string_view text, double defaultValue);
+double StrToCurrDef(std::string_view text, double defaultValue);
+
 // General float text: at most 15 significant digits (rounded as FloatText.h says), trailing zeros
 // dropped; fixed from 0,0001 up to 999999999999999, scientific outside that ("1E15", "1E-5",
 // "1,5E-7": no "+", no leading zeros in the exponent); the decimal separator of the settings.

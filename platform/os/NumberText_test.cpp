@@ -187,6 +187,37 @@ TEST(NumberText, RealParsingUsesTheSettingsSeparator) {
   EXPECT_TRUE(std::signbit(StrToFloat("-0")));
 }
 
+// The forms' reads: a text that is not a number gives the default; the settings' comma is the only
+// decimal separator and no thousands separator is read.
+TEST(NumberText, DefaultReadsTakeTheDefaultForWhatIsNotANumber) {
+  struct Case {
+    const char* text;
+    double asFloat;  // StrToFloatDef with default 0
+    double asCurr;   // StrToCurrDef with default 0
+  };
+  const Case cases[] = {
+      {"abc", 0, 0},          {"2,5", 2.5, 2.5},      {"2.5", 0, 0},
+      {"", 0, 0},             {" 12 ", 12, 12},       {"1.404,51", 0, 0},
+      {"1404,51", 1404.51, 1404.51}, {"-3,25", -3.25, -3.25}, {"0,00015", 0.00015, 0.0002},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(StrToFloatDef(c.text, 0), c.asFloat);
+    EXPECT_EQ(StrToCurrDef(c.text, 0), c.asCurr);
+  }
+  EXPECT_EQ(StrToFloatDef("x", -1), -1);
+  EXPECT_EQ(StrToCurrDef("1e300", 7), 7);  // beyond the money range
+
+  struct IntCase {
+    const char* text;
+    int32_t value;
+  };
+  const IntCase ints[] = {{"", 0}, {"42", 42}, {"-7", -7}, {"4,0", 0}, {"2147483648", 0},
+                          {"$1F", 31}, {"12a", 0}};
+  for (const IntCase& c : ints) EXPECT_EQ(StrToIntDef(c.text, 0), c.value) << c.text;
+  EXPECT_EQ(StrToIntDef("no", 99), 99);
+}
+
 struct FloatTextCase {
   double value;
   const char* text;

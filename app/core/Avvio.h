@@ -1,0 +1,32 @@
+// The program's start-up up to the message loop, on an application object that the caller made
+// (the program's main, or a test): the title "Vantorello", the engine's windows on Qt, the data
+// module (installed as DM()) and then the main window, the application's main form. The engine
+// must be initialised before and finalised after.
+#pragma once
+
+#include <memory>
+
+#include "app/core/DM.h"
+#include "app/core/FrmMain.h"
+#include "platform/ui/Application.h"
+
+namespace orv {
+
+class TAvvio {
+public:
+  explicit TAvvio(TApplication& application);
+  // Closes the main window, then removes and destroys the data module.
+  ~TAvvio();
+  TAvvio(const TAvvio&) = delete;
+  TAvvio& operator=(const TAvvio&) = delete;
+
+  TDM& DataModule() const { return *FDM; }
+  TFrmMain& MainForm() const { return *FMainForm; }
+
+private:
+  TApplication& FApplication;
+  std::unique_ptr<TDM> FDM;
+  std::unique_ptr<TFrmMain> FMainForm;
+};
+
+}  // namespace orv

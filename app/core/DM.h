@@ -1,0 +1,105 @@
+// TDM: the data module, owner of the program's one database connection. Its creation works out
+// where the database file lives (the program folder's "Database/Cedolini.orv"), makes the folder
+// and an empty database when they are missing, opens it and brings the schema and the reference
+// rows up to date; every form reaches the data through it. A failure during creation is handed to
+// the application's exception handler, the later steps do not run, and the module still exists:
+// later database operations fail with the engine's own messages.
+//
+// The program makes one instance and installs it as DM(); tests make their own on a scratch
+// program folder (TScopedProgramFolder).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/components/OrvDatabase.h"
+#include "engine/components/OrvQuery.h"
+
+namespace orv {
+
+class TDM {
+public:
+  // The alias the forms bind their queries and tables to.
+  static constexpr const char* NomeDatabase = "CedoliniDB";
+
+  // Joins the default session under NomeDatabase and runs DataModuleCreate.
+  TDM();
+  // Runs DataModuleDestroy.
+  ~TDM();
+  TDM(const TDM&) = delete;
+  TDM& operator=(const TDM&) = delete;
+
+  // The connection; its file name is set at run time.
+  TOrvDatabase OrvDatabase1{nullptr};
+
+  // Full path of the database file.
+  const std::string& DatabasePath() const { return FDatabasePath; }
+
+  // (Re)opens the database file, creating an empty one when none exists at the path. Engine
+  // failures pass as EOrvException.
+  void ApriDatabase();
+
+  // A closed query on the database with the SQL text, for one operation: the caller sets its
+  // parameters, runs Open or ExecSQL and reads the rows.
+  std::unique_ptr<TOrvQuery> CreaQuery(const std::string& sql) const;
+  // Runs one SQL statement without parameters; every engine error passes.
+  void EseguiSQL(const std::string& sql);
+
+  // True when the table can be opened; never raises and shows nothing.
+  bool EsisteTabella(const std::string& tabella);
+  // True when the table can be opened and has the column; never raises and shows nothing.
+  bool EsisteCampo(const std::string& tabella, const std::string& colonna);
+  // Whether an attendance reason (or a payroll parameter) has the code, trimmed and upper-cased;
+  // false when its table is missing.
+  bool EsisteCausale(std::string_view codice);
+  bool EsisteParametro(std::string_view codice);
+
+private:
+  // The start-up sequence: path, folder, open, schema and reference rows.
+  void DataModuleCreate();
+  void DataModuleDestroy() noexcept;
+  // Makes the database file's folder with every missing parent; EOSError on failure.
+  void VerificaCartellaDatabase();
+  void CreaDatabase();
+  bool TrovaCodice(const std::string& tabella, std::string_view codice);
+
+  // ---- Schema and reference rows (DMStruttura.cpp) ----
+  void AggiornaStruttura();
+  // Creates the table when it is missing, with the columns of its CREATE TABLE statement;
+  // answers whether it did.
+  bool CreaTabella(std::string_view tabella);
+  // Adds each column of the table that older databases may lack and that is missing.
+  void AggiungiColonne(std::string_view tabella);
+  void InserisciLivelli();
+  void InserisciContributi2026();
+  void InserisciMinimiCCNL2026();
+
+  std::string FDatabasePath;
+};
+
+// The program's data module; raises when none is installed.
+TDM& DM();
+// Installs the data module DM() answers (nullptr: none) and answers the one it replaces.
+TDM* SetDM(TDM* dm);
+// A closed query on the program's database with the SQL text (DM().CreaQuery).
+std::unique_ptr<TOrvQuery> CreaQuery(const std::string& sql);
+
+// A transaction on the data module's database for a save that writes several rows: started by the
+// constructor, committed (with the buffers flushed) by Commit, rolled back quietly by the
+// destructor otherwise, so the error that stopped the save is the one that passes on.
+class TTransazione {
+public:
+  explicit TTransazione(TOrvDatabase& database);
+  ~TTransazione();
+  TTransazione(const TTransazione&) = delete;
+  TTransazione& operator=(const TTransazione&) = delete;
+
+  void Commit();
+
+private:
+  TOrvDatabase& FDatabase;
+  bool FAperta = true;
+};
+
+}  // namespace orv

@@ -1,0 +1,346 @@
+#include "app/core/DM.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/components/OrvMain.h"
+#include "engine/components/OrvSession.h"
+#include "engine/components/OrvTable.h"
+#include "platform/data/Field.h"
+#include "platform/os/DateTime.h"
+#include "platform/os/ProgramFolder.h"
+#include "testing/ApplicationSchema.h"
+#include "testing/ScratchFolder.h"
+#include "testing/ui/ScriptedDialogs.h"
+
+namespace orv {
+namespace {
+
+using testing::ApplicationSchema;
+using testing::TSchemaColumn;
+
+// The engine's process-wide state, from the first member made to the last one freed.
+struct TMotore {
+  TMotore() { InitializeOrvMain(); }
+  ~TMotore() {
+    GetDefaultSession()->Close();
+    FinalizeOrvMain();
+  }
+};
+
+// A scratch program folder and data modules started on it, as the program starts them.
+class DMTest : public ::testing::Test {
+protected:
+  std::string Percorso() const { return FCartella.Path() + "/Database/Cedolini.orv"; }
+
+  // A start of the program's data: a new data module on the folder (the previous one goes first).
+  TDM& Avvia() {
+    FDM.reset();
+    FDM = std::make_unique<TDM>();
+    return *FDM;
+  }
+  void Esegui(const std::string& sql) { FDM->EseguiSQL(sql); }
+  int64_t Conta(const std::string& tabella, const std::string& dove = "") {
+    const auto query =
+        FDM->CreaQuery("SELECT COUNT(*) AS N FROM " + tabella + (dove.empty() ? "" : " WHERE " + dove));
+    query->Open();
+    return query->FieldByName("N")->AsInteger();
+  }
+
+  // Every row of the table in key order, its values' texts joined by "|" ("NULL" for NULL),
+  // preceded by the column names.
+  std::vector<std::string> Righe(const std::string& tabella) {
+    TOrvTable tabellaDB(nullptr);
+    tabellaDB.SetDatabaseName(TDM::NomeDatabase);
+    tabellaDB.SetTableName(tabella);
+    tabellaDB.Open();
+    std::vector<std::string> righe;
+    std::string nomi;
+    const TFields& campi = tabellaDB.Fields();
+    for (int i = 0; i < campi.Count(); ++i) nomi += campi[i]->FieldName() + "|";
+    righe.push_back(nomi);
+    for (tabellaDB.First(); !tabellaDB.Eof(); tabellaDB.Next()) {
+      std::string riga;
+      for (int i = 0; i < campi.Count(); ++i)
+        riga += (campi[i]->IsNull() ? std::string("NULL") : campi[i]->AsString()) + "|";
+      righe.push_back(riga);
+    }
+    return righe;
+  }
+  std::map<std::string, std::vector<std::string>> Dump() {
+    std::map<std::string, std::vector<std::string>> tabelle;
+    for (const auto& tabella : ApplicationSchema())
+      tabelle[std::string(tabella.Name)] = Righe(std::string(tabella.Name));
+    return tabelle;
+  }
+
+  TMotore FMotore;
+  testing::TScratchFolder FCartella;
+  TScopedProgramFolder FProgramma{FCartella.Path()};
+  std::unique_ptr<TDM> FDM;
+};
+
+TFieldType TipoAtteso(const TSchemaColumn& colonna) {
+  static const std::map<std::string_view, TFieldType> tipi = {
+      {"AUTOINC", ftAutoInc}, {"INTEGER", ftInteger}, {"DOUBLE", ftFloat},
+      {"CURRENCY", ftCurrency}, {"BOOLEAN", ftBoolean}, {"DATE", ftDate},
+      {"TIME", ftTime},       {"VARCHAR", ftString}};
+  return tipi.at(colonna.Type);
+}
+
+TEST_F(DMTest, FirstStartMakesTheFileWithEveryTableAndColumn) {
+  Avvia();
+  EXPECT_TRUE(std::filesystem::is_regular_file(Percorso()));
+  EXPECT_EQ(FDM->DatabasePath(), Percorso());
+  for (const auto& tabella : ApplicationSchema()) {
+    SCOPED_TRACE(std::string(tabella.Name));
+    TOrvTable tabellaDB(nullptr);
+    tabellaDB.SetDatabaseName(TDM::NomeDatabase);
+    tabellaDB.SetTableName(std::string(tabella.Name));
+    tabellaDB.Open();
+    const TFields& campi = tabellaDB.Fields();
+    ASSERT_EQ(campi.Count(), static_cast<int>(tabella.Columns.size()));
+    for (size_t i = 0; i < tabella.Columns.size(); ++i) {
+      const TSchemaColumn& colonna = tabella.Columns[i];
+      const TField& campo = *campi[static_cast<int>(i)];
+      EXPECT_EQ(campo.FieldName(), colonna.Name);
+      EXPECT_EQ(campo.DataType(), TipoAtteso(colonna)) << colonna.Name;
+      if (colonna.Width > 0) {
+        EXPECT_EQ(campo.Size(), colonna.Width) << colonna.Name;
+      }
+    }
+  }
+}
+
+TEST_F(DMTest, FirstStartSeedsTheReferenceRows) {
+  Avvia();
+  const std::pair<const char*, int64_t> conteggi[] = {
+      {"CAUSALI_PRESENZA", 13}, {"FESTIVITA", 11}, {"PARAMETRI_CEDOLINO", 2},
+      {"TIPI_VOCE_PAGA", 10},   {"LIVELLI", 8},    {"RETRIBUZIONI_CCNL", 16}};
+  for (const auto& [tabella, righe] : conteggi) EXPECT_EQ(Conta(tabella), righe) << tabella;
+  EXPECT_EQ(Conta("CONTRIBUTI_DOMESTICI", "ANNO=2026"), 16);
+
+  EXPECT_EQ(Conta("RETRIBUZIONI_CCNL",
+                  "LIVELLO='D' AND TIPO='CONVIVENTE' AND TIPO_RETRIBUZIONE='MENSILE' AND "
+                  "MINIMO=1404.51 AND INDENNITA=207.69 AND DECORRENZA=CAST('01/01/2026' AS DATE)"),
+            1);
+  EXPECT_EQ(Conta("RETRIBUZIONI_CCNL",
+                  "LIVELLO='A' AND TIPO='NON_CONVIVENTE' AND TIPO_RETRIBUZIONE='ORARIA' AND "
+                  "MINIMO=6.51 AND VITTO_PRANZO=2.33 AND ALLOGGIO=2.00 AND ATTIVA=True"),
+            1);
+  EXPECT_EQ(Conta("PARAMETRI_CEDOLINO", "CODICE='MAGG_FESTIVO' AND VALORE=60 AND "
+                                        "DATA_FINE IS NULL"),
+            1);
+  const auto decorrenze = FDM->CreaQuery("SELECT DISTINCT DECORRENZA FROM PARAMETRI_CEDOLINO");
+  decorrenze->Open();
+  EXPECT_EQ(decorrenze->RecordCount(), 1);
+  EXPECT_EQ(decorrenze->FieldByName("DECORRENZA")->AsDateTime(), EncodeDate(2000, 1, 1));
+  EXPECT_EQ(Conta("FESTIVITA", "DESCRIZIONE='San Francesco d''Assisi' AND GIORNO=4 AND MESE=10 "
+                               "AND ANNO_DAL=2026 AND ANNO_AL IS NULL"),
+            1);
+
+  // The reasons and item types as stored, in the order inserted.
+  EXPECT_EQ(Righe("CAUSALI_PRESENZA"),
+            (std::vector<std::string>{
+                "ID|CODICE|DESCRIZIONE|RETRIBUITA|ORE_CONTRIBUTIVE|INCIDE_FERIE|INCIDE_13|"
+                "INCIDE_TFR|ATTIVA|ORDINE|",
+                "1|LAV|Lavoro ordinario|True|True|True|True|True|True|10|",
+                "2|RIP|Riposo|False|False|True|True|True|True|20|",
+                "3|FES|Festivita|True|True|True|True|True|True|30|",
+                "4|FER|Ferie|True|True|True|True|True|True|40|",
+                "5|PER|Permesso retribuito|True|True|True|True|True|True|50|",
+                "6|MAL|Malattia|False|False|False|False|False|True|60|",
+                "7|INF|Infortunio|False|False|False|False|False|True|70|",
+                "8|MAT|Maternita|False|False|False|False|False|True|80|",
+                "9|CNG|Congedo|False|False|False|False|False|True|90|",
+                "10|ANR|Assenza non retribuita|False|False|False|False|False|True|100|",
+                "11|LFES|Lavoro in giorno festivo|True|True|True|True|True|True|31|",
+                "12|LDOM|Lavoro domenicale|True|True|True|True|True|True|32|",
+                "13|RPC|Riposo compensativo|False|False|True|True|True|True|33|",
+            }));
+  EXPECT_EQ(Righe("TIPI_VOCE_PAGA"),
+            (std::vector<std::string>{
+                "ID|CODICE|DESCRIZIONE|TIPO|UNITA|ALIQUOTA|AUTOMATICA|IMPONIBILE_INPS|"
+                "INCIDE_FERIE|INCIDE_13|INCIDE_TFR|ATTIVA|ORDINE|NOTE|",
+                "1|ORD|Ore ordinarie|COMPETENZA|ORE|0|True|True|True|True|True|True|10|NULL|",
+                "2|STR25|Straordinario 25%|COMPETENZA|ORE|25|True|True|False|False|True|True|20|NULL|",
+                "3|STR40|Straordinario 40%|COMPETENZA|ORE|40|True|True|False|False|True|True|30|NULL|",
+                "4|STR50|Straordinario 50%|COMPETENZA|ORE|50|True|True|False|False|True|True|40|NULL|",
+                "5|FES|Lavoro festivo|COMPETENZA|ORE|0|True|True|False|False|True|True|50|NULL|",
+                "6|NOT|Lavoro notturno|COMPETENZA|ORE|0|True|True|False|False|True|True|60|NULL|",
+                "7|VITALL|Indennita vitto e alloggio|COMPETENZA|IMPORTO|0|False|True|True|True|True|"
+                "True|70|NULL|",
+                "8|SUPER|Superminimo|COMPETENZA|IMPORTO|0|True|True|True|True|True|True|80|NULL|",
+                "9|ALTRECOMP|Altre competenze|COMPETENZA|IMPORTO|0|False|True|False|False|True|True|"
+                "90|NULL|",
+                "10|TRATT|Altre trattenute|TRATTENUTA|IMPORTO|0|False|False|False|False|False|True|"
+                "200|NULL|",
+            }));
+  EXPECT_EQ(Conta("FESTIVITA", "MOBILE=False AND NAZIONALE=True AND PATRONO=False AND "
+                               "ATTIVA=True AND ANNO_AL IS NULL"),
+            11);
+  EXPECT_EQ(Conta("FESTIVITA", "DESCRIZIONE='Natale' AND GIORNO=25 AND MESE=12 AND ANNO_DAL=0"),
+            1);
+  EXPECT_EQ(Conta("LIVELLI", "CODICE='DS' AND DESCRIZIONE='Livello DS' AND ORDINE=8"), 1);
+
+  // Every band as stored, in the order inserted.
+  const std::vector<std::string> fasce = Righe("CONTRIBUTI_DOMESTICI");
+  const std::vector<std::string> attese = {
+      "ID|ANNO|TIPO_FASCIA|ORE_SETTIMANALI_DA|ORE_SETTIMANALI_A|RETRIBUZIONE_DA|RETRIBUZIONE_A|"
+      "RETRIBUZIONE_CONVENZIONALE|TEMPO_DETERMINATO|CUAF|CONTRIBUTO_ORARIO|QUOTA_LAVORATORE|",
+      "1|2026|F1|0|24|0|9,61|8,52|False|True|1,7|0,43|",
+      "2|2026|F2|0|24|9,61|11,7|9,61|False|True|1,92|0,48|",
+      "3|2026|F3|0|24|11,7|9999|11,7|False|True|2,34|0,59|",
+      "4|2026|OLTRE24|24,0001|999|0|9999|6,2|False|True|1,24|0,31|",
+      "5|2026|F1|0|24|0|9,61|8,52|True|True|1,82|0,43|",
+      "6|2026|F2|0|24|9,61|11,7|9,61|True|True|2,05|0,48|",
+      "7|2026|F3|0|24|11,7|9999|11,7|True|True|2,5|0,59|",
+      "8|2026|OLTRE24|24,0001|999|0|9999|6,2|True|True|1,32|0,31|",
+      "9|2026|F1|0|24|0|9,61|8,52|False|False|1,71|0,43|",
+      "10|2026|F2|0|24|9,61|11,7|9,61|False|False|1,93|0,48|",
+      "11|2026|F3|0|24|11,7|9999|11,7|False|False|2,35|0,59|",
+      "12|2026|OLTRE24|24,0001|999|0|9999|6,2|False|False|1,25|0,31|",
+      "13|2026|F1|0|24|0|9,61|8,52|True|False|1,83|0,43|",
+      "14|2026|F2|0|24|9,61|11,7|9,61|True|False|2,06|0,48|",
+      "15|2026|F3|0|24|11,7|9999|11,7|True|False|2,51|0,59|",
+      "16|2026|OLTRE24|24,0001|999|0|9999|6,2|True|False|1,33|0,31|",
+  };
+  EXPECT_EQ(fasce, attese);
+}
+
+TEST_F(DMTest, ASecondStartChangesNothing) {
+  Avvia();
+  const auto prima = Dump();
+  Avvia();
+  EXPECT_EQ(Dump(), prima);
+}
+
+TEST_F(DMTest, SeedsComeBackOnlyUnderTheirOwnConditions) {
+  Avvia();
+  Esegui("DELETE FROM CAUSALI_PRESENZA WHERE CODICE='RPC' OR CODICE='RIP'");
+  Esegui("DELETE FROM RETRIBUZIONI_CCNL WHERE LIVELLO='B' AND TIPO='CONVIVENTE'");
+  Esegui("UPDATE RETRIBUZIONI_CCNL SET MINIMO=1 WHERE LIVELLO='C' AND TIPO='CONVIVENTE'");
+  Esegui("DELETE FROM CONTRIBUTI_DOMESTICI WHERE ID>1");
+  Esegui("DELETE FROM LIVELLI WHERE CODICE<>'A'");
+  Avvia();
+  EXPECT_TRUE(FDM->EsisteCausale("RPC"));
+  EXPECT_FALSE(FDM->EsisteCausale("RIP"));
+  EXPECT_EQ(Conta("RETRIBUZIONI_CCNL", "LIVELLO='B' AND TIPO='CONVIVENTE' AND MINIMO=983.16"), 1);
+  EXPECT_EQ(Conta("RETRIBUZIONI_CCNL"), 16);
+  EXPECT_EQ(Conta("RETRIBUZIONI_CCNL", "LIVELLO='C' AND TIPO='CONVIVENTE' AND MINIMO=1"), 1);
+  EXPECT_EQ(Conta("CONTRIBUTI_DOMESTICI"), 1);
+  EXPECT_EQ(Conta("LIVELLI"), 1);
+
+  Esegui("DELETE FROM CONTRIBUTI_DOMESTICI");
+  Esegui("INSERT INTO CONTRIBUTI_DOMESTICI (ANNO,TIPO_FASCIA) VALUES (2025,'F1')");
+  Avvia();
+  EXPECT_EQ(Conta("CONTRIBUTI_DOMESTICI", "ANNO=2026"), 16);
+}
+
+// A start that stopped after some steps: the next one carries on from the first missing table,
+// while a table that exists keeps the rows it holds, even none.
+TEST_F(DMTest, TheNextStartCarriesOnFromTheFirstMissingTable) {
+  Avvia();
+  for (const char* tabella : {"CONTRIBUTI_DOMESTICI", "CEDOLINI", "TIPI_VOCE_PAGA", "VOCI_CEDOLINO"})
+    Esegui(std::string("DROP TABLE ") + tabella);
+  Esegui("DELETE FROM FESTIVITA");
+  Avvia();
+  for (const auto& tabella : ApplicationSchema())
+    for (const TSchemaColumn& colonna : tabella.Columns)
+      EXPECT_TRUE(FDM->EsisteCampo(std::string(tabella.Name), std::string(colonna.Name)))
+          << tabella.Name << "." << colonna.Name;
+  EXPECT_EQ(Conta("TIPI_VOCE_PAGA"), 10);
+  EXPECT_EQ(Conta("CONTRIBUTI_DOMESTICI", "ANNO=2026"), 16);
+  EXPECT_EQ(Conta("FESTIVITA"), 0);
+}
+
+TEST_F(DMTest, LookUpsTrimCodesAndNeverRaise) {
+  testing::TScriptedDialogs dialogs;
+  Avvia();
+  EXPECT_TRUE(FDM->EsisteCausale(" rpc "));
+  EXPECT_FALSE(FDM->EsisteCausale("XYZ"));
+  EXPECT_TRUE(FDM->EsisteParametro("magg_domenicale"));
+  EXPECT_FALSE(FDM->EsisteTabella("NESSUNA"));
+  EXPECT_TRUE(FDM->EsisteCampo("DATORI", "PATRONO"));
+  EXPECT_FALSE(FDM->EsisteCampo("DATORI", "NESSUNO"));
+  EXPECT_FALSE(FDM->EsisteCampo("NESSUNA", "ID"));
+  EXPECT_TRUE(dialogs.Records().empty());
+}
+
+TEST_F(DMTest, AnOldShapedDatabaseGainsEveryColumnAndKeepsItsRows) {
+  // The tables as databases of older builds held them: created columns only.
+  {
+    std::filesystem::create_directories(FCartella.File("Database"));
+    TOrvDatabase vecchio(nullptr);
+    vecchio.SetDatabaseName("VECCHIO");
+    vecchio.SetDatabaseFileName(Percorso());
+    vecchio.CreateDatabase();
+    vecchio.Open();
+    const auto esegui = [](const std::string& sql) {
+      TOrvQuery query(nullptr);
+      query.SetDatabaseName("VECCHIO");
+      query.SetSQL(sql);
+      query.ExecSQL();
+    };
+    for (const auto& tabella : ApplicationSchema())
+      esegui(testing::CreateTableStatement(
+          tabella, [](const TSchemaColumn& c) { return c.Origin == testing::coCreated; }));
+    esegui("INSERT INTO DATORI (COGNOME) VALUES ('Rossi')");
+    esegui("INSERT INTO RAPPORTI_LAVORO (IDDATORE,ATTIVO) VALUES (1,True)");
+    esegui("INSERT INTO RAPPORTI_LAVORO (IDDATORE,ATTIVO,DATA_CESSAZIONE) VALUES "
+           "(1,False,CAST('31/03/2025' AS DATE))");
+    esegui("INSERT INTO RAPPORTI_LAVORO (IDDATORE,ATTIVO) VALUES (1,False)");
+    esegui("INSERT INTO CAUSALI_PRESENZA (CODICE) VALUES ('LAV')");
+    vecchio.Close();
+  }
+  Avvia();
+  for (const auto& tabella : ApplicationSchema())
+    for (const TSchemaColumn& colonna : tabella.Columns)
+      EXPECT_TRUE(FDM->EsisteCampo(std::string(tabella.Name), std::string(colonna.Name)))
+          << tabella.Name << "." << colonna.Name;
+  EXPECT_EQ(Conta("DATORI", "COGNOME='Rossi' AND PATRONO IS NULL"), 1);
+  EXPECT_EQ(Conta("RAPPORTI_LAVORO", "ID=1 AND STATO_RAPPORTO='ATTIVO'"), 1);
+  EXPECT_EQ(Conta("RAPPORTI_LAVORO", "ID=2 AND STATO_RAPPORTO='CESSATO'"), 1);
+  EXPECT_EQ(Conta("RAPPORTI_LAVORO", "ID=3 AND STATO_RAPPORTO IS NULL"), 1);
+  // The reasons table existed: its base rows stay out, the three checked by code come in.
+  EXPECT_EQ(Conta("CAUSALI_PRESENZA"), 4);
+  EXPECT_EQ(Conta("FESTIVITA"), 0);
+  EXPECT_EQ(Conta("TIPI_VOCE_PAGA"), 0);
+  EXPECT_EQ(Conta("LIVELLI"), 8);
+}
+
+TEST_F(DMTest, AFailedStartShowsOneErrorAndLeavesTheModule) {
+  std::ofstream(FCartella.File("Database")) << "not a folder";
+  testing::TScriptedDialogs dialogs;
+  Avvia();
+  ASSERT_EQ(dialogs.Records().size(), 1u);
+  EXPECT_EQ(dialogs.Records()[0].Caption, "Errore");
+  EXPECT_NE(dialogs.Records()[0].Text.find("File exists"), std::string::npos)
+      << dialogs.Records()[0].Text;
+  EXPECT_FALSE(FDM->OrvDatabase1.GetConnected());
+}
+
+TEST_F(DMTest, ATransactionCommitsWhenToldAndOtherwiseRollsBack) {
+  Avvia();
+  {
+    TTransazione transazione(FDM->OrvDatabase1);
+    Esegui("INSERT INTO DATORI (COGNOME) VALUES ('Bianchi')");
+  }
+  EXPECT_EQ(Conta("DATORI"), 0);
+  {
+    TTransazione transazione(FDM->OrvDatabase1);
+    Esegui("INSERT INTO DATORI (COGNOME) VALUES ('Verdi')");
+    transazione.Commit();
+  }
+  EXPECT_EQ(Conta("DATORI", "COGNOME='Verdi'"), 1);
+  EXPECT_FALSE(FDM->OrvDatabase1.InTransaction());
+}
+
+}  // namespace
+}  // namespace orv
