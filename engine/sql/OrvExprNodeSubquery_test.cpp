@@ -93,6 +93,30 @@ TEST_F(SubqueryTest, ChecksOfAValueSubquery) {
   }
 }
 
+TEST_F(SubqueryTest, ErrorsOfTheInnerQueryReachTheCaller) {
+  struct TError {
+    const char* Sql;
+    int32_t Code;
+    const char* MessageStart;
+  };
+  for (const TError& c : {
+           TError{"SELECT ID FROM R WHERE ID IN (SELECT MESE FROM P GROUP BY IDR)", 10342,
+                  "Field is not included in GROUP BY list. Table name = "},
+           TError{"SELECT ID FROM R WHERE ID IN (SELECT MESE + 1 FROM P GROUP BY IDR)", 20269,
+                  "Expression (Name=\""},
+           TError{"SELECT ID FROM R WHERE ID IN (SELECT IDR FROM P GROUP BY NOPE)", 20245,
+                  "Invalid field for 'GROUP BY.' Table name = "},
+           TError{"SELECT ID FROM R WHERE EXISTS (SELECT * FROM P JOIN E ON P.IDR = 1 OR "
+                  "R.TIPO = 'A')",
+                  20270, "ON condition for JOIN is not applicable"},
+       }) {
+    SCOPED_TRACE(c.Sql);
+    const EOrvException e = Raised([&] { Open(c.Sql); });
+    EXPECT_EQ(e.NativeError, c.Code) << e.Message;
+    EXPECT_EQ(e.Message.rfind(c.MessageStart, 0), 0u) << e.Message;
+  }
+}
+
 TEST_F(SubqueryTest, ExistsInAndQuantifiedComparisons) {
   testing::MakeTable("DB", "V", {{"N", ftInteger}});
   AddRow("V", {"1"});
