@@ -475,7 +475,9 @@ TJoinQuery SubqueryQuery(std::mt19937& random, const TJoinFixture& fixture,
   // texts.
   static const std::vector<std::pair<char, char>> kPairs = {{'K', 'K'}, {'K', 'F'}, {'F', 'K'},
                                                              {'S', 'S'}};
-  const auto [tested, shown] = Pick(random, kPairs);
+  const std::pair<char, char> columns = Pick(random, kPairs);
+  const char tested = columns.first;
+  const char shown = columns.second;
   const bool text = tested == 'S';
   const int shape = static_cast<int>(random() % 3);
   const bool negated = Chance(random, 50);
@@ -491,7 +493,8 @@ TJoinQuery SubqueryQuery(std::mt19937& random, const TJoinFixture& fixture,
     holds = [=](const TCombined& row) {
       const TVal value = Get(row, 0, tested);
       bool found = false;
-      for (const TCombined& sub : subRows(row)) found = found || TwoValued(value, "=", Get(sub, 1, shown));
+      for (const TCombined& sub : subRows(row))
+        found = found || TwoValued(value, "=", Get(sub, 1, shown));
       return found != negated;
     };
   } else {
@@ -499,8 +502,9 @@ TJoinQuery SubqueryQuery(std::mt19937& random, const TJoinFixture& fixture,
     static const std::vector<std::string> kTextOps = {"=", "<>"};
     const std::string op = Pick(random, text ? kTextOps : kNumericOps);
     const bool all = Chance(random, 50);
-    predicate = ColumnSql(0, tested) + " " + op + (all ? " ALL " : Chance(random, 50) ? " ANY " : " SOME ") +
-                "(SELECT " + ColumnSql(1, shown) + " FROM " + From(names, 1) + innerWhere + ")";
+    const char* quantifier = all ? " ALL " : Chance(random, 50) ? " ANY " : " SOME ";
+    predicate = ColumnSql(0, tested) + " " + op + quantifier + "(SELECT " + ColumnSql(1, shown) +
+                " FROM " + From(names, 1) + innerWhere + ")";
     holds = [=](const TCombined& row) {
       const TVal value = Get(row, 0, tested);
       const std::vector<TCombined> rows = subRows(row);

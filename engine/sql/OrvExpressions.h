@@ -11,8 +11,9 @@
 // fields and current record; AssignCursorBuffer points it at another record.
 //
 // A sub-query runs for a query dataset (LDataset) and re-reads its text from the lexer, which it
-// shares; the SQL parse entries over a lexer that a std::shared_ptr owns take sub-queries. Elsewhere (filters, Locate, DEFAULT texts) a sub-query, like LASTAUTOINC without a
-// database, raises 20462 "'%s' is not allowed in this expression at line %d, column %d".
+// shares; the SQL parse entries over a lexer that a std::shared_ptr owns take sub-queries.
+// Elsewhere (filters, Locate, DEFAULT texts) a sub-query, like LASTAUTOINC without a database,
+// raises 20462 "'%s' is not allowed in this expression at line %d, column %d".
 #pragma once
 
 #include <cstdint>
