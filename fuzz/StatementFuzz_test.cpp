@@ -27,6 +27,9 @@ const std::vector<std::string> Queries = {
     "(SELECT A FROM T) UNION ALL CORRESPONDING BY (A) SELECT A FROM U INTERSECT SELECT A FROM V "
     "EXCEPT (SELECT A FROM 'f.orv'.W) ORDER BY A DESC",
     "SELECT * FROM (SELECT A FROM T) S NATURAL FULL OUTER JOIN U USING (A) CROSS JOIN V",
+    "SELECT COUNT(*) FROM R WHERE NOT EXISTS (SELECT * FROM C WHERE C.IDR = R.ID) AND A IN "
+    "((SELECT B FROM U)) AND A > ALL (SELECT B FROM U WHERE U.X = R.X) AND (SELECT MAX(B) FROM "
+    "U) > 1",
     "SELECT A FROM T; INSERT INTO T VALUES (1); DELETE FROM T",
     "CREATE TABLE IF NOT EXISTS MEMORY T (ID AUTOINC(LARGEINT, INCREMENT 2, STARTVALUE 100), "
     "NAME VARCHAR(30) NOT NULL UNIQUE, D DOUBLE DEFAULT 2.5, B BLOB BLOBBLOCKSIZE 4096 "
@@ -50,7 +53,8 @@ const std::vector<std::string> Words = {
     ")", "FROM", "MEMORY", "'f.orv'", ".", "INTO", "IMMEDIATE", "WHERE", "A = 1", "AND", "GROUP",
     "HAVING", "BY", "ORDER", "ASC", "DESC", "1", "0", "-1", "99999999999", ":ID", ":N", ":T", "?",
     "JOIN", "NATURAL", "INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "ON", "USING", "UNION",
-    "EXCEPT", "MINUS", "INTERSECT", "CORRESPONDING", "PASSWORD", "COUNT(*)", "SUM(A)", ";", " "};
+    "EXCEPT", "MINUS", "INTERSECT", "CORRESPONDING", "PASSWORD", "COUNT(*)", "SUM(A)", ";", " ",
+    "EXISTS", "IN", "ANY", "(SELECT A FROM T)"};
 
 TEST(StatementFuzzTest, QueriesAndTheirMutationsKeepTheContract) {
   std::vector<testing::Bytes> seeds;
@@ -91,7 +95,10 @@ const std::vector<std::string> RunWords = {
     "ORDER", "BY", "1", "DESC", ":ID", ":T", "INTO", "IMMEDIATE", "R", "GROUP", "UNION",
     "JOIN", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "NATURAL", "ON", "T U", "U.A", "U.S",
     "T.A = U.A", "T.S = U.M", "USING", "(A)", "(", ")", "HAVING", "COUNT(*)", "SUM(A)", "MAX(S)",
-    "MIN(M)", "ALL", "EXCEPT", "INTERSECT", "CORRESPONDING", "SELECT", "A FROM T"};
+    "MIN(M)", "ALL", "EXCEPT", "INTERSECT", "CORRESPONDING", "SELECT", "A FROM T", "EXISTS",
+    "IN", "NOT", "ANY", "SOME", "(SELECT A FROM T)", "(SELECT U.A FROM T U WHERE U.A = T.A)",
+    "A IN (SELECT A FROM T)", "EXISTS (SELECT * FROM T U WHERE U.S = T.S)",
+    "A > ALL (SELECT U.A FROM T U WHERE U.S <> T.S)", "(SELECT MAX(U.S) FROM T U)"};
 
 TEST(StatementFuzzTest, RunsOfGrammarDrawnSelectsKeepTheContract) {
   ExpectDrawnTextsKeepTheContract('\1', RunWords, 12, true, 39, testing::Iterations(300));

@@ -446,6 +446,94 @@ TJoinQuery UnionQuery(std::mt19937& random, const TJoinFixture& fixture,
   return query;
 }
 
+// The dialect's comparison of a sub-query's rows (IN, ALL, ANY): two-valued, NULL equal to NULL
+// and below every value.
+bool TwoValued(const TVal& a, const std::string& op, const TVal& b) {
+  const bool less = a < b;
+  const bool equal = a == b;
+  if (op == "=") return equal;
+  if (op == "<>") return !equal;
+  if (op == "<") return less;
+  if (op == ">") return !less && !equal;
+  if (op == "<=") return less || equal;
+  return !less;  // ">="
+}
+
+// SELECT A.ID FROM X A WHERE a predicate over a sub-query of Y B: EXISTS and NOT EXISTS, IN and
+// NOT IN, a quantified comparison; the sub-query correlated with A or not.
+TJoinQuery SubqueryQuery(std::mt19937& random, const TJoinFixture& fixture,
+                         const std::string (&names)[3]) {
+  const auto a = Scan(fixture.Tables[0], 0);
+  const auto b = Scan(fixture.Tables[1], 1);
+  // The sub-query's condition: on A's row (correlated), on B alone, or none.
+  std::optional<TCond> inner;
+  const int correlation = static_cast<int>(random() % 4);
+  if (correlation == 0) inner = Compare(1, 'K', "=", 0, 'K');
+  if (correlation == 1) inner = And(Compare(1, 'S', "=", 0, 'S'), CompareWith(1, 'F', ">", 1));
+  if (correlation == 2) inner = CompareWith(1, 'K', "<", 2);
+  const auto subRows = [&](const TCombined& row) {
+    std::vector<TCombined> kept;
+    for (const TCombined& candidate : b) {
+      if (!inner || inner->Holds(Merge(row, candidate))) kept.push_back(candidate);
+    }
+    return kept;
+  };
+  const std::string innerWhere = inner ? " WHERE " + inner->Sql : "";
+  // The tested column of A and the sub-query's column of B: numbers with numbers, texts with
+  // texts.
+  static const std::vector<std::pair<char, char>> kPairs = {{'K', 'K'}, {'K', 'F'}, {'F', 'K'},
+                                                             {'S', 'S'}};
+  const std::pair<char, char> columns = Pick(random, kPairs);
+  const char tested = columns.first;
+  const char shown = columns.second;
+  const bool text = tested == 'S';
+  const int shape = static_cast<int>(random() % 3);
+  const bool negated = Chance(random, 50);
+  std::string predicate;
+  std::function<bool(const TCombined&)> holds;
+  if (shape == 0) {
+    predicate = std::string(negated ? "NOT " : "") + "EXISTS (SELECT * FROM " + From(names, 1) +
+                innerWhere + ")";
+    holds = [=](const TCombined& row) { return subRows(row).empty() == negated; };
+  } else if (shape == 1) {
+    predicate = ColumnSql(0, tested) + (negated ? " NOT IN " : " IN ") + "(SELECT " +
+                ColumnSql(1, shown) + " FROM " + From(names, 1) + innerWhere + ")";
+    holds = [=](const TCombined& row) {
+      const TVal value = Get(row, 0, tested);
+      bool found = false;
+      for (const TCombined& sub : subRows(row))
+        found = found || TwoValued(value, "=", Get(sub, 1, shown));
+      return found != negated;
+    };
+  } else {
+    static const std::vector<std::string> kNumericOps = {"=", "<>", "<", ">", "<=", ">="};
+    static const std::vector<std::string> kTextOps = {"=", "<>"};
+    const std::string op = Pick(random, text ? kTextOps : kNumericOps);
+    const bool all = Chance(random, 50);
+    const char* quantifier = all ? " ALL " : Chance(random, 50) ? " ANY " : " SOME ";
+    predicate = ColumnSql(0, tested) + " " + op + quantifier + "(SELECT " + ColumnSql(1, shown) +
+                " FROM " + From(names, 1) + innerWhere + ")";
+    holds = [=](const TCombined& row) {
+      const TVal value = Get(row, 0, tested);
+      const std::vector<TCombined> rows = subRows(row);
+      if (all) {
+        return std::all_of(rows.begin(), rows.end(), [&](const TCombined& sub) {
+          return TwoValued(value, op, Get(sub, 1, shown));
+        });
+      }
+      return std::any_of(rows.begin(), rows.end(), [&](const TCombined& sub) {
+        return TwoValued(value, op, Get(sub, 1, shown));
+      });
+    };
+  }
+  TJoinQuery query{"SELECT A.ID FROM " + From(names, 0) + " WHERE " + predicate, {}};
+  for (const TCombined& row : a) {
+    if (holds(row)) query.Rows.push_back(RenderRow({Get(row, 0, 'I')}));
+  }
+  query.Rows = Sorted(std::move(query.Rows));
+  return query;
+}
+
 }  // namespace
 
 TJoinFixture RandomJoinFixture(std::mt19937& random, int maxRows) {
@@ -467,10 +555,11 @@ TJoinFixture RandomJoinFixture(std::mt19937& random, int maxRows) {
 
 TJoinQuery RandomJoinQuery(std::mt19937& random, const TJoinFixture& fixture,
                            const std::string (&tableNames)[3]) {
-  const int shape = static_cast<int>(random() % 7);
+  const int shape = static_cast<int>(random() % 9);
   if (shape < 3) return JoinQuery(random, fixture, tableNames);
   if (shape < 5) return GroupQuery(random, fixture, tableNames);
-  return UnionQuery(random, fixture, tableNames);
+  if (shape < 7) return UnionQuery(random, fixture, tableNames);
+  return SubqueryQuery(random, fixture, tableNames);
 }
 
 }  // namespace orv::testing

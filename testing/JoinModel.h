@@ -9,7 +9,9 @@
 // compare with case; WHERE and HAVING keep TRUE rows; groups gather equal keys, NULLs in one
 // group; COUNT(*) counts rows, COUNT, SUM, MIN and MAX skip NULLs (NULL over none); set
 // operations judge rows by whole values (two NULLs equal), INTERSECT and EXCEPT keep each left
-// row as often as it occurs on the left, without ALL once.
+// row as often as it occurs on the left, without ALL once. IN and quantified comparisons over a
+// sub-query compare two-valued (NULL equals NULL and is below every value) and are never NULL;
+// ALL over no rows holds, ANY and SOME over no rows do not.
 #pragma once
 
 #include <cstdint>

@@ -38,7 +38,13 @@ void TOrvAOTable::Execute(bool isRootAO, TOrvAO* parentQueryAO, TOrvCursor* pare
     ApplyDistinctToResultTable();
     FreeResultIndexLists();
   }
-  if (FFilterExpr) FResultTable->SetSQLFilter(FFilterExpr.get(), parentQueryAO, parentCursor);
+  if (FFilterExpr) {
+    // The filter's sub-queries learn the leaf whose rows they test (its names tell the columns
+    // of this query from those of queries further out); then the columns read the cursor's
+    // records.
+    FFilterExpr->AssignAO(this, parentQueryAO, parentCursor);
+    FResultTable->SetSQLFilter(FFilterExpr.get(), parentQueryAO, parentCursor);
+  }
   TOrvAO::Execute(isRootAO, parentQueryAO, parentCursor);
 }
 

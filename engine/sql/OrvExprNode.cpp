@@ -8,6 +8,7 @@
 
 #include "engine/foundations/OrvBytes.h"
 #include "engine/sql/OrvAO.h"
+#include "engine/sql/OrvEnclosingRows.h"
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvConverts.h"
 #include "engine/foundations/OrvExcept.h"
@@ -293,23 +294,53 @@ int32_t TOrvExprNodeField::FindFieldInCursor(TOrvCursor* cursor) const {
   return PhysicalFieldNo(FFieldName, cursor->GetFieldDefs(), &cursor->GetVisibleFieldDefs());
 }
 
-void TOrvExprNodeField::AssignCursor(TOrvCursor* cursor, void*, TOrvCursor* parentCursor) {
+void TOrvExprNodeField::AssignCursor(TOrvCursor* cursor, void* parentQueryAO,
+                                     TOrvCursor* parentCursor) {
   if (!cursor) throw EOrvException(30202, "Value is Null");
-  // An outer reference reads the enclosing row; without it in the parent cursor it is left to
-  // the parent query's operator.
-  const std::vector<TOrvCursor*> candidates =
-      FGetFromParent ? std::vector<TOrvCursor*>{parentCursor}
-                     : std::vector<TOrvCursor*>{cursor, parentCursor};
-  for (TOrvCursor* candidate : candidates) {
-    const int32_t fieldNo = FindFieldInCursor(candidate);
-    if (fieldNo < 0) continue;
-    LCursor = candidate;
-    LAO = nullptr;
-    Bind(candidate->GetFieldDefs(), fieldNo);
-    AssignCursorBuffer(candidate->GetCurrentRecordBuffer(), FGetFromParent);
+  if (FGetFromParent) {
+    BindOuter(static_cast<TOrvAO*>(parentQueryAO), parentCursor);
     return;
   }
-  if (!FGetFromParent) throw EOrvException(30115, "Field '%s' not found", {FFieldName});
+  if (!BindToCursor(cursor) && !BindToCursor(parentCursor))
+    throw EOrvException(30115, "Field '%s' not found", {FFieldName});
+}
+
+bool TOrvExprNodeField::BindToCursor(TOrvCursor* cursor) {
+  const int32_t fieldNo = FindFieldInCursor(cursor);
+  if (fieldNo < 0) return false;
+  LCursor = cursor;
+  LAO = nullptr;
+  Bind(cursor->GetFieldDefs(), fieldNo);
+  AssignCursorBuffer(cursor->GetCurrentRecordBuffer(), FGetFromParent);
+  return true;
+}
+
+bool TOrvExprNodeField::BindToAO(TOrvAO* ao) {
+  if (!TryAssignAO(ao)) return false;
+  LCursor = nullptr;
+  LRecordBuffer = nullptr;
+  LFieldDefs = nullptr;
+  LAO = ao;
+  return true;
+}
+
+bool TOrvExprNodeField::BindOuter(TOrvAO* parentQueryAO, TOrvCursor* parentCursor) {
+  // A cursor knows its fields' names but not the query's qualifiers: with the operator over
+  // it, the cursor is taken only for a column that operator has.
+  const auto bindRow = [this](TOrvAO* ao, TOrvCursor* cursor) {
+    if ((!ao || HasColumn(*ao)) && BindToCursor(cursor)) return true;
+    return BindToAO(ao);
+  };
+  if (bindRow(parentQueryAO, parentCursor)) return true;
+  const std::span<const TOrvEnclosingRow> rows = TOrvEnclosingRows::Current();
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    if (bindRow(row->AO, row->Cursor)) return true;
+  }
+  return false;
+}
+
+bool TOrvExprNodeField::HasColumn(TOrvAO& ao) const {
+  return ao.FieldExists(FFieldName, FTableName, false, nullptr, false, false) > 0;
 }
 
 void TOrvExprNodeField::Bind(const TOrvFieldDefs& fieldDefs, int32_t fieldNo) {
@@ -366,7 +397,7 @@ void TOrvExprNodeField::AssignAO(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* 
   } else if (TryAssignAO(parentQueryAO)) {
     LAO = parentQueryAO;
   } else if (FGetFromParent) {
-    AssignCursor(parentCursor, parentQueryAO, parentCursor);
+    BindOuter(parentQueryAO, parentCursor);
   } else if (!LAO) {
     throw EOrvException(30197, "Field '%s' not found", {FTableName + "." + FFieldName});
   }
@@ -385,8 +416,15 @@ bool TOrvExprNodeField::CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO,
     found = foundOnce(parentQueryAO, forHavingClause);
     FGetFromParent = found;
   }
-  if (!found && parentCursor) {
+  // The parent cursor is the parent query's operator's when both are given.
+  if (!found && parentCursor && !parentQueryAO) {
     found = FindFieldInCursor(parentCursor) >= 0;
+    FGetFromParent = found;
+  }
+  // A column of a query further out.
+  const std::span<const TOrvEnclosingRow> rows = TOrvEnclosingRows::Current();
+  for (auto row = rows.rbegin(); !found && row != rows.rend(); ++row) {
+    found = row->AO ? foundOnce(row->AO, false) : FindFieldInCursor(row->Cursor) >= 0;
     FGetFromParent = found;
   }
   if (found) FScanOnlyVisibleFieldsInAO = forHavingClause;

@@ -157,9 +157,9 @@ public:
   void AssignFieldDefs(const TOrvFieldDefs& fieldDefs,
                        const TOrvFieldDefs* visibleFieldDefs) override;
   // 30202 "Value is Null" for a nil cursor. A column is looked up in the cursor, then in the
-  // parent cursor; an outer reference only in the parent cursor, and stays unbound when it is not
-  // there (the parent query's operator binds it). 30115 "Field '%s' not found" for an inner column
-  // found in neither.
+  // parent cursor; an outer reference in the parent cursor, else in the parent query's operator
+  // (a TOrvAO), else in the enclosing rows further out (OrvEnclosingRows.h), and stays unbound
+  // when it is in none. 30115 "Field '%s' not found" for an inner column found in neither cursor.
   void AssignCursor(TOrvCursor* cursor, void* parentQueryAO, TOrvCursor* parentCursor) override;
   // The column's number among the cursor's physical fields, found by name among the physical and
   // then the visible ones; -1 for none or a nil cursor.
@@ -168,11 +168,13 @@ public:
   // Binds the column to the first column of ao matching its name and table (visible ones only
   // when it was planned for HAVING); False for a nil ao or no match.
   bool TryAssignAO(TOrvAO* ao);
-  // ao, else the parent query's operator, else (an outer reference) the parent cursor; 30197
-  // "Field '%s' not found" (table "." column) when none takes it and nothing was bound before.
+  // ao, else the parent query's operator, else (an outer reference) the parent cursor or an
+  // enclosing row further out; 30197 "Field '%s' not found" (table "." column) when none takes
+  // an inner column and nothing was bound before.
   void AssignAO(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor) override;
   // Found when exactly one column of ao matches; else, an outer reference when found once in the
-  // parent query's operator or found in the parent cursor.
+  // parent query's operator, found in the parent cursor, or found in an enclosing row further
+  // out (innermost first).
   bool CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
                      bool forHavingClause) override;
   // 30284 "Cannot determine expression type" while unbound.
@@ -211,6 +213,15 @@ protected:
 private:
   // Takes number fieldNo of fieldDefs as the bound column.
   void Bind(const TOrvFieldDefs& fieldDefs, int32_t fieldNo);
+  // Binds the column to the cursor's field of its name, reading its current record buffer (to
+  // the operator's column); False when it has none or is nil.
+  bool BindToCursor(TOrvCursor* cursor);
+  bool BindToAO(TOrvAO* ao);
+  // Whether ao has a column of this name and table.
+  bool HasColumn(TOrvAO& ao) const;
+  // An outer reference: the parent cursor, the parent query's operator, then the enclosing rows
+  // from the innermost; False when none has the column.
+  bool BindOuter(TOrvAO* parentQueryAO, TOrvCursor* parentCursor);
   // The bytes of the field the value links to.
   int32_t LinkedSize(const uint8_t* data) const;
 

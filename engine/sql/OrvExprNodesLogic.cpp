@@ -129,6 +129,8 @@ TOrvVariant& TOrvExprNodeBoolean::Evaluate() {
     case doNOTIN:
       result = EvaluateIn();
       break;
+    case doEXISTS:
+      return SetLogicalValue(static_cast<TOrvExprNodeSubquery&>(Child(0)).Exists());
     case doBETWEEN:
     case doNOTBETWEEN:
       result = EvaluateBetween();
@@ -154,6 +156,8 @@ TOrvVariant& TOrvExprNodeBoolean::Evaluate() {
 
 std::optional<bool> TOrvExprNodeBoolean::EvaluateIn() {
   const TOrvVariant& tested = Child(0).GetDataValue();
+  if (auto* subquery = dynamic_cast<TOrvExprNodeSubquery*>(&Child(1)))
+    return subquery->IsValueIn(tested);
   if (tested.GetIsNull()) return std::nullopt;
   for (int32_t i = 1; i < ChildCount(); ++i) {
     if (tested.Compare(Child(i).GetDataValue(), true, true, false) == cmprEqual) return true;
@@ -287,6 +291,11 @@ bool TOrvExprNodeComparison::IsJoinCondition(TOrvAO* ao1, TOrvAO* ao2) {
 }
 
 TOrvVariant& TOrvExprNodeComparison::Evaluate() {
+  if (FQuantifier != qUNDEFINED) {
+    const TOrvVariant& tested = Child(0).GetDataValue();
+    return SetLogicalValue(static_cast<TOrvExprNodeSubquery&>(Child(1)).QuantifiedCompare(
+        Operator, FQuantifier, tested));
+  }
   const TOrvVariant* left = &Child(0).GetDataValue();
   const TOrvVariant* right = &Child(1).GetDataValue();
   if (Child(1).IsConstant()) right = &FConstant.For(*right, *left, false);

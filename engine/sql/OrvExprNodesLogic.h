@@ -1,7 +1,9 @@
-// Boolean and comparison nodes: NOT, AND, OR, LIKE, IN, BETWEEN, IS [NOT] NULL, and = <> < > <= >=.
-// AND, OR and NOT follow three-valued logic; IN lists, BETWEEN and LIKE may yield NULL; a
-// comparison never does: with its three-valued flag a NULL operand makes it False, without it
-// NULL ranks below every value and equals NULL. These are also the nodes that serve indexes.
+// Boolean and comparison nodes: NOT, AND, OR, LIKE, IN, BETWEEN, EXISTS, IS [NOT] NULL, and = <> <
+// > <= >=, plain or quantified (ALL, ANY) over a sub-query. AND, OR and NOT follow three-valued
+// logic; IN lists, BETWEEN and LIKE may yield NULL; a comparison never does: with its three-valued
+// flag a NULL operand makes it False, without it NULL ranks below every value and equals NULL. IN
+// over a sub-query, EXISTS and quantified comparisons answer what the sub-query node tells, never
+// NULL. These are also the nodes that serve indexes.
 #pragma once
 
 #include <optional>
@@ -9,6 +11,7 @@
 
 #include "engine/sql/OrvExprConstantOperand.h"
 #include "engine/sql/OrvExprNode.h"
+#include "engine/sql/OrvExprNodeSubquery.h"
 
 namespace orv {
 
@@ -78,6 +81,8 @@ public:
   bool IsJoinCondition(TOrvAO* ao1, TOrvAO* ao2) override;
 
   bool F3ValueLogic;
+  // ALL or ANY over the sub-query that is the second operand; qUNDEFINED for a plain comparison.
+  TOrvQuantifier FQuantifier = qUNDEFINED;
 
 protected:
   // 30117 "Unknown operator: '%s'" for an operator that is no comparison.

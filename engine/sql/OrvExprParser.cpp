@@ -6,6 +6,7 @@
 #include "engine/foundations/OrvExcept.h"
 #include "engine/sql/OrvExprNodesLogic.h"
 #include "engine/sql/OrvExprNodesMath.h"
+#include "engine/sql/OrvExprNodeSubquery.h"
 #include "engine/sql/OrvExprNodesValue.h"
 #include "engine/sql/OrvExprRoutines.h"
 #include "engine/sql/OrvLexer.h"
@@ -25,6 +26,9 @@ constexpr const char* WhenExpected =
     "When Expression for CASE function expected, but '%s' found at line %d, column %d";
 constexpr const char* ElseExpected =
     "'Else Result Expression' for CASE function expected, but '%s' found at line %d, column %d";
+
+// A "(" before a sub-query's SELECT without its ")" after it (EXISTS has a code of its own).
+constexpr int32_t MissingParenthesis = 20493;
 
 std::unique_ptr<TOrvExprNodeConst> NewConstant() { return std::make_unique<TOrvExprNodeConst>(); }
 
@@ -58,16 +62,19 @@ int32_t TreeHeight(const TOrvExprTreeNode& node) {
 
 }  // namespace
 
+// The open productions of every parser on this thread's stack.
+thread_local int32_t OpenProductions = 0;
+
 // Counts one open production for the depth bound.
 class TOrvExprParser::TNesting {
 public:
   explicit TNesting(TOrvExprParser& parser) : FParser(parser) {
-    if (++FParser.FDepth > MaxNestingDepth) {
-      --FParser.FDepth;
+    if (++OpenProductions > MaxNestingDepth) {
+      --OpenProductions;
       FParser.RaiseTooDeep();
     }
   }
-  ~TNesting() { --FParser.FDepth; }
+  ~TNesting() { --OpenProductions; }
   TNesting(const TNesting&) = delete;
   TNesting& operator=(const TNesting&) = delete;
 
@@ -163,6 +170,39 @@ void TOrvExprParser::RaiseSubquery() {
   const TToken token = TokenAfterParentheses();
   throw EOrvException(20462, "'%s' is not allowed in this expression at line %d, column %d",
                       {token.Text, token.LineNum, token.ColumnNum});
+}
+
+TOrvExprParser::TNode TOrvExprParser::RowSubquery() {
+  if (!IsSubqueryStart()) return nullptr;
+  return Subquery(false, false, MissingParenthesis);
+}
+
+TOrvExprParser::TNode TOrvExprParser::Subquery(bool mustHaveOneField, bool mustHaveOneRow,
+                                               int32_t missingCode) {
+  std::shared_ptr<TOrvLexer> lexer = LLex.weak_from_this().lock();
+  if (!lexer) RaiseSubquery();
+  const auto key = std::make_tuple(Mark(), mustHaveOneField, mustHaveOneRow);
+  // Each node parses its whole query when it is made: one per place keeps the parse of nested
+  // sub-queries linear in their depth.
+  if (const auto known = FSubqueries.find(key); known != FSubqueries.end()) {
+    Reset(known->second.End);
+    return known->second.Tree->Clone();
+  }
+  int32_t parentheses = 0;
+  for (; Is(tktLeftParenthesis); Advance()) ++parentheses;
+  TNode node = std::make_unique<TOrvExprNodeSubquery>(
+      mustHaveOneField, mustHaveOneRow, FOptions.Dataset, std::move(lexer),
+      FOptions.QueryNestingLevel + parentheses + 1);
+  LLex.GetCurrentToken(Token);
+  for (; parentheses > 0; --parentheses) {
+    if (!Is(tktRightParenthesis)) {
+      throw EOrvException(missingCode, "Missing symbol ')' at line %d, column %d",
+                          {Token.LineNum, Token.ColumnNum});
+    }
+    Advance();
+  }
+  FSubqueries.emplace(key, TOutcome{Mark(), node->Clone()});
+  return node;
 }
 
 template <typename Parse>
@@ -318,11 +358,19 @@ TOrvDataOperator TOrvExprParser::ComparisonOperator() const {
 TOrvExprParser::TNode TOrvExprParser::QuantifiedComparison() {
   TNode value = PredicateValue();
   if (!value || ComparisonOperator() == doUNDEFINED) return nullptr;
+  const TOrvDataOperator op = ComparisonOperator();
   Advance();
   if (!IsWord(rwALL) && !IsWord(rwANY) && !IsWord(rwSOME)) return nullptr;
+  const TOrvQuantifier quantifier = IsWord(rwALL) ? qALL : qANY;
   Advance();
   if (!IsSubqueryStart()) return nullptr;
-  RaiseSubquery();
+  TNode subquery = Subquery(true, false, MissingParenthesis);
+  auto node = std::make_unique<TOrvExprNodeComparison>(op, std::move(value), std::move(subquery),
+                                                       FOptions.ThreeValueLogic,
+                                                       FOptions.CaseInsensitive,
+                                                       FOptions.PartialKey);
+  node->FQuantifier = quantifier;
+  return node;
 }
 
 TOrvExprParser::TNode TOrvExprParser::Comparison() {
@@ -458,11 +506,14 @@ TOrvExprParser::TNode TOrvExprParser::InPredicate() {
   bool negated = false;
   TNode value = PredicateStart(rwIN, negated);
   if (!value) return nullptr;
-  if (IsSubqueryStart()) RaiseSubquery();
-  if (!Is(tktLeftParenthesis)) return nullptr;
-  Advance();
   auto node = std::make_unique<TOrvExprNodeBoolean>(negated ? doNOTIN : doIN, true, false);
   node->AddChild(std::move(value));
+  if (IsSubqueryStart()) {
+    node->AddChild(Subquery(true, false, MissingParenthesis));
+    return node;
+  }
+  if (!Is(tktLeftParenthesis)) return nullptr;
+  Advance();
   // Commas between the elements may be left out; one before ")" may not.
   while (true) {
     TNode element = PredicateValue();
@@ -478,13 +529,15 @@ TOrvExprParser::TNode TOrvExprParser::InPredicate() {
 TOrvExprParser::TNode TOrvExprParser::ExistsPredicate() {
   if (!IsWord(rwEXISTS)) return nullptr;
   Advance();
-  if (IsSubqueryStart()) RaiseSubquery();
-  return nullptr;
+  if (!IsSubqueryStart()) return nullptr;
+  auto node = std::make_unique<TOrvExprNodeBoolean>(doEXISTS, true, false);
+  node->AddChild(Subquery(false, false, 30492));
+  return node;
 }
 
 TOrvExprParser::TNode TOrvExprParser::PredicateValue() {
   return Remember(TProduction::PredicateValue, [&]() -> TNode {
-    if (IsSubqueryStart()) RaiseSubquery();
+    if (IsSubqueryStart()) return Subquery(true, true, MissingParenthesis);
     if (TNode node = Attempt([&] { return NullLiteral(); })) return node;
     return Attempt([&] { return ValueExpression(); });
   });
@@ -577,7 +630,7 @@ TOrvExprParser::TNode TOrvExprParser::ValuePrimary(TContext context) {
     if (TNode node = Attempt([&] { return Literal(context); })) return node;
     if (TNode node = Attempt([&] { return ColumnReference(); })) return node;
     if (TNode node = Attempt([&] { return Aggregate(); })) return node;
-    if (IsSubqueryStart()) RaiseSubquery();
+    if (IsSubqueryStart()) return Subquery(true, false, MissingParenthesis);
     if (TNode node = Attempt([&] { return CaseExpression(); })) return node;
     if (TNode node = Attempt([&] { return Coalesce(); })) return node;
     if (TNode node = Attempt([&]() -> TNode {

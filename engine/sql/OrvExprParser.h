@@ -10,6 +10,8 @@
 // and handed out as a copy), so each runs at most once per token and parse: the time grows with
 // the text, not with the number of ways to read it. Nesting is bounded: beyond MaxNestingDepth
 // open productions the parse raises 20466 "Expression nesting too deep at line %d, column %d".
+// The open productions are counted across the parsers of a thread, so the expressions of nested
+// sub-queries, each parsed by a parser of its own on the same stack, share the one bound.
 // So is the tree that a run of products, quotients or OR builds one level per operator: a run
 // that would make it more than MaxTreeHeight nodes high raises 20466 after the operand
 // that passes it.
@@ -20,6 +22,7 @@
 #include <unordered_map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "engine/sql/OrvExprNode.h"
@@ -27,6 +30,7 @@
 
 namespace orv {
 
+class TDataSet;
 class TOrvLexer;
 
 // What the parser takes from the expression it parses for.
@@ -36,6 +40,11 @@ struct TOrvExprParseOptions {
   bool ThreeValueLogic = true;   // the flag of quantified comparisons
   // Where column references are bound while they are built (filters, Locate); nil for SQL texts.
   const TOrvFieldDefs* FieldDefs = nullptr;
+  // The query a sub-query runs for (not owned). A sub-query is allowed only when a
+  // std::shared_ptr owns the lexer (its node keeps a share).
+  TDataSet* Dataset = nullptr;
+  // The query levels around the expression; a sub-query adds one, and one per "(" before it.
+  int32_t QueryNestingLevel = 0;
   // The query's database and session (LASTAUTOINC opens its table there); without a database
   // name and not in memory, LASTAUTOINC is not allowed.
   std::string DatabaseName;
@@ -57,6 +66,8 @@ public:
 
   std::unique_ptr<TOrvExprTreeNode> SearchCondition();
   std::unique_ptr<TOrvExprTreeNode> ValueExpression();
+  // A sub-query without checks when the current token starts one ({ "(" } SELECT), else nil.
+  std::unique_ptr<TOrvExprTreeNode> RowSubquery();
   // The current token: the first one the parse did not take.
   const TToken& CurrentToken() const { return Token; }
   // The productions run so far, a remembered outcome not counted.
@@ -103,6 +114,10 @@ private:
   bool IsSubqueryStart();
   // A sub-query needs a query to run in: 20462 at its SELECT.
   [[noreturn]] void RaiseSubquery();
+  // The sub-query node of { "(" } SELECT ... { ")" } at the current token, with the checks of
+  // its place; a "(" without its ")" raises missingCode "Missing symbol ')' at line %d, column
+  // %d". Made once per place and parse, handed out as copies.
+  TNode Subquery(bool mustHaveOneField, bool mustHaveOneRow, int32_t missingCode);
   // 20466 at the current token.
   [[noreturn]] void RaiseTooDeep() const;
   // The height of a run's tree after one more operator joins it to operand; 20466 when it
@@ -173,7 +188,8 @@ private:
   std::map<std::pair<TProduction, int32_t>, TOutcome> FOutcomes;
   // Token position within a run of "(" -> the position of the token after the run.
   std::unordered_map<int32_t, int32_t> FAfterParentheses;
-  int32_t FDepth = 0;
+  // (token position, one field, one row) -> the sub-query made there.
+  std::map<std::tuple<int32_t, bool, bool>, TOutcome> FSubqueries;
   int64_t FProductionAttempts = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/foundations/OrvConverts.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/sql/OrvAO.h"
+#include "engine/sql/OrvExprNodeSubquery.h"
 #include "engine/sql/OrvExprNodesLogic.h"
 #include "engine/sql/OrvExprParser.h"
 #include "engine/sql/OrvExprRoutines.h"
@@ -75,6 +76,8 @@ std::unique_ptr<TOrvExprTreeNode> TOrvExpression::Parse(TOrvLexer& lexer,
   options.DatabaseName = FDatabaseName;
   options.SessionName = FSessionName;
   options.InMemory = FInMemory;
+  options.Dataset = LDataset;
+  options.QueryNestingLevel = FQueryNestingLevel;
   TOrvExprParser parser(lexer, options);
   std::unique_ptr<TOrvExprTreeNode> node;
   try {
@@ -184,6 +187,13 @@ void TOrvExpression::ParseForValueExpression(TOrvLexer& lexer) {
   TToken token;
   if (!lexer.GetCurrentToken(token)) RaiseUnexpectedEnd(30136, token);
   FRootExprNode = Parse(lexer, [](TOrvExprParser& parser) { return parser.ValueExpression(); });
+}
+
+void TOrvExpression::ParseForRowSubqueryExpression(TOrvLexer& lexer) {
+  ClearTree();
+  TToken token;
+  if (!lexer.GetCurrentToken(token)) RaiseUnexpectedEnd(30497, token);
+  FRootExprNode = Parse(lexer, [](TOrvExprParser& parser) { return parser.RowSubquery(); });
 }
 
 bool TOrvExpression::ParseForDefaultValueExpression(const std::string& defaultValue) {
@@ -300,6 +310,16 @@ void TOrvExpression::Accumulate() {
 
 void TOrvExpression::SetCountAll(int32_t recordCount) {
   if (FRootExprNode) FRootExprNode->SetCountAll(recordCount);
+}
+
+void TOrvExpression::ResetSubqueryFieldValues() {
+  if (auto* subquery = dynamic_cast<TOrvExprNodeSubquery*>(FRootExprNode.get()))
+    subquery->ResetSubqueryFieldValues();
+}
+
+const TOrvVariant* TOrvExpression::GetSubqueryFieldValue(int32_t fieldNo) const {
+  const auto* subquery = dynamic_cast<const TOrvExprNodeSubquery*>(FRootExprNode.get());
+  return subquery ? subquery->GetSubqueryFieldValue(fieldNo) : nullptr;
 }
 
 // Binding.

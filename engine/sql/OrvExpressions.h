@@ -10,8 +10,10 @@
 // build it; AssignFieldDefs binds a parsed tree to field definitions, AssignCursor to a cursor's
 // fields and current record; AssignCursorBuffer points it at another record.
 //
-// A sub-query or LASTAUTOINC needs a query dataset to run in; no parse entry here has one, so
-// both raise 20462 "'%s' is not allowed in this expression at line %d, column %d".
+// A sub-query runs for a query dataset (LDataset) and re-reads its text from the lexer, which it
+// shares; the SQL parse entries over a lexer that a std::shared_ptr owns take sub-queries.
+// Elsewhere (filters, Locate, DEFAULT texts) a sub-query, like LASTAUTOINC without a database,
+// raises 20462 "'%s' is not allowed in this expression at line %d, column %d".
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,7 @@
 
 namespace orv {
 
+class TDataSet;
 class TOrvFields;
 
 class TOrvLexer;
@@ -64,6 +67,11 @@ public:
   // A value expression from the lexer's current token; no root when none starts there. 30136 at
   // the end of the command.
   void ParseForValueExpression(TOrvLexer& lexer);
+  // The sub-query of UPDATE ... SET (columns) = (SELECT ...) from the lexer's current token: any
+  // number of "(" and SELECT make the root a sub-query node without one-field or one-row checks;
+  // anything else leaves no root. 30497 "Unexpected end of SQL command found at line %d, column
+  // %d" at the end of the command.
+  void ParseForRowSubqueryExpression(TOrvLexer& lexer);
   bool ParseForDefaultValueExpression(const std::string& defaultValue) override;
 
   // Evaluation.
@@ -80,6 +88,10 @@ public:
   void Init();
   void Accumulate();
   void SetCountAll(int32_t recordCount);
+  // A row sub-query root reads its first row; GetSubqueryFieldValue gives its columns (nil beyond
+  // them, or for another root).
+  void ResetSubqueryFieldValues();
+  const TOrvVariant* GetSubqueryFieldValue(int32_t fieldNo) const;
 
   // Binding.
   // Binds the column references by name: physical definitions first, then the visible ones.
@@ -150,6 +162,10 @@ public:
   bool FInMemory = false;
   std::string FDatabaseName;
   std::string FSessionName;
+  // The query dataset sub-queries run for (not owned), and the query levels around the
+  // expression; set by the statement before parsing.
+  TDataSet* LDataset = nullptr;
+  int32_t FQueryNestingLevel = 0;
 
 private:
   struct TExtractedNode {

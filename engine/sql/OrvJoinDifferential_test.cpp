@@ -2,7 +2,8 @@
 // DOUBLE one, text keys differing in case, conditions beside the keys, OR, WHERE on the padded
 // side, three-table chains left-deep and in parentheses), groups (one and two columns, every
 // aggregate, HAVING on an unselected aggregate and on an alias, DISTINCT, over joins, empty
-// inputs) and set operations (with and without ALL, chains) over small random tables, run by the
+// inputs), set operations (with and without ALL, chains) and sub-queries (EXISTS, NOT EXISTS, IN,
+// NOT IN and quantified comparisons, correlated or not) over small random tables, run by the
 // engine on MEMORY and on disk tables against the nested-loop model (testing/JoinModel.h),
 // comparing the rows as multisets. A failure names the seed and the SQL. A slice runs in the
 // suite; ORV_FULL_CAMPAIGNS runs thousands.

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@ namespace orv {
 
 class TOrvSQLParams;
 
-class TOrvLexer {
+// A lexer that a std::shared_ptr owns can be shared by what must re-read its tokens after the
+// parse (a sub-query node of an expression parses its query again at every run).
+class TOrvLexer : public std::enable_shared_from_this<TOrvLexer> {
 public:
   // Scans sqlScript (UTF-8). sqlParams, which may be nil, is read only here: each parameter token
   // holds its own copy of the value. With noParams, parameters stay ordinary words.
@@ -37,6 +40,8 @@ public:
 
   // Moves to the next command; False when there is none.
   bool GetNextCommand();
+  // Makes command commandNo current (any value; outside the commands no token reads).
+  void SetCurrentCommandNo(int32_t commandNo) { CurrentCommandNo = commandNo; }
   // The token at the read position.
   bool GetCurrentToken(TToken& token) const;
   // The token after the read position, without moving.
@@ -58,6 +63,11 @@ public:
   // current token. Without a current command raises ERangeError.
   void AddToken(const TToken& token);
 
+  // What the statements of this text learn about it while planning and keep for the lexer's
+  // life (it holds as long as the tokens do); nil until one stores something. Its user gives it
+  // its type.
+  std::shared_ptr<void>& GetPlanningMemo() { return FPlanningMemo; }
+
   // A dump of the commands and tokens for diagnostics, lines ending in CR LF. generate has no
   // effect.
   std::string Test(bool generate, bool showDetails) const;
@@ -69,6 +79,7 @@ private:
   std::string FSQL;
   std::vector<TSQLCommand> Commands;
   int32_t CurrentCommandNo = -1;
+  std::shared_ptr<void> FPlanningMemo;
 };
 
 }  // namespace orv

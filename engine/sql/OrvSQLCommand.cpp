@@ -1,6 +1,7 @@
 #include "engine/sql/OrvSQLCommand.h"
 
 #include "engine/foundations/OrvVariant.h"
+#include "engine/sql/OrvExpressions.h"
 #include "platform/os/AnsiString.h"
 
 namespace orv {
@@ -120,6 +121,13 @@ std::string TOrvSQLCommand::NameOfToken() const {
     return AnsiToUtf8(Token.ParamValue->GetAsAnsiString());
   }
   return Token.Text;
+}
+
+std::unique_ptr<TOrvExpression> TOrvSQLCommand::NewExpression() const {
+  auto expression = std::make_unique<TOrvExpression>();
+  expression->LDataset = LQuery;
+  expression->FQueryNestingLevel = GetNestingLevel();
+  return expression;
 }
 
 }  // namespace orv

@@ -21,6 +21,7 @@ namespace orv {
 class TDataSet;
 class TOrvAO;
 class TOrvCursor;
+class TOrvExpression;
 
 class TOrvSQLCommand {
 public:
@@ -83,6 +84,11 @@ protected:
   void ParseFieldList(TOrvFields& fields);
   // The current token's text, or a parameter's value as text.
   std::string NameOfToken() const;
+  // An empty expression for a clause of this statement: its sub-queries run for the statement's
+  // query one level deeper than the statement.
+  std::unique_ptr<TOrvExpression> NewExpression() const;
+  // The query levels around the statement (0 for a statement of its own).
+  virtual int32_t GetNestingLevel() const { return 0; }
 
   TOrvLexer& LLex;
   TToken Token;

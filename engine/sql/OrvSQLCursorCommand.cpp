@@ -26,9 +26,16 @@ TOrvSQLCursorCommand::TOrvSQLCursorCommand(TOrvLexer& lexer, TDataSet* query,
 
 TOrvSQLCursorCommand::~TOrvSQLCursorCommand() = default;
 
+namespace {
+thread_local int64_t QueryRuns = 0;
+}  // namespace
+
+int64_t TOrvSQLCursorCommand::GetRunCount() { return QueryRuns; }
+
 void TOrvSQLCursorCommand::ExecSQL(TDataSet* query, bool isRoot, bool requestLive,
                                    bool& readOnly, TOrvAO* parentQueryAO,
                                    TOrvCursor* parentCursor) {
+  ++QueryRuns;
   RowsAffected = 0;
   RootAO.reset();
   const bool into = !FInto.Table.empty();

@@ -69,6 +69,10 @@ public:
   const std::vector<TOrvSortSpecification>& GetOrderBySpecs() const { return OrderBySpecs; }
 
   static constexpr int32_t MaxQueryNesting = 256;
+  // The queries run on this thread so far (each ExecSQL, sub-queries included): the log by which
+  // a caller sees how often a sub-query ran.
+  static int64_t GetRunCount();
+  int32_t GetNestingLevel() const override { return FNestingLevel; }
 
 protected:
   // ORDER BY at the current token (nothing when the token is not ORDER): BY (30188 "Token '%s'

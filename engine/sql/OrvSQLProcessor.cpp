@@ -96,7 +96,7 @@ void TOrvSQLProcessor::RunCommands(bool run) {
   FRowsAffected = 0;
   ClearCommands();
   FLex.reset();
-  FLex = std::make_unique<TOrvLexer>(FSqlText, &FSQLParams, false);
+  FLex = std::make_shared<TOrvLexer>(FSqlText, &FSQLParams, false);
   while (ParseNextCommand(*FLex)) {
     if (!run) continue;
     TOrvSQLCommand& statement = *Queries.back();

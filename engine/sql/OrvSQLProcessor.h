@@ -85,7 +85,7 @@ private:
   int64_t FRowsAffected = 0;
   TOrvSQLParams FSQLParams;
   std::string FSqlText;
-  std::unique_ptr<TOrvLexer> FLex;
+  std::shared_ptr<TOrvLexer> FLex;  // shared with the sub-query nodes of its statements
   // The statement of the current command, at most one; declared after FLex, which it reads.
   std::vector<std::unique_ptr<TOrvSQLCommand>> Queries;
 };

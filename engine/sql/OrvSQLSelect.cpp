@@ -126,7 +126,7 @@ void TOrvSQLSelect::ParseSelectList() {
 }
 
 void TOrvSQLSelect::ParseSelectItem() {
-  auto expression = std::make_unique<TOrvExpression>();
+  auto expression = NewExpression();
   expression->ParseForValueExpression(LLex);
   ReadCurrentToken();
   if (expression->IsEmpty()) {
@@ -306,7 +306,7 @@ void TOrvSQLSelect::ParseJoins(TOrvTableReference& left) {
 }
 
 std::unique_ptr<TOrvExpression> TOrvSQLSelect::ParseCondition() {
-  auto condition = std::make_unique<TOrvExpression>();
+  auto condition = NewExpression();
   condition->ParseForBooleanExpression(LLex);
   ReadCurrentToken();
   if (!AllFields) condition->ReplacePseudonyms(SelectList);

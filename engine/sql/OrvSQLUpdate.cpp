@@ -61,7 +61,8 @@ std::vector<TBookmark> CollectBookmarks(TDataSet& result) {
 // ---- UPDATE ----
 
 TOrvSQLUpdate::TOrvSQLUpdate(TOrvLexer& lexer, TDataSet* query)
-    : TOrvSQLCommand(lexer, query), FSelectLexer("", nullptr, true) {}
+    : TOrvSQLCommand(lexer, query),
+      FSelectLexer(std::make_shared<TOrvLexer>("", nullptr, true)) {}
 
 TOrvSQLUpdate::~TOrvSQLUpdate() = default;
 
@@ -81,10 +82,11 @@ void TOrvSQLUpdate::Parse() {
     if (Token.TokenType != tktRightParenthesis) RaiseTokenExpected(30494, ")", Token);
     ReadNextToken();
     if (Token.Text != "=") RaiseTokenExpected(30495, "=", Token);
-    throw EOrvException(20470, "Query feature '%s' is not supported",
-                        {"UPDATE ... SET (columns) = (SELECT ...)"});
+    ReadNextToken();
+    ParseRowAssignment();
+  } else {
+    ParseAssignments();
   }
-  ParseAssignments();
   BuildInternalSelect();
 }
 
@@ -101,7 +103,7 @@ void TOrvSQLUpdate::ParseAssignments() {
     }
     if (Token.Text != "=" || Token.TokenType != tktString) RaiseTokenExpected(30221, "=", Token);
     ReadNextToken();
-    auto value = std::make_unique<TOrvExpression>();
+    auto value = NewExpression();
     value->ParseForValueExpression(LLex);
     ReadCurrentToken();
     FieldNames.push_back(std::move(column));
@@ -112,30 +114,37 @@ void TOrvSQLUpdate::ParseAssignments() {
   }
 }
 
+void TOrvSQLUpdate::ParseRowAssignment() {
+  FieldValuesSubqueryExpr = NewExpression();
+  FieldValuesSubqueryExpr->ParseForRowSubqueryExpression(LLex);
+  ReadCurrentToken();
+  if (FieldValuesSubqueryExpr->IsEmpty()) RaiseTokenExpected(20494, "SELECT", Token);
+}
+
 // SELECT * FROM [MEMORY] ["file" "."] table [alias] [PASSWORD "password"] [WHERE ...], the WHERE
 // tokens moved over with their parameter values.
 void TOrvSQLUpdate::BuildInternalSelect() {
   const TToken at = Token;
-  FSelectLexer.AddCommand();
-  FSelectLexer.AddToken(MadeToken(tktReservedWord, rwSELECT, "SELECT", at));
-  FSelectLexer.AddToken(MadeToken(tktString, rwNone, "*", at));
-  FSelectLexer.AddToken(MadeToken(tktReservedWord, rwFROM, "FROM", at));
-  if (IntoMemory) FSelectLexer.AddToken(MadeToken(tktReservedWord, rwMEMORY, "MEMORY", at));
+  FSelectLexer->AddCommand();
+  FSelectLexer->AddToken(MadeToken(tktReservedWord, rwSELECT, "SELECT", at));
+  FSelectLexer->AddToken(MadeToken(tktString, rwNone, "*", at));
+  FSelectLexer->AddToken(MadeToken(tktReservedWord, rwFROM, "FROM", at));
+  if (IntoMemory) FSelectLexer->AddToken(MadeToken(tktReservedWord, rwMEMORY, "MEMORY", at));
   if (!DatabaseFileName.empty()) {
-    FSelectLexer.AddToken(MadeToken(tktQuotedString, rwNone, DatabaseFileName, at));
-    FSelectLexer.AddToken(MadeToken(tktDot, rwNone, ".", at));
+    FSelectLexer->AddToken(MadeToken(tktQuotedString, rwNone, DatabaseFileName, at));
+    FSelectLexer->AddToken(MadeToken(tktDot, rwNone, ".", at));
   }
-  FSelectLexer.AddToken(MadeToken(tktQuotedString, rwNone, TableName, at));
+  FSelectLexer->AddToken(MadeToken(tktQuotedString, rwNone, TableName, at));
   if (!FTablePseudonym.empty()) {
-    FSelectLexer.AddToken(MadeToken(tktQuotedString, rwNone, FTablePseudonym, at));
+    FSelectLexer->AddToken(MadeToken(tktQuotedString, rwNone, FTablePseudonym, at));
   }
   if (!Password.empty()) {
-    FSelectLexer.AddToken(MadeToken(tktReservedWord, rwPASSWORD, "PASSWORD", at));
-    FSelectLexer.AddToken(MadeToken(tktQuotedString, rwNone, Password, at));
+    FSelectLexer->AddToken(MadeToken(tktReservedWord, rwPASSWORD, "PASSWORD", at));
+    FSelectLexer->AddToken(MadeToken(tktQuotedString, rwNone, Password, at));
   }
-  for (; Token.TokenType != tktNone; ReadNextToken()) FSelectLexer.AddToken(Token);
-  FSelectLexer.SetCurrentTokenNo(0);
-  InternalSelecter = std::make_unique<TOrvSQLSelect>(FSelectLexer, LQuery, 1);
+  for (; Token.TokenType != tktNone; ReadNextToken()) FSelectLexer->AddToken(Token);
+  FSelectLexer->SetCurrentTokenNo(0);
+  InternalSelecter = std::make_unique<TOrvSQLSelect>(*FSelectLexer, LQuery, 1);
   InternalSelecter->Parse();
 }
 
@@ -147,6 +156,9 @@ void TOrvSQLUpdate::ExecSQL(TDataSet* query, bool isRoot, bool, bool& readOnly, 
   TOrvCursorDataLock dataLock(resultCursor);
   for (const auto& value : FieldValues) {
     value->AssignCursor(rows.Table->GetHandle(), nullptr, nullptr);
+  }
+  if (FieldValuesSubqueryExpr) {
+    FieldValuesSubqueryExpr->AssignCursor(rows.Table->GetHandle(), nullptr, nullptr);
   }
   TDataSet& table = rows.Table->GetDataSet();
   TOrvRowJournal journal(table, rows.Table->GetInMemory());
@@ -183,14 +195,7 @@ int32_t TOrvSQLUpdate::UpdateRows(TDataSet& result, TDataSet& table, TOrvRowJour
   int32_t changed = 0;
   for (const TBookmark& bookmark : CollectBookmarks(result)) {
     table.GotoBookmark(bookmark);
-    // Every value reads the row as it was before any column of it changes.
-    std::vector<std::unique_ptr<TOrvVariant>> values;
-    for (const auto& expression : FieldValues) {
-      expression->AssignCursorBuffer(table.ActiveBuffer(), false);
-      const TOrvVariant* value = expression->GetValue(true);
-      values.push_back(value ? std::make_unique<TOrvVariant>() : nullptr);
-      if (value) values.back()->Assign(*value, true);
-    }
+    std::vector<std::unique_ptr<TOrvVariant>> values = NewValues(table);
     journal.RecordEdit();
     table.Edit();
     try {
@@ -207,24 +212,46 @@ int32_t TOrvSQLUpdate::UpdateRows(TDataSet& result, TDataSet& table, TOrvRowJour
   return changed;
 }
 
+std::vector<std::unique_ptr<TOrvVariant>> TOrvSQLUpdate::NewValues(TDataSet& table) {
+  // Every value reads the row as it was before any column of it changes.
+  std::vector<std::unique_ptr<TOrvVariant>> values;
+  const auto keep = [&values](const TOrvVariant* value) {
+    values.push_back(value ? std::make_unique<TOrvVariant>() : nullptr);
+    if (value) values.back()->Assign(*value, true);
+  };
+  if (FieldValuesSubqueryExpr) {
+    FieldValuesSubqueryExpr->AssignCursorBuffer(table.ActiveBuffer(), false);
+    FieldValuesSubqueryExpr->ResetSubqueryFieldValues();
+    for (size_t i = 0; i < FieldNames.size(); ++i)
+      keep(FieldValuesSubqueryExpr->GetSubqueryFieldValue(static_cast<int32_t>(i)));
+    return values;
+  }
+  for (const auto& expression : FieldValues) {
+    expression->AssignCursorBuffer(table.ActiveBuffer(), false);
+    keep(expression->GetValue(true));
+  }
+  return values;
+}
+
 // ---- DELETE ----
 
 TOrvSQLDelete::TOrvSQLDelete(TOrvLexer& lexer, TDataSet* query)
-    : TOrvSQLCommand(lexer, query), FSelectLexer("", nullptr, true) {}
+    : TOrvSQLCommand(lexer, query),
+      FSelectLexer(std::make_shared<TOrvLexer>("", nullptr, true)) {}
 
 TOrvSQLDelete::~TOrvSQLDelete() = default;
 
 void TOrvSQLDelete::Parse() {
   ReadCurrentToken();
-  FSelectLexer.AddCommand();
-  FSelectLexer.AddToken(MadeToken(tktReservedWord, rwSELECT, "SELECT", Token));
-  FSelectLexer.AddToken(MadeToken(tktString, rwNone, "*", Token));
-  for (ReadNextToken(); Token.TokenType != tktNone; ReadNextToken()) FSelectLexer.AddToken(Token);
-  FSelectLexer.SetCurrentTokenNo(0);
-  InternalSelecter = std::make_unique<TOrvSQLSelect>(FSelectLexer, LQuery, 1);
+  FSelectLexer->AddCommand();
+  FSelectLexer->AddToken(MadeToken(tktReservedWord, rwSELECT, "SELECT", Token));
+  FSelectLexer->AddToken(MadeToken(tktString, rwNone, "*", Token));
+  for (ReadNextToken(); Token.TokenType != tktNone; ReadNextToken()) FSelectLexer->AddToken(Token);
+  FSelectLexer->SetCurrentTokenNo(0);
+  InternalSelecter = std::make_unique<TOrvSQLSelect>(*FSelectLexer, LQuery, 1);
   InternalSelecter->Parse();
   TToken leftOver;
-  if (FSelectLexer.GetCurrentToken(leftOver)) {
+  if (FSelectLexer->GetCurrentToken(leftOver)) {
     RaiseAtToken(20260, "End of SQL command expected, but '%s' found at line %d, column %d",
                  leftOver);
   }

@@ -35,8 +35,10 @@ public:
   // Errors at the token: 30217 "Table name expected ..." after UPDATE; 30220 naming SET; 30221
   // naming "=" (also after a qualifier that is not the table's name: an alias is none); 30222
   // naming "," between assignments; 30223 "Unexpected end ..." after a final comma; 30494, 30495
-  // naming ")" and "=" in the row form "SET (columns) = (SELECT ...)", which then raises 20470
-  // "Query feature '%s' is not supported"; and the internal SELECT's errors for the WHERE.
+  // naming ")" and "=" in the row form "SET (columns) = (SELECT ...)", 20494 naming SELECT when
+  // no sub-query follows its "=", 30497 "Unexpected end ..." when nothing does; and the internal
+  // SELECT's errors for the WHERE. The row form gives the i-th column the i-th value of the
+  // sub-query's first row (NULL for a column beyond its values, or over no rows).
   void Parse() override;
   void ExecSQL(TDataSet* query, bool isRoot, bool requestLive, bool& readOnly,
                TOrvAO* parentQueryAO, TOrvCursor* parentCursor) override;
@@ -48,7 +50,10 @@ public:
 
 private:
   void ParseAssignments();
+  void ParseRowAssignment();
   void BuildInternalSelect();
+  // The new values of the row table stands on, read before any column of it changes.
+  std::vector<std::unique_ptr<TOrvVariant>> NewValues(TDataSet& table);
   // Changes every row of the live result once through table, each recorded in the journal;
   // answers their number.
   int32_t UpdateRows(TDataSet& result, TDataSet& table, TOrvRowJournal& journal);
@@ -58,8 +63,10 @@ private:
   std::string Password;
   std::vector<std::string> FieldNames;
   std::vector<std::unique_ptr<TOrvExpression>> FieldValues;  // one per column
+  std::unique_ptr<TOrvExpression> FieldValuesSubqueryExpr;   // the row form's sub-query
   std::unique_ptr<TOrvSQLSelect> InternalSelecter;
-  TOrvLexer FSelectLexer;  // the internal SELECT's tokens
+  // The internal SELECT's tokens; shared with the sub-queries of its WHERE.
+  std::shared_ptr<TOrvLexer> FSelectLexer;
   std::string FTablePseudonym;
 };
 
@@ -79,7 +86,7 @@ public:
 
 private:
   std::unique_ptr<TOrvSQLSelect> InternalSelecter;
-  TOrvLexer FSelectLexer;
+  std::shared_ptr<TOrvLexer> FSelectLexer;
   std::string TableName;
 };
 

@@ -45,7 +45,10 @@ TEST(UpdateParse, ErrorsNameTheirCodeAndToken) {
       {"UPDATE T SET A = 1,", 30223, "Unexpected end of SQL command"},
       {"UPDATE T SET (A, B = (SELECT 1 FROM U))", 30494, "Token ')' expected, but '='"},
       {"UPDATE T SET (A, B) (SELECT 1, 2 FROM U)", 30495, "Token '=' expected, but '('"},
-      {"UPDATE T SET (A, B) = (SELECT X, Y FROM U)", 20470, "is not supported"},
+      {"UPDATE T SET (A, B) = 5", 20494, "Token 'SELECT' expected, but '5' found"},
+      {"UPDATE T SET (A, B) =", 30497, "Unexpected end of SQL command"},
+      {"UPDATE T SET (A, B) = ((SELECT X, Y FROM U) WHERE (A = 1))", 20493,
+       "Missing symbol ')' at line 1, column 45"},
       {"DELETE T WHERE A = 1", 30184, "Token 'FROM' expected, but 'T' found"},
       {"DELETE FROM T WHERE A = 1 B", 20260, "End of SQL command expected, but 'B' found"},
   });

@@ -1,0 +1,114 @@
+// TOrvExprNodeSubquery: a query inside an expression: a scalar sub-query, the query of EXISTS, of
+// IN, of a quantified comparison (ALL, ANY, SOME), and the row sub-query of UPDATE ... SET
+// (columns) = (SELECT ...).
+//
+// The node keeps no parsed statement between runs: it remembers where its query's text starts
+// in the lexer (whose ownership it shares, so the tokens outlive every copy of the node) and
+// parses it again whenever it needs it. A query that reads columns of the enclosing query
+// (correlated) runs at every evaluation, with the enclosing row in view; any other runs once and
+// its result is kept until the node is freed.
+//
+// Trial builds (where the node may be evaluated, its type and size) depend only on the text and
+// the columns offered to it, so their answers are kept for the lexer's life and shared by every
+// node made from the same text: nested sub-queries are planned once, not once per enclosing plan.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/sql/OrvEnclosingRows.h"
+#include "engine/sql/OrvExprNode.h"
+
+namespace orv {
+
+class TDataSet;
+class TOrvLexer;
+class TOrvSQLUnion;
+
+enum TOrvQuantifier : uint8_t { qUNDEFINED, qALL, qANY };
+
+class TOrvExprNodeSubquery : public TOrvExprTreeNode {
+public:
+  // Reads the query from the lexer's current token (its SELECT, or "(" before it) to its end and
+  // leaves the token after it current. mustHaveOneField and mustHaveOneRow are the checks of the
+  // node's place in the grammar; dataset is the query on whose behalf the sub-query runs (not
+  // owned); nestingLevel counts the query levels around the sub-query (20473 past the bound).
+  TOrvExprNodeSubquery(bool mustHaveOneField, bool mustHaveOneRow, TDataSet* dataset,
+                       std::shared_ptr<TOrvLexer> lexer, int32_t nestingLevel);
+  ~TOrvExprNodeSubquery() override;
+  // A copy reading the same text: its bindings and flags, not a kept result.
+  std::unique_ptr<TOrvExprTreeNode> Clone() const override;
+
+  // Keeps the operator whose current row the outer columns read, and the row around it for the
+  // columns of queries further out.
+  void AssignAO(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor) override;
+  // Keeps the cursor whose row the outer columns read and its current record buffer, and the
+  // row around it.
+  void AssignCursor(TOrvCursor* cursor, void* parentQueryAO, TOrvCursor* parentCursor) override;
+  // Keeps the record buffer the cursor shows while the query runs (either kind of call).
+  void AssignCursorBuffer(uint8_t* buffer, bool applyToParentQueryFields) override;
+  // Whether every condition of the query finds its columns when ao's columns are offered as the
+  // enclosing query's (and those of the rows around ao further out).
+  bool CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
+                     bool forHavingClause) override;
+  // The type and size of the query's first shown column.
+  TOrvAdvancedFieldType GetDataType() override;
+  int32_t GetDataSize() override;
+
+  // The query gives at least one row.
+  bool Exists();
+  // Some row's first column equals value (case counts; NULL equals no value): never NULL.
+  bool IsValueIn(const TOrvVariant& value);
+  // value op ANY: some row's first column c has value op c. value op ALL: every row's does,
+  // True over no rows. Never NULL.
+  bool QuantifiedCompare(TOrvDataOperator op, TOrvQuantifier quantifier,
+                         const TOrvVariant& value);
+  // Reads the first row of the query (NULLs when it has none) for GetSubqueryFieldValue.
+  void ResetSubqueryFieldValues();
+  // The column fieldNo of the row read last; nil beyond its columns.
+  const TOrvVariant* GetSubqueryFieldValue(int32_t fieldNo) const;
+
+  // Whether the query reads a column of a query around it (planned with nothing around).
+  bool IsCorrelated();
+
+protected:
+  // The first column of the first row; NULL over no rows. With the one-field and one-row checks
+  // of a value: 20246 "Subquery must have only one result field, but subquery's FieldCount=%d",
+  // 20249 "Subquery must have one row, but it contains 0 rows", 20247 "Subquery must have only
+  // one row".
+  TOrvVariant& Evaluate() override;
+  TOrvExprNodeSubquery(const TOrvExprNodeSubquery& source);
+
+private:
+  struct TFacts;
+  // Runs the query (or takes the kept result) and applies step to the executed statement. The
+  // cursor shows its own buffer again and a correlated statement is freed on every path.
+  void Run(const std::function<void(TOrvSQLUnion&)>& step);
+  // Parses the query at its start into a new statement; the lexer's position is put back.
+  std::unique_ptr<TOrvSQLUnion> ParseStatement() const;
+  // The checks of the node's place on an executed statement.
+  void CheckResult(TOrvSQLUnion& statement) const;
+  // The memo of the lexer's sub-queries, made on first use.
+  TFacts& Facts() const;
+
+  bool FMustHaveOneField;
+  bool FMustHaveOneRow;
+  TDataSet* LDataset;                   // not owned
+  std::shared_ptr<TOrvLexer> FLexer;    // shared with the statement and every copy
+  int32_t FNestingLevel;
+  int32_t FCommandNo = -1;              // where the query starts in the lexer
+  int32_t FTokenNo = -1;
+  TOrvAO* LAO = nullptr;                // the enclosing operator (outer columns), not owned
+  TOrvCursor* LCursor = nullptr;        // the enclosing cursor, not owned
+  uint8_t* LCursorRecordBuffer = nullptr;  // the enclosing row the cursor shows while running
+  TOrvEnclosingRow FAround;  // the row around the enclosing query, for columns further out
+  std::unique_ptr<TOrvSQLUnion> FSubquery;  // the kept statement of an uncorrelated query
+  std::vector<std::unique_ptr<TOrvVariant>> FFieldValues;  // the row of a row sub-query
+  TOrvVariant FPriorValueToCheck;           // the value of the last IN test
+  bool FPriorResult = false;
+  bool FPriorResultInitialized = false;
+};
+
+}  // namespace orv

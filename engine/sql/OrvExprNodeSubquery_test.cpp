@@ -1,0 +1,230 @@
+// Sub-queries in expressions run through the processor on real tables: scalar values, EXISTS,
+// IN and quantified comparisons, correlated and not, in every clause that takes them.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/foundations/OrvExcept.h"
+#include "engine/sql/OrvSQLCursorCommand.h"
+#include "testing/QueryRunner.h"
+#include "testing/RaisedErrors.h"
+
+namespace orv {
+namespace {
+
+using testing::Raised;
+using TRows = std::vector<std::string>;
+
+struct TCase {
+  const char* Sql;
+  TRows Rows;  // sorted
+};
+
+// Employers (one without relationships), relationships (one orphan, one with a NULL employer)
+// and payslips by relationship and month, two in one month.
+class SubqueryTest : public testing::TQueryTest {
+protected:
+  SubqueryTest() {
+    testing::MakeTable("DB", "D", {{"ID", ftInteger}, {"COGNOME", ftString, 20}});
+    testing::MakeTable("DB", "R",
+                       {{"ID", ftInteger}, {"IDDATORE", ftFloat}, {"TIPO", ftString, 10}});
+    testing::MakeTable("DB", "P", {{"IDR", ftInteger}, {"MESE", ftInteger}, {"LORDO", ftFloat}});
+    testing::MakeTable("DB", "E", {{"N", ftInteger}});
+    for (const TRows& row : std::vector<TRows>{
+             {"1", "Rossi"}, {"2", "Bianchi"}, {"3", "Verdi"}, {"NULL", "Neri"}})
+      AddRow("D", row);
+    for (const TRows& row : std::vector<TRows>{{"10", "1", "A"},
+                                               {"11", "1", "B"},
+                                               {"12", "2", "A"},
+                                               {"13", "9", "a"},
+                                               {"14", "NULL", "B"}})
+      AddRow("R", row);
+    for (const TRows& row : std::vector<TRows>{
+             {"10", "1", "100"}, {"10", "1", "50"}, {"10", "2", "70"}, {"12", "1", "80"}})
+      AddRow("P", row);
+  }
+
+  void ExpectRows(std::initializer_list<TCase> cases) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Sql);
+      EXPECT_EQ(SortedRows(c.Sql), c.Rows);
+    }
+  }
+};
+
+TEST_F(SubqueryTest, ValuesOfScalarSubqueries) {
+  ExpectRows({
+      {"SELECT ID FROM R WHERE ID = (SELECT MAX(IDR) FROM P)", {"12"}},
+      {"SELECT ID FROM R WHERE (SELECT MIN(IDR) FROM P) = ID", {"10"}},
+      // Inside arithmetic: no rows give NULL, several rows the first one's value.
+      {"SELECT ID, 1 + (SELECT N FROM E) AS X FROM D WHERE ID = 1", {"1|NULL"}},
+      {"SELECT ID, (SELECT MESE FROM P ORDER BY MESE DESC) * 10 AS X FROM D WHERE ID = 1",
+       {"1|20"}},
+  });
+}
+
+TEST_F(SubqueryTest, ChecksOfAValueSubquery) {
+  struct TError {
+    const char* Sql;
+    int32_t Code;
+    const char* Message;
+  };
+  for (const TError& c : {
+           TError{"SELECT ID FROM D WHERE ID = (SELECT N FROM E)", 20249,
+                  "Subquery must have one row, but it contains 0 rows"},
+           TError{"SELECT ID FROM D WHERE ID = (SELECT IDR FROM P)", 20247,
+                  "Subquery must have only one row"},
+           TError{"SELECT ID FROM D WHERE ID = (SELECT IDR, MESE FROM P WHERE MESE = 2)", 20246,
+                  "Subquery must have only one result field, but subquery's FieldCount=2"},
+           TError{"SELECT ID FROM D WHERE ID IN (SELECT IDR, MESE FROM P)", 20246,
+                  "Subquery must have only one result field, but subquery's FieldCount=2"},
+           // Each "(" before the SELECT needs its ")" right after the query.
+           TError{"SELECT ID FROM D WHERE EXISTS ((SELECT * FROM P) AND (1 = 1))", 30492,
+                  "Missing symbol ')' at line 1, column 50"},
+           TError{"SELECT ID FROM D WHERE ID IN ((SELECT IDR FROM P) AND (1 = 1))", 20493,
+                  "Missing symbol ')' at line 1, column 51"},
+       }) {
+    SCOPED_TRACE(c.Sql);
+    const EOrvException e = Raised([&] { Open(c.Sql); });
+    EXPECT_EQ(e.NativeError, c.Code);
+    EXPECT_EQ(e.Message, std::string(c.Message) + " - Native error: " + std::to_string(c.Code));
+  }
+}
+
+TEST_F(SubqueryTest, ErrorsOfTheInnerQueryReachTheCaller) {
+  struct TError {
+    const char* Sql;
+    int32_t Code;
+    const char* MessageStart;
+  };
+  for (const TError& c : {
+           TError{"SELECT ID FROM R WHERE ID IN (SELECT MESE FROM P GROUP BY IDR)", 10342,
+                  "Field is not included in GROUP BY list. Table name = "},
+           TError{"SELECT ID FROM R WHERE ID IN (SELECT MESE + 1 FROM P GROUP BY IDR)", 20269,
+                  "Expression (Name=\""},
+           TError{"SELECT ID FROM R WHERE ID IN (SELECT IDR FROM P GROUP BY NOPE)", 20245,
+                  "Invalid field for 'GROUP BY.' Table name = "},
+           TError{"SELECT ID FROM R WHERE EXISTS (SELECT * FROM P JOIN E ON P.IDR = 1 OR "
+                  "R.TIPO = 'A')",
+                  20270, "ON condition for JOIN is not applicable"},
+       }) {
+    SCOPED_TRACE(c.Sql);
+    const EOrvException e = Raised([&] { Open(c.Sql); });
+    EXPECT_EQ(e.NativeError, c.Code) << e.Message;
+    EXPECT_EQ(e.Message.rfind(c.MessageStart, 0), 0u) << e.Message;
+  }
+}
+
+TEST_F(SubqueryTest, ExistsInAndQuantifiedComparisons) {
+  testing::MakeTable("DB", "V", {{"N", ftInteger}});
+  AddRow("V", {"1"});
+  AddRow("V", {"2"});
+  ExpectRows({
+      {"SELECT ID FROM D WHERE EXISTS (SELECT * FROM E)", {}},
+      {"SELECT ID FROM D WHERE NOT EXISTS (SELECT * FROM E)", {"1", "2", "3", "NULL"}},
+      {"SELECT ID FROM D WHERE EXISTS (SELECT * FROM V)", {"1", "2", "3", "NULL"}},
+      // ALL over no rows holds, ANY and SOME over no rows do not.
+      {"SELECT ID FROM D WHERE 3 > ALL (SELECT N FROM E)", {"1", "2", "3", "NULL"}},
+      {"SELECT ID FROM D WHERE 3 > ANY (SELECT N FROM E)", {}},
+      {"SELECT ID FROM D WHERE 3 > SOME (SELECT N FROM E)", {}},
+      {"SELECT ID FROM D WHERE ID > ALL (SELECT N FROM V)", {"3"}},
+      {"SELECT ID FROM D WHERE ID = ANY (SELECT N FROM V)", {"1", "2"}},
+      {"SELECT ID FROM D WHERE ID <> ALL (SELECT N FROM V)", {"3", "NULL"}},
+      {"SELECT ID FROM D WHERE ID <= SOME (SELECT N FROM V)", {"1", "2", "NULL"}},
+      {"SELECT ID FROM D WHERE ID >= ALL (SELECT N FROM V)", {"2", "3"}},
+      {"SELECT ID FROM D WHERE ID < ANY (SELECT N FROM V)", {"1", "NULL"}},
+      // IN compares whole values and respects case.
+      {"SELECT ID FROM D WHERE 2.5 IN (SELECT N FROM V)", {}},
+      {"SELECT ID FROM D WHERE 2.0 IN (SELECT N FROM V)", {"1", "2", "3", "NULL"}},
+      {"SELECT ID FROM R WHERE 'abc' IN (SELECT TIPO FROM R)", {}},
+      {"SELECT ID FROM R WHERE TIPO IN (SELECT 'a' FROM V)", {"13"}},
+      {"SELECT ID FROM D WHERE ID IN (SELECT N FROM V)", {"1", "2"}},
+      {"SELECT ID FROM D WHERE ID NOT IN (SELECT N FROM V)", {"3", "NULL"}},
+      {"SELECT ID FROM D WHERE ID IN (SELECT N FROM E)", {}},
+  });
+}
+
+TEST_F(SubqueryTest, CorrelatedSubqueriesSeeTheEnclosingRow) {
+  ExpectRows({
+      {"SELECT ID FROM R WHERE EXISTS (SELECT * FROM P WHERE P.IDR = R.ID)", {"10", "12"}},
+      {"SELECT ID FROM R WHERE NOT EXISTS (SELECT * FROM P WHERE P.IDR = R.ID)",
+       {"11", "13", "14"}},
+      {"SELECT ID FROM R X WHERE 1 < (SELECT COUNT(*) FROM P WHERE P.IDR = X.ID)", {"10"}},
+      {"SELECT ID FROM R WHERE 60 < ALL (SELECT LORDO FROM P WHERE P.IDR = R.ID)",
+       {"11", "12", "13", "14"}},
+      // Over a join, with columns of both sides.
+      {"SELECT D.COGNOME, R.ID FROM D JOIN R ON D.ID = R.IDDATORE WHERE EXISTS (SELECT * FROM "
+       "P WHERE P.IDR = R.ID AND P.MESE = D.ID)",
+       {"Rossi|10"}},
+      // In the select list.
+      {"SELECT ID, (SELECT COUNT(*) FROM P WHERE P.IDR = R.ID) AS N FROM R",
+       {"10|3", "11|0", "12|1", "13|0", "14|0"}},
+      // In HAVING.
+      {"SELECT IDR, COUNT(*) FROM P GROUP BY IDR HAVING COUNT(*) > (SELECT COUNT(*) FROM R "
+       "WHERE R.ID = P.IDR)",
+       {"10|3"}},
+      // In an outer join's ON.
+      {"SELECT D.COGNOME, R.ID FROM D LEFT JOIN R ON D.ID = R.IDDATORE AND EXISTS (SELECT * "
+       "FROM P WHERE P.IDR = R.ID)",
+       {"Bianchi|12", "Neri|NULL", "Rossi|10", "Verdi|NULL"}},
+      // Inside a sub-query of FROM.
+      {"SELECT X.ID FROM (SELECT ID FROM R WHERE EXISTS (SELECT * FROM P WHERE P.IDR = R.ID)) "
+       "X",
+       {"10", "12"}},
+      // Two levels deep: the innermost query reads the outermost row.
+      {"SELECT COGNOME FROM D WHERE EXISTS (SELECT * FROM R WHERE R.IDDATORE = D.ID AND EXISTS "
+       "(SELECT * FROM P WHERE P.IDR = R.ID AND P.MESE = D.ID))",
+       {"Rossi"}},
+      {"SELECT COGNOME FROM D WHERE EXISTS (SELECT * FROM R WHERE EXISTS (SELECT * FROM P "
+       "WHERE P.IDR = R.ID AND P.MESE + 1 = D.ID))",
+       {"Bianchi", "Verdi"}},
+      // The same table inside and out.
+      {"SELECT ID FROM R A WHERE EXISTS (SELECT * FROM R B WHERE B.IDDATORE = A.IDDATORE AND "
+       "B.ID <> A.ID)",
+       {"10", "11"}},
+  });
+}
+
+TEST_F(SubqueryTest, AnUncorrelatedSubqueryRunsOnce) {
+  testing::MakeTable("DB", "H", {{"N", ftInteger}});
+  for (int n = 1; n <= 100; ++n) AddRow("H", {std::to_string(n)});
+  const int64_t before = TOrvSQLCursorCommand::GetRunCount();
+  EXPECT_EQ(SortedRows("SELECT N FROM H WHERE N IN (SELECT IDR FROM P)"), (TRows{"10", "12"}));
+  EXPECT_EQ(TOrvSQLCursorCommand::GetRunCount() - before, 2);
+  const int64_t correlated = TOrvSQLCursorCommand::GetRunCount();
+  EXPECT_EQ(SortedRows("SELECT N FROM H WHERE EXISTS (SELECT * FROM P WHERE P.IDR = H.N)"),
+            (TRows{"10", "12"}));
+  EXPECT_EQ(TOrvSQLCursorCommand::GetRunCount() - correlated, 101);
+}
+
+TEST_F(SubqueryTest, RowFormOfUpdate) {
+  Open("UPDATE P SET (MESE, LORDO) = (SELECT ID, IDDATORE FROM R WHERE R.ID = P.IDR + 1) "
+       "WHERE MESE = 1");
+  EXPECT_EQ(Processor.GetRowsAffected(), 3);
+  EXPECT_EQ(SortedRows("SELECT IDR, MESE, LORDO FROM P"),
+            (TRows{"10|11|1", "10|11|1", "10|2|70", "12|13|9"}));
+  // No row sets every column NULL.
+  Open("UPDATE P SET (MESE, LORDO) = (SELECT N, N FROM E) WHERE IDR = 12");
+  EXPECT_EQ(SortedRows("SELECT MESE, LORDO FROM P WHERE IDR = 12"), (TRows{"NULL|NULL"}));
+}
+
+TEST_F(SubqueryTest, NestingIsBounded) {
+  // Ten thousand levels give the nesting error, never a stack overflow.
+  std::string sql = "SELECT ID FROM D WHERE ID IN ";
+  for (int i = 0; i < 10000; ++i) sql += "(SELECT ID FROM D WHERE EXISTS ";
+  sql += "(SELECT * FROM E)" + std::string(10000, ')');
+  const EOrvException e = Raised([&] { Open(sql); });
+  EXPECT_EQ(e.NativeError, 20473) << e.Message;
+  EXPECT_NE(e.Message.find("Query nesting too deep at line 1"), std::string::npos);
+  const EOrvException parentheses =
+      Raised([&] {
+        Open("SELECT ID FROM D WHERE ID IN " + std::string(10000, '(') + "SELECT * FROM E" +
+             std::string(10000, ')'));
+      });
+  EXPECT_EQ(parentheses.NativeError, 20473) << parentheses.Message;
+}
+
+}  // namespace
+}  // namespace orv
