@@ -156,6 +156,18 @@ const std::vector<TApplicationQuery>& ApplicationQueries() {
        {"N"},
        {},
        {{"2"}}},
+      // relationships still without a payslip of the month: in March only 3 (1 has two, 5 is hired
+      // in April, 2 is inactive and 4's flag is NULL); in April 1, 3 and 5
+      {"SELECT COUNT(*) AS N FROM RAPPORTI_LAVORO R WHERE R.ATTIVO=True AND R.DATA_ASSUNZIONE<=:FINE_MESE AND NOT EXISTS (SELECT ID FROM CEDOLINI C WHERE C.IDRAPPORTO=R.ID AND C.ANNO=:A AND C.MESE=:M)",
+       {{"FINE_MESE", qpDate, "2026-03-31"}, {"A", qpInteger, "2026"}, {"M", qpInteger, "3"}},
+       {"N"},
+       {},
+       {{"1"}}},
+      {"SELECT COUNT(*) AS N FROM RAPPORTI_LAVORO R WHERE R.ATTIVO=True AND R.DATA_ASSUNZIONE<=:FINE_MESE AND NOT EXISTS (SELECT ID FROM CEDOLINI C WHERE C.IDRAPPORTO=R.ID AND C.ANNO=:A AND C.MESE=:M)",
+       {{"FINE_MESE", qpDate, "2026-04-30"}, {"A", qpInteger, "2026"}, {"M", qpInteger, "4"}},
+       {"N"},
+       {},
+       {{"3"}}},
       {"SELECT R.ID,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN FROM RAPPORTI_LAVORO R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO ORDER BY L.COGNOME,L.NOME",
        {},
        {"ID", "DC", "DN", "LC", "LN"},

@@ -42,7 +42,7 @@ struct TApplicationQuery {
 // The statements that fill the program's tables, in order (the auto-increment keys count from 1
 // in each table).
 const std::vector<std::string>& ApplicationData();
-// The program's queries that read one query level (no sub-query).
+// The program's queries.
 const std::vector<TApplicationQuery>& ApplicationQueries();
 
 // Names with every "TABLE.*" replaced by that table's columns.
