@@ -273,6 +273,12 @@ const TQueryCase kLeftJoin = {
     "WHERE P.ID <= 20000",
     "SELECT P.ID, R.LIVELLO FROM PRESENZE P LEFT JOIN RAPPORTI_LAVORO R ON R.ID = P.IDRAPPORTO "
     "WHERE P.ID <= 20000"};
+// The dashboard's shape: rows with no partner in another table, one correlated lookup a row.
+const TQueryCase kNotExists = {
+    "SELECT P.ID FROM PRESENZE P WHERE P.ID <= 2000 AND NOT EXISTS (SELECT ID FROM "
+    "RAPPORTI_LAVORO R WHERE R.ID = P.IDRAPPORTO)",
+    "SELECT P.ID FROM PRESENZE P WHERE P.ID <= 2000 AND NOT EXISTS (SELECT ID FROM "
+    "RAPPORTI_LAVORO R WHERE R.ID = P.IDRAPPORTO)"};
 const TQueryCase kTop = {"SELECT TOP 10 ID, DATA_PRESENZA FROM PRESENZE ORDER BY ID DESC",
                          "SELECT ID, DATA_PRESENZA FROM PRESENZE ORDER BY ID DESC LIMIT 10"};
 
@@ -315,6 +321,7 @@ QUERY_CASE(JoinThree, kJoinThree);
 QUERY_CASE(GroupBySumCount, kGroupBy);
 QUERY_CASE(Union, kUnion);
 QUERY_CASE(LeftJoin, kLeftJoin);
+QUERY_CASE(NotExists, kNotExists);
 
 constexpr const char* kEmployerById = "SELECT * FROM DATORI WHERE ID=:ID";
 constexpr int32_t kRounds = 10000;

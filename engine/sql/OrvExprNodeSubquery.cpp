@@ -313,9 +313,9 @@ bool TOrvExprNodeSubquery::IsValueIn(const TOrvVariant& value) {
   bool found = false;
   Run([&](TOrvSQLUnion& statement) {
     TDataSet& result = ResultOf(statement);
-    found = !value.GetIsNull() &&
-            statement.GetResultCursor()->IsAnyRecordMatchCondition(
-                result.Fields()[0]->FieldName(), doEQ, value);
+    // Two-valued, as the match probe compares: a NULL value is in a result holding a NULL.
+    found = statement.GetResultCursor()->IsAnyRecordMatchCondition(
+        result.Fields()[0]->FieldName(), doEQ, value);
   });
   if (FSubquery) {
     FPriorValueToCheck.Assign(value, true);

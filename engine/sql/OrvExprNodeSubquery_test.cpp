@@ -143,6 +143,9 @@ TEST_F(SubqueryTest, ExistsInAndQuantifiedComparisons) {
       {"SELECT ID FROM D WHERE ID IN (SELECT N FROM V)", {"1", "2"}},
       {"SELECT ID FROM D WHERE ID NOT IN (SELECT N FROM V)", {"3", "NULL"}},
       {"SELECT ID FROM D WHERE ID IN (SELECT N FROM E)", {}},
+      // Two-valued: NULL is in a result holding a NULL, and so not NOT IN it.
+      {"SELECT ID FROM D WHERE ID IN (SELECT IDDATORE FROM R)", {"1", "2", "NULL"}},
+      {"SELECT ID FROM D WHERE ID NOT IN (SELECT IDDATORE FROM R)", {"3"}},
   });
 }
 
