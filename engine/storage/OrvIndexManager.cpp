@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "engine/foundations/OrvExcept.h"
+#include "engine/foundations/OrvTypes.h"
 #include "engine/storage/OrvBTreeRecordIndex.h"
 #include "engine/storage/OrvCursor.h"
 #include "engine/storage/OrvDatabaseData.h"
+#include "engine/storage/OrvFieldDefs.h"
 #include "engine/storage/OrvScanConditions.h"
 #include "engine/storage/OrvTableData.h"
 #include "platform/os/AnsiString.h"
@@ -307,6 +309,33 @@ void TOrvBaseIndexManager::SynchronizeTemporaryIndexes(TOrvCursor& cursor, bool&
     def.SetTableState(tableState);
     isChanged = true;
   }
+}
+
+bool TOrvBaseIndexManager::IsSelectiveIndex(int32_t indexID,
+                                            const TOrvFieldDefs& fieldDefs) const {
+  const auto* def = static_cast<const TOrvIndexDef*>(FIndexDefs.GetDefByObjectId(indexID));
+  if (!def || def->GetColumnCount() != 1) return false;
+  if (def->GetUnique() || def->GetPrimary()) return true;
+  const std::string& fieldName = def->GetIndexColumn(0)->FieldName;
+  auto known = std::find_if(FFieldNoOfIndex.begin(), FFieldNoOfIndex.end(),
+                            [indexID](const auto& entry) { return entry.first == indexID; });
+  // Names are unique within a table, so a field that still has the column's very name is the one
+  // the search by name would find; anything else is searched again.
+  if (known == FFieldNoOfIndex.end() || known->second >= fieldDefs.GetCount() ||
+      fieldDefs.GetDef(known->second)->GetName() != fieldName) {
+    const int32_t fieldNo = fieldDefs.GetDefNumberByName(fieldName);
+    if (fieldNo < 0) return false;
+    if (known == FFieldNoOfIndex.end()) {
+      // Indexes dropped since (temporary ones come and go) are forgotten on the way.
+      std::erase_if(FFieldNoOfIndex, [this](const auto& entry) {
+        return !FIndexDefs.GetDefByObjectId(entry.first);
+      });
+      known = FFieldNoOfIndex.emplace(FFieldNoOfIndex.end(), indexID, fieldNo);
+    } else {
+      known->second = fieldNo;
+    }
+  }
+  return IsAutoincType(fieldDefs.GetDef(known->second)->GetAdvancedFieldType());
 }
 
 void TOrvBaseIndexManager::RenameField(const std::string& fieldName,

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/storage/OrvIndexDefs.h"
@@ -121,6 +122,12 @@ public:
   // definitions held by open indexes are left as they are.
   void RenameField(const std::string& fieldName, const std::string& newFieldName);
 
+  // A one-column index that is unique or primary or over an autoinc field of fieldDefs: an
+  // equality on it finds at most one record. False for an unknown index. The field of each index
+  // is remembered by its position and taken again only when the field there no longer has the
+  // column's name, so the answer follows every change of fields or indexes without being told.
+  bool IsSelectiveIndex(int32_t indexID, const TOrvFieldDefs& fieldDefs) const;
+
   TOrvTableData* GetTableData() const { return FTableData; }
   TOrvIndexDefs& GetIndexDefs() { return FIndexDefs; }
   const TOrvIndexDefs& GetIndexDefs() const { return FIndexDefs; }
@@ -144,6 +151,9 @@ private:
   TOrvPageManager* FPageManager;
   TOrvPageManager* FTemporaryPageManager;
   bool FSynchronizingTemporaryIndexes = false;  // guards against re-entry
+  // Index object id and the position of its field among the table's fields, as last found by
+  // IsSelectiveIndex (which runs under the table's lock).
+  mutable std::vector<std::pair<int32_t, int32_t>> FFieldNoOfIndex;
 };
 
 }  // namespace orv

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/foundations/OrvStreams.h"
+#include "engine/storage/OrvFieldDefs.h"
+#include "engine/storage/OrvFieldManager.h"
 #include "engine/storage/OrvIndex.h"
 #include "testing/RaisedErrors.h"
 #include "testing/TestIndexTable.h"
@@ -186,6 +188,90 @@ TEST_F(IndexManager, UnknownAndDroppedIndexes) {
   Indexes().DropIndex(0, FByID);
   EXPECT_EQ(Indexes().GetIndexDefs().GetCount(), 0);
   EXPECT_EQ(NativeErrorOf([&] { Indexes().OpenIndex(FByID); }), 20018);
+}
+
+// Whether an equality on an index finds at most one record, over a table of an autoinc ID, a
+// whole number N and a text NAME. Each answer is asked twice, the second time from the field the
+// manager remembered, and again after the fields or the indexes change.
+class SelectiveIndex : public ::testing::Test {
+protected:
+  SelectiveIndex() {
+    FTable.AddField("ID", bftSignedInt32);
+    Field("ID").SetFieldDefDataType(aftAutoInc, 0);
+    FTable.AddField("N", bftSignedInt32);
+    FTable.AddField("NAME", bftVarchar, 20);
+    FTable.Open();
+  }
+
+  TOrvFieldDefs& Fields() { return FTable.GetFieldManager()->GetFieldDefs(); }
+  TOrvFieldDef& Field(const std::string& name) { return *Fields().GetFieldDefByName(name); }
+  TOrvBaseIndexManager& Indexes() { return FTable.Indexes(); }
+  int32_t Add(const TNames& columns, bool unique, bool primary) {
+    TOrvIndexDef def;
+    def.SetName("IX" + std::to_string(++FAdded));
+    def.AssignByNames(columns, TNames(columns.size()), TNames(columns.size()));
+    def.SetUnique(unique);
+    def.SetPrimary(primary);
+    return Indexes().CreateIndex(nullptr, def);
+  }
+  bool Selective(int32_t indexID) { return Indexes().IsSelectiveIndex(indexID, Fields()); }
+
+  TTestIndexTable FTable;
+  int32_t FAdded = 0;
+};
+
+TEST_F(SelectiveIndex, OneColumnIndexesThatAreUniquePrimaryOrOnAnAutoincField) {
+  struct TCase {
+    TNames Columns;
+    bool Unique;
+    bool Primary;
+    bool Selective;
+  };
+  const TCase cases[] = {
+      {{"N"}, true, false, true},          {{"N"}, false, true, true},
+      {{"ID"}, false, false, true},        {{"id"}, false, false, true},
+      {{"N"}, false, false, false},        {{"NAME"}, false, false, false},
+      {{"ID", "N"}, true, true, false},    {{"N", "ID"}, false, false, false},
+  };
+  for (const TCase& c : cases) {
+    const int32_t indexID = Add(c.Columns, c.Unique, c.Primary);
+    EXPECT_EQ(Selective(indexID), c.Selective) << c.Columns[0] << " of " << c.Columns.size();
+    EXPECT_EQ(Selective(indexID), c.Selective) << c.Columns[0] << " of " << c.Columns.size();
+  }
+  EXPECT_FALSE(Selective(12345));
+}
+
+TEST_F(SelectiveIndex, FollowsChangesOfFieldsAndIndexes) {
+  const int32_t onN = Add({"N"}, false, false);
+  const int32_t onID = Add({"ID"}, false, false);
+  ASSERT_FALSE(Selective(onN));
+  ASSERT_TRUE(Selective(onID));
+  // A field's type changed in place.
+  Field("N").SetFieldDefDataType(aftAutoInc, 0);
+  EXPECT_TRUE(Selective(onN));
+  Field("N").SetFieldDefDataType(bftSignedInt32, 0);
+  EXPECT_FALSE(Selective(onN));
+  // The fields in another order (N, ID, NAME): each remembered position now holds the other field.
+  Fields().Move(0, 1);
+  EXPECT_FALSE(Selective(onN));
+  EXPECT_TRUE(Selective(onID));
+  // A field renamed: alone its index no longer finds it, with its index columns it does again.
+  Field("ID").SetName("KEY");
+  EXPECT_FALSE(Selective(onID));
+  Indexes().RenameField("ID", "KEY");
+  EXPECT_TRUE(Selective(onID));
+  // Dropped, and the definitions replaced by others of the same object ids (as a reload of the
+  // table's metadata does).
+  Indexes().DropIndex(0, onID);
+  EXPECT_FALSE(Selective(onID));
+  EXPECT_TRUE(Selective(Add({"KEY"}, false, false)));
+  EXPECT_FALSE(Selective(onN));
+  TOrvIndexDefs reloaded;
+  reloaded.Assign(Indexes().GetIndexDefs());
+  ASSERT_EQ(reloaded.GetCount(), 2);
+  reloaded.GetIndexDef(0)->GetIndexColumn(0)->FieldName = "KEY";
+  Indexes().CreateIndexDefs(reloaded);
+  EXPECT_TRUE(Selective(onN));
 }
 
 }  // namespace

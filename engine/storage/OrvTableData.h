@@ -199,9 +199,6 @@ public:
   bool IsRecordAccepted(TOrvCursor& cursor);
   // The current record between the range bounds by the cursor's index (true without a bound).
   bool IsRecordInRange(TOrvCursor& cursor);
-  // A one-column index that is unique or primary or over an autoinc field: an equality on it
-  // finds at most one record.
-  bool IsSelectiveIndex(int32_t indexID) const;
 
   // Record bitmaps: ResetRecordBitmap empties the bitmap, stamps it with the table state and makes
   // it index-based when indexID is not -1 (answered). RefreshRecordBitmap rebuilds the cursor's

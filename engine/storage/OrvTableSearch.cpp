@@ -166,16 +166,6 @@ bool TOrvTableData::MergeIndexConditions(TOrvScanSearchConditionArray& condition
       });
 }
 
-bool TOrvTableData::IsSelectiveIndex(int32_t indexID) const {
-  const auto* def =
-      static_cast<const TOrvIndexDef*>(FIndexManager->GetIndexDefs().GetDefByObjectId(indexID));
-  if (!def || def->GetColumnCount() != 1) return false;
-  if (def->GetUnique() || def->GetPrimary()) return true;
-  const TOrvFieldDef* field =
-      FFieldManager->GetFieldDefs().GetFieldDefByName(def->GetIndexColumn(0)->FieldName);
-  return field && IsAutoincType(field->GetAdvancedFieldType());
-}
-
 void TOrvTableData::ChooseScan(const TOrvScanRequest& request, int32_t& scanCondition,
                                int32_t& scanEndCondition) {
   scanCondition = -1;
@@ -201,7 +191,8 @@ bool TOrvTableData::ChooseObviousScan(const TOrvScanRequest& request, int32_t& s
   for (int32_t i = 0; i < conditions.GetCount(); ++i) {
     const TOrvScanSearchCondition& condition = conditions.GetItem(i);
     if (condition.Expression || condition.IndexID == -1) continue;
-    if (condition.Condition == scEqual && IsSelectiveIndex(condition.IndexID)) {
+    if (condition.Condition == scEqual &&
+        FIndexManager->IsSelectiveIndex(condition.IndexID, FFieldManager->GetFieldDefs())) {
       scanCondition = i;
       return true;
     }
