@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/storage/OrvConstraintDefs.h"
@@ -87,10 +89,19 @@ void RenameLastRow(TDiskTableCursor& cursor, int32_t t) {
 }
 
 // Row kLastRow is named "commit 0" first, so that it stays the first row in IX_NAME order and a
-// scan in that order meets it whatever the renames done meanwhile.
-void WriteCommits(TOpenSampleTable& program, TSharedCounter& committed) {
+// scan in that order meets it whatever the renames done meanwhile. Every tenth commit waits for
+// the reader to begin another round, so that reads fall among the commits however the two
+// programs are scheduled.
+void WriteCommits(TOpenSampleTable& program, TSharedCounter& committed,
+                  const TSharedCounter& rounds) {
   TDiskTableCursor& cursor = program.Cursor();
   for (int32_t t = 1; t <= kCommits; ++t) {
+    if (t % 10 == 1) {
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (rounds.Get() <= t / 10 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      Require(rounds.Get() > t / 10, "the reader's rounds");
+    }
     Require(cursor.FindInt("PK_ID", "ID", t), "the row to delete");
     Require(cursor.Delete(), "the delete");
     committed.Set(2 * t - 1);
@@ -132,12 +143,13 @@ TEST(DiskTableReadersTest, EveryReadSeesTheCommitsThatReturnedBeforeItBegan) {
     const std::string file = folder.File("Famiglia.orv");
     CreateFilledDatabase(file, kRows);
     TSharedCounter committed;
+    TSharedCounter rounds;  // the reader's rounds begun
     TChildProcess writer([&](TChildProcess& self) {
       TOpenSampleTable program(file, multiUser);
       RenameLastRow(program.Cursor(), 0);
       self.SignalReady();
       Require(self.WaitGo(), "go");
-      WriteCommits(program, committed);
+      WriteCommits(program, committed, rounds);
     });
     ASSERT_TRUE(writer.WaitReady());
     TOpenSampleTable reader(file, multiUser);
@@ -148,6 +160,7 @@ TEST(DiskTableReadersTest, EveryReadSeesTheCommitsThatReturnedBeforeItBegan) {
     TReaderCheck check;
     // Rounds until one has begun after the last commit returned.
     for (int round = 0;; ++round) {
+      rounds.Set(round + 1);
       int32_t returned = committed.Get();
       const bool last = returned == 2 * kCommits;
       std::vector<int32_t> ids = IdsIn(cursor, round % 2 ? "IX_NAME" : "");
