@@ -60,7 +60,7 @@ public:
   int32_t Read(void* buffer, int32_t count) override {
     Alive();
     if (count < 1) return 0;
-    FOwner.Admit(TFileOp::Read);
+    FOwner.AdmitRead(count);
     const int32_t read = FFile->Read(buffer, count);
     FOwner.FBytesRead += read;
     return read;
@@ -68,7 +68,7 @@ public:
   int32_t ReadAt(void* buffer, int32_t count, int64_t position) override {
     Alive();
     if (count < 1) return 0;
-    FOwner.Admit(TFileOp::Read);
+    FOwner.AdmitRead(count);
     const int32_t read = FFile->ReadAt(buffer, count, position);
     FOwner.FBytesRead += read;
     return read;
@@ -256,6 +256,11 @@ void TFaultFileSystem::Admit(TFileOp op) {
   const TFaultPlan& plan = FPlans[Index(op)];
   if (plan.From > 0 && (plan.Once ? n == plan.From : n >= plan.From))
     throw EOSError::FromErrno(plan.Errno);
+}
+
+void TFaultFileSystem::AdmitRead(int32_t count) {
+  if (BeforeRead) BeforeRead(GetReadCount() + 1, count);
+  Admit(TFileOp::Read);
 }
 
 int32_t TFaultFileSystem::AdmitWrite(int32_t count, int32_t& tornBytes) {

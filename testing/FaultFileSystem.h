@@ -5,7 +5,8 @@
 //     range), with a chosen errno;
 //   - every handle dying at once, as on a dropped network share;
 //   - a disk that fills up after so many bytes (short count, then ENOSPC);
-//   - a hook that runs before every write with its number (a forked child can end itself there);
+//   - a hook that runs before every write with its number (a forked child can end itself there),
+//     and one before every read;
 //   - a simulated crash: the writes and size changes of each file not yet flushed are dropped or
 //     kept, each by a seeded choice (or by the test's own), and so are the renames whose folders
 //     were not flushed after them; every file opened before the crash is dead from then on; at a
@@ -79,6 +80,9 @@ public:
   void DiskFullAfter(int64_t bytes) { FDiskSpace = bytes; }
   // Runs before every write with its number; it may call SimulateCrash.
   std::function<void(int64_t writeNo)> BeforeWrite;
+  // Runs before every read with its number and byte count; it may let another program change
+  // the file there.
+  std::function<void(int64_t readNo, int32_t count)> BeforeRead;
 
   // The system crashes now: every tracked file loses or keeps each of its unflushed changes (a
   // write, or a size change) by KeepOnCrash, else by a coin of the generator seeded by
@@ -159,6 +163,8 @@ private:
 
   // Counts a call of the kind and raises when the plan says it fails.
   void Admit(TFileOp op);
+  // Runs BeforeRead, then counts the read as Admit does.
+  void AdmitRead(int32_t count);
   // Counts a write and answers the part of count that may be written now; raises when nothing
   // may. Sets tornBytes to the bytes to keep when this write is the one that crashes, else -1.
   int32_t AdmitWrite(int32_t count, int32_t& tornBytes);

@@ -389,6 +389,7 @@ bool TOrvDiskPageManager::InternalReadPage(TOrvPage& page) {
   const bool readAhead = page.GetPageNo() == int64_t{FLastPageRead} + 1 &&
                          FDatabaseFile->GetShareMode() == smExclusive;
   FLastPageRead = page.GetPageNo();
+  ++FPagesReadFromFile;
   const int64_t ahead = int64_t{GetPageSize()} * (readAhead ? ReadAheadPages : 1);
   // A page the file does not wholly hold cannot be read: whatever the buffer held is cleared, so
   // that it holds zeros as a page never read does.
@@ -567,7 +568,7 @@ void TOrvDiskPageManager::RememberCommitMark() {
   FCommitMarkSeen[4] = FDBHeader.WriteChangesState;
 }
 
-bool TOrvDiskPageManager::FollowCommits() {
+bool TOrvDiskPageManager::CommitMarkMoved() {
   std::array<uint8_t, kCommitMarkSize> mark{};
   bool read = false;
   try {
@@ -576,7 +577,11 @@ bool TOrvDiskPageManager::FollowCommits() {
                                         FOffsetToDBHeader + kCommitMarkOffset) == kCommitMarkSize;
   } catch (const EOrvException&) {
   }
-  if (read && mark == FCommitMarkSeen) return false;
+  return !read || mark != FCommitMarkSeen;
+}
+
+bool TOrvDiskPageManager::FollowCommits() {
+  if (!CommitMarkMoved()) return false;
   // A commit writes its pages between two changes of the mark under the header lock: waiting for
   // the lock lets a commit under way end (or a dead program's be rolled back) before any page is
   // read again.

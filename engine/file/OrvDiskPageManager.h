@@ -201,6 +201,14 @@ public:
   // header read again, every cached page not in use dropped, the change counted and True
   // answered. A read that starts after another program's commit returned so sees that commit.
   bool FollowCommits();
+  // Pages read from the file since the open. A read that took every page from the cache read
+  // them as they stood at its check; one that read pages from the file asks CommitMarkMoved.
+  int64_t GetPagesReadFromFile() const { return FPagesReadFromFile; }
+  // One positioned read of the commit mark: True when it differs from the values last seen (or
+  // cannot be read). A commit writes its first mark before any of its pages, so pages read from
+  // the file before a check that answers False hold none of another program's commit since the
+  // last FollowCommits.
+  bool CommitMarkMoved();
   // Changes FollowCommits has found since the open; a table reloads its shared state when the
   // count moved since its last load.
   int32_t GetChangesSeen() const { return FChangesSeen; }
@@ -274,6 +282,7 @@ private:
   static constexpr int32_t kCommitMarkSize = 5;
   std::array<uint8_t, kCommitMarkSize> FCommitMarkSeen{};
   int32_t FChangesSeen = 0;
+  int64_t FPagesReadFromFile = 0;
   std::unique_ptr<TOrvRollbackJournal> FJournal;  // made at the first attach after an open
   TOrvDiskTablePagesCacheManager FTablePagesCacheManager;
   int64_t FOffsetToDBHeader = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "engine/file/OrvDiskBlobManager.h"
@@ -11,6 +12,7 @@
 #include "engine/file/OrvDiskPageManager.h"
 #include "engine/file/OrvDiskRecordManager.h"
 #include "engine/file/OrvInternalTransactedFile.h"
+#include "engine/file/OrvLockWait.h"
 #include "engine/file/OrvTableLockManager.h"
 #include "engine/file/OrvTableLocksFile.h"
 #include "engine/foundations/OrvCompressedBLOBStream.h"
@@ -46,18 +48,33 @@ constexpr int32_t kReadLockDelayMS = 40;
 
 // A multi-user read: the session's shared table lock, the table's shared state reloaded and the
 // session's work with the table announced to the pages cache, so that the pages the read takes are
-// checked against the stamp just loaded. In single-user mode it takes nothing and is always
+// checked against the stamp just loaded. In single-user mode it takes no table lock and is always
 // granted; a connection that reads only follows the other program's commits (FollowCommits),
 // unless followCommits is False: the read goes on with one already checked (see GetRecordBuffer).
+// holdCommits (single-user only) holds the header lock from before the check to the end of the
+// read, so that no other program's commit can land in between.
 // A refused lock raises refusedCode "Table is locked", or only answers False to GetGranted when
 // refusedCode is 0.
 class TOrvDiskTableData::TReadLock {
 public:
   TReadLock(TOrvDiskTableData& table, TOrvCursor& cursor, bool synchronizeTemporaryIndexes,
-            int32_t refusedCode, bool followCommits = true)
+            int32_t refusedCode, bool followCommits = true, bool holdCommits = false)
       : FTable(table), FSessionID(cursor.GetSessionID()) {
     if (!FTable.MultiUser()) {
-      if (followCommits) FTable.FollowCommits(cursor, synchronizeTemporaryIndexes);
+      TOrvDiskPageManager& pages = FTable.DiskPages();
+      FFollowing = pages.GetReadOnly();
+      if (FFollowing && holdCommits) {
+        if (!TryLock(OrvLockTryCount, OrvLockDelayMS, [&pages] { return pages.LockDBHeader(); }))
+          throw EOrvException(20236, "Database is locked");
+        FHoldsCommits = true;
+      }
+      try {
+        if (followCommits) FTable.FollowCommits(cursor, synchronizeTemporaryIndexes);
+      } catch (...) {
+        Quietly();
+        throw;
+      }
+      FPagesReadAtCheck = pages.GetPagesReadFromFile();
       return;
     }
     FGranted = FTable.LockTable(FSessionID, ltS, kReadLockTryCount, kReadLockDelayMS, true);
@@ -80,9 +97,23 @@ public:
   TReadLock& operator=(const TReadLock&) = delete;
 
   bool GetGranted() const { return FGranted; }
+  // Whether what the read found belongs to one state of the file. A connection following another
+  // program's commits checked the commit mark at the start, so its cached pages were current
+  // then; pages it read from the file since are of the same state only when no commit began in
+  // between, which one more look at the mark tells (a commit changes it before its first page).
+  // Always True for a read that holds off commits or takes table locks.
+  bool Consistent() {
+    if (!FFollowing || FHoldsCommits) return true;
+    TOrvDiskPageManager& pages = FTable.DiskPages();
+    return pages.GetPagesReadFromFile() == FPagesReadAtCheck || !pages.CommitMarkMoved();
+  }
   // Ends the read; a failure to release the lock is raised.
   void Release() {
     EndWork();
+    if (FHoldsCommits) {
+      FHoldsCommits = false;
+      FTable.DiskPages().UnlockDBHeader();
+    }
     if (!FLocked) return;
     FLocked = false;
     FTable.UnlockTable(FSessionID, ltS, false);
@@ -106,7 +137,52 @@ private:
   bool FGranted = true;
   bool FLocked = false;
   bool FWorking = false;
+  bool FFollowing = false;     // single-user, reading a file another program writes
+  bool FHoldsCommits = false;  // the header lock, held for the read
+  int64_t FPagesReadAtCheck = 0;
 };
+
+template <typename Read>
+auto TOrvDiskTableData::ReadOneState(TOrvCursor& cursor, bool synchronizeTemporaryIndexes,
+                                     int32_t refusedCode, Read read, bool followCommits) {
+  const TOrvPageItemID recordID = cursor.CurrentRecordID;
+  const bool firstPosition = cursor.FirstPosition;
+  const bool lastPosition = cursor.LastPosition;
+  {
+    TReadLock lock(*this, cursor, synchronizeTemporaryIndexes, refusedCode, followCommits);
+    try {
+      if constexpr (std::is_void_v<decltype(read(lock))>) {
+        read(lock);
+        if (lock.Consistent()) return lock.Release();
+      } else {
+        auto result = read(lock);
+        if (lock.Consistent()) {
+          lock.Release();
+          return result;
+        }
+      }
+    } catch (const EOrvException&) {
+      // What another program's commit did to the pages in the middle of the read is no fault
+      // of the file.
+      if (lock.Consistent()) throw;
+    }
+  }
+  // Another program's commit landed while pages were read from the file: the read is made
+  // again from where the cursor stood, over the committed state, with commits held off so
+  // that it ends.
+  cursor.CurrentRecordID = recordID;
+  cursor.FirstPosition = firstPosition;
+  cursor.LastPosition = lastPosition;
+  TReadLock lock(*this, cursor, synchronizeTemporaryIndexes, refusedCode, true, true);
+  if constexpr (std::is_void_v<decltype(read(lock))>) {
+    read(lock);
+    lock.Release();
+  } else {
+    auto result = read(lock);
+    lock.Release();
+    return result;
+  }
+}
 
 TOrvDiskTableData::TOrvDiskTableData(TOrvDiskDatabaseData* databaseData)
     : TOrvTableData(databaseData) {
@@ -635,19 +711,20 @@ int32_t TOrvDiskTableData::RebuildTextIndexes(TOrvCursor& cursor) {
 TOrvGetRecordResult TOrvDiskTableData::GetRecordBuffer(TOrvCursor& cursor,
                                                        TOrvGetRecordMode mode) {
   TOrvTableDataLock lock(*this);
-  TReadLock read(*this, cursor, true, 0, !StepStaysOnCheckedPage(cursor, mode));
-  if (!read.GetGranted()) return grrError;
-  TOrvCountedWalk& walk = cursor.GetCountedWalk();
-  if (cursor.IsViewRestricted())
-    walk.Stop();
-  else
-    walk.BeforeRead(mode, cursor.GetIndexID(), cursor.FirstPosition, cursor.LastPosition,
-                    cursor.CurrentRecordID, FRecordManager->GetTableState());
-  const TOrvGetRecordResult result = ReadCursorRecord(cursor, mode);
-  if (walk.AfterRead(result, cursor.CurrentRecordID, FRecordManager->GetRecordCount()))
-    RaiseWalkMismatch(cursor);
-  read.Release();
-  return result;
+  const auto read = [&](TReadLock& granted) {
+    if (!granted.GetGranted()) return grrError;
+    TOrvCountedWalk& walk = cursor.GetCountedWalk();
+    if (cursor.IsViewRestricted())
+      walk.Stop();
+    else
+      walk.BeforeRead(mode, cursor.GetIndexID(), cursor.FirstPosition, cursor.LastPosition,
+                      cursor.CurrentRecordID, FRecordManager->GetTableState());
+    const TOrvGetRecordResult result = ReadCursorRecord(cursor, mode);
+    if (walk.AfterRead(result, cursor.CurrentRecordID, FRecordManager->GetRecordCount()))
+      RaiseWalkMismatch(cursor);
+    return result;
+  };
+  return ReadOneState(cursor, true, 0, read, !StepStaysOnCheckedPage(cursor, mode));
 }
 
 void TOrvDiskTableData::RaiseWalkMismatch(TOrvCursor& cursor) {
@@ -660,57 +737,47 @@ void TOrvDiskTableData::RaiseWalkMismatch(TOrvCursor& cursor) {
 
 bool TOrvDiskTableData::Locate(TOrvCursor& cursor, TOrvBaseExpression* searchExpression) {
   TOrvTableDataLock lock(*this);
-  TReadLock read(*this, cursor, true, 20214);
-  const bool found = TOrvTableData::Locate(cursor, searchExpression);
-  read.Release();
-  return found;
+  return ReadOneState(cursor, true, 20214,
+                      [&](TReadLock&) { return TOrvTableData::Locate(cursor, searchExpression); });
 }
 
 bool TOrvDiskTableData::FindKey(TOrvCursor& cursor, TOrvSearchCondition searchCondition) {
   TOrvTableDataLock lock(*this);
-  TReadLock read(*this, cursor, true, 20215);
-  const bool found = TOrvTableData::FindKey(cursor, searchCondition);
-  read.Release();
-  return found;
+  return ReadOneState(cursor, true, 20215,
+                      [&](TReadLock&) { return TOrvTableData::FindKey(cursor, searchCondition); });
 }
 
 void TOrvDiskTableData::SetRecNo(TOrvCursor& cursor, int64_t recNo) {
   TOrvTableDataLock lock(*this);
-  TReadLock read(*this, cursor, true, 20216);
-  TOrvTableData::SetRecNo(cursor, recNo);
-  read.Release();
+  ReadOneState(cursor, true, 20216, [&](TReadLock&) { TOrvTableData::SetRecNo(cursor, recNo); });
 }
 
 int64_t TOrvDiskTableData::GetRecNo(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
-  TReadLock read(*this, cursor, true, 20217);
-  const int64_t recNo = TOrvTableData::GetRecNo(cursor);
-  read.Release();
-  return recNo;
+  return ReadOneState(cursor, true, 20217,
+                      [&](TReadLock&) { return TOrvTableData::GetRecNo(cursor); });
 }
 
 void TOrvDiskTableData::InternalSetRecNo(TOrvCursor& cursor, int64_t recNo) {
   TOrvTableDataLock lock(*this);
-  TReadLock read(*this, cursor, false, 20219);
-  DiskRecords().SetRecNo(cursor.GetSessionID(), recNo, cursor.CurrentRecordID);
-  read.Release();
+  ReadOneState(cursor, false, 20219, [&](TReadLock&) {
+    DiskRecords().SetRecNo(cursor.GetSessionID(), recNo, cursor.CurrentRecordID);
+  });
 }
 
 int64_t TOrvDiskTableData::InternalGetRecNo(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
-  TReadLock read(*this, cursor, false, 20220);
-  int64_t recNo = -1;
-  DiskRecords().GetRecNo(cursor.GetSessionID(), cursor.CurrentRecordID, recNo);
-  read.Release();
-  return recNo;
+  return ReadOneState(cursor, false, 20220, [&](TReadLock&) {
+    int64_t recNo = -1;
+    DiskRecords().GetRecNo(cursor.GetSessionID(), cursor.CurrentRecordID, recNo);
+    return recNo;
+  });
 }
 
 int64_t TOrvDiskTableData::InternalGetRecordCount(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
-  TReadLock read(*this, cursor, false, 20218);
-  const int64_t count = FRecordManager->GetRecordCount();
-  read.Release();
-  return count;
+  return ReadOneState(cursor, false, 20218,
+                      [&](TReadLock&) { return FRecordManager->GetRecordCount(); });
 }
 
 int64_t TOrvDiskTableData::LastAutoincValue(int32_t fieldNo, TOrvBaseSession& session) {

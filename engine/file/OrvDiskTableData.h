@@ -183,6 +183,15 @@ private:
   // A read of a connection that only reads a file another program writes, outside multi-user
   // mode: the table's shared state is read again when the file shows a commit since the last read.
   void FollowCommits(TOrvCursor& cursor, bool synchronizeTemporaryIndexes);
+  // Runs read (given the granted TReadLock) as one read of the table and answers its result. For
+  // a connection following another program's commits, a read during which a commit landed after
+  // pages were read from the file (so that pages of two states may have met: an index entry and
+  // a record page, or a page the commit freed) is made again from the cursor's position, holding
+  // the header lock so that no commit lands; a failure of the first run passes on only when no
+  // commit landed in it.
+  template <typename Read>
+  auto ReadOneState(TOrvCursor& cursor, bool synchronizeTemporaryIndexes, int32_t refusedCode,
+                    Read read, bool followCommits = true);
   // For such a connection, whether a step of mode in storage order finds its record on the
   // cursor's record page, cached: that page was current at the last check, as every cached page
   // is (a check that finds a commit drops them all), so the step reads nothing another program

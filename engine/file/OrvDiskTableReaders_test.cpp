@@ -6,14 +6,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/storage/OrvConstraintDefs.h"
 #include "testing/ChildProcess.h"
 #include "testing/DiskTableSample.h"
+#include "testing/FaultFileSystem.h"
 #include "testing/ScratchFolder.h"
 
 namespace orv {
@@ -86,10 +89,19 @@ void RenameLastRow(TDiskTableCursor& cursor, int32_t t) {
 }
 
 // Row kLastRow is named "commit 0" first, so that it stays the first row in IX_NAME order and a
-// scan in that order meets it whatever the renames done meanwhile.
-void WriteCommits(TOpenSampleTable& program, TSharedCounter& committed) {
+// scan in that order meets it whatever the renames done meanwhile. Every tenth commit waits for
+// the reader to begin another round, so that reads fall among the commits however the two
+// programs are scheduled.
+void WriteCommits(TOpenSampleTable& program, TSharedCounter& committed,
+                  const TSharedCounter& rounds) {
   TDiskTableCursor& cursor = program.Cursor();
   for (int32_t t = 1; t <= kCommits; ++t) {
+    if (t % 10 == 1) {
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (rounds.Get() <= t / 10 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      Require(rounds.Get() > t / 10, "the reader's rounds");
+    }
     Require(cursor.FindInt("PK_ID", "ID", t), "the row to delete");
     Require(cursor.Delete(), "the delete");
     committed.Set(2 * t - 1);
@@ -131,12 +143,13 @@ TEST(DiskTableReadersTest, EveryReadSeesTheCommitsThatReturnedBeforeItBegan) {
     const std::string file = folder.File("Famiglia.orv");
     CreateFilledDatabase(file, kRows);
     TSharedCounter committed;
+    TSharedCounter rounds;  // the reader's rounds begun
     TChildProcess writer([&](TChildProcess& self) {
       TOpenSampleTable program(file, multiUser);
       RenameLastRow(program.Cursor(), 0);
       self.SignalReady();
       Require(self.WaitGo(), "go");
-      WriteCommits(program, committed);
+      WriteCommits(program, committed, rounds);
     });
     ASSERT_TRUE(writer.WaitReady());
     TOpenSampleTable reader(file, multiUser);
@@ -147,6 +160,7 @@ TEST(DiskTableReadersTest, EveryReadSeesTheCommitsThatReturnedBeforeItBegan) {
     TReaderCheck check;
     // Rounds until one has begun after the last commit returned.
     for (int round = 0;; ++round) {
+      rounds.Set(round + 1);
       int32_t returned = committed.Get();
       const bool last = returned == 2 * kCommits;
       std::vector<int32_t> ids = IdsIn(cursor, round % 2 ? "IX_NAME" : "");
@@ -232,6 +246,69 @@ TEST(DiskTableReadersTest, AStepOntoAnotherPageSeesTheCommitsThatReturnedBeforeI
       if (rows[i].second != standPage && rows[i].first % 2 != 0) expected.push_back(rows[i].first);
     EXPECT_EQ(readOnPastThePage, expected);
   }
+}
+
+// A reader left reading only steps through the rows in IX_NAME order while the holder of the file
+// deletes the row the step goes to: the commit lands after the step checked the file and read the
+// index from it, before it reads the record's page. The step raises nothing and answers the file
+// as the commit left it.
+TEST(DiskTableReadersTest, ACommitLandingBetweenTheIndexAndTheRecordOfAStepIsNotMixedIn) {
+  testing::TScratchFolder folder;
+  const std::string file = folder.File("Famiglia.orv");
+  CreateFilledDatabase(file, kRows);
+  TSharedCounter doomed;  // the row the writer's next commit deletes
+  TChildProcess writer([&](TChildProcess& self) {
+    TOpenSampleTable program(file, false);
+    TDiskTableCursor& cursor = program.Cursor();
+    self.SignalReady();
+    while (self.WaitGo()) {
+      Require(cursor.FindInt("PK_ID", "ID", doomed.Get()), "the row to delete");
+      Require(cursor.Delete(), "the delete");
+      self.SignalReady();
+    }
+  });
+  ASSERT_TRUE(writer.WaitReady());
+  testing::TFaultFileSystem faults;
+  testing::TFileSystemOverride installed(faults);
+  TOpenSampleTable reader(file, false);
+  TDiskTableCursor& cursor = reader.Cursor();
+  cursor.UseIndex("IX_NAME");
+  const std::vector<int32_t> order = cursor.ReadAll([&] { return cursor.GetInt("ID"); });
+  ASSERT_EQ(order.size(), static_cast<size_t>(kRows));
+  const auto deleteRow = [&](int32_t id) {
+    doomed.Set(id);
+    writer.Go();
+    return writer.WaitReady();
+  };
+  cursor.First();
+  ASSERT_EQ(cursor.Next(), grrOK);
+  ASSERT_EQ(cursor.GetInt("ID"), order[0]);
+  // The page reads of a step after a commit, which drops every cached page.
+  ASSERT_TRUE(deleteRow(order[kRows - 1]));
+  int32_t pageReads = 0;
+  faults.BeforeRead = [&](int64_t, int32_t count) { pageReads += count == kPageSize; };
+  ASSERT_EQ(cursor.Next(), grrOK);
+  ASSERT_EQ(cursor.GetInt("ID"), order[1]);
+  ASSERT_GE(pageReads, 2);  // the index, then the record's page
+  faults.BeforeRead = nullptr;
+  ASSERT_EQ(cursor.Prior(), grrOK);
+  ASSERT_EQ(cursor.GetInt("ID"), order[0]);
+  // The same step after another commit, with the delete of its row landing before its last page
+  // read.
+  ASSERT_TRUE(deleteRow(order[kRows - 2]));
+  const int32_t lastPageRead = pageReads;
+  pageReads = 0;
+  bool deleted = false;
+  faults.BeforeRead = [&](int64_t, int32_t count) {
+    if (count == kPageSize && ++pageReads == lastPageRead) deleted = deleteRow(order[1]);
+  };
+  TOrvGetRecordResult step = grrError;
+  EXPECT_NO_THROW(step = cursor.Next());
+  faults.BeforeRead = nullptr;
+  ASSERT_TRUE(deleted);
+  EXPECT_EQ(step, grrOK);
+  EXPECT_EQ(cursor.GetInt("ID"), order[2]);
+  writer.Kill();
 }
 
 // A multi-user reader stands in the middle of the table with every page cached; another program
