@@ -1,8 +1,12 @@
 #include "testing/ApplicationQueries.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/os/DateTime.h"
 #include "testing/ApplicationSchema.h"
@@ -788,6 +792,39 @@ std::string ValueText(const TField& field) {
       return NumberText(field.AsFloat());
     default:
       return field.AsString();
+  }
+}
+
+void ExpectResult(TDataSet& result, const TApplicationQuery& expected) {
+  std::vector<std::string> names;
+  for (int i = 0; i < result.Fields().Count(); ++i)
+    names.push_back(result.Fields()[i]->FieldName());
+  ASSERT_EQ(names, ExpandedNames(expected.Names));
+
+  std::vector<const TField*> shown;
+  for (const std::string& name : expected.Shown.empty() ? names : expected.Shown) {
+    const TField* field = result.FindField(name);
+    ASSERT_NE(field, nullptr) << name;
+    shown.push_back(field);
+  }
+  std::vector<std::string> rows;
+  for (result.First(); !result.Eof(); result.Next()) {
+    std::string row;
+    for (size_t i = 0; i < shown.size(); ++i) row += (i ? "|" : "") + ValueText(*shown[i]);
+    rows.push_back(row);
+  }
+
+  // Rows of one run (equal sort keys) may come in any order.
+  size_t expectedCount = 0;
+  for (const std::vector<std::string>& run : expected.Runs) expectedCount += run.size();
+  ASSERT_EQ(rows.size(), expectedCount) << ::testing::PrintToString(rows);
+  auto next = rows.begin();
+  for (std::vector<std::string> run : expected.Runs) {
+    std::vector<std::string> got(next, next + static_cast<std::ptrdiff_t>(run.size()));
+    next += static_cast<std::ptrdiff_t>(run.size());
+    std::sort(run.begin(), run.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, run) << ::testing::PrintToString(rows);
   }
 }
 

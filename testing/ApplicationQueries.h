@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace orv {
+class TDataSet;
 class TField;
 }
 
@@ -51,5 +52,7 @@ std::vector<std::string> ExpandedNames(const std::vector<std::string>& names);
 // of day adds " hh:nn"), a time "hh:nn"; a number to fifteen significant digits ("9.5", "-2.75",
 // "1010"); a text as it is.
 std::string ValueText(const TField& field);
+// Compares an open result's column names and rows with the expected ones (gtest failures).
+void ExpectResult(TDataSet& result, const TApplicationQuery& expected);
 
 }  // namespace orv::testing

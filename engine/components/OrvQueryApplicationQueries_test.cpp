@@ -48,29 +48,7 @@ protected:
     auto query = NewQuery(expected.Sql);
     for (const TQueryParam& param : expected.Params) SetParam(*query, param);
     query->Open();
-    std::vector<std::string> names;
-    for (int i = 0; i < query->FieldCount(); ++i) names.push_back(query->Fields()[i]->FieldName());
-    ASSERT_EQ(names, testing::ExpandedNames(expected.Names));
-    const std::vector<std::string>& shown = expected.Shown.empty() ? names : expected.Shown;
-    std::vector<std::string> rows;
-    for (; !query->Eof(); query->Next()) {
-      std::string row;
-      for (size_t i = 0; i < shown.size(); ++i)
-        row += (i ? "|" : "") + testing::ValueText(*query->FieldByName(shown[i]));
-      rows.push_back(row);
-    }
-    // Rows of one run (equal sort keys) may come in any order.
-    std::vector<std::string> want;
-    auto next = rows.begin();
-    for (std::vector<std::string> run : expected.Runs) {
-      const auto count = static_cast<std::ptrdiff_t>(
-          std::min(run.size(), static_cast<size_t>(rows.end() - next)));
-      std::sort(next, next + count);
-      next += count;
-      std::sort(run.begin(), run.end());
-      want.insert(want.end(), run.begin(), run.end());
-    }
-    EXPECT_EQ(rows, want);
+    testing::ExpectResult(*query, expected);
   }
 };
 

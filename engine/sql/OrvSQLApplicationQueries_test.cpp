@@ -67,37 +67,7 @@ protected:
   // Runs the query and compares its names and rows with the expected ones.
   void Check(const TApplicationQuery& query) {
     SCOPED_TRACE(query.Sql);
-    TDataSet& result = Run(query.Sql, query.Params);
-    std::vector<std::string> names;
-    for (int i = 0; i < result.Fields().Count(); ++i)
-      names.push_back(result.Fields()[i]->FieldName());
-    ASSERT_EQ(names, testing::ExpandedNames(query.Names));
-
-    std::vector<const TField*> shown;
-    for (const std::string& name : query.Shown.empty() ? names : query.Shown) {
-      const TField* field = result.FindField(name);
-      ASSERT_NE(field, nullptr) << name;
-      shown.push_back(field);
-    }
-    std::vector<std::string> rows;
-    for (result.First(); !result.Eof(); result.Next()) {
-      std::string row;
-      for (size_t i = 0; i < shown.size(); ++i)
-        row += (i ? "|" : "") + testing::ValueText(*shown[i]);
-      rows.push_back(row);
-    }
-
-    size_t expectedCount = 0;
-    for (const std::vector<std::string>& run : query.Runs) expectedCount += run.size();
-    ASSERT_EQ(rows.size(), expectedCount) << ::testing::PrintToString(rows);
-    auto next = rows.begin();
-    for (std::vector<std::string> run : query.Runs) {
-      std::vector<std::string> got(next, next + static_cast<std::ptrdiff_t>(run.size()));
-      next += static_cast<std::ptrdiff_t>(run.size());
-      std::sort(run.begin(), run.end());
-      std::sort(got.begin(), got.end());
-      EXPECT_EQ(got, run) << ::testing::PrintToString(rows);
-    }
+    testing::ExpectResult(Run(query.Sql, query.Params), query);
   }
 
   TOrvTable Query{nullptr};
