@@ -9,6 +9,7 @@
 #include "platform/os/AsciiCase.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/ProgramFolder.h"
+#include "platform/os/Trim.h"
 
 namespace orv {
 
@@ -19,11 +20,7 @@ std::atomic<TDM*> installedDM{nullptr};
 // The code as the reference tables store it: without surrounding blanks or control characters,
 // upper-case.
 std::string CodiceNormalizzato(std::string_view codice) {
-  while (!codice.empty() && static_cast<unsigned char>(codice.front()) <= ' ')
-    codice.remove_prefix(1);
-  while (!codice.empty() && static_cast<unsigned char>(codice.back()) <= ' ')
-    codice.remove_suffix(1);
-  return AsciiUpperCase(codice);
+  return AsciiUpperCase(TrimView(codice));
 }
 
 // Whether the table opens (and has the column, when one is given). Any failure counts as a

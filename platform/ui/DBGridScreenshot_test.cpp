@@ -4,28 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QHeaderView>
 #include <QImage>
-#include <QScreen>
-#include <QTest>
-#include <cstdlib>
 
 #include "platform/ui/DBGrid.h"
 #include "testing/MemoryDataSet.h"
+#include "testing/ui/Screenshot.h"
 
 namespace orv {
 namespace {
 
 const QColor kBlue(0, 0, 255);
 
-int CountPixels(const QImage& image, const QRect& rect, const std::function<bool(QColor)>& test) {
-  int count = 0;
-  for (int y = rect.top(); y <= rect.bottom(); ++y)
-    for (int x = rect.left(); x <= rect.right(); ++x)
-      if (test(image.pixelColor(x, y))) ++count;
-  return count;
-}
+using testing::CountPixels;
 
 bool IsBlue(QColor c) { return c == kBlue; }
 bool IsDark(QColor c) { return c.red() < 100 && c.green() < 100 && c.blue() < 100; }
@@ -63,16 +54,8 @@ TEST(DBGridScreenshot, CurrentRowOnTheHighlightAndValuesInDarkText) {
   grid.verticalHeader()->setDefaultSectionSize(24);
   grid.resize(420, 200);
   grid.SetDataSource(&source);
-  grid.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-  QTest::qWait(100);
-
-  const QImage image = grid.screen()->grabWindow(grid.winId()).toImage();
-  const char* artifacts = std::getenv("ORV_ARTIFACTS_DIR");
-  if (artifacts) {
-    QDir().mkpath(artifacts);
-    image.save(QString(artifacts) + "/DBGrid.png");
-  }
+  const QImage image = testing::GrabWindow(grid, "DBGrid");
+  ASSERT_FALSE(image.isNull());
   // A cell's rectangle in the window's picture, a pixel inside its grid lines.
   auto cell = [&](int row, int column) {
     QRect rect = grid.visualRect(grid.model()->index(row, column));

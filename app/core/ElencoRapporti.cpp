@@ -1,0 +1,55 @@
+#include "app/core/ElencoRapporti.h"
+
+#include "engine/components/OrvQuery.h"
+#include "platform/os/DateTime.h"
+#include "platform/os/NumberText.h"
+#include "platform/os/Trim.h"
+
+namespace orv {
+
+void TElencoRapporti::Svuota() {
+  FVoci.clear();
+  FIds.clear();
+}
+
+void TElencoRapporti::Carica(TOrvQuery& query, const TTestoVoce& testo) {
+  Svuota();
+  try {
+    query.Open();
+    while (!query.Eof()) {
+      FVoci.push_back(testo(query));
+      FIds.push_back(query.FieldByName("ID")->AsInteger());
+      query.Next();
+    }
+    query.Close();
+  } catch (...) {
+    Svuota();
+    throw;
+  }
+}
+
+int TElencoRapporti::IDRapporto(int indice) const {
+  if (indice < 0 || static_cast<size_t>(indice) >= FIds.size()) return 0;
+  return FIds[static_cast<size_t>(indice)];
+}
+
+int TElencoRapporti::IndiceDi(int idRapporto) const {
+  for (size_t i = 0; i < FIds.size(); ++i)
+    if (FIds[i] == idRapporto) return static_cast<int>(i);
+  return -1;
+}
+
+const std::vector<std::string>& NomiMesi() {
+  static const std::vector<std::string> nomi = {"Gennaio", "Febbraio", "Marzo",     "Aprile",
+                                                "Maggio",  "Giugno",   "Luglio",    "Agosto",
+                                                "Settembre", "Ottobre", "Novembre", "Dicembre"};
+  return nomi;
+}
+
+int AnnoDaTesto(const std::string& testo) {
+  int anno = 0, mese = 0, giorno = 0;
+  DecodeDate(Now(), anno, mese, giorno);
+  return StrToIntDef(Trim(testo), anno);
+}
+
+}  // namespace orv

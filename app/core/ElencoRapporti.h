@@ -1,0 +1,43 @@
+// The relationship picker that several forms share. Each form reads its relationships with its
+// own query; the list keeps the item texts the form's combo shows and, index for index, the
+// relationship IDs behind them. The month and year a form works on come from a month combo
+// ("Gennaio" .. "Dicembre") and a year edit.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orv {
+
+class TOrvQuery;
+
+class TElencoRapporti {
+public:
+  using TTestoVoce = std::function<std::string(TOrvQuery&)>;
+
+  // Empties the list, opens `query` and adds one item per row: the text `testo` makes of the
+  // current row and the row's "ID". The query is closed again; an engine error passes with the
+  // list left empty.
+  void Carica(TOrvQuery& query, const TTestoVoce& testo);
+  void Svuota();
+
+  const std::vector<std::string>& Voci() const { return FVoci; }
+  bool Vuoto() const { return FIds.empty(); }
+  // The ID behind item `indice`; 0 when nothing is selected (-1) or the index lies outside the list.
+  int IDRapporto(int indice) const;
+  // The item of a relationship, -1 when the list does not hold it.
+  int IndiceDi(int idRapporto) const;
+
+private:
+  std::vector<std::string> FVoci;
+  std::vector<int> FIds;
+};
+
+// "Gennaio" .. "Dicembre".
+const std::vector<std::string>& NomiMesi();
+// The year an edit holds: its trimmed text as an integer, or the current year of the clock in
+// force when it is not one.
+int AnnoDaTesto(const std::string& testo);
+
+}  // namespace orv

@@ -1,0 +1,65 @@
+#include "app/core/ElencoRapporti.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "app/core/SelettoreRapporto.h"
+#include "testing/ui/ProgramFixture.h"
+
+namespace orv {
+namespace {
+
+TEST(ElencoRapporti, ItemsAndIdsStayIndexForIndexAndAnIndexOutsideAnswersZero) {
+  testing::TProgramFixture programma(EncodeDate(2026, 3, 15));
+  programma.Execute("DELETE FROM CAUSALI_PRESENZA");
+  programma.Execute("INSERT INTO CAUSALI_PRESENZA (CODICE, DESCRIZIONE) VALUES ('ORD', 'Ordinario')");
+  programma.Execute("INSERT INTO CAUSALI_PRESENZA (CODICE, DESCRIZIONE) VALUES ('MAL', 'Malattia')");
+  const std::string idOrd = programma.Value("SELECT ID FROM CAUSALI_PRESENZA WHERE CODICE='ORD'");
+  const std::string idMal = programma.Value("SELECT ID FROM CAUSALI_PRESENZA WHERE CODICE='MAL'");
+
+  TElencoRapporti elenco;
+  const auto query = CreaQuery("SELECT ID, CODICE, DESCRIZIONE FROM CAUSALI_PRESENZA ORDER BY CODICE");
+  elenco.Carica(*query, [](TOrvQuery& riga) {
+    return riga.FieldByName("CODICE")->AsString() + " - " + riga.FieldByName("DESCRIZIONE")->AsString();
+  });
+  EXPECT_EQ(elenco.Voci(), (std::vector<std::string>{"MAL - Malattia", "ORD - Ordinario"}));
+  EXPECT_EQ(std::to_string(elenco.IDRapporto(0)), idMal);
+  EXPECT_EQ(std::to_string(elenco.IDRapporto(1)), idOrd);
+  EXPECT_EQ(elenco.IndiceDi(std::stoi(idOrd)), 1);
+  for (int fuori : {-1, 2, 100}) EXPECT_EQ(elenco.IDRapporto(fuori), 0) << fuori;
+
+  QComboBox combo;
+  MostraElenco(combo, elenco);
+  EXPECT_EQ(combo.count(), 2);
+  EXPECT_EQ(combo.currentText().toStdString(), "MAL - Malattia");
+  EXPECT_EQ(std::to_string(IDRapportoSelezionato(combo, elenco)), idMal);
+
+  elenco.Svuota();
+  MostraElenco(combo, elenco);
+  EXPECT_EQ(combo.currentIndex(), -1);
+  EXPECT_EQ(IDRapportoSelezionato(combo, elenco), 0);
+}
+
+TEST(ElencoRapporti, MonthAndYearStartAtTheClockAndAYearThatIsNoNumberIsTheCurrentOne) {
+  testing::TFakeClock orologio(EncodeDate(2026, 3, 15) + EncodeTime(10, 15, 0, 0));
+  QComboBox cbMese;
+  QLineEdit edAnno;
+  PreparaMeseAnno(cbMese, edAnno);
+  ASSERT_EQ(cbMese.count(), 12);
+  EXPECT_EQ(cbMese.itemText(0).toStdString(), "Gennaio");
+  EXPECT_EQ(cbMese.itemText(11).toStdString(), "Dicembre");
+  EXPECT_EQ(cbMese.currentText().toStdString(), "Marzo");
+  EXPECT_EQ(MeseSelezionato(cbMese), 3);
+  EXPECT_EQ(edAnno.text().toStdString(), "2026");
+
+  for (const auto& [testo, anno] : std::vector<std::pair<std::string, int>>{
+           {"2025", 2025}, {" 2024 ", 2024}, {"", 2026}, {"abc", 2026}, {"20.5", 2026}}) {
+    edAnno.setText(QString::fromStdString(testo));
+    EXPECT_EQ(AnnoSelezionato(edAnno), anno) << testo;
+  }
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,36 @@
+#include "testing/ui/Screenshot.h"
+
+#include <QDir>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <cstdlib>
+
+namespace orv::testing {
+
+QImage GrabWindow(QWidget& window, const std::string& name) {
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return {};
+  QTest::qWait(100);
+  const QImage image = window.screen()->grabWindow(window.winId()).toImage();
+  if (const char* artifacts = std::getenv("ORV_ARTIFACTS_DIR")) {
+    QDir().mkpath(artifacts);
+    image.save(QString(artifacts) + "/" + QString::fromStdString(name) + ".png");
+  }
+  return image;
+}
+
+int CountPixels(const QImage& image, const QRect& rect, const std::function<bool(QColor)>& test) {
+  int count = 0;
+  const QRect inside = rect.intersected(image.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      if (test(image.pixelColor(x, y))) ++count;
+  return count;
+}
+
+QRect RectInWindow(const QWidget& child) {
+  return QRect(child.mapTo(child.window(), QPoint(0, 0)), child.size());
+}
+
+}  // namespace orv::testing

@@ -1,0 +1,27 @@
+// Pictures of windows drawn on a real X server (the screenshot tests run under Xvfb with
+// QT_QPA_PLATFORM=xcb): the window shown and grabbed, the picture kept in $ORV_ARTIFACTS_DIR when
+// that is set, and pixels counted inside a rectangle.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace orv::testing {
+
+// Shows the window, waits until it is on the screen and has drawn, and answers its picture, saved
+// as <artifacts>/<name>.png when $ORV_ARTIFACTS_DIR is set. An empty picture when the window never
+// appeared.
+QImage GrabWindow(QWidget& window, const std::string& name);
+
+// The pixels of the rectangle that pass the test.
+int CountPixels(const QImage& image, const QRect& rect, const std::function<bool(QColor)>& test);
+
+// The rectangle of a child widget in its window's picture.
+QRect RectInWindow(const QWidget& child);
+
+}  // namespace orv::testing
