@@ -426,6 +426,16 @@ const TTabellaDB& TabellaDatabase(std::string_view nome) {
   throw std::out_of_range("no table " + std::string(nome));
 }
 
+int LarghezzaColonna(std::string_view tabella, std::string_view colonna) {
+  for (const TColonnaDB& c : TabellaDatabase(tabella).Colonne) {
+    if (c.Nome != colonna) continue;
+    constexpr std::string_view testo = "VARCHAR(";
+    if (c.Tipo.substr(0, testo.size()) != testo) return 0;
+    return std::stoi(std::string(c.Tipo.substr(testo.size())));
+  }
+  throw std::out_of_range("no column " + std::string(tabella) + "." + std::string(colonna));
+}
+
 std::string IstruzioneCreaTabella(const TTabellaDB& tabella) {
   std::string sql = "CREATE TABLE " + std::string(tabella.Nome) + " (";
   for (const TColonnaDB& colonna : tabella.Colonne) {

@@ -36,6 +36,10 @@ const std::vector<TTabellaDB>& TabelleDatabase();
 // The table of that name; std::out_of_range for any other name.
 const TTabellaDB& TabellaDatabase(std::string_view nome);
 
+// The width of a text column ("VARCHAR(30)" gives 30), the longest text an edit bound to it takes;
+// 0 for a column of any other type. std::out_of_range for a table or column not listed.
+int LarghezzaColonna(std::string_view tabella, std::string_view colonna);
+
 // "CREATE TABLE T (C1 type, C2 type, ..., PRIMARY KEY (K))" with the columns the statement holds.
 std::string IstruzioneCreaTabella(const TTabellaDB& tabella);
 // "ALTER TABLE T ADD (C type)".
