@@ -1,6 +1,8 @@
 #include "app/core/Avvio.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 #include <signal.h>
 #include <sys/wait.h>
@@ -55,13 +57,18 @@ TEST_F(AvvioTest, StartsTheDataModuleThenTheMainWindow) {
   EXPECT_TRUE(FDialogs.Records().empty());
 }
 
-TEST_F(AvvioTest, AFolderThatCannotBeMadeShowsOneErrorAndTheMainWindowStillOpens) {
+// The data module's failure is shown, then the main window's first count on the missing database;
+// the window opens all the same, and activating it again shows no further box.
+TEST_F(AvvioTest, AFolderThatCannotBeMadeShowsItsErrorAndTheMainWindowStillOpens) {
   std::ofstream(FCartella.File("Database")) << "a file, not a folder";
   TScopedProgramFolder programma(FCartella.Path());
   TAvvio avvio(*Application());
-  ASSERT_EQ(FDialogs.Texts().size(), 1u);
+  ASSERT_EQ(FDialogs.Texts().size(), 2u);
   EXPECT_EQ(Application()->MainForm(), &avvio.MainForm());
   EXPECT_FALSE(DM().OrvDatabase1.GetConnected());
+  QEvent attivazione(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(&avvio.MainForm(), &attivazione);
+  EXPECT_EQ(FDialogs.Texts().size(), 2u);
 }
 
 // The built program, copied with its report templates to a folder of its own and started on a

@@ -1,11 +1,210 @@
 #include "app/core/FrmMain.h"
 
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QVBoxLayout>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/core/ComandiMain.h"
+#include "platform/ui/Application.h"
+
 namespace orv {
+
+namespace {
+
+// A label that runs a handler when it is clicked.
+class TEtichettaCliccabile : public QLabel {
+public:
+  TEtichettaCliccabile(QWidget* parent, std::function<void()> onClick)
+      : QLabel(parent), FOnClick(std::move(onClick)) {}
+
+protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+      Guard(FOnClick);
+  }
+
+private:
+  std::function<void()> FOnClick;
+};
+
+const QColor kVerde(0, 128, 0);
+const QColor kRosso(255, 0, 0);
+
+void Mostra(QLabel& label, const TEtichettaCruscotto& etichetta) {
+  label.setText(QString::fromStdString(etichetta.Caption));
+  QPalette palette = label.palette();
+  palette.setColor(QPalette::WindowText, etichetta.Allerta ? kRosso : kVerde);
+  label.setPalette(palette);
+}
+
+}  // namespace
 
 TFrmMain::TFrmMain() {
   setObjectName("FrmMain");
+  QFont carattere = font();
+  carattere.setPixelSize(12);
+  setFont(carattere);
+
+  MainMenu1 = new QMenuBar(this);
+  MainMenu1->setObjectName("MainMenu1");
+  pnlTitolo = new QFrame(this);
+  pnlTitolo->setObjectName("pnlTitolo");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->setMenuBar(MainMenu1);
+  layout->addWidget(pnlTitolo);
+
+  Image1 = new QLabel(pnlTitolo);
+  Image1->setObjectName("Image1");
+  Image1->setGeometry(32, 32, 833, 414);
+  Image1->setScaledContents(true);
+  Image1->setPixmap(QPixmap(":/risorse/Titolo.png"));
+
+  lblTitolo = new QLabel(pnlTitolo);
+  lblTitolo->setObjectName("lblTitolo");
+  lblTitolo->setGeometry(234, 468, 400, 29);
+  lblTitolo->setAlignment(Qt::AlignCenter);
+  QFont titolo = carattere;
+  titolo.setPixelSize(21);
+  titolo.setBold(true);
+  lblTitolo->setFont(titolo);
+
+  // The client area below the menu bar.
+  SetClientSize(900, 610 + MainMenu1->sizeHint().height());
+  CenterOnScreen();
+  Guard([this] { FormCreate(); });
+}
+
+void TFrmMain::FormCreate() {
   SetCaption("Vantorello");
-  SetClientSize(800, 600);
+  lblTitolo->setText("GESTIONE LAVORATORI DOMESTICI");
+  FLogica.CreaCartellaCedoliniPDF();
+  CreaMenu();
+  CreaCruscotto();
+  FLogica.ControllaScadenze();
+  AggiornaCruscotto();
+}
+
+void TFrmMain::CreaMenu() {
+  MainMenu1->clear();
+  QMenu* menu = nullptr;
+  std::string menuCorrente;
+  for (const TComandoMain& comando : ComandiMain()) {
+    if (!menu || comando.Menu != menuCorrente) {
+      menuCorrente = comando.Menu;
+      menu = MainMenu1->addMenu(QString::fromStdString(menuCorrente));
+    }
+    QAction* voce = menu->addAction(QString::fromStdString(comando.Caption));
+    // The item's name is its handler's without "Click": "mnuDatori".
+    voce->setObjectName(QString::fromStdString(
+        comando.Handler.substr(0, comando.Handler.size() - std::string_view("Click").size())));
+    voce->setEnabled(static_cast<bool>(comando.Fabbrica));
+    const std::string handler = comando.Handler;
+    connect(voce, &QAction::triggered, this, [this, handler] {
+      Guard([this, &handler] { EseguiComando(handler); });
+    });
+  }
+  QAction* esci = MainMenu1->addAction("&Esci");
+  esci->setObjectName("mnuEsci");
+  connect(esci, &QAction::triggered, this, [this] { close(); });
+}
+
+void TFrmMain::CreaCruscotto() {
+  pnlCruscotto = new QFrame(pnlTitolo);
+  pnlCruscotto->setObjectName("pnlCruscotto");
+  pnlCruscotto->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  pnlCruscotto->setFixedHeight(36);
+  auto* layout = new QVBoxLayout(pnlTitolo);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addStretch();
+  layout->addWidget(pnlCruscotto);
+
+  lblCruscottoINPS = ImpostaEtichettaCruscotto(
+      "lblCruscottoINPS", 8, 205, "INPS da pagare: 0",
+      "Clicca per aprire il riepilogo contributi INPS", "mnuRiepilogoINPSClick");
+  lblCruscottoScadenze = ImpostaEtichettaCruscotto(
+      "lblCruscottoScadenze", 225, 190, "Scadenze: 0", "Clicca per aprire lo scadenzario",
+      "mnuScadenzarioClick");
+  lblCruscottoCedolini = ImpostaEtichettaCruscotto(
+      "lblCruscottoCedolini", 425, 230, "Cedolini da elaborare: 0",
+      "Clicca per elaborare i cedolini del mese", "mnuCalcoloClick");
+  lblCruscottoRapporti = ImpostaEtichettaCruscotto(
+      "lblCruscottoRapporti", 665, 225, "Rapporti in scadenza: 0",
+      "Clicca per controllare i rapporti in scadenza", "mnuScadenzarioClick");
+}
+
+QLabel* TFrmMain::ImpostaEtichettaCruscotto(const char* nome, int left, int width,
+                                            const char* caption, const char* hint,
+                                            std::string_view comando) {
+  const std::string handler(comando);
+  auto* label = new TEtichettaCliccabile(pnlCruscotto, [this, handler] {
+    EseguiComando(handler);
+    AggiornaCruscotto();
+  });
+  label->setObjectName(nome);
+  label->setGeometry(left, 7, width, 22);
+  label->setAlignment(Qt::AlignCenter);
+  label->setText(caption);
+  QFont carattere = label->font();
+  carattere.setBold(true);
+  label->setFont(carattere);
+  label->setCursor(Qt::PointingHandCursor);
+  label->setToolTip(hint);
+  return label;
+}
+
+void TFrmMain::AggiornaCruscotto() {
+  if (!pnlCruscotto) return;
+  FConteggioFallito = true;
+  const TCruscotto cruscotto = TMainLogica::Cruscotto(FLogica.Conta());
+  FConteggioFallito = false;
+  Mostra(*lblCruscottoINPS, cruscotto.INPS);
+  Mostra(*lblCruscottoScadenze, cruscotto.Scadenze);
+  Mostra(*lblCruscottoCedolini, cruscotto.Cedolini);
+  Mostra(*lblCruscottoRapporti, cruscotto.Rapporti);
+}
+
+void TFrmMain::FormActivate() {
+  if (!FConteggioFallito) {
+    Guard([this] { AggiornaCruscotto(); });
+    return;
+  }
+  try {
+    AggiornaCruscotto();
+  } catch (const std::exception&) {
+    // Already shown once; the counters keep their last texts until a count succeeds.
+  }
+}
+
+void TFrmMain::EseguiComando(std::string_view handler) {
+  const TComandoMain& comando = ComandoMain(handler);
+  if (!comando.Fabbrica) return;
+  const TFabbricaForm fabbrica = comando.Fabbrica;
+  {
+    const std::unique_ptr<TForm> form = fabbrica(this, comando.Modalita);
+    form->ShowModal();
+  }
+  AggiornaCruscotto();
+}
+
+bool TFrmMain::event(QEvent* event) {
+  const bool risultato = TForm::event(event);
+  if (event->type() == QEvent::WindowActivate) FormActivate();
+  return risultato;
+}
+
+void TFrmMain::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) return;
+  TForm::keyPressEvent(event);
 }
 
 }  // namespace orv

@@ -1,14 +1,61 @@
-// TFrmMain: the program's main window. For now a plain form captioned "Vantorello"; closing it
-// ends the program, since it is the last window open.
+// TFrmMain: the program's main window, open for the whole run. Under a menu bar built from the
+// command table (app/core/ComandiMain.h) it shows the title picture, the heading and the dashboard
+// strip of four counters; clicking a counter runs its command. A command makes its form with the
+// main window as owner, runs it modally and frees it when it returns or raises. The counters are
+// recounted at creation, whenever the window becomes active, after every form a command ran and
+// after every counter click. Closing the window ("&Esci" or the close box) ends the program.
 #pragma once
 
+#include <string_view>
+
+#include "app/core/MainLogica.h"
 #include "platform/ui/Form.h"
+
+class QFrame;
+class QLabel;
+class QMenuBar;
 
 namespace orv {
 
 class TFrmMain : public TForm {
 public:
+  // Builds the window and runs its creation handler (folder, menu, dashboard, deadline pass,
+  // counts); an exception there is shown and the steps after it do not run.
   TFrmMain();
+
+  // Recounts and shows the counters (nothing before the strip is made); an engine error passes.
+  void AggiornaCruscotto();
+
+  QMenuBar* MainMenu1;
+  QFrame* pnlTitolo;
+  QLabel* Image1;
+  QLabel* lblTitolo;
+  // Made by the creation handler; null until then.
+  QFrame* pnlCruscotto = nullptr;
+  QLabel* lblCruscottoINPS = nullptr;
+  QLabel* lblCruscottoScadenze = nullptr;
+  QLabel* lblCruscottoCedolini = nullptr;
+  QLabel* lblCruscottoRapporti = nullptr;
+
+protected:
+  bool event(QEvent* event) override;
+  // Esc does not close the main window.
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  void FormCreate();
+  void FormActivate();
+  void CreaMenu();
+  void CreaCruscotto();
+  QLabel* ImpostaEtichettaCruscotto(const char* nome, int left, int width, const char* caption,
+                                    const char* hint, std::string_view comando);
+  // Runs the command of `handler` when its form is part of the program.
+  void EseguiComando(std::string_view handler);
+
+  TMainLogica FLogica;
+  // The last count failed: an activation then recounts without showing the failure again, since
+  // closing the message box would activate the window and show it once more, without end.
+  bool FConteggioFallito = false;
 };
 
 }  // namespace orv

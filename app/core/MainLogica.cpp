@@ -1,0 +1,102 @@
+#include "app/core/MainLogica.h"
+
+#include <utility>
+
+#include "app/core/DM.h"
+#include "platform/os/DateTime.h"
+#include "platform/os/FileSystem.h"
+#include "platform/os/Format.h"
+#include "platform/os/ProgramFolder.h"
+
+namespace orv {
+
+namespace {
+
+TControlloScadenze& ControlloInstallato() {
+  static TControlloScadenze controllo;
+  return controllo;
+}
+
+// Opens the query, answers the column N of its one row and closes it again.
+int ContaN(TOrvQuery& query) {
+  query.Open();
+  const int n = query.FieldByName("N")->AsInteger();
+  query.Close();
+  return n;
+}
+
+TEtichettaCruscotto Etichetta(std::string caption, int conteggio) {
+  return {std::move(caption), conteggio > 0};
+}
+
+}  // namespace
+
+TControlloScadenze RegistraControlloScadenze(TControlloScadenze controllo) {
+  return std::exchange(ControlloInstallato(), std::move(controllo));
+}
+
+void TMainLogica::CreaCartellaCedoliniPDF() {
+  const std::string cartella = ProgramFolder() + "CedoliniPDF";
+  try {
+    if (!FileSystem().DirectoryExists(cartella)) FileSystem().ForceDirectories(cartella);
+  } catch (const std::exception&) {
+    // The archive's own forms report a folder they cannot use; the start goes on without it.
+  }
+}
+
+void TMainLogica::ControllaScadenze() {
+  if (ControlloInstallato()) ControlloInstallato()();
+}
+
+TConteggiCruscotto TMainLogica::Conta() {
+  const TDateTime oggi = DateOf(Now());
+  int anno = 0, mese = 0, giorno = 0;
+  DecodeDate(oggi, anno, mese, giorno);
+  const TDateTime fineMese = EncodeDate(anno, mese, DaysInMonth(anno, mese));
+
+  TConteggiCruscotto conteggi;
+  const auto query = CreaQuery(
+      "SELECT COUNT(*) AS N FROM CONTRIBUTI_TRIMESTRALI WHERE (PAGATO=False OR PAGATO IS NULL)");
+  conteggi.INPS = ContaN(*query);
+
+  query->SetSQL(
+      "SELECT COUNT(*) AS N FROM SCADENZE WHERE (ESEGUITO=False OR ESEGUITO IS NULL) "
+      "AND DATA_SCADENZA<=:D");
+  query->ParamByName("D").SetAsDate(oggi + 15);
+  conteggi.Scadenze = ContaN(*query);
+
+  query->SetSQL(
+      "SELECT COUNT(*) AS N FROM SCADENZE WHERE (ESEGUITO=False OR ESEGUITO IS NULL) "
+      "AND DATA_SCADENZA<:OGGI");
+  query->ParamByName("OGGI").SetAsDate(oggi);
+  conteggi.Scadute = ContaN(*query);
+
+  query->SetSQL(
+      "SELECT COUNT(*) AS N FROM RAPPORTI_LAVORO R WHERE R.ATTIVO=True "
+      "AND R.DATA_ASSUNZIONE<=:FINE_MESE AND NOT EXISTS (SELECT ID FROM CEDOLINI C "
+      "WHERE C.IDRAPPORTO=R.ID AND C.ANNO=:A AND C.MESE=:M)");
+  query->ParamByName("FINE_MESE").SetAsDate(fineMese);
+  query->ParamByName("A").SetAsInteger(anno);
+  query->ParamByName("M").SetAsInteger(mese);
+  conteggi.Cedolini = ContaN(*query);
+
+  query->SetSQL(
+      "SELECT COUNT(*) AS N FROM RAPPORTI_LAVORO WHERE ATTIVO=True AND DATA_TERMINE IS NOT NULL "
+      "AND DATA_TERMINE>=:OGGI AND DATA_TERMINE<=:FINE");
+  query->ParamByName("OGGI").SetAsDate(oggi);
+  query->ParamByName("FINE").SetAsDate(oggi + 30);
+  conteggi.Rapporti = ContaN(*query);
+  return conteggi;
+}
+
+TCruscotto TMainLogica::Cruscotto(const TConteggiCruscotto& c) {
+  const std::string scadenze =
+      c.Scadute <= 0 ? Format("Scadenze (15 gg): %d", {c.Scadenze})
+                     : Format("Scadenze: %d  (scadute: %d)", {c.Scadenze, c.Scadute});
+  return {Etichetta(Format("INPS da pagare: %d", {c.INPS}), c.INPS),
+          Etichetta(scadenze, c.Scadenze),
+          Etichetta(Format("Cedolini da elaborare: %d", {c.Cedolini}), c.Cedolini),
+          Etichetta(Format("Rapporti in scadenza: %d", {c.Rapporti}), c.Rapporti)};
+}
+
+}  // namespace orv
