@@ -45,6 +45,15 @@ void Mostra(QLabel& label, const TEtichettaCruscotto& etichetta) {
   label.setPalette(palette);
 }
 
+// The heading's family is the system's, which may draw wider than the one its bounds were laid
+// out for: a text that does not fit widens the label about its centre instead of being cut.
+void AllargaSeServe(QLabel& label) {
+  const int larghezza = label.fontMetrics().horizontalAdvance(label.text()) + 4;
+  if (larghezza <= label.width()) return;
+  const QRect bounds = label.geometry();
+  label.setGeometry(bounds.center().x() - larghezza / 2, bounds.y(), larghezza, bounds.height());
+}
+
 }  // namespace
 
 TFrmMain::TFrmMain() {
@@ -78,15 +87,16 @@ TFrmMain::TFrmMain() {
   titolo.setBold(true);
   lblTitolo->setFont(titolo);
 
-  // The client area below the menu bar.
+  Guard([this] { FormCreate(); });
+  // The client area below the menu bar, which has its height once its menus are in.
   SetClientSize(900, 610 + MainMenu1->sizeHint().height());
   CenterOnScreen();
-  Guard([this] { FormCreate(); });
 }
 
 void TFrmMain::FormCreate() {
   SetCaption("Vantorello");
   lblTitolo->setText("GESTIONE LAVORATORI DOMESTICI");
+  AllargaSeServe(*lblTitolo);
   FLogica.CreaCartellaCedoliniPDF();
   CreaMenu();
   CreaCruscotto();
