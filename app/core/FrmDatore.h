@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include "platform/ui/Form.h"
+#include "app/core/FrmAnagrafica.h"
 
 class QWidget;
 
 namespace orv {
 
-class TFrmDatore : public TForm {
+class TFrmDatore : public TFrmAnagrafica {
 public:
   explicit TFrmDatore(QWidget* owner = nullptr);
 };

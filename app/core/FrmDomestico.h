@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include "platform/ui/Form.h"
+#include "app/core/FrmAnagrafica.h"
 
 class QWidget;
 
 namespace orv {
 
-class TFrmDomestico : public TForm {
+class TFrmDomestico : public TFrmAnagrafica {
 public:
   explicit TFrmDomestico(QWidget* owner = nullptr);
 };
