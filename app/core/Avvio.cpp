@@ -1,5 +1,6 @@
 #include "app/core/Avvio.h"
 
+#include "app/core/FormNucleo.h"
 #include "platform/ui/QtEngineUi.h"
 
 namespace orv {
@@ -10,6 +11,7 @@ TAvvio::TAvvio(TApplication& application) : FApplication(application) {
   // The data module shows its own failure and always exists; the main window comes after it.
   FDM = std::make_unique<TDM>();
   SetDM(FDM.get());
+  RegistraFormNucleo();
   FMainForm = std::make_unique<TFrmMain>();
   FApplication.SetMainForm(FMainForm.get());
 }

@@ -1,6 +1,7 @@
 // The program's start-up up to the message loop, on an application object that the caller made
 // (the program's main, or a test): the title "Vantorello", the engine's windows on Qt, the data
-// module (installed as DM()) and then the main window, the application's main form. The engine
+// module (installed as DM()), the core's forms in the command table, and then the main window,
+// the application's main form. The outputs' forms are registered by the caller beforehand. The engine
 // must be initialised before and finalised after.
 #pragma once
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/ComandiMain.h"
 #include "engine/components/OrvEngineUi.h"
 #include "engine/components/OrvMain.h"
 #include "engine/components/OrvSession.h"
@@ -47,6 +48,8 @@ TEST_F(AvvioTest, StartsTheDataModuleThenTheMainWindow) {
     EXPECT_TRUE(DM().OrvDatabase1.GetConnected());
     EXPECT_EQ(Application()->MainForm(), &avvio.MainForm());
     EXPECT_EQ(avvio.MainForm().Caption(), "Vantorello");
+    EXPECT_TRUE(ComandoMain("mnuDatoriClick").Fabbrica);
+    EXPECT_TRUE(ComandoMain("mnuLavoratoriClick").Fabbrica);
     // Closing the main window, the last one open, ends the message loop.
     QTimer::singleShot(0, &avvio.MainForm(), [&avvio] { avvio.MainForm().close(); });
     EXPECT_EQ(Application()->Run(), 0);

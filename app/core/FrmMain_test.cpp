@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/core/ComandiMain.h"
+#include "app/core/FormNucleo.h"
 #include "platform/os/DateTime.h"
 #include "platform/ui/ModalRunner.h"
 #include "testing/ui/ProgramFixture.h"
@@ -121,6 +122,21 @@ TEST_F(FrmMainTest, ACommandRunsItsFormOwnedByTheMainWindowAndFreesIt) {
   // A disabled command's handler, reached anyway, opens nothing.
   Voce(frm, "mnuVociPaga")->trigger();
   EXPECT_EQ(aperte.size(), 1u);
+  EXPECT_TRUE(FDialogs.Texts().empty());
+}
+
+TEST_F(FrmMainTest, TheRegistriesOfTheCoreOpenFromTheirCommands) {
+  TFormDiProva datori("mnuDatoriClick", {}), lavoratori("mnuLavoratoriClick", {});
+  RegistraFormNucleo();
+  TFrmMain frm;
+  std::vector<std::string> aperte;
+  TScopedModalRunner runner([&](QDialog& form) {
+    aperte.push_back(form.objectName().toStdString());
+    return int(mrCancel);
+  });
+  Voce(frm, "mnuDatori")->trigger();
+  Voce(frm, "mnuLavoratori")->trigger();
+  EXPECT_EQ(aperte, (std::vector<std::string>{"FrmDatore", "FrmDomestico"}));
   EXPECT_TRUE(FDialogs.Texts().empty());
 }
 
