@@ -1,0 +1,83 @@
+#include "app/core/AnagraficaLogica.h"
+
+#include "app/core/DM.h"
+#include "app/core/StrutturaDatabase.h"
+#include "engine/components/OrvQuery.h"
+#include "platform/data/DataSource.h"
+#include "platform/os/Trim.h"
+#include "platform/ui/DialogService.h"
+
+namespace orv {
+
+TAnagraficaLogica::TAnagraficaLogica(std::string tabella, std::vector<TCampoAnagrafica> campi)
+    : FTabella(std::move(tabella)),
+      FCampi(std::move(campi)),
+      FLista(CreaQuery("")),
+      FSorgente(std::make_unique<TDataSource>()) {
+  FSorgente->SetDataSet(FLista.get());
+  FStato = std::make_unique<TModificaAnagrafica>(*FLista, *FSorgente);
+}
+
+TAnagraficaLogica::~TAnagraficaLogica() = default;
+
+void TAnagraficaLogica::Aggiorna() {
+  Apri("SELECT * FROM " + FTabella + " ORDER BY COGNOME,NOME", "");
+}
+
+void TAnagraficaLogica::Cerca(const std::string& testo) {
+  const std::string prefisso = Trim(testo);
+  if (prefisso.empty()) {
+    Aggiorna();
+    return;
+  }
+  Apri("SELECT * FROM " + FTabella + " WHERE COGNOME LIKE :P OR NOME LIKE :P ORDER BY COGNOME,NOME",
+       prefisso + "%");
+}
+
+void TAnagraficaLogica::Apri(const std::string& sql, const std::string& prefisso) {
+  FLista->Close();
+  FLista->SetSQL(sql);
+  if (!prefisso.empty()) FLista->ParamByName("P").SetAsString(prefisso);
+  FLista->Open();
+}
+
+TAnagraficaLogica::TDati TAnagraficaLogica::RigaCorrente() const {
+  TDati riga;
+  if (!FStato->HaRigaCorrente()) return riga;
+  for (const TCampoAnagrafica& campo : FCampi) {
+    const TField* valore = FLista->FieldByName(campo.Colonna);
+    riga[campo.Colonna] = valore->IsNull() ? std::string() : valore->AsString();
+  }
+  return riga;
+}
+
+bool TAnagraficaLogica::Elimina() {
+  if (!FStato->HaRigaCorrente()) return false;
+  if (DialogService().MessageDlg(DomandaElimina(), mtConfirmation, {mbYes, mbNo}) != mrYes)
+    return false;
+  EliminaRiga(FLista->FieldByName("ID")->AsInteger());
+  Aggiorna();
+  return true;
+}
+
+const std::string& TAnagraficaLogica::Testo(const TDati& dati, const std::string& colonna) {
+  static const std::string vuoto;
+  const auto trovato = dati.find(colonna);
+  return trovato == dati.end() ? vuoto : trovato->second;
+}
+
+bool TAnagraficaLogica::VerificaCognome(const TDati& dati) {
+  return Verifica(!TrimView(Testo(dati, "COGNOME")).empty(), "Inserire il cognome.");
+}
+
+bool TAnagraficaLogica::Verifica(bool valido, const char* messaggio) {
+  if (!valido) DialogService().ShowMessage(messaggio);
+  return valido;
+}
+
+TCampoAnagrafica CampoTesto(const std::string& tabella, const std::string& colonna,
+                            const std::string& etichetta) {
+  return {colonna, etichetta, LarghezzaColonna(tabella, colonna)};
+}
+
+}  // namespace orv

@@ -1,0 +1,88 @@
+// TAnagraficaLogica: what the employers' and the workers' registries share. It owns the list of
+// one table ordered by surname and first name (the grid's query and data source), its search by
+// the first letters of surname or first name, the editing state (TModificaAnagrafica) and the
+// delete after a question; each registry stores a row its own way (Salva).
+//
+// Values travel as texts keyed by column (TDati). Searches compare as the engine's LIKE does, so
+// they are case-sensitive.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/ModificaAnagrafica.h"
+
+namespace orv {
+
+class TDataSource;
+class TOrvQuery;
+
+// An edit of the registry: the column it shows, its label and the longest text it takes.
+struct TCampoAnagrafica {
+  std::string Colonna;
+  std::string Etichetta;
+  int LunghezzaMassima = 0;
+};
+
+class TAnagraficaLogica {
+public:
+  // Column -> text.
+  using TDati = std::map<std::string, std::string>;
+
+  // The list of `tabella`, closed; `campi` are the edits in their order.
+  TAnagraficaLogica(std::string tabella, std::vector<TCampoAnagrafica> campi);
+  virtual ~TAnagraficaLogica();
+
+  const std::vector<TCampoAnagrafica>& Campi() const { return FCampi; }
+  TDataSource& Sorgente() { return *FSorgente; }
+  TModificaAnagrafica& Stato() { return *FStato; }
+
+  // The whole table.
+  void Aggiorna();
+  // The rows whose surname or first name begins with the trimmed text; the whole table when
+  // that is empty.
+  void Cerca(const std::string& testo);
+  // The current row's text for each edit's column ("" for NULL); empty without a current row.
+  TDati RigaCorrente() const;
+
+  void Nuovo() { FStato->IniziaNuovo(); }
+  // False, and nothing changes, on an empty list.
+  bool Modifica() { return FStato->IniziaModifica(); }
+  void Annulla() { FStato->Termina(); }
+  // Checks and stores the typed texts. True when stored: viewing again, the list reloaded.
+  // False when a check or a row gone stopped it: the message shown, still editing.
+  virtual bool Salva(const TDati& dati) = 0;
+  // With a current row and Yes to the question, deletes that row and reloads the whole table;
+  // answers whether it did.
+  bool Elimina();
+
+protected:
+  TOrvQuery& Lista() { return *FLista; }
+  // The text of `colonna` ("" when absent).
+  static const std::string& Testo(const TDati& dati, const std::string& colonna);
+  // Whether the trimmed surname is not empty; else "Inserire il cognome." is shown.
+  static bool VerificaCognome(const TDati& dati);
+  // Whether `valido`; else `messaggio` is shown.
+  static bool Verifica(bool valido, const char* messaggio);
+  // The text of the delete question.
+  virtual std::string DomandaElimina() const = 0;
+  virtual void EliminaRiga(int id) = 0;
+
+private:
+  // Closes the list, sets its text and opens it.
+  void Apri(const std::string& sql, const std::string& prefisso);
+
+  std::string FTabella;
+  std::vector<TCampoAnagrafica> FCampi;
+  std::unique_ptr<TOrvQuery> FLista;
+  std::unique_ptr<TDataSource> FSorgente;
+  std::unique_ptr<TModificaAnagrafica> FStato;
+};
+
+// The edit of a text column, the longest text it takes being the column's width.
+TCampoAnagrafica CampoTesto(const std::string& tabella, const std::string& colonna,
+                            const std::string& etichetta);
+
+}  // namespace orv

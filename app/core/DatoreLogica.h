@@ -1,0 +1,28 @@
+// TDatoreLogica: the employers' registry (table DATORI). Besides the personal and contact data an
+// employer carries the local patron saint's name, day and month, which the attendance treats as a
+// holiday.
+//
+// Saving checks, in order, each stopping with its message: the trimmed surname is not empty
+// ("Inserire il cognome."), the patron day is 0..31 ("Giorno patrono non valido.") and the month
+// 0..12 ("Mese patrono non valido."), an empty or non-numeric day or month counting as 0. Texts are
+// stored as typed, the patron's name trimmed. An edit updates the row whose key "Modifica" took;
+// when that row is gone: "Datore non trovato. Aggiornare l'elenco e riprovare.", still editing.
+// After a save the whole table is listed, its first row current.
+#pragma once
+
+#include "app/core/AnagraficaLogica.h"
+
+namespace orv {
+
+class TDatoreLogica : public TAnagraficaLogica {
+public:
+  TDatoreLogica();
+
+  bool Salva(const TDati& dati) override;
+
+protected:
+  std::string DomandaElimina() const override { return "Eliminare il datore selezionato?"; }
+  void EliminaRiga(int id) override;
+};
+
+}  // namespace orv

@@ -1,0 +1,84 @@
+#include "app/core/DomesticoLogica.h"
+
+#include <algorithm>
+
+#include "app/core/DM.h"
+#include "engine/components/OrvQuery.h"
+#include "engine/components/OrvTable.h"
+#include "platform/os/Trim.h"
+#include "platform/ui/DialogService.h"
+
+namespace orv {
+namespace {
+
+constexpr const char* kTabella = "DOMESTICI";
+
+std::vector<TCampoAnagrafica> CampiDomestico() {
+  return {
+      CampoTesto(kTabella, "COGNOME", "Cognome"),
+      CampoTesto(kTabella, "NOME", "Nome"),
+      CampoTesto(kTabella, "CODICEFISCALE", "Codice fiscale"),
+      CampoTesto(kTabella, "INDIRIZZO", "Indirizzo"),
+      CampoTesto(kTabella, "CAP", "CAP"),
+      CampoTesto(kTabella, "COMUNE", "Comune"),
+      CampoTesto(kTabella, "PROVINCIA", "Provincia"),
+      CampoTesto(kTabella, "TELEFONO", "Telefono"),
+      CampoTesto(kTabella, "EMAIL", "Email"),
+      CampoTesto(kTabella, "IBAN", "IBAN"),
+  };
+}
+
+// The table DOMESTICI, open.
+std::unique_ptr<TOrvTable> ApriDomestici() {
+  auto tabella = std::make_unique<TOrvTable>(nullptr);
+  tabella->SetDatabaseName(DM().OrvDatabase1.GetDatabaseName());
+  tabella->SetTableName(kTabella);
+  tabella->Open();
+  return tabella;
+}
+
+// Makes the row with the key current; false when there is none.
+bool TrovaChiave(TDataSet& righe, int id) {
+  return righe.Locate("ID", TVariant::FromInteger(id), 0);
+}
+
+}  // namespace
+
+TDomesticoLogica::TDomesticoLogica() : TAnagraficaLogica(kTabella, CampiDomestico()) {}
+
+bool TDomesticoLogica::Salva(const TDati& dati) {
+  if (!VerificaCognome(dati)) return false;
+  const int chiave = Stato().Chiave();
+  {
+    const auto tabella = ApriDomestici();
+    if (Stato().Nuovo()) {
+      tabella->Append();
+    } else if (!Verifica(TrovaChiave(*tabella, chiave),
+                         "Lavoratore non trovato. Aggiornare l'elenco e riprovare.")) {
+      return false;
+    } else {
+      tabella->Edit();
+    }
+    for (const TCampoAnagrafica& campo : Campi())
+      tabella->FieldByName(campo.Colonna)->SetAsString(Trim(Testo(dati, campo.Colonna)));
+    tabella->FieldByName("IBAN")->SetAsString(IbanSenzaSpazi(Testo(dati, "IBAN")));
+    tabella->Post();
+  }
+  Annulla();
+  Aggiorna();
+  if (chiave != 0) TrovaChiave(Lista(), chiave);
+  return true;
+}
+
+void TDomesticoLogica::EliminaRiga(int id) {
+  const auto tabella = ApriDomestici();
+  if (TrovaChiave(*tabella, id)) tabella->Delete();
+}
+
+std::string IbanSenzaSpazi(std::string_view iban) {
+  std::string compatto(iban);
+  std::erase_if(compatto, [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+  return compatto;
+}
+
+}  // namespace orv

@@ -1,0 +1,219 @@
+#include "app/core/FrmDatore.h"
+
+#include <gtest/gtest.h>
+
+#include "app/core/FrmAnagraficaProva.h"
+
+namespace orv {
+namespace {
+
+class FrmDatore : public ::testing::Test, protected testing::TProvaAnagrafica<TFrmDatore> {
+protected:
+  void Datore(const std::string& cognome, const std::string& nome, const std::string& cf) {
+    Programma.Execute("INSERT INTO DATORI (COGNOME, NOME, CODICEFISCALE, COMUNE) VALUES ('" +
+                      cognome + "', '" + nome + "', '" + cf + "', 'Roma')");
+  }
+  // Rossi, Rossini, Bianchi, Verdi: listed Bianchi, Rossi, Rossini, Verdi.
+  void QuattroDatori() {
+    Datore("Rossi", "Mario", "RSSMRA");
+    Datore("Rossini", "Luca", "RSSLCU");
+    Datore("Bianchi", "Anna", "BNCNNA");
+    Datore("Verdi", "Ugo", "VRDUGO");
+  }
+  std::string Colonna(const std::string& colonna, const std::string& cf) {
+    return Programma.Value("SELECT " + colonna + " FROM DATORI WHERE CODICEFISCALE='" + cf + "'");
+  }
+};
+
+TEST_F(FrmDatore, OpensViewingTheFirstEmployerWithEachEditAsLongAsItsColumn) {
+  QuattroDatori();
+  Apri();
+  EXPECT_EQ(Form->objectName(), "FrmDatore");
+  EXPECT_EQ(Form->Caption(), "Datori di lavoro");
+  EXPECT_EQ(Form->size(), QSize(984, 661));
+  ASSERT_EQ(Griglia().Columns().size(), 4u);
+  EXPECT_EQ(Griglia().Columns()[2].FieldName, "CODICEFISCALE");
+  EXPECT_EQ(Griglia().Columns()[2].Title, "Codice fiscale");
+  EXPECT_EQ(Griglia().Columns()[2].Width, 130);
+  EXPECT_TRUE(Griglia().ReadOnly());
+
+  EXPECT_FALSE(InModifica());
+  EXPECT_FALSE(Controllo("btnSalva").isEnabled());
+  EXPECT_TRUE(Controllo("btnNuovo").isEnabled());
+  EXPECT_EQ(Testo("COGNOME"), "Bianchi");
+  EXPECT_EQ(Testo("CODICEFISCALE"), "BNCNNA");
+  EXPECT_EQ(Testo("GIORNO_PATRONO"), "");
+
+  for (const auto& [colonna, lunghezza] : std::vector<std::pair<std::string, int>>{
+           {"COGNOME", 50}, {"CODICEFISCALE", 16}, {"CAP", 5}, {"PROVINCIA", 2}, {"EMAIL", 100},
+           {"PATRONO", 80}, {"GIORNO_PATRONO", 2}, {"MESE_PATRONO", 2}})
+    EXPECT_EQ(Edit(colonna).maxLength(), lunghezza) << colonna;
+}
+
+TEST_F(FrmDatore, ChecksStopTheSaveWithTheirMessageAndWhatPassesIsStoredAsTyped) {
+  Apri();
+  const struct {
+    const char* Cf;
+    const char* Cognome;
+    const char* Giorno;
+    const char* Mese;
+    const char* Messaggio;  // "" when stored
+    const char* GiornoSalvato;
+    const char* MeseSalvato;
+  } casi[] = {
+      {"C1", "   ", "1", "1", "Inserire il cognome.", "", ""},
+      {"C2", "Rossi", "32", "1", "Giorno patrono non valido.", "", ""},
+      {"C3", "Rossi", "-1", "1", "Giorno patrono non valido.", "", ""},
+      {"C4", "Rossi", "1", "13", "Mese patrono non valido.", "", ""},
+      {"C5", "Rossi", "31", "12", "", "31", "12"},
+      {"C6", "Rossi", "", "", "", "0", "0"},
+      {"C7", "Rossi", "ab", "x", "", "0", "0"},
+      {"C8", "Rossi", "0", "0", "", "0", "0"},
+  };
+  for (const auto& caso : casi) {
+    SCOPED_TRACE(caso.Cf);
+    const size_t messaggi = Dialoghi.Texts().size();
+    Clicca("btnNuovo");
+    ASSERT_TRUE(InModifica());
+    Scrivi("COGNOME", caso.Cognome);
+    Scrivi("CODICEFISCALE", caso.Cf);
+    Scrivi("GIORNO_PATRONO", caso.Giorno);
+    Scrivi("MESE_PATRONO", caso.Mese);
+    Clicca("btnSalva");
+    if (*caso.Messaggio != '\0') {
+      ASSERT_EQ(Dialoghi.Texts().size(), messaggi + 1);
+      EXPECT_EQ(Dialoghi.Texts().back(), caso.Messaggio);
+      EXPECT_EQ(Programma.Count("DATORI", "CODICEFISCALE='" + std::string(caso.Cf) + "'"), 0);
+      EXPECT_TRUE(InModifica());
+      Clicca("btnAnnulla");
+    } else {
+      EXPECT_EQ(Dialoghi.Texts().size(), messaggi);
+      EXPECT_EQ(Colonna("GIORNO_PATRONO", caso.Cf), caso.GiornoSalvato);
+      EXPECT_EQ(Colonna("MESE_PATRONO", caso.Cf), caso.MeseSalvato);
+      EXPECT_FALSE(InModifica());
+    }
+  }
+
+  // The texts as typed; only the patron's name is trimmed.
+  Clicca("btnNuovo");
+  Scrivi("COGNOME", " Verdi ");
+  Scrivi("CODICEFISCALE", "C9");
+  Scrivi("PATRONO", "  San Marco ");
+  Clicca("btnSalva");
+  EXPECT_EQ(Colonna("COGNOME", "C9"), " Verdi ");
+  EXPECT_EQ(Colonna("PATRONO", "C9"), "San Marco");
+}
+
+TEST_F(FrmDatore, AnEditUpdatesItsRowAndTheListShowsItsFirstRowAgain) {
+  QuattroDatori();
+  Apri();
+  QTest::keyClick(&Griglia(), Qt::Key_Down);
+  ASSERT_EQ(Testo("COGNOME"), "Rossi");
+  Clicca("btnModifica");
+  Scrivi("NOME", "Mario Luigi");
+  Scrivi("PATRONO", "San Pietro");
+  Scrivi("GIORNO_PATRONO", "29");
+  Scrivi("MESE_PATRONO", "6");
+  Clicca("btnSalva");
+  EXPECT_TRUE(Dialoghi.Texts().empty());
+  EXPECT_EQ(Colonna("NOME", "RSSMRA"), "Mario Luigi");
+  EXPECT_EQ(Colonna("GIORNO_PATRONO", "RSSMRA"), "29");
+  EXPECT_EQ(Programma.Count("DATORI"), 4);
+  EXPECT_FALSE(InModifica());
+  EXPECT_EQ(Testo("COGNOME"), "Bianchi");
+}
+
+TEST_F(FrmDatore, SearchListsTheSurnamesOrNamesThatBeginWithTheTextAsTheEngineComparesThem) {
+  QuattroDatori();
+  Apri();
+  Cerca("Ros");
+  EXPECT_EQ(Cognomi(), (std::vector<std::string>{"Rossi", "Rossini"}));
+  EXPECT_EQ(Testo("COGNOME"), "Rossi");
+  Cerca(" Ann ");  // a first name, trimmed
+  EXPECT_EQ(Cognomi(), (std::vector<std::string>{"Bianchi"}));
+  Cerca("ros");  // case-sensitive
+  EXPECT_TRUE(Cognomi().empty());
+  EXPECT_EQ(Testo("COGNOME"), "Bianchi");  // an empty list leaves the edits alone
+  Cerca("");
+  EXPECT_EQ(Cognomi(), (std::vector<std::string>{"Bianchi", "Rossi", "Rossini", "Verdi"}));
+}
+
+TEST_F(FrmDatore, DeleteAsksAndNoKeepsTheRowWhileYesDeletesOnlyIt) {
+  QuattroDatori();
+  Apri();
+  Dialoghi.Answer(mrNo);
+  Clicca("btnElimina");
+  ASSERT_EQ(Dialoghi.Records().size(), 1u);
+  EXPECT_EQ(Dialoghi.Records()[0].Text, "Eliminare il datore selezionato?");
+  EXPECT_EQ(Dialoghi.Records()[0].Buttons, (std::vector<TMsgDlgBtn>{mbYes, mbNo}));
+  EXPECT_EQ(Programma.Count("DATORI"), 4);
+
+  Dialoghi.Answer(mrYes);
+  Clicca("btnElimina");
+  EXPECT_EQ(Programma.Count("DATORI"), 3);
+  EXPECT_EQ(Programma.Count("DATORI", "COGNOME='Bianchi'"), 0);
+  EXPECT_EQ(Testo("COGNOME"), "Rossi");
+}
+
+TEST_F(FrmDatore, EditAndDeleteDoNothingOnAnEmptyList) {
+  Apri();
+  Clicca("btnModifica");
+  EXPECT_FALSE(InModifica());
+  Clicca("btnElimina");  // no question: an unscripted one would fail the test
+  EXPECT_TRUE(Dialoghi.Records().empty());
+}
+
+TEST_F(FrmDatore, AnEmployerGoneBehindTheFormIsNotFoundAndNothingIsInserted) {
+  QuattroDatori();
+  Apri();
+  Cerca("Rossi");
+  Clicca("btnModifica");
+  Programma.Execute("DELETE FROM DATORI WHERE CODICEFISCALE='RSSMRA'");
+  Scrivi("NOME", "Mario");
+  Clicca("btnSalva");
+  EXPECT_EQ(Dialoghi.Texts(),
+            (std::vector<std::string>{"Datore non trovato. Aggiornare l'elenco e riprovare."}));
+  EXPECT_TRUE(InModifica());
+  EXPECT_EQ(Programma.Count("DATORI"), 3);
+}
+
+TEST_F(FrmDatore, WhileEditingGridAndSearchAreOffAndWhileViewingTheEditsFollowTheGrid) {
+  QuattroDatori();
+  Apri();
+  Clicca("btnModifica");
+  EXPECT_FALSE(Griglia().isEnabled());
+  EXPECT_FALSE(Controllo("edCerca").isEnabled());
+  EXPECT_FALSE(Controllo("btnNuovo").isEnabled());
+  EXPECT_FALSE(Controllo("btnElimina").isEnabled());
+  Scrivi("COGNOME", "Typed");
+  Clicca("btnAnnulla");
+  EXPECT_TRUE(Griglia().isEnabled());
+  EXPECT_TRUE(Controllo("edCerca").isEnabled());
+  EXPECT_EQ(Testo("COGNOME"), "Bianchi");
+
+  QTest::keyClick(&Griglia(), Qt::Key_Down);
+  EXPECT_EQ(Testo("COGNOME"), "Rossi");
+  Dialoghi.Answer(mrYes);
+  Clicca("btnElimina");
+  EXPECT_EQ(Programma.Count("DATORI", "COGNOME='Rossi'"), 0);
+  EXPECT_EQ(Programma.Count("DATORI"), 3);
+}
+
+TEST_F(FrmDatore, AnEngineErrorIsShownOnceAndTheFormStaysEditing) {
+  QuattroDatori();
+  Programma.Execute("CREATE UNIQUE INDEX DATORI_CF ON DATORI (CODICEFISCALE)");
+  Apri();
+  Clicca("btnNuovo");
+  Scrivi("COGNOME", "Neri");
+  Scrivi("CODICEFISCALE", "RSSMRA");
+  Clicca("btnSalva");
+  ASSERT_EQ(Dialoghi.Records().size(), 1u);
+  EXPECT_EQ(Dialoghi.Records()[0].Caption, "Errore");
+  EXPECT_TRUE(InModifica());
+  EXPECT_TRUE(Form->isVisible());
+  EXPECT_EQ(Testo("COGNOME"), "Neri");
+  EXPECT_EQ(Programma.Count("DATORI"), 4);
+}
+
+}  // namespace
+}  // namespace orv

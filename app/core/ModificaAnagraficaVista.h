@@ -1,0 +1,24 @@
+// The controls a list-and-edits form switches between viewing and editing (TModificaAnagrafica):
+// editing enables the edit panel, "Salva" and "Annulla" and disables "Nuovo", "Modifica",
+// "Elimina", the list's grid and its search, so no click, key or search replaces the typed data;
+// viewing does the opposite. A form without a search leaves `Cerca` null.
+#pragma once
+
+class QWidget;
+
+namespace orv {
+
+struct TControlliModifica {
+  QWidget* PannelloEdit = nullptr;
+  QWidget* Griglia = nullptr;
+  QWidget* Cerca = nullptr;
+  QWidget* Nuovo = nullptr;
+  QWidget* Modifica = nullptr;
+  QWidget* Salva = nullptr;
+  QWidget* Annulla = nullptr;
+  QWidget* Elimina = nullptr;
+};
+
+void ImpostaModifica(const TControlliModifica& controlli, bool modifica);
+
+}  // namespace orv
