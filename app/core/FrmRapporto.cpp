@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/core/ModificaAnagraficaVista.h"
 #include "app/core/StrutturaDatabase.h"
 #include "platform/data/VariantConvert.h"
 #include "platform/os/Abort.h"
@@ -205,22 +206,17 @@ void TFrmRapporto::FormCreate() {
   grd->SetOnCellClick([this](const TColumn&) { Seleziona(); });
   // The panel follows the current row however it moves (keys, wheel, bar), so what it shows is
   // the row "Modifica" and "Elimina" act on.
-  FLogica->Elenco().SetOnDataChange([this](TDataSource&, TField* campo) {
-    if (!campo && !FLogica->InModifica()) Guard([this] { Seleziona(); });
-  });
+  FLogica->Stato().SetOnRigaCorrente([this] { Guard([this] { Seleziona(); }); });
 
   ImpostaModifica(false);
   Seleziona();
 }
 
 void TFrmRapporto::ImpostaModifica(bool attiva) {
-  pnlEdit->setEnabled(attiva);
-  btnSalva->setEnabled(attiva);
-  btnAnnulla->setEnabled(attiva);
-  btnNuovo->setEnabled(!attiva);
-  btnModifica->setEnabled(!attiva);
-  btnElimina->setEnabled(!attiva);
-  grd->setEnabled(!attiva);
+  orv::ImpostaModifica({.PannelloEdit = pnlEdit, .Griglia = grd, .Nuovo = btnNuovo,
+                        .Modifica = btnModifica, .Salva = btnSalva, .Annulla = btnAnnulla,
+                        .Elimina = btnElimina},
+                       attiva);
 }
 
 void TFrmRapporto::Seleziona() {

@@ -111,10 +111,8 @@ void TRapportoLogica::Aggiorna() {
   qry->Open();
 }
 
-bool TRapportoLogica::ListaHaRiga() const { return qry->Active() && !qry->IsEmpty(); }
-
 bool TRapportoLogica::Seleziona(TRapportoDati& dati) const {
-  if (!ListaHaRiga()) return false;
+  if (!FStato.HaRigaCorrente()) return false;
   const TOrvQuery& q = *qry;
   auto campo = [&](const char* nome) -> const TField& { return *q.FieldByName(nome); };
   auto testo = [&](const char* nome) { return campo(nome).IsNull() ? "" : campo(nome).AsString(); };
@@ -160,22 +158,6 @@ TRapportoDati TRapportoLogica::PulisciCampi() const {
   dati.EtichettaCCNL = kCCNLAttivo;
   return dati;
 }
-
-void TRapportoLogica::Nuovo() {
-  FNuovo = true;
-  FIDModifica = 0;
-  FInModifica = true;
-}
-
-bool TRapportoLogica::Modifica() {
-  if (!ListaHaRiga()) return false;
-  FNuovo = false;
-  FIDModifica = qry->FieldByName("ID")->AsInteger();
-  FInModifica = true;
-  return true;
-}
-
-void TRapportoLogica::Annulla() { FInModifica = false; }
 
 void TRapportoLogica::ApplicaTabellaCCNL(TSceltaCCNL& scelta) const {
   if (!scelta.UsaCCNL) {
@@ -269,22 +251,25 @@ bool TRapportoLogica::Salva(const TRapportoDati& dati) {
     DialogService().ShowMessage(errore);
     return false;
   }
-  const auto query = CreaQuery(FNuovo ? kInserisci : kAggiorna);
+  const auto query = CreaQuery(FStato.Nuovo() ? kInserisci : kAggiorna);
   ImpostaParametri(*query, dati);
-  if (!FNuovo) query->ParamByName("ID").SetAsInteger(FIDModifica);
-  query->ExecSQL();
-  // The row edited may have gone meanwhile: the typed data stays in the panel to be saved again.
-  if (!FNuovo && query->GetRowsAffected() != 1) {
-    DialogService().ShowMessage("Rapporto non trovato. Aggiornare l'elenco e riprovare.");
-    return false;
+  if (FStato.Nuovo()) {
+    query->ExecSQL();
+  } else {
+    query->ParamByName("ID").SetAsInteger(FStato.Chiave());
+    // The row edited may have gone meanwhile: the typed data stays in the panel to be saved again.
+    if (!TModificaAnagrafica::AggiornaRiga(*query)) {
+      DialogService().ShowMessage("Rapporto non trovato. Aggiornare l'elenco e riprovare.");
+      return false;
+    }
   }
-  FInModifica = false;
+  FStato.Termina();
   Aggiorna();
   return true;
 }
 
 bool TRapportoLogica::Elimina() {
-  if (!ListaHaRiga()) return false;
+  if (!FStato.HaRigaCorrente()) return false;
   if (DialogService().MessageDlg("Eliminare il rapporto selezionato?", mtConfirmation,
                                  {mbYes, mbNo}) != mrYes)
     return false;

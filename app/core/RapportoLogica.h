@@ -1,6 +1,7 @@
 // TRapportoLogica: the logic of the employment-relationship registry. It owns the list of every
 // relationship (newest first) and the three lookup lists (employers, workers, levels) the form's
-// combos show, keeps the viewing/editing state and the key of the row being edited, looks up the
+// combos show, keeps the viewing/editing state and the key of the row being edited (the shared
+// TModificaAnagrafica: key taken at "Modifica", an UPDATE of exactly that row), looks up the
 // CCNL minimum for a level and answers the texts the edit panel shows. Saving checks the typed
 // texts in a fixed order, stops at the first failure with its message, and then inserts or updates
 // one RAPPORTI_LAVORO row. It includes no Qt header: values travel as the texts of the controls.
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/ModificaAnagrafica.h"
 #include "platform/data/DataSource.h"
 
 namespace orv {
@@ -87,12 +89,14 @@ public:
   // The panel of a new relationship: today's hiring date and the defaults.
   TRapportoDati PulisciCampi() const;
 
-  bool InModifica() const { return FInModifica; }
+  // The editing state; its row-change handler is the view's to set.
+  TModificaAnagrafica& Stato() { return FStato; }
+  bool InModifica() const { return FStato.InModifica(); }
   // Starts a new relationship.
-  void Nuovo();
+  void Nuovo() { FStato.IniziaNuovo(); }
   // Starts editing the current row, remembering its key; false when the list has no current row.
-  bool Modifica();
-  void Annulla();
+  bool Modifica() { return FStato.IniziaModifica(); }
+  void Annulla() { FStato.Termina(); }
 
   // The CCNL minimum valid today for the level, the cohabitation and the pay type, written into
   // the pay fields and the label; the pay type follows the cohabitation. Without the automatic
@@ -107,16 +111,13 @@ public:
   bool Elimina();
 
 private:
-  bool ListaHaRiga() const;
   // The first failed check's message; "" when the panel may be stored.
   std::string Controlla(const TRapportoDati& dati) const;
   void ImpostaParametri(TOrvQuery& query, const TRapportoDati& dati) const;
 
   std::unique_ptr<TOrvQuery> qry, qryDatori, qryDomestici, qryLivelli;
   TDataSource ds, dsDatori, dsDomestici, dsLivelli;
-  bool FNuovo = false;
-  bool FInModifica = false;
-  int FIDModifica = 0;  // the key of the row being edited, taken at "Modifica"
+  TModificaAnagrafica FStato{*qry, ds};
 };
 
 }  // namespace orv
