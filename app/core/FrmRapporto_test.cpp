@@ -125,6 +125,8 @@ TEST_F(FrmRapportoTest, AKeySetInCodeRunsNothingAndLeavingTheHiringDateRunsTheLo
   EXPECT_EQ(T(form.edPagaOra), "");
   EXPECT_EQ(T(form.lblCCNL), "CCNL automatico attivo");
 
+  // The table in force today counts, not the one of the hiring date.
+  Scrivi(form.edAssunzione, "01/06/2025");
   form.edAssunzione->setFocus();
   form.edOre->setFocus();
   EXPECT_EQ(T(form.edPagaOra), "6,51");
