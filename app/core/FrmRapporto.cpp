@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/core/ModificaAnagraficaVista.h"
+#include "app/core/PannelloCampi.h"
 #include "app/core/StrutturaDatabase.h"
 #include "platform/data/VariantConvert.h"
 #include "platform/os/Abort.h"
@@ -30,10 +30,8 @@ QComboBox* Elenco(QWidget* owner, const std::vector<std::string>& voci) {
   return combo;
 }
 
-std::string Testo(const QLineEdit* edit) { return edit->text().toStdString(); }
 std::string Testo(const QComboBox* combo) { return combo->currentText().toStdString(); }
 
-void Mostra(QLineEdit* edit, const std::string& testo) { edit->setText(QString::fromStdString(testo)); }
 // Selects the item equal to the text, or none.
 void Mostra(QComboBox* combo, const std::string& testo) {
   combo->setCurrentIndex(combo->findText(QString::fromStdString(testo)));
@@ -81,73 +79,46 @@ void TFrmRapporto::CreaControlli() {
   pnlEdit = new QWidget(this);
   pnlEdit->setObjectName("pnlEdit");
   centro->addWidget(pnlEdit, 1);
-  auto* griglia = new QGridLayout(pnlEdit);
-  int posto = 0;  // two label-control pairs a row
-  auto aggiungi = [&](QWidget* controllo, const char* nome, const char* etichetta) {
-    controllo->setObjectName(nome);
-    const int riga = posto / 2, colonna = (posto % 2) * 2;
-    if (etichetta) griglia->addWidget(new QLabel(QString::fromUtf8(etichetta), pnlEdit), riga, colonna);
-    griglia->addWidget(controllo, riga, colonna + 1);
-    ++posto;
-  };
-  auto edit = [&](const char* nome, const char* etichetta) {
-    auto* e = new QLineEdit(pnlEdit);
-    aggiungi(e, nome, etichetta);
-    return e;
-  };
+  TPannelloCampi campi(*pnlEdit, 2, false);
   auto lookup = [&](const char* nome, const char* etichetta) {
-    auto* c = new TDBLookupComboBox(pnlEdit);
-    aggiungi(c, nome, etichetta);
-    return c;
+    return static_cast<TDBLookupComboBox*>(campi.Aggiungi(new TDBLookupComboBox(pnlEdit), nome, etichetta));
   };
   auto lista = [&](const char* nome, const char* etichetta, const std::vector<std::string>& voci) {
-    auto* c = Elenco(pnlEdit, voci);
-    aggiungi(c, nome, etichetta);
-    return c;
-  };
-  auto casella = [&](const char* nome, const char* testo) {
-    auto* c = new QCheckBox(QString::fromUtf8(testo), pnlEdit);
-    aggiungi(c, nome, nullptr);
-    return c;
+    return static_cast<QComboBox*>(campi.Aggiungi(Elenco(pnlEdit, voci), nome, etichetta));
   };
   cbDatore = lookup("cbDatore", "Datore");
   cbDomestico = lookup("cbDomestico", "Lavoratore");
-  edAssunzione = edit("edAssunzione", "Data assunzione");
+  edAssunzione = campi.Edit("edAssunzione", "Data assunzione");
   cbLivello = lookup("cbLivello", "Livello");
   cbConv = lista("cbConv", "Convivenza", {"No", "Si"});
   cbTipoOrario = lista("cbTipoOrario", "Tipo orario", TRapportoLogica::VociTipoOrario());
   cbTipoRetr = lista("cbTipoRetr", "Tipo retribuzione", TRapportoLogica::VociTipoRetribuzione());
   cbModalita13 = lista("cbModalita13", "Pagamento 13a", TRapportoLogica::VociModalita13());
-  edOre = edit("edOre", "Ore settimanali");
-  edGiorni = edit("edGiorni", "Giorni settimanali");
-  edPagaOra = edit("edPagaOra", "Paga oraria");
-  edPagaMese = edit("edPagaMese", "Paga mensile");
-  chkUsaCCNL = casella("chkUsaCCNL", "Usa tabella CCNL automatica");
+  edOre = campi.Edit("edOre", "Ore settimanali");
+  edGiorni = campi.Edit("edGiorni", "Giorni settimanali");
+  edPagaOra = campi.Edit("edPagaOra", "Paga oraria");
+  edPagaMese = campi.Edit("edPagaMese", "Paga mensile");
+  chkUsaCCNL = campi.Casella("chkUsaCCNL", "Usa tabella CCNL automatica");
   lblCCNL = new QLabel("Retribuzione manuale", pnlEdit);
   lblCCNL->setWordWrap(true);
-  aggiungi(lblCCNL, "lblCCNL", nullptr);
-  edSuper = edit("edSuper", "Superminimo");
-  edInd = edit("edInd", "Altre indennita");
-  edCessazione = edit("edCessazione", "Data cessazione");
-  edMotivoCessazione = edit("edMotivoCessazione", "Motivo cessazione");
+  campi.Aggiungi(lblCCNL, "lblCCNL", nullptr);
+  edSuper = campi.Edit("edSuper", "Superminimo");
+  edInd = campi.Edit("edInd", "Altre indennita");
+  edCessazione = campi.Edit("edCessazione", "Data cessazione");
+  edMotivoCessazione = campi.Edit("edMotivoCessazione", "Motivo cessazione");
   cbModalitaPagamento =
       lista("cbModalitaPagamento", "Modalita pagamento", TRapportoLogica::VociModalitaPagamento());
-  chkAttivo = casella("chkAttivo", "Rapporto attivo");
-  chkTempoDet = casella("chkTempoDet", "Tempo determinato");
-  chkCUAF = casella("chkCUAF", "Contributo CUAF");
+  chkAttivo = campi.Casella("chkAttivo", "Rapporto attivo");
+  chkTempoDet = campi.Casella("chkTempoDet", "Tempo determinato");
+  chkCUAF = campi.Casella("chkCUAF", "Contributo CUAF");
   chkCUAF->setChecked(true);
-  edMansione = edit("edMansione", "Mansione / qualifica");
-  edCodiceRapportoINPS = edit("edCodiceRapportoINPS", "Codice rapporto INPS");
-  edGiorniProva = edit("edGiorniProva", "Giorni di prova");
+  edMansione = campi.Edit("edMansione", "Mansione / qualifica");
+  edCodiceRapportoINPS = campi.Edit("edCodiceRapportoINPS", "Codice rapporto INPS");
+  edGiorniProva = campi.Edit("edGiorniProva", "Giorni di prova");
   edGiorniProva->setText("0");
-  edDataTermine = edit("edDataTermine", "Data termine");
-  memCondizioni = new QPlainTextEdit(pnlEdit);
+  edDataTermine = campi.Edit("edDataTermine", "Data termine");
+  memCondizioni = campi.Memo("memCondizioni", "Condizioni particolari");
   memCondizioni->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  memCondizioni->setObjectName("memCondizioni");
-  const int rigaMemo = (posto + 1) / 2;  // a row of its own, as wide as the panel
-  griglia->addWidget(new QLabel("Condizioni particolari", pnlEdit), rigaMemo, 0);
-  griglia->addWidget(memCondizioni, rigaMemo, 1, 1, 3);
-  griglia->setRowStretch(rigaMemo, 1);
 
   edMotivoCessazione->setMaxLength(LarghezzaColonna("RAPPORTI_LAVORO", "MOTIVO_CESSAZIONE"));
   edMansione->setMaxLength(LarghezzaColonna("RAPPORTI_LAVORO", "MANSIONE"));
@@ -156,11 +127,7 @@ void TFrmRapporto::CreaControlli() {
   auto* pnlBottom = new QHBoxLayout;
   principale->addLayout(pnlBottom);
   auto pulsante = [&](const char* nome, const char* testo) {
-    auto* b = new QPushButton(testo, this);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    pnlBottom->addWidget(b);
-    return b;
+    return CreaPulsante(*pnlBottom, this, nome, testo);
   };
   btnNuovo = pulsante("btnNuovo", "Nuovo");
   btnModifica = pulsante("btnModifica", "Modifica");
@@ -229,25 +196,25 @@ void TFrmRapporto::Seleziona() {
 void TFrmRapporto::MostraDati(const TRapportoDati& dati) {
   cbDatore->SetKeyValue(Chiave(dati.IdDatore));
   cbDomestico->SetKeyValue(Chiave(dati.IdDomestico));
-  Mostra(edAssunzione, dati.Assunzione);
-  Mostra(edCessazione, dati.Cessazione);
-  Mostra(edDataTermine, dati.DataTermine);
-  Mostra(edMotivoCessazione, dati.MotivoCessazione);
-  Mostra(edMansione, dati.Mansione);
-  Mostra(edCodiceRapportoINPS, dati.CodiceRapportoINPS);
+  Mostra(*edAssunzione, dati.Assunzione);
+  Mostra(*edCessazione, dati.Cessazione);
+  Mostra(*edDataTermine, dati.DataTermine);
+  Mostra(*edMotivoCessazione, dati.MotivoCessazione);
+  Mostra(*edMansione, dati.Mansione);
+  Mostra(*edCodiceRapportoINPS, dati.CodiceRapportoINPS);
   memCondizioni->setPlainText(QString::fromStdString(dati.Condizioni));
   cbLivello->SetKeyValue(dati.Livello.empty() ? TVariant::Null()
                                               : TVariant::FromUString(Utf8ToWide(dati.Livello)));
   cbConv->setCurrentIndex(dati.Convivente ? 1 : 0);
   Mostra(cbTipoOrario, dati.TipoOrario);
   Mostra(cbTipoRetr, dati.TipoRetribuzione);
-  Mostra(edOre, dati.Ore);
-  Mostra(edGiorni, dati.Giorni);
-  Mostra(edPagaOra, dati.PagaOra);
-  Mostra(edPagaMese, dati.PagaMese);
-  Mostra(edSuper, dati.Super);
-  Mostra(edInd, dati.Ind);
-  Mostra(edGiorniProva, dati.GiorniProva);
+  Mostra(*edOre, dati.Ore);
+  Mostra(*edGiorni, dati.Giorni);
+  Mostra(*edPagaOra, dati.PagaOra);
+  Mostra(*edPagaMese, dati.PagaMese);
+  Mostra(*edSuper, dati.Super);
+  Mostra(*edInd, dati.Ind);
+  Mostra(*edGiorniProva, dati.GiorniProva);
   chkAttivo->setChecked(dati.Attivo);
   chkTempoDet->setChecked(dati.TempoDeterminato);
   Mostra(cbModalita13, dati.Modalita13);
@@ -264,25 +231,25 @@ TRapportoDati TFrmRapporto::LeggiDati() const {
   dati.Livello = cbLivello->KeyValue().IsNull() || cbLivello->KeyValue().IsEmpty()
                      ? std::string()
                      : VarToUtf8(cbLivello->KeyValue());
-  dati.Assunzione = Testo(edAssunzione);
-  dati.Cessazione = Testo(edCessazione);
-  dati.MotivoCessazione = Testo(edMotivoCessazione);
-  dati.DataTermine = Testo(edDataTermine);
-  dati.Mansione = Testo(edMansione);
-  dati.CodiceRapportoINPS = Testo(edCodiceRapportoINPS);
+  dati.Assunzione = Testo(*edAssunzione);
+  dati.Cessazione = Testo(*edCessazione);
+  dati.MotivoCessazione = Testo(*edMotivoCessazione);
+  dati.DataTermine = Testo(*edDataTermine);
+  dati.Mansione = Testo(*edMansione);
+  dati.CodiceRapportoINPS = Testo(*edCodiceRapportoINPS);
   dati.Condizioni = memCondizioni->toPlainText().toStdString();
   dati.Convivente = cbConv->currentIndex() == 1;
   dati.TipoOrario = Testo(cbTipoOrario);
   dati.TipoRetribuzione = Testo(cbTipoRetr);
   dati.Modalita13 = Testo(cbModalita13);
   dati.ModalitaPagamento = Testo(cbModalitaPagamento);
-  dati.Ore = Testo(edOre);
-  dati.Giorni = Testo(edGiorni);
-  dati.PagaOra = Testo(edPagaOra);
-  dati.PagaMese = Testo(edPagaMese);
-  dati.Super = Testo(edSuper);
-  dati.Ind = Testo(edInd);
-  dati.GiorniProva = Testo(edGiorniProva);
+  dati.Ore = Testo(*edOre);
+  dati.Giorni = Testo(*edGiorni);
+  dati.PagaOra = Testo(*edPagaOra);
+  dati.PagaMese = Testo(*edPagaMese);
+  dati.Super = Testo(*edSuper);
+  dati.Ind = Testo(*edInd);
+  dati.GiorniProva = Testo(*edGiorniProva);
   dati.Attivo = chkAttivo->isChecked();
   dati.TempoDeterminato = chkTempoDet->isChecked();
   dati.CUAF = chkCUAF->isChecked();
@@ -296,8 +263,8 @@ void TFrmRapporto::ApplicaTabellaCCNL() {
                      dati.PagaOra, dati.PagaMese, lblCCNL->text().toStdString()};
   L().ApplicaTabellaCCNL(scelta);
   Mostra(cbTipoRetr, scelta.TipoRetribuzione);
-  Mostra(edPagaOra, scelta.PagaOra);
-  Mostra(edPagaMese, scelta.PagaMese);
+  Mostra(*edPagaOra, scelta.PagaOra);
+  Mostra(*edPagaMese, scelta.PagaMese);
   lblCCNL->setText(QString::fromStdString(scelta.EtichettaCCNL));
 }
 

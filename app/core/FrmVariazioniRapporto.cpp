@@ -2,14 +2,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/core/PannelloCampi.h"
 #include "app/core/SelettoreRapporto.h"
 #include "app/core/StrutturaDatabase.h"
 #include "platform/os/Abort.h"
@@ -19,13 +18,6 @@
 #include "platform/ui/DBGrid.h"
 
 namespace orv {
-
-namespace {
-
-std::string Testo(const QLineEdit* edit) { return edit->text().toStdString(); }
-void Mostra(QLineEdit* edit, const std::string& testo) { edit->setText(QString::fromStdString(testo)); }
-
-}  // namespace
 
 TFrmVariazioniRapporto::TFrmVariazioniRapporto(QWidget* owner) : TForm(owner) {
   setObjectName("FrmVariazioniRapporto");
@@ -46,57 +38,29 @@ void TFrmVariazioniRapporto::CreaControlli() {
   pnlTop = new QWidget(this);
   pnlTop->setObjectName("pnlTop");
   pnlTop->setFixedHeight(82);
-  auto* alto = new QGridLayout(pnlTop);
-  cbRapporto = new QComboBox(pnlTop);
-  cbRapporto->setObjectName("cbRapporto");
+  TPannelloCampi alto(*pnlTop, 3, true);
+  cbRapporto = static_cast<QComboBox*>(alto.Aggiungi(new QComboBox(pnlTop), "cbRapporto", "Rapporto di lavoro"));
   cbRapporto->setFixedWidth(590);
-  edDecorrenza = new QLineEdit(pnlTop);
-  edDecorrenza->setObjectName("edDecorrenza");
-  cbTipo = new QComboBox(pnlTop);
-  cbTipo->setObjectName("cbTipo");
-  int colonna = 0;
-  for (const auto& [etichetta, controllo] : std::initializer_list<std::pair<const char*, QWidget*>>{
-           {"Rapporto di lavoro", cbRapporto}, {"Decorrenza", edDecorrenza}, {"Tipo variazione", cbTipo}}) {
-    alto->addWidget(new QLabel(etichetta, pnlTop), 0, colonna);
-    alto->addWidget(controllo, 1, colonna++);
-  }
+  edDecorrenza = alto.Edit("edDecorrenza", "Decorrenza");
+  cbTipo = static_cast<QComboBox*>(alto.Aggiungi(new QComboBox(pnlTop), "cbTipo", "Tipo variazione"));
   principale->addWidget(pnlTop);
 
   pnlDati = new QWidget(this);
   pnlDati->setObjectName("pnlDati");
   pnlDati->setFixedHeight(238);
-  auto* dati = new QGridLayout(pnlDati);
-  int posto = 0;  // four label-control pairs a row
-  auto aggiungi = [&](QWidget* controllo, const char* nome, const char* etichetta) {
-    controllo->setObjectName(nome);
-    const int riga = (posto / 4) * 2, colonnaDati = posto % 4;
-    if (etichetta) dati->addWidget(new QLabel(etichetta, pnlDati), riga, colonnaDati);
-    dati->addWidget(controllo, riga + 1, colonnaDati);
-    ++posto;
-  };
-  auto edit = [&](const char* nome, const char* etichetta) {
-    auto* e = new QLineEdit(pnlDati);
-    aggiungi(e, nome, etichetta);
-    return e;
-  };
-  edLivello = edit("edLivello", "Livello");
-  edMansione = edit("edMansione", "Mansione / qualifica");
-  edOre = edit("edOre", "Ore sett.");
-  edGiorni = edit("edGiorni", "Giorni sett.");
-  edPagaOra = edit("edPagaOra", "Paga oraria");
-  edPagaMese = edit("edPagaMese", "Paga mensile");
-  edSuper = edit("edSuper", "Superminimo");
-  edInd = edit("edInd", "Altre indennita");
-  chkConvivente = new QCheckBox("Convivente", pnlDati);
-  aggiungi(chkConvivente, "chkConvivente", nullptr);
-  edTermine = edit("edTermine", "Data termine");
-  chkTempoDet = new QCheckBox("Tempo determinato", pnlDati);
-  aggiungi(chkTempoDet, "chkTempoDet", nullptr);
-  memNote = new QPlainTextEdit(pnlDati);
-  memNote->setObjectName("memNote");
-  const int rigaNote = (posto / 4 + 1) * 2;
-  dati->addWidget(new QLabel("Note / condizioni della variazione", pnlDati), rigaNote, 0);
-  dati->addWidget(memNote, rigaNote + 1, 0, 1, 4);
+  TPannelloCampi campi(*pnlDati, 4, true);
+  edLivello = campi.Edit("edLivello", "Livello");
+  edMansione = campi.Edit("edMansione", "Mansione / qualifica");
+  edOre = campi.Edit("edOre", "Ore sett.");
+  edGiorni = campi.Edit("edGiorni", "Giorni sett.");
+  edPagaOra = campi.Edit("edPagaOra", "Paga oraria");
+  edPagaMese = campi.Edit("edPagaMese", "Paga mensile");
+  edSuper = campi.Edit("edSuper", "Superminimo");
+  edInd = campi.Edit("edInd", "Altre indennita");
+  chkConvivente = campi.Casella("chkConvivente", "Convivente");
+  edTermine = campi.Edit("edTermine", "Data termine");
+  chkTempoDet = campi.Casella("chkTempoDet", "Tempo determinato");
+  memNote = campi.Memo("memNote", "Note / condizioni della variazione");
   principale->addWidget(pnlDati);
   edLivello->setMaxLength(LarghezzaColonna("RAPPORTI_LAVORO", "LIVELLO"));
   edMansione->setMaxLength(LarghezzaColonna("RAPPORTI_LAVORO", "MANSIONE"));
@@ -110,11 +74,7 @@ void TFrmVariazioniRapporto::CreaControlli() {
   pnlBottom->setObjectName("pnlBottom");
   auto* basso = new QHBoxLayout(pnlBottom);
   auto pulsante = [&](const char* nome, const char* testo) {
-    auto* b = new QPushButton(testo, pnlBottom);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    basso->addWidget(b);
-    return b;
+    return CreaPulsante(*basso, pnlBottom, nome, testo);
   };
   btnRegistra = pulsante("btnRegistra", "Registra variazione");
   btnAnteprima = pulsante("btnAnteprima", "Anteprima lettera");
@@ -128,7 +88,7 @@ void TFrmVariazioniRapporto::FormCreate() {
   for (const std::string& tipo : TVariazioniRapportoLogica::TipiVariazione())
     cbTipo->addItem(QString::fromStdString(tipo));
   cbTipo->setCurrentIndex(0);
-  Mostra(edDecorrenza, DateToStr(DateOf(Now())));
+  Mostra(*edDecorrenza, DateToStr(DateOf(Now())));
   OnUserChange(cbRapporto, [this] { cbRapportoChange(); });
   OnClick(btnRegistra, [this] { btnRegistraClick(); });
   OnClick(btnAnteprima, [this] { btnAnteprimaClick(); });
@@ -154,34 +114,34 @@ int TFrmVariazioniRapporto::IDRapportoSelezionato() const {
 void TFrmVariazioniRapporto::MostraRapporto() {
   TVariazioneDati dati = LeggiDati();
   L().MostraRapporto(IDRapportoSelezionato(), dati);
-  Mostra(edLivello, dati.Livello);
-  Mostra(edMansione, dati.Mansione);
-  Mostra(edOre, dati.Ore);
-  Mostra(edGiorni, dati.Giorni);
-  Mostra(edPagaOra, dati.PagaOra);
-  Mostra(edPagaMese, dati.PagaMese);
-  Mostra(edSuper, dati.Super);
-  Mostra(edInd, dati.Ind);
+  Mostra(*edLivello, dati.Livello);
+  Mostra(*edMansione, dati.Mansione);
+  Mostra(*edOre, dati.Ore);
+  Mostra(*edGiorni, dati.Giorni);
+  Mostra(*edPagaOra, dati.PagaOra);
+  Mostra(*edPagaMese, dati.PagaMese);
+  Mostra(*edSuper, dati.Super);
+  Mostra(*edInd, dati.Ind);
   chkConvivente->setChecked(dati.Convivente);
   chkTempoDet->setChecked(dati.TempoDeterminato);
-  Mostra(edTermine, dati.Termine);
+  Mostra(*edTermine, dati.Termine);
   L().CaricaStorico(IDRapportoSelezionato());
 }
 
 TVariazioneDati TFrmVariazioniRapporto::LeggiDati() const {
   TVariazioneDati dati;
-  dati.Decorrenza = Testo(edDecorrenza);
+  dati.Decorrenza = Testo(*edDecorrenza);
   dati.Tipo = cbTipo->currentText().toStdString();
-  dati.Livello = Testo(edLivello);
-  dati.Mansione = Testo(edMansione);
-  dati.Ore = Testo(edOre);
-  dati.Giorni = Testo(edGiorni);
-  dati.PagaOra = Testo(edPagaOra);
-  dati.PagaMese = Testo(edPagaMese);
-  dati.Super = Testo(edSuper);
-  dati.Ind = Testo(edInd);
+  dati.Livello = Testo(*edLivello);
+  dati.Mansione = Testo(*edMansione);
+  dati.Ore = Testo(*edOre);
+  dati.Giorni = Testo(*edGiorni);
+  dati.PagaOra = Testo(*edPagaOra);
+  dati.PagaMese = Testo(*edPagaMese);
+  dati.Super = Testo(*edSuper);
+  dati.Ind = Testo(*edInd);
   dati.Convivente = chkConvivente->isChecked();
-  dati.Termine = Testo(edTermine);
+  dati.Termine = Testo(*edTermine);
   dati.TempoDeterminato = chkTempoDet->isChecked();
   dati.Note = memNote->toPlainText().toStdString();
   return dati;
