@@ -1,0 +1,312 @@
+#include "app/core/FrmRapporto.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+
+#include "platform/data/VariantConvert.h"
+#include "platform/os/AnsiString.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBLookupComboBox.h"
+#include "testing/ui/ProgramFixture.h"
+#include "testing/ui/ScriptedDialogs.h"
+
+namespace orv {
+namespace {
+
+const TDateTime kOggi = EncodeDate(2026, 3, 15) + EncodeTime(10, 15, 0, 0);
+
+std::string T(const QLineEdit* e) { return e->text().toStdString(); }
+std::string T(const QComboBox* c) { return c->currentText().toStdString(); }
+std::string T(const QLabel* l) { return l->text().toStdString(); }
+
+// The user picks the item with that text.
+void Scegli(QComboBox* combo, const std::string& testo) {
+  const int indice = combo->findText(QString::fromStdString(testo));
+  ASSERT_GE(indice, 0) << testo;
+  combo->setCurrentIndex(indice);
+  emit combo->activated(indice);
+}
+
+void Scrivi(QLineEdit* edit, const std::string& testo) { edit->setText(QString::fromStdString(testo)); }
+
+class FrmRapportoTest : public ::testing::Test {
+protected:
+  explicit FrmRapportoTest(TDateTime oggi = kOggi) : Programma(oggi) {
+    Programma.Execute("INSERT INTO DATORI (COGNOME, NOME) VALUES ('Bianchi', 'Anna')");
+    Programma.Execute("INSERT INTO DOMESTICI (COGNOME, NOME) VALUES ('De Luca', 'Maria Rosa')");
+    IdDatore = std::stoi(Programma.Value("SELECT ID FROM DATORI"));
+    IdDomestico = std::stoi(Programma.Value("SELECT ID FROM DOMESTICI"));
+  }
+
+  // A relationship stored behind the form; answers its ID.
+  int Rapporto(const std::string& colonne, const std::string& valori) {
+    Programma.Execute("INSERT INTO RAPPORTI_LAVORO (IDDATORE, IDDOMESTICO, DATA_ASSUNZIONE, " +
+                      colonne + ") VALUES (" + std::to_string(IdDatore) + ", " +
+                      std::to_string(IdDomestico) + ", '2026-01-01', " + valori + ")");
+    return std::stoi(Programma.Value("SELECT MAX(ID) FROM RAPPORTI_LAVORO"));
+  }
+
+  // A new relationship with the employer, the worker and the level chosen; the automatic table on.
+  void NuovoCompilato(TFrmRapporto& form, const std::string& livello = "A") {
+    QTest::mouseClick(form.btnNuovo, Qt::LeftButton);
+    Scegli(form.cbDatore, "Bianchi");
+    Scegli(form.cbDomestico, "De Luca");
+    Scegli(form.cbLivello, livello);
+  }
+
+  std::string Campo(int id, const std::string& colonna) {
+    return Programma.Value("SELECT " + colonna + " FROM RAPPORTI_LAVORO WHERE ID=" + std::to_string(id));
+  }
+
+  testing::TProgramFixture Programma;
+  testing::TScriptedDialogs Dialoghi;
+  int IdDatore = 0, IdDomestico = 0;
+};
+
+TEST_F(FrmRapportoTest, TheLevelAndTheCohabitationLookUpTodaysMinimumAndForceThePayType) {
+  TFrmRapporto form;
+  EXPECT_EQ(form.objectName(), "FrmRapporto");
+  EXPECT_EQ(form.Caption(), "Rapporti di lavoro");
+  EXPECT_EQ(form.size(), QSize(1320, 721));
+  NuovoCompilato(form, "D");
+  Scegli(form.cbConv, "Si");
+  EXPECT_EQ(T(form.cbTipoRetr), "MENSILE");
+  EXPECT_EQ(T(form.edPagaMese), "1404,51");
+  EXPECT_EQ(T(form.edPagaOra), "0");
+  EXPECT_EQ(T(form.lblCCNL),
+            "Tabella CONVIVENTE / MENSILE - Minimo CCNL 1404,51 + ind. 207,69 - dal 01/01/2026");
+
+  Scegli(form.cbLivello, "A");
+  Scegli(form.cbConv, "No");
+  EXPECT_EQ(T(form.cbTipoRetr), "ORARIA");
+  EXPECT_EQ(T(form.edPagaOra), "6,51");
+  EXPECT_EQ(T(form.edPagaMese), "0");
+  EXPECT_EQ(T(form.lblCCNL), "Tabella NON_CONVIVENTE / ORARIA - Minimo CCNL 6,51 - dal 01/01/2026");
+
+  // Unticking the automatic table changes the label alone.
+  form.chkUsaCCNL->setChecked(false);
+  EXPECT_EQ(T(form.lblCCNL), "Retribuzione manuale");
+  EXPECT_EQ(T(form.edPagaOra), "6,51");
+  EXPECT_TRUE(Dialoghi.Records().empty());
+}
+
+class FrmRapportoPrimaDelleTabelle : public FrmRapportoTest {
+protected:
+  FrmRapportoPrimaDelleTabelle() : FrmRapportoTest(EncodeDate(2025, 12, 31) + EncodeTime(10, 15, 0, 0)) {}
+};
+
+TEST_F(FrmRapportoPrimaDelleTabelle, NoTableValidTodaySaysSoAndLeavesThePay) {
+  TFrmRapporto form;
+  NuovoCompilato(form, "D");
+  Scrivi(form.edPagaOra, "7,50");
+  Scrivi(form.edPagaMese, "0");
+  Scegli(form.cbConv, "No");
+  EXPECT_EQ(T(form.lblCCNL), "Nessuna tabella CCNL valida alla data odierna per la selezione");
+  EXPECT_EQ(T(form.edPagaOra), "7,50");
+  EXPECT_EQ(T(form.edPagaMese), "0");
+}
+
+TEST_F(FrmRapportoTest, AKeySetInCodeRunsNothingAndLeavingTheHiringDateRunsTheLookup) {
+  TFrmRapporto form;
+  form.show();
+  QApplication::setActiveWindow(&form);
+  QTest::mouseClick(form.btnNuovo, Qt::LeftButton);
+  form.cbLivello->SetKeyValue(TVariant::FromUString(u"A"));
+  EXPECT_EQ(T(form.cbLivello), "A");
+  EXPECT_EQ(T(form.edPagaOra), "");
+  EXPECT_EQ(T(form.lblCCNL), "CCNL automatico attivo");
+
+  // The table in force today counts, not the one of the hiring date.
+  Scrivi(form.edAssunzione, "01/06/2025");
+  form.edAssunzione->setFocus();
+  form.edOre->setFocus();
+  EXPECT_EQ(T(form.edPagaOra), "6,51");
+  EXPECT_EQ(T(form.lblCCNL), "Tabella NON_CONVIVENTE / ORARIA - Minimo CCNL 6,51 - dal 01/01/2026");
+}
+
+TEST_F(FrmRapportoTest, TheEditsFollowTheCurrentRowAndARowWithTheFlagGetsTodaysPay) {
+  const int conTabella = Rapporto("LIVELLO, CONVIVENTE, TIPO_RETRIBUZIONE, PAGA_MENSILE, USA_TABELLA_CCNL",
+                                  "'D', True, 'MENSILE', 1000, True");
+  Rapporto("LIVELLO, CONVIVENTE, TIPO_RETRIBUZIONE, PAGA_ORARIA, USA_TABELLA_CCNL, GIORNI_PROVA, "
+           "MODALITA_13, MODALITA_PAGAMENTO, TIPO_ORARIO",
+           "'B', False, 'ORARIA', 8.25, False, NULL, 'ALTRO', '', 'STRANO'");
+  TFrmRapporto form;
+  // The newest row first, shown as stored.
+  EXPECT_EQ(T(form.cbLivello), "B");
+  EXPECT_EQ(T(form.edPagaOra), "8,25");
+  EXPECT_FALSE(form.chkUsaCCNL->isChecked());
+  EXPECT_EQ(T(form.lblCCNL), "Retribuzione manuale");
+  EXPECT_EQ(T(form.edGiorniProva), "0");
+  EXPECT_EQ(T(form.cbModalita13), "DICEMBRE");
+  EXPECT_EQ(T(form.cbModalitaPagamento), "CONTANTI");
+  EXPECT_EQ(form.cbTipoOrario->currentIndex(), -1);
+  EXPECT_TRUE(form.chkCUAF->isChecked());  // NULL
+  EXPECT_EQ(T(form.cbDatore), "Bianchi");
+  EXPECT_EQ(T(form.edAssunzione), "01/01/2026");
+  EXPECT_EQ(T(form.edCessazione), "");
+
+  form.grd->setFocus();
+  QTest::keyClick(form.grd, Qt::Key_Down);
+  EXPECT_EQ(T(form.cbLivello), "D");
+  EXPECT_TRUE(form.chkUsaCCNL->isChecked());
+  // The stored 1000 gives way to the table's minimum when the box is ticked by the row.
+  EXPECT_EQ(T(form.edPagaMese), "1404,51");
+  EXPECT_EQ(T(form.lblCCNL), "CCNL automatico attivo");
+  EXPECT_EQ(Campo(conTabella, "PAGA_MENSILE"), "1000");
+}
+
+TEST_F(FrmRapportoTest, TheEightChecksStopTheSaveWithTheirMessages) {
+  const struct {
+    const char* Messaggio;
+    std::function<void(TFrmRapporto&)> Cambia;
+  } casi[] = {
+      {"Selezionare il datore di lavoro.", [](TFrmRapporto& f) { f.cbDatore->SetKeyValue(TVariant::Null()); }},
+      {"Selezionare il lavoratore.", [](TFrmRapporto& f) { f.cbDomestico->SetKeyValue(TVariant::Null()); }},
+      {"Selezionare il livello.", [](TFrmRapporto& f) { f.cbLivello->SetKeyValue(TVariant::Null()); }},
+      {"Data di assunzione non valida.", [](TFrmRapporto& f) { Scrivi(f.edAssunzione, "31/02/2026"); }},
+      {"Data di cessazione non valida.", [](TFrmRapporto& f) { Scrivi(f.edCessazione, " abc "); }},
+      {"Per un rapporto a tempo determinato indicare la data di termine.",
+       [](TFrmRapporto& f) {
+         f.chkTempoDet->setChecked(true);
+         Scrivi(f.edDataTermine, "   ");
+       }},
+      {"Data di termine non valida.", [](TFrmRapporto& f) { Scrivi(f.edDataTermine, "15/13/2026"); }},
+      {"La data di termine non può precedere la data di assunzione.",
+       [](TFrmRapporto& f) { Scrivi(f.edDataTermine, "14/03/2026"); }},
+  };
+  for (const auto& caso : casi) {
+    SCOPED_TRACE(caso.Messaggio);
+    testing::TScriptedDialogs dialoghi;
+    TFrmRapporto form;
+    NuovoCompilato(form);
+    caso.Cambia(form);
+    QTest::mouseClick(form.btnSalva, Qt::LeftButton);
+    EXPECT_EQ(dialoghi.Texts(), std::vector<std::string>{caso.Messaggio});
+    EXPECT_TRUE(form.btnSalva->isEnabled());  // still editing
+    EXPECT_EQ(Programma.Count("RAPPORTI_LAVORO"), 0);
+  }
+
+  // A fixed term ending on the hiring day is accepted.
+  TFrmRapporto form;
+  NuovoCompilato(form);
+  form.chkTempoDet->setChecked(true);
+  Scrivi(form.edDataTermine, " 15/03/2026 ");
+  QTest::mouseClick(form.btnSalva, Qt::LeftButton);
+  EXPECT_TRUE(Dialoghi.Records().empty());
+  EXPECT_EQ(Programma.Count("RAPPORTI_LAVORO", "DATA_TERMINE='2026-03-15'"), 1);
+}
+
+TEST_F(FrmRapportoTest, AnHourlySaveKeepsTheHourlyPayAsMinimumAndLettersCountAsZero) {
+  TFrmRapporto form;
+  NuovoCompilato(form, "A");
+  Scegli(form.cbConv, "No");
+  Scrivi(form.edOre, "abc");
+  Scrivi(form.edGiorni, "5");
+  Scrivi(form.edSuper, "12,5");
+  Scrivi(form.edMansione, "  colf ");
+  form.memCondizioni->setPlainText(" vitto \n");
+  Scrivi(form.edMotivoCessazione, " a mano ");
+  QTest::mouseClick(form.btnSalva, Qt::LeftButton);
+  EXPECT_TRUE(Dialoghi.Records().empty());
+  ASSERT_EQ(Programma.Count("RAPPORTI_LAVORO"), 1);
+  const int id = std::stoi(Programma.Value("SELECT ID FROM RAPPORTI_LAVORO"));
+  for (const auto& [colonna, atteso] : std::vector<std::pair<std::string, std::string>>{
+           {"TIPO_RETRIBUZIONE", "ORARIA"}, {"PAGA_ORARIA", "6,51"}, {"PAGA_MENSILE", "0"},
+           {"MINIMO_CCNL", "6,51"}, {"INDENNITA_CCNL", "0"}, {"ORE_SETTIMANALI", "0"},
+           {"GIORNI_SETTIMANALI", "5"}, {"SUPERMINIMO", "12,5"}, {"MANSIONE", "colf"},
+           {"CONDIZIONI_PARTICOLARI", "vitto"}, {"MOTIVO_CESSAZIONE", " a mano "},
+           {"DATA_ASSUNZIONE", "15/03/2026"}, {"DATA_CESSAZIONE", "NULL"}, {"DATA_TERMINE", "NULL"},
+           {"USA_TABELLA_CCNL", "True"}, {"CUAF", "True"}, {"ATTIVO", "True"},
+           {"STATO_RAPPORTO", "NULL"}, {"GIORNI_PROVA", "0"}, {"MODALITA_13", "DICEMBRE"}}) {
+    EXPECT_EQ(Campo(id, colonna), atteso) << colonna;
+  }
+  // Back to viewing, the saved row shown.
+  EXPECT_FALSE(form.btnSalva->isEnabled());
+  EXPECT_TRUE(form.grd->isEnabled());
+  EXPECT_EQ(T(form.edMansione), "colf");
+
+  // A monthly one keeps the monthly pay.
+  QTest::mouseClick(form.btnModifica, Qt::LeftButton);
+  Scegli(form.cbLivello, "D");
+  Scegli(form.cbConv, "Si");
+  QTest::mouseClick(form.btnSalva, Qt::LeftButton);
+  EXPECT_EQ(Campo(id, "MINIMO_CCNL"), "1404,51");
+  EXPECT_EQ(Campo(id, "INDENNITA_CCNL"), "0");
+}
+
+TEST_F(FrmRapportoTest, AnEditUpdatesTheRowKeyedAtModificaAndARowGoneMeanwhileIsReported) {
+  const int vecchio = Rapporto("LIVELLO, ORE_SETTIMANALI", "'A', 10");
+  const int nuovo = Rapporto("LIVELLO, ORE_SETTIMANALI", "'B', 20");
+  TFrmRapporto form;
+  EXPECT_FALSE(form.pnlEdit->isEnabled());
+  QTest::mouseClick(form.btnModifica, Qt::LeftButton);
+  EXPECT_TRUE(form.pnlEdit->isEnabled());
+  EXPECT_FALSE(form.grd->isEnabled());
+  EXPECT_FALSE(form.btnNuovo->isEnabled());
+  Scrivi(form.edOre, "30");
+  QTest::mouseClick(form.btnSalva, Qt::LeftButton);
+  EXPECT_EQ(Campo(nuovo, "ORE_SETTIMANALI"), "30");
+  EXPECT_EQ(Campo(vecchio, "ORE_SETTIMANALI"), "10");
+  EXPECT_EQ(Programma.Count("RAPPORTI_LAVORO"), 2);
+
+  // The row deleted behind the form: the save says so and keeps the typed data to try again.
+  QTest::mouseClick(form.btnModifica, Qt::LeftButton);
+  Scrivi(form.edOre, "40");
+  Programma.Execute("DELETE FROM RAPPORTI_LAVORO WHERE ID=" + std::to_string(nuovo));
+  QTest::mouseClick(form.btnSalva, Qt::LeftButton);
+  EXPECT_EQ(Dialoghi.Texts(),
+            std::vector<std::string>{"Rapporto non trovato. Aggiornare l'elenco e riprovare."});
+  EXPECT_TRUE(form.btnSalva->isEnabled());
+  EXPECT_FALSE(form.grd->isEnabled());
+  EXPECT_EQ(T(form.edOre), "40");
+  EXPECT_EQ(Programma.Count("RAPPORTI_LAVORO"), 1);
+  EXPECT_EQ(Campo(vecchio, "ORE_SETTIMANALI"), "10");
+
+  QTest::mouseClick(form.btnAnnulla, Qt::LeftButton);
+  EXPECT_TRUE(form.grd->isEnabled());
+}
+
+TEST_F(FrmRapportoTest, EliminaDeletesTheRowTheEditsShowAfterYes) {
+  const int primo = Rapporto("LIVELLO", "'A'");
+  const int secondo = Rapporto("LIVELLO", "'B'");
+  TFrmRapporto form;
+  form.grd->setFocus();
+  QTest::keyClick(form.grd, Qt::Key_Down);
+  ASSERT_EQ(T(form.cbLivello), "A");
+
+  Dialoghi.Answer(mrNo);
+  QTest::mouseClick(form.btnElimina, Qt::LeftButton);
+  EXPECT_EQ(Programma.Count("RAPPORTI_LAVORO"), 2);
+  Dialoghi.Answer(mrYes);
+  QTest::mouseClick(form.btnElimina, Qt::LeftButton);
+  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>(2, "Eliminare il rapporto selezionato?"));
+  EXPECT_EQ(Programma.Count("RAPPORTI_LAVORO", "ID=" + std::to_string(primo)), 0);
+  EXPECT_EQ(Programma.Count("RAPPORTI_LAVORO", "ID=" + std::to_string(secondo)), 1);
+  EXPECT_EQ(T(form.cbLivello), "B");
+
+  // An empty list: "Modifica" and "Elimina" do nothing.
+  Programma.Execute("DELETE FROM RAPPORTI_LAVORO");
+  TFrmRapporto vuoto;
+  QTest::mouseClick(vuoto.btnModifica, Qt::LeftButton);
+  QTest::mouseClick(vuoto.btnElimina, Qt::LeftButton);
+  EXPECT_FALSE(vuoto.pnlEdit->isEnabled());
+}
+
+TEST_F(FrmRapportoTest, TextEditsTakeTheirColumnsWidth) {
+  TFrmRapporto form;
+  EXPECT_EQ(form.edMansione->maxLength(), 100);
+  EXPECT_EQ(form.edMotivoCessazione->maxLength(), 40);
+  EXPECT_EQ(form.edCodiceRapportoINPS->maxLength(), 30);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,164 @@
+#include "app/core/FrmVariazioniRapporto.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/core/PannelloCampi.h"
+#include "app/core/SelettoreRapporto.h"
+#include "app/core/StrutturaDatabase.h"
+#include "platform/os/Abort.h"
+#include "platform/os/DateTime.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Binders.h"
+#include "platform/ui/DBGrid.h"
+
+namespace orv {
+
+TFrmVariazioniRapporto::TFrmVariazioniRapporto(QWidget* owner) : TForm(owner) {
+  setObjectName("FrmVariazioniRapporto");
+  SetCaption("Variazioni del rapporto di lavoro");
+  SetClientSize(980, 650);
+  QFont carattere = font();
+  carattere.setPixelSize(13);
+  setFont(carattere);
+  CreaControlli();
+  Guard([this] { FormCreate(); });
+}
+
+TFrmVariazioniRapporto::~TFrmVariazioniRapporto() { grdStorico->SetDataSource(nullptr); }
+
+void TFrmVariazioniRapporto::CreaControlli() {
+  auto* principale = new QVBoxLayout(this);
+
+  pnlTop = new QWidget(this);
+  pnlTop->setObjectName("pnlTop");
+  pnlTop->setFixedHeight(82);
+  TPannelloCampi alto(*pnlTop, 3, true);
+  cbRapporto = static_cast<QComboBox*>(alto.Aggiungi(new QComboBox(pnlTop), "cbRapporto", "Rapporto di lavoro"));
+  cbRapporto->setFixedWidth(590);
+  edDecorrenza = alto.Edit("edDecorrenza", "Decorrenza");
+  cbTipo = static_cast<QComboBox*>(alto.Aggiungi(new QComboBox(pnlTop), "cbTipo", "Tipo variazione"));
+  principale->addWidget(pnlTop);
+
+  pnlDati = new QWidget(this);
+  pnlDati->setObjectName("pnlDati");
+  pnlDati->setFixedHeight(238);
+  TPannelloCampi campi(*pnlDati, 4, true);
+  edLivello = campi.Edit("edLivello", "Livello");
+  edMansione = campi.Edit("edMansione", "Mansione / qualifica");
+  edOre = campi.Edit("edOre", "Ore sett.");
+  edGiorni = campi.Edit("edGiorni", "Giorni sett.");
+  edPagaOra = campi.Edit("edPagaOra", "Paga oraria");
+  edPagaMese = campi.Edit("edPagaMese", "Paga mensile");
+  edSuper = campi.Edit("edSuper", "Superminimo");
+  edInd = campi.Edit("edInd", "Altre indennita");
+  chkConvivente = campi.Casella("chkConvivente", "Convivente");
+  edTermine = campi.Edit("edTermine", "Data termine");
+  chkTempoDet = campi.Casella("chkTempoDet", "Tempo determinato");
+  memNote = campi.Memo("memNote", "Note / condizioni della variazione");
+  principale->addWidget(pnlDati);
+  edLivello->setMaxLength(LarghezzaColonna("RAPPORTI_LAVORO", "LIVELLO"));
+  edMansione->setMaxLength(LarghezzaColonna("RAPPORTI_LAVORO", "MANSIONE"));
+
+  grdStorico = new TDBGrid(this);
+  grdStorico->setObjectName("grdStorico");
+  grdStorico->SetReadOnly(true);
+  principale->addWidget(grdStorico, 1);
+
+  auto* pnlBottom = new QWidget(this);
+  pnlBottom->setObjectName("pnlBottom");
+  auto* basso = new QHBoxLayout(pnlBottom);
+  auto pulsante = [&](const char* nome, const char* testo) {
+    return CreaPulsante(*basso, pnlBottom, nome, testo);
+  };
+  btnRegistra = pulsante("btnRegistra", "Registra variazione");
+  btnAnteprima = pulsante("btnAnteprima", "Anteprima lettera");
+  btnPDF = pulsante("btnPDF", "Salva PDF");
+  btnChiudi = pulsante("btnChiudi", "Chiudi");
+  basso->addStretch(1);
+  principale->addWidget(pnlBottom);
+}
+
+void TFrmVariazioniRapporto::FormCreate() {
+  for (const std::string& tipo : TVariazioniRapportoLogica::TipiVariazione())
+    cbTipo->addItem(QString::fromStdString(tipo));
+  cbTipo->setCurrentIndex(0);
+  Mostra(*edDecorrenza, DateToStr(DateOf(Now())));
+  OnUserChange(cbRapporto, [this] { cbRapportoChange(); });
+  OnClick(btnRegistra, [this] { btnRegistraClick(); });
+  OnClick(btnAnteprima, [this] { btnAnteprimaClick(); });
+  OnClick(btnPDF, [this] { btnPDFClick(); });
+  OnClick(btnChiudi, [this] { btnChiudiClick(); });
+
+  FLogica = std::make_unique<TVariazioniRapportoLogica>();
+  grdStorico->SetDataSource(&FLogica->Storico());
+  MostraElenco(*cbRapporto, FLogica->Rapporti());
+  if (!FLogica->Rapporti().Vuoto()) MostraRapporto();
+}
+
+TVariazioniRapportoLogica& TFrmVariazioniRapporto::L() const {
+  // Without the logic its creation failed, which was shown: the buttons then do nothing.
+  if (!FLogica) Abort();
+  return *FLogica;
+}
+
+int TFrmVariazioniRapporto::IDRapportoSelezionato() const {
+  return orv::IDRapportoSelezionato(*cbRapporto, L().Rapporti());
+}
+
+void TFrmVariazioniRapporto::MostraRapporto() {
+  TVariazioneDati dati = LeggiDati();
+  L().MostraRapporto(IDRapportoSelezionato(), dati);
+  Mostra(*edLivello, dati.Livello);
+  Mostra(*edMansione, dati.Mansione);
+  Mostra(*edOre, dati.Ore);
+  Mostra(*edGiorni, dati.Giorni);
+  Mostra(*edPagaOra, dati.PagaOra);
+  Mostra(*edPagaMese, dati.PagaMese);
+  Mostra(*edSuper, dati.Super);
+  Mostra(*edInd, dati.Ind);
+  chkConvivente->setChecked(dati.Convivente);
+  chkTempoDet->setChecked(dati.TempoDeterminato);
+  Mostra(*edTermine, dati.Termine);
+  L().CaricaStorico(IDRapportoSelezionato());
+}
+
+TVariazioneDati TFrmVariazioniRapporto::LeggiDati() const {
+  TVariazioneDati dati;
+  dati.Decorrenza = Testo(*edDecorrenza);
+  dati.Tipo = cbTipo->currentText().toStdString();
+  dati.Livello = Testo(*edLivello);
+  dati.Mansione = Testo(*edMansione);
+  dati.Ore = Testo(*edOre);
+  dati.Giorni = Testo(*edGiorni);
+  dati.PagaOra = Testo(*edPagaOra);
+  dati.PagaMese = Testo(*edPagaMese);
+  dati.Super = Testo(*edSuper);
+  dati.Ind = Testo(*edInd);
+  dati.Convivente = chkConvivente->isChecked();
+  dati.Termine = Testo(*edTermine);
+  dati.TempoDeterminato = chkTempoDet->isChecked();
+  dati.Note = memNote->toPlainText().toStdString();
+  return dati;
+}
+
+void TFrmVariazioniRapporto::cbRapportoChange() { MostraRapporto(); }
+
+void TFrmVariazioniRapporto::btnRegistraClick() { L().Registra(IDRapportoSelezionato(), LeggiDati()); }
+
+void TFrmVariazioniRapporto::btnAnteprimaClick() { L().Anteprima(IDRapportoSelezionato(), LeggiDati()); }
+
+void TFrmVariazioniRapporto::btnPDFClick() { L().SalvaPDF(IDRapportoSelezionato(), LeggiDati()); }
+
+void TFrmVariazioniRapporto::btnChiudiClick() { close(); }
+
+std::unique_ptr<TForm> CreaFrmVariazioniRapporto(QWidget* owner) {
+  return std::make_unique<TFrmVariazioniRapporto>(owner);
+}
+
+}  // namespace orv

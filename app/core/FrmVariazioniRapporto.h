@@ -1,0 +1,73 @@
+// TFrmVariazioniRapporto: the changes to a relationship's terms ("Variazioni del rapporto di
+// lavoro"). The relationship, the date and the kind of change at the top; the terms, always
+// editable and holding the relationship's current ones until changed; the history of its changes
+// below; and the buttons that record the change, preview the letter and file it as PDF. The work
+// is TVariazioniRapportoLogica's.
+#pragma once
+
+#include <memory>
+
+#include "app/core/VariazioniRapportoLogica.h"
+#include "platform/ui/Form.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
+
+namespace orv {
+
+class TDBGrid;
+
+class TFrmVariazioniRapporto : public TForm {
+public:
+  explicit TFrmVariazioniRapporto(QWidget* owner = nullptr);
+  ~TFrmVariazioniRapporto() override;
+
+  QWidget* pnlTop;
+  QComboBox* cbRapporto;
+  QLineEdit* edDecorrenza;
+  QComboBox* cbTipo;
+  QWidget* pnlDati;
+  QLineEdit* edLivello;
+  QLineEdit* edMansione;
+  QLineEdit* edOre;
+  QLineEdit* edGiorni;
+  QLineEdit* edPagaOra;
+  QLineEdit* edPagaMese;
+  QLineEdit* edSuper;
+  QLineEdit* edInd;
+  QCheckBox* chkConvivente;
+  QLineEdit* edTermine;
+  QCheckBox* chkTempoDet;
+  QPlainTextEdit* memNote;
+  TDBGrid* grdStorico;
+  QPushButton* btnRegistra;
+  QPushButton* btnAnteprima;
+  QPushButton* btnPDF;
+  QPushButton* btnChiudi;
+
+  // The handlers, by their names.
+  void cbRapportoChange();
+  void btnRegistraClick();
+  void btnAnteprimaClick();
+  void btnPDFClick();
+  void btnChiudiClick();
+
+private:
+  void FormCreate();
+  void CreaControlli();
+  int IDRapportoSelezionato() const;
+  // The selected relationship's terms into the fields, and its history into the grid.
+  void MostraRapporto();
+  TVariazioneDati LeggiDati() const;
+  TVariazioniRapportoLogica& L() const;
+
+  std::unique_ptr<TVariazioniRapportoLogica> FLogica;
+};
+
+std::unique_ptr<TForm> CreaFrmVariazioniRapporto(QWidget* owner);
+
+}  // namespace orv

@@ -1,0 +1,244 @@
+#include "app/core/FrmVariazioniRapporto.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/report/ReportTesting.h"
+#include "platform/report/ReportUiSeam.h"
+#include "platform/ui/DBGrid.h"
+#include "testing/ui/ProgramFixture.h"
+#include "testing/ui/ScriptedDialogs.h"
+
+namespace orv {
+namespace {
+
+std::string T(const QLineEdit* e) { return e->text().toStdString(); }
+void Scrivi(QLineEdit* edit, const std::string& testo) { edit->setText(QString::fromStdString(testo)); }
+void Clic(QPushButton* pulsante) { QTest::mouseClick(pulsante, Qt::LeftButton); }
+
+// Counts the previews instead of showing them.
+class TAnteprime : public TReportUiSeam {
+public:
+  TAnteprime() { SetReportUiSeam(this); }
+  ~TAnteprime() override { SetReportUiSeam(nullptr); }
+  void ShowModal(QDialog&) override { ++Mostrate; }
+  std::unique_ptr<QPrinter> ChoosePrinter(QWidget*, int) override { return nullptr; }
+  void ShowError(QWidget*, const std::string& message) override { ADD_FAILURE() << message; }
+  int Mostrate = 0;
+};
+
+class FrmVariazioniRapportoTest : public ::testing::Test {
+protected:
+  FrmVariazioniRapportoTest() {
+    Programma.Execute(
+        "INSERT INTO DATORI (COGNOME, NOME, COMUNE, INDIRIZZO) VALUES ('Bianchi', 'Anna', 'Torino', "
+        "'Via dell''Orto 3')");
+    Programma.Execute("INSERT INTO DOMESTICI (COGNOME, NOME) VALUES ('De Luca', 'Maria Rosa')");
+    Programma.Execute("INSERT INTO DOMESTICI (COGNOME, NOME) VALUES ('Abate', 'Rita')");
+    const std::string datore = Programma.Value("SELECT ID FROM DATORI");
+    const std::string deLuca = Programma.Value("SELECT ID FROM DOMESTICI WHERE COGNOME='De Luca'");
+    const std::string abate = Programma.Value("SELECT ID FROM DOMESTICI WHERE COGNOME='Abate'");
+    Programma.Execute(
+        "INSERT INTO RAPPORTI_LAVORO (IDDATORE, IDDOMESTICO, DATA_ASSUNZIONE, LIVELLO, MANSIONE, "
+        "ORE_SETTIMANALI, GIORNI_SETTIMANALI, PAGA_ORARIA, PAGA_MENSILE, SUPERMINIMO, "
+        "ALTRE_INDENNITA, CONVIVENTE, TEMPO_DETERMINATO, DATA_TERMINE) VALUES (" + datore + ", " +
+        deLuca + ", '2025-02-01', 'B', 'colf', 25, 5, 8.25, 0, 0, 0, False, True, '2026-06-30')");
+    IdDeLuca = std::stoi(Programma.Value("SELECT MAX(ID) FROM RAPPORTI_LAVORO"));
+    Programma.Execute(
+        "INSERT INTO RAPPORTI_LAVORO (IDDATORE, IDDOMESTICO, DATA_ASSUNZIONE, LIVELLO) VALUES (" +
+        datore + ", " + abate + ", '2025-01-01', 'C')");
+    // A relationship whose worker is gone is not listed.
+    Programma.Execute("INSERT INTO RAPPORTI_LAVORO (IDDATORE, IDDOMESTICO, LIVELLO) VALUES (" +
+                      datore + ", 999, 'A')");
+  }
+
+  // The form with De Luca's relationship chosen by the user.
+  std::unique_ptr<TFrmVariazioniRapporto> FormDeLuca() {
+    auto form = std::make_unique<TFrmVariazioniRapporto>();
+    const int indice = form->cbRapporto->findText("De Luca Maria Rosa - datore Bianchi Anna");
+    EXPECT_GE(indice, 0);
+    form->cbRapporto->setCurrentIndex(indice);
+    emit form->cbRapporto->activated(indice);
+    return form;
+  }
+
+  std::string Rapporto(const std::string& colonna) {
+    return Programma.Value("SELECT " + colonna + " FROM RAPPORTI_LAVORO WHERE ID=" +
+                           std::to_string(IdDeLuca));
+  }
+
+  std::string PercorsoPDF() const {
+    return Programma.Folder() +
+           "DocumentiVariazioni/2026/De_Luca_Maria_Rosa/Variazione_20260315_101500.pdf";
+  }
+
+  testing::TProgramFixture Programma{EncodeDate(2026, 3, 15) + EncodeTime(10, 15, 0, 0)};
+  testing::TScriptedDialogs Dialoghi;
+  int IdDeLuca = 0;
+};
+
+TEST_F(FrmVariazioniRapportoTest, OpensOnTheFirstWorkerAndShowsTheChosenRelationshipsTerms) {
+  TFrmVariazioniRapporto form;
+  EXPECT_EQ(form.objectName(), "FrmVariazioniRapporto");
+  EXPECT_EQ(form.Caption(), "Variazioni del rapporto di lavoro");
+  EXPECT_EQ(form.size(), QSize(980, 650));
+  ASSERT_EQ(form.cbRapporto->count(), 2);
+  EXPECT_EQ(form.cbRapporto->itemText(0).toStdString(), "Abate Rita - datore Bianchi Anna");
+  EXPECT_EQ(T(form.edLivello), "C");
+  EXPECT_EQ(form.cbTipo->count(), 7);
+  EXPECT_EQ(form.cbTipo->currentText().toStdString(), "Proroga");
+  EXPECT_EQ(T(form.edDecorrenza), "15/03/2026");
+  EXPECT_EQ(form.edLivello->maxLength(), 2);
+  EXPECT_EQ(form.edMansione->maxLength(), 100);
+
+  Scrivi(form.edDecorrenza, "01/04/2026");
+  form.memNote->setPlainText("nota");
+  const int indice = form.cbRapporto->findText("De Luca Maria Rosa - datore Bianchi Anna");
+  form.cbRapporto->setCurrentIndex(indice);
+  emit form.cbRapporto->activated(indice);
+  for (const auto& [edit, atteso] : std::vector<std::pair<QLineEdit*, std::string>>{
+           {form.edLivello, "B"}, {form.edMansione, "colf"}, {form.edOre, "25"},
+           {form.edGiorni, "5"}, {form.edPagaOra, "8,25"}, {form.edTermine, "30/06/2026"},
+           {form.edDecorrenza, "01/04/2026"}})
+    EXPECT_EQ(T(edit), atteso) << edit->objectName().toStdString();
+  EXPECT_TRUE(form.chkTempoDet->isChecked());
+  EXPECT_FALSE(form.chkConvivente->isChecked());
+  EXPECT_EQ(form.memNote->toPlainText(), "nota");
+}
+
+TEST_F(FrmVariazioniRapportoTest, ABadDateOrAFixedTermWithoutEndStoresNothing) {
+  const struct {
+    const char* Messaggio;
+    std::function<void(TFrmVariazioniRapporto&)> Cambia;
+  } casi[] = {
+      {"Inserire una data valida.", [](TFrmVariazioniRapporto& f) { Scrivi(f.edDecorrenza, ""); }},
+      {"Inserire una data valida.", [](TFrmVariazioniRapporto& f) { Scrivi(f.edDecorrenza, "30/02/2026"); }},
+      {"Per il tempo determinato indicare la data termine.",
+       [](TFrmVariazioniRapporto& f) { Scrivi(f.edTermine, "fine"); }},
+  };
+  for (const auto& caso : casi) {
+    testing::TScriptedDialogs dialoghi;
+    const auto form = FormDeLuca();
+    caso.Cambia(*form);
+    Clic(form->btnRegistra);
+    EXPECT_EQ(dialoghi.Texts(), std::vector<std::string>{caso.Messaggio});
+  }
+  EXPECT_EQ(Programma.Count("STORICO_RAPPORTO"), 0);
+  EXPECT_EQ(Rapporto("DATA_TERMINE"), "30/06/2026");
+}
+
+TEST_F(FrmVariazioniRapportoTest, AChangeIsRecordedWithBothTermsAndAppliedToTheRelationship) {
+  const auto form = FormDeLuca();
+  form->cbTipo->setCurrentText("Trasformazione rapporto");
+  Scrivi(form->edLivello, "Z9");  // no such level: stored as typed
+  Scrivi(form->edGiorni, "2,5");
+  Scrivi(form->edOre, " 30,5 ");
+  Scrivi(form->edPagaMese, "abc");
+  form->chkTempoDet->setChecked(false);
+  Scrivi(form->edTermine, "");
+  form->memNote->setPlainText("da aprile");
+  Clic(form->btnRegistra);
+  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{"Variazione registrata e rapporto aggiornato."});
+
+  for (const auto& [colonna, atteso] : std::vector<std::pair<std::string, std::string>>{
+           {"LIVELLO", "Z9"}, {"GIORNI_SETTIMANALI", "2"}, {"ORE_SETTIMANALI", "30,5"},
+           {"PAGA_MENSILE", "0"}, {"TEMPO_DETERMINATO", "False"}, {"DATA_TERMINE", "NULL"},
+           {"DATA_ASSUNZIONE", "01/02/2025"}, {"MANSIONE", "colf"}})
+    EXPECT_EQ(Rapporto(colonna), atteso) << colonna;
+  ASSERT_EQ(Programma.Count("STORICO_RAPPORTO"), 1);
+  for (const auto& [colonna, atteso] : std::vector<std::pair<std::string, std::string>>{
+           {"IDRAPPORTO", std::to_string(IdDeLuca)}, {"DATA_DECORRENZA", "15/03/2026"},
+           {"TIPO_VARIAZIONE", "Trasformazione rapporto"}, {"LIVELLO_PRE", "B"},
+           {"LIVELLO_NEW", "Z9"}, {"GIORNI_PRE", "5"}, {"GIORNI_NEW", "2"}, {"ORE_PRE", "25"},
+           {"PAGA_ORARIA_PRE", "8,25"}, {"PAGA_ORARIA_NEW", "8,25"}, {"TEMPO_DET_PRE", "True"},
+           {"TEMPO_DET_NEW", "False"}, {"DATA_TERMINE_PRE", "30/06/2026"},
+           {"DATA_TERMINE_NEW", "NULL"}, {"NOTE", "da aprile"},
+           {"DATA_REGISTRAZIONE", "15/03/2026"}})
+    EXPECT_EQ(Programma.Value("SELECT " + colonna + " FROM STORICO_RAPPORTO"), atteso) << colonna;
+
+  // A second change on the same date: days rounded half to even, listed first.
+  Scrivi(form->edGiorni, "3,5");
+  Clic(form->btnRegistra);
+  EXPECT_EQ(Rapporto("GIORNI_SETTIMANALI"), "4");
+  TDataSet& storico = *form->grdStorico->DataSource()->DataSet();
+  storico.First();
+  std::vector<int> giorni;
+  for (; !storico.Eof(); storico.Next()) giorni.push_back(storico.FieldByName("ID")->AsInteger());
+  ASSERT_EQ(giorni.size(), 2u);
+  EXPECT_GT(giorni[0], giorni[1]);
+  EXPECT_EQ(T(form->edGiorni), "3,5");  // the fields stay as typed
+}
+
+TEST_F(FrmVariazioniRapportoTest, AnUpdateThatFailsLeavesNoHistoryRow) {
+  Programma.Execute("CREATE UNIQUE INDEX IDX_LIVELLO ON RAPPORTI_LAVORO (LIVELLO)");
+  const auto form = FormDeLuca();
+  Scrivi(form->edLivello, "C");  // Abate's level
+  Clic(form->btnRegistra);
+  ASSERT_EQ(Dialoghi.Records().size(), 1u);
+  EXPECT_EQ(Dialoghi.Records()[0].Kind, "MessageDlg");
+  EXPECT_EQ(Dialoghi.Records()[0].Caption, "Errore");
+  EXPECT_EQ(Programma.Count("STORICO_RAPPORTO"), 0);
+  EXPECT_EQ(Rapporto("LIVELLO"), "B");
+}
+
+TEST_F(FrmVariazioniRapportoTest, TheLetterIsFiledAsPdfUnderTheYearAndTheWorkersName) {
+  Programma.CopyReports();
+  const auto form = FormDeLuca();
+  form->cbTipo->setCurrentText("Variazione orario");
+  Clic(form->btnPDF);
+  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{"PDF salvato in:\n" + PercorsoPDF()});
+  std::ifstream file(PercorsoPDF(), std::ios::binary);
+  std::string inizio(4, '\0');
+  file.read(inizio.data(), 4);
+  EXPECT_EQ(inizio, "%PDF");
+  const std::string testo = testing::RunTool("pdftotext -raw -enc UTF-8 " +
+                                             testing::Quoted(PercorsoPDF()) + " -");
+  for (const char* atteso : {"De Luca Maria Rosa", "Variazione orario", "Bianchi Anna",
+                             "Via dell'Orto 3", "Torino, 15/03/2026", "tempo determinato"})
+    EXPECT_NE(testo.find(atteso), std::string::npos) << atteso << "\n" << testo;
+
+  // The same second again: the same name, replaced.
+  Clic(form->btnPDF);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(
+                              std::filesystem::path(PercorsoPDF()).parent_path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST(VariazioniRapporto, AFolderNameHasUnderscoresForBlanksAndSlashes) {
+  for (const auto& [nome, pulito] : std::vector<std::pair<std::string, std::string>>{
+           {" De Luca_Maria Rosa \t", "De_Luca_Maria_Rosa"},
+           {"D'Amico/Rossi\\Bianchi", "D'Amico_Rossi_Bianchi"},
+           {"Ng__Li", "Ng__Li"}})
+    EXPECT_EQ(TVariazioniRapportoLogica::PulisciNomeFile(nome), pulito) << nome;
+}
+
+TEST_F(FrmVariazioniRapportoTest, ThePreviewShowsOnceAndAMissingTemplateIsNamed) {
+  TAnteprime anteprime;
+  {
+    const auto form = FormDeLuca();
+    Clic(form->btnAnteprima);
+    Clic(form->btnPDF);
+    const std::string messaggio = "Modello non trovato: " + Programma.Folder() + "Reports/VariazioneRapporto.fr3";
+    EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>(2, messaggio));
+    EXPECT_EQ(anteprime.Mostrate, 0);
+    EXPECT_FALSE(std::filesystem::exists(Programma.Folder() + "DocumentiVariazioni"));
+  }
+  Programma.CopyReports();
+  const auto form = FormDeLuca();
+  Clic(form->btnAnteprima);
+  EXPECT_EQ(anteprime.Mostrate, 1);
+  EXPECT_EQ(Dialoghi.Texts().size(), 2u);
+}
+
+}  // namespace
+}  // namespace orv

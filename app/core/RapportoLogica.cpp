@@ -1,0 +1,283 @@
+#include "app/core/RapportoLogica.h"
+
+#include <algorithm>
+
+#include "app/core/DM.h"
+#include "engine/components/OrvQuery.h"
+#include "platform/os/DateTime.h"
+#include "platform/os/FormatFloat.h"
+#include "platform/os/NumberText.h"
+#include "platform/os/Trim.h"
+#include "platform/ui/DialogService.h"
+
+namespace orv {
+
+namespace {
+
+const char* const kElenco = "SELECT * FROM RAPPORTI_LAVORO ORDER BY ID DESC";
+
+const char* const kMinimoCCNL =
+    "SELECT DECORRENZA,MINIMO,INDENNITA FROM RETRIBUZIONI_CCNL WHERE LIVELLO=:L AND TIPO=:T AND "
+    "TIPO_RETRIBUZIONE=:TR AND DECORRENZA<=:D AND (DATA_FINE IS NULL OR DATA_FINE>=:D) AND "
+    "ATTIVA=True ORDER BY DECORRENZA DESC";
+
+const char* const kInserisci =
+    "INSERT INTO RAPPORTI_LAVORO (IDDATORE,IDDOMESTICO,DATA_ASSUNZIONE,LIVELLO,CONVIVENTE,"
+    "TIPO_ORARIO,TIPO_RETRIBUZIONE,ORE_SETTIMANALI,GIORNI_SETTIMANALI,PAGA_ORARIA,PAGA_MENSILE,"
+    "SUPERMINIMO,ALTRE_INDENNITA,ATTIVO,TEMPO_DETERMINATO,CUAF,MODALITA_13,MODALITA_PAGAMENTO,"
+    "DATA_CESSAZIONE,MOTIVO_CESSAZIONE,USA_TABELLA_CCNL,MINIMO_CCNL,INDENNITA_CCNL,MANSIONE,"
+    "CODICE_RAPPORTO_INPS,GIORNI_PROVA,DATA_TERMINE,CONDIZIONI_PARTICOLARI) VALUES (:IDDATORE,"
+    ":IDDOMESTICO,:DATA,:LIVELLO,:CONVIVENTE,:TIPO_ORARIO,:TIPO_RETR,:ORE,:GIORNI,:PAGA_ORA,"
+    ":PAGA_MESE,:SUPER,:IND,:ATTIVO,:TD,:CUAF,:M13,:MPAG,:CESS,:MOT,:UCCNL,:MINCCNL,:INDCCNL,"
+    ":MANSIONE,:CODINPS,:PROVA,:TERMINE,:CONDIZIONI)";
+
+const char* const kAggiorna =
+    "UPDATE RAPPORTI_LAVORO SET IDDATORE=:IDDATORE,IDDOMESTICO=:IDDOMESTICO,DATA_ASSUNZIONE=:DATA,"
+    "LIVELLO=:LIVELLO,CONVIVENTE=:CONVIVENTE,TIPO_ORARIO=:TIPO_ORARIO,TIPO_RETRIBUZIONE=:TIPO_RETR,"
+    "ORE_SETTIMANALI=:ORE,GIORNI_SETTIMANALI=:GIORNI,PAGA_ORARIA=:PAGA_ORA,PAGA_MENSILE=:PAGA_MESE,"
+    "SUPERMINIMO=:SUPER,ALTRE_INDENNITA=:IND,ATTIVO=:ATTIVO,TEMPO_DETERMINATO=:TD,CUAF=:CUAF,"
+    "MODALITA_13=:M13,MODALITA_PAGAMENTO=:MPAG,DATA_CESSAZIONE=:CESS,MOTIVO_CESSAZIONE=:MOT,"
+    "USA_TABELLA_CCNL=:UCCNL,MINIMO_CCNL=:MINCCNL,INDENNITA_CCNL=:INDCCNL,MANSIONE=:MANSIONE,"
+    "CODICE_RAPPORTO_INPS=:CODINPS,GIORNI_PROVA=:PROVA,DATA_TERMINE=:TERMINE,"
+    "CONDIZIONI_PARTICOLARI=:CONDIZIONI WHERE ID=:ID";
+
+const char* const kCCNLAttivo = "CCNL automatico attivo";
+const char* const kManuale = "Retribuzione manuale";
+
+// The stored text when it is one of the items, else `altrimenti`.
+std::string Voce(const std::vector<std::string>& voci, const std::string& testo,
+                 const std::string& altrimenti) {
+  return std::find(voci.begin(), voci.end(), testo) != voci.end() ? testo : altrimenti;
+}
+
+std::string TestoData(const TField& campo) {
+  return campo.IsNull() ? std::string() : DateToStr(campo.AsDateTime());
+}
+
+// A date parameter: the text's date, NULL when the text is empty.
+void ImpostaData(TParam& parametro, const std::string& testo) {
+  TDateTime data = 0;
+  if (TryStrToDate(Trim(testo), data)) {
+    parametro.SetAsDate(data);
+  } else {
+    parametro.SetDataType(ftDate);
+    parametro.Clear();
+  }
+}
+
+Currency Importo(const std::string& testo) {
+  return Currency::FromDouble(StrToCurrDef(testo, 0));
+}
+
+}  // namespace
+
+const std::vector<std::string>& TRapportoLogica::VociTipoOrario() {
+  static const std::vector<std::string> voci{"FISSO", "VARIABILE"};
+  return voci;
+}
+const std::vector<std::string>& TRapportoLogica::VociTipoRetribuzione() {
+  static const std::vector<std::string> voci{"ORARIA", "MENSILE"};
+  return voci;
+}
+const std::vector<std::string>& TRapportoLogica::VociModalita13() {
+  static const std::vector<std::string> voci{"DICEMBRE", "MENSILE"};
+  return voci;
+}
+const std::vector<std::string>& TRapportoLogica::VociModalitaPagamento() {
+  static const std::vector<std::string> voci{"CONTANTI", "BONIFICO", "ASSEGNO"};
+  return voci;
+}
+
+TRapportoLogica::TRapportoLogica()
+    : qry(CreaQuery(kElenco)),
+      qryDatori(CreaQuery("SELECT ID, COGNOME, NOME FROM DATORI ORDER BY COGNOME, NOME")),
+      qryDomestici(CreaQuery("SELECT ID, COGNOME, NOME FROM DOMESTICI ORDER BY COGNOME, NOME")),
+      qryLivelli(CreaQuery("SELECT CODICE, DESCRIZIONE FROM LIVELLI ORDER BY ORDINE")) {
+  ds.SetDataSet(qry.get());
+  dsDatori.SetDataSet(qryDatori.get());
+  dsDomestici.SetDataSet(qryDomestici.get());
+  dsLivelli.SetDataSet(qryLivelli.get());
+  qryDatori->Open();
+  qryDomestici->Open();
+  qryLivelli->Open();
+  Aggiorna();
+}
+
+TRapportoLogica::~TRapportoLogica() = default;
+
+void TRapportoLogica::Aggiorna() {
+  qry->Close();
+  qry->SetSQL(kElenco);
+  qry->Open();
+}
+
+bool TRapportoLogica::Seleziona(TRapportoDati& dati) const {
+  if (!FStato.HaRigaCorrente()) return false;
+  const TOrvQuery& q = *qry;
+  auto campo = [&](const char* nome) -> const TField& { return *q.FieldByName(nome); };
+  auto testo = [&](const char* nome) { return campo(nome).IsNull() ? "" : campo(nome).AsString(); };
+  dati.IdDatore = campo("IDDATORE").AsInteger();
+  dati.IdDomestico = campo("IDDOMESTICO").AsInteger();
+  dati.Assunzione = TestoData(campo("DATA_ASSUNZIONE"));
+  dati.Cessazione = TestoData(campo("DATA_CESSAZIONE"));
+  dati.DataTermine = TestoData(campo("DATA_TERMINE"));
+  dati.MotivoCessazione = testo("MOTIVO_CESSAZIONE");
+  dati.Mansione = testo("MANSIONE");
+  dati.CodiceRapportoINPS = testo("CODICE_RAPPORTO_INPS");
+  dati.Condizioni = testo("CONDIZIONI_PARTICOLARI");
+  dati.Livello = testo("LIVELLO");
+  dati.Convivente = campo("CONVIVENTE").AsBoolean();
+  dati.TipoOrario = Voce(VociTipoOrario(), testo("TIPO_ORARIO"), "");
+  dati.TipoRetribuzione = Voce(VociTipoRetribuzione(), testo("TIPO_RETRIBUZIONE"), "");
+  dati.Ore = testo("ORE_SETTIMANALI");
+  dati.Giorni = testo("GIORNI_SETTIMANALI");
+  dati.PagaOra = testo("PAGA_ORARIA");
+  dati.PagaMese = testo("PAGA_MENSILE");
+  dati.Super = testo("SUPERMINIMO");
+  dati.Ind = testo("ALTRE_INDENNITA");
+  dati.GiorniProva = campo("GIORNI_PROVA").IsNull() ? "0" : testo("GIORNI_PROVA");
+  dati.Attivo = campo("ATTIVO").AsBoolean();
+  dati.TempoDeterminato = campo("TEMPO_DETERMINATO").AsBoolean();
+  dati.Modalita13 = Voce(VociModalita13(), testo("MODALITA_13"), "DICEMBRE");
+  dati.CUAF = campo("CUAF").IsNull() || campo("CUAF").AsBoolean();
+  dati.UsaCCNL = campo("USA_TABELLA_CCNL").AsBoolean();
+  dati.EtichettaCCNL = dati.UsaCCNL ? kCCNLAttivo : kManuale;
+  dati.ModalitaPagamento = Voce(VociModalitaPagamento(), testo("MODALITA_PAGAMENTO"), "CONTANTI");
+  return true;
+}
+
+TRapportoDati TRapportoLogica::PulisciCampi() const {
+  TRapportoDati dati;
+  dati.Assunzione = DateToStr(DateOf(Now()));
+  dati.Super = dati.Ind = dati.GiorniProva = "0";
+  dati.TipoOrario = "FISSO";
+  dati.TipoRetribuzione = "ORARIA";
+  dati.Modalita13 = "DICEMBRE";
+  dati.ModalitaPagamento = "CONTANTI";
+  dati.Attivo = dati.CUAF = dati.UsaCCNL = true;
+  dati.EtichettaCCNL = kCCNLAttivo;
+  return dati;
+}
+
+void TRapportoLogica::ApplicaTabellaCCNL(TSceltaCCNL& scelta) const {
+  if (!scelta.UsaCCNL) {
+    scelta.EtichettaCCNL = kManuale;
+    return;
+  }
+  if (scelta.Livello.empty()) return;
+  // The table in force today, whatever the hiring date.
+  const TDateTime oggi = DateOf(Now());
+  const std::string tipo = scelta.Convivente ? "CONVIVENTE" : "NON_CONVIVENTE";
+  scelta.TipoRetribuzione = scelta.Convivente ? "MENSILE" : "ORARIA";
+
+  const auto query = CreaQuery(kMinimoCCNL);
+  query->ParamByName("L").SetAsString(scelta.Livello);
+  query->ParamByName("T").SetAsString(tipo);
+  query->ParamByName("TR").SetAsString(scelta.TipoRetribuzione);
+  query->ParamByName("D").SetAsDate(oggi);
+  query->Open();
+  if (query->Eof()) {
+    scelta.EtichettaCCNL = "Nessuna tabella CCNL valida alla data odierna per la selezione";
+    return;
+  }
+  const std::string minimo = FormatFloat("0.00", query->FieldByName("MINIMO")->AsCurrency());
+  const Currency indennita = query->FieldByName("INDENNITA")->AsCurrency();
+  if (scelta.TipoRetribuzione == "MENSILE") {
+    scelta.PagaMese = minimo;
+    scelta.PagaOra = "0";
+  } else {
+    scelta.PagaOra = minimo;
+    scelta.PagaMese = "0";
+  }
+  scelta.EtichettaCCNL = "Tabella " + tipo + " / " + scelta.TipoRetribuzione + " - Minimo CCNL " + minimo;
+  if (indennita != Currency{}) scelta.EtichettaCCNL += " + ind. " + FormatFloat("0.00", indennita);
+  scelta.EtichettaCCNL += " - dal " + DateToStr(query->FieldByName("DECORRENZA")->AsDateTime());
+}
+
+std::string TRapportoLogica::Controlla(const TRapportoDati& dati) const {
+  TDateTime assunzione = 0, data = 0;
+  if (dati.IdDatore == 0) return "Selezionare il datore di lavoro.";
+  if (dati.IdDomestico == 0) return "Selezionare il lavoratore.";
+  if (dati.Livello.empty()) return "Selezionare il livello.";
+  if (!TryStrToDate(dati.Assunzione, assunzione)) return "Data di assunzione non valida.";
+  const std::string cessazione = Trim(dati.Cessazione);
+  if (!cessazione.empty() && !TryStrToDate(cessazione, data)) return "Data di cessazione non valida.";
+  const std::string termine = Trim(dati.DataTermine);
+  if (dati.TempoDeterminato && termine.empty())
+    return "Per un rapporto a tempo determinato indicare la data di termine.";
+  if (!termine.empty()) {
+    if (!TryStrToDate(termine, data)) return "Data di termine non valida.";
+    if (data < assunzione) return "La data di termine non può precedere la data di assunzione.";
+  }
+  return "";
+}
+
+void TRapportoLogica::ImpostaParametri(TOrvQuery& query, const TRapportoDati& dati) const {
+  auto p = [&](const char* nome) -> TParam& { return query.ParamByName(nome); };
+  p("IDDATORE").SetAsInteger(dati.IdDatore);
+  p("IDDOMESTICO").SetAsInteger(dati.IdDomestico);
+  p("DATA").SetAsDate(StrToDate(dati.Assunzione));
+  p("LIVELLO").SetAsString(dati.Livello);
+  p("CONVIVENTE").SetAsBoolean(dati.Convivente);
+  p("TIPO_ORARIO").SetAsString(dati.TipoOrario);
+  p("TIPO_RETR").SetAsString(dati.TipoRetribuzione);
+  p("M13").SetAsString(dati.Modalita13);
+  p("MPAG").SetAsString(dati.ModalitaPagamento);
+  p("ORE").SetAsFloat(StrToFloatDef(dati.Ore, 0));
+  p("GIORNI").SetAsInteger(StrToIntDef(dati.Giorni, 0));
+  p("PROVA").SetAsInteger(StrToIntDef(dati.GiorniProva, 0));
+  p("PAGA_ORA").SetAsCurrency(Importo(dati.PagaOra));
+  p("PAGA_MESE").SetAsCurrency(Importo(dati.PagaMese));
+  p("SUPER").SetAsCurrency(Importo(dati.Super));
+  p("IND").SetAsCurrency(Importo(dati.Ind));
+  p("ATTIVO").SetAsBoolean(dati.Attivo);
+  p("TD").SetAsBoolean(dati.TempoDeterminato);
+  p("CUAF").SetAsBoolean(dati.CUAF);
+  p("UCCNL").SetAsBoolean(dati.UsaCCNL);
+  ImpostaData(p("CESS"), dati.Cessazione);
+  p("MOT").SetAsString(dati.MotivoCessazione);
+  // The minimum kept is the pay of the relationship's pay type, whether or not the table set it.
+  p("MINCCNL").SetAsCurrency(
+      Importo(dati.TipoRetribuzione == "MENSILE" ? dati.PagaMese : dati.PagaOra));
+  p("INDCCNL").SetAsCurrency(Currency{});
+  p("MANSIONE").SetAsString(Trim(dati.Mansione));
+  p("CODINPS").SetAsString(Trim(dati.CodiceRapportoINPS));
+  p("CONDIZIONI").SetAsString(Trim(dati.Condizioni));
+  ImpostaData(p("TERMINE"), dati.DataTermine);
+}
+
+bool TRapportoLogica::Salva(const TRapportoDati& dati) {
+  if (const std::string errore = Controlla(dati); !errore.empty()) {
+    DialogService().ShowMessage(errore);
+    return false;
+  }
+  const auto query = CreaQuery(FStato.Nuovo() ? kInserisci : kAggiorna);
+  ImpostaParametri(*query, dati);
+  if (FStato.Nuovo()) {
+    query->ExecSQL();
+  } else {
+    query->ParamByName("ID").SetAsInteger(FStato.Chiave());
+    // The row edited may have gone meanwhile: the typed data stays in the panel to be saved again.
+    if (!TModificaAnagrafica::AggiornaRiga(*query)) {
+      DialogService().ShowMessage("Rapporto non trovato. Aggiornare l'elenco e riprovare.");
+      return false;
+    }
+  }
+  FStato.Termina();
+  Aggiorna();
+  return true;
+}
+
+bool TRapportoLogica::Elimina() {
+  if (!FStato.HaRigaCorrente()) return false;
+  if (DialogService().MessageDlg("Eliminare il rapporto selezionato?", mtConfirmation,
+                                 {mbYes, mbNo}) != mrYes)
+    return false;
+  const auto query = CreaQuery("DELETE FROM RAPPORTI_LAVORO WHERE ID=:ID");
+  query->ParamByName("ID").SetAsInteger(qry->FieldByName("ID")->AsInteger());
+  query->ExecSQL();
+  Aggiorna();
+  return true;
+}
+
+}  // namespace orv

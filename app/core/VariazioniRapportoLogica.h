@@ -1,0 +1,93 @@
+// TVariazioniRapportoLogica: the logic of the changes to a relationship's terms. It lists every
+// relationship whose employer and worker exist (by worker), reads a relationship's current terms,
+// keeps the history of its changes (newest first) for the grid, and records a change: the history
+// row with every term before and after, and the relationship updated to the terms after, both in
+// one transaction. It also fills the change letter from its template and files it as PDF under
+// the program folder's "DocumentiVariazioni/<year>/<surname_first name>/". No Qt widget header.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/ElencoRapporti.h"
+#include "platform/data/DataSource.h"
+
+namespace orv {
+
+class TOrvQuery;
+class TfrxReport;
+
+// The form's fields as typed or shown.
+struct TVariazioneDati {
+  std::string Decorrenza;
+  std::string Tipo;
+  std::string Livello;
+  std::string Mansione;
+  std::string Ore;
+  std::string Giorni;
+  std::string PagaOra;
+  std::string PagaMese;
+  std::string Super;
+  std::string Ind;
+  bool Convivente = false;
+  std::string Termine;
+  bool TempoDeterminato = false;
+  std::string Note;
+};
+
+// Sets a report variable to `valore` as the single-quoted literal the report evaluates, every
+// quote inside it doubled, so the template prints the text exactly.
+void ImpostaVariabileReport(TfrxReport& report, const std::string& nome, const std::string& valore);
+
+class TVariazioniRapportoLogica {
+public:
+  // The kinds of change, in the order the list offers them; the first is the default.
+  static const std::vector<std::string>& TipiVariazione();
+
+  // Binds the history query to the data module's database and reads the relationships.
+  TVariazioniRapportoLogica();
+  ~TVariazioniRapportoLogica();
+  TVariazioniRapportoLogica(const TVariazioniRapportoLogica&) = delete;
+  TVariazioniRapportoLogica& operator=(const TVariazioniRapportoLogica&) = delete;
+
+  const TElencoRapporti& Rapporti() const { return FRapporti; }
+  TDataSource& Storico() { return dsStorico; }
+
+  // The relationship's current terms into `dati` (date, kind and notes kept); nothing when the
+  // relationship is 0 or has no row.
+  void MostraRapporto(int idRapporto, TVariazioneDati& dati) const;
+  // Reopens the history on the relationship (0: none, an empty grid).
+  void CaricaStorico(int idRapporto);
+
+  // Checks the date and the end of a fixed term, then records the change and applies it in one
+  // transaction; the history is read again and the message shown only after the commit. False
+  // after a message or when there is nothing to record; an engine failure passes with nothing
+  // stored.
+  bool Registra(int idRapporto, const TVariazioneDati& dati);
+
+  // The letter filled with the relationship's parties and the terms shown; null when there is no
+  // relationship, the template is missing ("Modello non trovato: " and its path shown) or the
+  // relationship's row is.
+  std::unique_ptr<TfrxReport> PreparaReport(int idRapporto, const TVariazioneDati& dati) const;
+  // The letter's preview.
+  void Anteprima(int idRapporto, const TVariazioneDati& dati) const;
+  // Files the letter as "Variazione_<yyyymmdd_hhnnss>.pdf" in CartellaVariazioni and says where.
+  void SalvaPDF(int idRapporto, const TVariazioneDati& dati) const;
+
+  // The letter's folder, "DocumentiVariazioni/<year>/<surname_first name>/" under the program
+  // folder, made when missing (a failure is left to the caller); the year is the date's, or
+  // today's when it is no date. "" when the relationship's row is missing.
+  std::string CartellaVariazioni(int idRapporto, const std::string& decorrenza) const;
+  // The name made fit for a folder: trimmed, and every blank, "/" and "\" an "_".
+  static std::string PulisciNomeFile(const std::string& testo);
+
+private:
+  void CaricaRapporti();
+
+  TElencoRapporti FRapporti;
+  std::unique_ptr<TOrvQuery> qryStorico;
+  TDataSource dsStorico;
+};
+
+}  // namespace orv
