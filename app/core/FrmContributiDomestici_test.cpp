@@ -8,6 +8,7 @@
 
 #include "app/core/DM.h"
 #include "platform/ui/DBGrid.h"
+#include "testing/ui/GridTyping.h"
 #include "testing/ui/ProgramFixture.h"
 
 namespace orv {
@@ -24,22 +25,8 @@ public:
   TDBGrid& Grid() { return *Form.Grid; }
   TDataSet& Dati() { return Form.Logica().Q(); }
   void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-  int Colonna(const char* campo) {
-    for (int c = 0; c < Grid().model()->columnCount(); ++c)
-      if (Grid().Model().ShownColumn(c).FieldName == campo) return c;
-    ADD_FAILURE() << campo;
-    return 0;
-  }
-  // Types `text` into the current row's cell of `campo` and commits it with Enter.
-  void Scrivi(const char* campo, const char* text) {
-    Grid().setCurrentIndex(Grid().model()->index(Grid().currentIndex().row(), Colonna(campo)));
-    const QString testo = QString::fromUtf8(text);
-    QTest::keyClicks(&Grid(), testo.left(1));
-    ASSERT_TRUE(Grid().EditorMode()) << campo;
-    QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCoreApplication::processEvents();
-  }
+  int Colonna(const char* campo) { return testing::ColumnOf(Grid(), campo); }
+  void Scrivi(const char* campo, const char* testo) { testing::TypeInCell(Grid(), campo, testo); }
   std::string Cella(int row, const char* campo) {
     return Grid().model()->data(Grid().model()->index(row, Colonna(campo))).toString().toStdString();
   }

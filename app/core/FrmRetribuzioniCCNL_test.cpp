@@ -10,6 +10,7 @@
 #include "app/core/DM.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBNavigator.h"
+#include "testing/ui/GridTyping.h"
 #include "testing/ui/ProgramFixture.h"
 #include "testing/ui/ScriptedDialogs.h"
 
@@ -28,22 +29,7 @@ public:
   TDBGrid& Grid() { return *Form.grd; }
   TDataSet& Dati() { return Form.Logica().Tbl(); }
   void Click(TNavigateBtn button) { QTest::mouseClick(Form.Navigator->Button(button), Qt::LeftButton); }
-  int Colonna(const char* campo) {
-    for (int c = 0; c < Grid().model()->columnCount(); ++c)
-      if (Grid().Model().ShownColumn(c).FieldName == campo) return c;
-    ADD_FAILURE() << campo;
-    return 0;
-  }
-  // Types `text` into the current row's cell of `campo` and commits it with Enter.
-  void Scrivi(const char* campo, const char* text) {
-    Grid().setCurrentIndex(Grid().model()->index(Grid().currentIndex().row(), Colonna(campo)));
-    const QString testo = QString::fromUtf8(text);
-    QTest::keyClicks(&Grid(), testo.left(1));
-    ASSERT_TRUE(Grid().EditorMode()) << campo;
-    QTest::keyClicks(QApplication::focusWidget(), testo.mid(1));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCoreApplication::processEvents();
-  }
+  void Scrivi(const char* campo, const char* testo) { testing::TypeInCell(Grid(), campo, testo); }
   // The minimum the relationship form's CCNL lookup finds for level D, live-in, monthly pay on
   // `data`: "DECORRENZA|MINIMO|INDENNITA" of the first row, "" without one.
   std::string Minimo(TDateTime data) {

@@ -1,0 +1,34 @@
+// Typing into a data-aware grid as the user does, for the tests of the forms that edit in one.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <string>
+
+#include "platform/ui/DBGrid.h"
+
+namespace orv::testing {
+
+// The grid column that shows `field`; a test failure and 0 when none does.
+inline int ColumnOf(const TDBGrid& grid, const std::string& field) {
+  for (int c = 0; c < grid.model()->columnCount(); ++c)
+    if (grid.Model().ShownColumn(c).FieldName == field) return c;
+  ADD_FAILURE() << "no column shows " << field;
+  return 0;
+}
+
+// Types `text` into the current row's cell of `field` (the first key opens the editor) and
+// commits it with Enter, the editor closing through the queued call that runs here.
+inline void TypeInCell(TDBGrid& grid, const std::string& field, const std::string& text) {
+  grid.setCurrentIndex(grid.model()->index(grid.currentIndex().row(), ColumnOf(grid, field)));
+  const QString typed = QString::fromStdString(text);
+  QTest::keyClicks(&grid, typed.left(1));
+  ASSERT_TRUE(grid.EditorMode()) << "no editor opened on " << field;
+  QTest::keyClicks(QApplication::focusWidget(), typed.mid(1));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCoreApplication::processEvents();
+}
+
+}  // namespace orv::testing
