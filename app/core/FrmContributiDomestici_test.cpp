@@ -10,9 +10,12 @@
 #include "platform/ui/DBGrid.h"
 #include "testing/ui/GridTyping.h"
 #include "testing/ui/ProgramFixture.h"
+#include "testing/ui/ScriptedDialogs.h"
 
 namespace orv {
 namespace {
+
+using testing::TScriptedDialogs;
 
 // The contribution bands' form over the seeded 2026 bands, active on the offscreen screen.
 class FrmContributiDomesticiTest : public ::testing::Test {
@@ -89,6 +92,25 @@ TEST_F(FrmContributiDomesticiTest, AnnullaRestoresTheStoredValueAndLeavingARowPo
   EXPECT_EQ(Dati().State(), dsBrowse);
   EXPECT_EQ(Programma.Value("SELECT QUOTA_LAVORATORE FROM CONTRIBUTI_DOMESTICI WHERE ID=" + id), "0,55");
   EXPECT_TRUE(Grid().CanEditColumn(0)) << "still editable after the row was posted";
+}
+
+TEST_F(FrmContributiDomesticiTest, AFailedSaveIsShownAndLeavesTheRowInEditAndTheGridEditable) {
+  Form.Logica().Q().Close();
+  Programma.Execute("CREATE UNIQUE INDEX BANDA ON CONTRIBUTI_DOMESTICI (ANNO,TIPO_FASCIA,TEMPO_DETERMINATO,CUAF)");
+  Form.Logica().Apri();
+  TScriptedDialogs dialogs;
+  Click(Form.BtnModifica);
+  Scrivi("CUAF", "False");  // the first band becomes the second one again
+  Click(Form.BtnSalva);
+  ASSERT_EQ(dialogs.Records().size(), 1u);
+  EXPECT_EQ(dialogs.Records()[0].Caption, "Errore");
+  EXPECT_EQ(Dati().State(), dsEdit);
+  EXPECT_TRUE(Form.BtnSalva->isEnabled());
+  EXPECT_TRUE(Grid().CanEditColumn(0));
+  Click(Form.BtnAnnulla);
+  EXPECT_EQ(Dati().State(), dsBrowse);
+  EXPECT_EQ(Cella(0, "CUAF"), "True");
+  EXPECT_EQ(Programma.Count("CONTRIBUTI_DOMESTICI", "CUAF=True"), 8);
 }
 
 TEST_F(FrmContributiDomesticiTest, ANewYearsBandEnteredInTheGridIsTheOneThePayslipFinds) {
