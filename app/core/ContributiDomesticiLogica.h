@@ -1,0 +1,43 @@
+// TContributiDomesticiLogica: the INPS contribution bands, a live (editable) result over the
+// whole table, newest year first. The grid over it is read-only until "Modifica"; "Salva" posts
+// the row being edited, "Annulla" cancels it, and both make the grid read-only again. Moving to
+// another row while editing posts the row left, as the grid does over any editable result.
+#pragma once
+
+#include <memory>
+
+#include "engine/components/OrvQuery.h"
+#include "platform/data/DataSource.h"
+
+namespace orv {
+
+class TContributiDomesticiLogica {
+public:
+  static constexpr const char* SQLElenco =
+      "SELECT * FROM CONTRIBUTI_DOMESTICI ORDER BY ANNO DESC,TEMPO_DETERMINATO,TIPO_FASCIA,CUAF DESC";
+
+  // The query with its text, still closed.
+  TContributiDomesticiLogica();
+
+  TOrvQuery& Q() { return *FQ; }
+  TDataSource& Sorgente() { return FSorgente; }
+  // Whether the grid takes edits now.
+  bool Modificabile() const { return FModificabile; }
+
+  // Asks for a live result and opens it.
+  void Apri();
+  // The grid takes edits.
+  void Modifica() { FModificabile = true; }
+  // Posts the row being edited or inserted (its errors pass, the row stays in edit and the grid
+  // editable); the grid is then read-only.
+  void Salva();
+  // Cancels the row being edited or inserted; the grid is read-only.
+  void Annulla();
+
+private:
+  std::unique_ptr<TOrvQuery> FQ;
+  TDataSource FSorgente;
+  bool FModificabile = false;
+};
+
+}  // namespace orv

@@ -1,0 +1,161 @@
+#include "app/core/FrmContributiDomestici.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/core/DM.h"
+#include "platform/ui/DBGrid.h"
+#include "testing/ui/GridTyping.h"
+#include "testing/ui/ProgramFixture.h"
+#include "testing/ui/ScriptedDialogs.h"
+
+namespace orv {
+namespace {
+
+using testing::TScriptedDialogs;
+
+// The contribution bands' form over the seeded 2026 bands, active on the offscreen screen.
+class FrmContributiDomesticiTest : public ::testing::Test {
+public:
+  FrmContributiDomesticiTest() {
+    Form.show();
+    QApplication::setActiveWindow(&Form);
+    Form.Grid->setFocus();
+  }
+  TDBGrid& Grid() { return *Form.Grid; }
+  TDataSet& Dati() { return Form.Logica().Q(); }
+  void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  int Colonna(const char* campo) { return testing::ColumnOf(Grid(), campo); }
+  void Scrivi(const char* campo, const char* testo) { testing::TypeInCell(Grid(), campo, testo); }
+  std::string Cella(int row, const char* campo) {
+    return Grid().model()->data(Grid().model()->index(row, Colonna(campo))).toString().toStdString();
+  }
+
+  testing::TProgramFixture Programma{EncodeDate(2026, 3, 15)};
+  TFrmContributiDomestici Form;
+};
+
+TEST_F(FrmContributiDomesticiTest, EveryColumnOfABandIsShownAndTheGridIsReadOnlyUntilModifica) {
+  EXPECT_EQ(Form.Caption(), "Contributi INPS lavoratori domestici");
+  EXPECT_EQ(Form.size(), QSize(1164, 521));
+  std::vector<std::pair<std::string, int>> colonne;
+  for (int c = 0; c < Grid().model()->columnCount(); ++c)
+    colonne.emplace_back(Grid().model()->headerData(c, Qt::Horizontal).toString().toStdString(),
+                         Grid().columnWidth(c));
+  EXPECT_EQ(colonne, (std::vector<std::pair<std::string, int>>{
+                         {"Anno", 55}, {"Fascia", 80}, {"Ore sett. da", 80}, {"Ore sett. a", 80},
+                         {"Retrib. conv.", 95}, {"Retribuzione da", 95}, {"Retribuzione a", 95},
+                         {"Contributo orario", 105}, {"Quota lavoratore", 105},
+                         {"T. determinato", 85}, {"CUAF", 55}}));
+  // Indefinite term first, bands with CUAF before those without.
+  EXPECT_EQ(Cella(0, "ANNO"), "2026");
+  EXPECT_EQ(Cella(0, "TEMPO_DETERMINATO"), "False");
+  EXPECT_EQ(Cella(0, "CUAF"), "True");
+  EXPECT_EQ(Cella(0, "TIPO_FASCIA"), "F1");
+  EXPECT_EQ(Cella(0, "ORE_SETTIMANALI_A"), "24");
+  EXPECT_EQ(Cella(0, "RETRIBUZIONE_CONVENZIONALE"), "8,52 \xE2\x82\xAC");
+  EXPECT_EQ(Cella(0, "CONTRIBUTO_ORARIO"), "1,70 \xE2\x82\xAC");
+  EXPECT_TRUE(Dati().CanModify());
+  EXPECT_FALSE(Form.BtnSalva->isEnabled());
+  EXPECT_FALSE(Form.BtnAnnulla->isEnabled());
+  QTest::keyClicks(&Grid(), "9");
+  EXPECT_FALSE(Grid().EditorMode());
+  QTest::keyClick(&Grid(), Qt::Key_Insert);
+  EXPECT_EQ(Dati().State(), dsBrowse);
+
+  Click(Form.BtnModifica);
+  EXPECT_TRUE(Form.BtnSalva->isEnabled());
+  EXPECT_TRUE(Form.BtnAnnulla->isEnabled());
+  for (int c = 0; c < Grid().model()->columnCount(); ++c) EXPECT_TRUE(Grid().CanEditColumn(c)) << c;
+}
+
+TEST_F(FrmContributiDomesticiTest, AnnullaRestoresTheStoredValueAndLeavingARowPostsIt) {
+  const std::string stored = Cella(0, "CONTRIBUTO_ORARIO");
+  const std::string id = Dati().FieldByName("ID")->AsString();
+  Click(Form.BtnModifica);
+  Scrivi("CONTRIBUTO_ORARIO", "9,99");
+  EXPECT_EQ(Cella(0, "CONTRIBUTO_ORARIO"), "9,99 \xE2\x82\xAC");
+  EXPECT_EQ(Dati().State(), dsEdit);
+  Click(Form.BtnAnnulla);
+  EXPECT_EQ(Dati().State(), dsBrowse);
+  EXPECT_EQ(Cella(0, "CONTRIBUTO_ORARIO"), stored);
+  EXPECT_FALSE(Grid().CanEditColumn(Colonna("CONTRIBUTO_ORARIO")));
+  EXPECT_FALSE(Form.BtnSalva->isEnabled());
+  EXPECT_EQ(Programma.Count("CONTRIBUTI_DOMESTICI", "CONTRIBUTO_ORARIO=9.99"), 0);
+
+  Click(Form.BtnModifica);
+  Scrivi("QUOTA_LAVORATORE", "0,55");
+  QTest::keyClick(&Grid(), Qt::Key_Down);
+  EXPECT_EQ(Dati().State(), dsBrowse);
+  EXPECT_EQ(Programma.Value("SELECT QUOTA_LAVORATORE FROM CONTRIBUTI_DOMESTICI WHERE ID=" + id), "0,55");
+  EXPECT_TRUE(Grid().CanEditColumn(0)) << "still editable after the row was posted";
+}
+
+TEST_F(FrmContributiDomesticiTest, AFailedSaveIsShownAndLeavesTheRowInEditAndTheGridEditable) {
+  Form.Logica().Q().Close();
+  Programma.Execute("CREATE UNIQUE INDEX BANDA ON CONTRIBUTI_DOMESTICI (ANNO,TIPO_FASCIA,TEMPO_DETERMINATO,CUAF)");
+  Form.Logica().Apri();
+  TScriptedDialogs dialogs;
+  Click(Form.BtnModifica);
+  Scrivi("CUAF", "False");  // the first band becomes the second one again
+  Click(Form.BtnSalva);
+  ASSERT_EQ(dialogs.Records().size(), 1u);
+  EXPECT_EQ(dialogs.Records()[0].Caption, "Errore");
+  EXPECT_EQ(Dati().State(), dsEdit);
+  EXPECT_TRUE(Form.BtnSalva->isEnabled());
+  EXPECT_TRUE(Grid().CanEditColumn(0));
+  Click(Form.BtnAnnulla);
+  EXPECT_EQ(Dati().State(), dsBrowse);
+  EXPECT_EQ(Cella(0, "CUAF"), "True");
+  EXPECT_EQ(Programma.Count("CONTRIBUTI_DOMESTICI", "CUAF=True"), 8);
+}
+
+TEST_F(FrmContributiDomesticiTest, ANewYearsBandEnteredInTheGridIsTheOneThePayslipFinds) {
+  Click(Form.BtnModifica);
+  QTest::keyClick(&Grid(), Qt::Key_Insert);
+  ASSERT_EQ(Dati().State(), dsInsert);
+  const std::pair<const char*, const char*> celle[] = {
+      {"ANNO", "2027"},
+      {"TIPO_FASCIA", "F1"},
+      {"ORE_SETTIMANALI_DA", "0"},
+      {"ORE_SETTIMANALI_A", "24"},
+      {"RETRIBUZIONE_CONVENZIONALE", "8,70"},
+      {"RETRIBUZIONE_DA", "0"},
+      {"RETRIBUZIONE_A", "9,80"},
+      {"CONTRIBUTO_ORARIO", "1,75"},
+      {"QUOTA_LAVORATORE", "0,44"},
+      {"TEMPO_DETERMINATO", "False"},
+      {"CUAF", "True"},
+  };
+  for (const auto& [campo, testo] : celle) Scrivi(campo, testo);
+  Click(Form.BtnSalva);
+  EXPECT_EQ(Dati().State(), dsBrowse);
+  EXPECT_FALSE(Grid().CanEditColumn(0));
+  EXPECT_EQ(Programma.Count("CONTRIBUTI_DOMESTICI",
+                            "ANNO=2027 AND TIPO_FASCIA='F1' AND ORE_SETTIMANALI_DA=0 AND "
+                            "ORE_SETTIMANALI_A=24 AND RETRIBUZIONE_CONVENZIONALE=8.7 AND "
+                            "RETRIBUZIONE_DA=0 AND RETRIBUZIONE_A=9.8 AND TEMPO_DETERMINATO=False "
+                            "AND CUAF=True"),
+            1);
+
+  // The band lookup of the payslip for 24 weekly hours or fewer.
+  const auto q = CreaQuery(
+      "SELECT CONTRIBUTO_ORARIO,QUOTA_LAVORATORE FROM CONTRIBUTI_DOMESTICI WHERE ANNO=:A AND "
+      "TEMPO_DETERMINATO=:TD AND CUAF=:CU AND ORE_SETTIMANALI_DA<=:OS AND ORE_SETTIMANALI_A>=:OS AND "
+      "RETRIBUZIONE_DA<=:RE AND RETRIBUZIONE_A>=:RE ORDER BY RETRIBUZIONE_DA DESC");
+  q->ParamByName("A").SetAsInteger(2027);
+  q->ParamByName("TD").SetAsBoolean(false);
+  q->ParamByName("CU").SetAsBoolean(true);
+  q->ParamByName("OS").SetAsFloat(20);
+  q->ParamByName("RE").SetAsFloat(7.50);
+  q->Open();
+  ASSERT_FALSE(q->Eof());
+  EXPECT_EQ(q->FieldByName("CONTRIBUTO_ORARIO")->AsFloat(), 1.75);
+  EXPECT_EQ(q->FieldByName("QUOTA_LAVORATORE")->AsFloat(), 0.44);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,108 @@
+#include "app/core/FrmRetribuzioniCCNL.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/core/DM.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBNavigator.h"
+#include "testing/ui/GridTyping.h"
+#include "testing/ui/ProgramFixture.h"
+#include "testing/ui/ScriptedDialogs.h"
+
+namespace orv {
+namespace {
+
+using testing::TScriptedDialogs;
+
+class FrmRetribuzioniCCNLTest : public ::testing::Test {
+public:
+  FrmRetribuzioniCCNLTest() {
+    Form.show();
+    QApplication::setActiveWindow(&Form);
+    Form.grd->setFocus();
+  }
+  TDBGrid& Grid() { return *Form.grd; }
+  TDataSet& Dati() { return Form.Logica().Tbl(); }
+  void Click(TNavigateBtn button) { QTest::mouseClick(Form.Navigator->Button(button), Qt::LeftButton); }
+  void Scrivi(const char* campo, const char* testo) { testing::TypeInCell(Grid(), campo, testo); }
+  // The minimum the relationship form's CCNL lookup finds for level D, live-in, monthly pay on
+  // `data`: "DECORRENZA|MINIMO|INDENNITA" of the first row, "" without one.
+  std::string Minimo(TDateTime data) {
+    const auto q = CreaQuery(
+        "SELECT DECORRENZA,MINIMO,INDENNITA FROM RETRIBUZIONI_CCNL WHERE LIVELLO=:L AND TIPO=:T AND "
+        "TIPO_RETRIBUZIONE=:TR AND DECORRENZA<=:D AND (DATA_FINE IS NULL OR DATA_FINE>=:D) AND "
+        "ATTIVA=True ORDER BY DECORRENZA DESC");
+    q->ParamByName("L").SetAsString("D");
+    q->ParamByName("T").SetAsString("CONVIVENTE");
+    q->ParamByName("TR").SetAsString("MENSILE");
+    q->ParamByName("D").SetAsDate(data);
+    q->Open();
+    if (q->Eof()) return "";
+    return q->FieldByName("DECORRENZA")->AsString() + "|" + q->FieldByName("MINIMO")->DisplayText() +
+           "|" + q->FieldByName("INDENNITA")->DisplayText();
+  }
+
+  testing::TProgramFixture Programma{EncodeDate(2026, 3, 15)};
+  TFrmRetribuzioniCCNL Form;
+};
+
+TEST_F(FrmRetribuzioniCCNLTest, TheWholeTableIsEditableWithAFullNavigator) {
+  EXPECT_EQ(Form.Caption(), "Retribuzioni contrattuali CCNL lavoro domestico");
+  EXPECT_EQ(Form.size(), QSize(1120, 560));
+  EXPECT_EQ(Form.lblInfo->text().toStdString(),
+            "Storico retribuzioni CCNL - i valori 2026 sono precaricati; aggiungere nuove decorrenze "
+            "senza cancellare lo storico.");
+  EXPECT_TRUE(Form.lblInfo->alignment() & Qt::AlignHCenter);
+  std::vector<std::string> titoli;
+  for (int c = 0; c < Grid().model()->columnCount(); ++c)
+    titoli.push_back(Grid().model()->headerData(c, Qt::Horizontal).toString().toStdString());
+  EXPECT_EQ(titoli, (std::vector<std::string>{"Decorrenza", "Fine", "Liv.", "Tipo rapporto",
+                                              "Retribuzione", "Minimo CCNL", "Indennita CCNL",
+                                              "Pranzo", "Cena", "Alloggio", "Attiva", "Note"}));
+  EXPECT_EQ(Grid().columnWidth(11), 250);
+  EXPECT_EQ(Dati().RecordCount(), 16);
+  EXPECT_EQ(Grid().model()->data(Grid().model()->index(0, 0)).toString(), "01/01/2026");
+  for (int b = nbFirst; b <= nbRefresh; ++b)
+    EXPECT_FALSE(Form.Navigator->Button(static_cast<TNavigateBtn>(b))->isHidden()) << b;
+  for (TNavigateBtn b : {nbInsert, nbDelete, nbEdit})
+    EXPECT_TRUE(Form.Navigator->Button(b)->isEnabled()) << b;
+  for (int c = 0; c < Grid().model()->columnCount(); ++c) EXPECT_TRUE(Grid().CanEditColumn(c)) << c;
+
+  QTest::mouseClick(Form.btnChiudi, Qt::LeftButton);
+  EXPECT_FALSE(Form.isVisible());
+}
+
+TEST_F(FrmRetribuzioniCCNLTest, ARowAddedWithALaterDecorrenzaIsTheMinimumFromThatDateOn) {
+  const std::string seminato = Minimo(EncodeDate(2026, 7, 15));
+  EXPECT_EQ(seminato.rfind("01/01/2026|1.404,51 \xE2\x82\xAC|", 0), 0u) << seminato;
+  Click(nbInsert);
+  ASSERT_EQ(Dati().State(), dsInsert);
+  const std::pair<const char*, const char*> celle[] = {
+      {"DECORRENZA", "01/07/2026"}, {"LIVELLO", "D"},         {"TIPO", "CONVIVENTE"},
+      {"TIPO_RETRIBUZIONE", "MENSILE"}, {"MINIMO", "1450,00"}, {"INDENNITA", "210,00"},
+      {"ATTIVA", "True"},
+  };
+  for (const auto& [campo, testo] : celle) Scrivi(campo, testo);
+  Click(nbPost);
+  EXPECT_EQ(Dati().State(), dsBrowse);
+  EXPECT_EQ(Programma.Count("RETRIBUZIONI_CCNL"), 17);
+
+  EXPECT_EQ(Minimo(EncodeDate(2026, 7, 15)), "01/07/2026|1.450,00 \xE2\x82\xAC|210,00 \xE2\x82\xAC");
+  EXPECT_EQ(Minimo(EncodeDate(2026, 6, 30)), seminato);
+
+  // The navigator's delete answered No keeps the row.
+  TScriptedDialogs dialogs;
+  dialogs.Answer(mrNo);
+  Click(nbDelete);
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Eliminare il record?"});
+  EXPECT_EQ(Programma.Count("RETRIBUZIONI_CCNL"), 17);
+  EXPECT_EQ(Minimo(EncodeDate(2026, 7, 15)), "01/07/2026|1.450,00 \xE2\x82\xAC|210,00 \xE2\x82\xAC");
+}
+
+}  // namespace
+}  // namespace orv

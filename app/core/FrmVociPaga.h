@@ -1,0 +1,68 @@
+// TFrmVociPaga: the editor of the pay-item types. A read-only grid lists the catalogue; clicking
+// a row shows it in the edit panel beside it, where "Nuovo" and "Modifica" start editing and
+// "Salva" or "Annulla" end it. While editing, the panel's controls, "Salva" and "Annulla" are
+// enabled and the grid, "Nuovo", "Modifica" and "Elimina" are not.
+#pragma once
+
+#include <memory>
+
+#include "app/core/VociPagaLogica.h"
+#include "platform/ui/Form.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace orv {
+
+class TDBGrid;
+
+class TFrmVociPaga : public TForm {
+public:
+  explicit TFrmVociPaga(QWidget* owner = nullptr);
+
+  TVociPagaLogica& Logica() { return FLogica; }
+
+  TDBGrid* Grid;
+  QWidget* pnlEdit;
+  QLineEdit* edCodice;
+  QLineEdit* edDescrizione;
+  QComboBox* cbTipo;
+  QComboBox* cbUnita;
+  QLineEdit* edAliquota;
+  QLineEdit* edOrdine;
+  QCheckBox* chkAutomatica;
+  QCheckBox* chkINPS;
+  QCheckBox* chkFerie;
+  QCheckBox* chk13;
+  QCheckBox* chkTFR;
+  QCheckBox* chkAttiva;
+  QLineEdit* edNote;
+  QPushButton* btnNuovo;
+  QPushButton* btnModifica;
+  QPushButton* btnSalva;
+  QPushButton* btnAnnulla;
+  QPushButton* btnElimina;
+  QPushButton* btnChiudi;
+
+private:
+  void FormCreate();
+  void MostraVoce();
+  void ImpostaModifica(bool on);
+  void MostraDati(const TVocePagaDati& dati);
+  TVocePagaDati LeggiDati() const;
+
+  void Nuovo();
+  void Modifica();
+  void Salva();
+  void Annulla();
+  void Elimina();
+
+  TVociPagaLogica FLogica;
+};
+
+std::unique_ptr<TForm> CreaFrmVociPaga(QWidget* owner);
+
+}  // namespace orv

@@ -1,0 +1,127 @@
+#include "app/core/VociPagaLogica.h"
+
+#include "app/core/DM.h"
+#include "platform/os/AsciiCase.h"
+#include "platform/os/NumberText.h"
+#include "platform/os/Trim.h"
+#include "platform/ui/DialogService.h"
+
+namespace orv {
+
+namespace {
+
+constexpr const char* SQLInserisci =
+    "INSERT INTO TIPI_VOCE_PAGA (CODICE,DESCRIZIONE,TIPO,UNITA,ALIQUOTA,AUTOMATICA,IMPONIBILE_INPS,"
+    "INCIDE_FERIE,INCIDE_13,INCIDE_TFR,ATTIVA,ORDINE,NOTE) "
+    "VALUES (:C,:D,:T,:U,:A,:AU,:I,:F,:R,:TF,:AT,:O,:N)";
+constexpr const char* SQLAggiorna =
+    "UPDATE TIPI_VOCE_PAGA SET CODICE=:C,DESCRIZIONE=:D,TIPO=:T,UNITA=:U,ALIQUOTA=:A,AUTOMATICA=:AU,"
+    "IMPONIBILE_INPS=:I,INCIDE_FERIE=:F,INCIDE_13=:R,INCIDE_TFR=:TF,ATTIVA=:AT,ORDINE=:O,NOTE=:N "
+    "WHERE ID=:ID";
+
+}  // namespace
+
+TVociPagaLogica::TVociPagaLogica() : FQ(CreaQuery(SQLElenco)) {
+  FSorgente.SetDataSet(FQ.get());
+}
+
+void TVociPagaLogica::Aggiorna() {
+  FQ->Close();
+  FQ->SetSQL(SQLElenco);
+  FQ->Open();
+}
+
+std::optional<TVocePagaDati> TVociPagaLogica::MostraVoce() {
+  if (FQ->IsEmpty()) {
+    FID = 0;
+    return std::nullopt;
+  }
+  auto testo = [&](const char* campo) { return FQ->FieldByName(campo)->AsString(); };
+  auto flag = [&](const char* campo) { return FQ->FieldByName(campo)->AsBoolean(); };
+  FID = FQ->FieldByName("ID")->AsInteger();
+  TVocePagaDati dati;
+  dati.Codice = testo("CODICE");
+  dati.Descrizione = testo("DESCRIZIONE");
+  dati.Tipo = testo("TIPO");
+  dati.Unita = testo("UNITA");
+  dati.Aliquota = FloatToStr(FQ->FieldByName("ALIQUOTA")->AsFloat());
+  dati.Ordine = IntToStr(FQ->FieldByName("ORDINE")->AsInteger());
+  dati.Automatica = flag("AUTOMATICA");
+  dati.ImponibileINPS = flag("IMPONIBILE_INPS");
+  dati.IncideFerie = flag("INCIDE_FERIE");
+  dati.Incide13 = flag("INCIDE_13");
+  dati.IncideTFR = flag("INCIDE_TFR");
+  dati.Attiva = flag("ATTIVA");
+  dati.Note = testo("NOTE");
+  return dati;
+}
+
+TVocePagaDati TVociPagaLogica::PulisciCampi() {
+  TVocePagaDati dati;
+  dati.Tipo = "COMPETENZA";
+  dati.Unita = "ORE";
+  dati.Aliquota = "0";
+  dati.Ordine = "100";
+  dati.Attiva = true;
+  return dati;
+}
+
+TVocePagaDati TVociPagaLogica::Nuovo() {
+  FID = 0;
+  ImpostaModifica(true);
+  return PulisciCampi();
+}
+
+bool TVociPagaLogica::Modifica() {
+  if (FID == 0) return false;
+  ImpostaModifica(true);
+  return true;
+}
+
+bool TVociPagaLogica::Salva(const TVocePagaDati& dati) {
+  const std::string codice = AsciiUpperCase(TrimView(dati.Codice));
+  if (codice.empty()) {
+    DialogService().ShowMessage("Inserire il codice della voce.");
+    return false;
+  }
+  const std::string descrizione = Trim(dati.Descrizione);
+  if (descrizione.empty()) {
+    DialogService().ShowMessage("Inserire la descrizione.");
+    return false;
+  }
+  const auto q = CreaQuery(FID != 0 ? SQLAggiorna : SQLInserisci);
+  q->ParamByName("C").SetAsString(codice);
+  q->ParamByName("D").SetAsString(descrizione);
+  q->ParamByName("T").SetAsString(dati.Tipo);
+  q->ParamByName("U").SetAsString(dati.Unita);
+  q->ParamByName("A").SetAsFloat(StrToFloatDef(dati.Aliquota, 0));
+  q->ParamByName("AU").SetAsBoolean(dati.Automatica);
+  q->ParamByName("I").SetAsBoolean(dati.ImponibileINPS);
+  q->ParamByName("F").SetAsBoolean(dati.IncideFerie);
+  q->ParamByName("R").SetAsBoolean(dati.Incide13);
+  q->ParamByName("TF").SetAsBoolean(dati.IncideTFR);
+  q->ParamByName("AT").SetAsBoolean(dati.Attiva);
+  q->ParamByName("O").SetAsInteger(StrToIntDef(dati.Ordine, 100));
+  q->ParamByName("N").SetAsString(Trim(dati.Note));
+  if (FID != 0) q->ParamByName("ID").SetAsInteger(FID);
+  q->ExecSQL();
+  Aggiorna();
+  ImpostaModifica(false);
+  return true;
+}
+
+bool TVociPagaLogica::Elimina() {
+  if (FID == 0) return false;
+  if (DialogService().MessageDlg("Eliminare la voce selezionata?", mtConfirmation,
+                                 {mbYes, mbNo}) != mrYes)
+    return false;
+  const auto q = CreaQuery("DELETE FROM TIPI_VOCE_PAGA WHERE ID=:ID");
+  q->ParamByName("ID").SetAsInteger(FID);
+  q->ExecSQL();
+  FID = 0;
+  Aggiorna();
+  ImpostaModifica(false);
+  return true;
+}
+
+}  // namespace orv
