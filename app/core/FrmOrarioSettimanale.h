@@ -1,0 +1,47 @@
+// TFrmOrarioSettimanale: the form "Orario settimanale" over TOrarioSettimanaleLogica. The
+// relationship combo loads the chosen relationship's schedule; each time typed in the grid updates
+// the day's hours and the totals; "Salva orario" saves the week.
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <memory>
+
+#include "app/core/OrarioSettimanaleLogica.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/StringGrid.h"
+
+namespace orv {
+
+class TFrmOrarioSettimanale : public TForm {
+public:
+  explicit TFrmOrarioSettimanale(QWidget* owner = nullptr);
+  ~TFrmOrarioSettimanale() override;
+
+  QLabel* lblRapporto;
+  QComboBox* cbRapporto;
+  QLabel* lblContratto;
+  QPushButton* btnCarica;
+  TStringGrid* Grid;
+  QLabel* lblTotale;
+  QPushButton* btnSalva;
+  QPushButton* btnChiudi;
+
+  const TOrarioSettimanaleLogica& Logica() const { return FLogica; }
+
+private:
+  void FormCreate();
+  void cbRapportoChange();
+  void CaricaOrario();
+  void GridSetEditText(int col, int row, const std::string& text);
+  void SalvaOrario();
+  void AggiornaTotale();
+  int IDRapportoSelezionato() const;
+
+  TOrarioSettimanaleLogica FLogica;
+};
+
+std::unique_ptr<TForm> CreaFrmOrarioSettimanale(QWidget* owner);
+
+}  // namespace orv

@@ -1,0 +1,214 @@
+#include "app/core/OrarioSettimanaleLogica.h"
+
+#include <array>
+#include <cmath>
+
+#include "app/core/DM.h"
+#include "platform/data/Field.h"
+#include "platform/data/FieldType.h"
+#include "platform/os/AsciiCase.h"
+#include "platform/os/DateTime.h"
+#include "platform/os/Format.h"
+#include "platform/os/FormatFloat.h"
+#include "platform/os/NumberText.h"
+#include "platform/os/Trim.h"
+#include "platform/ui/DialogService.h"
+
+namespace orv {
+
+namespace {
+
+const std::array<const char*, 7> NomiGiorni = {"Lunedi",  "Martedi", "Mercoledi", "Giovedi",
+                                               "Venerdi", "Sabato",  "Domenica"};
+
+std::string SiNo(bool valore) { return valore ? "SI" : "NO"; }
+
+// A time cell's text as the form shows it: "hh:nn", empty for NULL.
+std::string FormattaOra(const TField& campo) {
+  return campo.IsNull() ? std::string() : FormatDateTime("hh:nn", campo.AsDateTime());
+}
+
+}  // namespace
+
+TOrarioSettimanaleLogica::TOrarioSettimanaleLogica() {
+  const std::array<const char*, NumColonne> titoli = {
+      "Giorno", "Inizio 1", "Fine 1", "Inizio 2", "Fine 2", "Ore", "Lavorativo", "Riposo"};
+  for (int col = 0; col < NumColonne; ++col) FGriglia.SetCella(col, 0, titoli[col]);
+  for (int row = 1; row < NumRighe; ++row) {
+    FGriglia.SetCella(ColGiorno, row, NomiGiorni[row - 1]);
+    SvuotaGiorno(row);
+  }
+}
+
+void TOrarioSettimanaleLogica::CaricaRapporti() {
+  const auto query = CreaQuery(
+      "SELECT R.ID,R.ORE_SETTIMANALI,R.LIVELLO,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,"
+      "L.NOME AS LN FROM RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN "
+      "DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE R.ATTIVO=True ORDER BY L.COGNOME,L.NOME");
+  FRapporti.Carica(*query, [](TOrvQuery& riga) {
+    return riga.FieldByName("LC")->AsString() + " " + riga.FieldByName("LN")->AsString() + " - " +
+           riga.FieldByName("DC")->AsString() + " " + riga.FieldByName("DN")->AsString() +
+           " - Liv. " + riga.FieldByName("LIVELLO")->AsString();
+  });
+}
+
+std::string TOrarioSettimanaleLogica::Contratto(int idRapporto) const {
+  const auto query =
+      CreaQuery("SELECT ORE_SETTIMANALI,TIPO_ORARIO FROM RAPPORTI_LAVORO WHERE ID=:ID");
+  query->ParamByName("ID").SetAsInteger(idRapporto);
+  query->Open();
+  if (query->Eof()) return "";
+  return Format("Ore contrattuali: %.2f   -   Tipo orario: %s",
+                {query->FieldByName("ORE_SETTIMANALI")->AsFloat(),
+                 query->FieldByName("TIPO_ORARIO")->AsString()});
+}
+
+void TOrarioSettimanaleLogica::SvuotaGiorno(int row) {
+  for (int col = ColInizio1; col <= ColFine2; ++col) FGriglia.SetCella(col, row, "");
+  FGriglia.SetCella(ColOre, row, FormatFloat("0.00", 0.0));
+  FGriglia.SetCella(ColLavorativo, row, SiNo(false));
+  FGriglia.SetCella(ColRiposo, row, SiNo(true));
+}
+
+void TOrarioSettimanaleLogica::CaricaOrario(int idRapporto) {
+  for (int row = 1; row < NumRighe; ++row) SvuotaGiorno(row);
+  if (idRapporto == 0) return;
+  const auto query =
+      CreaQuery("SELECT * FROM ORARIO_SETTIMANALE WHERE IDRAPPORTO=:ID ORDER BY GIORNO");
+  query->ParamByName("ID").SetAsInteger(idRapporto);
+  query->Open();
+  for (; !query->Eof(); query->Next()) {
+    const int giorno = query->FieldByName("GIORNO")->AsInteger();
+    if (giorno < 1 || giorno > 7) continue;
+    FGriglia.SetCella(ColInizio1, giorno, FormattaOra(*query->FieldByName("ORA_INIZIO_1")));
+    FGriglia.SetCella(ColFine1, giorno, FormattaOra(*query->FieldByName("ORA_FINE_1")));
+    FGriglia.SetCella(ColInizio2, giorno, FormattaOra(*query->FieldByName("ORA_INIZIO_2")));
+    FGriglia.SetCella(ColFine2, giorno, FormattaOra(*query->FieldByName("ORA_FINE_2")));
+    FGriglia.SetCella(ColOre, giorno, FormatFloat("0.00", query->FieldByName("ORE")->AsFloat()));
+    FGriglia.SetCella(ColLavorativo, giorno, SiNo(query->FieldByName("LAVORATIVO")->AsBoolean()));
+    FGriglia.SetCella(ColRiposo, giorno, SiNo(query->FieldByName("RIPOSO")->AsBoolean()));
+  }
+}
+
+void TOrarioSettimanaleLogica::ImpostaCella(int col, int row, const std::string& testo) {
+  if (row < 1 || row >= NumRighe || col < ColInizio1 || col >= NumColonne) return;
+  FGriglia.SetCella(col, row, testo);
+  const bool si = SameAsciiText(TrimView(testo), "SI");
+  if (col <= ColFine2) {
+    const double ore = OreGiorno(row);
+    FGriglia.SetCella(ColOre, row, FormatFloat("0.00", ore));
+    if (ore > 0) {
+      FGriglia.SetCella(ColLavorativo, row, SiNo(true));
+      FGriglia.SetCella(ColRiposo, row, SiNo(false));
+    }
+  } else if (col == ColLavorativo && si) {
+    FGriglia.SetCella(ColRiposo, row, SiNo(false));
+  } else if (col == ColRiposo && si) {
+    FGriglia.SetCella(ColLavorativo, row, SiNo(false));
+  }
+}
+
+double TOrarioSettimanaleLogica::OreContrattuali(int idRapporto) {
+  if (idRapporto == 0) return 0;
+  const auto query = CreaQuery("SELECT ORE_SETTIMANALI FROM RAPPORTI_LAVORO WHERE ID=:ID");
+  query->ParamByName("ID").SetAsInteger(idRapporto);
+  query->Open();
+  return query->Eof() ? 0 : query->FieldByName("ORE_SETTIMANALI")->AsFloat();
+}
+
+std::string TOrarioSettimanaleLogica::Totale(int idRapporto) const {
+  double totale = 0;
+  for (int row = 1; row < NumRighe; ++row)
+    totale += StrToFloatDef(Trim(FGriglia.Cella(ColOre, row)), 0);
+  const double contratto = OreContrattuali(idRapporto);
+  return Format("Totale orario: %.2f ore     Ore contrattuali: %.2f     Differenza: %.2f",
+                {totale, contratto, totale - contratto});
+}
+
+bool TOrarioSettimanaleLogica::OrarioValido(const std::string& testo) {
+  TDateTime ora = 0;
+  const std::string_view pulito = TrimView(testo);
+  return pulito.empty() || TryStrToTime(pulito, ora);
+}
+
+double TOrarioSettimanaleLogica::OreFascia(const std::string& inizio, const std::string& fine) {
+  TDateTime da = 0, a = 0;
+  const std::string_view testoDa = TrimView(inizio), testoA = TrimView(fine);
+  if (testoDa.empty() || testoA.empty() || !TryStrToTime(testoDa, da) || !TryStrToTime(testoA, a))
+    return 0;
+  if (a < da) a += 1;
+  return (a - da) * 24;
+}
+
+double TOrarioSettimanaleLogica::OreGiorno(int row) const {
+  return OreFascia(FGriglia.Cella(ColInizio1, row), FGriglia.Cella(ColFine1, row)) +
+         OreFascia(FGriglia.Cella(ColInizio2, row), FGriglia.Cella(ColFine2, row));
+}
+
+bool TOrarioSettimanaleLogica::SalvaOrario(int idRapporto) {
+  if (idRapporto == 0) {
+    DialogService().ShowMessage("Selezionare un rapporto.");
+    return false;
+  }
+  double totale = 0;
+  for (int row = 1; row < NumRighe; ++row) {
+    const std::string giorno = NomiGiorni[row - 1];
+    for (int col = ColInizio1; col <= ColFine2; ++col) {
+      if (!OrarioValido(FGriglia.Cella(col, row))) {
+        DialogService().ShowMessage("Orario non valido nel giorno " + giorno + ". Usare HH:MM.");
+        return false;
+      }
+    }
+    for (int inizio : {ColInizio1, ColInizio2}) {
+      if (TrimView(FGriglia.Cella(inizio, row)).empty() !=
+          TrimView(FGriglia.Cella(inizio + 1, row)).empty()) {
+        DialogService().ShowMessage("Completare inizio e fine fascia nel giorno " + giorno + ".");
+        return false;
+      }
+    }
+    totale += OreGiorno(row);
+  }
+  const double contratto = OreContrattuali(idRapporto);
+  if (std::fabs(totale - contratto) > 0.01 &&
+      DialogService().MessageDlg(
+          Format("Totale %.2f ore diverso dalle %.2f contrattuali. Salvare comunque?",
+                 {totale, contratto}),
+          mtWarning, {mbYes, mbNo}) != mrYes)
+    return false;
+
+  {
+    TTransazione transazione(DM().OrvDatabase1);
+    const auto elimina = CreaQuery("DELETE FROM ORARIO_SETTIMANALE WHERE IDRAPPORTO=:ID");
+    elimina->ParamByName("ID").SetAsInteger(idRapporto);
+    elimina->ExecSQL();
+    const auto inserisci = CreaQuery(
+        "INSERT INTO ORARIO_SETTIMANALE (IDRAPPORTO,GIORNO,ORA_INIZIO_1,ORA_FINE_1,ORA_INIZIO_2,"
+        "ORA_FINE_2,ORE,LAVORATIVO,RIPOSO) VALUES (:ID,:G,:I1,:F1,:I2,:F2,:ORE,:LAV,:RIP)");
+    const std::array<const char*, 4> parametriOra = {"I1", "F1", "I2", "F2"};
+    for (int row = 1; row < NumRighe; ++row) {
+      inserisci->ParamByName("ID").SetAsInteger(idRapporto);
+      inserisci->ParamByName("G").SetAsInteger(row);
+      for (int col = ColInizio1; col <= ColFine2; ++col) {
+        TParam& ora = inserisci->ParamByName(parametriOra[col - ColInizio1]);
+        const std::string_view testo = TrimView(FGriglia.Cella(col, row));
+        if (testo.empty()) {
+          ora.SetDataType(ftTime);
+          ora.Clear();
+        } else {
+          ora.SetAsTime(StrToTime(testo));
+        }
+      }
+      const double ore = OreGiorno(row);
+      inserisci->ParamByName("ORE").SetAsFloat(ore);
+      inserisci->ParamByName("LAV").SetAsBoolean(ore > 0);
+      inserisci->ParamByName("RIP").SetAsBoolean(ore == 0);
+      inserisci->ExecSQL();
+    }
+    transazione.Commit();
+  }
+  DialogService().ShowMessage("Orario settimanale salvato.");
+  CaricaOrario(idRapporto);
+  return true;
+}
+
+}  // namespace orv

@@ -1,0 +1,367 @@
+#include "app/core/PresenzeLogica.h"
+
+#include <array>
+#include <utility>
+
+#include "app/core/DM.h"
+#include "app/core/Pasqua.h"
+#include "platform/data/Field.h"
+#include "platform/os/AsciiCase.h"
+#include "platform/os/Format.h"
+#include "platform/os/FormatFloat.h"
+#include "platform/os/FormatSettings.h"
+#include "platform/os/NumberText.h"
+#include "platform/os/Trim.h"
+#include "platform/ui/DialogService.h"
+
+namespace orv {
+
+namespace {
+
+using TPL = TPresenzeLogica;
+
+// The hour columns kept as they stand in PRESENZE, with the statement's parameter of each. The
+// holiday/Sunday work column is apart: where it goes depends on the reason.
+struct TColonnaOre {
+  int Col;
+  const char* Campo;
+  const char* Parametro;
+};
+constexpr std::array<TColonnaOre, 11> ColonneOre = {{
+    {TPL::ColOrd, "ORE_ORDINARIE", "ORD"},   {TPL::ColStr25, "ORE_STRAORD_25", "S25"},
+    {TPL::ColStr40, "ORE_STRAORD_40", "S40"}, {TPL::ColStr50, "ORE_STRAORD_50", "S50"},
+    {TPL::ColFerie, "ORE_FERIE", "FER"},      {TPL::ColPerm, "ORE_PERMESSO", "PER"},
+    {TPL::ColMal, "ORE_MALATTIA", "MAL"},     {TPL::ColInf, "ORE_INFORTUNIO", "INF"},
+    {TPL::ColMat, "ORE_MATERNITA", "MAT"},    {TPL::ColCong, "ORE_CONGEDO", "CNG"},
+    {TPL::ColAssNR, "ORE_ASSENZA_NR", "ANR"},
+}};
+
+// The column that takes a reason's scheduled hours; the other reasons take none.
+constexpr std::array<std::pair<const char*, int>, 11> ColonnaDellaCausale = {{
+    {"LAV", TPL::ColOrd}, {"FES", TPL::ColFestDom}, {"LFES", TPL::ColFestDom},
+    {"LDOM", TPL::ColFestDom}, {"FER", TPL::ColFerie}, {"PER", TPL::ColPerm},
+    {"MAL", TPL::ColMal}, {"INF", TPL::ColInf}, {"MAT", TPL::ColMat}, {"CNG", TPL::ColCong},
+    {"ANR", TPL::ColAssNR},
+}};
+
+const std::vector<std::string> CausaliFisse = {
+    "LAV - Lavoro ordinario", "RIP - Riposo",   "FES - Festivita", "FER - Ferie",
+    "PER - Permesso",         "MAL - Malattia", "INF - Infortunio", "MAT - Maternita",
+    "CNG - Congedo",          "ANR - Assenza non retribuita"};
+
+std::string TestoOre(double ore) { return FormatFloat("0.00", ore); }
+std::string SiNo(bool valore) { return valore ? "SI" : "NO"; }
+std::string Codice(std::string_view testo) { return AsciiUpperCase(TrimView(testo)); }
+
+// The first two characters of the locale's short name of the day.
+std::string LettereGiorno(TDateTime data) {
+  const std::string& nome = FormatSettings().ShortDayNames[DayOfWeek(data) - 1];
+  size_t fine = 0;
+  for (int caratteri = 0; caratteri < 2 && fine < nome.size(); ++caratteri)
+    do ++fine;
+    while (fine < nome.size() && (static_cast<unsigned char>(nome[fine]) & 0xC0) == 0x80);
+  return nome.substr(0, fine);
+}
+
+TDateTime PrimoGiorno(const TMesePresenze& mese) { return EncodeDate(mese.Anno, mese.Mese, 1); }
+TDateTime UltimoGiorno(const TMesePresenze& mese) {
+  return EncodeDate(mese.Anno, mese.Mese, DaysInMonth(mese.Anno, mese.Mese));
+}
+
+}  // namespace
+
+TPresenzeLogica::TPresenzeLogica() {
+  const std::array<const char*, NumColonne> titoli = {
+      "GG",    "Data",  "Causale", "Ord.", "Str.25", "Str.40", "Str.50",   "Fest./Dom.", "Ferie",
+      "Perm.", "Mal.",  "Inf.",    "Mat.", "Cong.",  "Ass.NR", "Domenica", "Festivita",  "Note"};
+  for (int col = 0; col < NumColonne; ++col) FGriglia.SetCella(col, 0, titoli[col]);
+}
+
+void TPresenzeLogica::CaricaCausali() {
+  FCausali.clear();
+  try {
+    const auto query = CreaQuery(
+        "SELECT CODICE,DESCRIZIONE FROM CAUSALI_PRESENZA WHERE ATTIVA=True ORDER BY CODICE");
+    query->Open();
+    for (; !query->Eof(); query->Next()) {
+      const std::string codice = Codice(query->FieldByName("CODICE")->AsString());
+      if (codice.empty()) continue;
+      const std::string descrizione = query->FieldByName("DESCRIZIONE")->AsString();
+      FCausali.push_back(TrimView(descrizione).empty() ? codice : codice + " - " + descrizione);
+    }
+  } catch (const std::exception&) {
+    FCausali = CausaliFisse;
+  }
+}
+
+void TPresenzeLogica::CaricaRapporti() {
+  const auto query = CreaQuery(
+      "SELECT R.ID,R.LIVELLO,D.COGNOME AS DC,L.COGNOME AS LC,L.NOME AS LN FROM RAPPORTI_LAVORO R "
+      "LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE "
+      "R.ATTIVO=True ORDER BY L.COGNOME,L.NOME");
+  FRapporti.Carica(*query, [](TOrvQuery& riga) {
+    return riga.FieldByName("LC")->AsString() + " " + riga.FieldByName("LN")->AsString() + " - " +
+           riga.FieldByName("DC")->AsString() + " - Liv. " +
+           riga.FieldByName("LIVELLO")->AsString();
+  });
+}
+
+void TPresenzeLogica::PulisciGriglia() {
+  for (int row = 1; row < FGriglia.Righe(); ++row) FGriglia.SvuotaRiga(row);
+  FMese.reset();
+}
+
+void TPresenzeLogica::PreparaRighe(const TMesePresenze& mese) {
+  PulisciGriglia();
+  FGriglia.SetRighe(DaysInMonth(mese.Anno, mese.Mese) + 1);
+}
+
+void TPresenzeLogica::ScriviGiorno(int row, TDateTime data) {
+  FGriglia.SetCella(ColGG, row, LettereGiorno(data));
+  FGriglia.SetCella(ColData, row, FormatDateTime("dd/mm/yyyy", data));
+}
+
+int TPresenzeLogica::GiornoSettimana(TDateTime data) { return (DayOfWeek(data) + 5) % 7 + 1; }
+
+double TPresenzeLogica::OrePreviste(int idRapporto, int giorno) {
+  const auto query =
+      CreaQuery("SELECT ORE FROM ORARIO_SETTIMANALE WHERE IDRAPPORTO=:ID AND GIORNO=:G");
+  query->ParamByName("ID").SetAsInteger(idRapporto);
+  query->ParamByName("G").SetAsInteger(giorno);
+  query->Open();
+  return query->Eof() ? 0 : query->FieldByName("ORE")->AsFloat();
+}
+
+std::string TPresenzeLogica::FestivitaDelGiorno(int idRapporto, TDateTime data) {
+  int anno = 0, mese = 0, giorno = 0;
+  DecodeDate(data, anno, mese, giorno);
+  if (DateOf(data) == CalcolaPasqua(anno) + 1) return "Lunedi dell'Angelo";
+
+  const auto patrono = CreaQuery(
+      "SELECT D.PATRONO FROM RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE WHERE "
+      "R.ID=:ID AND D.GIORNO_PATRONO=:G AND D.MESE_PATRONO=:M");
+  patrono->ParamByName("ID").SetAsInteger(idRapporto);
+  patrono->ParamByName("G").SetAsInteger(giorno);
+  patrono->ParamByName("M").SetAsInteger(mese);
+  patrono->Open();
+  if (!patrono->Eof()) {
+    const std::string santo = patrono->FieldByName("PATRONO")->AsString();
+    if (!TrimView(santo).empty()) return "Santo Patrono - " + santo;
+  }
+
+  const auto festivita = CreaQuery(
+      "SELECT DESCRIZIONE FROM FESTIVITA WHERE ATTIVA=True AND MOBILE=False AND GIORNO=:G AND "
+      "MESE=:M AND (ANNO_DAL=0 OR ANNO_DAL<=:A) AND (ANNO_AL IS NULL OR ANNO_AL=0 OR ANNO_AL>=:A)");
+  festivita->ParamByName("G").SetAsInteger(giorno);
+  festivita->ParamByName("M").SetAsInteger(mese);
+  festivita->ParamByName("A").SetAsInteger(anno);
+  festivita->Open();
+  return festivita->Eof() ? "" : festivita->FieldByName("DESCRIZIONE")->AsString();
+}
+
+bool TPresenzeLogica::MeseDopoCessazione(const TMesePresenze& mese) {
+  if (mese.IDRapporto == 0) return false;
+  const auto query = CreaQuery("SELECT DATA_CESSAZIONE FROM RAPPORTI_LAVORO WHERE ID=:ID");
+  query->ParamByName("ID").SetAsInteger(mese.IDRapporto);
+  query->Open();
+  if (query->Eof() || query->FieldByName("DATA_CESSAZIONE")->IsNull()) return false;
+  int anno = 0, meseCessazione = 0, giorno = 0;
+  DecodeDate(query->FieldByName("DATA_CESSAZIONE")->AsDateTime(), anno, meseCessazione, giorno);
+  return anno * 12 + meseCessazione < mese.Anno * 12 + mese.Mese;
+}
+
+void TPresenzeLogica::GeneraMese(const TMesePresenze& mese) {
+  if (mese.IDRapporto == 0) {
+    DialogService().ShowMessage("Selezionare un rapporto.");
+    return;
+  }
+  if (MeseDopoCessazione(mese)) {
+    DialogService().ShowMessage(
+        "Rapporto cessato: non e' possibile generare presenze successive alla cessazione.");
+    return;
+  }
+  // The days the relationship covers; the others are rest days without hours.
+  const auto rapporto =
+      CreaQuery("SELECT DATA_ASSUNZIONE,DATA_CESSAZIONE FROM RAPPORTI_LAVORO WHERE ID=:ID");
+  rapporto->ParamByName("ID").SetAsInteger(mese.IDRapporto);
+  rapporto->Open();
+  const auto data = [&](const char* campo) -> std::optional<TDateTime> {
+    const TField* valore = rapporto->Eof() ? nullptr : rapporto->FieldByName(campo);
+    if (!valore || valore->IsNull()) return std::nullopt;
+    return DateOf(valore->AsDateTime());
+  };
+  const std::optional<TDateTime> assunzione = data("DATA_ASSUNZIONE");
+  const std::optional<TDateTime> cessazione = data("DATA_CESSAZIONE");
+
+  PreparaRighe(mese);
+  for (int row = 1; row < FGriglia.Righe(); ++row) {
+    const TDateTime giorno = EncodeDate(mese.Anno, mese.Mese, row);
+    const std::string festivita = FestivitaDelGiorno(mese.IDRapporto, giorno);
+    const bool coperto =
+        (!assunzione || giorno >= *assunzione) && (!cessazione || giorno <= *cessazione);
+    const double ore = coperto ? OrePreviste(mese.IDRapporto, GiornoSettimana(giorno)) : 0;
+    ScriviGiorno(row, giorno);
+    for (int col = ColOrd; col <= ColAssNR; ++col) FGriglia.SetCella(col, row, TestoOre(0));
+    if (!coperto) {
+      FGriglia.SetCella(ColCausale, row, "RIP");
+    } else if (!TrimView(festivita).empty()) {
+      FGriglia.SetCella(ColCausale, row, "FES");
+      FGriglia.SetCella(ColFestDom, row, TestoOre(ore));
+    } else if (ore > 0) {
+      FGriglia.SetCella(ColCausale, row, "LAV");
+      FGriglia.SetCella(ColOrd, row, TestoOre(ore));
+    } else {
+      FGriglia.SetCella(ColCausale, row, "RIP");
+    }
+    FGriglia.SetCella(ColDomenica, row, SiNo(GiornoSettimana(giorno) == 7));
+    FGriglia.SetCella(ColFestivita, row, festivita);
+  }
+  FMese = mese;
+}
+
+void TPresenzeLogica::CaricaPresenze(const TMesePresenze& mese) {
+  if (mese.IDRapporto == 0) return;
+  PreparaRighe(mese);
+  const auto query = CreaQuery(
+      "SELECT * FROM PRESENZE WHERE IDRAPPORTO=:ID AND DATA_PRESENZA BETWEEN :DAL AND :AL ORDER "
+      "BY DATA_PRESENZA");
+  query->ParamByName("ID").SetAsInteger(mese.IDRapporto);
+  query->ParamByName("DAL").SetAsDateTime(PrimoGiorno(mese));
+  query->ParamByName("AL").SetAsDateTime(UltimoGiorno(mese) + EncodeTime(23, 59, 59, 999));
+  query->Open();
+  const TField* oreDomenica = query->FindField("ORE_LAVORATE_DOMENICA");
+  for (; !query->Eof(); query->Next()) {
+    const TDateTime data = DateOf(query->FieldByName("DATA_PRESENZA")->AsDateTime());
+    int anno = 0, numeroMese = 0, row = 0;
+    DecodeDate(data, anno, numeroMese, row);
+    const std::string causale = query->FieldByName("CAUSALE")->AsString();
+    ScriviGiorno(row, data);
+    FGriglia.SetCella(ColCausale, row, causale);
+    for (const TColonnaOre& colonna : ColonneOre)
+      FGriglia.SetCella(colonna.Col, row, TestoOre(query->FieldByName(colonna.Campo)->AsFloat()));
+    const bool domenicale = oreDomenica && Codice(causale) == "LDOM";
+    FGriglia.SetCella(ColFestDom, row,
+                      TestoOre(domenicale ? oreDomenica->AsFloat()
+                                     : query->FieldByName("ORE_LAVORATE_FESTIVO")->AsFloat()));
+    FGriglia.SetCella(ColDomenica, row, SiNo(query->FieldByName("DOMENICA")->AsBoolean()));
+    FGriglia.SetCella(ColFestivita, row,
+                      query->FieldByName("DESCRIZIONE_FESTIVITA")->AsString());
+    FGriglia.SetCella(ColNote, row, query->FieldByName("NOTE")->AsString());
+  }
+  FMese = mese;
+}
+
+void TPresenzeLogica::SalvaPresenze() {
+  if (!FMese) return;
+  const TMesePresenze mese = *FMese;
+  if (MeseDopoCessazione(mese)) {
+    DialogService().ShowMessage(
+        "Rapporto cessato: non e' possibile salvare presenze successive alla cessazione.");
+    return;
+  }
+  {
+    TTransazione transazione(DM().OrvDatabase1);
+    const auto elimina = CreaQuery(
+        "DELETE FROM PRESENZE WHERE IDRAPPORTO=:ID AND DATA_PRESENZA BETWEEN :DAL AND :AL");
+    elimina->ParamByName("ID").SetAsInteger(mese.IDRapporto);
+    elimina->ParamByName("DAL").SetAsDateTime(PrimoGiorno(mese));
+    elimina->ParamByName("AL").SetAsDateTime(UltimoGiorno(mese) + EncodeTime(23, 59, 59, 999));
+    elimina->ExecSQL();
+    const auto inserisci = CreaQuery(
+        "INSERT INTO PRESENZE (IDRAPPORTO,DATA_PRESENZA,CAUSALE,ORE_ORDINARIE,ORE_STRAORD_25,"
+        "ORE_STRAORD_40,ORE_STRAORD_50,ORE_FERIE,ORE_PERMESSO,ORE_MALATTIA,ORE_INFORTUNIO,"
+        "ORE_MATERNITA,ORE_CONGEDO,ORE_ASSENZA_NR,FESTIVO,DOMENICA,DESCRIZIONE_FESTIVITA,"
+        "ORE_LAVORATE_FESTIVO,ORE_LAVORATE_DOMENICA,NOTE) VALUES (:ID,:DATA,:CAU,:ORD,:S25,:S40,"
+        ":S50,:FER,:PER,:MAL,:INF,:MAT,:CNG,:ANR,:FEST,:DOM,:DES,:OLF,:OLDOM,:NOTE)");
+    for (int row = 1; row < FGriglia.Righe(); ++row) {
+      TDateTime data = 0;
+      if (!DataRiga(row, data)) continue;
+      const std::string causale = Codice(FGriglia.Cella(ColCausale, row));
+      const double festDom = Ore(ColFestDom, row);
+      inserisci->ParamByName("ID").SetAsInteger(mese.IDRapporto);
+      inserisci->ParamByName("DATA").SetAsDate(data);
+      inserisci->ParamByName("CAU").SetAsString(causale);
+      for (const TColonnaOre& colonna : ColonneOre)
+        inserisci->ParamByName(colonna.Parametro).SetAsFloat(Ore(colonna.Col, row));
+      inserisci->ParamByName("FEST").SetAsBoolean(RigaFestiva(row) || causale == "LFES");
+      inserisci->ParamByName("DOM").SetAsBoolean(RigaDomenicale(row) || causale == "LDOM");
+      inserisci->ParamByName("DES").SetAsString(FGriglia.Cella(ColFestivita, row));
+      inserisci->ParamByName("OLF").SetAsFloat(causale == "LDOM" ? 0 : festDom);
+      inserisci->ParamByName("OLDOM").SetAsFloat(causale == "LDOM" ? festDom : 0);
+      inserisci->ParamByName("NOTE").SetAsString(FGriglia.Cella(ColNote, row));
+      inserisci->ExecSQL();
+    }
+    transazione.Commit();
+  }
+  DialogService().ShowMessage("Presenze mensili salvate.");
+  CaricaPresenze(mese);
+}
+
+void TPresenzeLogica::ImpostaCella(int col, int row, const std::string& testo) {
+  if (row < 1 || row >= FGriglia.Righe() || col < ColCausale || col >= NumColonne) return;
+  FGriglia.SetCella(col, row, testo);
+  if (col == ColCausale) ApplicaCausale(row);
+}
+
+void TPresenzeLogica::ScegliCausale(int row, const std::string& voce) {
+  if (row < 1 || row >= FGriglia.Righe()) return;
+  const size_t trattino = voce.find(" - ");
+  FGriglia.SetCella(ColCausale, row, Codice(voce.substr(0, trattino)));
+  ApplicaCausale(row);
+}
+
+int TPresenzeLogica::IndiceCausale(const std::string& codice) const {
+  const std::string_view cercato = TrimView(codice);
+  for (size_t i = 0; i < FCausali.size(); ++i) {
+    const std::string& voce = FCausali[i];
+    if (SameAsciiText(TrimView(std::string_view(voce).substr(0, voce.find(" - "))), cercato))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TPresenzeLogica::ApplicaCausale(int row) {
+  TDateTime data = 0;
+  if (!FMese || !DataRiga(row, data)) return;
+  const std::string causale = Codice(FGriglia.Cella(ColCausale, row));
+  FGriglia.SetCella(ColOrd, row, TestoOre(0));
+  for (int col = ColFestDom; col <= ColAssNR; ++col) FGriglia.SetCella(col, row, TestoOre(0));
+  for (const auto& [codice, col] : ColonnaDellaCausale) {
+    if (causale != codice) continue;
+    FGriglia.SetCella(col, row, TestoOre(OrePreviste(FMese->IDRapporto, GiornoSettimana(data))));
+  }
+  if (causale == "LFES" && TrimView(FGriglia.Cella(ColFestivita, row)).empty())
+    FGriglia.SetCella(ColFestivita, row, FestivitaDelGiorno(FMese->IDRapporto, data));
+  if (causale == "LDOM") FGriglia.SetCella(ColDomenica, row, SiNo(true));
+}
+
+std::string TPresenzeLogica::Totali() const {
+  std::vector<TVarRec> somme;
+  for (int col = ColOrd; col <= ColAssNR; ++col) {
+    double somma = 0;
+    for (int row = 1; row < FGriglia.Righe(); ++row) somma += Ore(col, row);
+    somme.emplace_back(somma);
+  }
+  return Format(
+      "Ord %.2f  S25 %.2f  S40 %.2f  S50 %.2f  Fest %.2f  Fer %.2f  Perm %.2f  Mal %.2f  "
+      "Inf %.2f  Mat %.2f  Cong %.2f  Ass.NR %.2f",
+      somme);
+}
+
+bool TPresenzeLogica::RigaFestiva(int row) const {
+  return !TrimView(FGriglia.Cella(ColFestivita, row)).empty();
+}
+
+bool TPresenzeLogica::RigaDomenicale(int row) const {
+  return SameAsciiText(TrimView(FGriglia.Cella(ColDomenica, row)), "SI");
+}
+
+bool TPresenzeLogica::DataRiga(int row, TDateTime& data) const {
+  return TryStrToDate(TrimView(FGriglia.Cella(ColData, row)), data);
+}
+
+double TPresenzeLogica::Ore(int col, int row) const {
+  return StrToFloatDef(TrimView(FGriglia.Cella(col, row)), 0);
+}
+
+}  // namespace orv

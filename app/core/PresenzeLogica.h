@@ -1,0 +1,107 @@
+// TPresenzeLogica: a worker's attendance in one month, one grid row per day with the day's
+// reason, its hours by kind, the Sunday mark, the holiday name and a note. A month is generated
+// from the weekly schedule and the holidays (the FESTIVITA table, Easter Monday, the employer's
+// patron saint), or loaded from PRESENZE, edited a reason or a cell at a time, and saved back in
+// one transaction.
+//
+// The grid belongs to the month it was generated or loaded for: the logic remembers that
+// relationship, year and month, saves only under them, and forgets them when the grid is emptied
+// (the form empties it whenever its choice of relationship, month or year changes). Days outside
+// the relationship's hiring and termination dates are generated as rest days without hours.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/ElencoRapporti.h"
+#include "app/core/TabellaTesti.h"
+#include "platform/os/DateTime.h"
+
+namespace orv {
+
+// A relationship's month; IDRapporto 0 when none is chosen.
+struct TMesePresenze {
+  int IDRapporto = 0;
+  int Anno = 0;
+  int Mese = 0;
+  bool operator==(const TMesePresenze&) const = default;
+};
+
+class TPresenzeLogica {
+public:
+  enum TColonna {
+    ColGG, ColData, ColCausale, ColOrd, ColStr25, ColStr40, ColStr50, ColFestDom, ColFerie,
+    ColPerm, ColMal, ColInf, ColMat, ColCong, ColAssNR, ColDomenica, ColFestivita, ColNote,
+    NumColonne
+  };
+  static constexpr int MaxRighe = 32;  // the titles and up to 31 days
+
+  // The titles and 31 empty rows; no month.
+  TPresenzeLogica();
+
+  // The reasons to choose from, "CODICE - DESCRIZIONE" by code; the fixed list of the ten base
+  // reasons when the table cannot be read.
+  void CaricaCausali();
+  const std::vector<std::string>& Causali() const { return FCausali; }
+  // The active relationships by worker; an engine error passes with the list empty.
+  void CaricaRapporti();
+  const TElencoRapporti& Rapporti() const { return FRapporti; }
+
+  const TTabellaTesti& Griglia() const { return FGriglia; }
+  // The month the grid holds; none before a generation or a load, and after PulisciGriglia.
+  const std::optional<TMesePresenze>& MeseInGriglia() const { return FMese; }
+
+  // Empties every day's cells and forgets the month.
+  void PulisciGriglia();
+  // Builds the month from the schedule and the holidays; nothing is saved. Refused with a
+  // message without a relationship or for a month after the termination's.
+  void GeneraMese(const TMesePresenze& mese);
+  // Fills the month's days from their saved rows; days without a row stay empty. Nothing
+  // happens without a relationship.
+  void CaricaPresenze(const TMesePresenze& mese);
+  // Replaces the saved rows of the grid's month with its dated rows in one transaction, then
+  // loads them again. Nothing happens while the grid holds no month; an engine error passes with
+  // the old rows kept.
+  void SalvaPresenze();
+
+  // A text the user committed in a day's cell; in the reason column it applies the reason.
+  void ImpostaCella(int col, int row, const std::string& testo);
+  // The reason list's item chosen for a day's row: its code goes in the reason column and applies.
+  void ScegliCausale(int row, const std::string& voce);
+  // The index of the reason list's item with that code (case ignored), -1 when none.
+  int IndiceCausale(const std::string& codice) const;
+
+  // The sums of the hour columns over the days.
+  std::string Totali() const;
+  // A row with a holiday name; a row marked as Sunday.
+  bool RigaFestiva(int row) const;
+  bool RigaDomenicale(int row) const;
+
+  // Monday 1 .. Sunday 7, as the weekly schedule numbers its days.
+  static int GiornoSettimana(TDateTime data);
+  // The hours the relationship's schedule gives that weekday; 0 without a schedule row.
+  static double OrePreviste(int idRapporto, int giorno);
+  // The holiday name of a day for the relationship's employer, "" on an ordinary day.
+  static std::string FestivitaDelGiorno(int idRapporto, TDateTime data);
+  // Whether the relationship was terminated in a month before this one.
+  static bool MeseDopoCessazione(const TMesePresenze& mese);
+
+private:
+  // Empties the cells and gives the grid one row per day of the month.
+  void PreparaRighe(const TMesePresenze& mese);
+  // Day letters and date of a row.
+  void ScriviGiorno(int row, TDateTime data);
+  // The reason rules: the day's scheduled hours go to the column of the row's reason.
+  void ApplicaCausale(int row);
+  // The date of a row's date cell; false when it does not read.
+  bool DataRiga(int row, TDateTime& data) const;
+  double Ore(int col, int row) const;
+
+  std::vector<std::string> FCausali;
+  TElencoRapporti FRapporti;
+  TTabellaTesti FGriglia{NumColonne, MaxRighe};
+  std::optional<TMesePresenze> FMese;
+};
+
+}  // namespace orv
