@@ -1,13 +1,16 @@
 // Relationships and their attendance written into a test program's database: an employer, a
-// worker and a relationship from a TRapportoCedolino, and PRESENZE rows from TPresenza values.
+// worker and a relationship from a TRapportoCedolino, its weekly schedule, a month of attendance
+// generated and saved by the attendance form's own logic, and PRESENZE rows from TPresenza values.
 // For the payslip's tests, which then read them back through the program's own queries.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "app/core/DM.h"
 #include "app/core/DatiCedolino.h"
+#include "app/core/PresenzeLogica.h"
 #include "platform/data/Field.h"
 
 namespace orv::testing {
@@ -63,6 +66,30 @@ inline int InserisciRapporto(const TRapportoCedolino& r, const std::string& cogn
   else nulla("CCNL", ftBoolean);
   q->ExecSQL();
   return UltimoID("RAPPORTI_LAVORO");
+}
+
+// The relationship's weekly schedule: `orario` holds the hours of Monday (index 0) to Sunday.
+inline void InserisciOrario(int idRapporto, const std::array<double, 7>& orario) {
+  for (int giorno = 1; giorno <= 7; ++giorno) {
+    const double ore = orario[static_cast<size_t>(giorno - 1)];
+    const auto q = CreaQuery(
+        "INSERT INTO ORARIO_SETTIMANALE (IDRAPPORTO,GIORNO,ORE,LAVORATIVO,RIPOSO) "
+        "VALUES (:ID,:G,:O,:L,:R)");
+    q->ParamByName("ID").SetAsInteger(idRapporto);
+    q->ParamByName("G").SetAsInteger(giorno);
+    q->ParamByName("O").SetAsFloat(ore);
+    q->ParamByName("L").SetAsBoolean(ore > 0);
+    q->ParamByName("R").SetAsBoolean(ore == 0);
+    q->ExecSQL();
+  }
+}
+
+// The month's attendance as "Genera mese" makes it from the schedule and the holidays, saved as
+// "Salva presenze" saves it (its message goes to the dialog service in force).
+inline void GeneraPresenze(int idRapporto, int anno, int mese) {
+  TPresenzeLogica presenze;
+  presenze.GeneraMese({idRapporto, anno, mese});
+  presenze.SalvaPresenze();
 }
 
 // Writes the days as PRESENZE rows of the relationship with plain INSERT statements, one per day.
