@@ -1,0 +1,68 @@
+#include "app/core/CalcoloCedolinoLogica.h"
+
+#include "app/core/CalcoloCedolino.h"
+#include "app/core/DM.h"
+#include "app/core/LetturaCedolino.h"
+#include "app/core/SalvataggioCedolino.h"
+#include "platform/data/Field.h"
+#include "platform/ui/DialogService.h"
+
+namespace orv {
+
+void TCalcoloCedolinoLogica::CaricaRapporti() {
+  const auto q = CreaQuery(
+      "SELECT R.ID,R.LIVELLO,D.COGNOME AS DC,L.COGNOME AS LC,L.NOME AS LN FROM RAPPORTI_LAVORO R "
+      "LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO "
+      "WHERE (R.ATTIVO=True OR R.DATA_CESSAZIONE IS NOT NULL) ORDER BY L.COGNOME,L.NOME");
+  FRapporti.Carica(*q, [](TOrvQuery& riga) {
+    return riga.FieldByName("LC")->AsString() + " " + riga.FieldByName("LN")->AsString() + " - " +
+           riga.FieldByName("DC")->AsString() + " - Liv. " +
+           riga.FieldByName("LIVELLO")->AsString();
+  });
+}
+
+bool TCalcoloCedolinoLogica::Calcola(int idRapporto, int anno, int mese) {
+  if (idRapporto == 0) {
+    DialogService().ShowMessage(kSelezionareRapporto);
+    return false;
+  }
+  FChiave.reset();
+
+  std::optional<TDatiCedolino> dati;
+  try {
+    dati = LeggiDatiCedolino(idRapporto, anno, mese);
+  } catch (...) {
+    Svuota();
+    throw;
+  }
+  if (!dati) {
+    Svuota();
+    return false;
+  }
+
+  TCedolinoCalcolato cedolino;
+  try {
+    cedolino = CalcolaCedolino(*dati);
+  } catch (const ECedolinoRifiutato& rifiuto) {
+    DialogService().ShowMessage(rifiuto.Message);
+    return false;
+  }
+  FCedolino = std::move(cedolino);
+  FInfo = FCedolino->Info;
+  FChiave = TChiaveCedolino{idRapporto, anno, mese};
+  if (!FCedolino->FasciaTrovata) DialogService().MessageDlg(FCedolino->Info, mtWarning, {mbOK});
+  return true;
+}
+
+void TCalcoloCedolinoLogica::Svuota() {
+  FCedolino.reset();
+  FInfo = kInfoIniziale;
+}
+
+void TCalcoloCedolinoLogica::SalvaBozza() {
+  if (!FChiave || !FCedolino) return;
+  SalvaCedolino(*FChiave, FCedolino->Figure);
+  DialogService().ShowMessage("Cedolino salvato/aggiornato.");
+}
+
+}  // namespace orv

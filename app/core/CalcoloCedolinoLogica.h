@@ -1,0 +1,74 @@
+// TCalcoloCedolinoLogica: the payslip form's logic. It lists the relationships to pick from, runs
+// the calculation of a relationship's month (reading its inputs, computing, telling the user what
+// stops it) and saves the last completed calculation as the month's draft payslip.
+//
+// What the form shows and what it may save are kept apart: the payslip shown (lines, figures,
+// texts) stays after a refused month, while the key of the last completed calculation (the
+// relationship, year and month its figures belong to) is forgotten as soon as a calculation
+// starts or the picker changes, so figures are never saved under another month's key.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/core/DatiCedolino.h"
+#include "app/core/ElencoRapporti.h"
+
+namespace orv {
+
+// The relationship, year and month one calculation was made for.
+struct TChiaveCedolino {
+  int IDRapporto = 0;
+  int Anno = 0;
+  int Mese = 0;
+};
+
+inline constexpr const char* kSelezionareRapporto = "Selezionare un rapporto di lavoro.";
+inline constexpr const char* kInfoIniziale =
+    "Il calcolo usa presenze salvate e dati economici del rapporto.";
+
+class TCalcoloCedolinoLogica {
+public:
+  // Active and terminated relationships, by the worker's surname and name, as "worker surname
+  // name - employer surname - Liv. level". An engine error passes with the list empty.
+  void CaricaRapporti();
+  const TElencoRapporti& Rapporti() const { return FRapporti; }
+
+  // Calculates the payslip of a relationship's month. Without a relationship (0) it shows
+  // "Selezionare un rapporto di lavoro." and changes nothing. Otherwise the kept key is forgotten
+  // first; then:
+  //  - a month the relationship does not reach: its message, the payslip shown stays;
+  //  - the relationship's row missing, or an engine error while reading (which passes on): the
+  //    payslip shown is emptied;
+  //  - computed: the payslip is shown and its key kept; without a contribution band the warning
+  //    also shows once in a warning box.
+  // Answers whether a calculation completed.
+  bool Calcola(int idRapporto, int anno, int mese);
+
+  // The payslip shown; none before a calculation or after one that emptied it.
+  const std::optional<TCedolinoCalcolato>& Cedolino() const { return FCedolino; }
+  // The text above the grid: the starting hint, then the calculation's INPS text or warning.
+  const std::string& Info() const { return FInfo; }
+
+  // Whether a completed calculation is kept to be saved.
+  bool PuoSalvare() const { return FChiave.has_value(); }
+  // The picker changed: the kept calculation no longer matches it.
+  void Dimentica() { FChiave.reset(); }
+
+  // Writes the kept calculation as the draft payslip of its key in one transaction (the
+  // month's older payslips go, the month's manual items point to it, the settlement items are
+  // written again), then shows "Cedolino salvato/aggiornato.". A failure rolls everything back
+  // and passes on. Nothing happens when no calculation is kept.
+  void SalvaBozza();
+
+private:
+  // The payslip shown is emptied; the hint goes back above the grid.
+  void Svuota();
+
+  TElencoRapporti FRapporti;
+  std::optional<TCedolinoCalcolato> FCedolino;
+  std::optional<TChiaveCedolino> FChiave;
+  std::string FInfo = kInfoIniziale;
+};
+
+}  // namespace orv

@@ -1,0 +1,322 @@
+#include "app/core/FrmCalcoloCedolino.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/core/FrmVociCedolino.h"
+#include "platform/ui/ModalRunner.h"
+#include "platform/ui/StringGrid.h"
+#include "testing/CedolinoFixture.h"
+#include "testing/ui/ProgramFixture.h"
+#include "testing/ui/RapportiDiProva.h"
+#include "testing/ui/ScriptedDialogs.h"
+
+namespace orv {
+namespace {
+
+using testing::Euro;
+using testing::Riga;
+
+constexpr std::array<double, 7> kOrarioOrario = {8, 0, 8, 0, 4, 0, 0};
+constexpr std::array<double, 7> kOrarioConvivente = {9, 9, 9, 9, 9, 9, 0};
+
+// The relationships of the payslip's examples, as the registries save them: CCNL table on, no
+// superminimum or allowances, CUAF, not fixed term, thirteenth month in December.
+TRapportoCedolino Rapporto(const char* tipo, const char* livello, bool convivente, double ore,
+                           TDateTime assunzione) {
+  TRapportoCedolino r;
+  r.TIPO_RETRIBUZIONE = tipo;
+  r.LIVELLO = livello;
+  r.CONVIVENTE = convivente;
+  r.ORE_SETTIMANALI = ore;
+  r.DATA_ASSUNZIONE = assunzione;
+  r.CUAF = true;
+  r.MODALITA_13 = "DICEMBRE";
+  r.USA_TABELLA_CCNL = true;
+  return r;
+}
+
+// (a) hourly, level B, 20 hours, hired 2 February 2026.
+int RapportoOrario() {
+  const int id = testing::InserisciRapporto(
+      Rapporto("ORARIA", "B", false, 20, EncodeDate(2026, 2, 2)), "Alfa", "Ada", "Datore A");
+  testing::InserisciOrario(id, kOrarioOrario);
+  return id;
+}
+// (b) live-in, level BS, monthly without an hourly pay, 54 hours, hired 1 September 2025.
+int RapportoConvivente() {
+  const int id = testing::InserisciRapporto(
+      Rapporto("MENSILE", "BS", true, 54, EncodeDate(2025, 9, 1)), "Beta", "Bice", "Datore B");
+  testing::InserisciOrario(id, kOrarioConvivente);
+  return id;
+}
+// (c) live-in carer, level DS, monthly, 54 hours, hired 1 January 2024 unless told otherwise.
+int RapportoBadante(const char* cognome, TDateTime assunzione = EncodeDate(2024, 1, 1),
+                    std::optional<TDateTime> cessazione = std::nullopt) {
+  TRapportoCedolino r = Rapporto("MENSILE", "DS", true, 54, assunzione);
+  r.DATA_CESSAZIONE = cessazione;
+  const int id = testing::InserisciRapporto(r, cognome, "Carla", "Datore C");
+  testing::InserisciOrario(id, kOrarioConvivente);
+  return id;
+}
+
+void Presenza(testing::TProgramFixture& programma, int id, TDateTime giorno,
+              const std::string& imposta) {
+  programma.Execute("UPDATE PRESENZE SET " + imposta + " WHERE IDRAPPORTO=" + std::to_string(id) +
+                    " AND DATA_PRESENZA='" + FormatDateTime("dd/mm/yyyy", giorno) + "'");
+}
+
+// The form's picker set as the user sets it, then "Calcola".
+void Calcola(TFrmCalcoloCedolino& form, int idRapporto, int mese, const std::string& anno) {
+  form.cbRapporto->setCurrentIndex(form.Logica().Rapporti().IndiceDi(idRapporto));
+  form.cbMese->setCurrentIndex(mese - 1);
+  form.edAnno->setText(QString::fromStdString(anno));
+  form.btnCalcola->click();
+}
+
+std::string Testo(const QLabel* label) { return label->text().toStdString(); }
+
+// The grid shows the logic's lines, one row each, in the texts of the payslip line.
+void ExpectGriglia(const TFrmCalcoloCedolino& form) {
+  const auto& cedolino = form.Logica().Cedolino();
+  ASSERT_TRUE(cedolino);
+  ASSERT_EQ(form.Grid->RowCount(), static_cast<int>(cedolino->Voci.size()) + 1);
+  for (size_t i = 0; i < cedolino->Voci.size(); ++i) {
+    const std::array<std::string, 7> testi = TestiVoce(cedolino->Voci[i]);
+    for (int col = 0; col < 7; ++col)
+      EXPECT_EQ(form.Grid->Cells(col, static_cast<int>(i) + 1), testi[static_cast<size_t>(col)])
+          << "row " << i + 1 << " col " << col;
+  }
+}
+
+// The month's saved payslips; the figures of the only one are compared with `f`, column by column.
+void ExpectSalvato(testing::TProgramFixture& programma, int idRapporto, int anno, int mese,
+                   const TFigureCedolino& f) {
+  const std::string dove = "IDRAPPORTO=" + std::to_string(idRapporto) +
+                           " AND ANNO=" + std::to_string(anno) + " AND MESE=" + std::to_string(mese);
+  ASSERT_EQ(programma.Count("CEDOLINI", dove), 1);
+  const auto q = CreaQuery("SELECT * FROM CEDOLINI WHERE " + dove);
+  q->Open();
+  const auto ore = [&](const char* colonna, double atteso) {
+    EXPECT_NEAR(q->FieldByName(colonna)->AsFloat(), atteso, 1e-9) << colonna;
+  };
+  const auto denaro = [&](const char* colonna, Currency atteso) {
+    EXPECT_EQ(q->FieldByName(colonna)->AsCurrency(), atteso) << colonna;
+  };
+  EXPECT_EQ(DateOf(q->FieldByName("DATA_ELABORAZIONE")->AsDateTime()), DateOf(Now()));
+  EXPECT_EQ(q->FieldByName("TIPO_RETRIBUZIONE")->AsString(), f.FTipoRetribuzione);
+  ore("ORE_ORDINARIE", f.FOreOrd);
+  ore("ORE_STRAORD_25", f.FOre25);
+  ore("ORE_STRAORD_40", f.FOre40);
+  ore("ORE_STRAORD_50", f.FOre50);
+  ore("ORE_FESTIVE", f.FOreFest);
+  ore("ORE_DOMENICALI", f.FOreDom);
+  denaro("PAGA_BASE", f.FPagaBase);
+  denaro("SUPERMINIMO", f.FSuperminimo);
+  denaro("ALTRE_INDENNITA", f.FAltre);
+  denaro("LORDO", f.FLordo);
+  ore("ORE_CONTRIBUTIVE", f.FOreContributive);
+  denaro("CONTRIBUTI_LAVORATORE", f.FContributi);
+  denaro("CONTRIBUTI_DATORE", f.FContributiDatore);
+  ore("FERIE_MATURATE", f.FFerieMaturate);
+  ore("FERIE_GODUTE", f.FFerieGodute);
+  ore("PERMESSI_MATURATI", f.FPermessiMaturati);
+  ore("PERMESSI_GODUTI", f.FPermessiGoduti);
+  denaro("RATEO_TREDICESIMA", f.FRateoTredicesima);
+  denaro("TREDICESIMA_PAGATA", f.FTredicesimaPagata);
+  denaro("RATEO_TFR", f.FRateoTFR);
+  ore("ORE_MALATTIA", f.FOreMal);
+  ore("ORE_INFORTUNIO", f.FOreInf);
+  ore("ORE_MATERNITA", f.FOreMat);
+  ore("ORE_CONGEDO", f.FOreCng);
+  ore("ORE_ASSENZA_NR", f.FOreANR);
+  denaro("IMPORTO_MALATTIA", f.FImpMal);
+  denaro("IMPORTO_INFORTUNIO", f.FImpInf);
+  denaro("NETTO", f.FNetto);
+  denaro("LIQUIDAZIONE_CESSAZIONE", f.FLiquidazioneTotale);
+  EXPECT_EQ(q->FieldByName("STATO")->AsString(), "BOZZA");
+  EXPECT_EQ(q->FieldByName("NOTE")->AsString(), "Calcolo con ratei e assenze");
+  denaro("MINIMO_CCNL", f.FMinimoCCNL);
+  denaro("INDENNITA_CCNL", f.FIndennitaCCNL);
+  const TField* decorrenza = q->FieldByName("DECORRENZA_CCNL");
+  if (f.FDecorrenzaCCNL == 0) {
+    EXPECT_TRUE(decorrenza->IsNull());
+  } else {
+    EXPECT_EQ(decorrenza->AsDateTime(), f.FDecorrenzaCCNL);
+  }
+  EXPECT_EQ(q->FieldByName("TIPO_TABELLA_CCNL")->AsString(), f.FTipoTabellaCCNL);
+}
+
+// Calculates through the form, checks the lines (money exact), the grid and the three totals,
+// saves, and checks the saved row against the calculation's figures; answers them.
+TFigureCedolino CalcolaESalva(testing::TProgramFixture& programma, TFrmCalcoloCedolino& form,
+                              int id, int mese, const std::vector<Riga>& righe) {
+  Calcola(form, id, mese, "2026");
+  const auto& cedolino = form.Logica().Cedolino();
+  if (!cedolino) {
+    ADD_FAILURE() << "not calculated";
+    return {};
+  }
+  testing::ExpectVoci(cedolino->Voci, righe);
+  ExpectGriglia(form);
+  EXPECT_EQ(Testo(form.lblLordo), cedolino->TestoLordo);
+  EXPECT_EQ(Testo(form.lblContributi), cedolino->TestoContributi);
+  EXPECT_EQ(Testo(form.lblNetto), cedolino->TestoNetto);
+  EXPECT_EQ(Testo(form.lblInfo), cedolino->Info);
+  EXPECT_TRUE(form.btnSalva->isEnabled());
+  form.btnSalva->click();
+  ExpectSalvato(programma, id, 2026, mese, cedolino->Figure);
+  return cedolino->Figure;
+}
+
+const Riga kFerMat{"FERMAT", 26.0 / 12, 0, 0, 0, "RATEO"};
+const Riga kPerMatOrario{"PERMAT", 8.0 / 12, 0, 0, 0, "RATEO"};
+const Riga kPerMatConvivente{"PERMAT", 16.0 / 12, 0, 0, 0, "RATEO"};
+
+// The worked examples, from attendance generated by the attendance form's own logic, through the
+// form and its save.
+TEST(FrmCalcoloCedolino, WorkedExamplesCalculatedAndSaved) {
+  testing::TProgramFixture programma(EncodeDate(2026, 7, 10));
+  const int a = RapportoOrario();
+  const int b = RapportoConvivente();
+  const int c = RapportoBadante("Gamma");
+  const int cBreve = RapportoBadante("Delta", EncodeDate(2026, 3, 10), EncodeDate(2026, 3, 20));
+  const int cCongedo = RapportoBadante("Epsilon");
+  testing::GeneraPresenze(a, 2026, 6);
+  testing::GeneraPresenze(a, 2026, 4);
+  testing::GeneraPresenze(b, 2026, 6);
+  for (const int id : {c, cBreve, cCongedo}) testing::GeneraPresenze(id, 2026, 3);
+  Presenza(programma, a, EncodeDate(2026, 6, 15), "ORE_STRAORD_25=4");
+  Presenza(programma, b, EncodeDate(2026, 6, 13), "ORE_STRAORD_25=4");
+  Presenza(programma, cCongedo, EncodeDate(2026, 3, 11),
+           "CAUSALE='CNG',ORE_ORDINARIE=0,ORE_CONGEDO=4,ORE_ASSENZA_NR=4");
+  // Holidays as generated: 2 June a Tuesday outside (a)'s schedule, Easter Monday 6 April on (a)'s
+  // Monday, 25 April a Saturday.
+  ASSERT_EQ(programma.Value("SELECT ORE_LAVORATE_FESTIVO FROM PRESENZE WHERE IDRAPPORTO=" +
+                            std::to_string(a) + " AND DATA_PRESENZA='06/04/2026'"),
+            "8");
+
+  testing::TScriptedDialogs dialoghi;
+  TFrmCalcoloCedolino form(nullptr);
+
+  const TFigureCedolino fa =
+      CalcolaESalva(programma, form, a, 6,
+                    {{"ORD", 88, 7.01, 0, 616.88, "COMP"}, {"STR25", 4, 7.01, 25, 35.05, "COMP"},
+                     kFerMat, kPerMatOrario, {"13RATEO", 1, 54.3275, 0, 54.3275, "RATEO"},
+                     {"TFR", 1, 52.3154, 0, 52.3154, "RATEO"},
+                     {"INPS", 88, 0.43, 0, -37.84, "TRATT"}});
+  EXPECT_EQ(fa.FTipoRetribuzione, "ORARIA");
+  EXPECT_EQ(fa.FLordo, Euro(651.93));
+  EXPECT_EQ(fa.FContributiDatore, Euro(111.76));
+  EXPECT_EQ(fa.FNetto, Euro(614.09));
+  EXPECT_EQ(fa.FTipoTabellaCCNL, "NON_CONVIVENTE");
+  EXPECT_EQ(Testo(form.lblInfo),
+            "INPS 2026: 88,00 ore contributive; contributo totale/orario 1,70 EUR.");
+  EXPECT_EQ(Testo(form.lblLordo), "Lordo: 651,93 EUR");
+  EXPECT_EQ(Testo(form.lblContributi), "INPS lavoratore: 37,84 EUR  | Datore: 111,76 EUR");
+  EXPECT_EQ(Testo(form.lblNetto), "Netto provvisorio: 614,09 EUR");
+
+  const TFigureCedolino fAprile = CalcolaESalva(
+      programma, form, a, 4,
+      {{"ORD", 80, 7.01, 0, 560.80, "COMP"}, {"FES", 8, 7.01, 0, 56.08, "COMP"}, kFerMat,
+       kPerMatOrario, {"13RATEO", 1, 51.4067, 0, 51.4067, "RATEO"},
+       {"TFR", 1, 49.5027, 0, 49.5027, "RATEO"}, {"INPS", 88, 0.43, 0, -37.84, "TRATT"}});
+  EXPECT_EQ(fAprile.FOreFest, 0);
+  EXPECT_EQ(fAprile.FOreContributive, 88);
+  EXPECT_EQ(fAprile.FLordo, Euro(616.88));
+  EXPECT_EQ(fAprile.FNetto, Euro(579.04));
+
+  const TFigureCedolino fb = CalcolaESalva(
+      programma, form, b, 6,
+      {{"BASE", 1, 1053.39, 0, 1053.39, "COMP"}, {"STR25", 4, 4.5017, 25, 22.5085, "COMP"},
+       kFerMat, {"PERMAT", 16.0 / 12, 0, 0, 0, "RATEO"},
+       {"13RATEO", 1, 89.6582, 0, 89.6582, "RATEO"}, {"TFR", 1, 86.3375, 0, 86.3375, "RATEO"},
+       {"INPS", 234, 0.31, 0, -72.54, "TRATT"}});
+  EXPECT_EQ(fb.FOreOrd, 225);
+  EXPECT_EQ(fb.FOreContributive, 234);
+  EXPECT_EQ(fb.FLordo, Euro(1075.8985));
+  EXPECT_EQ(fb.FContributiDatore, Euro(217.62));
+  EXPECT_EQ(fb.FNetto, Euro(1003.3585));
+  EXPECT_EQ(Testo(form.lblLordo), "Lordo: 1.075,90 EUR");
+  EXPECT_EQ(Testo(form.lblNetto), "Netto provvisorio: 1.003,36 EUR");
+  EXPECT_EQ(form.Grid->Cells(2, 2), "4,00");
+  EXPECT_EQ(form.Grid->Cells(3, 2), "4,50");
+  EXPECT_EQ(form.Grid->Cells(4, 2), "25,00%");
+  EXPECT_EQ(form.Grid->Cells(5, 2), "22,51");
+
+  const TFigureCedolino fc = CalcolaESalva(
+      programma, form, c, 3,
+      {{"BASE", 1, 1682.42, 0, 1682.42, "COMP"}, kFerMat, kPerMatConvivente,
+       {"13RATEO", 1, 140.2017, 0, 140.2017, "RATEO"}, {"TFR", 1, 135.0090, 0, 135.0090, "RATEO"},
+       {"INPS", 234, 0.31, 0, -72.54, "TRATT"}});
+  EXPECT_EQ(fc.FMinimoCCNL, Euro(1474.73));
+  EXPECT_EQ(fc.FIndennitaCCNL, Euro(207.69));
+  EXPECT_EQ(fc.FDecorrenzaCCNL, EncodeDate(2026, 1, 1));
+  EXPECT_EQ(fc.FNetto, Euro(1609.88));
+
+  const TFigureCedolino fBreve = CalcolaESalva(
+      programma, form, cBreve, 3,
+      {{"BASE", 1, 1682.42, 0, 1682.42, "COMP"}, {"FERMAT", 0, 0, 0, 0, "RATEO"},
+       {"PERMAT", 0, 0, 0, 0, "RATEO"}, {"13RATEO", 1, 0, 0, 0, "RATEO"},
+       {"TFR", 1, 0, 0, 0, "RATEO"}, {"INPS", 90, 0.31, 0, -27.90, "TRATT"}});
+  EXPECT_EQ(fBreve.FOreOrd, 90);
+  EXPECT_EQ(fBreve.FContributiDatore, Euro(83.70));
+  EXPECT_EQ(fBreve.FNetto, Euro(1654.52));
+
+  const TFigureCedolino fCongedo = CalcolaESalva(
+      programma, form, cCongedo, 3,
+      {{"BASE", 1, 1682.42, 0, 1682.42, "COMP"}, {"ASSDED", 1, 56.0807, 0, -56.0807, "TRATT"},
+       {"CNG", 4, 0, 0, 0, "INFO"}, {"ANR", 1, 56.0807, 0, 0, "INFO"}, kFerMat,
+       kPerMatConvivente, {"13RATEO", 1, 135.5283, 0, 135.5283, "RATEO"},
+       {"TFR", 1, 130.5087, 0, 130.5087, "RATEO"}, {"INPS", 225, 0.31, 0, -69.75, "TRATT"}});
+  EXPECT_EQ(fCongedo.FLordo, Euro(1626.3393));
+  EXPECT_EQ(fCongedo.FOreCng, 4);
+  EXPECT_EQ(fCongedo.FOreANR, 4);
+  EXPECT_EQ(fCongedo.FContributiDatore, Euro(209.25));
+  EXPECT_EQ(fCongedo.FNetto, Euro(1556.5893));
+
+  // (a) without CUAF: the employer pays the other band's rate.
+  programma.Execute("UPDATE RAPPORTI_LAVORO SET CUAF=False WHERE ID=" + std::to_string(a));
+  Calcola(form, a, 6, "2026");
+  ASSERT_TRUE(form.Logica().Cedolino());
+  EXPECT_EQ(form.Logica().Cedolino()->Figure.FContributiDatore, Euro(112.64));
+  EXPECT_EQ(Testo(form.lblInfo),
+            "INPS 2026: 88,00 ore contributive; contributo totale/orario 1,71 EUR.");
+
+  // Every message so far was a save's.
+  EXPECT_EQ(dialoghi.Texts(), std::vector<std::string>(6, "Cedolino salvato/aggiornato."));
+}
+
+// Without a contribution band the payslip is complete and saveable with no contribution; the
+// warning shows above the grid and once in a box.
+TEST(FrmCalcoloCedolino, WithoutABandWarnsAndSavesNoContribution) {
+  testing::TProgramFixture programma(EncodeDate(2026, 7, 10));
+  const int a = RapportoOrario();
+  testing::GeneraPresenze(a, 2026, 6);
+  Presenza(programma, a, EncodeDate(2026, 6, 15), "ORE_STRAORD_25=4");
+  programma.Execute("DELETE FROM CONTRIBUTI_DOMESTICI");
+
+  testing::TScriptedDialogs dialoghi;
+  TFrmCalcoloCedolino form(nullptr);
+  const TFigureCedolino f = CalcolaESalva(
+      programma, form, a, 6,
+      {{"ORD", 88, 7.01, 0, 616.88, "COMP"}, {"STR25", 4, 7.01, 25, 35.05, "COMP"}, kFerMat,
+       kPerMatOrario, {"13RATEO", 1, 54.3275, 0, 54.3275, "RATEO"},
+       {"TFR", 1, 52.3154, 0, 52.3154, "RATEO"}});
+  EXPECT_EQ(f.FContributi, Currency{});
+  EXPECT_EQ(f.FContributiDatore, Currency{});
+  EXPECT_EQ(f.FNetto, Euro(651.93));
+  EXPECT_EQ(Testo(form.lblInfo), kFasciaNonTrovata);
+  ASSERT_EQ(dialoghi.Records().size(), 2u);
+  EXPECT_EQ(dialoghi.Records()[0].Kind, "MessageDlg");
+  EXPECT_EQ(dialoghi.Records()[0].Caption, "Attenzione");
+  EXPECT_EQ(dialoghi.Records()[0].Text, kFasciaNonTrovata);
+  EXPECT_EQ(dialoghi.Records()[1].Text, "Cedolino salvato/aggiornato.");
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,313 @@
+#include "app/core/LetturaCedolino.h"
+
+#include <memory>
+#include <string>
+
+#include "app/core/DM.h"
+#include "platform/data/Field.h"
+#include "platform/os/AsciiCase.h"
+
+namespace orv {
+
+namespace {
+
+// A column of the current row, with NULL as 0, False or empty.
+double Numero(const TOrvQuery& q, const char* colonna) {
+  const TField* f = q.FieldByName(colonna);
+  return f->IsNull() ? 0 : f->AsFloat();
+}
+Currency Denaro(const TOrvQuery& q, const char* colonna) {
+  const TField* f = q.FieldByName(colonna);
+  return f->IsNull() ? Currency{} : f->AsCurrency();
+}
+bool Flag(const TOrvQuery& q, const char* colonna) {
+  const TField* f = q.FieldByName(colonna);
+  return !f->IsNull() && f->AsBoolean();
+}
+std::string Testo(const TOrvQuery& q, const char* colonna) {
+  const TField* f = q.FieldByName(colonna);
+  return f->IsNull() ? std::string() : f->AsString();
+}
+int Intero(const TOrvQuery& q, const char* colonna) {
+  const TField* f = q.FieldByName(colonna);
+  return f->IsNull() ? 0 : f->AsInteger();
+}
+// A date column kept as absent when NULL; its time is dropped.
+std::optional<TDateTime> Data(const TOrvQuery& q, const char* colonna) {
+  const TField* f = q.FieldByName(colonna);
+  if (f->IsNull()) return std::nullopt;
+  return DateOf(f->AsDateTime());
+}
+
+std::string TipoTabella(const TRapportoCedolino& rapporto) {
+  return rapporto.CONVIVENTE ? "CONVIVENTE" : "NON_CONVIVENTE";
+}
+
+// The payroll parameter's value in force on `data`; absent when no row is.
+std::optional<double> ParametroCedolino(const std::string& codice, TDateTime data) {
+  const auto q = CreaQuery(
+      "SELECT VALORE FROM PARAMETRI_CEDOLINO WHERE CODICE=:C AND DECORRENZA<=:D AND "
+      "(DATA_FINE IS NULL OR DATA_FINE>=:D) ORDER BY DECORRENZA DESC");
+  q->ParamByName("C").SetAsString(codice);
+  q->ParamByName("D").SetAsDate(data);
+  q->Open();
+  if (q->Eof()) return std::nullopt;
+  return Numero(*q, "VALORE");
+}
+
+TParametriCedolino LeggiParametri(TDateTime data) {
+  TParametriCedolino p;
+  p.STR25 = ParametroCedolino("STR25", data);
+  p.STR40 = ParametroCedolino("STR40", data);
+  p.STR50 = ParametroCedolino("STR50", data);
+  p.MAGG_FESTIVO = ParametroCedolino("MAGG_FESTIVO", data);
+  p.MAGG_DOMENICALE = ParametroCedolino("MAGG_DOMENICALE", data);
+  p.PAGA_ORARIA_CALCOLO = ParametroCedolino("PAGA_ORARIA_CALCOLO", data);
+  return p;
+}
+
+std::vector<TPresenza> LeggiPresenze(int idRapporto, TDateTime dal, TDateTime al) {
+  const auto q = CreaQuery(
+      "SELECT ORE_ORDINARIE,ORE_STRAORD_25,ORE_STRAORD_40,ORE_STRAORD_50,DATA_PRESENZA,CAUSALE,"
+      "ORE_LAVORATE_FESTIVO,ORE_LAVORATE_DOMENICA,ORE_FERIE,ORE_PERMESSO,ORE_MALATTIA,"
+      "ORE_INFORTUNIO,ORE_MATERNITA,ORE_CONGEDO,ORE_ASSENZA_NR,FESTIVO FROM PRESENZE "
+      "WHERE IDRAPPORTO=:ID AND DATA_PRESENZA BETWEEN :D1 AND :D2");
+  q->ParamByName("ID").SetAsInteger(idRapporto);
+  q->ParamByName("D1").SetAsDateTime(dal);
+  q->ParamByName("D2").SetAsDateTime(al);
+  std::vector<TPresenza> presenze;
+  for (q->Open(); !q->Eof(); q->Next()) {
+    TPresenza p;
+    p.DATA_PRESENZA = Data(*q, "DATA_PRESENZA").value_or(0);
+    p.CAUSALE = Testo(*q, "CAUSALE");
+    p.ORE_ORDINARIE = Numero(*q, "ORE_ORDINARIE");
+    p.ORE_STRAORD_25 = Numero(*q, "ORE_STRAORD_25");
+    p.ORE_STRAORD_40 = Numero(*q, "ORE_STRAORD_40");
+    p.ORE_STRAORD_50 = Numero(*q, "ORE_STRAORD_50");
+    p.ORE_LAVORATE_FESTIVO = Numero(*q, "ORE_LAVORATE_FESTIVO");
+    p.ORE_LAVORATE_DOMENICA = Numero(*q, "ORE_LAVORATE_DOMENICA");
+    p.ORE_FERIE = Numero(*q, "ORE_FERIE");
+    p.ORE_PERMESSO = Numero(*q, "ORE_PERMESSO");
+    p.ORE_MALATTIA = Numero(*q, "ORE_MALATTIA");
+    p.ORE_INFORTUNIO = Numero(*q, "ORE_INFORTUNIO");
+    p.ORE_MATERNITA = Numero(*q, "ORE_MATERNITA");
+    p.ORE_CONGEDO = Numero(*q, "ORE_CONGEDO");
+    p.ORE_ASSENZA_NR = Numero(*q, "ORE_ASSENZA_NR");
+    p.FESTIVO = Flag(*q, "FESTIVO");
+    presenze.push_back(std::move(p));
+  }
+  return presenze;
+}
+
+std::vector<TCausaleContributiva> LeggiCausali() {
+  const auto q =
+      CreaQuery("SELECT CODICE,ORE_CONTRIBUTIVE FROM CAUSALI_PRESENZA WHERE ATTIVA=True ORDER BY ID");
+  std::vector<TCausaleContributiva> causali;
+  for (q->Open(); !q->Eof(); q->Next())
+    causali.push_back({Testo(*q, "CODICE"), Flag(*q, "ORE_CONTRIBUTIVE")});
+  return causali;
+}
+
+// The DATA_PRESENZA of each row of a query made and bound by the caller.
+std::vector<TDateTime> LeggiDate(TOrvQuery& q) {
+  std::vector<TDateTime> date;
+  for (q.Open(); !q.Eof(); q.Next()) {
+    if (const auto data = Data(q, "DATA_PRESENZA")) date.push_back(*data);
+  }
+  return date;
+}
+
+std::vector<TDateTime> LeggiMalattiaPrecedente(int idRapporto, int anno, TDateTime primoDelMese) {
+  const auto q = CreaQuery(
+      "SELECT DATA_PRESENZA FROM PRESENZE WHERE IDRAPPORTO=:ID AND DATA_PRESENZA>=:D1 AND "
+      "DATA_PRESENZA<:D2 AND ORE_MALATTIA>0 ORDER BY DATA_PRESENZA");
+  q->ParamByName("ID").SetAsInteger(idRapporto);
+  q->ParamByName("D1").SetAsDate(EncodeDate(anno, 1, 1));
+  q->ParamByName("D2").SetAsDate(primoDelMese);
+  return LeggiDate(*q);
+}
+
+std::vector<TDateTime> LeggiInfortuni(int idRapporto, TDateTime fineMese) {
+  const auto q = CreaQuery(
+      "SELECT DATA_PRESENZA FROM PRESENZE WHERE IDRAPPORTO=:ID AND DATA_PRESENZA<=:D2 AND "
+      "ORE_INFORTUNIO>0 ORDER BY DATA_PRESENZA");
+  q->ParamByName("ID").SetAsInteger(idRapporto);
+  q->ParamByName("D2").SetAsDateTime(fineMese);
+  return LeggiDate(*q);
+}
+
+std::vector<TVoceManuale> LeggiVociManuali(int idRapporto, int anno, int mese) {
+  const auto q = CreaQuery(
+      "SELECT CODICE,DESCRIZIONE,QUANTITA,BASE,ALIQUOTA,IMPORTO,TIPO,IMPONIBILE_INPS,INCIDE_FERIE,"
+      "INCIDE_13,INCIDE_TFR FROM VOCI_CEDOLINO WHERE IDRAPPORTO=:R AND ANNO=:A AND MESE=:M AND "
+      "MANUALE=True ORDER BY ORDINE,ID");
+  q->ParamByName("R").SetAsInteger(idRapporto);
+  q->ParamByName("A").SetAsInteger(anno);
+  q->ParamByName("M").SetAsInteger(mese);
+  std::vector<TVoceManuale> voci;
+  for (q->Open(); !q->Eof(); q->Next()) {
+    TVoceManuale v;
+    v.CODICE = Testo(*q, "CODICE");
+    v.DESCRIZIONE = Testo(*q, "DESCRIZIONE");
+    v.QUANTITA = Numero(*q, "QUANTITA");
+    v.BASE = Denaro(*q, "BASE");
+    v.ALIQUOTA = Numero(*q, "ALIQUOTA");
+    v.IMPORTO = Denaro(*q, "IMPORTO");
+    v.TIPO = Testo(*q, "TIPO");
+    v.IMPONIBILE_INPS = Flag(*q, "IMPONIBILE_INPS");
+    v.INCIDE_FERIE = Flag(*q, "INCIDE_FERIE");
+    v.INCIDE_13 = Flag(*q, "INCIDE_13");
+    v.INCIDE_TFR = Flag(*q, "INCIDE_TFR");
+    voci.push_back(std::move(v));
+  }
+  return voci;
+}
+
+// What the saved payslips of January to November accrued and did not pay; absent when the sum is
+// NULL (none saved).
+std::optional<Currency> LeggiResiduo13(int idRapporto, int anno) {
+  const auto q = CreaQuery(
+      "SELECT SUM(RATEO_TREDICESIMA)-SUM(TREDICESIMA_PAGATA) AS RESIDUO FROM CEDOLINI WHERE "
+      "IDRAPPORTO=:ID AND ANNO=:A AND MESE<12");
+  q->ParamByName("ID").SetAsInteger(idRapporto);
+  q->ParamByName("A").SetAsInteger(anno);
+  q->Open();
+  if (q->Eof() || q->FieldByName("RESIDUO")->IsNull()) return std::nullopt;
+  return Denaro(*q, "RESIDUO");
+}
+
+std::vector<TFasciaContributiva> LeggiFasce(int anno) {
+  const auto q = CreaQuery(
+      "SELECT ANNO,TIPO_FASCIA,ORE_SETTIMANALI_DA,ORE_SETTIMANALI_A,RETRIBUZIONE_DA,RETRIBUZIONE_A,"
+      "TEMPO_DETERMINATO,CUAF,CONTRIBUTO_ORARIO,QUOTA_LAVORATORE FROM CONTRIBUTI_DOMESTICI "
+      "WHERE ANNO=:A ORDER BY ID");
+  q->ParamByName("A").SetAsInteger(anno);
+  std::vector<TFasciaContributiva> fasce;
+  for (q->Open(); !q->Eof(); q->Next()) {
+    TFasciaContributiva f;
+    f.ANNO = Intero(*q, "ANNO");
+    f.TIPO_FASCIA = Testo(*q, "TIPO_FASCIA");
+    f.ORE_SETTIMANALI_DA = Numero(*q, "ORE_SETTIMANALI_DA");
+    f.ORE_SETTIMANALI_A = Numero(*q, "ORE_SETTIMANALI_A");
+    f.RETRIBUZIONE_DA = Denaro(*q, "RETRIBUZIONE_DA");
+    f.RETRIBUZIONE_A = Denaro(*q, "RETRIBUZIONE_A");
+    f.TEMPO_DETERMINATO = Flag(*q, "TEMPO_DETERMINATO");
+    f.CUAF = Flag(*q, "CUAF");
+    f.CONTRIBUTO_ORARIO = Denaro(*q, "CONTRIBUTO_ORARIO");
+    f.QUOTA_LAVORATORE = Denaro(*q, "QUOTA_LAVORATORE");
+    fasce.push_back(std::move(f));
+  }
+  return fasce;
+}
+
+std::optional<TLiquidazioneRapporto> LeggiLiquidazione(int idRapporto) {
+  const auto q = CreaQuery(
+      "SELECT IMPORTO_FERIE,TREDICESIMA_RESIDUA,TFR_DA_LIQUIDARE,GIORNI_PREAVVISO,PREAVVISO,"
+      "ALTRE_COMPETENZE,TRATTENUTE,TOTALE_LIQUIDAZIONE FROM LIQUIDAZIONI_RAPPORTO "
+      "WHERE IDRAPPORTO=:ID ORDER BY ID DESC");
+  q->ParamByName("ID").SetAsInteger(idRapporto);
+  q->Open();
+  if (q->Eof()) return std::nullopt;
+  TLiquidazioneRapporto l;
+  l.IMPORTO_FERIE = Denaro(*q, "IMPORTO_FERIE");
+  l.TREDICESIMA_RESIDUA = Denaro(*q, "TREDICESIMA_RESIDUA");
+  l.TFR_DA_LIQUIDARE = Denaro(*q, "TFR_DA_LIQUIDARE");
+  l.GIORNI_PREAVVISO = Intero(*q, "GIORNI_PREAVVISO");
+  l.PREAVVISO = Denaro(*q, "PREAVVISO");
+  l.ALTRE_COMPETENZE = Denaro(*q, "ALTRE_COMPETENZE");
+  l.TRATTENUTE = Denaro(*q, "TRATTENUTE");
+  l.TOTALE_LIQUIDAZIONE = Denaro(*q, "TOTALE_LIQUIDAZIONE");
+  return l;
+}
+
+bool NelMese(const std::optional<TDateTime>& data, TDateTime dal, TDateTime al) {
+  return data && *data >= dal && *data <= al;
+}
+
+}  // namespace
+
+std::optional<TRigaCCNL> LeggiRigaCCNL(const TRapportoCedolino& rapporto, TDateTime data) {
+  TRigaCCNL riga;
+  riga.LIVELLO = rapporto.LIVELLO;
+  riga.TIPO = TipoTabella(rapporto);
+  riga.TIPO_RETRIBUZIONE = AsciiUpperCase(rapporto.TIPO_RETRIBUZIONE);
+  riga.ATTIVA = true;
+  const auto q = CreaQuery(
+      "SELECT DECORRENZA,DATA_FINE,MINIMO,INDENNITA,TIPO FROM RETRIBUZIONI_CCNL WHERE LIVELLO=:LIV "
+      "AND TIPO=:TIP AND TIPO_RETRIBUZIONE=:TR AND DECORRENZA<=:D AND (DATA_FINE IS NULL OR "
+      "DATA_FINE>=:D) AND ATTIVA=True ORDER BY DECORRENZA DESC");
+  q->ParamByName("LIV").SetAsString(riga.LIVELLO);
+  q->ParamByName("TIP").SetAsString(riga.TIPO);
+  q->ParamByName("TR").SetAsString(riga.TIPO_RETRIBUZIONE);
+  q->ParamByName("D").SetAsDate(data);
+  q->Open();
+  if (q->Eof()) return std::nullopt;
+  riga.DECORRENZA = Data(*q, "DECORRENZA").value_or(0);
+  riga.DATA_FINE = Data(*q, "DATA_FINE");
+  riga.MINIMO = Denaro(*q, "MINIMO");
+  riga.INDENNITA = Denaro(*q, "INDENNITA");
+  riga.TIPO = Testo(*q, "TIPO");
+  return riga;
+}
+
+std::optional<TRapportoCedolino> LeggiRapporto(int idRapporto) {
+  const auto q = CreaQuery(
+      "SELECT TIPO_RETRIBUZIONE,PAGA_ORARIA,PAGA_MENSILE,SUPERMINIMO,ALTRE_INDENNITA,"
+      "ORE_SETTIMANALI,TEMPO_DETERMINATO,CUAF,DATA_ASSUNZIONE,DATA_CESSAZIONE,MODALITA_13,LIVELLO,"
+      "CONVIVENTE,USA_TABELLA_CCNL FROM RAPPORTI_LAVORO WHERE ID=:ID");
+  q->ParamByName("ID").SetAsInteger(idRapporto);
+  q->Open();
+  if (q->Eof()) return std::nullopt;
+  TRapportoCedolino r;
+  r.TIPO_RETRIBUZIONE = Testo(*q, "TIPO_RETRIBUZIONE");
+  r.PAGA_ORARIA = Denaro(*q, "PAGA_ORARIA");
+  r.PAGA_MENSILE = Denaro(*q, "PAGA_MENSILE");
+  r.SUPERMINIMO = Denaro(*q, "SUPERMINIMO");
+  r.ALTRE_INDENNITA = Denaro(*q, "ALTRE_INDENNITA");
+  r.ORE_SETTIMANALI = Numero(*q, "ORE_SETTIMANALI");
+  r.TEMPO_DETERMINATO = Flag(*q, "TEMPO_DETERMINATO");
+  if (!q->FieldByName("CUAF")->IsNull()) r.CUAF = Flag(*q, "CUAF");
+  r.DATA_ASSUNZIONE = Data(*q, "DATA_ASSUNZIONE");
+  r.DATA_CESSAZIONE = Data(*q, "DATA_CESSAZIONE");
+  if (!q->FieldByName("MODALITA_13")->IsNull()) r.MODALITA_13 = Testo(*q, "MODALITA_13");
+  r.LIVELLO = Testo(*q, "LIVELLO");
+  r.CONVIVENTE = Flag(*q, "CONVIVENTE");
+  if (!q->FieldByName("USA_TABELLA_CCNL")->IsNull())
+    r.USA_TABELLA_CCNL = Flag(*q, "USA_TABELLA_CCNL");
+  return r;
+}
+
+std::optional<TDatiCedolino> LeggiDatiCedolino(int idRapporto, int anno, int mese) {
+  std::optional<TRapportoCedolino> rapporto = LeggiRapporto(idRapporto);
+  if (!rapporto) return std::nullopt;
+
+  const TDateTime primoGiorno = EncodeDate(anno, mese, 1);
+  const TDateTime ultimoGiorno = EncodeDate(anno, mese, DaysInMonth(anno, mese));
+  const TDateTime fineMese = ultimoGiorno + EncodeTime(23, 59, 59, 999);
+
+  TDatiCedolino dati;
+  dati.Anno = anno;
+  dati.Mese = mese;
+  dati.Rapporto = std::move(*rapporto);
+  const TRapportoCedolino& r = dati.Rapporto;
+  if (r.USA_TABELLA_CCNL.value_or(false)) dati.RigaCCNL = LeggiRigaCCNL(r, primoGiorno);
+  dati.Parametri = LeggiParametri(primoGiorno);
+  dati.Presenze = LeggiPresenze(idRapporto, primoGiorno, fineMese);
+  dati.Causali = LeggiCausali();
+  dati.GiorniMalattia = LeggiMalattiaPrecedente(idRapporto, anno, primoGiorno);
+  for (const TPresenza& p : dati.Presenze) {
+    if (p.ORE_INFORTUNIO > 0) {
+      dati.GiorniInfortunio = LeggiInfortuni(idRapporto, fineMese);
+      break;
+    }
+  }
+  dati.VociManuali = LeggiVociManuali(idRapporto, anno, mese);
+  if (mese == 12 && AsciiUpperCase(r.MODALITA_13.value_or("DICEMBRE")) == "DICEMBRE")
+    dati.Residuo13 = LeggiResiduo13(idRapporto, anno);
+  dati.Fasce = LeggiFasce(anno);
+  if (NelMese(r.DATA_CESSAZIONE, primoGiorno, ultimoGiorno))
+    dati.Liquidazione = LeggiLiquidazione(idRapporto);
+  return dati;
+}
+
+}  // namespace orv

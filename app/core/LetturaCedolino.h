@@ -1,0 +1,33 @@
+// The payslip's reader: gathers from the program's database (through CreaQuery) everything the
+// calculation of one relationship's month is computed from. It reads and never writes; an engine
+// error passes to the caller with nothing returned.
+//
+// NULL columns read as 0, False or empty, except those TDatiCedolino keeps as optional (absent:
+// the calculation's default applies).
+#pragma once
+
+#include <optional>
+
+#include "app/core/DatiCedolino.h"
+
+namespace orv {
+
+// The newest active CCNL row for the relationship's level, table type ("CONVIVENTE" or
+// "NON_CONVIVENTE" by its live-in flag) and pay type (upper case) in force on `data`: DECORRENZA on
+// or before it and DATA_FINE NULL or on or after it. None when no row fits. The printed payslip
+// and the settlement price through it as the payslip does.
+std::optional<TRigaCCNL> LeggiRigaCCNL(const TRapportoCedolino& rapporto, TDateTime data);
+
+// The terms of relationship `idRapporto`; none when it has no row.
+std::optional<TRapportoCedolino> LeggiRapporto(int idRapporto);
+
+// The inputs of the payslip of month `mese` (1..12) of `anno` for relationship `idRapporto`:
+// its terms, the CCNL row in force on the 1st (read only when the relationship follows the table),
+// the payroll parameters in force on the 1st, the month's attendance, the active reasons, the
+// sickness dates of the year before the month, the injury dates up to the month's end (read only
+// when the month has injury hours), the month's manual items, the thirteenth-month residue of the
+// saved payslips (December under the "DICEMBRE" mode only), the year's contribution bands and, in
+// the termination month, the newest settlement. None when the relationship has no row.
+std::optional<TDatiCedolino> LeggiDatiCedolino(int idRapporto, int anno, int mese);
+
+}  // namespace orv

@@ -1,0 +1,260 @@
+#include "app/core/LetturaCedolino.h"
+
+#include <gtest/gtest.h>
+
+#include "app/core/CalcoloCedolino.h"
+#include "testing/CedolinoFixture.h"
+#include "testing/ui/ProgramFixture.h"
+#include "testing/ui/RapportiDiProva.h"
+
+namespace orv {
+namespace {
+
+using testing::Euro;
+
+// The live-in relationship of level BS on monthly pay following the CCNL table, 54 hours.
+TRapportoCedolino Convivente() {
+  TRapportoCedolino r;
+  r.TIPO_RETRIBUZIONE = "MENSILE";
+  r.LIVELLO = "BS";
+  r.CONVIVENTE = true;
+  r.ORE_SETTIMANALI = 54;
+  r.DATA_ASSUNZIONE = EncodeDate(2025, 9, 1);
+  r.CUAF = true;
+  r.MODALITA_13 = "DICEMBRE";
+  r.USA_TABELLA_CCNL = true;
+  return r;
+}
+
+TPresenza Giorno(TDateTime data, const char* causale) {
+  TPresenza p;
+  p.DATA_PRESENZA = data;
+  p.CAUSALE = causale;
+  return p;
+}
+
+// What lies outside the month, the year, the relationship or the validity dates stays out;
+// what lies inside is read column for column.
+TEST(LetturaCedolino, ReadsTheMonthsInputsAndNothingAround) {
+  testing::TProgramFixture programma(EncodeDate(2026, 7, 1));
+  const int id = testing::InserisciRapporto(Convivente(), "Rossi", "Maria", "Bianchi");
+  const int altro = testing::InserisciRapporto(Convivente(), "Verdi", "Rosa", "Neri");
+
+  TPresenza straordinario = Giorno(EncodeDate(2026, 6, 13), "lav ");
+  straordinario.ORE_ORDINARIE = 9;
+  straordinario.ORE_STRAORD_25 = 4;
+  TPresenza festa = Giorno(EncodeDate(2026, 6, 2), "FES");
+  festa.FESTIVO = true;
+  festa.ORE_LAVORATE_FESTIVO = 9;
+  TPresenza malattiaGiugno = Giorno(EncodeDate(2026, 6, 30), "MAL");
+  malattiaGiugno.ORE_MALATTIA = 9;
+  TPresenza malattiaFebbraio = Giorno(EncodeDate(2026, 2, 10), "MAL");
+  malattiaFebbraio.ORE_MALATTIA = 9;
+  TPresenza malattiaAnnoPrima = Giorno(EncodeDate(2025, 12, 10), "MAL");
+  malattiaAnnoPrima.ORE_MALATTIA = 9;
+  TPresenza luglio = Giorno(EncodeDate(2026, 7, 1), "LAV");
+  luglio.ORE_ORDINARIE = 9;
+  testing::InserisciPresenzeSQL(
+      id, {straordinario, festa, malattiaGiugno, malattiaFebbraio, malattiaAnnoPrima, luglio});
+  testing::InserisciPresenzeSQL(altro, {Giorno(EncodeDate(2026, 6, 3), "LAV")});
+
+  programma.Execute(
+      "INSERT INTO PARAMETRI_CEDOLINO (DECORRENZA,DATA_FINE,CODICE,VALORE) "
+      "VALUES ('01/01/2020','31/05/2026','STR25',20)");
+  programma.Execute(
+      "INSERT INTO PARAMETRI_CEDOLINO (DECORRENZA,CODICE,VALORE) VALUES ('01/06/2026','STR40',45)");
+  programma.Execute(
+      "INSERT INTO PARAMETRI_CEDOLINO (DECORRENZA,CODICE,VALORE) VALUES ('02/06/2026','STR50',55)");
+  programma.Execute("UPDATE CAUSALI_PRESENZA SET ATTIVA=False WHERE CODICE='RPC'");
+  programma.Execute(
+      "INSERT INTO VOCI_CEDOLINO (IDRAPPORTO,ANNO,MESE,ORDINE,ID,CODICE,DESCRIZIONE,QUANTITA,BASE,"
+      "ALIQUOTA,IMPORTO,TIPO,MANUALE,IMPONIBILE_INPS,INCIDE_13) VALUES (" + std::to_string(id) +
+      ",2026,6,2,100,'RIMB','Rimborso',1,10,0,10,'COMPETENZA',True,True,True)");
+  programma.Execute(
+      "INSERT INTO VOCI_CEDOLINO (IDRAPPORTO,ANNO,MESE,ORDINE,CODICE,TIPO,IMPORTO,MANUALE) VALUES (" +
+      std::to_string(id) + ",2026,6,1,'ACC','TRATTENUTA',50,True)");
+  programma.Execute(
+      "INSERT INTO VOCI_CEDOLINO (IDRAPPORTO,ANNO,MESE,CODICE,IMPORTO,MANUALE) VALUES (" +
+      std::to_string(id) + ",2026,6,'LIQ_FER',5,False)");
+  programma.Execute(
+      "INSERT INTO VOCI_CEDOLINO (IDRAPPORTO,ANNO,MESE,CODICE,IMPORTO,MANUALE) VALUES (" +
+      std::to_string(id) + ",2026,7,'LUG',5,True)");
+  programma.Execute(
+      "INSERT INTO CONTRIBUTI_DOMESTICI (ANNO,TIPO_FASCIA,CONTRIBUTO_ORARIO) VALUES (2025,'F1',1)");
+  programma.Execute("INSERT INTO LIQUIDAZIONI_RAPPORTO (IDRAPPORTO,TOTALE_LIQUIDAZIONE) VALUES (" +
+                    std::to_string(id) + ",100)");
+
+  const std::optional<TDatiCedolino> dati = LeggiDatiCedolino(id, 2026, 6);
+  ASSERT_TRUE(dati);
+  EXPECT_EQ(dati->Anno, 2026);
+  EXPECT_EQ(dati->Mese, 6);
+  EXPECT_EQ(dati->Rapporto.TIPO_RETRIBUZIONE, "MENSILE");
+  EXPECT_EQ(dati->Rapporto.LIVELLO, "BS");
+  EXPECT_TRUE(dati->Rapporto.CONVIVENTE);
+  EXPECT_EQ(dati->Rapporto.ORE_SETTIMANALI, 54);
+  EXPECT_EQ(dati->Rapporto.DATA_ASSUNZIONE, EncodeDate(2025, 9, 1));
+  EXPECT_FALSE(dati->Rapporto.DATA_CESSAZIONE);
+  EXPECT_EQ(dati->Rapporto.CUAF, true);
+  EXPECT_EQ(dati->Rapporto.MODALITA_13, "DICEMBRE");
+
+  ASSERT_TRUE(dati->RigaCCNL);
+  EXPECT_EQ(dati->RigaCCNL->MINIMO, Euro(1053.39));
+  EXPECT_EQ(dati->RigaCCNL->DECORRENZA, EncodeDate(2026, 1, 1));
+  EXPECT_EQ(dati->RigaCCNL->TIPO, "CONVIVENTE");
+
+  EXPECT_FALSE(dati->Parametri.STR25);  // ended before the 1st
+  EXPECT_EQ(dati->Parametri.STR40, 45);
+  EXPECT_FALSE(dati->Parametri.STR50);  // starts after the 1st
+  EXPECT_EQ(dati->Parametri.MAGG_FESTIVO, 60);
+  EXPECT_EQ(dati->Parametri.MAGG_DOMENICALE, 60);
+  EXPECT_FALSE(dati->Parametri.PAGA_ORARIA_CALCOLO);
+
+  ASSERT_EQ(dati->Presenze.size(), 3u);
+  for (const TPresenza& p : dati->Presenze) {
+    if (p.DATA_PRESENZA == EncodeDate(2026, 6, 13)) {
+      EXPECT_EQ(p.CAUSALE, "lav ");
+      EXPECT_EQ(p.ORE_ORDINARIE, 9);
+      EXPECT_EQ(p.ORE_STRAORD_25, 4);
+      EXPECT_FALSE(p.FESTIVO);
+    } else if (p.DATA_PRESENZA == EncodeDate(2026, 6, 2)) {
+      EXPECT_TRUE(p.FESTIVO);
+      EXPECT_EQ(p.ORE_LAVORATE_FESTIVO, 9);
+    } else {
+      EXPECT_EQ(p.DATA_PRESENZA, EncodeDate(2026, 6, 30));
+      EXPECT_EQ(p.ORE_MALATTIA, 9);
+    }
+  }
+  EXPECT_EQ(dati->GiorniMalattia, std::vector<TDateTime>{EncodeDate(2026, 2, 10)});
+  EXPECT_TRUE(dati->GiorniInfortunio.empty());
+
+  bool rpc = false, lav = false;
+  for (const TCausaleContributiva& c : dati->Causali) {
+    rpc = rpc || c.CODICE == "RPC";
+    if (c.CODICE == "LAV") lav = c.ORE_CONTRIBUTIVE;
+  }
+  EXPECT_FALSE(rpc);
+  EXPECT_TRUE(lav);
+
+  ASSERT_EQ(dati->VociManuali.size(), 2u);
+  EXPECT_EQ(dati->VociManuali[0].CODICE, "ACC");
+  EXPECT_EQ(dati->VociManuali[0].IMPORTO, Euro(50));
+  EXPECT_EQ(dati->VociManuali[1].CODICE, "RIMB");
+  EXPECT_EQ(dati->VociManuali[1].DESCRIZIONE, "Rimborso");
+  EXPECT_TRUE(dati->VociManuali[1].IMPONIBILE_INPS);
+  EXPECT_TRUE(dati->VociManuali[1].INCIDE_13);
+  EXPECT_FALSE(dati->VociManuali[1].INCIDE_TFR);
+
+  EXPECT_FALSE(dati->Residuo13);  // not December
+  EXPECT_EQ(dati->Fasce.size(), 16u);  // the seeded 2026 bands, not 2025's
+  for (const TFasciaContributiva& f : dati->Fasce) EXPECT_EQ(f.ANNO, 2026);
+  EXPECT_FALSE(dati->Liquidazione);  // no termination in the month
+
+  EXPECT_FALSE(LeggiDatiCedolino(9999, 2026, 6));
+}
+
+// The payslip of the live-in relationship computed from what the reader finds equals the one
+// computed from the same inputs built in memory.
+TEST(LetturaCedolino, ThePayslipReadEqualsThePayslipBuilt) {
+  testing::TProgramFixture programma(EncodeDate(2026, 7, 1));
+  const int id = testing::InserisciRapporto(Convivente(), "Rossi", "Maria", "Bianchi");
+  TDatiCedolino attesi = testing::DatiCedolino(2026, 6, Convivente(), {9, 9, 9, 9, 9, 9, 0});
+  testing::Giorno(attesi.Presenze, 13).ORE_STRAORD_25 = 4;
+  testing::InserisciPresenzeSQL(id, attesi.Presenze);
+
+  const std::optional<TDatiCedolino> letti = LeggiDatiCedolino(id, 2026, 6);
+  ASSERT_TRUE(letti);
+  const TCedolinoCalcolato da = CalcolaCedolino(*letti);
+  const TCedolinoCalcolato a = CalcolaCedolino(attesi);
+  ASSERT_EQ(da.Voci.size(), a.Voci.size());
+  for (size_t i = 0; i < a.Voci.size(); ++i) {
+    EXPECT_EQ(TestiVoce(da.Voci[i]), TestiVoce(a.Voci[i]));
+    EXPECT_EQ(da.Voci[i].Importo, a.Voci[i].Importo);
+  }
+  EXPECT_EQ(da.Figure.FLordo, Euro(1075.8985));
+  EXPECT_EQ(da.Figure.FNetto, Euro(1003.3585));
+  EXPECT_EQ(da.Info, a.Info);
+}
+
+TEST(LetturaCedolino, NullTermsAreAbsentAndConditionalReads) {
+  testing::TProgramFixture programma(EncodeDate(2026, 12, 31));
+  TRapportoCedolino r;
+  r.TIPO_RETRIBUZIONE = "ORARIA";
+  r.LIVELLO = "B";
+  r.DATA_CESSAZIONE = EncodeDate(2026, 12, 20);
+  const int id = testing::InserisciRapporto(r, "Rossi", "Maria", "Bianchi");
+  const std::string rid = std::to_string(id);
+  TPresenza infortunio = Giorno(EncodeDate(2026, 12, 1), "INF");
+  infortunio.ORE_INFORTUNIO = 4;
+  TPresenza infortunioPrima = Giorno(EncodeDate(2026, 11, 30), "INF");
+  infortunioPrima.ORE_INFORTUNIO = 4;
+  testing::InserisciPresenzeSQL(id, {infortunio, infortunioPrima});
+  for (const char* totale : {"100", "250"}) {
+    programma.Execute(
+        "INSERT INTO LIQUIDAZIONI_RAPPORTO (IDRAPPORTO,GIORNI_PREAVVISO,TOTALE_LIQUIDAZIONE) "
+        "VALUES (" + rid + ",8," + totale + ")");
+  }
+  programma.Execute("INSERT INTO CEDOLINI (IDRAPPORTO,ANNO,MESE,RATEO_TREDICESIMA,"
+                    "TREDICESIMA_PAGATA) VALUES (" + rid + ",2026,10,80,0)");
+  programma.Execute("INSERT INTO CEDOLINI (IDRAPPORTO,ANNO,MESE,RATEO_TREDICESIMA,"
+                    "TREDICESIMA_PAGATA) VALUES (" + rid + ",2026,11,80,30)");
+
+  std::optional<TDatiCedolino> dati = LeggiDatiCedolino(id, 2026, 12);
+  ASSERT_TRUE(dati);
+  EXPECT_FALSE(dati->Rapporto.CUAF);
+  EXPECT_FALSE(dati->Rapporto.MODALITA_13);
+  EXPECT_FALSE(dati->Rapporto.USA_TABELLA_CCNL);
+  EXPECT_FALSE(dati->Rapporto.DATA_ASSUNZIONE);
+  EXPECT_FALSE(dati->RigaCCNL);  // the relationship does not follow the table
+  EXPECT_EQ(dati->GiorniInfortunio,
+            (std::vector<TDateTime>{EncodeDate(2026, 11, 30), EncodeDate(2026, 12, 1)}));
+  ASSERT_TRUE(dati->Residuo13);
+  EXPECT_EQ(*dati->Residuo13, Euro(130));
+  ASSERT_TRUE(dati->Liquidazione);
+  EXPECT_EQ(dati->Liquidazione->TOTALE_LIQUIDAZIONE, Euro(250));  // the newest
+  EXPECT_EQ(dati->Liquidazione->GIORNI_PREAVVISO, 8);
+
+  // November: the injury dates up to its end; no residue outside December; no settlement
+  // before the termination month.
+  dati = LeggiDatiCedolino(id, 2026, 11);
+  ASSERT_TRUE(dati);
+  EXPECT_EQ(dati->GiorniInfortunio, std::vector<TDateTime>{EncodeDate(2026, 11, 30)});
+  EXPECT_FALSE(dati->Residuo13);
+  EXPECT_FALSE(dati->Liquidazione);
+
+  programma.Execute("UPDATE RAPPORTI_LAVORO SET MODALITA_13='mensile' WHERE ID=" + rid);
+  dati = LeggiDatiCedolino(id, 2026, 12);
+  EXPECT_FALSE(dati->Residuo13);
+}
+
+TEST(LetturaCedolino, CCNLRowInForce) {
+  testing::TProgramFixture programma(EncodeDate(2026, 7, 1));
+  const auto riga = [&](const char* decorrenza, const char* fine, const char* minimo,
+                        const char* attiva) {
+    programma.Execute(std::string("INSERT INTO RETRIBUZIONI_CCNL (DECORRENZA,DATA_FINE,LIVELLO,"
+                                  "TIPO,TIPO_RETRIBUZIONE,MINIMO,INDENNITA,ATTIVA) VALUES ('") +
+                      decorrenza + "'," + fine + ",'BS','CONVIVENTE','MENSILE'," + minimo +
+                      ",0," + attiva + ")");
+  };
+  riga("01/07/2026", "NULL", "1100", "True");
+  riga("01/03/2026", "'31/05/2026'", "1080", "True");
+  riga("01/04/2026", "NULL", "1090", "False");
+  TRapportoCedolino r = Convivente();
+  r.TIPO_RETRIBUZIONE = "mensile";
+  const struct {
+    TDateTime data;
+    double minimo;  // 0: none
+  } casi[] = {{EncodeDate(2026, 6, 30), 1053.39}, {EncodeDate(2026, 7, 1), 1100},
+              {EncodeDate(2026, 4, 15), 1080},    {EncodeDate(2026, 5, 31), 1080},
+              {EncodeDate(2025, 12, 31), 0}};
+  for (const auto& caso : casi) {
+    SCOPED_TRACE(FormatDateTime("dd/mm/yyyy", caso.data));
+    const std::optional<TRigaCCNL> trovata = LeggiRigaCCNL(r, caso.data);
+    ASSERT_EQ(trovata.has_value(), caso.minimo != 0);
+    if (trovata) { EXPECT_EQ(trovata->MINIMO, Euro(caso.minimo)); }
+  }
+  r.CONVIVENTE = false;  // no non-live-in monthly row
+  EXPECT_FALSE(LeggiRigaCCNL(r, EncodeDate(2026, 6, 1)));
+}
+
+}  // namespace
+}  // namespace orv
