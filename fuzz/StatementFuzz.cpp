@@ -90,6 +90,18 @@ private:
   TOrvTable FTable{nullptr};
 };
 
+// A run may start a transaction of the query's database and fail before ending it; the
+// transaction is rolled back, so the fixture and the tables the run made can be deleted.
+void EndTransactionLeftOpen(TOrvTable& query) {
+  TOrvSQLProcessor processor(&query);
+  processor.PrepareStatement("ROLLBACK");
+  try {
+    processor.ExecuteQuery();
+  } catch (const Exception&) {
+    // No transaction was running.
+  }
+}
+
 bool CheckRun(const std::string& text, std::string& failure) {
   const std::vector<std::string> before = TablesOf("TEMP");
   const std::vector<std::string> memoryBefore = TablesOf("MEMORY");
@@ -105,6 +117,7 @@ bool CheckRun(const std::string& text, std::string& failure) {
     } catch (const Exception&) {
       // A bad text or a failing run: an expected answer.
     }
+    EndTransactionLeftOpen(query);
   }
   DeleteNewMemoryTables(memoryBefore);
   if (TablesOf("TEMP") == before) return true;

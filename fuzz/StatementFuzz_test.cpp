@@ -100,6 +100,21 @@ const std::vector<std::string> RunWords = {
     "A IN (SELECT A FROM T)", "EXISTS (SELECT * FROM T U WHERE U.S = T.S)",
     "A > ALL (SELECT U.A FROM T U WHERE U.S <> T.S)", "(SELECT MAX(U.S) FROM T U)"};
 
+// A run that starts a transaction and fails inside it leaves the transaction open; the next runs
+// still make and delete their tables (a mutation of seed 39 found it).
+TEST(StatementFuzzTest, ARunFailingInsideATransactionLeavesTheNextRunsWhole) {
+  const std::string input =
+      std::string(1, '\1') +
+      "START TRANSACTION; INSERT INTO T (A, S) VALUES (1, 'x'); DELETE FROM T WHERE \x8E S; "
+      "COMMIT";
+  for (int run = 0; run < 2; ++run) {
+    std::string failure;
+    EXPECT_TRUE(FuzzStatementParse(reinterpret_cast<const uint8_t*>(input.data()), input.size(),
+                                   failure))
+        << failure << " (run " << run << ")";
+  }
+}
+
 TEST(StatementFuzzTest, RunsOfGrammarDrawnSelectsKeepTheContract) {
   ExpectDrawnTextsKeepTheContract('\1', RunWords, 12, true, 39, testing::Iterations(300));
   const std::string good =

@@ -1,8 +1,9 @@
 // A leaf of an operator tree made in a test: one hidden column per (name, type), as a table's
 // columns start, and no table behind it. For tests of name resolution and of how inner nodes
-// build their columns.
+// build their columns, and (with a record count) of what they decide from their inputs' sizes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,18 @@ public:
       FFieldLinks.push_back(std::move(link));
     }
   }
+
+  // The leaf answers this many records and reads none.
+  void SetRecordCount(int64_t count) {
+    FIsMaterialized = false;
+    FRecordCount = count;
+  }
+
+protected:
+  int64_t InternalGetRecordCount() override { return FRecordCount; }
+
+private:
+  int64_t FRecordCount = 0;
 };
 
 }  // namespace orv::testing

@@ -16,15 +16,23 @@ std::unique_ptr<TOrvSQLTable> NewWrappedStatementTable(TDataSet* query,
                                                           password, tableName));
 }
 
+std::unique_ptr<TOrvSQLTable> NewWrappedResultTable(const std::string& sessionName) {
+  return (*currentWrap)(wrappedFactory->NewTable(sessionName));
+}
+
 }  // namespace
 
-TScopedStatementTableWrapper::TScopedStatementTableWrapper(TWrap wrap)
+TScopedStatementTableWrapper::TScopedStatementTableWrapper(TWrap wrap, bool resultTables)
     : FFactory(SQLTableFactory()), FPrevious(&SQLTableFactory()) {
   static TWrap installed;
   installed = std::move(wrap);
   currentWrap = &installed;
   wrappedFactory = FPrevious;
-  FFactory.NewStatementTable = &NewWrappedStatementTable;
+  if (resultTables) {
+    FFactory.NewTable = &NewWrappedResultTable;
+  } else {
+    FFactory.NewStatementTable = &NewWrappedStatementTable;
+  }
   InstallSQLTableFactory(&FFactory);
 }
 

@@ -84,27 +84,21 @@ public:
   }
   void CopyFieldValue(int32_t srcFieldNo, bool directAccess, int32_t destFieldNo,
                       TOrvSQLTable& dest) override {
-    // The engine's tables copy into a table of their own kind: a wrapped destination is
-    // handed over as the table it wraps.
-    FInner->CopyFieldValue(srcFieldNo, directAccess, destFieldNo, Unwrapped(dest));
+    FInner->CopyFieldValue(srcFieldNo, directAccess, destFieldNo, dest);
   }
   void Append() override { FInner->Append(); }
   bool PostIfAccepted() override { return FInner->PostIfAccepted(); }
 
 private:
-  static TOrvSQLTable& Unwrapped(TOrvSQLTable& table) {
-    auto* forwarding = dynamic_cast<TForwardingSQLTable*>(&table);
-    return forwarding ? Unwrapped(*forwarding->FInner) : table;
-  }
-
   std::unique_ptr<TOrvSQLTable> FInner;
 };
 
-// For its life, statement tables come wrapped by wrap; the factory before it comes back after.
+// For its life, statement tables (or, when asked, the operators' result tables) come wrapped by
+// wrap; the factory before it comes back after.
 class TScopedStatementTableWrapper {
 public:
   using TWrap = std::function<std::unique_ptr<TOrvSQLTable>(std::unique_ptr<TOrvSQLTable>)>;
-  explicit TScopedStatementTableWrapper(TWrap wrap);
+  explicit TScopedStatementTableWrapper(TWrap wrap, bool resultTables = false);
   ~TScopedStatementTableWrapper();
   TScopedStatementTableWrapper(const TScopedStatementTableWrapper&) = delete;
   TScopedStatementTableWrapper& operator=(const TScopedStatementTableWrapper&) = delete;

@@ -65,6 +65,20 @@ inline int Iterations(int standard) {
   return asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : standard;
 }
 
+// The input as text, bytes outside printable ASCII as \xNN, for a failure's message.
+inline std::string PrintableInput(const Bytes& input) {
+  static const char* const Hex = "0123456789ABCDEF";
+  std::string text;
+  for (const uint8_t byte : input) {
+    if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+      text += static_cast<char>(byte);
+    } else {
+      text += std::string("\\x") + Hex[byte >> 4] + Hex[byte & 15];
+    }
+  }
+  return text;
+}
+
 // Runs the entry point over the seeds and then over the given number of their mutations.
 template <typename Entry>
 void RunMutations(const std::vector<Bytes>& seeds, Entry entry, uint32_t seed, int iterations) {
@@ -78,7 +92,8 @@ void RunMutations(const std::vector<Bytes>& seeds, Entry entry, uint32_t seed, i
     Mutate(input, rng);
     std::string failure;
     ASSERT_TRUE(entry(input.data(), input.size(), failure))
-        << failure << " (seed " << seed << ", iteration " << i << ")";
+        << failure << " (seed " << seed << ", iteration " << i << ", input '"
+        << PrintableInput(input) << "')";
   }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/components/OrvQuery.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "engine/components/OrvDatabase.h"
@@ -11,11 +12,6 @@
 namespace orv {
 
 namespace {
-
-int32_t ClampRowCount(int64_t rows) {
-  constexpr int64_t most = std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(rows > most ? most : rows);
-}
 
 // Keeps a database silent for a scope and gives it its mode back afterwards.
 class TSilentScope {
@@ -122,7 +118,7 @@ void TOrvQuery::SetPrepState(bool prepare) {
     if (Handle()) Close();
     FExternalHandle = nullptr;
     if (!FStmtHandle) return;
-    if (FCheckRowsAffected) FRowsAffected = ClampRowCount(FStmtHandle->GetRowsAffected());
+    if (FCheckRowsAffected) FRowsAffected = ClampRowsAffected(FStmtHandle->GetRowsAffected());
     FStmtHandle.reset();
     return;
   }
@@ -186,8 +182,13 @@ void TOrvQuery::ExecSQL() {
   ExecuteStatement(false);
 }
 
+int32_t ClampRowsAffected(int64_t rows) {
+  return static_cast<int32_t>(std::clamp<int64_t>(rows, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
 int32_t TOrvQuery::GetRowsAffected() const {
-  return FStmtHandle ? ClampRowCount(FStmtHandle->GetRowsAffected()) : FRowsAffected;
+  return FStmtHandle ? ClampRowsAffected(FStmtHandle->GetRowsAffected()) : FRowsAffected;
 }
 
 void TOrvQuery::SetRequestLive(bool value) {

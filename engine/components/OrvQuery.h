@@ -152,4 +152,8 @@ private:
   bool FResultReadOnly = true;
 };
 
+// A row count as RowsAffected answers it: 32 bits, a count beyond them read as the largest
+// (2147483647) or smallest value, never wrapped.
+int32_t ClampRowsAffected(int64_t rows);
+
 }  // namespace orv

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/foundations/OrvExcept.h"
@@ -158,6 +160,20 @@ TEST_F(OrvQueryTest, ExecSQLCountsTheRowsAndEndsUnpreparedUnlessPreparedExplicit
   update->ExecSQL();
   EXPECT_EQ(update->GetRowsAffected(), 4);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"uno", "due", "x", "x", "x", "x"}));
+}
+
+// A run's count is 64 bits wide; RowsAffected keeps 32 and never wraps one beyond them.
+TEST(OrvQueryRowsAffected, ACountBeyond32BitsIsClampedNotWrapped) {
+  const std::pair<int64_t, int32_t> cases[] = {
+      {0, 0},
+      {-1, -1},
+      {2147483647, 2147483647},
+      {2147483648, 2147483647},
+      {4294967297, 2147483647},
+      {INT64_MAX, 2147483647},
+      {INT64_MIN, INT32_MIN},
+  };
+  for (const auto& [rows, read] : cases) EXPECT_EQ(ClampRowsAffected(rows), read) << rows;
 }
 
 TEST_F(OrvQueryTest, OpenOfAnInsertRunsItAndFailsClosed) {

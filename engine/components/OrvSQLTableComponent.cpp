@@ -131,8 +131,10 @@ public:
   }
   void CopyFieldValue(int32_t srcFieldNo, bool directAccess, int32_t destFieldNo,
                       TOrvSQLTable& dest) override {
+    // The destination is reached through its dataset, so a table standing in front of one of
+    // ours (a test's forwarding table) is copied into as the table behind it.
     FTable->CopyFieldValue(srcFieldNo, directAccess, destFieldNo,
-                           static_cast<TSQLTableComponent&>(dest).FTable.get());
+                           &dynamic_cast<TOrvDataSet&>(dest.GetDataSet()));
   }
   void Append() override { FTable->Append(); }
   bool PostIfAccepted() override {

@@ -75,6 +75,16 @@ TEST_F(GroupByTest, DistinctAppliesToTheGroupsRows) {
   EXPECT_EQ(Rows(), (std::vector<std::string>{"2025|1", "2025|2", "2024|1", "2024|2"}));
 }
 
+// The grouping goes back to a group's last row in its input's result table: over an input with
+// DISTINCT that is the table of the distinct rows, so each combination counts once.
+TEST_F(GroupByTest, AGroupingCountsTheDistinctRowsOfItsInput) {
+  EXPECT_EQ(SortedRows("SELECT ANNO, COUNT(*), MAX(MESE) FROM (SELECT DISTINCT ANNO, MESE FROM C) X "
+                       "GROUP BY ANNO"),
+            (std::vector<std::string>{"2024|3|2", "2025|3|3"}));
+  EXPECT_EQ(SortedRows("SELECT COUNT(*) FROM (SELECT DISTINCT NOME FROM C) X"),
+            (std::vector<std::string>{"6"}));
+}
+
 TEST_F(GroupByTest, GroupedResultsAreOrdered) {
   Open("SELECT MESE, SUM(LORDO) AS S FROM C GROUP BY MESE ORDER BY S DESC");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"1|250", "2|200", "3|50", "NULL|30"}));

@@ -1,8 +1,11 @@
 #include "engine/sql/OrvAOJoin.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "engine/foundations/OrvExcept.h"
+#include "engine/sql/OrvExprNodeSubquery.h"
 #include "engine/sql/OrvSQLTable.h"
 #include "engine/sql/OrvSortOrder.h"
 #include "platform/os/AsciiCase.h"
@@ -43,6 +46,24 @@ private:
 void AppendName(std::string& text, const std::string& name) {
   if (!text.empty()) text += ';';
   text += name;
+}
+
+// Adds the columns of join that node reads to columns; False when that cannot be told: a
+// sub-query reads columns of its own choosing, and an unbound column none that is known. A
+// column bound elsewhere reads the enclosing query's row, no input of the join.
+bool ReadJoinColumns(const TOrvExprTreeNode& node, const TOrvAO& join,
+                     std::vector<int32_t>& columns) {
+  if (dynamic_cast<const TOrvExprNodeSubquery*>(&node)) return false;
+  if (const auto* field = dynamic_cast<const TOrvExprNodeField*>(&node)) {
+    if (field->LAO != &join) return field->LAO || field->LCursor;
+    if (field->FFieldNo < 0) return false;
+    columns.push_back(field->FFieldNo);
+    return true;
+  }
+  for (const auto& child : node.Children) {
+    if (!ReadJoinColumns(*child, join, columns)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -156,11 +177,68 @@ void TOrvAOJoin::OrderKeysByInput() {
 
 void TOrvAOJoin::Execute(bool isRootAO, TOrvAO* parentQueryAO, TOrvCursor* parentCursor) {
   if (FJoinCondition) FJoinCondition->AssignAO(this, parentQueryAO, parentCursor);
+  // The tree is complete now and the condition bound, so what the join reads is known.
+  PushDistinctToChildren();
   TOrvAO::Execute(isRootAO, parentQueryAO, parentCursor);
   // The inputs are freed by the materialisation.
   FMerge.reset();
   FDrivingInput.reset();
   FScannedInput.reset();
+}
+
+void TOrvAOJoin::PushDistinctToChildren() {
+  if (!FDistinctApplied || FFilterExpr || FTopRowCount >= 0 || FFirstRowNo > 1) return;
+  // A row of an input counts for the join only through the columns the join reads: those it
+  // shows (every shown column goes into its result table), its keys and its condition's.
+  std::vector<int32_t> read = FFields1;
+  read.insert(read.end(), FFields2.begin(), FFields2.end());
+  if (FJoinCondition && FJoinCondition->GetRoot() &&
+      !ReadJoinColumns(*FJoinCondition->GetRoot(), *this, read)) {
+    return;
+  }
+  for (size_t column = 0; column < FFieldLinks.size(); ++column) {
+    if (FFieldLinks[column].IsExpression) return;
+    if (!FFieldLinks[column].IsHidden) read.push_back(static_cast<int32_t>(column));
+  }
+  PushDistinctToChild(*FLeftAO, read);
+  PushDistinctToChild(*FRightAO, read);
+}
+
+void TOrvAOJoin::PushDistinctToChild(TOrvAO& child, const std::vector<int32_t>& readColumns) {
+  // A table is read through its cursor and keeps no rows of its own; a grouping's rows are its
+  // groups; a filter, TOP or first row of the child's own would then count distinct rows.
+  if (child.IsAOTable() || child.IsAOGroupBy() || child.GetFilter() ||
+      child.GetDistinctApplied() || child.GetTopRowCount() >= 0 || child.GetFirstRowNo() > 1) {
+    return;
+  }
+  std::vector<int32_t> childColumns;
+  for (const int32_t column : readColumns) {
+    const TOrvFieldLink& link = FFieldLinks[static_cast<size_t>(column)];
+    if (link.AO != &child) continue;
+    if (std::find(childColumns.begin(), childColumns.end(), link.FieldNo) == childColumns.end()) {
+      childColumns.push_back(link.FieldNo);
+    }
+  }
+  // The DISTINCT index is declared over the child's result table, whose fields are the child's
+  // shown columns under their own names: a hidden column has no field there, and a name shown
+  // twice or holding the list separator would index another one.
+  std::string names;
+  for (const int32_t column : childColumns) {
+    const TOrvFieldLink& link = child.GetFieldLink(column);
+    if (link.IsHidden || IsBLOBAdvancedType(link.FieldType) ||
+        link.FieldName.find(';') != std::string::npos) {
+      return;
+    }
+    const std::string upper = AsciiUpperCase(link.FieldName);
+    for (int32_t other = 0; other < child.GetFieldCount(); ++other) {
+      const TOrvFieldLink& otherLink = child.GetFieldLink(other);
+      if (other != column && !otherLink.IsHidden && AsciiUpperCase(otherLink.FieldName) == upper) {
+        return;
+      }
+    }
+    AppendName(names, link.FieldName);
+  }
+  child.ApplyDistinct(names);
 }
 
 void TOrvAOJoin::ChildrenExecuted() {

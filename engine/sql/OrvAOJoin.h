@@ -9,6 +9,11 @@
 // The join's columns are the left input's followed by the right input's, each reading its input
 // column under the same name. Inner and full outer joins read the smaller input first when both
 // have run; the columns keep their order.
+//
+// A join under DISTINCT (its own, or one handed down from the join above) hands it on, before
+// its inputs run, to each input that materialises rows of its own: the input keeps one row per
+// combination of the columns the join reads from it (the columns it shows, its keys and what its
+// condition reads), which changes how often a joined row occurs but not which rows occur.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +65,13 @@ protected:
   int64_t InternalGetRecordCount() override;
 
 private:
+  // DISTINCT handed to the inputs, when this join has DISTINCT, no filter, no TOP or first row,
+  // no computed column and a condition whose columns are known.
+  void PushDistinctToChildren();
+  // DISTINCT over the columns of child that the join columns readColumns read, unless child is
+  // a table, a grouping, has a filter, TOP, first row or DISTINCT of its own, or one of those
+  // columns is hidden there, a BLOB, or shares its name with another column of child.
+  void PushDistinctToChild(TOrvAO& child, const std::vector<int32_t>& readColumns);
   // A column reading column childFieldNo of child, under the same name and hidden mark.
   void LinkInputColumn(TOrvAO* child, int32_t childFieldNo);
   void AddNaturalKeys();

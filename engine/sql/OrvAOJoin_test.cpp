@@ -133,6 +133,48 @@ TEST(AOJoin, KeyListsThatCannotBeResolvedRaise) {
   }
 }
 
+// Once both inputs have run, inner and full outer joins read the input with fewer records
+// first: the inputs and their key lists change places, the columns keep reading the input they
+// name, so the order of the columns stays.
+class TSizedJoin : public TOrvAOJoin {
+public:
+  using TOrvAOJoin::ChildrenExecuted;
+  using TOrvAOJoin::TOrvAOJoin;
+};
+
+TEST(AOJoin, InnerAndFullJoinsReadTheSmallerInputFirst) {
+  struct TCase {
+    TOrvJoinType Type;
+    int64_t EmployersCount, RelationsCount;
+    bool Swapped;
+  };
+  const TCase cases[] = {
+      {ajtInner, 1000, 10, true},      {ajtInner, 10, 1000, false},
+      {ajtInner, 10, 10, false},       {ajtFullOuter, 1000, 10, true},
+      {ajtLeftOuter, 1000, 10, false}, {ajtRightOuter, 1000, 10, false},
+  };
+  for (const TCase& c : cases) {
+    auto employers = Employers();
+    auto relations = Relations();
+    static_cast<TTestLeaf&>(*employers).SetRecordCount(c.EmployersCount);
+    static_cast<TTestLeaf&>(*relations).SetRecordCount(c.RelationsCount);
+    const TOrvAO* employersLeaf = employers.get();
+    const TOrvAO* relationsLeaf = relations.get();
+    TSizedJoin join(std::move(employers), std::move(relations), c.Type, false,
+                    Keys({{"D", "ID"}}), Keys({{"R", "IDDATORE"}}), nullptr);
+    join.ChildrenExecuted();
+    SCOPED_TRACE(std::to_string(c.Type) + " " + std::to_string(c.EmployersCount));
+    EXPECT_EQ(join.GetLeftAO(), c.Swapped ? relationsLeaf : employersLeaf);
+    EXPECT_EQ(join.GetRightAO(), c.Swapped ? employersLeaf : relationsLeaf);
+    EXPECT_EQ(join.GetKeyFields1(), (std::vector<int32_t>{c.Swapped ? 4 : 0}));
+    EXPECT_EQ(join.GetKeyFields2(), (std::vector<int32_t>{c.Swapped ? 0 : 4}));
+    EXPECT_EQ(Names(join), (std::vector<std::string>{"ID", "COGNOME", "CODICE", "ID_1",
+                                                     "IDDATORE", "CODICE_1", "INIZIO"}));
+    EXPECT_EQ(join.GetFieldLink(0).AO, employersLeaf);
+    EXPECT_EQ(join.GetFieldLink(4).AO, relationsLeaf);
+  }
+}
+
 TEST(AOJoin, AnIntegerKeyMeetsADoubleKey) {
   auto join = Join(ajtInner, Keys({{"D", "ID"}}), Keys({{"R", "IDDATORE"}}));
   EXPECT_EQ(join->GetKeyFields1(), (std::vector<int32_t>{0}));

@@ -85,6 +85,10 @@ TEST_F(SubqueryTest, ChecksOfAValueSubquery) {
                   "Missing symbol ')' at line 1, column 50"},
            TError{"SELECT ID FROM D WHERE ID IN ((SELECT IDR FROM P) AND (1 = 1))", 20493,
                   "Missing symbol ')' at line 1, column 51"},
+           // A query expression whose first query is in parentheses: the parentheses belong
+           // to that query alone.
+           TError{"SELECT ID FROM D WHERE ID IN ((SELECT IDR FROM P) UNION (SELECT N FROM E))",
+                  20493, "Missing symbol ')' at line 1, column 51"},
        }) {
     SCOPED_TRACE(c.Sql);
     const EOrvException e = Raised([&] { Open(c.Sql); });
@@ -146,6 +150,13 @@ TEST_F(SubqueryTest, ExistsInAndQuantifiedComparisons) {
       // Two-valued: NULL is in a result holding a NULL, and so not NOT IN it.
       {"SELECT ID FROM D WHERE ID IN (SELECT IDDATORE FROM R)", {"1", "2", "NULL"}},
       {"SELECT ID FROM D WHERE ID NOT IN (SELECT IDDATORE FROM R)", {"3"}},
+      // A query expression: a union of queries, the later ones in parentheses or not.
+      {"SELECT ID FROM D WHERE ID IN (SELECT N FROM V UNION SELECT MESE + 2 FROM P)",
+       {"1", "2", "3"}},
+      {"SELECT ID FROM D WHERE ID IN (SELECT N FROM V EXCEPT (SELECT MESE FROM P WHERE MESE = "
+       "2))",
+       {"1"}},
+      {"SELECT ID FROM D WHERE ID IN ((SELECT N FROM V))", {"1", "2"}},
   });
 }
 
@@ -164,6 +175,13 @@ TEST_F(SubqueryTest, CorrelatedSubqueriesSeeTheEnclosingRow) {
       // In the select list.
       {"SELECT ID, (SELECT COUNT(*) FROM P WHERE P.IDR = R.ID) AS N FROM R",
        {"10|3", "11|0", "12|1", "13|0", "14|0"}},
+      // In a grouped select list, reading a group column of the enclosing row.
+      {"SELECT MESE, COUNT(*) AS K, (SELECT COUNT(*) FROM R WHERE R.IDDATORE = P.MESE) AS N "
+       "FROM P GROUP BY MESE",
+       {"1|3|2", "2|1|1"}},
+      {"SELECT IDR, (SELECT TIPO FROM R WHERE R.ID = P.IDR) AS T, SUM(LORDO) FROM P GROUP BY "
+       "IDR",
+       {"10|A|220", "12|A|80"}},
       // In HAVING.
       {"SELECT IDR, COUNT(*) FROM P GROUP BY IDR HAVING COUNT(*) > (SELECT COUNT(*) FROM R "
        "WHERE R.ID = P.IDR)",

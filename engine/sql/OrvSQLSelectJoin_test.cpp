@@ -2,9 +2,14 @@
 // and WHERE, conditions beside the keys, chains, and the errors of key lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "testing/ForwardingSQLTable.h"
 #include "testing/QueryRunner.h"
 #include "testing/RaisedErrors.h"
 
@@ -132,6 +137,149 @@ TEST_F(SelectJoinTest, DistinctOverAJoinComparesTheShownColumnsOnly) {
       {"SELECT DISTINCT R.TIPO, R.TIPO FROM R JOIN D ON D.ID = R.IDDATORE", {"A|A", "B|B"}},
   };
   for (const TCase& c : cases) EXPECT_EQ(SortedRows(c.Sql), c.Rows) << c.Sql;
+}
+
+// What an operator's result table was declared with and how many rows it kept and refused.
+struct TResultTableLog {
+  std::vector<std::string> Fields;
+  int Posted = 0;
+  int Refused = 0;
+};
+
+class TLoggedResultTable : public testing::TForwardingSQLTable {
+public:
+  TLoggedResultTable(std::unique_ptr<TOrvSQLTable> inner, TResultTableLog& log)
+      : TForwardingSQLTable(std::move(inner)), FLog(log) {}
+  void ClearDefinitions() override {
+    FLog.Fields.clear();
+    TForwardingSQLTable::ClearDefinitions();
+  }
+  void AddFieldDef(const TOrvSQLFieldDef& def) override {
+    FLog.Fields.push_back(def.Name);
+    TForwardingSQLTable::AddFieldDef(def);
+  }
+  bool PostIfAccepted() override {
+    const bool posted = TForwardingSQLTable::PostIfAccepted();
+    ++(posted ? FLog.Posted : FLog.Refused);
+    return posted;
+  }
+
+private:
+  TResultTableLog& FLog;
+};
+
+// A joins the result of B JOIN C, whose rows differ only in B.T, the column A's condition reads,
+// or in B.K2, a key of A's join; one row of B is there twice.
+class DistinctIntoJoinedInputTest : public SelectJoinTest {
+protected:
+  DistinctIntoJoinedInputTest() {
+    testing::MakeTable("DB", "A", {{"K", ftInteger}, {"K2", ftInteger}, {"V", ftInteger}});
+    testing::MakeTable("DB", "B",
+                       {{"K", ftInteger}, {"K2", ftInteger}, {"S", ftString, 5}, {"T", ftInteger}});
+    testing::MakeTable("DB", "C", {{"K", ftInteger}});
+    for (const auto& row : std::vector<std::vector<std::string>>{
+             {"1", "1", "1"}, {"1", "2", "2"}, {"1", "1", "3"}}) {
+      AddRow("A", row);
+    }
+    for (const auto& row : std::vector<std::vector<std::string>>{
+             {"1", "1", "x", "1"}, {"1", "2", "x", "2"}, {"1", "1", "x", "1"}, {"1", "1", "x", "3"}}) {
+      AddRow("B", row);
+    }
+    AddRow("C", {"1"});
+  }
+
+  // Runs the text with every result table logged; answers the log of the one declared with
+  // field, without V (the inner join's, which A's columns are not in).
+  TResultTableLog InnerJoinTable(const std::string& sql, const std::string& field) {
+    std::deque<TResultTableLog> logs;
+    {
+      testing::TScopedStatementTableWrapper logging(
+          [&](std::unique_ptr<TOrvSQLTable> table) -> std::unique_ptr<TOrvSQLTable> {
+            return std::make_unique<TLoggedResultTable>(std::move(table), logs.emplace_back());
+          },
+          true);
+      Open(sql);
+      Rows();
+    }
+    const auto has = [](const TResultTableLog& log, const std::string& name) {
+      return std::find(log.Fields.begin(), log.Fields.end(), name) != log.Fields.end();
+    };
+    for (const TResultTableLog& log : logs) {
+      if (has(log, field) && !has(log, "V")) return log;
+    }
+    ADD_FAILURE() << "no result table holds " << field << ": " << sql;
+    return {};
+  }
+};
+
+// DISTINCT over a join is handed to a joined input with rows of its own, over every column the
+// join reads from it: rows differing only in a key or a condition column still find their
+// partners, and where what the condition reads is unknown nothing is handed on.
+TEST_F(DistinctIntoJoinedInputTest, RowsDifferingInAKeyOrAConditionColumnStillJoin) {
+  struct TCase {
+    const char* Sql;
+    std::vector<std::string> Rows;  // sorted
+  };
+  const TCase cases[] = {
+      {"SELECT DISTINCT A.V, B.S FROM A JOIN (B JOIN C ON B.K = C.K) ON A.K = B.K AND A.V <= B.T",
+       {"1|x", "2|x", "3|x"}},
+      {"SELECT DISTINCT A.V, B.S FROM A LEFT JOIN (B JOIN C ON B.K = C.K) ON A.K = B.K AND A.V "
+       "<= B.T",
+       {"1|x", "2|x", "3|x"}},
+      {"SELECT DISTINCT A.V, B.S FROM A LEFT JOIN (B JOIN C ON B.K = C.K) ON A.K = B.K AND A.V = "
+       "B.T + 0",
+       {"1|x", "2|x", "3|x"}},
+      {"SELECT DISTINCT A.V FROM A JOIN (B JOIN C ON B.K = C.K) ON A.K = B.K AND A.K2 = B.K2",
+       {"1", "2", "3"}},
+      {"SELECT DISTINCT B.S, A.V FROM (B JOIN C ON B.K = C.K) RIGHT JOIN A ON A.K = B.K AND "
+       "A.V < B.T",
+       {"NULL|3", "x|1", "x|2"}},
+      {"SELECT DISTINCT A.V, B.S FROM A LEFT JOIN (B JOIN C ON B.K = C.K) ON A.K = B.K AND "
+       "EXISTS (SELECT * FROM P WHERE P.MESE = A.V)",
+       {"1|x", "2|x", "3|NULL"}},
+      // The inner join's columns go by other names in the join above (K_1, K_12).
+      {"SELECT DISTINCT A.V, B.S FROM A JOIN (B JOIN C ON B.K = C.K) ON A.K = C.K",
+       {"1|x", "2|x", "3|x"}},
+      {"SELECT DISTINCT A.V FROM A JOIN (SELECT K FROM B UNION ALL SELECT K FROM C) X ON A.K = "
+       "X.K",
+       {"1", "2", "3"}},
+      {"SELECT DISTINCT A.V, X.T FROM A JOIN (SELECT TOP 2 K, T FROM B) X ON A.K = X.K",
+       {"1|1", "1|2", "2|1", "2|2", "3|1", "3|2"}},
+      {"SELECT DISTINCT A.V, X.S FROM A LEFT JOIN (SELECT K, S, T FROM B) X ON A.K = X.K AND "
+       "A.V <= X.T",
+       {"1|x", "2|x", "3|x"}},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(SortedRows(c.Sql), c.Rows) << c.Sql;
+}
+
+TEST_F(DistinctIntoJoinedInputTest, TheInputKeepsEachCombinationOnce) {
+  // B's repeated row is refused by the inner join's result table; rows differing in T, which the
+  // outer join's condition reads, are kept.
+  TResultTableLog log = InnerJoinTable(
+      "SELECT DISTINCT A.V, B.S FROM A LEFT JOIN (B JOIN C ON B.K = C.K) ON A.K = B.K AND A.V <= "
+      "B.T",
+      "T");
+  EXPECT_EQ(log.Posted, 3);
+  EXPECT_EQ(log.Refused, 1);
+  // Keys only: the inner join keeps one row per (K, K2).
+  log = InnerJoinTable(
+      "SELECT DISTINCT A.V FROM A JOIN (B JOIN C ON B.K = C.K) ON A.K = B.K AND A.K2 = B.K2",
+      "K2");
+  EXPECT_EQ(log.Posted, 2);
+  EXPECT_EQ(log.Refused, 2);
+  // Without DISTINCT above, or under a condition whose columns a sub-query chooses, every row is
+  // kept.
+  log = InnerJoinTable(
+      "SELECT A.V, B.S FROM A LEFT JOIN (B JOIN C ON B.K = C.K) ON A.K = B.K AND A.V <= B.T",
+      "T");
+  EXPECT_EQ(log.Posted, 4);
+  EXPECT_EQ(log.Refused, 0);
+  log = InnerJoinTable(
+      "SELECT DISTINCT A.V, B.S FROM A LEFT JOIN (B JOIN C ON B.K = C.K) ON A.K = B.K AND EXISTS "
+      "(SELECT * FROM P WHERE P.MESE = A.V)",
+      "S");
+  EXPECT_EQ(log.Posted, 4);
+  EXPECT_EQ(log.Refused, 0);
 }
 
 TEST_F(SelectJoinTest, NaturalJoinKeysOnEquallyNamedColumns) {
