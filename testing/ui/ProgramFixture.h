@@ -2,7 +2,13 @@
 // built "Reports" copied in on request), the data module made there and installed as DM(), and a
 // clock standing still at a given moment. Everything is undone in reverse order. For the tests
 // of app/ only, which link the program's core.
+//
+// The database a first start makes (schema and reference rows) is made once per build of the test
+// program and copied into each scratch folder before the data module opens it, so a test pays for
+// an up-to-date start, not for a first one.
 #pragma once
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +28,8 @@ namespace orv::testing {
 class TProgramFixture {
 public:
   explicit TProgramFixture(TDateTime now) : FClock(now) {
+    std::filesystem::create_directories(FFolder.Path() + "/Database");
+    std::filesystem::copy_file(FirstStartDatabase(), FFolder.Path() + "/Database/Cedolini.orv");
     FDM = std::make_unique<TDM>();
     FReplacedDM = SetDM(FDM.get());
   }
@@ -57,6 +65,28 @@ public:
   }
 
 private:
+  // The database file of a first start on an empty program folder. The test program makes it once
+  // and keeps it beside itself under a name drawn from its own build time, so the test processes
+  // of one build share it and a rebuilt program makes a new one; it is moved into place whole,
+  // so processes that race both leave a complete file.
+  std::string FirstStartDatabase() const {
+    namespace fs = std::filesystem;
+    const auto built =
+        static_cast<uint64_t>(fs::last_write_time("/proc/self/exe").time_since_epoch().count());
+    const std::string path = FBuiltFolder + "ProgramFixture-" + std::to_string(built) + ".orv";
+    if (fs::exists(path)) return path;
+    TScratchFolder folder;
+    {
+      const TScopedProgramFolder programFolder(folder.Path() + "/");
+      const TDM firstStart;
+    }
+    GetDefaultSession()->Close();
+    const std::string made = path + "." + std::to_string(::getpid());
+    fs::copy_file(folder.Path() + "/Database/Cedolini.orv", made);
+    fs::rename(made, path);
+    return path;
+  }
+
   struct TEngine {
     TEngine() { InitializeOrvMain(); }
     ~TEngine() {
