@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "platform/os/DateTime.h"
 #include "platform/ui/DBGrid.h"
 #include "testing/ui/ProgramFixture.h"
+#include "testing/ui/Screenshot.h"
 #include "testing/ui/ScriptedDialogs.h"
 
 namespace orv::testing {
@@ -59,6 +61,34 @@ public:
       cognomi.push_back(righe.data(righe.index(riga, 0)).toString().toStdString());
     return cognomi;
   }
+  // Draws the form under a real X server, keeps its picture as <nome>.png and checks that each
+  // of the grid's `righe` rows has text drawn in its surname cell, that nothing is drawn under
+  // the last, and that the current row's surname is drawn in its edit.
+  void FotografaRighe(const std::string& nome, int righe) {
+    const QImage foto = GrabWindow(*Form, nome);
+    ASSERT_FALSE(foto.isNull());
+    TDBGrid& griglia = Griglia();
+    ASSERT_EQ(griglia.model()->rowCount(), righe);
+    auto cella = [&](int riga) {
+      QRect area = griglia.visualRect(griglia.model()->index(riga, 0));
+      area.moveTopLeft(griglia.viewport()->mapTo(Form.get(), area.topLeft()));
+      return area.adjusted(1, 1, -2, -2);
+    };
+    for (int riga = 0; riga < righe; ++riga)
+      EXPECT_GT(Inchiostro(foto, cella(riga)), 20) << "row " << riga;
+    const QRect ultima = cella(righe - 1);
+    const QRect sotto(ultima.left(), ultima.bottom() + 4, ultima.width(), ultima.height() * 3);
+    EXPECT_EQ(Inchiostro(foto, sotto), 0);
+    EXPECT_GT(Inchiostro(foto, RectInWindow(Edit("COGNOME")).adjusted(3, 3, -3, -3)), 20);
+  }
+  // The pixels of `area` that stand out from the colour of its top left corner, its background:
+  // the text drawn on it, light on a highlight or dark on white.
+  static int Inchiostro(const QImage& foto, const QRect& area) {
+    const int fondo = qGray(foto.pixel(area.topLeft()));
+    return CountPixels(foto, area,
+                       [fondo](QColor c) { return std::abs(qGray(c.rgb()) - fondo) > 30; });
+  }
+
   // The surname of the list's current row.
   std::string CognomeCorrente() {
     return Form->Logica().Sorgente().DataSet()->FieldByName("COGNOME")->AsString();
