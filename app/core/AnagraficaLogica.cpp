@@ -80,4 +80,18 @@ TCampoAnagrafica CampoTesto(const std::string& tabella, const std::string& colon
   return {colonna, etichetta, LarghezzaColonna(tabella, colonna)};
 }
 
+std::vector<TCampoAnagrafica> CampiPersona(const std::string& tabella) {
+  return {
+      CampoTesto(tabella, "COGNOME", "Cognome"),
+      CampoTesto(tabella, "NOME", "Nome"),
+      CampoTesto(tabella, "CODICEFISCALE", "Codice fiscale"),
+      CampoTesto(tabella, "INDIRIZZO", "Indirizzo"),
+      CampoTesto(tabella, "CAP", "CAP"),
+      CampoTesto(tabella, "COMUNE", "Comune"),
+      CampoTesto(tabella, "PROVINCIA", "Provincia"),
+      CampoTesto(tabella, "TELEFONO", "Telefono"),
+      CampoTesto(tabella, "EMAIL", "Email"),
+  };
+}
+
 }  // namespace orv

@@ -84,5 +84,8 @@ private:
 // The edit of a text column, the longest text it takes being the column's width.
 TCampoAnagrafica CampoTesto(const std::string& tabella, const std::string& colonna,
                             const std::string& etichetta);
+// The edits of a person's name, tax code, address and contacts, which both registries begin with:
+// surname, first name, tax code, address, postcode, town, province, telephone, email.
+std::vector<TCampoAnagrafica> CampiPersona(const std::string& tabella);
 
 }  // namespace orv

@@ -19,20 +19,11 @@ const std::pair<const char*, const char*> kTestiComeScritti[] = {
 };
 
 std::vector<TCampoAnagrafica> CampiDatore() {
-  return {
-      CampoTesto(kTabella, "COGNOME", "Cognome"),
-      CampoTesto(kTabella, "NOME", "Nome"),
-      CampoTesto(kTabella, "CODICEFISCALE", "Codice fiscale"),
-      CampoTesto(kTabella, "INDIRIZZO", "Indirizzo"),
-      CampoTesto(kTabella, "CAP", "CAP"),
-      CampoTesto(kTabella, "COMUNE", "Comune"),
-      CampoTesto(kTabella, "PROVINCIA", "Provincia"),
-      CampoTesto(kTabella, "TELEFONO", "Telefono"),
-      CampoTesto(kTabella, "EMAIL", "Email"),
-      CampoTesto(kTabella, "PATRONO", "Santo Patrono"),
-      {"GIORNO_PATRONO", "Giorno patrono", 2},
-      {"MESE_PATRONO", "Mese patrono", 2},
-  };
+  std::vector<TCampoAnagrafica> campi = CampiPersona(kTabella);
+  campi.push_back(CampoTesto(kTabella, "PATRONO", "Santo Patrono"));
+  campi.push_back({"GIORNO_PATRONO", "Giorno patrono", 2});
+  campi.push_back({"MESE_PATRONO", "Mese patrono", 2});
+  return campi;
 }
 
 }  // namespace

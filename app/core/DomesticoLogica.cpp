@@ -14,18 +14,9 @@ namespace {
 constexpr const char* kTabella = "DOMESTICI";
 
 std::vector<TCampoAnagrafica> CampiDomestico() {
-  return {
-      CampoTesto(kTabella, "COGNOME", "Cognome"),
-      CampoTesto(kTabella, "NOME", "Nome"),
-      CampoTesto(kTabella, "CODICEFISCALE", "Codice fiscale"),
-      CampoTesto(kTabella, "INDIRIZZO", "Indirizzo"),
-      CampoTesto(kTabella, "CAP", "CAP"),
-      CampoTesto(kTabella, "COMUNE", "Comune"),
-      CampoTesto(kTabella, "PROVINCIA", "Provincia"),
-      CampoTesto(kTabella, "TELEFONO", "Telefono"),
-      CampoTesto(kTabella, "EMAIL", "Email"),
-      CampoTesto(kTabella, "IBAN", "IBAN"),
-  };
+  std::vector<TCampoAnagrafica> campi = CampiPersona(kTabella);
+  campi.push_back(CampoTesto(kTabella, "IBAN", "IBAN"));
+  return campi;
 }
 
 // The table DOMESTICI, open.

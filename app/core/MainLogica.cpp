@@ -1,5 +1,6 @@
 #include "app/core/MainLogica.h"
 
+#include <exception>
 #include <utility>
 
 #include "app/core/DM.h"
