@@ -48,6 +48,10 @@ TEST_F(FrmDatore, OpensViewingTheFirstEmployerWithEachEditAsLongAsItsColumn) {
            {"COGNOME", 50}, {"CODICEFISCALE", 16}, {"CAP", 5}, {"PROVINCIA", 2}, {"EMAIL", 100},
            {"PATRONO", 80}, {"GIORNO_PATRONO", 2}, {"MESE_PATRONO", 2}})
     EXPECT_EQ(Edit(colonna).maxLength(), lunghezza) << colonna;
+
+  ASSERT_TRUE(Form->isVisible());
+  Clicca("btnChiudi");
+  EXPECT_FALSE(Form->isVisible());
 }
 
 TEST_F(FrmDatore, ChecksStopTheSaveWithTheirMessageAndWhatPassesIsStoredAsTyped) {
