@@ -191,69 +191,59 @@ void TFrmRapporto::Seleziona() {
   if (L().Seleziona(dati)) MostraDati(dati);
 }
 
-// In the order the controls are filled: the box comes after the level, the cohabitation, the pay
-// type and the pay fields, since ticking it looks the minimum up from them.
+TFrmRapporto::TCampi TFrmRapporto::Campi() const {
+  return {{{edAssunzione, &TRapportoDati::Assunzione},
+           {edCessazione, &TRapportoDati::Cessazione},
+           {edDataTermine, &TRapportoDati::DataTermine},
+           {edMotivoCessazione, &TRapportoDati::MotivoCessazione},
+           {edMansione, &TRapportoDati::Mansione},
+           {edCodiceRapportoINPS, &TRapportoDati::CodiceRapportoINPS},
+           {edOre, &TRapportoDati::Ore},
+           {edGiorni, &TRapportoDati::Giorni},
+           {edPagaOra, &TRapportoDati::PagaOra},
+           {edPagaMese, &TRapportoDati::PagaMese},
+           {edSuper, &TRapportoDati::Super},
+           {edInd, &TRapportoDati::Ind},
+           {edGiorniProva, &TRapportoDati::GiorniProva}},
+          {{cbTipoOrario, &TRapportoDati::TipoOrario},
+           {cbTipoRetr, &TRapportoDati::TipoRetribuzione},
+           {cbModalita13, &TRapportoDati::Modalita13},
+           {cbModalitaPagamento, &TRapportoDati::ModalitaPagamento}},
+          {{chkAttivo, &TRapportoDati::Attivo},
+           {chkTempoDet, &TRapportoDati::TempoDeterminato},
+           {chkCUAF, &TRapportoDati::CUAF},
+           {chkUsaCCNL, &TRapportoDati::UsaCCNL}}};
+}
+
+// The automatic-table box is ticked last: a change of it looks the minimum up, as the user's
+// click would, from the level, the cohabitation, the pay type and the pay already shown.
 void TFrmRapporto::MostraDati(const TRapportoDati& dati) {
+  const TCampi campi = Campi();
   cbDatore->SetKeyValue(Chiave(dati.IdDatore));
   cbDomestico->SetKeyValue(Chiave(dati.IdDomestico));
-  Mostra(*edAssunzione, dati.Assunzione);
-  Mostra(*edCessazione, dati.Cessazione);
-  Mostra(*edDataTermine, dati.DataTermine);
-  Mostra(*edMotivoCessazione, dati.MotivoCessazione);
-  Mostra(*edMansione, dati.Mansione);
-  Mostra(*edCodiceRapportoINPS, dati.CodiceRapportoINPS);
-  memCondizioni->setPlainText(QString::fromStdString(dati.Condizioni));
   cbLivello->SetKeyValue(dati.Livello.empty() ? TVariant::Null()
                                               : TVariant::FromUString(Utf8ToWide(dati.Livello)));
   cbConv->setCurrentIndex(dati.Convivente ? 1 : 0);
-  Mostra(cbTipoOrario, dati.TipoOrario);
-  Mostra(cbTipoRetr, dati.TipoRetribuzione);
-  Mostra(*edOre, dati.Ore);
-  Mostra(*edGiorni, dati.Giorni);
-  Mostra(*edPagaOra, dati.PagaOra);
-  Mostra(*edPagaMese, dati.PagaMese);
-  Mostra(*edSuper, dati.Super);
-  Mostra(*edInd, dati.Ind);
-  Mostra(*edGiorniProva, dati.GiorniProva);
-  chkAttivo->setChecked(dati.Attivo);
-  chkTempoDet->setChecked(dati.TempoDeterminato);
-  Mostra(cbModalita13, dati.Modalita13);
-  chkCUAF->setChecked(dati.CUAF);
-  chkUsaCCNL->setChecked(dati.UsaCCNL);  // a change runs the lookup, as the user's click would
+  for (const auto& [lista, voce] : campi.Liste) Mostra(lista, dati.*voce);
+  for (const auto& [edit, testo] : campi.Edits) Mostra(*edit, dati.*testo);
+  memCondizioni->setPlainText(QString::fromStdString(dati.Condizioni));
+  for (const auto& [casella, spunta] : campi.Caselle) casella->setChecked(dati.*spunta);
   lblCCNL->setText(QString::fromStdString(dati.EtichettaCCNL));
-  Mostra(cbModalitaPagamento, dati.ModalitaPagamento);
 }
 
 TRapportoDati TFrmRapporto::LeggiDati() const {
+  const TCampi campi = Campi();
   TRapportoDati dati;
   dati.IdDatore = Chiave(cbDatore);
   dati.IdDomestico = Chiave(cbDomestico);
   dati.Livello = cbLivello->KeyValue().IsNull() || cbLivello->KeyValue().IsEmpty()
                      ? std::string()
                      : VarToUtf8(cbLivello->KeyValue());
-  dati.Assunzione = Testo(*edAssunzione);
-  dati.Cessazione = Testo(*edCessazione);
-  dati.MotivoCessazione = Testo(*edMotivoCessazione);
-  dati.DataTermine = Testo(*edDataTermine);
-  dati.Mansione = Testo(*edMansione);
-  dati.CodiceRapportoINPS = Testo(*edCodiceRapportoINPS);
-  dati.Condizioni = memCondizioni->toPlainText().toStdString();
   dati.Convivente = cbConv->currentIndex() == 1;
-  dati.TipoOrario = Testo(cbTipoOrario);
-  dati.TipoRetribuzione = Testo(cbTipoRetr);
-  dati.Modalita13 = Testo(cbModalita13);
-  dati.ModalitaPagamento = Testo(cbModalitaPagamento);
-  dati.Ore = Testo(*edOre);
-  dati.Giorni = Testo(*edGiorni);
-  dati.PagaOra = Testo(*edPagaOra);
-  dati.PagaMese = Testo(*edPagaMese);
-  dati.Super = Testo(*edSuper);
-  dati.Ind = Testo(*edInd);
-  dati.GiorniProva = Testo(*edGiorniProva);
-  dati.Attivo = chkAttivo->isChecked();
-  dati.TempoDeterminato = chkTempoDet->isChecked();
-  dati.CUAF = chkCUAF->isChecked();
-  dati.UsaCCNL = chkUsaCCNL->isChecked();
+  for (const auto& [lista, voce] : campi.Liste) dati.*voce = Testo(lista);
+  for (const auto& [edit, testo] : campi.Edits) dati.*testo = Testo(*edit);
+  dati.Condizioni = memCondizioni->toPlainText().toStdString();
+  for (const auto& [casella, spunta] : campi.Caselle) dati.*spunta = casella->isChecked();
   return dati;
 }
 

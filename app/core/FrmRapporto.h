@@ -6,6 +6,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/core/RapportoLogica.h"
 #include "platform/ui/Form.h"
@@ -81,6 +84,14 @@ private:
   void FormCreate();
   void CreaControlli();
   void ImpostaModifica(bool attiva);
+  // The panel's edits, lists and boxes with what each holds of TRapportoDati, the boxes in the
+  // order they are ticked.
+  struct TCampi {
+    std::vector<std::pair<QLineEdit*, std::string TRapportoDati::*>> Edits;
+    std::vector<std::pair<QComboBox*, std::string TRapportoDati::*>> Liste;
+    std::vector<std::pair<QCheckBox*, bool TRapportoDati::*>> Caselle;
+  };
+  TCampi Campi() const;
   void MostraDati(const TRapportoDati& dati);
   TRapportoDati LeggiDati() const;
   TRapportoLogica& L();

@@ -111,20 +111,21 @@ int TFrmVariazioniRapporto::IDRapportoSelezionato() const {
   return orv::IDRapportoSelezionato(*cbRapporto, L().Rapporti());
 }
 
+std::vector<std::pair<QLineEdit*, std::string TVariazioneDati::*>>
+TFrmVariazioniRapporto::Termini() const {
+  return {{edLivello, &TVariazioneDati::Livello}, {edMansione, &TVariazioneDati::Mansione},
+          {edOre, &TVariazioneDati::Ore},         {edGiorni, &TVariazioneDati::Giorni},
+          {edPagaOra, &TVariazioneDati::PagaOra}, {edPagaMese, &TVariazioneDati::PagaMese},
+          {edSuper, &TVariazioneDati::Super},     {edInd, &TVariazioneDati::Ind},
+          {edTermine, &TVariazioneDati::Termine}};
+}
+
 void TFrmVariazioniRapporto::MostraRapporto() {
   TVariazioneDati dati = LeggiDati();
   L().MostraRapporto(IDRapportoSelezionato(), dati);
-  Mostra(*edLivello, dati.Livello);
-  Mostra(*edMansione, dati.Mansione);
-  Mostra(*edOre, dati.Ore);
-  Mostra(*edGiorni, dati.Giorni);
-  Mostra(*edPagaOra, dati.PagaOra);
-  Mostra(*edPagaMese, dati.PagaMese);
-  Mostra(*edSuper, dati.Super);
-  Mostra(*edInd, dati.Ind);
+  for (const auto& [edit, testo] : Termini()) Mostra(*edit, dati.*testo);
   chkConvivente->setChecked(dati.Convivente);
   chkTempoDet->setChecked(dati.TempoDeterminato);
-  Mostra(*edTermine, dati.Termine);
   L().CaricaStorico(IDRapportoSelezionato());
 }
 
@@ -132,16 +133,8 @@ TVariazioneDati TFrmVariazioniRapporto::LeggiDati() const {
   TVariazioneDati dati;
   dati.Decorrenza = Testo(*edDecorrenza);
   dati.Tipo = cbTipo->currentText().toStdString();
-  dati.Livello = Testo(*edLivello);
-  dati.Mansione = Testo(*edMansione);
-  dati.Ore = Testo(*edOre);
-  dati.Giorni = Testo(*edGiorni);
-  dati.PagaOra = Testo(*edPagaOra);
-  dati.PagaMese = Testo(*edPagaMese);
-  dati.Super = Testo(*edSuper);
-  dati.Ind = Testo(*edInd);
+  for (const auto& [edit, testo] : Termini()) dati.*testo = Testo(*edit);
   dati.Convivente = chkConvivente->isChecked();
-  dati.Termine = Testo(*edTermine);
   dati.TempoDeterminato = chkTempoDet->isChecked();
   dati.Note = memNote->toPlainText().toStdString();
   return dati;

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/core/VariazioniRapportoLogica.h"
 #include "platform/ui/Form.h"
@@ -63,6 +66,8 @@ private:
   // The selected relationship's terms into the fields, and its history into the grid.
   void MostraRapporto();
   TVariazioneDati LeggiDati() const;
+  // The edits of the terms and the text each holds.
+  std::vector<std::pair<QLineEdit*, std::string TVariazioneDati::*>> Termini() const;
   TVariazioniRapportoLogica& L() const;
 
   std::unique_ptr<TVariazioniRapportoLogica> FLogica;
