@@ -32,7 +32,7 @@ TFrmContributiDomestici::TFrmContributiDomestici(QWidget* owner) : TForm(owner) 
   OnClick(BtnModifica, [this] { Modifica(); });
   OnClick(BtnSalva, [this] { Salva(); });
   OnClick(BtnAnnulla, [this] { Annulla(); });
-  OnClick(BtnChiudi, [this] { close(); });
+  OnClick(BtnChiudi, [this] { Chiudi(); });
   AggiornaStato();
 
   Guard([this] { FLogica.Apri(); });

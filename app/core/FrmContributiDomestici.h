@@ -31,6 +31,7 @@ private:
   void Modifica();
   void Salva();
   void Annulla();
+  void Chiudi() { close(); }
   // The grid and the buttons as the logic's editing state says.
   void AggiornaStato();
 

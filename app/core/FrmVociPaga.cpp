@@ -56,7 +56,7 @@ TFrmVociPaga::TFrmVociPaga(QWidget* owner) : TForm(owner) {
                     {"ALIQUOTA", "Aliquota %", 70},
                     {"ATTIVA", "Attiva", 45}});
   Grid->SetDataSource(&FLogica.Sorgente());
-  Grid->SetOnCellClick([this](const TColumn&) { MostraVoce(); });
+  Grid->SetOnCellClick([this](const TColumn& column) { GridCellClick(column); });
 
   pnlEdit = CreaControllo<QWidget>(this, "pnlEdit", QRect(600, 8, 426, 552));
   Etichetta(pnlEdit, "Codice", {8, 8});
@@ -93,7 +93,7 @@ TFrmVociPaga::TFrmVociPaga(QWidget* owner) : TForm(owner) {
   OnClick(btnSalva, [this] { Salva(); });
   OnClick(btnAnnulla, [this] { Annulla(); });
   OnClick(btnElimina, [this] { Elimina(); });
-  OnClick(btnChiudi, [this] { close(); });
+  OnClick(btnChiudi, [this] { Chiudi(); });
 
   Guard([this] { FormCreate(); });
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/core/VociPagaLogica.h"
+#include "platform/ui/DataSetTableModel.h"
 #include "platform/ui/Form.h"
 
 class QCheckBox;
@@ -49,6 +50,7 @@ public:
 
 private:
   void FormCreate();
+  void GridCellClick(const TColumn&) { MostraVoce(); }
   void MostraVoce();
   void ImpostaModifica(bool on);
   void MostraDati(const TVocePagaDati& dati);
@@ -59,6 +61,7 @@ private:
   void Salva();
   void Annulla();
   void Elimina();
+  void Chiudi() { close(); }
 
   TVociPagaLogica FLogica;
 };
