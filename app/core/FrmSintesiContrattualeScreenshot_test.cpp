@@ -39,13 +39,13 @@ TEST(FrmSintesiContrattualeScreenshot, TwoPagesInTheirColoursAtTheirPlaces) {
   const QRect prima = QRect(225, 12, 600, 200).translated(area);
   const QRect seconda = QRect(20, 228, 1010, 202).translated(area);
   auto e = [](QColor colore) { return [colore](QColor c) { return c == colore; }; };
-  auto area_ = [](const QRect& r) { return r.width() * r.height(); };
+  auto superficie = [](const QRect& r) { return r.width() * r.height(); };
 
-  EXPECT_EQ(testing::CountPixels(immagine, prima, e(kRosso)), area_(prima));
-  EXPECT_EQ(testing::CountPixels(immagine, seconda, e(kBlu)), area_(seconda));
+  EXPECT_EQ(testing::CountPixels(immagine, prima, e(kRosso)), superficie(prima));
+  EXPECT_EQ(testing::CountPixels(immagine, seconda, e(kBlu)), superficie(seconda));
   // Every red and blue pixel of the whole picture lies in its page.
-  EXPECT_EQ(testing::CountPixels(immagine, immagine.rect(), e(kRosso)), area_(prima));
-  EXPECT_EQ(testing::CountPixels(immagine, immagine.rect(), e(kBlu)), area_(seconda));
+  EXPECT_EQ(testing::CountPixels(immagine, immagine.rect(), e(kRosso)), superficie(prima));
+  EXPECT_EQ(testing::CountPixels(immagine, immagine.rect(), e(kBlu)), superficie(seconda));
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST_F(FrmVociCedolino, AmountsAreWorkedOutFromTheBaseOnlyWhenNoneIsTypedAndKeep
   const struct {
     const char *Qta, *Base, *Aliq, *Importo;
     double Quantita;
-    int64_t Base_, Importo_;  // ten-thousandths
+    int64_t BaseSalvata, ImportoSalvato;  // ten-thousandths
     const char* Mostrato;
   } casi[] = {
       {"2", "50,00", "10", "0", 2, 500000, 1100000, "110,00"},
@@ -143,8 +143,8 @@ TEST_F(FrmVociCedolino, AmountsAreWorkedOutFromTheBaseOnlyWhenNoneIsTypedAndKeep
     const std::vector<TVoceSalvata> voci = Voci();
     ASSERT_EQ(voci.size(), 1u);
     EXPECT_EQ(voci[0].Quantita, caso.Quantita);
-    EXPECT_EQ(voci[0].Base, caso.Base_);
-    EXPECT_EQ(voci[0].Importo, caso.Importo_);
+    EXPECT_EQ(voci[0].Base, caso.BaseSalvata);
+    EXPECT_EQ(voci[0].Importo, caso.ImportoSalvato);
     EXPECT_EQ(form->Grid->Cells(5, 1), caso.Mostrato);
     EXPECT_EQ(form->edImporto->text().toStdString(), caso.Importo) << "the edits keep their texts";
   }
