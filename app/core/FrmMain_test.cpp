@@ -125,8 +125,25 @@ TEST_F(FrmMainTest, ACommandRunsItsFormOwnedByTheMainWindowAndFreesIt) {
   EXPECT_TRUE(FDialogs.Texts().empty());
 }
 
-TEST_F(FrmMainTest, TheRegistriesOfTheCoreOpenFromTheirCommands) {
-  TFormDiProva datori("mnuDatoriClick", {}), lavoratori("mnuLavoratoriClick", {});
+TEST_F(FrmMainTest, EveryFormOfTheCoreOpensFromItsCommand) {
+  const std::vector<std::pair<std::string, std::string>> comandi = {
+      {"mnuDatori", "FrmDatore"},
+      {"mnuLavoratori", "FrmDomestico"},
+      {"mnuRapporti", "FrmRapporto"},
+      {"mnuVariazioni", "FrmVariazioniRapporto"},
+      {"mnuOrario", "FrmOrarioSettimanale"},
+      {"mnuVociPaga", "FrmVociPaga"},
+      {"mnuCausali", "FrmCausaliPresenza"},
+      {"mnuFestivita", "FrmFestivita"},
+      {"mnuContributiDomestici", "FrmContributiDomestici"},
+      {"mnuRetribuzioni", "FrmRetribuzioniCCNL"},
+      {"mnuGuidaCCNL", "FrmSintesiContrattuale"},
+      {"mnuPresenze", "FrmPresenze"},
+      {"mnuCalcolo", "FrmCalcoloCedolino"}};
+  // Each command's factory goes back to what it was when the test ends.
+  std::vector<std::unique_ptr<TFormDiProva>> ripristini;
+  for (const auto& [comando, form] : comandi)
+    ripristini.push_back(std::make_unique<TFormDiProva>(comando + "Click", TFabbricaForm()));
   RegistraFormNucleo();
   TFrmMain frm;
   std::vector<std::string> aperte;
@@ -134,9 +151,13 @@ TEST_F(FrmMainTest, TheRegistriesOfTheCoreOpenFromTheirCommands) {
     aperte.push_back(form.objectName().toStdString());
     return int(mrCancel);
   });
-  Voce(frm, "mnuDatori")->trigger();
-  Voce(frm, "mnuLavoratori")->trigger();
-  EXPECT_EQ(aperte, (std::vector<std::string>{"FrmDatore", "FrmDomestico"}));
+  for (const auto& [comando, form] : comandi) {
+    ASSERT_TRUE(Voce(frm, comando.c_str())->isEnabled()) << comando;
+    Voce(frm, comando.c_str())->trigger();
+    ASSERT_FALSE(aperte.empty()) << comando;
+    EXPECT_EQ(aperte.back(), form) << comando;
+  }
+  EXPECT_EQ(aperte.size(), comandi.size());
   EXPECT_TRUE(FDialogs.Texts().empty());
 }
 
