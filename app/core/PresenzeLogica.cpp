@@ -57,9 +57,10 @@ std::string Codice(std::string_view testo) { return AsciiUpperCase(TrimView(test
 std::string LettereGiorno(TDateTime data) {
   const std::string& nome = FormatSettings().ShortDayNames[DayOfWeek(data) - 1];
   size_t fine = 0;
-  for (int caratteri = 0; caratteri < 2 && fine < nome.size(); ++caratteri)
-    do ++fine;
-    while (fine < nome.size() && (static_cast<unsigned char>(nome[fine]) & 0xC0) == 0x80);
+  for (int caratteri = 0; caratteri < 2 && fine < nome.size(); ++caratteri) {
+    ++fine;  // a character's first byte, then its UTF-8 continuation bytes
+    while (fine < nome.size() && (static_cast<unsigned char>(nome[fine]) & 0xC0) == 0x80) ++fine;
+  }
   return nome.substr(0, fine);
 }
 
