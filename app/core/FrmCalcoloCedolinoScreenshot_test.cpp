@@ -24,16 +24,9 @@ bool Scuro(QColor c) { return c.red() < 100 && c.green() < 100 && c.blue() < 100
 TEST(FrmCalcoloCedolinoScreenshot, AmountsLieInTheRightHalfOfTheirColumns) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb with QT_QPA_PLATFORM=xcb";
   testing::TProgramFixture programma(EncodeDate(2026, 7, 10));
-  TRapportoCedolino r;
-  r.TIPO_RETRIBUZIONE = "MENSILE";
-  r.LIVELLO = "BS";
-  r.CONVIVENTE = true;
-  r.ORE_SETTIMANALI = 54;
-  r.DATA_ASSUNZIONE = EncodeDate(2025, 9, 1);
-  r.CUAF = true;
-  r.MODALITA_13 = "DICEMBRE";
-  r.USA_TABELLA_CCNL = true;
-  const int id = testing::InserisciRapporto(r, "Beta", "Bice", "Datore B");
+  const int id = testing::InserisciRapporto(
+      testing::RapportoCCNL("MENSILE", "BS", true, 54, EncodeDate(2025, 9, 1)), "Beta", "Bice",
+      "Datore B");
   testing::InserisciOrario(id, {9, 9, 9, 9, 9, 9, 0});
   testing::GeneraPresenze(id, 2026, 6);
   programma.Execute("UPDATE PRESENZE SET ORE_STRAORD_25=4 WHERE DATA_PRESENZA='13/06/2026'");

@@ -24,40 +24,24 @@ using testing::Riga;
 constexpr std::array<double, 7> kOrarioOrario = {8, 0, 8, 0, 4, 0, 0};
 constexpr std::array<double, 7> kOrarioConvivente = {9, 9, 9, 9, 9, 9, 0};
 
-// The relationships of the payslip's examples, as the registries save them: CCNL table on, no
-// superminimum or allowances, CUAF, not fixed term, thirteenth month in December.
-TRapportoCedolino Rapporto(const char* tipo, const char* livello, bool convivente, double ore,
-                           TDateTime assunzione) {
-  TRapportoCedolino r;
-  r.TIPO_RETRIBUZIONE = tipo;
-  r.LIVELLO = livello;
-  r.CONVIVENTE = convivente;
-  r.ORE_SETTIMANALI = ore;
-  r.DATA_ASSUNZIONE = assunzione;
-  r.CUAF = true;
-  r.MODALITA_13 = "DICEMBRE";
-  r.USA_TABELLA_CCNL = true;
-  return r;
-}
-
 // (a) hourly, level B, 20 hours, hired 2 February 2026.
 int RapportoOrario() {
   const int id = testing::InserisciRapporto(
-      Rapporto("ORARIA", "B", false, 20, EncodeDate(2026, 2, 2)), "Alfa", "Ada", "Datore A");
+      testing::RapportoCCNL("ORARIA", "B", false, 20, EncodeDate(2026, 2, 2)), "Alfa", "Ada", "Datore A");
   testing::InserisciOrario(id, kOrarioOrario);
   return id;
 }
 // (b) live-in, level BS, monthly without an hourly pay, 54 hours, hired 1 September 2025.
 int RapportoConvivente() {
   const int id = testing::InserisciRapporto(
-      Rapporto("MENSILE", "BS", true, 54, EncodeDate(2025, 9, 1)), "Beta", "Bice", "Datore B");
+      testing::RapportoCCNL("MENSILE", "BS", true, 54, EncodeDate(2025, 9, 1)), "Beta", "Bice", "Datore B");
   testing::InserisciOrario(id, kOrarioConvivente);
   return id;
 }
 // (c) live-in carer, level DS, monthly, 54 hours, hired 1 January 2024 unless told otherwise.
 int RapportoBadante(const char* cognome, TDateTime assunzione = EncodeDate(2024, 1, 1),
                     std::optional<TDateTime> cessazione = std::nullopt) {
-  TRapportoCedolino r = Rapporto("MENSILE", "DS", true, 54, assunzione);
+  TRapportoCedolino r = testing::RapportoCCNL("MENSILE", "DS", true, 54, assunzione);
   r.DATA_CESSAZIONE = cessazione;
   const int id = testing::InserisciRapporto(r, cognome, "Carla", "Datore C");
   testing::InserisciOrario(id, kOrarioConvivente);
@@ -68,6 +52,15 @@ void Presenza(testing::TProgramFixture& programma, int id, TDateTime giorno,
               const std::string& imposta) {
   programma.Execute("UPDATE PRESENZE SET " + imposta + " WHERE IDRAPPORTO=" + std::to_string(id) +
                     " AND DATA_PRESENZA='" + FormatDateTime("dd/mm/yyyy", giorno) + "'");
+}
+
+// An item of 10.00 of the relationship's June 2026, manual or not, pointing to a payslip or not.
+void VoceGiugno(testing::TProgramFixture& programma, int id, const char* codice,
+                const char* manuale, const char* idCedolino) {
+  programma.Execute(std::string("INSERT INTO VOCI_CEDOLINO (IDCEDOLINO,IDRAPPORTO,ANNO,MESE,"
+                                "CODICE,TIPO,IMPORTO,MANUALE) VALUES (") +
+                    idCedolino + "," + std::to_string(id) + ",2026,6,'" + codice +
+                    "','COMPETENZA',10," + manuale + ")");
 }
 
 // The form's picker set as the user sets it, then "Calcola".
@@ -423,16 +416,10 @@ TEST(FrmCalcoloCedolino, SaveReplacesTheMonthsPayslipsAndKeepsManualItems) {
                       ",2026,6,1,'DEFINITIVO','vecchio','X')");
   }
   programma.Execute("INSERT INTO CEDOLINI (IDRAPPORTO,ANNO,MESE) VALUES (" + rb + ",2026,5)");
-  const auto voce = [&](const char* codice, const char* manuale, const char* idCedolino) {
-    programma.Execute(std::string("INSERT INTO VOCI_CEDOLINO (IDCEDOLINO,IDRAPPORTO,ANNO,MESE,"
-                                  "CODICE,TIPO,IMPORTO,MANUALE) VALUES (") +
-                      idCedolino + "," + rb + ",2026,6,'" + codice + "','COMPETENZA',10," +
-                      manuale + ")");
-  };
-  voce("RIMB", "True", "NULL");
-  voce("LIQX", "True", "NULL");
-  voce("LIQ_ALT", "True", "NULL");  // typed by the user: stays
-  voce("LIQ_FER", "False", "9");    // an earlier save's settlement item: goes
+  VoceGiugno(programma, b, "RIMB", "True", "NULL");
+  VoceGiugno(programma, b, "LIQX", "True", "NULL");
+  VoceGiugno(programma, b, "LIQ_ALT", "True", "NULL");  // typed by the user: stays
+  VoceGiugno(programma, b, "LIQ_FER", "False", "9");    // an earlier save's settlement item: goes
 
   testing::TScriptedDialogs dialoghi;
   TFrmCalcoloCedolino form(nullptr);
@@ -530,10 +517,8 @@ TEST(FrmCalcoloCedolino, AFailedSaveLeavesEverythingAsItWas) {
     programma.Execute("INSERT INTO CEDOLINI (ID,IDRAPPORTO,ANNO,MESE,LORDO) VALUES (" +
                       std::string(id) + "," + rb + ",2026,6,1)");
   }
-  programma.Execute("INSERT INTO VOCI_CEDOLINO (IDCEDOLINO,IDRAPPORTO,ANNO,MESE,CODICE,TIPO,"
-                    "IMPORTO,MANUALE) VALUES (NULL," + rb + ",2026,6,'RIMB','COMPETENZA',10,True)");
-  programma.Execute("INSERT INTO VOCI_CEDOLINO (IDCEDOLINO,IDRAPPORTO,ANNO,MESE,CODICE,TIPO,"
-                    "IMPORTO,MANUALE) VALUES (9," + rb + ",2026,6,'LIQ_FER','COMP',10,False)");
+  VoceGiugno(programma, b, "RIMB", "True", "NULL");
+  VoceGiugno(programma, b, "LIQ_FER", "False", "9");
 
   testing::TScriptedDialogs dialoghi;
   TFrmCalcoloCedolino form(nullptr);
