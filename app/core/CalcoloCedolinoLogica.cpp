@@ -4,7 +4,6 @@
 #include "app/core/DM.h"
 #include "app/core/LetturaCedolino.h"
 #include "app/core/SalvataggioCedolino.h"
-#include "platform/data/Field.h"
 #include "platform/ui/DialogService.h"
 
 namespace orv {
@@ -14,11 +13,7 @@ void TCalcoloCedolinoLogica::CaricaRapporti() {
       "SELECT R.ID,R.LIVELLO,D.COGNOME AS DC,L.COGNOME AS LC,L.NOME AS LN FROM RAPPORTI_LAVORO R "
       "LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO "
       "WHERE (R.ATTIVO=True OR R.DATA_CESSAZIONE IS NOT NULL) ORDER BY L.COGNOME,L.NOME");
-  FRapporti.Carica(*q, [](TOrvQuery& riga) {
-    return riga.FieldByName("LC")->AsString() + " " + riga.FieldByName("LN")->AsString() + " - " +
-           riga.FieldByName("DC")->AsString() + " - Liv. " +
-           riga.FieldByName("LIVELLO")->AsString();
-  });
+  FRapporti.Carica(*q, VoceRapportoLivello);
 }
 
 bool TCalcoloCedolinoLogica::Calcola(int idRapporto, int anno, int mese) {

@@ -39,6 +39,11 @@ int TElencoRapporti::IndiceDi(int idRapporto) const {
   return -1;
 }
 
+std::string VoceRapportoLivello(TOrvQuery& riga) {
+  return riga.FieldByName("LC")->AsString() + " " + riga.FieldByName("LN")->AsString() + " - " +
+         riga.FieldByName("DC")->AsString() + " - Liv. " + riga.FieldByName("LIVELLO")->AsString();
+}
+
 const std::vector<std::string>& NomiMesi() {
   static const std::vector<std::string> nomi = {"Gennaio", "Febbraio", "Marzo",     "Aprile",
                                                 "Maggio",  "Giugno",   "Luglio",    "Agosto",

@@ -34,6 +34,10 @@ private:
   std::vector<int> FIds;
 };
 
+// The item text of a relationship row with the columns LC, LN (worker's surname and name), DC
+// (employer's surname) and LIVELLO: "LC LN - DC - Liv. LIVELLO".
+std::string VoceRapportoLivello(TOrvQuery& riga);
+
 // "Gennaio" .. "Dicembre".
 const std::vector<std::string>& NomiMesi();
 // The year an edit holds: its trimmed text as an integer, or the current year of the clock in

@@ -178,7 +178,7 @@ void TFrmCalcoloCedolino::MostraCedolino() {
 
 void TFrmCalcoloCedolino::PickerChange() {
   FLogica.Dimentica();
-  btnSalva->setEnabled(false);
+  btnSalva->setEnabled(FLogica.PuoSalvare());
 }
 
 void TFrmCalcoloCedolino::Calcola() {
@@ -209,10 +209,7 @@ void TFrmCalcoloCedolino::ApriVociManuali() {
   Calcola();
 }
 
-void TFrmCalcoloCedolino::SalvaBozza() {
-  if (!btnSalva->isEnabled()) return;
-  FLogica.SalvaBozza();
-}
+void TFrmCalcoloCedolino::SalvaBozza() { FLogica.SalvaBozza(); }
 
 std::unique_ptr<TForm> CreaFrmCalcoloCedolino(QWidget* owner) {
   return std::make_unique<TFrmCalcoloCedolino>(owner);

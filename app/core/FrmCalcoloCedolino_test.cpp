@@ -24,40 +24,24 @@ using testing::Riga;
 constexpr std::array<double, 7> kOrarioOrario = {8, 0, 8, 0, 4, 0, 0};
 constexpr std::array<double, 7> kOrarioConvivente = {9, 9, 9, 9, 9, 9, 0};
 
-// The relationships of the payslip's examples, as the registries save them: CCNL table on, no
-// superminimum or allowances, CUAF, not fixed term, thirteenth month in December.
-TRapportoCedolino Rapporto(const char* tipo, const char* livello, bool convivente, double ore,
-                           TDateTime assunzione) {
-  TRapportoCedolino r;
-  r.TIPO_RETRIBUZIONE = tipo;
-  r.LIVELLO = livello;
-  r.CONVIVENTE = convivente;
-  r.ORE_SETTIMANALI = ore;
-  r.DATA_ASSUNZIONE = assunzione;
-  r.CUAF = true;
-  r.MODALITA_13 = "DICEMBRE";
-  r.USA_TABELLA_CCNL = true;
-  return r;
-}
-
 // (a) hourly, level B, 20 hours, hired 2 February 2026.
 int RapportoOrario() {
   const int id = testing::InserisciRapporto(
-      Rapporto("ORARIA", "B", false, 20, EncodeDate(2026, 2, 2)), "Alfa", "Ada", "Datore A");
+      testing::RapportoCCNL("ORARIA", "B", false, 20, EncodeDate(2026, 2, 2)), "Alfa", "Ada", "Datore A");
   testing::InserisciOrario(id, kOrarioOrario);
   return id;
 }
 // (b) live-in, level BS, monthly without an hourly pay, 54 hours, hired 1 September 2025.
 int RapportoConvivente() {
   const int id = testing::InserisciRapporto(
-      Rapporto("MENSILE", "BS", true, 54, EncodeDate(2025, 9, 1)), "Beta", "Bice", "Datore B");
+      testing::RapportoCCNL("MENSILE", "BS", true, 54, EncodeDate(2025, 9, 1)), "Beta", "Bice", "Datore B");
   testing::InserisciOrario(id, kOrarioConvivente);
   return id;
 }
 // (c) live-in carer, level DS, monthly, 54 hours, hired 1 January 2024 unless told otherwise.
 int RapportoBadante(const char* cognome, TDateTime assunzione = EncodeDate(2024, 1, 1),
                     std::optional<TDateTime> cessazione = std::nullopt) {
-  TRapportoCedolino r = Rapporto("MENSILE", "DS", true, 54, assunzione);
+  TRapportoCedolino r = testing::RapportoCCNL("MENSILE", "DS", true, 54, assunzione);
   r.DATA_CESSAZIONE = cessazione;
   const int id = testing::InserisciRapporto(r, cognome, "Carla", "Datore C");
   testing::InserisciOrario(id, kOrarioConvivente);
@@ -68,6 +52,15 @@ void Presenza(testing::TProgramFixture& programma, int id, TDateTime giorno,
               const std::string& imposta) {
   programma.Execute("UPDATE PRESENZE SET " + imposta + " WHERE IDRAPPORTO=" + std::to_string(id) +
                     " AND DATA_PRESENZA='" + FormatDateTime("dd/mm/yyyy", giorno) + "'");
+}
+
+// An item of 10.00 of the relationship's June 2026, manual or not, pointing to a payslip or not.
+void VoceGiugno(testing::TProgramFixture& programma, int id, const char* codice,
+                const char* manuale, const char* idCedolino) {
+  programma.Execute(std::string("INSERT INTO VOCI_CEDOLINO (IDCEDOLINO,IDRAPPORTO,ANNO,MESE,"
+                                "CODICE,TIPO,IMPORTO,MANUALE) VALUES (") +
+                    idCedolino + "," + std::to_string(id) + ",2026,6,'" + codice +
+                    "','COMPETENZA',10," + manuale + ")");
 }
 
 // The form's picker set as the user sets it, then "Calcola".
@@ -316,6 +309,288 @@ TEST(FrmCalcoloCedolino, WithoutABandWarnsAndSavesNoContribution) {
   EXPECT_EQ(dialoghi.Records()[0].Caption, "Attenzione");
   EXPECT_EQ(dialoghi.Records()[0].Text, kFasciaNonTrovata);
   EXPECT_EQ(dialoghi.Records()[1].Text, "Cedolino salvato/aggiornato.");
+}
+
+// "Salva bozza" is enabled only while the last completed calculation matches the picker.
+TEST(FrmCalcoloCedolino, SaveFollowsTheCompletedCalculationAndThePicker) {
+  testing::TProgramFixture programma(EncodeDate(2026, 7, 10));
+  testing::TScriptedDialogs dialoghi;
+  {
+    TFrmCalcoloCedolino vuota(nullptr);
+    EXPECT_EQ(vuota.cbRapporto->count(), 0);
+    vuota.btnCalcola->click();
+    vuota.btnVoci->click();
+    EXPECT_FALSE(vuota.btnSalva->isEnabled());
+    EXPECT_EQ(dialoghi.Texts(), std::vector<std::string>(2, kSelezionareRapporto));
+  }
+  const int a = RapportoOrario();
+  const int cessato =
+      RapportoBadante("Zeta", EncodeDate(2024, 1, 1), EncodeDate(2026, 3, 20));
+  programma.Execute("UPDATE RAPPORTI_LAVORO SET ATTIVO=False WHERE ID=" + std::to_string(cessato));
+  programma.Execute("INSERT INTO RAPPORTI_LAVORO (IDDATORE,IDDOMESTICO,LIVELLO,ATTIVO) "
+                    "VALUES (1,1,'A',False)");  // neither active nor terminated: not listed
+  testing::GeneraPresenze(a, 2026, 6);
+
+  TFrmCalcoloCedolino form(nullptr);
+  EXPECT_EQ(form.Caption(), "Calcolo cedolino domestico");
+  EXPECT_EQ(form.size(), QSize(1024, 611));
+  EXPECT_EQ(form.cbMese->currentIndex(), 6);
+  EXPECT_EQ(form.edAnno->text().toStdString(), "2026");
+  std::vector<std::string> voci;
+  for (int i = 0; i < form.cbRapporto->count(); ++i)
+    voci.push_back(form.cbRapporto->itemText(i).toStdString());
+  EXPECT_EQ(voci, (std::vector<std::string>{"Alfa Ada - Datore A - Liv. B",
+                                            "Zeta Carla - Datore C - Liv. DS"}));
+  EXPECT_EQ(Testo(form.lblInfo), kInfoIniziale);
+  EXPECT_EQ(form.Grid->ColCount(), 7);
+  EXPECT_EQ(form.Grid->RowCount(), 2);
+  std::vector<std::string> titoli;
+  std::vector<int> larghezze;
+  for (int col = 0; col < 7; ++col) {
+    titoli.push_back(form.Grid->Cells(col, 0));
+    larghezze.push_back(form.Grid->ColWidths(col));
+  }
+  EXPECT_EQ(titoli, (std::vector<std::string>{"Codice", "Descrizione", "Quantita", "Base",
+                                              "Aliquota", "Importo", "Tipo"}));
+  EXPECT_EQ(larghezze, (std::vector<int>{85, 350, 95, 105, 85, 115, 105}));
+  EXPECT_FALSE(form.btnSalva->isEnabled()) << "at opening";
+  for (QLabel* totale : {form.lblLordo, form.lblContributi, form.lblNetto})
+    EXPECT_TRUE(totale->font().bold());
+
+  Calcola(form, a, 6, "2026");
+  ASSERT_TRUE(form.btnSalva->isEnabled());
+  EXPECT_EQ(form.Grid->rowHeight(1), 24);
+  EXPECT_EQ(form.Grid->item(1, 5)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+  EXPECT_EQ(form.Grid->item(1, 1)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
+
+  // A change of month, year or relationship leaves the figures unsaveable, also when the picker
+  // comes back to the calculated month.
+  form.cbMese->setCurrentIndex(4);
+  EXPECT_FALSE(form.btnSalva->isEnabled()) << "after a change of month";
+  form.cbMese->setCurrentIndex(5);
+  EXPECT_FALSE(form.btnSalva->isEnabled());
+  form.btnSalva->click();
+  EXPECT_EQ(programma.Count("CEDOLINI"), 0);
+  Calcola(form, a, 6, "2026");
+  form.edAnno->setText("2025");
+  EXPECT_FALSE(form.btnSalva->isEnabled()) << "after a change of year";
+  Calcola(form, a, 6, "2026");
+  form.cbRapporto->setCurrentIndex(1);
+  EXPECT_FALSE(form.btnSalva->isEnabled()) << "after a change of relationship";
+
+  // Refused months: the message, the grid as it was, no saving.
+  Calcola(form, a, 6, "2026");
+  const std::string primaRiga = form.Grid->Cells(0, 1);
+  const size_t messaggi = dialoghi.Texts().size();
+  Calcola(form, a, 1, "2026");
+  EXPECT_FALSE(form.btnSalva->isEnabled()) << "after a refused month";
+  EXPECT_EQ(form.Grid->Cells(0, 1), primaRiga);
+  Calcola(form, cessato, 4, "2026");
+  EXPECT_FALSE(form.btnSalva->isEnabled());
+  const std::vector<std::string> testi = dialoghi.Texts();
+  EXPECT_EQ(std::vector<std::string>(testi.begin() + static_cast<long>(messaggi), testi.end()),
+            (std::vector<std::string>{kMesePrimaAssunzione, kMeseDopoCessazione}));
+
+  // A year that is no number is the current one: the figures are kept and saved under it.
+  Calcola(form, a, 6, "abc");
+  ASSERT_TRUE(form.btnSalva->isEnabled());
+  form.btnSalva->click();
+  EXPECT_EQ(programma.Count("CEDOLINI", "ANNO=2026 AND MESE=6"), 1);
+
+  form.show();
+  form.btnChiudi->click();
+  EXPECT_FALSE(form.isVisible());
+}
+
+// The rows of an earlier save: the newest of the month is updated, the others deleted; the
+// month's manual items point to it, and only the settlement items the save wrote are replaced.
+TEST(FrmCalcoloCedolino, SaveReplacesTheMonthsPayslipsAndKeepsManualItems) {
+  testing::TProgramFixture programma(EncodeDate(2026, 7, 10));
+  const int b = RapportoConvivente();
+  const std::string rb = std::to_string(b);
+  testing::GeneraPresenze(b, 2026, 6);
+  Presenza(programma, b, EncodeDate(2026, 6, 13), "ORE_STRAORD_25=4");
+  for (const char* id : {"5", "9"}) {
+    programma.Execute("INSERT INTO CEDOLINI (ID,IDRAPPORTO,ANNO,MESE,LORDO,STATO,NOTE,"
+                      "TIPO_TABELLA_CCNL) VALUES (" + std::string(id) + "," + rb +
+                      ",2026,6,1,'DEFINITIVO','vecchio','X')");
+  }
+  programma.Execute("INSERT INTO CEDOLINI (IDRAPPORTO,ANNO,MESE) VALUES (" + rb + ",2026,5)");
+  VoceGiugno(programma, b, "RIMB", "True", "NULL");
+  VoceGiugno(programma, b, "LIQX", "True", "NULL");
+  VoceGiugno(programma, b, "LIQ_ALT", "True", "NULL");  // typed by the user: stays
+  VoceGiugno(programma, b, "LIQ_FER", "False", "9");    // an earlier save's settlement item: goes
+
+  testing::TScriptedDialogs dialoghi;
+  TFrmCalcoloCedolino form(nullptr);
+  Calcola(form, b, 6, "2026");
+  ASSERT_TRUE(form.Logica().Cedolino());
+  TFigureCedolino f = form.Logica().Cedolino()->Figure;
+  EXPECT_EQ(f.FLordo, Euro(1075.8985 + 30));  // the three manual earnings
+  form.btnSalva->click();
+  EXPECT_EQ(programma.Value("SELECT ID FROM CEDOLINI WHERE ANNO=2026 AND MESE=6"), "9");
+  ExpectSalvato(programma, b, 2026, 6, f);
+  EXPECT_EQ(programma.Count("CEDOLINI", "MESE=5"), 1) << "another month stays";
+  EXPECT_EQ(programma.Count("VOCI_CEDOLINO"), 3);
+  EXPECT_EQ(programma.Count("VOCI_CEDOLINO", "IDCEDOLINO=9 AND MANUALE=True"), 3);
+  EXPECT_EQ(programma.Count("VOCI_CEDOLINO", "CODICE='LIQX'"), 1);
+
+  // Saved again the next day: still one row, dated that day.
+  programma.Clock().SetNow(EncodeDate(2026, 7, 11));
+  form.btnSalva->click();
+  ExpectSalvato(programma, b, 2026, 6, f);
+  EXPECT_EQ(programma.Value("SELECT DATA_ELABORAZIONE FROM CEDOLINI WHERE MESE=6"), "11/07/2026");
+  EXPECT_EQ(dialoghi.Texts(), std::vector<std::string>(2, "Cedolino salvato/aggiornato."));
+}
+
+// In the termination month the settlement's figures are saved as items 300 to 350; a settlement
+// whose total is 0 leaves none.
+TEST(FrmCalcoloCedolino, SettlementItemsOfTheTerminationMonth) {
+  testing::TProgramFixture programma(EncodeDate(2026, 4, 2));
+  const int c = RapportoBadante("Delta", EncodeDate(2024, 1, 1), EncodeDate(2026, 3, 20));
+  const std::string rc = std::to_string(c);
+  testing::GeneraPresenze(c, 2026, 3);
+  programma.Execute(
+      "INSERT INTO LIQUIDAZIONI_RAPPORTO (IDRAPPORTO,IMPORTO_FERIE,TREDICESIMA_RESIDUA,"
+      "TFR_DA_LIQUIDARE,GIORNI_PREAVVISO,PREAVVISO,ALTRE_COMPETENZE,TRATTENUTE,"
+      "TOTALE_LIQUIDAZIONE) VALUES (" + rc + ",100,200,300,8,400,50,30,1020)");
+
+  testing::TScriptedDialogs dialoghi;
+  TFrmCalcoloCedolino form(nullptr);
+  Calcola(form, c, 3, "2026");
+  ASSERT_TRUE(form.btnSalva->isEnabled());
+  form.btnSalva->click();
+  const std::string id = programma.Value("SELECT ID FROM CEDOLINI");
+  EXPECT_EQ(programma.Value("SELECT LIQUIDAZIONE_CESSAZIONE FROM CEDOLINI"), "1020");
+
+  const auto q = CreaQuery("SELECT * FROM VOCI_CEDOLINO ORDER BY ORDINE");
+  q->Open();
+  const struct {
+    int ordine;
+    const char* codice;
+    const char* descrizione;
+    double base, importo;
+    const char* tipo;
+  } attese[] = {
+      {300, "LIQ_FER", "Liquidazione ferie residue", 100, 100, "COMP"},
+      {310, "LIQ_13", "Tredicesima residua cessazione", 200, 200, "COMP"},
+      {320, "LIQ_PRE", "Indennita sostitutiva preavviso (8 gg)", 400, 400, "COMP"},
+      {330, "LIQ_TFR", "TFR da liquidare", 300, 300, "COMP"},
+      {340, "LIQ_ALT", "Altre competenze cessazione", 50, 50, "COMP"},
+      {350, "LIQ_TRA", "Trattenute cessazione", 30, -30, "TRATTENUTA"},
+  };
+  for (const auto& a : attese) {
+    ASSERT_FALSE(q->Eof()) << a.codice;
+    SCOPED_TRACE(a.codice);
+    EXPECT_EQ(std::to_string(q->FieldByName("IDCEDOLINO")->AsInteger()), id);
+    EXPECT_EQ(q->FieldByName("IDRAPPORTO")->AsInteger(), c);
+    EXPECT_EQ(q->FieldByName("ANNO")->AsInteger(), 2026);
+    EXPECT_EQ(q->FieldByName("MESE")->AsInteger(), 3);
+    EXPECT_EQ(q->FieldByName("ORDINE")->AsInteger(), a.ordine);
+    EXPECT_EQ(q->FieldByName("CODICE")->AsString(), a.codice);
+    EXPECT_EQ(q->FieldByName("DESCRIZIONE")->AsString(), a.descrizione);
+    EXPECT_EQ(q->FieldByName("QUANTITA")->AsFloat(), 1);
+    EXPECT_EQ(q->FieldByName("BASE")->AsCurrency(), Euro(a.base));
+    EXPECT_EQ(q->FieldByName("ALIQUOTA")->AsFloat(), 0);
+    EXPECT_EQ(q->FieldByName("IMPORTO")->AsCurrency(), Euro(a.importo));
+    EXPECT_EQ(q->FieldByName("TIPO")->AsString(), a.tipo);
+    EXPECT_FALSE(q->FieldByName("MANUALE")->AsBoolean());
+    q->Next();
+  }
+  EXPECT_TRUE(q->Eof());
+  q->Close();
+
+  programma.Execute("UPDATE LIQUIDAZIONI_RAPPORTO SET TOTALE_LIQUIDAZIONE=0");
+  Calcola(form, c, 3, "2026");
+  form.btnSalva->click();
+  EXPECT_EQ(programma.Count("VOCI_CEDOLINO"), 0);
+  EXPECT_EQ(programma.Count("CEDOLINI"), 1);
+}
+
+// A save that fails halfway leaves the month's rows and items as they were, and says so once.
+TEST(FrmCalcoloCedolino, AFailedSaveLeavesEverythingAsItWas) {
+  testing::TProgramFixture programma(EncodeDate(2026, 7, 10));
+  const int b = RapportoConvivente();
+  const std::string rb = std::to_string(b);
+  testing::GeneraPresenze(b, 2026, 6);
+  for (const char* id : {"5", "9"}) {
+    programma.Execute("INSERT INTO CEDOLINI (ID,IDRAPPORTO,ANNO,MESE,LORDO) VALUES (" +
+                      std::string(id) + "," + rb + ",2026,6,1)");
+  }
+  VoceGiugno(programma, b, "RIMB", "True", "NULL");
+  VoceGiugno(programma, b, "LIQ_FER", "False", "9");
+
+  testing::TScriptedDialogs dialoghi;
+  TFrmCalcoloCedolino form(nullptr);
+  Calcola(form, b, 6, "2026");
+  ASSERT_TRUE(form.btnSalva->isEnabled());
+  programma.Execute("ALTER TABLE CEDOLINI DROP TIPO_TABELLA_CCNL");
+  form.btnSalva->click();
+
+  ASSERT_EQ(dialoghi.Records().size(), 1u);
+  EXPECT_EQ(dialoghi.Records()[0].Caption, "Errore");
+  EXPECT_EQ(programma.Count("CEDOLINI"), 2);
+  EXPECT_EQ(programma.Count("CEDOLINI", "ID IN (5,9) AND LORDO=1"), 2);
+  EXPECT_EQ(programma.Count("VOCI_CEDOLINO", "CODICE='RIMB' AND IDCEDOLINO IS NULL"), 1);
+  EXPECT_EQ(programma.Count("VOCI_CEDOLINO", "CODICE='LIQ_FER' AND IDCEDOLINO=9"), 1);
+}
+
+// An engine error while the inputs are read: the error box, an empty grid, nothing to save.
+TEST(FrmCalcoloCedolino, AnEngineErrorWhileReadingEmptiesTheGrid) {
+  testing::TProgramFixture programma(EncodeDate(2026, 7, 10));
+  const int a = RapportoOrario();
+  testing::GeneraPresenze(a, 2026, 6);
+  testing::TScriptedDialogs dialoghi;
+  TFrmCalcoloCedolino form(nullptr);
+  Calcola(form, a, 6, "2026");
+  ASSERT_TRUE(form.btnSalva->isEnabled());
+  ASSERT_GT(form.Grid->RowCount(), 2);
+
+  programma.Execute("DROP TABLE CONTRIBUTI_DOMESTICI");
+  form.btnCalcola->click();
+  ASSERT_EQ(dialoghi.Records().size(), 1u);
+  EXPECT_EQ(dialoghi.Records()[0].Caption, "Errore");
+  EXPECT_FALSE(form.btnSalva->isEnabled());
+  EXPECT_EQ(form.Grid->RowCount(), 2);
+  for (int col = 0; col < 7; ++col) EXPECT_EQ(form.Grid->Cells(col, 1), "") << col;
+  EXPECT_EQ(Testo(form.lblLordo), "");
+  EXPECT_EQ(Testo(form.lblInfo), kInfoIniziale);
+  EXPECT_FALSE(form.Logica().Cedolino());
+}
+
+// "Voci manuali" opens the month's manual items modally; an item added there shows in the grid
+// calculated again when the items form closes.
+TEST(FrmCalcoloCedolino, ManualItemsAddedThroughTheItemsFormShowAtOnce) {
+  testing::TProgramFixture programma(EncodeDate(2026, 7, 10));
+  const int b = RapportoConvivente();
+  testing::GeneraPresenze(b, 2026, 6);
+  testing::TScriptedDialogs dialoghi;
+  TFrmCalcoloCedolino form(nullptr);
+  Calcola(form, b, 6, "2026");
+  form.btnSalva->click();
+
+  std::string didascalia;
+  TScopedModalRunner runner([&](QDialog& dialog) {
+    auto& voci = dynamic_cast<TFrmVociCedolino&>(dialog);
+    didascalia = voci.Caption();
+    voci.cbVoce->setCurrentIndex(voci.cbVoce->findText("ALTRECOMP - Altre competenze"));
+    voci.edQta->setText("1");
+    voci.edBase->setText("50");
+    voci.edImporto->setText("50");
+    voci.btnAggiungi->click();
+    return static_cast<int>(mrOK);
+  });
+  form.btnVoci->click();
+  EXPECT_EQ(didascalia, "Voci manuali cedolino - 6/2026");
+  ASSERT_TRUE(form.Logica().Cedolino());
+  const TVoceCedolino* voce = testing::Voce(*form.Logica().Cedolino(), "ALTRECOMP");
+  ASSERT_NE(voce, nullptr);
+  EXPECT_EQ(voce->Importo, Euro(50));
+  ExpectGriglia(form);
+  EXPECT_TRUE(form.btnSalva->isEnabled());
+  form.btnSalva->click();
+  EXPECT_EQ(programma.Value("SELECT IDCEDOLINO FROM VOCI_CEDOLINO WHERE CODICE='ALTRECOMP'"),
+            programma.Value("SELECT ID FROM CEDOLINI"));
 }
 
 }  // namespace

@@ -14,16 +14,7 @@ using testing::Euro;
 
 // The live-in relationship of level BS on monthly pay following the CCNL table, 54 hours.
 TRapportoCedolino Convivente() {
-  TRapportoCedolino r;
-  r.TIPO_RETRIBUZIONE = "MENSILE";
-  r.LIVELLO = "BS";
-  r.CONVIVENTE = true;
-  r.ORE_SETTIMANALI = 54;
-  r.DATA_ASSUNZIONE = EncodeDate(2025, 9, 1);
-  r.CUAF = true;
-  r.MODALITA_13 = "DICEMBRE";
-  r.USA_TABELLA_CCNL = true;
-  return r;
+  return testing::RapportoCCNL("MENSILE", "BS", true, 54, EncodeDate(2025, 9, 1));
 }
 
 TPresenza Giorno(TDateTime data, const char* causale) {

@@ -100,11 +100,7 @@ void TPresenzeLogica::CaricaRapporti() {
       "SELECT R.ID,R.LIVELLO,D.COGNOME AS DC,L.COGNOME AS LC,L.NOME AS LN FROM RAPPORTI_LAVORO R "
       "LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE "
       "R.ATTIVO=True ORDER BY L.COGNOME,L.NOME");
-  FRapporti.Carica(*query, [](TOrvQuery& riga) {
-    return riga.FieldByName("LC")->AsString() + " " + riga.FieldByName("LN")->AsString() + " - " +
-           riga.FieldByName("DC")->AsString() + " - Liv. " +
-           riga.FieldByName("LIVELLO")->AsString();
-  });
+  FRapporti.Carica(*query, VoceRapportoLivello);
 }
 
 void TPresenzeLogica::PulisciGriglia() {

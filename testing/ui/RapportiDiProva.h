@@ -15,6 +15,23 @@
 
 namespace orv::testing {
 
+// A relationship following the CCNL table as the registries save it: CUAF, not fixed term,
+// thirteenth month in December, no superminimum or allowances.
+inline TRapportoCedolino RapportoCCNL(const char* tipoRetribuzione, const char* livello,
+                                      bool convivente, double oreSettimanali,
+                                      TDateTime assunzione) {
+  TRapportoCedolino r;
+  r.TIPO_RETRIBUZIONE = tipoRetribuzione;
+  r.LIVELLO = livello;
+  r.CONVIVENTE = convivente;
+  r.ORE_SETTIMANALI = oreSettimanali;
+  r.DATA_ASSUNZIONE = assunzione;
+  r.CUAF = true;
+  r.MODALITA_13 = "DICEMBRE";
+  r.USA_TABELLA_CCNL = true;
+  return r;
+}
+
 // The highest ID of a table: the row inserted last.
 inline int UltimoID(const std::string& tabella) {
   const auto q = CreaQuery("SELECT MAX(ID) AS ID FROM " + tabella);
