@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,6 +18,7 @@
 #include "platform/os/DateTime.h"
 #include "platform/os/ProgramFolder.h"
 #include "testing/ApplicationSchema.h"
+#include "testing/FaultFileSystem.h"
 #include "testing/ScratchFolder.h"
 #include "testing/ui/ScriptedDialogs.h"
 
@@ -324,6 +327,26 @@ TEST_F(DMTest, AFailedStartShowsOneErrorAndLeavesTheModule) {
   EXPECT_NE(dialogs.Records()[0].Text.find("File exists"), std::string::npos)
       << dialogs.Records()[0].Text;
   EXPECT_FALSE(FDM->OrvDatabase1.GetConnected());
+}
+
+// The folder of the database cannot be made: the start shows the system's error once, makes no
+// file and opens nothing, and the module is still there.
+TEST_F(DMTest, AFolderThatCannotBeMadeShowsTheSystemsErrorOnce) {
+  testing::TFaultFileSystem faults;
+  faults.FailOnly(testing::TFileOp::Create, 1, EACCES);
+  testing::TFileSystemOverride installed(faults);
+  testing::TScriptedDialogs dialogs;
+  Avvia();
+  ASSERT_EQ(dialogs.Records().size(), 1u);
+  EXPECT_EQ(dialogs.Records()[0].Caption, "Errore");
+  EXPECT_NE(dialogs.Records()[0].Text.find(std::strerror(EACCES)), std::string::npos)
+      << dialogs.Records()[0].Text;
+  // Only the folder was tried: no later step made or opened the database.
+  EXPECT_EQ(faults.GetCount(testing::TFileOp::Create), 1);
+  EXPECT_EQ(faults.GetCount(testing::TFileOp::Open), 0);
+  EXPECT_FALSE(std::filesystem::exists(FCartella.File("Database")));
+  EXPECT_FALSE(FDM->OrvDatabase1.GetConnected());
+  EXPECT_EQ(FDM->DatabasePath(), Percorso());
 }
 
 TEST_F(DMTest, ATransactionCommitsWhenToldAndOtherwiseRollsBack) {

@@ -52,6 +52,13 @@ struct TOrvFieldLink {
   bool IsExpression = false;
   bool IsAggregate = false;
   std::unique_ptr<TOrvExpression> Expr;  // while IsExpression
+  // Kept when the node is materialised and its children go: the table (name and alias) the
+  // column came from through them and its names there, so a reference qualified by that table
+  // still finds it.
+  std::string SourceTableName;
+  std::string SourceTableAlias;
+  std::string SourceFieldName;
+  std::string SourceDisplayName;
 };
 
 class TOrvAO {
@@ -142,6 +149,10 @@ public:
   // mapped to the first column of that name.
   void ApplyDistinct(const std::string& distinctFields);
 
+  // Whether the column came, through the children the node had before it was materialised,
+  // from a table answering to tableName, where it is named upperName (both upper-case).
+  static bool CameFrom(const TOrvFieldLink& link, const std::string& upperTableName,
+                       const std::string& upperName);
   // The first column whose FieldName or DisplayName equals name (case ignored).
   bool FindFieldInFieldLinks(const std::string& name, int32_t& fieldNo) const;
   // The column's name: a dataset column's field name (its own FieldName when the dataset is this
@@ -292,6 +303,8 @@ private:
   void FillResultTable();
   void FinishMaterialization(const std::vector<std::string>& names,
                              const std::vector<std::string>& aliases);
+  // Keeps in the column the table it comes from through the children, and its names there.
+  void KeepColumnSource(TOrvFieldLink& link) const;
   // The temporary result table's name: "TEMPORARY_TABLE_" and a GUID no table has.
   void NameTemporaryResultTable();
   // The node and column that read the dataset column fieldNo leads to, following the children

@@ -31,6 +31,16 @@ TOrvFieldLink TOrvAO::ColumnLike(const TOrvFieldLink& source) {
   return link;
 }
 
+bool TOrvAO::CameFrom(const TOrvFieldLink& link, const std::string& upperTableName,
+                      const std::string& upperName) {
+  const bool table = (!link.SourceTableName.empty() &&
+                      AsciiUpperCase(link.SourceTableName) == upperTableName) ||
+                     (!link.SourceTableAlias.empty() &&
+                      AsciiUpperCase(link.SourceTableAlias) == upperTableName);
+  return table && (AsciiUpperCase(link.SourceFieldName) == upperName ||
+                   AsciiUpperCase(link.SourceDisplayName) == upperName);
+}
+
 bool TOrvAO::FindFieldInFieldLinks(const std::string& name, int32_t& fieldNo) const {
   const std::string upper = AsciiUpperCase(name);
   for (size_t i = 0; i < FFieldLinks.size(); ++i) {
@@ -124,12 +134,13 @@ int32_t TOrvAO::FieldExistsByName(const std::string& fieldName, const std::strin
     }
   }
   const std::string upper = AsciiUpperCase(fieldName);
+  const std::string upperTable = AsciiUpperCase(tableName);
   for (size_t i = 0; i < FFieldLinks.size(); ++i) {
     TOrvFieldLink& link = FFieldLinks[i];
-    if (AsciiUpperCase(link.FieldName) != upper && AsciiUpperCase(link.DisplayName) != upper) {
-      continue;
-    }
-    if (!tableName.empty() && !AnswersTo(tableName)) continue;
+    const bool named =
+        (AsciiUpperCase(link.FieldName) == upper || AsciiUpperCase(link.DisplayName) == upper) &&
+        (tableName.empty() || AnswersTo(tableName));
+    if (!named && (tableName.empty() || !CameFrom(link, upperTable, upper))) continue;
     if (scanOnlyVisibleFields && link.IsHidden) continue;
     if (!Contains(found, static_cast<int32_t>(i))) {
       found.push_back(static_cast<int32_t>(i));

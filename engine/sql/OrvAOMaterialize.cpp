@@ -185,6 +185,7 @@ void TOrvAO::FinishMaterialization(const std::vector<std::string>& names,
   }
   table.ApplyProjection(names, aliases);
   const auto relink = [&](TOrvFieldLink& link, int32_t fieldNo) {
+    KeepColumnSource(link);
     link.AO = nullptr;
     link.Expr.reset();
     link.IsExpression = false;
@@ -224,6 +225,32 @@ void TOrvAO::FinishMaterialization(const std::vector<std::string>& names,
   FIsMaterialized = true;
   FLeftAO.reset();
   FRightAO.reset();
+}
+
+void TOrvAO::KeepColumnSource(TOrvFieldLink& link) const {
+  const TOrvAO* node = this;
+  const TOrvFieldLink* current = &link;
+  // Each step goes one level down, so the walk ends within the tree's height.
+  while (current->AO && current->AO != node && !current->IsExpression) {
+    const TOrvAO* child = current->AO;
+    const TOrvFieldLink& source = child->Link(current->FieldNo, 10306);
+    if (!child->FTableName.empty() || !child->FTableAlias.empty()) {
+      link.SourceTableName = child->FTableName;
+      link.SourceTableAlias = child->FTableAlias;
+      link.SourceFieldName = source.FieldName;
+      link.SourceDisplayName = source.DisplayName;
+      return;
+    }
+    if (!source.SourceTableName.empty() || !source.SourceTableAlias.empty()) {
+      link.SourceTableName = source.SourceTableName;
+      link.SourceTableAlias = source.SourceTableAlias;
+      link.SourceFieldName = source.SourceFieldName;
+      link.SourceDisplayName = source.SourceDisplayName;
+      return;
+    }
+    node = child;
+    current = &source;
+  }
 }
 
 std::string TOrvAO::AddResultIndex(bool declared) {

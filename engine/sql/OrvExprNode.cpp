@@ -403,6 +403,20 @@ void TOrvExprNodeField::AssignAO(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* 
   }
 }
 
+namespace {
+
+thread_local bool keepOuterColumns = false;
+
+}  // namespace
+
+TOrvKeepOuterColumns::TOrvKeepOuterColumns() : FWas(keepOuterColumns) {
+  keepOuterColumns = true;
+}
+
+TOrvKeepOuterColumns::~TOrvKeepOuterColumns() { keepOuterColumns = FWas; }
+
+bool TOrvKeepOuterColumns::Active() { return keepOuterColumns; }
+
 bool TOrvExprNodeField::CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO,
                                       TOrvCursor* parentCursor, bool forHavingClause) {
   FGetFromParent = false;
@@ -415,6 +429,9 @@ bool TOrvExprNodeField::CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO,
   if (!found && parentQueryAO) {
     found = foundOnce(parentQueryAO, forHavingClause);
     FGetFromParent = found;
+    if (found && TOrvKeepOuterColumns::Active()) {
+      parentQueryAO->FieldExists(FFieldName, FTableName, true, nullptr, true, false);
+    }
   }
   // The parent cursor is the parent query's operator's when both are given.
   if (!found && parentCursor && !parentQueryAO) {

@@ -148,6 +148,21 @@ private:
   bool IsInCase(bool upper) const;
 };
 
+// While one lives on the thread, a column that a placement test finds in the parent query's
+// operator is made visible in that operator's inputs, so they keep it when they are
+// materialised: a correlated sub-query reads it there at each of the operator's rows.
+class TOrvKeepOuterColumns {
+public:
+  TOrvKeepOuterColumns();
+  ~TOrvKeepOuterColumns();
+  TOrvKeepOuterColumns(const TOrvKeepOuterColumns&) = delete;
+  TOrvKeepOuterColumns& operator=(const TOrvKeepOuterColumns&) = delete;
+  static bool Active();
+
+private:
+  bool FWas;
+};
+
 // A column reference.
 class TOrvExprNodeField : public TOrvExprTreeNode {
 public:

@@ -176,6 +176,13 @@ void TOrvExprNodeSubquery::AssignAO(TOrvAO* ao, TOrvAO* parentQueryAO,
                                     TOrvCursor* parentCursor) {
   LAO = ao;
   FAround = {parentQueryAO, parentCursor};
+  if (!ao || !IsCorrelated()) return;
+  // ao's inputs are materialised before ao reads its rows and the query runs: the columns the
+  // query reads through ao must stay in them.
+  std::unique_ptr<TOrvSQLUnion> statement = ParseStatement();
+  TOrvEnclosingRows rows(FAround);
+  TOrvKeepOuterColumns keep;
+  statement->BuildAOTree(LDataset, true, ao, nullptr, true);
 }
 
 void TOrvExprNodeSubquery::AssignCursor(TOrvCursor* cursor, void* parentQueryAO,

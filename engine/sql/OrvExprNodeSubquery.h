@@ -42,7 +42,8 @@ public:
   std::unique_ptr<TOrvExprTreeNode> Clone() const override;
 
   // Keeps the operator whose current row the outer columns read, and the row around it for the
-  // columns of queries further out.
+  // columns of queries further out. A correlated query is planned there once, so that the
+  // columns it reads through ao are kept by ao's inputs when they are materialised.
   void AssignAO(TOrvAO* ao, TOrvAO* parentQueryAO, TOrvCursor* parentCursor) override;
   // Keeps the cursor whose row the outer columns read and its current record buffer, and the
   // row around it.

@@ -175,6 +175,14 @@ TEST_F(SubqueryTest, CorrelatedSubqueriesSeeTheEnclosingRow) {
       // In the select list.
       {"SELECT ID, (SELECT COUNT(*) FROM P WHERE P.IDR = R.ID) AS N FROM R",
        {"10|3", "11|0", "12|1", "13|0", "14|0"}},
+      // Reading a join's input after the join was materialised: in the select list over the
+      // join, and in WHERE over a join whose inner join ran first (R.ID shown nowhere).
+      {"SELECT D.COGNOME, (SELECT COUNT(*) FROM P WHERE P.IDR = R.ID) AS N FROM D JOIN R ON "
+       "D.ID = R.IDDATORE",
+       {"Bianchi|1", "Rossi|0", "Rossi|3"}},
+      {"SELECT D.COGNOME, P.MESE FROM D JOIN (R JOIN P ON P.IDR = R.ID) ON D.ID = R.IDDATORE "
+       "WHERE 1 < (SELECT COUNT(*) FROM P X WHERE X.IDR = R.ID)",
+       {"Rossi|1", "Rossi|1", "Rossi|2"}},
       // In a grouped select list, reading a group column of the enclosing row.
       {"SELECT MESE, COUNT(*) AS K, (SELECT COUNT(*) FROM R WHERE R.IDDATORE = P.MESE) AS N "
        "FROM P GROUP BY MESE",
