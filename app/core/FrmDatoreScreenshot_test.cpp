@@ -2,8 +2,8 @@
 // <build>/artifacts/FrmDatore.png.
 #include <gtest/gtest.h>
 
-#include "app/core/FrmAnagraficaProva.h"
 #include "app/core/FrmDatore.h"
+#include "testing/ui/AnagraficaDiProva.h"
 
 namespace orv {
 namespace {

@@ -2,8 +2,8 @@
 // <build>/artifacts/FrmDomestico.png.
 #include <gtest/gtest.h>
 
-#include "app/core/FrmAnagraficaProva.h"
 #include "app/core/FrmDomestico.h"
+#include "testing/ui/AnagraficaDiProva.h"
 
 namespace orv {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/DomesticoLogica.h"
-#include "app/core/FrmAnagraficaProva.h"
+#include "testing/ui/AnagraficaDiProva.h"
 
 namespace orv {
 namespace {
