@@ -214,14 +214,6 @@ TEST_F(FrmVariazioniRapportoTest, TheLetterIsFiledAsPdfUnderTheYearAndTheWorkers
             1);
 }
 
-TEST(VariazioniRapporto, AFolderNameHasUnderscoresForBlanksAndSlashes) {
-  for (const auto& [nome, pulito] : std::vector<std::pair<std::string, std::string>>{
-           {" De Luca_Maria Rosa \t", "De_Luca_Maria_Rosa"},
-           {"D'Amico/Rossi\\Bianchi", "D'Amico_Rossi_Bianchi"},
-           {"Ng__Li", "Ng__Li"}})
-    EXPECT_EQ(TVariazioniRapportoLogica::PulisciNomeFile(nome), pulito) << nome;
-}
-
 TEST_F(FrmVariazioniRapportoTest, ThePreviewShowsOnceAndAMissingTemplateIsNamed) {
   TAnteprime anteprime;
   {

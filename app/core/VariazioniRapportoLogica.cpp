@@ -1,5 +1,6 @@
 #include "app/core/VariazioniRapportoLogica.h"
 
+#include "app/core/ConvenzioniStampa.h"
 #include "app/core/DM.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/os/DateTime.h"
@@ -80,15 +81,6 @@ std::unique_ptr<TOrvQuery> ApriRapporto(const char* sql, int idRapporto) {
 }
 
 }  // namespace
-
-void ImpostaVariabileReport(TfrxReport& report, const std::string& nome, const std::string& valore) {
-  std::string letterale = "'";
-  for (const char c : valore) {
-    letterale += c;
-    if (c == '\'') letterale += '\'';
-  }
-  report.SetVariable(nome, letterale + "'");
-}
 
 const std::vector<std::string>& TVariazioniRapportoLogica::TipiVariazione() {
   static const std::vector<std::string> tipi{
@@ -200,17 +192,13 @@ bool TVariazioniRapportoLogica::Registra(int idRapporto, const TVariazioneDati& 
 std::unique_ptr<TfrxReport> TVariazioniRapportoLogica::PreparaReport(
     int idRapporto, const TVariazioneDati& dati) const {
   if (idRapporto == 0) return nullptr;
-  const std::string modello = ProgramFolder() + "Reports/VariazioneRapporto.fr3";
-  if (!FileSystem().FileExists(modello)) {
-    DialogService().ShowMessage("Modello non trovato: " + modello);
-    return nullptr;
-  }
+  const std::string modello = ModelloDisponibile("VariazioneRapporto.fr3", kModelloNonTrovato);
+  if (modello.empty()) return nullptr;
   const auto riga = ApriRapporto(kLettera, idRapporto);
   if (riga->Eof()) return nullptr;
   auto testo = [&](const char* campo) { return Testo(*riga, campo); };
 
-  auto report = std::make_unique<TfrxReport>();
-  report->LoadFromFile(modello);
+  auto report = CaricaModello(modello);
   for (const auto& [nome, valore] : std::initializer_list<std::pair<const char*, std::string>>{
            {"DATORE", Trim(testo("DC") + " " + testo("DN"))},
            {"DATORE_CF", testo("DCF")},
@@ -271,12 +259,7 @@ void TVariazioniRapportoLogica::SalvaPDF(int idRapporto, const TVariazioneDati& 
   // Two saves in one second give one name: the second replaces the first.
   const std::string file =
       cartella + "/Variazione_" + FormatDateTime("yyyymmdd_hhnnss", Now()) + ".pdf";
-  TfrxPDFExport esporta;
-  esporta.SetFileName(file);
-  esporta.SetShowDialog(false);
-  esporta.SetOpenAfterExport(false);
-  if (report->PrepareReport(true)) report->Export(esporta);
-  if (FileSystem().FileExists(file))
+  if (EsportaPDF(*report, file))
     DialogService().ShowMessage("PDF salvato in:\n" + file);
   else
     DialogService().ShowMessage(
@@ -291,7 +274,7 @@ std::string TVariazioniRapportoLogica::CartellaVariazioni(int idRapporto,
   if (lavoratore->Eof()) return "";
   const std::string cartella =
       ProgramFolder() + "DocumentiVariazioni/" + FormatDateTime("yyyy", riferimento) + "/" +
-      PulisciNomeFile(Testo(*lavoratore, "COGNOME") + "_" + Testo(*lavoratore, "NOME"));
+      PulisciNomeFascicolo(Testo(*lavoratore, "COGNOME") + "_" + Testo(*lavoratore, "NOME"));
   try {
     FileSystem().ForceDirectories(cartella);
   } catch (const Exception&) {
@@ -300,11 +283,5 @@ std::string TVariazioniRapportoLogica::CartellaVariazioni(int idRapporto,
   return cartella;
 }
 
-std::string TVariazioniRapportoLogica::PulisciNomeFile(const std::string& testo) {
-  std::string nome = Trim(testo);
-  for (char& c : nome)
-    if (c == ' ' || c == '/' || c == '\\') c = '_';
-  return nome;
-}
 
 }  // namespace orv

@@ -36,10 +36,6 @@ struct TVariazioneDati {
   std::string Note;
 };
 
-// Sets a report variable to `valore` as the single-quoted literal the report evaluates, every
-// quote inside it doubled, so the template prints the text exactly.
-void ImpostaVariabileReport(TfrxReport& report, const std::string& nome, const std::string& valore);
-
 class TVariazioniRapportoLogica {
 public:
   // The kinds of change, in the order the list offers them; the first is the default.
@@ -79,8 +75,6 @@ public:
   // folder, made when missing (a failure is left to the caller); the year is the date's, or
   // today's when it is no date. "" when the relationship's row is missing.
   std::string CartellaVariazioni(int idRapporto, const std::string& decorrenza) const;
-  // The name made fit for a folder: trimmed, and every blank, "/" and "\" an "_".
-  static std::string PulisciNomeFile(const std::string& testo);
 
 private:
   void CaricaRapporti();
