@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <vector>
 
 extern char** environ;
@@ -56,7 +57,13 @@ TDesktop* gDesktop = nullptr;
 
 }  // namespace
 
-void TPosixDesktop::Open(const std::string& path) { AvviaStaccato({"xdg-open", path}); }
+void TPosixDesktop::Open(const std::string& path) {
+  // A relative name is made absolute: the opener takes no "--", so a name starting with "-"
+  // would read as one of its options.
+  const std::string absolute =
+      path.empty() || path[0] == '/' ? path : std::filesystem::absolute(path).string();
+  AvviaStaccato({"xdg-open", absolute});
+}
 
 void TPosixDesktop::OpenUrl(const std::string& url) { AvviaStaccato({"xdg-open", url}); }
 

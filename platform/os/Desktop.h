@@ -12,7 +12,7 @@ class TDesktop {
 public:
   virtual ~TDesktop() = default;
   // Opens a document or a folder with the application the desktop associates with it; returns at
-  // once without waiting for that application.
+  // once without waiting for that application. A relative name is taken from the current folder.
   virtual void Open(const std::string& path) = 0;
   // Opens a web page in the user's browser; returns at once.
   virtual void OpenUrl(const std::string& url) = 0;

@@ -1,5 +1,6 @@
 #include "platform/os/FileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -248,6 +249,31 @@ public:
     }
   }
 
+  std::vector<TFolderEntry> ListFolder(const std::string& folderName) override {
+    std::vector<TFolderEntry> entries;
+    DIR* folder = ::opendir(folderName.c_str());
+    if (folder == nullptr) {
+      if (errno == ENOENT) return entries;
+      RaiseLastError();
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> closer(folder, ::closedir);
+    for (;;) {
+      errno = 0;
+      const dirent* entry = ::readdir(folder);
+      if (entry == nullptr) {
+        if (errno != 0) RaiseLastError();
+        return entries;
+      }
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      // A link counts as what it leads to, as it does when the entry is opened by its name.
+      struct stat info {};
+      const bool isFolder =
+          ::fstatat(::dirfd(folder), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+      entries.push_back({name, isFolder});
+    }
+  }
+
   void RenameFile(const std::string& oldName, const std::string& newName,
                   bool replaceExisting) override {
     if (replaceExisting) {
@@ -343,6 +369,10 @@ bool TFileSystem::DirectoryExists(const std::string& folderName) {
 
 void TFileSystem::ForceDirectories(const std::string& folderName) {
   PosixFileSystem().ForceDirectories(folderName);
+}
+
+std::vector<TFolderEntry> TFileSystem::ListFolder(const std::string& folderName) {
+  return PosixFileSystem().ListFolder(folderName);
 }
 
 TFileSystem& FileSystem() {

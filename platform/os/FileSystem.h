@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/os/FileLock.h"
 #include "platform/os/Stream.h"
@@ -70,6 +71,12 @@ public:
 // enforced here: locks on Linux are advisory, and whole-file locks would collide with the
 // byte-range locks that several programs use to share one database file. The database file
 // enforces its own sharing through a byte-range lock.
+// One entry of a folder: its own name (no folder part) and whether it is a folder itself.
+struct TFolderEntry {
+  std::string Name;
+  bool IsFolder = false;
+};
+
 class TFileSystem {
 public:
   virtual ~TFileSystem() = default;
@@ -115,6 +122,10 @@ public:
   // system raises, with the folders made before it left in place. By default the operating
   // system's.
   virtual void ForceDirectories(const std::string& folderName);
+  // The entries directly inside the folder ("." and ".." left out), in the order the system
+  // gives them, which is no order at all. A folder that does not exist has none; any other
+  // failure raises. By default the operating system's.
+  virtual std::vector<TFolderEntry> ListFolder(const std::string& folderName);
   // Moves the file to the new name; with replaceExisting false an existing target raises (EEXIST).
   virtual void RenameFile(const std::string& oldName, const std::string& newName,
                           bool replaceExisting) = 0;

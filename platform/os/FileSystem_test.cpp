@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/os/Exception.h"
 #include "testing/FaultFileSystem.h"
@@ -311,6 +313,27 @@ TEST_F(FileSystemTest, ForceDirectoriesRefusesANameTakenByAFile) {
   EXPECT_EQ(ErrnoOf([&] { fs.ForceDirectories(folder.File("Database")); }), EEXIST);
   EXPECT_EQ(ErrnoOf([&] { fs.ForceDirectories(folder.File("Database/sub")); }), EEXIST);
   EXPECT_EQ(ErrnoOf([&] { fs.ForceDirectories(""); }), ENOENT);
+}
+
+TEST_F(FileSystemTest, ListFolderNamesEachEntryAndTellsFoldersFromFiles) {
+  fs.ForceDirectories(folder.File("2026/sub"));
+  WriteText(folder.File("A.PDF"), "x");
+  WriteText(folder.File(".nascosto"), "x");
+  std::filesystem::create_directory_symlink(folder.File("2026"), folder.File("collegamento"));
+  auto entries = fs.ListFolder(folder.Path());
+  std::sort(entries.begin(), entries.end(),
+            [](const TFolderEntry& a, const TFolderEntry& b) { return a.Name < b.Name; });
+  ASSERT_EQ(entries.size(), 4u);
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {".nascosto", false}, {"2026", true}, {"A.PDF", false}, {"collegamento", true}};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(entries[i].Name, expected[i].first);
+    EXPECT_EQ(entries[i].IsFolder, expected[i].second) << entries[i].Name;
+  }
+  // Only the entries directly inside.
+  ASSERT_EQ(fs.ListFolder(folder.File("2026")).size(), 1u);
+  EXPECT_TRUE(fs.ListFolder(folder.File("manca")).empty());
+  EXPECT_EQ(ErrnoOf([&] { fs.ListFolder(folder.File("A.PDF")); }), ENOTDIR);
 }
 
 TEST_F(FileSystemTest, TheFaultFileSystemFailsAFolderCreation) {
