@@ -13,9 +13,9 @@
 #include <functional>
 
 #include "platform/report/ReportTesting.h"
-#include "platform/report/ReportUiSeam.h"
 #include "platform/ui/DBGrid.h"
 #include "testing/ui/ProgramFixture.h"
+#include "testing/ui/RecordingPreviews.h"
 #include "testing/ui/ScriptedDialogs.h"
 
 namespace orv {
@@ -24,17 +24,6 @@ namespace {
 std::string T(const QLineEdit* e) { return e->text().toStdString(); }
 void Scrivi(QLineEdit* edit, const std::string& testo) { edit->setText(QString::fromStdString(testo)); }
 void Clic(QPushButton* pulsante) { QTest::mouseClick(pulsante, Qt::LeftButton); }
-
-// Counts the previews instead of showing them.
-class TAnteprime : public TReportUiSeam {
-public:
-  TAnteprime() { SetReportUiSeam(this); }
-  ~TAnteprime() override { SetReportUiSeam(nullptr); }
-  void ShowModal(QDialog&) override { ++Mostrate; }
-  std::unique_ptr<QPrinter> ChoosePrinter(QWidget*, int) override { return nullptr; }
-  void ShowError(QWidget*, const std::string& message) override { ADD_FAILURE() << message; }
-  int Mostrate = 0;
-};
 
 class FrmVariazioniRapportoTest : public ::testing::Test {
 protected:
@@ -215,20 +204,20 @@ TEST_F(FrmVariazioniRapportoTest, TheLetterIsFiledAsPdfUnderTheYearAndTheWorkers
 }
 
 TEST_F(FrmVariazioniRapportoTest, ThePreviewShowsOnceAndAMissingTemplateIsNamed) {
-  TAnteprime anteprime;
+  testing::TRecordingPreviews anteprime;
   {
     const auto form = FormDeLuca();
     Clic(form->btnAnteprima);
     Clic(form->btnPDF);
     const std::string messaggio = "Modello non trovato: " + Programma.Folder() + "Reports/VariazioneRapporto.fr3";
     EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>(2, messaggio));
-    EXPECT_EQ(anteprime.Mostrate, 0);
+    EXPECT_EQ(anteprime.Shown.size(), 0u);
     EXPECT_FALSE(std::filesystem::exists(Programma.Folder() + "DocumentiVariazioni"));
   }
   Programma.CopyReports();
   const auto form = FormDeLuca();
   Clic(form->btnAnteprima);
-  EXPECT_EQ(anteprime.Mostrate, 1);
+  EXPECT_EQ(anteprime.Shown.size(), 1u);
   EXPECT_EQ(Dialoghi.Texts().size(), 2u);
 }
 

@@ -13,9 +13,7 @@ std::string DueCifre(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 }  // namespace
 
 TStampeFastReportLogica::TStampeFastReportLogica(TPreparazioniStampa preparazioni)
-    : FPreparazioni(std::move(preparazioni)) {
-  CaricaRapporti();
-}
+    : FPreparazioni(std::move(preparazioni)) {}
 
 void TStampeFastReportLogica::CaricaRapporti() {
   const auto query = CreaQuery(

@@ -33,9 +33,12 @@ TPreparazioniStampa PreparazioniDocumenti();
 
 class TStampeFastReportLogica {
 public:
+  // The list of relationships starts empty: a caller that prints for a relationship it already
+  // knows (the settlement form) reads none.
   explicit TStampeFastReportLogica(TPreparazioniStampa preparazioni = PreparazioniDocumenti());
 
-  // Every relationship by worker surname and name: "LC LN - DC".
+  // Every relationship by worker surname and name: "LC LN - DC". An engine error passes with the
+  // list left empty.
   void CaricaRapporti();
   const TElencoRapporti& Rapporti() const { return FRapporti; }
 

@@ -18,6 +18,8 @@ struct TDialogRecord {
   std::string Caption;  // the file dialogs: the title ("" for a save)
   std::string Text;     // InputQuery: the prompt; the file dialogs: the filter
   std::vector<TMsgDlgBtn> Buttons;
+  std::string DefaultExt;    // the save dialog: the extension added to a bare name
+  std::string ProposedName;  // the save dialog: the file it proposes
 };
 
 class TScriptedDialogs : public TDialogService {

@@ -1,0 +1,128 @@
+#include "app/outputs/FrmStampeFastReport.h"
+
+#include <initializer_list>
+#include <stdexcept>
+
+#include "app/core/Controllo.h"
+#include "app/core/SelettoreRapporto.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Binders.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int kLarghezzaPulsante = 236;
+constexpr int kAltezzaPulsante = 32;
+
+QPushButton* Pulsante(QWidget* form, const char* nome, const char* testo, int x, int y) {
+  auto* pulsante = CreaControllo<QPushButton>(form, nome, x, y, kLarghezzaPulsante, kAltezzaPulsante);
+  pulsante->setText(testo);
+  return pulsante;
+}
+
+QLabel* Etichetta(QWidget* form, const char* nome, const char* testo, int x, int y) {
+  auto* etichetta = CreaControllo<QLabel>(form, nome, x, y, 70, 20);
+  etichetta->setText(testo);
+  return etichetta;
+}
+
+}  // namespace
+
+TFrmStampeFastReport::TFrmStampeFastReport(QWidget* owner, TPreparazioniStampa preparazioni)
+    : TForm(owner), FLogica(std::move(preparazioni)) {
+  setObjectName("FrmStampeFastReport");
+  SetCaption("Stampe FastReport - modelli FR3");
+  QFont carattere = font();
+  carattere.setPixelSize(12);  // 9 points on a screen of 96 dots an inch
+  setFont(carattere);
+  SetClientSize(784, 255);
+
+  lblRapporto = Etichetta(this, "lblRapporto", "Rapporto", 16, 19);
+  cbRapporto = CreaControllo<QComboBox>(this, "cbRapporto", 90, 16, 500, 26);
+  lblMese = Etichetta(this, "lblMese", "Mese", 16, 59);
+  cbMese = CreaControllo<QComboBox>(this, "cbMese", 90, 56, 150, 26);
+  lblAnno = Etichetta(this, "lblAnno", "Anno", 264, 59);
+  edAnno = CreaControllo<QLineEdit>(this, "edAnno", 310, 56, 80, 26);
+  // One column per document: preview above, PDF below.
+  btnCedolino = Pulsante(this, "btnCedolino", "Anteprima cedolino", 16, 104);
+  btnCedolinoPDF = Pulsante(this, "btnCedolinoPDF", "Cedolino PDF", 16, 144);
+  btnLiquidazione = Pulsante(this, "btnLiquidazione", "Anteprima liquidazione", 274, 104);
+  btnLiquidazionePDF = Pulsante(this, "btnLiquidazionePDF", "Liquidazione PDF", 274, 144);
+  btnCertificazione = Pulsante(this, "btnCertificazione", "Certificazione annuale", 532, 104);
+  btnCertificazionePDF = Pulsante(this, "btnCertificazionePDF", "Certificazione PDF", 532, 144);
+  btnChiudi = CreaControllo<QPushButton>(this, "btnChiudi", 652, 207, 116, kAltezzaPulsante);
+  btnChiudi->setText("Chiudi");
+  Guard([this] { FormCreate(); });
+}
+
+TFrmStampeFastReport::~TFrmStampeFastReport() { SilenziaControlli(*this); }
+
+void TFrmStampeFastReport::FormCreate() {
+  PreparaMeseAnno(*cbMese, *edAnno);
+  OnClick(btnCedolino, [this] { btnCedolinoClick(); });
+  OnClick(btnCedolinoPDF, [this] { btnCedolinoPDFClick(); });
+  OnClick(btnLiquidazione, [this] { btnLiquidazioneClick(); });
+  OnClick(btnLiquidazionePDF, [this] { btnLiquidazionePDFClick(); });
+  OnClick(btnCertificazione, [this] { btnCertificazioneClick(); });
+  OnClick(btnCertificazionePDF, [this] { btnCertificazionePDFClick(); });
+  OnClick(btnChiudi, [this] { btnChiudiClick(); });
+  FLogica.CaricaRapporti();
+  MostraElenco(*cbRapporto, FLogica.Rapporti());
+}
+
+int TFrmStampeFastReport::IDRapportoSelezionato() const {
+  return orv::IDRapportoSelezionato(*cbRapporto, FLogica.Rapporti());
+}
+
+int TFrmStampeFastReport::AnnoSelezionato() const { return orv::AnnoSelezionato(*edAnno); }
+
+int TFrmStampeFastReport::MeseSelezionato() const { return orv::MeseSelezionato(*cbMese); }
+
+TSelezioneStampa TFrmStampeFastReport::Selezione() const {
+  return {IDRapportoSelezionato(), AnnoSelezionato(), MeseSelezionato()};
+}
+
+void TFrmStampeFastReport::SelezionaRapporto(int idRapporto) {
+  const int indice = FLogica.Rapporti().IndiceDi(idRapporto);
+  if (indice >= 0) cbRapporto->setCurrentIndex(indice);
+}
+
+void TFrmStampeFastReport::ModalitaCertificazione() {
+  SetCaption("Certificazione annuale delle somme corrisposte");
+  for (QWidget* controllo : std::initializer_list<QWidget*>{
+           cbMese, btnCedolino, btnCedolinoPDF, btnLiquidazione, btnLiquidazionePDF})
+    controllo->hide();
+  btnCertificazione->setText("Anteprima certificazione");
+  btnCertificazionePDF->setText("Certificazione PDF");
+}
+
+void TFrmStampeFastReport::btnCedolinoClick() { FLogica.AnteprimaCedolino(Selezione()); }
+
+void TFrmStampeFastReport::btnCedolinoPDFClick() { FLogica.CedolinoPDF(Selezione()); }
+
+void TFrmStampeFastReport::btnLiquidazioneClick() { FLogica.AnteprimaLiquidazione(Selezione()); }
+
+void TFrmStampeFastReport::btnLiquidazionePDFClick() { FLogica.LiquidazionePDF(Selezione()); }
+
+void TFrmStampeFastReport::btnCertificazioneClick() {
+  FLogica.AnteprimaCertificazione(Selezione());
+}
+
+void TFrmStampeFastReport::btnCertificazionePDFClick() { FLogica.CertificazionePDF(Selezione()); }
+
+void TFrmStampeFastReport::btnChiudiClick() { close(); }
+
+std::unique_ptr<TForm> CreaFrmStampeFastReport(QWidget* owner) {
+  return std::make_unique<TFrmStampeFastReport>(owner);
+}
+
+std::unique_ptr<TForm> CreaFrmStampeFastReportModalita(QWidget* owner, const std::string& modalita) {
+  if (!modalita.empty() && modalita != "ModalitaCertificazione")
+    throw std::logic_error("The printing frame has no mode " + modalita);
+  auto form = std::make_unique<TFrmStampeFastReport>(owner);
+  if (!modalita.empty()) form->ModalitaCertificazione();
+  return form;
+}
+
+}  // namespace orv
