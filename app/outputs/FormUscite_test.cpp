@@ -1,0 +1,80 @@
+#include "app/outputs/FormUscite.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenuBar>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/core/ComandiMain.h"
+#include "app/core/FrmMain.h"
+#include "platform/os/DateTime.h"
+#include "platform/ui/ModalRunner.h"
+#include "testing/ui/ProgramFixture.h"
+#include "testing/ui/ScriptedDialogs.h"
+
+namespace orv {
+namespace {
+
+// The outputs' forms registered for the life of the scope; every command's factory goes back to
+// what it was after.
+class TFormUsciteRegistrati {
+public:
+  TFormUsciteRegistrati() {
+    for (const TComandoMain& comando : ComandiMain())
+      FPrima.emplace_back(comando.Handler, comando.Fabbrica);
+    RegistraFormUscite();
+  }
+  ~TFormUsciteRegistrati() {
+    for (auto& [handler, fabbrica] : FPrima) RegistraFormComando(handler, std::move(fabbrica));
+  }
+  TFormUsciteRegistrati(const TFormUsciteRegistrati&) = delete;
+  TFormUsciteRegistrati& operator=(const TFormUsciteRegistrati&) = delete;
+
+private:
+  std::vector<std::pair<std::string, TFabbricaForm>> FPrima;
+};
+
+struct TFormAperta {
+  std::string Nome;
+  std::string Caption;
+};
+
+TEST(FormUscite, EveryFormOfTheOutputsOpensFromItsCommand) {
+  struct TCaso {
+    const char* Comando;
+    const char* Form;
+    const char* Caption;  // as the form shows after its mode
+  };
+  const std::vector<TCaso> casi = {
+      {"mnuStampe", "FrmStampeFastReport", "Stampe FastReport - modelli FR3"},
+      {"mnuCertificazione", "FrmStampeFastReport", "Certificazione annuale delle somme corrisposte"},
+      {"mnuArchivio", "FrmArchivioCedolini", "Archivio cedolini PDF definitivi"},
+  };
+  testing::TProgramFixture programma(EncodeDate(2026, 4, 15) + EncodeTime(10, 0, 0, 0));
+  testing::TScriptedDialogs dialoghi;
+  const TFormUsciteRegistrati registrati;
+  TFrmMain principale;
+  std::vector<TFormAperta> aperte;
+  TScopedModalRunner runner([&](QDialog& form) {
+    EXPECT_EQ(form.parentWidget(), &principale);
+    aperte.push_back({form.objectName().toStdString(), form.windowTitle().toStdString()});
+    return int(mrCancel);
+  });
+  for (const TCaso& caso : casi) {
+    auto* voce = principale.MainMenu1->findChild<QAction*>(caso.Comando);
+    ASSERT_NE(voce, nullptr) << caso.Comando;
+    ASSERT_TRUE(voce->isEnabled()) << caso.Comando;
+    voce->trigger();
+    ASSERT_FALSE(aperte.empty()) << caso.Comando;
+    EXPECT_EQ(aperte.back().Nome, caso.Form) << caso.Comando;
+    EXPECT_EQ(aperte.back().Caption, caso.Caption) << caso.Comando;
+  }
+  EXPECT_EQ(aperte.size(), casi.size());
+  EXPECT_TRUE(dialoghi.Texts().empty());
+}
+
+}  // namespace
+}  // namespace orv
