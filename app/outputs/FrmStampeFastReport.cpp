@@ -21,8 +21,8 @@ QPushButton* Pulsante(QWidget* form, const char* nome, const char* testo, int x,
   return pulsante;
 }
 
-QLabel* Etichetta(QWidget* form, const char* nome, const char* testo, int x, int y) {
-  auto* etichetta = CreaControllo<QLabel>(form, nome, x, y, 70, 20);
+QLabel* Etichetta(QWidget* form, const char* nome, const char* testo, int x, int y, int larghezza) {
+  auto* etichetta = CreaControllo<QLabel>(form, nome, x, y, larghezza, 20);
   etichetta->setText(testo);
   return etichetta;
 }
@@ -38,11 +38,11 @@ TFrmStampeFastReport::TFrmStampeFastReport(QWidget* owner, TPreparazioniStampa p
   setFont(carattere);
   SetClientSize(784, 255);
 
-  lblRapporto = Etichetta(this, "lblRapporto", "Rapporto", 16, 19);
+  lblRapporto = Etichetta(this, "lblRapporto", "Rapporto", 16, 19, 70);
   cbRapporto = CreaControllo<QComboBox>(this, "cbRapporto", 90, 16, 500, 26);
-  lblMese = Etichetta(this, "lblMese", "Mese", 16, 59);
+  lblMese = Etichetta(this, "lblMese", "Mese", 16, 59, 70);
   cbMese = CreaControllo<QComboBox>(this, "cbMese", 90, 56, 150, 26);
-  lblAnno = Etichetta(this, "lblAnno", "Anno", 264, 59);
+  lblAnno = Etichetta(this, "lblAnno", "Anno", 264, 59, 40);
   edAnno = CreaControllo<QLineEdit>(this, "edAnno", 310, 56, 80, 26);
   // One column per document: preview above, PDF below.
   btnCedolino = Pulsante(this, "btnCedolino", "Anteprima cedolino", 16, 104);
