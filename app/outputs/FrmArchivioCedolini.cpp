@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/core/Controllo.h"
+#include "app/core/ControlliForm.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Binders.h"
 
@@ -61,8 +62,7 @@ void TFrmArchivioCedolini::CreaControlli() {
   cbAnno = CreaControllo<QComboBox>(pnlFiltri, "cbAnno", 16, 32, 100, 28);
   cbDatore = CreaControllo<QComboBox>(pnlFiltri, "cbDatore", 135, 32, 285, 28);
   cbLav = CreaControllo<QComboBox>(pnlFiltri, "cbLav", 440, 32, 285, 28);
-  btnAggiorna = CreaControllo<QPushButton>(pnlFiltri, "btnAggiorna", 745, 30, 110, 32);
-  btnAggiorna->setText("Aggiorna");
+  btnAggiorna = CreaPulsante(pnlFiltri, "btnAggiorna", "Aggiorna", {745, 30, 110, 32});
 
   lbFiles = new QListWidget(this);
   lbFiles->setObjectName("lbFiles");

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/core/Controllo.h"
+#include "app/core/ControlliForm.h"
 #include "app/core/SelettoreRapporto.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Binders.h"
@@ -12,17 +13,15 @@ namespace orv {
 
 namespace {
 
-constexpr int kLarghezzaPulsante = 236;
-constexpr int kAltezzaPulsante = 32;
+// One column per document: preview above, PDF below.
+constexpr int kColonne[] = {16, 274, 532};
+constexpr int kAnteprima = 104;
+constexpr int kPDF = 144;
 
-QPushButton* Pulsante(QWidget* form, const char* nome, const char* testo, int x, int y) {
-  auto* pulsante = CreaControllo<QPushButton>(form, nome, x, y, kLarghezzaPulsante, kAltezzaPulsante);
-  pulsante->setText(testo);
-  return pulsante;
-}
+QRect PostoPulsante(int colonna, int riga) { return {kColonne[colonna], riga, 236, 32}; }
 
-QLabel* Etichetta(QWidget* form, const char* nome, const char* testo, int x, int y, int larghezza) {
-  auto* etichetta = CreaControllo<QLabel>(form, nome, x, y, larghezza, 20);
+QLabel* Etichetta(QWidget* form, const char* nome, const char* testo, QRect posto) {
+  auto* etichetta = CreaControllo<QLabel>(form, nome, posto);
   etichetta->setText(testo);
   return etichetta;
 }
@@ -38,21 +37,23 @@ TFrmStampeFastReport::TFrmStampeFastReport(QWidget* owner, TPreparazioniStampa p
   setFont(carattere);
   SetClientSize(784, 255);
 
-  lblRapporto = Etichetta(this, "lblRapporto", "Rapporto", 16, 19, 70);
-  cbRapporto = CreaControllo<QComboBox>(this, "cbRapporto", 90, 16, 500, 26);
-  lblMese = Etichetta(this, "lblMese", "Mese", 16, 59, 70);
-  cbMese = CreaControllo<QComboBox>(this, "cbMese", 90, 56, 150, 26);
-  lblAnno = Etichetta(this, "lblAnno", "Anno", 264, 59, 40);
-  edAnno = CreaControllo<QLineEdit>(this, "edAnno", 310, 56, 80, 26);
-  // One column per document: preview above, PDF below.
-  btnCedolino = Pulsante(this, "btnCedolino", "Anteprima cedolino", 16, 104);
-  btnCedolinoPDF = Pulsante(this, "btnCedolinoPDF", "Cedolino PDF", 16, 144);
-  btnLiquidazione = Pulsante(this, "btnLiquidazione", "Anteprima liquidazione", 274, 104);
-  btnLiquidazionePDF = Pulsante(this, "btnLiquidazionePDF", "Liquidazione PDF", 274, 144);
-  btnCertificazione = Pulsante(this, "btnCertificazione", "Certificazione annuale", 532, 104);
-  btnCertificazionePDF = Pulsante(this, "btnCertificazionePDF", "Certificazione PDF", 532, 144);
-  btnChiudi = CreaControllo<QPushButton>(this, "btnChiudi", 652, 207, 116, kAltezzaPulsante);
-  btnChiudi->setText("Chiudi");
+  lblRapporto = Etichetta(this, "lblRapporto", "Rapporto", {16, 19, 70, 20});
+  cbRapporto = CreaControllo<QComboBox>(this, "cbRapporto", {90, 16, 500, 26});
+  lblMese = Etichetta(this, "lblMese", "Mese", {16, 59, 70, 20});
+  cbMese = CreaControllo<QComboBox>(this, "cbMese", {90, 56, 150, 26});
+  lblAnno = Etichetta(this, "lblAnno", "Anno", {264, 59, 40, 20});
+  edAnno = CreaControllo<QLineEdit>(this, "edAnno", {310, 56, 80, 26});
+  btnCedolino = CreaPulsante(this, "btnCedolino", "Anteprima cedolino", PostoPulsante(0, kAnteprima));
+  btnCedolinoPDF = CreaPulsante(this, "btnCedolinoPDF", "Cedolino PDF", PostoPulsante(0, kPDF));
+  btnLiquidazione =
+      CreaPulsante(this, "btnLiquidazione", "Anteprima liquidazione", PostoPulsante(1, kAnteprima));
+  btnLiquidazionePDF =
+      CreaPulsante(this, "btnLiquidazionePDF", "Liquidazione PDF", PostoPulsante(1, kPDF));
+  btnCertificazione = CreaPulsante(this, "btnCertificazione", "Certificazione annuale",
+                                   PostoPulsante(2, kAnteprima));
+  btnCertificazionePDF =
+      CreaPulsante(this, "btnCertificazionePDF", "Certificazione PDF", PostoPulsante(2, kPDF));
+  btnChiudi = CreaPulsante(this, "btnChiudi", "Chiudi", {652, 207, 116, 32});
   Guard([this] { FormCreate(); });
 }
 
