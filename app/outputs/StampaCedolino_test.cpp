@@ -15,6 +15,7 @@
 #include "app/core/LetturaCedolino.h"
 #include "app/core/SalvataggioCedolino.h"
 #include "app/outputs/StampeFastReportLogica.h"
+#include "platform/os/FormatSettings.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportTesting.h"
 #include "testing/ui/ProgramFixture.h"
@@ -361,6 +362,20 @@ TEST_F(StampaCedolino, EdgeCasesOfTheRows) {
     const auto report = Stampa(id, caso.Anno, caso.Mese);
     for (const auto& [nome, valore] : caso.Attesi) EXPECT_EQ(V(*report, nome), valore) << nome;
   }
+}
+
+// A rest day shows "0,00" with a comma whatever the separators in force; other figures follow them.
+TEST_F(StampaCedolino, RestDayReadsZeroWithACommaInAnyLocale) {
+  const int id = NuovoRapporto(Orario(), {Giorno(2026, 3, 1, "rip"), Lavoro(2026, 3, 2)});
+  Salva(id, 2026, 3);
+  TFormatSettings punto = TFormatSettings::Italian();
+  punto.DecimalSeparator = '.';
+  punto.ThousandSeparator = ',';
+  const TScopedFormatSettings impostazioni(punto);
+  const auto report = Stampa(id, 2026, 3);
+  EXPECT_EQ(V(*report, "ORE_01"), "0,00");
+  EXPECT_EQ(V(*report, "ORE_02"), "8.00");
+  EXPECT_EQ(V(*report, "LORDO"), "60.00");
 }
 
 // Eleven kinds of row: the first ten fill the template, the eleventh is counted and told.
