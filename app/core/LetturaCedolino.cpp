@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/core/CampiNulli.h"
 #include "app/core/DM.h"
 #include "platform/data/Field.h"
 #include "platform/os/AsciiCase.h"
@@ -11,27 +12,6 @@ namespace orv {
 
 namespace {
 
-// A column of the current row, with NULL as 0, False or empty.
-double Numero(const TOrvQuery& q, const char* colonna) {
-  const TField* f = q.FieldByName(colonna);
-  return f->IsNull() ? 0 : f->AsFloat();
-}
-Currency Denaro(const TOrvQuery& q, const char* colonna) {
-  const TField* f = q.FieldByName(colonna);
-  return f->IsNull() ? Currency{} : f->AsCurrency();
-}
-bool Flag(const TOrvQuery& q, const char* colonna) {
-  const TField* f = q.FieldByName(colonna);
-  return !f->IsNull() && f->AsBoolean();
-}
-std::string Testo(const TOrvQuery& q, const char* colonna) {
-  const TField* f = q.FieldByName(colonna);
-  return f->IsNull() ? std::string() : f->AsString();
-}
-int Intero(const TOrvQuery& q, const char* colonna) {
-  const TField* f = q.FieldByName(colonna);
-  return f->IsNull() ? 0 : f->AsInteger();
-}
 // A date column kept as absent when NULL; its time is dropped.
 std::optional<TDateTime> Data(const TOrvQuery& q, const char* colonna) {
   const TField* f = q.FieldByName(colonna);

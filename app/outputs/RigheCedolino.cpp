@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/core/CampiNulli.h"
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/DM.h"
 #include "app/core/LetturaCedolino.h"
 #include "app/core/PrezziCedolino.h"
-#include "platform/data/Field.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/FormatFloat.h"
 #include "platform/os/NumberText.h"
@@ -260,20 +260,11 @@ void TRigheCedolino::VociSalvate() {
       "SELECT DESCRIZIONE,QUANTITA,BASE,IMPORTO,TIPO FROM VOCI_CEDOLINO WHERE IDCEDOLINO=:C AND "
       "(MANUALE=True OR CODICE LIKE 'LIQ_%') ORDER BY ORDINE,ID");
   q->ParamByName("C").SetAsInteger(FCedolino.ID);
-  const auto testo = [&](const char* nome) {
-    const TField* campo = q->FieldByName(nome);
-    return campo->IsNull() ? std::string() : campo->AsString();
-  };
-  const auto denaro = [&](const char* nome) {
-    const TField* campo = q->FieldByName(nome);
-    return campo->IsNull() ? Currency{} : campo->AsCurrency();
-  };
   for (q->Open(); !q->Eof(); q->Next()) {
-    const TField* quantita = q->FieldByName("QUANTITA");
-    const std::string importo = Euro(Assoluto(denaro("IMPORTO")));
-    const bool trattenuta = SameAsciiText(testo("TIPO"), "TRATTENUTA");
-    Aggiungi({testo("DESCRIZIONE"), Quantita(quantita->IsNull() ? 0 : quantita->AsFloat()),
-              Euro(denaro("BASE")), trattenuta ? "" : importo, trattenuta ? importo : ""});
+    const std::string importo = Euro(Assoluto(Denaro(*q, "IMPORTO")));
+    const bool trattenuta = SameAsciiText(Testo(*q, "TIPO"), "TRATTENUTA");
+    Aggiungi({Testo(*q, "DESCRIZIONE"), Quantita(Numero(*q, "QUANTITA")), Euro(Denaro(*q, "BASE")),
+              trattenuta ? "" : importo, trattenuta ? importo : ""});
   }
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "app/core/CampiNulli.h"
 #include "app/core/DM.h"
 #include "app/core/ElencoRapporti.h"
 #include "app/core/LetturaCedolino.h"
@@ -24,18 +25,12 @@ constexpr const char* kModello = "CedolinoDomestico.fr3";
 std::string Euro(Currency importo) { return FormatFloat("#,##0.00", importo); }
 std::string Ore(double ore) { return FormatFloat("0.00", ore); }
 
-// A column of the current row, with NULL as 0 or empty.
-std::string Testo(const TOrvQuery& q, const char* colonna) {
-  const TField* f = q.FieldByName(colonna);
-  return f->IsNull() ? std::string() : f->AsString();
-}
-double Numero(const TOrvQuery& q, const char* colonna) {
-  const TField* f = q.FieldByName(colonna);
-  return f->IsNull() ? 0 : f->AsFloat();
-}
-Currency Denaro(const TOrvQuery& q, const char* colonna) {
-  const TField* f = q.FieldByName(colonna);
-  return f->IsNull() ? Currency{} : f->AsCurrency();
+// Opens a query of the selection's relationship (:ID), year (:A) and month (:M).
+void ApriPerMese(TOrvQuery& q, const TSelezioneStampa& selezione) {
+  q.ParamByName("ID").SetAsInteger(selezione.IDRapporto);
+  q.ParamByName("A").SetAsInteger(selezione.Anno);
+  q.ParamByName("M").SetAsInteger(selezione.Mese);
+  q.Open();
 }
 
 // The newest payslip of the month with its relationship, employer and worker. The payslip's own
@@ -51,10 +46,7 @@ std::unique_ptr<TOrvQuery> ApriCedolino(const TSelezioneStampa& selezione) {
       "JOIN RAPPORTI_LAVORO R ON R.ID=C.IDRAPPORTO JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI "
       "L ON L.ID=R.IDDOMESTICO WHERE C.IDRAPPORTO=:ID AND C.ANNO=:A AND C.MESE=:M ORDER BY C.ID "
       "DESC");
-  q->ParamByName("ID").SetAsInteger(selezione.IDRapporto);
-  q->ParamByName("A").SetAsInteger(selezione.Anno);
-  q->ParamByName("M").SetAsInteger(selezione.Mese);
-  q->Open();
+  ApriPerMese(*q, selezione);
   return q;
 }
 
@@ -181,10 +173,7 @@ void Residui(TfrxReport& report, const TCedolinoSalvato& c) {
       "SUM(PERMESSI_MATURATI)-SUM(PERMESSI_GODUTI) AS PR,SUM(RATEO_TREDICESIMA) AS T13,"
       "SUM(TREDICESIMA_PAGATA) AS T13P,SUM(RATEO_TFR) AS TTFR FROM CEDOLINI WHERE IDRAPPORTO=:ID "
       "AND (ANNO<:A OR (ANNO=:A AND MESE<=:M))");
-  q->ParamByName("ID").SetAsInteger(c.IDRapporto);
-  q->ParamByName("A").SetAsInteger(c.Anno);
-  q->ParamByName("M").SetAsInteger(c.Mese);
-  q->Open();
+  ApriPerMese(*q, {c.IDRapporto, c.Anno, c.Mese});
   const Currency tredicesima = Denaro(*q, "T13");
   const Currency tfr = Denaro(*q, "TTFR");
   ImpostaVariabileReport(report, "FERIE_RES", Ore(Numero(*q, "FR")));

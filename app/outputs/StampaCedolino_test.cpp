@@ -75,6 +75,13 @@ std::vector<TPresenza> operator+(std::vector<TPresenza> a, const std::vector<TPr
   return a;
 }
 
+// A working day of overtime only.
+TPresenza Straordinario(int giorno, double ore25) {
+  TPresenza p = Lavoro(2026, 3, giorno, 0);
+  p.ORE_STRAORD_25 = ore25;
+  return p;
+}
+
 // Ten working days of 8 hours in March 2026: 80 ordinary hours.
 std::vector<TPresenza> OttantaOreMarzo() {
   return Giorni(2, 6, [](int g) { return Lavoro(2026, 3, g); }) +
@@ -155,8 +162,7 @@ protected:
 };
 
 TEST_F(StampaCedolino, HourlyMonthPricedAsCalculated) {
-  TPresenza straordinario = Lavoro(2026, 3, 16, 0);
-  straordinario.ORE_STRAORD_25 = 2;
+  const TPresenza straordinario = Straordinario(16, 2);
   TPresenza festivo = Giorno(2026, 3, 19, "LFES");
   festivo.FESTIVO = true;
   festivo.ORE_LAVORATE_FESTIVO = 8;
@@ -235,8 +241,7 @@ TEST_F(StampaCedolino, MonthlyPayPricesSundayWorkAtTheModulesHourlyPay) {
 // Without an hourly pay of its own, monthly pay prices overtime at the monthly pay over the
 // month's contractual hours, as the calculation does, never at the monthly pay itself.
 TEST_F(StampaCedolino, MonthlyPayWithoutHourlyPayPricesOvertimeFromTheMonthlyPay) {
-  TPresenza straordinario = Lavoro(2026, 3, 16, 0);
-  straordinario.ORE_STRAORD_25 = 2;
+  const TPresenza straordinario = Straordinario(16, 2);
   const int id = NuovoRapporto(Rapporto("MENSILE", 0, 1300, 30), OttantaOreMarzo() + std::vector{straordinario});
   Salva(id, 2026, 3);
 
@@ -380,8 +385,7 @@ TEST_F(StampaCedolino, RestDayReadsZeroWithACommaInAnyLocale) {
 
 // Eleven kinds of row: the first ten fill the template, the eleventh is counted and told.
 TEST_F(StampaCedolino, RowsBeyondTheTenthAreCountedAndTold) {
-  TPresenza straordinari = Lavoro(2026, 3, 16, 0);
-  straordinari.ORE_STRAORD_25 = 1;
+  TPresenza straordinari = Straordinario(16, 1);
   straordinari.ORE_STRAORD_40 = 1;
   straordinari.ORE_STRAORD_50 = 1;
   TPresenza lavoroFestivo = Giorno(2026, 3, 17, "LFES");
@@ -447,8 +451,7 @@ TEST_F(StampaCedolino, PrintsTheNewestPayslipOfTheMonth) {
 // An overtime percentage changed in an earlier month prices the month; the row keeps its name.
 TEST_F(StampaCedolino, OvertimePercentageInForcePricesTheRow) {
   Programma.Execute("INSERT INTO PARAMETRI_CEDOLINO (DECORRENZA,CODICE,VALORE) VALUES ('15/02/2026','STR25',30)");
-  TPresenza straordinario = Lavoro(2026, 3, 16, 0);
-  straordinario.ORE_STRAORD_25 = 2;
+  const TPresenza straordinario = Straordinario(16, 2);
   const int id = NuovoRapporto(Orario(), OttantaOreMarzo() + std::vector{straordinario});
   Salva(id, 2026, 3);
 
@@ -512,8 +515,7 @@ std::string Contenuto(const std::string& percorso) {
 // "Cedolino PDF" through the printing frame: archived under the employer and the worker, then
 // replaced only after a Yes.
 TEST_F(StampaCedolino, PdfArchivedAndReplacedOnlyAfterYes) {
-  TPresenza straordinario = Lavoro(2026, 3, 16, 0);
-  straordinario.ORE_STRAORD_25 = 2;
+  const TPresenza straordinario = Straordinario(16, 2);
   TPresenza festivo = Giorno(2026, 3, 19, "LFES");
   festivo.ORE_LAVORATE_FESTIVO = 8;
   const int id = NuovoRapporto(Orario(), OttantaOreMarzo() + std::vector{straordinario, festivo,
