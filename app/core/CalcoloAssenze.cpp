@@ -7,14 +7,13 @@
 #include <limits>
 #include <vector>
 
+#include "app/core/PrezziCedolino.h"
+
 namespace orv {
 
 namespace {
 
 std::string GiornoMese(TDateTime data) { return FormatDateTime("dd/mm", data); }
-
-// Consecutive dates make one event; a gap of a day or more starts another.
-bool ChiudeEvento(TDateTime precedente, TDateTime giorno) { return giorno - precedente > 1; }
 
 // Sorted dates without time of those in [dal, al].
 std::vector<TDateTime> GiorniTra(const std::vector<TDateTime>& date, TDateTime dal, TDateTime al) {
@@ -63,11 +62,11 @@ void TCalcoloCedolino::Malattia() {
     pagaEvento = Currency{};
   };
   for (const TDateTime giorno : giorni) {
-    if (giorniEvento > 0 && ChiudeEvento(ultimo, giorno)) chiudi();
+    if (giorniEvento > 0 && NuovoEvento(ultimo, giorno)) chiudi();
     if (giorniEvento == 0) primo = giorno;
     ++giorniEvento;
     if (usati < diritto) {
-      pagaEvento += Importo((giorniEvento <= 3 ? 0.5 : 1.0) * valoreGiornaliero_.ToDouble());
+      pagaEvento += Importo(QuotaMalattia(giorniEvento) * valoreGiornaliero_.ToDouble());
       ++usati;
     }
     ultimo = giorno;
@@ -103,15 +102,16 @@ void TCalcoloCedolino::Infortunio() {
     pagaEvento = Currency{};
   };
   for (const TDateTime giorno : giorni) {
-    if (giorniEvento > 0 && ChiudeEvento(ultimo, giorno)) chiudi();
+    if (giorniEvento > 0 && NuovoEvento(ultimo, giorno)) chiudi();
     if (giorniEvento == 0) primo = giorno;
     ++giorniEvento;
     if (giorno >= primoGiorno_) {
       ++giorniNelMese;
-      if (giorniEvento >= 5)
-        ++giorniINAIL;
+      const double quota = QuotaInfortunio(giorniEvento);
+      if (quota > 0)
+        pagaEvento += Importo(quota * valoreGiornaliero_.ToDouble());
       else
-        pagaEvento += Importo((giorniEvento == 1 ? 1.0 : 0.6) * valoreGiornaliero_.ToDouble());
+        ++giorniINAIL;
     }
     ultimo = giorno;
   }
@@ -128,16 +128,12 @@ void TCalcoloCedolino::MaternitaCongedoAssenze() {
     if (figuraOrariaMaternita_ <= 0 && oreSettimanali_ > 0)
       figuraOrariaMaternita_ =
           Importo(valoreMensile_.ToDouble() / (oreSettimanali_ * 52 / 12)).ToDouble();
-    Currency salario = Currency::FromDouble(6.20);
-    if (oreSettimanali_ <= 24) {
-      salario = Currency::FromDouble(figuraOrariaMaternita_ <= 9.61   ? 8.52
-                                     : figuraOrariaMaternita_ <= 11.70 ? 9.61
-                                                                        : 11.70);
-    }
+    const Currency salario =
+        SalarioConvenzionaleMaternita(oreSettimanali_, figuraOrariaMaternita_);
     maternitaCalcolata_ = true;
     const double ore = oreAssenza_[kMaternita];
     AggiungiVoce("MAT", "Maternita - indennita INPS 80% (fuori netto)", ore, salario, 80,
-                 Importo(ore * salario.ToDouble() * 0.8), kVoceInfo);
+                 IndennitaMaternita(ore, salario), kVoceInfo);
   }
   if (Conta(kCongedo)) {
     const Currency base = maternitaCalcolata_ && oreSettimanali_ <= 24

@@ -14,8 +14,6 @@
 // halves to even); sums of money are exact.
 #pragma once
 
-#include <set>
-
 #include "app/core/DatiCedolino.h"
 #include "platform/os/Exception.h"
 
@@ -94,7 +92,6 @@ private:
   double oreFestivitaNonLavorate_ = 0;  // holiday hours of a holiday not worked
   double oreAssenza_[kTipiAssenza] = {};
   int giorniAssenza_[kTipiAssenza] = {};
-  std::set<TDateTime> giorniConAssenze_;  // distinct dates with hours of any kind of absence
 
   Currency valoreMensile_, valoreGiornaliero_;
   double figuraOrariaMaternita_ = 0;

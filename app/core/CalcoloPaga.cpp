@@ -2,22 +2,9 @@
 // and Sunday work, holidays and permits of hourly pay, and the absence deduction of monthly pay.
 #include "app/core/CalcoloCedolino.h"
 
-#include <string_view>
-
-#include "platform/os/AsciiCase.h"
+#include "app/core/PrezziCedolino.h"
 
 namespace orv {
-
-namespace {
-
-std::string CodiceCausale(std::string_view causale) {
-  const size_t primo = causale.find_first_not_of(' ');
-  if (primo == std::string_view::npos) return {};
-  const size_t ultimo = causale.find_last_not_of(' ');
-  return AsciiUpperCase(causale.substr(primo, ultimo - primo + 1));
-}
-
-}  // namespace
 
 // With the CCNL table on, the row's minimum replaces the pay of the pay type; without a valid row
 // the relationship's own pay stands.
@@ -46,9 +33,7 @@ void TCalcoloCedolino::PresenzaDelGiorno(const TPresenza& p) {
     F_.FOreDom += p.ORE_LAVORATE_DOMENICA;
   } else if (causale == "LFES") {
     F_.FOreFest += p.ORE_LAVORATE_FESTIVO;
-  } else if (p.FESTIVO && causale == "FES") {
-    // A public holiday not worked: its hours are paid plain (hourly pay) or are inside the
-    // monthly pay, never at the holiday-work premium.
+  } else if (FestivitaNonLavorata(p)) {
     oreFestivitaNonLavorate_ += p.ORE_LAVORATE_FESTIVO;
   } else if (p.FESTIVO) {
     F_.FOreFest += p.ORE_LAVORATE_FESTIVO > 0 ? p.ORE_LAVORATE_FESTIVO : p.ORE_ORDINARIE;
@@ -66,10 +51,7 @@ void TCalcoloCedolino::PresenzaDelGiorno(const TPresenza& p) {
                                         p.ORE_CONGEDO, p.ORE_ASSENZA_NR};
   for (int tipo = 0; tipo < kTipiAssenza; ++tipo) {
     oreAssenza_[tipo] += assenze[tipo];
-    if (assenze[tipo] > 0) {
-      ++giorniAssenza_[tipo];
-      giorniConAssenze_.insert(DateOf(p.DATA_PRESENZA));
-    }
+    if (assenze[tipo] > 0) ++giorniAssenza_[tipo];
   }
 
   const double oreAssenza = p.ORE_FERIE + p.ORE_PERMESSO + p.ORE_MALATTIA + p.ORE_INFORTUNIO +
@@ -95,7 +77,7 @@ void TCalcoloCedolino::Paga() {
   } else {
     pagaOraria_ += aggiunte;
     F_.FPagaBase = pagaOraria_;
-    const Currency importo = Importo(pagaOraria_.ToDouble() * F_.FOreOrd);
+    const Currency importo = ImportoOre(F_.FOreOrd, pagaOraria_);
     AggiungiVoce("ORD", "Ore ordinarie", F_.FOreOrd, pagaOraria_, 0, importo, kVoceCompetenza);
     F_.FLordo += importo;
   }
@@ -104,22 +86,20 @@ void TCalcoloCedolino::Paga() {
 // The hourly pay from here on: under monthly pay without an hourly pay of its own, the monthly pay
 // spread over the month's contractual hours; failing that, the PAGA_ORARIA_CALCOLO parameter.
 void TCalcoloCedolino::Straordinari() {
-  if (mensile_ && pagaOraria_ == Currency{} && oreSettimanali_ > 0)
-    pagaOraria_ = Importo(pagaMensile_.ToDouble() / (oreSettimanali_ * 52 / 12));
-  if (pagaOraria_ == Currency{})
-    pagaOraria_ = Importo(dati_.Parametri.PAGA_ORARIA_CALCOLO.value_or(0));
+  pagaOraria_ =
+      PagaOrariaDelMese(mensile_, F_.FPagaBase, pagaOraria_, oreSettimanali_, dati_.Parametri);
 
   const TParametriCedolino& parametri = dati_.Parametri;
   const struct {
     const char* codice;
     double ore;
     double aliquota;
-  } straordinari[] = {{"STR25", F_.FOre25, parametri.STR25.value_or(25)},
-                      {"STR40", F_.FOre40, parametri.STR40.value_or(40)},
-                      {"STR50", F_.FOre50, parametri.STR50.value_or(50)}};
+  } straordinari[] = {{"STR25", F_.FOre25, parametri.Str25()},
+                      {"STR40", F_.FOre40, parametri.Str40()},
+                      {"STR50", F_.FOre50, parametri.Str50()}};
   for (const auto& s : straordinari) {
     if (s.ore <= 0 || pagaOraria_ <= Currency{}) continue;
-    const Currency importo = Importo(s.ore * ((s.aliquota / 100 + 1) * pagaOraria_.ToDouble()));
+    const Currency importo = ImportoMaggiorato(s.ore, s.aliquota, pagaOraria_);
     AggiungiVoce(s.codice, "Straordinario", s.ore, pagaOraria_, s.aliquota, importo,
                  kVoceCompetenza);
     F_.FLordo += importo;
@@ -134,12 +114,11 @@ void TCalcoloCedolino::FestiviEDomenicali() {
     const char* descrizione;
     double ore;
     double maggiorazione;
-  } lavori[] = {{"LFES", "Lavoro festivo", F_.FOreFest, parametri.MAGG_FESTIVO.value_or(60)},
-                {"LDOM", "Lavoro domenicale", F_.FOreDom, parametri.MAGG_DOMENICALE.value_or(60)}};
+  } lavori[] = {{"LFES", "Lavoro festivo", F_.FOreFest, parametri.MaggFestivo()},
+                {"LDOM", "Lavoro domenicale", F_.FOreDom, parametri.MaggDomenicale()}};
   for (const auto& l : lavori) {
     if (l.ore <= 0 || pagaOraria_ <= Currency{}) continue;
-    const Currency importo =
-        Importo(l.ore * ((l.maggiorazione / 100 + 1) * pagaOraria_.ToDouble()));
+    const Currency importo = ImportoMaggiorato(l.ore, l.maggiorazione, pagaOraria_);
     AggiungiVoce(l.codice, l.descrizione, l.ore, pagaOraria_, l.maggiorazione, importo,
                  kVoceCompetenza);
     F_.FLordo += importo;
@@ -159,7 +138,7 @@ void TCalcoloCedolino::FerieEPermessi() {
                  {"PER", "Permesso retribuito", orePermesso_}};
   for (const auto& a : assenze) {
     if (a.ore <= 0) continue;
-    const Currency importo = Importo(pagaOraria_.ToDouble() * a.ore);
+    const Currency importo = ImportoOre(a.ore, pagaOraria_);
     AggiungiVoce(a.codice, a.descrizione, a.ore, pagaOraria_, 0, importo, kVoceCompetenza);
     F_.FLordo += importo;
   }
@@ -169,15 +148,15 @@ void TCalcoloCedolino::FerieEPermessi() {
 void TCalcoloCedolino::ValoriDiRiferimento() {
   valoreMensile_ = mensile_ ? pagaMensile_
                             : Importo(pagaOraria_.ToDouble() * oreSettimanali_ * 52 / 12);
-  valoreGiornaliero_ = Importo(valoreMensile_.ToDouble() / 30);
+  valoreGiornaliero_ = ValoreGiornaliero(valoreMensile_);
 }
 
 // Monthly pay loses one daily value per day with any absence; the paid parts of sickness and
 // injury come back with their own lines.
 void TCalcoloCedolino::StornoAssenze() {
   if (!mensile_) return;
-  const double giorni = static_cast<double>(giorniConAssenze_.size());
-  const Currency storno = Importo(giorni * valoreGiornaliero_.ToDouble());
+  const double giorni = GiorniConAssenze(dati_.Presenze, primoGiorno_, ultimoGiorno_);
+  const Currency storno = ImportoOre(giorni, valoreGiornaliero_);
   if (storno <= Currency{}) return;
   AggiungiVoce("ASSDED", "Assenze - storno retribuzione", giorni, valoreGiornaliero_, 0,
                Currency{} - storno, kVoceTrattenuta);

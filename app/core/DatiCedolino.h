@@ -53,6 +53,13 @@ struct TParametriCedolino {
   std::optional<double> MAGG_FESTIVO;         // default 60
   std::optional<double> MAGG_DOMENICALE;      // default 60
   std::optional<double> PAGA_ORARIA_CALCOLO;  // default 0 (euro)
+
+  // Each percentage in force, or its default.
+  double Str25() const { return STR25.value_or(25); }
+  double Str40() const { return STR40.value_or(40); }
+  double Str50() const { return STR50.value_or(50); }
+  double MaggFestivo() const { return MAGG_FESTIVO.value_or(60); }
+  double MaggDomenicale() const { return MAGG_DOMENICALE.value_or(60); }
 };
 
 // One day of attendance (PRESENZE).

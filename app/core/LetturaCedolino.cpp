@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/core/CampiNulli.h"
 #include "app/core/DM.h"
 #include "platform/data/Field.h"
 #include "platform/os/AsciiCase.h"
@@ -11,27 +12,6 @@ namespace orv {
 
 namespace {
 
-// A column of the current row, with NULL as 0, False or empty.
-double Numero(const TOrvQuery& q, const char* colonna) {
-  const TField* f = q.FieldByName(colonna);
-  return f->IsNull() ? 0 : f->AsFloat();
-}
-Currency Denaro(const TOrvQuery& q, const char* colonna) {
-  const TField* f = q.FieldByName(colonna);
-  return f->IsNull() ? Currency{} : f->AsCurrency();
-}
-bool Flag(const TOrvQuery& q, const char* colonna) {
-  const TField* f = q.FieldByName(colonna);
-  return !f->IsNull() && f->AsBoolean();
-}
-std::string Testo(const TOrvQuery& q, const char* colonna) {
-  const TField* f = q.FieldByName(colonna);
-  return f->IsNull() ? std::string() : f->AsString();
-}
-int Intero(const TOrvQuery& q, const char* colonna) {
-  const TField* f = q.FieldByName(colonna);
-  return f->IsNull() ? 0 : f->AsInteger();
-}
 // A date column kept as absent when NULL; its time is dropped.
 std::optional<TDateTime> Data(const TOrvQuery& q, const char* colonna) {
   const TField* f = q.FieldByName(colonna);
@@ -53,50 +33,6 @@ std::optional<double> ParametroCedolino(const std::string& codice, TDateTime dat
   q->Open();
   if (q->Eof()) return std::nullopt;
   return Numero(*q, "VALORE");
-}
-
-TParametriCedolino LeggiParametri(TDateTime data) {
-  TParametriCedolino p;
-  p.STR25 = ParametroCedolino("STR25", data);
-  p.STR40 = ParametroCedolino("STR40", data);
-  p.STR50 = ParametroCedolino("STR50", data);
-  p.MAGG_FESTIVO = ParametroCedolino("MAGG_FESTIVO", data);
-  p.MAGG_DOMENICALE = ParametroCedolino("MAGG_DOMENICALE", data);
-  p.PAGA_ORARIA_CALCOLO = ParametroCedolino("PAGA_ORARIA_CALCOLO", data);
-  return p;
-}
-
-std::vector<TPresenza> LeggiPresenze(int idRapporto, TDateTime dal, TDateTime al) {
-  const auto q = CreaQuery(
-      "SELECT ORE_ORDINARIE,ORE_STRAORD_25,ORE_STRAORD_40,ORE_STRAORD_50,DATA_PRESENZA,CAUSALE,"
-      "ORE_LAVORATE_FESTIVO,ORE_LAVORATE_DOMENICA,ORE_FERIE,ORE_PERMESSO,ORE_MALATTIA,"
-      "ORE_INFORTUNIO,ORE_MATERNITA,ORE_CONGEDO,ORE_ASSENZA_NR,FESTIVO FROM PRESENZE "
-      "WHERE IDRAPPORTO=:ID AND DATA_PRESENZA BETWEEN :D1 AND :D2");
-  q->ParamByName("ID").SetAsInteger(idRapporto);
-  q->ParamByName("D1").SetAsDateTime(dal);
-  q->ParamByName("D2").SetAsDateTime(al);
-  std::vector<TPresenza> presenze;
-  for (q->Open(); !q->Eof(); q->Next()) {
-    TPresenza p;
-    p.DATA_PRESENZA = Data(*q, "DATA_PRESENZA").value_or(0);
-    p.CAUSALE = Testo(*q, "CAUSALE");
-    p.ORE_ORDINARIE = Numero(*q, "ORE_ORDINARIE");
-    p.ORE_STRAORD_25 = Numero(*q, "ORE_STRAORD_25");
-    p.ORE_STRAORD_40 = Numero(*q, "ORE_STRAORD_40");
-    p.ORE_STRAORD_50 = Numero(*q, "ORE_STRAORD_50");
-    p.ORE_LAVORATE_FESTIVO = Numero(*q, "ORE_LAVORATE_FESTIVO");
-    p.ORE_LAVORATE_DOMENICA = Numero(*q, "ORE_LAVORATE_DOMENICA");
-    p.ORE_FERIE = Numero(*q, "ORE_FERIE");
-    p.ORE_PERMESSO = Numero(*q, "ORE_PERMESSO");
-    p.ORE_MALATTIA = Numero(*q, "ORE_MALATTIA");
-    p.ORE_INFORTUNIO = Numero(*q, "ORE_INFORTUNIO");
-    p.ORE_MATERNITA = Numero(*q, "ORE_MATERNITA");
-    p.ORE_CONGEDO = Numero(*q, "ORE_CONGEDO");
-    p.ORE_ASSENZA_NR = Numero(*q, "ORE_ASSENZA_NR");
-    p.FESTIVO = Flag(*q, "FESTIVO");
-    presenze.push_back(std::move(p));
-  }
-  return presenze;
 }
 
 std::vector<TCausaleContributiva> LeggiCausali() {
@@ -124,15 +60,6 @@ std::vector<TDateTime> LeggiMalattiaPrecedente(int idRapporto, int anno, TDateTi
   q->ParamByName("ID").SetAsInteger(idRapporto);
   q->ParamByName("D1").SetAsDate(EncodeDate(anno, 1, 1));
   q->ParamByName("D2").SetAsDate(primoDelMese);
-  return LeggiDate(*q);
-}
-
-std::vector<TDateTime> LeggiInfortuni(int idRapporto, TDateTime fineMese) {
-  const auto q = CreaQuery(
-      "SELECT DATA_PRESENZA FROM PRESENZE WHERE IDRAPPORTO=:ID AND DATA_PRESENZA<=:D2 AND "
-      "ORE_INFORTUNIO>0 ORDER BY DATA_PRESENZA");
-  q->ParamByName("ID").SetAsInteger(idRapporto);
-  q->ParamByName("D2").SetAsDateTime(fineMese);
   return LeggiDate(*q);
 }
 
@@ -225,6 +152,59 @@ bool NelMese(const std::optional<TDateTime>& data, TDateTime dal, TDateTime al) 
 }
 
 }  // namespace
+
+TParametriCedolino LeggiParametri(TDateTime data) {
+  TParametriCedolino p;
+  p.STR25 = ParametroCedolino("STR25", data);
+  p.STR40 = ParametroCedolino("STR40", data);
+  p.STR50 = ParametroCedolino("STR50", data);
+  p.MAGG_FESTIVO = ParametroCedolino("MAGG_FESTIVO", data);
+  p.MAGG_DOMENICALE = ParametroCedolino("MAGG_DOMENICALE", data);
+  p.PAGA_ORARIA_CALCOLO = ParametroCedolino("PAGA_ORARIA_CALCOLO", data);
+  return p;
+}
+
+std::vector<TPresenza> LeggiPresenze(int idRapporto, TDateTime dal, TDateTime al) {
+  const auto q = CreaQuery(
+      "SELECT ORE_ORDINARIE,ORE_STRAORD_25,ORE_STRAORD_40,ORE_STRAORD_50,DATA_PRESENZA,CAUSALE,"
+      "ORE_LAVORATE_FESTIVO,ORE_LAVORATE_DOMENICA,ORE_FERIE,ORE_PERMESSO,ORE_MALATTIA,"
+      "ORE_INFORTUNIO,ORE_MATERNITA,ORE_CONGEDO,ORE_ASSENZA_NR,FESTIVO FROM PRESENZE "
+      "WHERE IDRAPPORTO=:ID AND DATA_PRESENZA BETWEEN :D1 AND :D2 ORDER BY DATA_PRESENZA");
+  q->ParamByName("ID").SetAsInteger(idRapporto);
+  q->ParamByName("D1").SetAsDateTime(dal);
+  q->ParamByName("D2").SetAsDateTime(al);
+  std::vector<TPresenza> presenze;
+  for (q->Open(); !q->Eof(); q->Next()) {
+    TPresenza p;
+    p.DATA_PRESENZA = Data(*q, "DATA_PRESENZA").value_or(0);
+    p.CAUSALE = Testo(*q, "CAUSALE");
+    p.ORE_ORDINARIE = Numero(*q, "ORE_ORDINARIE");
+    p.ORE_STRAORD_25 = Numero(*q, "ORE_STRAORD_25");
+    p.ORE_STRAORD_40 = Numero(*q, "ORE_STRAORD_40");
+    p.ORE_STRAORD_50 = Numero(*q, "ORE_STRAORD_50");
+    p.ORE_LAVORATE_FESTIVO = Numero(*q, "ORE_LAVORATE_FESTIVO");
+    p.ORE_LAVORATE_DOMENICA = Numero(*q, "ORE_LAVORATE_DOMENICA");
+    p.ORE_FERIE = Numero(*q, "ORE_FERIE");
+    p.ORE_PERMESSO = Numero(*q, "ORE_PERMESSO");
+    p.ORE_MALATTIA = Numero(*q, "ORE_MALATTIA");
+    p.ORE_INFORTUNIO = Numero(*q, "ORE_INFORTUNIO");
+    p.ORE_MATERNITA = Numero(*q, "ORE_MATERNITA");
+    p.ORE_CONGEDO = Numero(*q, "ORE_CONGEDO");
+    p.ORE_ASSENZA_NR = Numero(*q, "ORE_ASSENZA_NR");
+    p.FESTIVO = Flag(*q, "FESTIVO");
+    presenze.push_back(std::move(p));
+  }
+  return presenze;
+}
+
+std::vector<TDateTime> LeggiInfortuni(int idRapporto, TDateTime fineMese) {
+  const auto q = CreaQuery(
+      "SELECT DATA_PRESENZA FROM PRESENZE WHERE IDRAPPORTO=:ID AND DATA_PRESENZA<=:D2 AND "
+      "ORE_INFORTUNIO>0 ORDER BY DATA_PRESENZA");
+  q->ParamByName("ID").SetAsInteger(idRapporto);
+  q->ParamByName("D2").SetAsDateTime(fineMese);
+  return LeggiDate(*q);
+}
 
 std::optional<TRigaCCNL> LeggiRigaCCNL(const TRapportoCedolino& rapporto, TDateTime data) {
   TRigaCCNL riga;

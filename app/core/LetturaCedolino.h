@@ -7,6 +7,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "app/core/DatiCedolino.h"
 
@@ -17,6 +18,13 @@ namespace orv {
 // or before it and DATA_FINE NULL or on or after it. None when no row fits. The printed payslip
 // and the settlement price through it as the payslip does.
 std::optional<TRigaCCNL> LeggiRigaCCNL(const TRapportoCedolino& rapporto, TDateTime data);
+
+// The payroll parameters in force on `data` (each absent without a row in force).
+TParametriCedolino LeggiParametri(TDateTime data);
+// The attendance rows of relationship `idRapporto` dated from `dal` to `al`, by date.
+std::vector<TPresenza> LeggiPresenze(int idRapporto, TDateTime dal, TDateTime al);
+// The relationship's injury dates up to `fineMese`, by date.
+std::vector<TDateTime> LeggiInfortuni(int idRapporto, TDateTime fineMese);
 
 // The terms of relationship `idRapporto`; none when it has no row.
 std::optional<TRapportoCedolino> LeggiRapporto(int idRapporto);

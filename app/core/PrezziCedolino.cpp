@@ -1,0 +1,70 @@
+#include "app/core/PrezziCedolino.h"
+
+#include <set>
+
+#include "platform/os/AsciiCase.h"
+
+namespace orv {
+
+std::string CodiceCausale(std::string_view causale) {
+  const size_t primo = causale.find_first_not_of(' ');
+  if (primo == std::string_view::npos) return {};
+  const size_t ultimo = causale.find_last_not_of(' ');
+  return AsciiUpperCase(causale.substr(primo, ultimo - primo + 1));
+}
+
+Currency ImportoOre(double ore, Currency paga) {
+  return Currency::FromDouble(paga.ToDouble() * ore);
+}
+
+Currency ImportoMaggiorato(double ore, double percentuale, Currency paga) {
+  return Currency::FromDouble(ore * ((percentuale / 100 + 1) * paga.ToDouble()));
+}
+
+Currency PagaOrariaDelMese(bool mensile, Currency pagaBase, Currency pagaOrariaRapporto,
+                           double oreSettimanali, const TParametriCedolino& parametri) {
+  Currency paga = mensile ? pagaOrariaRapporto : pagaBase;
+  if (mensile && paga == Currency{} && oreSettimanali > 0)
+    paga = Currency::FromDouble(pagaBase.ToDouble() / (oreSettimanali * 52 / 12));
+  if (paga == Currency{}) paga = Currency::FromDouble(parametri.PAGA_ORARIA_CALCOLO.value_or(0));
+  return paga;
+}
+
+Currency ValoreGiornaliero(Currency valoreMensile) {
+  return Currency::FromDouble(valoreMensile.ToDouble() / 30);
+}
+
+bool NuovoEvento(TDateTime precedente, TDateTime giorno) { return giorno - precedente > 1; }
+
+double QuotaMalattia(int giornoEvento) { return giornoEvento <= 3 ? 0.5 : 1.0; }
+
+double QuotaInfortunio(int giornoEvento) {
+  return giornoEvento == 1 ? 1.0 : giornoEvento <= 4 ? 0.6 : 0.0;
+}
+
+Currency SalarioConvenzionaleMaternita(double oreSettimanali, double figuraOraria) {
+  if (oreSettimanali > 24) return Currency::FromDouble(6.20);
+  return Currency::FromDouble(figuraOraria <= 9.61 ? 8.52 : figuraOraria <= 11.70 ? 9.61 : 11.70);
+}
+
+Currency IndennitaMaternita(double ore, Currency salario) {
+  return Currency::FromDouble(ore * salario.ToDouble() * 0.8);
+}
+
+bool FestivitaNonLavorata(const TPresenza& presenza) {
+  return presenza.FESTIVO && CodiceCausale(presenza.CAUSALE) == "FES";
+}
+
+int GiorniConAssenze(const std::vector<TPresenza>& presenze, TDateTime dal, TDateTime al) {
+  std::set<TDateTime> giorni;
+  for (const TPresenza& p : presenze) {
+    const TDateTime giorno = DateOf(p.DATA_PRESENZA);
+    if (giorno < dal || giorno > al) continue;
+    if (p.ORE_MALATTIA > 0 || p.ORE_INFORTUNIO > 0 || p.ORE_MATERNITA > 0 || p.ORE_CONGEDO > 0 ||
+        p.ORE_ASSENZA_NR > 0)
+      giorni.insert(giorno);
+  }
+  return static_cast<int>(giorni.size());
+}
+
+}  // namespace orv

@@ -1,0 +1,58 @@
+// How the payslip prices hours and days: the hourly pay of the month, hours at a pay (plain or
+// raised by a percentage), the daily value, the shares of sickness and injury days, maternity's
+// conventional wage, and which attendance days are holidays not worked or days of absence. The
+// calculation prices its lines through these and the printed payslip rebuilds its rows with them,
+// so a printed row is worth what the calculated line was. Plain values only.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/core/DatiCedolino.h"
+
+namespace orv {
+
+// An attendance row's reason code as the payslip compares it: blanks trimmed, upper case.
+std::string CodiceCausale(std::string_view causale);
+
+// pay x hours (or days), kept as money.
+Currency ImportoOre(double ore, Currency paga);
+// hours x (1 + percentuale / 100) x pay, kept as money: overtime, holiday and Sunday work.
+Currency ImportoMaggiorato(double ore, double percentuale, Currency paga);
+
+// The hourly pay of the month from the overtime step on. `pagaBase` is the payslip's pay base
+// (the hourly or monthly pay with its allowances). Under hourly pay it is the pay base; under
+// monthly pay the relationship's own hourly pay, or without one the pay base over the month's
+// contractual hours (weekly hours x 52 / 12). When that leaves 0, the PAGA_ORARIA_CALCOLO
+// parameter.
+Currency PagaOrariaDelMese(bool mensile, Currency pagaBase, Currency pagaOrariaRapporto,
+                           double oreSettimanali, const TParametriCedolino& parametri);
+
+// What one day is worth: a thirtieth of the monthly reference value.
+Currency ValoreGiornaliero(Currency valoreMensile);
+
+// Absence days on consecutive dates make one event; a later date a day or more apart starts
+// another.
+bool NuovoEvento(TDateTime precedente, TDateTime giorno);
+// The share of the daily value the employer pays for day `giornoEvento` (from 1) of a sickness
+// event: half for the first three days, whole from the fourth.
+double QuotaMalattia(int giornoEvento);
+// The same for an injury event: the first day whole, the second to fourth 60 %, nothing from the
+// fifth, when INAIL pays.
+double QuotaInfortunio(int giornoEvento);
+
+// Maternity's conventional hourly wage: 6.20 above 24 weekly hours; otherwise 8.52 for an hourly
+// figure up to 9.61, 9.61 up to 11.70, 11.70 above.
+Currency SalarioConvenzionaleMaternita(double oreSettimanali, double figuraOraria);
+// What INPS pays for maternity hours: 80 % of the conventional wage, kept as money.
+Currency IndennitaMaternita(double ore, Currency salario);
+
+// A public holiday not worked: a holiday row with reason "FES", whose ORE_LAVORATE_FESTIVO are
+// paid plain (or are inside the monthly pay), never at the holiday-work premium.
+bool FestivitaNonLavorata(const TPresenza& presenza);
+// The distinct dates from `dal` to `al` with hours of any of the five kinds of absence: the days
+// the absence deduction of monthly pay counts.
+int GiorniConAssenze(const std::vector<TPresenza>& presenze, TDateTime dal, TDateTime al);
+
+}  // namespace orv

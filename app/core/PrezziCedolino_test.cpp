@@ -1,0 +1,91 @@
+#include "app/core/PrezziCedolino.h"
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+Currency Euro(double importo) { return Currency::FromDouble(importo); }
+
+TEST(PrezziCedolino, HourlyPayOfTheMonth) {
+  TParametriCedolino senza;
+  TParametriCedolino conParametro;
+  conParametro.PAGA_ORARIA_CALCOLO = 6.5;
+  const struct {
+    const char* caso;
+    bool mensile;
+    double base, orariaRapporto, ore;
+    const TParametriCedolino& parametri;
+    double attesa;
+  } casi[] = {
+      {"hourly: the pay base", false, 8.20, 5.00, 25, senza, 8.20},
+      {"monthly with its own hourly pay", true, 983.16, 6.00, 54, senza, 6.00},
+      {"monthly without: base over weekly hours x 52 / 12", true, 1300, 0, 30, senza, 10.00},
+      {"monthly without, 1000 over 20 hours: kept as money", true, 1000, 0, 20, senza, 11.5385},
+      {"monthly without hours: the parameter", true, 1300, 0, 0, conParametro, 6.50},
+      {"hourly at 0: the parameter", false, 0, 0, 25, conParametro, 6.50},
+      {"nothing at all", false, 0, 0, 25, senza, 0},
+  };
+  for (const auto& c : casi)
+    EXPECT_EQ(PagaOrariaDelMese(c.mensile, Euro(c.base), Euro(c.orariaRapporto), c.ore, c.parametri),
+              Euro(c.attesa))
+        << c.caso;
+}
+
+TEST(PrezziCedolino, AmountsKeptAsMoney) {
+  EXPECT_EQ(ImportoOre(80, Euro(7.50)), Euro(600));
+  EXPECT_EQ(ImportoOre(1, ValoreGiornaliero(Euro(983.16))), Euro(32.772));
+  EXPECT_EQ(ImportoMaggiorato(2, 25, Euro(7.50)), Euro(18.75));
+  EXPECT_EQ(ImportoMaggiorato(8, 60, Euro(7.50)), Euro(96));
+  EXPECT_EQ(ValoreGiornaliero(Euro(812.50)), Euro(27.0833));
+  EXPECT_EQ(IndennitaMaternita(8, Euro(9.61)), Euro(61.504));
+}
+
+TEST(PrezziCedolino, SharesOfEventDaysAndMaternityWage) {
+  const double malattia[] = {0.5, 0.5, 0.5, 1, 1};
+  const double infortunio[] = {1, 0.6, 0.6, 0.6, 0, 0};
+  for (int giorno = 1; giorno <= 5; ++giorno)
+    EXPECT_EQ(QuotaMalattia(giorno), malattia[giorno - 1]) << giorno;
+  for (int giorno = 1; giorno <= 6; ++giorno)
+    EXPECT_EQ(QuotaInfortunio(giorno), infortunio[giorno - 1]) << giorno;
+  EXPECT_FALSE(NuovoEvento(EncodeDate(2026, 10, 24), EncodeDate(2026, 10, 25)));
+  EXPECT_TRUE(NuovoEvento(EncodeDate(2026, 10, 24), EncodeDate(2026, 10, 26)));
+
+  const struct {
+    double ore, figura, salario;
+  } salari[] = {{25, 20, 6.20}, {24, 9.61, 8.52}, {24, 9.62, 9.61}, {20, 11.70, 9.61}, {20, 11.71, 11.70}};
+  for (const auto& s : salari)
+    EXPECT_EQ(SalarioConvenzionaleMaternita(s.ore, s.figura), Euro(s.salario)) << s.ore << " " << s.figura;
+}
+
+TEST(PrezziCedolino, HolidaysNotWorkedAndDaysOfAbsence) {
+  const auto giorno = [](int g, const char* causale) {
+    TPresenza p;
+    p.DATA_PRESENZA = EncodeDate(2026, 3, g);
+    p.CAUSALE = causale;
+    return p;
+  };
+  TPresenza festa = giorno(19, " fes ");
+  festa.FESTIVO = true;
+  EXPECT_TRUE(FestivitaNonLavorata(festa));
+  EXPECT_FALSE(FestivitaNonLavorata(giorno(19, "FES")));
+  festa.CAUSALE = "LFES";
+  EXPECT_FALSE(FestivitaNonLavorata(festa));
+
+  TPresenza malattia = giorno(3, "MAL");
+  malattia.ORE_MALATTIA = 4;
+  TPresenza anr = giorno(3, "ANR");
+  anr.ORE_ASSENZA_NR = 4;
+  TPresenza congedo = giorno(4, "CNG");
+  congedo.ORE_CONGEDO = 2;
+  TPresenza ferie = giorno(5, "FER");
+  ferie.ORE_FERIE = 8;
+  TPresenza aprile = congedo;
+  aprile.DATA_PRESENZA = EncodeDate(2026, 4, 1);
+  EXPECT_EQ(GiorniConAssenze({malattia, anr, congedo, ferie, aprile}, EncodeDate(2026, 3, 1),
+                             EncodeDate(2026, 3, 31)),
+            2);
+}
+
+}  // namespace
+}  // namespace orv

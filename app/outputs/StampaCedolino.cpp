@@ -1,0 +1,260 @@
+#include "app/outputs/StampaCedolino.h"
+
+#include <array>
+#include <string>
+
+#include "app/core/CampiNulli.h"
+#include "app/core/DM.h"
+#include "app/core/ElencoRapporti.h"
+#include "app/core/LetturaCedolino.h"
+#include "app/outputs/RigheCedolino.h"
+#include "platform/data/Field.h"
+#include "platform/os/AsciiCase.h"
+#include "platform/os/Format.h"
+#include "platform/os/FormatFloat.h"
+#include "platform/os/NumberText.h"
+#include "platform/os/Trim.h"
+#include "platform/report/Report.h"
+#include "platform/ui/DialogService.h"
+
+namespace orv {
+namespace {
+
+constexpr const char* kModello = "CedolinoDomestico.fr3";
+
+std::string Euro(Currency importo) { return FormatFloat("#,##0.00", importo); }
+std::string Ore(double ore) { return FormatFloat("0.00", ore); }
+
+// Opens a query of the selection's relationship (:ID), year (:A) and month (:M).
+void ApriPerMese(TOrvQuery& q, const TSelezioneStampa& selezione) {
+  q.ParamByName("ID").SetAsInteger(selezione.IDRapporto);
+  q.ParamByName("A").SetAsInteger(selezione.Anno);
+  q.ParamByName("M").SetAsInteger(selezione.Mese);
+  q.Open();
+}
+
+// The newest payslip of the month with its relationship, employer and worker. The payslip's own
+// columns come first, so the names it shares with the relationship (TIPO_RETRIBUZIONE,
+// SUPERMINIMO, ALTRE_INDENNITA) are the payslip's.
+std::unique_ptr<TOrvQuery> ApriCedolino(const TSelezioneStampa& selezione) {
+  auto q = CreaQuery(
+      "SELECT C.*,R.LIVELLO,D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DI,"
+      "D.CAP AS DCAP,D.COMUNE AS DCOM,D.PROVINCIA AS DPR,L.COGNOME AS LC,L.NOME AS LN,"
+      "L.CODICEFISCALE AS LCF,L.INDIRIZZO AS LI,L.CAP AS LCAP,L.COMUNE AS LCOM,L.PROVINCIA AS LPR,"
+      "L.IBAN AS LIBAN,R.MODALITA_PAGAMENTO AS MPAG,R.PAGA_ORARIA,R.PAGA_MENSILE,"
+      "R.TIPO_RETRIBUZIONE,R.ORE_SETTIMANALI,R.SUPERMINIMO,R.ALTRE_INDENNITA FROM CEDOLINI C "
+      "JOIN RAPPORTI_LAVORO R ON R.ID=C.IDRAPPORTO JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI "
+      "L ON L.ID=R.IDDOMESTICO WHERE C.IDRAPPORTO=:ID AND C.ANNO=:A AND C.MESE=:M ORDER BY C.ID "
+      "DESC");
+  ApriPerMese(*q, selezione);
+  return q;
+}
+
+TCedolinoSalvato LeggiCedolino(const TOrvQuery& q, const TSelezioneStampa& selezione) {
+  TCedolinoSalvato c;
+  c.ID = q.FieldByName("ID")->AsInteger();
+  c.IDRapporto = selezione.IDRapporto;
+  c.Anno = selezione.Anno;
+  c.Mese = selezione.Mese;
+  TFigureCedolino& f = c.Figure;
+  f.FTipoRetribuzione = Testo(q, "TIPO_RETRIBUZIONE");
+  f.FOreOrd = Numero(q, "ORE_ORDINARIE");
+  f.FOre25 = Numero(q, "ORE_STRAORD_25");
+  f.FOre40 = Numero(q, "ORE_STRAORD_40");
+  f.FOre50 = Numero(q, "ORE_STRAORD_50");
+  f.FOreFest = Numero(q, "ORE_FESTIVE");
+  f.FOreDom = Numero(q, "ORE_DOMENICALI");
+  f.FPagaBase = Denaro(q, "PAGA_BASE");
+  f.FSuperminimo = Denaro(q, "SUPERMINIMO");
+  f.FAltre = Denaro(q, "ALTRE_INDENNITA");
+  f.FMinimoCCNL = Denaro(q, "MINIMO_CCNL");
+  f.FIndennitaCCNL = Denaro(q, "INDENNITA_CCNL");
+  const TField* decorrenza = q.FieldByName("DECORRENZA_CCNL");
+  f.FDecorrenzaCCNL = decorrenza->IsNull() ? 0 : DateOf(decorrenza->AsDateTime());
+  f.FLordo = Denaro(q, "LORDO");
+  f.FContributi = Denaro(q, "CONTRIBUTI_LAVORATORE");
+  f.FContributiDatore = Denaro(q, "CONTRIBUTI_DATORE");
+  f.FNetto = Denaro(q, "NETTO");
+  f.FFerieMaturate = Numero(q, "FERIE_MATURATE");
+  f.FFerieGodute = Numero(q, "FERIE_GODUTE");
+  f.FPermessiMaturati = Numero(q, "PERMESSI_MATURATI");
+  f.FPermessiGoduti = Numero(q, "PERMESSI_GODUTI");
+  f.FRateoTredicesima = Denaro(q, "RATEO_TREDICESIMA");
+  f.FTredicesimaPagata = Denaro(q, "TREDICESIMA_PAGATA");
+  f.FRateoTFR = Denaro(q, "RATEO_TFR");
+  f.FImpMal = Denaro(q, "IMPORTO_MALATTIA");
+  f.FImpInf = Denaro(q, "IMPORTO_INFORTUNIO");
+  f.FLiquidazioneTotale = Denaro(q, "LIQUIDAZIONE_CESSAZIONE");
+  c.PagaOrariaRapporto = Denaro(q, "PAGA_ORARIA");
+  c.PagaMensileRapporto = Denaro(q, "PAGA_MENSILE");
+  c.OreSettimanali = Numero(q, "ORE_SETTIMANALI");
+
+  const TDateTime primoGiorno = EncodeDate(c.Anno, c.Mese, 1);
+  c.Parametri = LeggiParametri(primoGiorno);
+  c.Presenze = LeggiPresenze(
+      c.IDRapporto, primoGiorno,
+      EncodeDate(c.Anno, c.Mese, DaysInMonth(c.Anno, c.Mese)) + EncodeTime(23, 59, 59, 999));
+  return c;
+}
+
+// "<address> - <postcode> <town> (<province>)", trimmed.
+std::string Indirizzo(const TOrvQuery& q, const char* via, const char* cap, const char* comune,
+                      const char* provincia) {
+  return Trim(Testo(q, via) + " - " + Testo(q, cap) + " " + Testo(q, comune) + " (" +
+              Testo(q, provincia) + ")");
+}
+
+std::string DatiPagamento(const TOrvQuery& q) {
+  const std::string modalita = Testo(q, "MPAG");
+  if (Trim(modalita).empty()) return "Pagamento: CONTANTI";
+  if (SameAsciiText(modalita, "BONIFICO"))
+    return "Pagamento: BONIFICO\nIBAN: " + Testo(q, "LIBAN");
+  return "Pagamento: " + modalita;
+}
+
+// The make-up of the pay: from the CCNL table when the payslip was priced from it, else the
+// relationship's own pay.
+void Composizione(TfrxReport& report, const TCedolinoSalvato& c, const std::string& livello) {
+  const TFigureCedolino& f = c.Figure;
+  const bool oraria = SameAsciiText(f.FTipoRetribuzione, "ORARIA");
+  const std::string unita = oraria ? " / ora" : " / mese";
+  const bool ccnl = f.FDecorrenzaCCNL != 0 && f.FMinimoCCNL != Currency{};
+  ImpostaVariabileReport(report, "COMP_TITOLO",
+                         ccnl ? "COMPOSIZIONE RETRIBUZIONE - Livello " + livello + " - CCNL dal " +
+                                    FormatDateTime("dd/mm/yyyy", f.FDecorrenzaCCNL)
+                              : "COMPOSIZIONE RETRIBUZIONE - valori definiti nel rapporto");
+  ImpostaVariabileReport(report, "COMP_MINIMO", ccnl ? Euro(f.FMinimoCCNL) + unita : "-");
+  ImpostaVariabileReport(report, "COMP_INDCCNL", ccnl ? Euro(f.FIndennitaCCNL) : "-");
+  ImpostaVariabileReport(report, "COMP_SUPER", Euro(f.FSuperminimo));
+  ImpostaVariabileReport(report, "COMP_ALTRI", Euro(f.FAltre));
+  const Currency totale =
+      ccnl ? f.FMinimoCCNL + f.FIndennitaCCNL + f.FSuperminimo + f.FAltre
+           : (oraria ? c.PagaOrariaRapporto : c.PagaMensileRapporto);
+  ImpostaVariabileReport(report, "COMP_TOTALE", Euro(totale) + unita);
+}
+
+void OreEImporti(TfrxReport& report, const TCedolinoSalvato& c) {
+  const TFigureCedolino& f = c.Figure;
+  const TImportiOre importi = ImportiOre(c);
+  const struct {
+    const char* nome;
+    double ore;
+    Currency base;
+    Currency importo;
+  } righe[] = {{"ORD", f.FOreOrd, f.FPagaBase, importi.Ordinarie},
+               {"S25", f.FOre25, importi.PagaOraria, importi.Straord25},
+               {"S40", f.FOre40, importi.PagaOraria, importi.Straord40},
+               {"S50", f.FOre50, importi.PagaOraria, importi.Straord50},
+               {"FEST", f.FOreFest, importi.PagaOraria, importi.Festive}};
+  for (const auto& r : righe) ImpostaVariabileReport(report, std::string("ORE_") + r.nome, Ore(r.ore));
+  for (const auto& r : righe) ImpostaVariabileReport(report, std::string("BASE_") + r.nome, Euro(r.base));
+  for (const auto& r : righe) ImpostaVariabileReport(report, std::string("IMP_") + r.nome, Euro(r.importo));
+}
+
+void Totali(TfrxReport& report, const TFigureCedolino& f) {
+  ImpostaVariabileReport(report, "LORDO", Euro(f.FLordo));
+  ImpostaVariabileReport(report, "INPS_LAV", Euro(f.FContributi));
+  ImpostaVariabileReport(report, "INPS_DAT", Euro(f.FContributiDatore));
+  ImpostaVariabileReport(report, "NETTO", Euro(f.FNetto));
+  ImpostaVariabileReport(report, "FERIE_MAT", Ore(f.FFerieMaturate));
+  ImpostaVariabileReport(report, "FERIE_GOD", Ore(f.FFerieGodute));
+  ImpostaVariabileReport(report, "PERM_MAT", Ore(f.FPermessiMaturati));
+  ImpostaVariabileReport(report, "PERM_GOD", Ore(f.FPermessiGoduti));
+  ImpostaVariabileReport(report, "RATEO_13", Euro(f.FRateoTredicesima));
+  ImpostaVariabileReport(report, "PAGATA_13", Euro(f.FTredicesimaPagata));
+  ImpostaVariabileReport(report, "RATEO_TFR", Euro(f.FRateoTFR));
+}
+
+// What is left of holidays and permits, and the thirteenth month and severance pay accrued, over
+// the relationship's payslips up to the printed month.
+void Residui(TfrxReport& report, const TCedolinoSalvato& c) {
+  const auto q = CreaQuery(
+      "SELECT SUM(FERIE_MATURATE)-SUM(FERIE_GODUTE) AS FR,"
+      "SUM(PERMESSI_MATURATI)-SUM(PERMESSI_GODUTI) AS PR,SUM(RATEO_TREDICESIMA) AS T13,"
+      "SUM(TREDICESIMA_PAGATA) AS T13P,SUM(RATEO_TFR) AS TTFR FROM CEDOLINI WHERE IDRAPPORTO=:ID "
+      "AND (ANNO<:A OR (ANNO=:A AND MESE<=:M))");
+  ApriPerMese(*q, {c.IDRapporto, c.Anno, c.Mese});
+  const Currency tredicesima = Denaro(*q, "T13");
+  const Currency tfr = Denaro(*q, "TTFR");
+  ImpostaVariabileReport(report, "FERIE_RES", Ore(Numero(*q, "FR")));
+  ImpostaVariabileReport(report, "PERM_RES", Ore(Numero(*q, "PR")));
+  ImpostaVariabileReport(report, "TRED_PROG", Euro(tredicesima));
+  ImpostaVariabileReport(report, "TFR_PROG", Euro(tfr));
+  ImpostaVariabileReport(report, "TRED_RES", Euro(tredicesima - Denaro(*q, "T13P")));
+  ImpostaVariabileReport(report, "TFR_RES", Euro(tfr));
+}
+
+// The reason and hours of each day of the month. Hours are those worked or paid (not Sunday,
+// maternity, leave or unpaid absence); a rest day shows "0,00" whatever the locale, another day
+// without hours nothing. A second row of a day replaces the first.
+void Giorni(TfrxReport& report, const TCedolinoSalvato& c) {
+  std::array<std::string, 31> causali, ore;
+  for (const TPresenza& p : c.Presenze) {
+    int anno, mese, giorno;
+    DecodeDate(p.DATA_PRESENZA, anno, mese, giorno);
+    const size_t i = static_cast<size_t>(giorno - 1);
+    causali[i] = p.FESTIVO ? "FES" : Trim(p.CAUSALE);
+    const double totale = p.ORE_ORDINARIE + p.ORE_STRAORD_25 + p.ORE_STRAORD_40 +
+                          p.ORE_STRAORD_50 + p.ORE_LAVORATE_FESTIVO + p.ORE_FERIE +
+                          p.ORE_PERMESSO + p.ORE_MALATTIA + p.ORE_INFORTUNIO;
+    ore[i] = totale != 0 ? Ore(totale) : SameAsciiText(causali[i], "RIP") ? "0,00" : "";
+  }
+  for (size_t i = 0; i < causali.size(); ++i)
+    ImpostaVariabileReport(report, Format("CAUS_%.2d", {static_cast<int>(i + 1)}), causali[i]);
+  for (size_t i = 0; i < ore.size(); ++i)
+    ImpostaVariabileReport(report, Format("ORE_%.2d", {static_cast<int>(i + 1)}), ore[i]);
+}
+
+}  // namespace
+
+std::unique_ptr<TfrxReport> PreparaCedolino(const TSelezioneStampa& selezione) {
+  if (selezione.IDRapporto == 0) {
+    DialogService().ShowMessage("Selezionare un rapporto.");
+    return nullptr;
+  }
+  const std::string modello = ModelloDisponibile(kModello, kModelloNonTrovato);
+  if (modello.empty()) return nullptr;
+  const auto q = ApriCedolino(selezione);
+  if (q->Eof()) {
+    DialogService().ShowMessage("Cedolino non trovato. Calcolarlo e salvarlo prima della stampa.");
+    return nullptr;
+  }
+  const TCedolinoSalvato cedolino = LeggiCedolino(*q, selezione);
+  const TFigureCedolino& f = cedolino.Figure;
+  const std::string livello = Testo(*q, "LIVELLO");
+
+  auto report = CaricaModello(modello);
+  TfrxReport& r = *report;
+  ImpostaVariabileReport(r, "DATORE", Trim(Testo(*q, "DC") + " " + Testo(*q, "DN")));
+  ImpostaVariabileReport(r, "CF_DATORE", Testo(*q, "DCF"));
+  ImpostaVariabileReport(r, "IND_DATORE", Indirizzo(*q, "DI", "DCAP", "DCOM", "DPR"));
+  ImpostaVariabileReport(r, "LAVORATORE", Trim(Testo(*q, "LC") + " " + Testo(*q, "LN")));
+  ImpostaVariabileReport(r, "CF_LAVORATORE", Testo(*q, "LCF"));
+  ImpostaVariabileReport(r, "IND_LAVORATORE", Indirizzo(*q, "LI", "LCAP", "LCOM", "LPR"));
+  ImpostaVariabileReport(r, "DATI_PAGAMENTO", DatiPagamento(*q));
+  ImpostaVariabileReport(r, "LIVELLO", livello);
+  Composizione(r, cedolino, livello);
+  ImpostaVariabileReport(r, "TITOLO_DOCUMENTO",
+                         f.FLiquidazioneTotale == Currency{}
+                             ? "CEDOLINO PAGA - LAVORATORE DOMESTICO"
+                             : "CEDOLINO DI CESSAZIONE - LAVORATORE DOMESTICO");
+  ImpostaVariabileReport(r, "PERIODO",
+                         NomiMesi()[static_cast<size_t>(selezione.Mese - 1)] + " " +
+                             IntToStr(selezione.Anno));
+  ImpostaVariabileReport(r, "NUMERO", IntToStr(cedolino.ID));
+  ImpostaVariabileReport(r, "DATA_ELAB", DateToStr(Now()));
+  OreEImporti(r, cedolino);
+  const TRigheCedolino righe(cedolino);
+  righe.Imposta(r);
+  Totali(r, f);
+  Residui(r, cedolino);
+  Giorni(r, cedolino);
+
+  if (const int nonStampate = righe.NonStampate(); nonStampate > 0)
+    DialogService().MessageDlg(
+        Format("Righe del cedolino non stampate: %d (il modello ne contiene 10).", {nonStampate}),
+        mtInformation, {mbOK});
+  return report;
+}
+
+}  // namespace orv

@@ -1,0 +1,561 @@
+#include "app/outputs/StampaCedolino.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "app/core/CalcoloCedolino.h"
+#include "app/core/LetturaCedolino.h"
+#include "app/core/SalvataggioCedolino.h"
+#include "app/outputs/StampeFastReportLogica.h"
+#include "platform/os/FormatSettings.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportTesting.h"
+#include "testing/ui/ProgramFixture.h"
+#include "testing/ui/RapportiDiProva.h"
+#include "testing/ui/ScriptedDialogs.h"
+
+namespace orv {
+namespace {
+
+// A relationship of its own terms (no CCNL table), hired in 2025, CUAF, thirteenth month in
+// December.
+TRapportoCedolino Rapporto(const char* tipo, double pagaOraria, double pagaMensile,
+                           double oreSettimanali) {
+  TRapportoCedolino r;
+  r.TIPO_RETRIBUZIONE = tipo;
+  r.PAGA_ORARIA = Currency::FromDouble(pagaOraria);
+  r.PAGA_MENSILE = Currency::FromDouble(pagaMensile);
+  r.ORE_SETTIMANALI = oreSettimanali;
+  r.DATA_ASSUNZIONE = EncodeDate(2025, 1, 7);
+  r.CUAF = true;
+  r.MODALITA_13 = "DICEMBRE";
+  r.LIVELLO = "B";
+  r.USA_TABELLA_CCNL = false;
+  return r;
+}
+TRapportoCedolino Orario(double paga = 7.50, double ore = 25) {
+  return Rapporto("ORARIA", paga, 0, ore);
+}
+
+TPresenza Giorno(int anno, int mese, int giorno, const char* causale) {
+  TPresenza p;
+  p.DATA_PRESENZA = EncodeDate(anno, mese, giorno);
+  p.CAUSALE = causale;
+  return p;
+}
+TPresenza Lavoro(int anno, int mese, int giorno, double ore = 8) {
+  TPresenza p = Giorno(anno, mese, giorno, "LAV");
+  p.ORE_ORDINARIE = ore;
+  return p;
+}
+// A day of absence of one kind (ORE_MALATTIA, ORE_INFORTUNIO ...) of `ore` hours.
+TPresenza Assenza(int anno, int mese, int giorno, const char* causale, double TPresenza::*tipo,
+                  double ore = 5) {
+  TPresenza p = Giorno(anno, mese, giorno, causale);
+  p.*tipo = ore;
+  return p;
+}
+// Days `dal` to `al` of a month, each made by `giorno`.
+template <class TFa>
+std::vector<TPresenza> Giorni(int dal, int al, TFa giorno) {
+  std::vector<TPresenza> giorni;
+  for (int g = dal; g <= al; ++g) giorni.push_back(giorno(g));
+  return giorni;
+}
+std::vector<TPresenza> operator+(std::vector<TPresenza> a, const std::vector<TPresenza>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A working day of overtime only.
+TPresenza Straordinario(int giorno, double ore25) {
+  TPresenza p = Lavoro(2026, 3, giorno, 0);
+  p.ORE_STRAORD_25 = ore25;
+  return p;
+}
+
+// Ten working days of 8 hours in March 2026: 80 ordinary hours.
+std::vector<TPresenza> OttantaOreMarzo() {
+  return Giorni(2, 6, [](int g) { return Lavoro(2026, 3, g); }) +
+         Giorni(9, 13, [](int g) { return Lavoro(2026, 3, g); });
+}
+
+// "1.234,56" as cents.
+int64_t Centesimi(const std::string& testo) {
+  int64_t centesimi = 0;
+  for (const char c : testo)
+    if (c >= '0' && c <= '9') centesimi = centesimi * 10 + (c - '0');
+  return testo.find(',') == std::string::npos ? centesimi * 100 : centesimi;
+}
+
+class StampaCedolino : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    ::setenv("TZ", "Europe/Rome", 1);
+    ::tzset();
+  }
+
+  StampaCedolino() { Programma.CopyReports(); }
+
+  // Employer "Bianchi Paolo", worker "D'Amico Anna Maria" and the relationship; its ID.
+  int NuovoRapporto(const TRapportoCedolino& r, const std::vector<TPresenza>& presenze = {}) {
+    const int id = testing::InserisciRapporto(r, "D'Amico", "Anna Maria", "Bianchi");
+    Programma.Execute("UPDATE DATORI SET NOME='Paolo'");
+    testing::InserisciPresenzeSQL(id, presenze);
+    return id;
+  }
+  // The month's payslip computed and saved by the payslip module; its ID.
+  int Salva(int id, int anno, int mese) {
+    const std::optional<TDatiCedolino> dati = LeggiDatiCedolino(id, anno, mese);
+    if (!dati) throw std::runtime_error("no relationship");
+    return SalvaCedolino({id, anno, mese}, CalcolaCedolino(*dati).Figure);
+  }
+  std::unique_ptr<TfrxReport> Stampa(int id, int anno, int mese) {
+    std::unique_ptr<TfrxReport> report = PreparaCedolino({id, anno, mese});
+    if (!report) throw std::runtime_error("no report");
+    return report;
+  }
+  static const std::string& V(const TfrxReport& report, const std::string& nome) {
+    return report.Variables().Value(nome);
+  }
+  // Item row n as {MV_DESC, MV_QTA, MV_BASE, MV_COMP, MV_TRATT}.
+  static std::vector<std::string> Riga(const TfrxReport& report, int n) {
+    std::vector<std::string> riga;
+    for (const char* tipo : {"MV_DESC", "MV_QTA", "MV_BASE", "MV_COMP", "MV_TRATT"})
+      riga.push_back(V(report, tipo + std::to_string(n)));
+    return riga;
+  }
+  static void ExpectRighe(const TfrxReport& report,
+                          const std::vector<std::vector<std::string>>& righe) {
+    for (int n = 1; n <= 10; ++n) {
+      const std::vector<std::string> attesa =
+          n <= static_cast<int>(righe.size()) ? righe[static_cast<size_t>(n - 1)]
+                                              : std::vector<std::string>(5);
+      EXPECT_EQ(Riga(report, n), attesa) << "row " << n;
+    }
+  }
+  // The earnings of the rows inside the gross (not maternity, leave or INAIL's part) less the
+  // absence deduction, against LORDO, in cents.
+  static int64_t ScartoDalLordo(const TfrxReport& report) {
+    int64_t somma = 0;
+    for (int n = 1; n <= 10; ++n) {
+      const std::vector<std::string> riga = Riga(report, n);
+      const std::string& descrizione = riga[0];
+      if (descrizione.rfind("Maternita", 0) == 0 || descrizione.rfind("Congedo", 0) == 0 ||
+          descrizione.find("prestazione INAIL") != std::string::npos)
+        continue;
+      somma += Centesimi(riga[3]) - Centesimi(riga[4]);
+    }
+    return somma - Centesimi(V(report, "LORDO"));
+  }
+
+  testing::TProgramFixture Programma{EncodeDate(2026, 4, 15) + EncodeTime(10, 0, 0, 0)};
+  testing::TScriptedDialogs Dialoghi;
+};
+
+TEST_F(StampaCedolino, HourlyMonthPricedAsCalculated) {
+  const TPresenza straordinario = Straordinario(16, 2);
+  TPresenza festivo = Giorno(2026, 3, 19, "LFES");
+  festivo.FESTIVO = true;
+  festivo.ORE_LAVORATE_FESTIVO = 8;
+  TPresenza ferie = Assenza(2026, 3, 20, "FER", &TPresenza::ORE_FERIE, 8);
+  const int id = NuovoRapporto(Orario(), OttantaOreMarzo() + std::vector{straordinario, festivo, ferie});
+  const int cedolino = Salva(id, 2026, 3);
+
+  const auto report = Stampa(id, 2026, 3);
+  ExpectRighe(*report, {{"Ore ordinarie", "80,00", "7,50", "600,00", ""},
+                        {"Straordinario 25%", "2,00", "7,50", "18,75", ""},
+                        {"Ore festive", "8,00", "7,50", "96,00", ""},
+                        {"Ferie godute", "8,00", "7,50", "60,00", ""}});
+  EXPECT_EQ(ScartoDalLordo(*report), 0);
+  const std::map<std::string, std::string> attese{
+      {"DATORE", "Bianchi Paolo"},
+      {"LAVORATORE", "D'Amico Anna Maria"},
+      {"IND_DATORE", "-   ()"},
+      {"DATI_PAGAMENTO", "Pagamento: CONTANTI"},
+      {"LIVELLO", "B"},
+      {"COMP_TITOLO", "COMPOSIZIONE RETRIBUZIONE - valori definiti nel rapporto"},
+      {"COMP_MINIMO", "-"},
+      {"COMP_INDCCNL", "-"},
+      {"COMP_TOTALE", "7,50 / ora"},
+      {"TITOLO_DOCUMENTO", "CEDOLINO PAGA - LAVORATORE DOMESTICO"},
+      {"PERIODO", "Marzo 2026"},
+      {"NUMERO", std::to_string(cedolino)},
+      {"DATA_ELAB", "15/04/2026"},
+      {"ORE_ORD", "80,00"},
+      {"ORE_S25", "2,00"},
+      {"ORE_S40", "0,00"},
+      {"ORE_FEST", "8,00"},
+      {"BASE_ORD", "7,50"},
+      {"BASE_S25", "7,50"},
+      {"BASE_FEST", "7,50"},
+      {"IMP_ORD", "600,00"},
+      {"IMP_S25", "18,75"},
+      {"IMP_S50", "0,00"},
+      {"IMP_FEST", "96,00"},
+      {"LORDO", "774,75"},
+      {"CAUS_02", "LAV"},
+      {"ORE_02", "8,00"},
+      {"CAUS_16", "LAV"},
+      {"ORE_16", "2,00"},
+      {"CAUS_19", "FES"},
+      {"ORE_19", "8,00"},
+      {"CAUS_20", "FER"},
+      {"ORE_20", "8,00"},
+      {"CAUS_01", ""},
+      {"ORE_31", ""},
+  };
+  for (const auto& [nome, valore] : attese) EXPECT_EQ(V(*report, nome), valore) << nome;
+  EXPECT_TRUE(Dialoghi.Texts().empty());
+}
+
+TEST_F(StampaCedolino, MonthlyPayPricesSundayWorkAtTheModulesHourlyPay) {
+  TRapportoCedolino r = Rapporto("MENSILE", 6.00, 983.16, 54);
+  r.CONVIVENTE = true;
+  TPresenza domenica = Giorno(2026, 3, 8, "LDOM");
+  domenica.ORE_LAVORATE_DOMENICA = 4;
+  const int id = NuovoRapporto(
+      r, OttantaOreMarzo() + std::vector{domenica, Assenza(2026, 3, 17, "ANR", &TPresenza::ORE_ASSENZA_NR, 8)});
+  Salva(id, 2026, 3);
+
+  const auto report = Stampa(id, 2026, 3);
+  ExpectRighe(*report, {{"Retribuzione mensile", "1,00", "983,16", "983,16", ""},
+                        {"Lavoro domenicale", "4,00", "6,00", "38,40", ""},
+                        {"Assenze - storno retribuzione", "1,00", "32,77", "", "32,77"}});
+  EXPECT_EQ(V(*report, "LORDO"), "988,79");
+  EXPECT_EQ(ScartoDalLordo(*report), 0);
+  EXPECT_EQ(V(*report, "BASE_ORD"), "983,16");
+  EXPECT_EQ(V(*report, "IMP_ORD"), "983,16");
+  EXPECT_EQ(V(*report, "BASE_S25"), "6,00");
+  EXPECT_EQ(V(*report, "COMP_TOTALE"), "983,16 / mese");
+}
+
+// Without an hourly pay of its own, monthly pay prices overtime at the monthly pay over the
+// month's contractual hours, as the calculation does, never at the monthly pay itself.
+TEST_F(StampaCedolino, MonthlyPayWithoutHourlyPayPricesOvertimeFromTheMonthlyPay) {
+  const TPresenza straordinario = Straordinario(16, 2);
+  const int id = NuovoRapporto(Rapporto("MENSILE", 0, 1300, 30), OttantaOreMarzo() + std::vector{straordinario});
+  Salva(id, 2026, 3);
+
+  const auto report = Stampa(id, 2026, 3);
+  // 1300 / (30 x 52 / 12) = 10.00; 2 hours at 125 %.
+  ExpectRighe(*report, {{"Retribuzione mensile", "1,00", "1.300,00", "1.300,00", ""},
+                        {"Straordinario 25%", "2,00", "10,00", "25,00", ""}});
+  EXPECT_EQ(V(*report, "BASE_S25"), "10,00");
+  EXPECT_EQ(V(*report, "IMP_S25"), "25,00");
+  EXPECT_EQ(ScartoDalLordo(*report), 0);
+}
+
+// Thirteenth month paid every month, and the totals up to the printed month (a later payslip
+// does not count).
+TEST_F(StampaCedolino, ThirteenthMonthPaidMonthlyAndTotalsUpToTheMonth) {
+  TRapportoCedolino r = Orario();
+  r.MODALITA_13 = "MENSILE";
+  const int id = NuovoRapporto(r, OttantaOreMarzo() +
+                                      Giorni(2, 11, [](int g) { return Lavoro(2026, 2, g); }) +
+                                      Giorni(1, 10, [](int g) { return Lavoro(2026, 4, g); }));
+  Salva(id, 2026, 2);
+  Salva(id, 2026, 3);
+  Salva(id, 2026, 4);
+
+  const auto report = Stampa(id, 2026, 3);
+  ExpectRighe(*report, {{"Ore ordinarie", "80,00", "7,50", "600,00", ""},
+                        {"Tredicesima corrisposta", "1,00", "50,00", "50,00", ""}});
+  EXPECT_EQ(V(*report, "LORDO"), "650,00");
+  EXPECT_EQ(ScartoDalLordo(*report), 0);
+  const std::map<std::string, std::string> attese{
+      {"RATEO_13", "50,00"},   {"PAGATA_13", "50,00"},  {"TRED_PROG", "100,00"},
+      {"TRED_RES", "0,00"},    {"RATEO_TFR", "48,15"},  {"TFR_PROG", "96,30"},
+      {"TFR_RES", "96,30"},    {"FERIE_MAT", "2,17"},   {"FERIE_RES", "4,33"},
+      {"PERM_RES", "1,67"},
+  };
+  for (const auto& [nome, valore] : attese) EXPECT_EQ(V(*report, nome), valore) << nome;
+}
+
+// Sickness and injury split their stored amounts over the events; the sum still meets the gross.
+TEST_F(StampaCedolino, SicknessAndInjurySumToTheGrossToTheCent) {
+  const auto malattia = [](int g) { return Assenza(2026, 3, g, "MAL", &TPresenza::ORE_MALATTIA); };
+  const auto infortunio = [](int g) { return Assenza(2026, 3, g, "INF", &TPresenza::ORE_INFORTUNIO); };
+  const int id = NuovoRapporto(Orario(), OttantaOreMarzo() + Giorni(16, 18, malattia) +
+                                             Giorni(20, 20, malattia) + Giorni(23, 28, infortunio));
+  Salva(id, 2026, 3);
+
+  const auto report = Stampa(id, 2026, 3);
+  EXPECT_EQ(V(*report, "MV_DESC2"), "Malattia 16/03-18/03");
+  EXPECT_EQ(V(*report, "MV_DESC3"), "Malattia 20/03-20/03");
+  EXPECT_EQ(V(*report, "MV_DESC4"), "Infortunio 23/03-28/03 - quota datore");
+  EXPECT_EQ(V(*report, "MV_DESC5"), "Infortunio 23/03-28/03 - prestazione INAIL");
+  EXPECT_LE(std::abs(ScartoDalLordo(*report)), 1);
+}
+
+struct TCasoLimite {
+  const char* Nome;
+  TRapportoCedolino Rapporto;
+  std::vector<TPresenza> Presenze;
+  int Anno, Mese;
+  std::string Dopo;  // SQL run on the saved payslip, with ":C" its ID
+  std::vector<std::pair<std::string, std::string>> Attesi;
+};
+
+TEST_F(StampaCedolino, EdgeCasesOfTheRows) {
+  const auto mal = [](int anno, int mese, int g) {
+    return Assenza(anno, mese, g, "MAL", &TPresenza::ORE_MALATTIA);
+  };
+  const auto mat = [](int g) { return Assenza(2026, 3, g, "MAT", &TPresenza::ORE_MATERNITA, 4); };
+  TPresenza riposo = Giorno(2026, 3, 1, "RIP");
+  TPresenza festa = Giorno(2026, 3, 19, "LAV");
+  festa.FESTIVO = true;
+  TPresenza congedo = Assenza(2026, 3, 25, "CNG", &TPresenza::ORE_CONGEDO, 4);
+  const std::vector<TCasoLimite> casi{
+      {"sickness in two events splits 3.5 / 4.5 and 1 / 4.5",
+       Orario(),
+       Giorni(3, 7, [&](int g) { return mal(2026, 3, g); }) +
+           Giorni(20, 21, [&](int g) { return mal(2026, 3, g); }),
+       2026, 3, "UPDATE CEDOLINI SET IMPORTO_MALATTIA=90 WHERE ID=:C",
+       {{"MV_DESC1", "Malattia 03/03-07/03"}, {"MV_QTA1", "5 gg"}, {"MV_BASE1", ""},
+        {"MV_COMP1", "70,00"}, {"MV_DESC2", "Malattia 20/03-21/03"}, {"MV_QTA2", "2 gg"},
+        {"MV_COMP2", "20,00"}, {"MV_DESC3", ""}}},
+      {"sickness across the clock change is one event",
+       Orario(), Giorni(24, 27, [&](int g) { return mal(2026, 10, g); }), 2026, 10,
+       "UPDATE CEDOLINI SET IMPORTO_MALATTIA=50 WHERE ID=:C",
+       {{"MV_DESC1", "Malattia 24/10-27/10"}, {"MV_QTA1", "4 gg"}, {"MV_COMP1", "50,00"},
+        {"MV_DESC2", ""}}},
+      {"an injury begun in June counts its July days from its first day",
+       Orario(),
+       Giorni(28, 30, [](int g) { return Assenza(2026, 6, g, "INF", &TPresenza::ORE_INFORTUNIO); }) +
+           Giorni(1, 6, [](int g) { return Assenza(2026, 7, g, "INF", &TPresenza::ORE_INFORTUNIO); }),
+       2026, 7, "UPDATE CEDOLINI SET IMPORTO_INFORTUNIO=40 WHERE ID=:C",
+       {{"MV_DESC1", "Infortunio 28/06-06/07 - quota datore"}, {"MV_QTA1", "6 gg"},
+        {"MV_COMP1", "40,00"}, {"MV_DESC2", "Infortunio 28/06-06/07 - prestazione INAIL"},
+        {"MV_QTA2", "5 gg"}, {"MV_COMP2", ""}, {"MV_DESC3", ""}}},
+      {"maternity above 24 weekly hours: 6.20",
+       Orario(7.50, 25), Giorni(2, 3, mat), 2026, 3, "",
+       {{"MV_DESC1", "Maternita 02/03-03/03 - INPS (fuori netto)"}, {"MV_QTA1", "2 gg"},
+        {"MV_BASE1", "80%"}, {"MV_COMP1", "39,68"}}},
+      {"maternity at 20 weekly hours and 10.00 an hour: 9.61",
+       Orario(10.00, 20), Giorni(2, 3, mat), 2026, 3, "",
+       {{"MV_DESC1", "Maternita 02/03-03/03 - INPS (fuori netto)"}, {"MV_COMP1", "61,50"}}},
+      {"maternity of monthly pay without an hourly pay: by the monthly pay over the hours",
+       Rapporto("MENSILE", 0, 1300, 20), Giorni(2, 3, mat), 2026, 3, "",
+       {{"MV_DESC3", "Maternita 02/03-03/03 - INPS (fuori netto)"}, {"MV_COMP3", "74,88"}}},
+      {"leave: a row per event without an amount",
+       Orario(), {congedo}, 2026, 3, "",
+       {{"MV_DESC1", "Congedo 25/03-25/03 - non indennizzato"}, {"MV_QTA1", "1 gg"},
+        {"MV_BASE1", ""}, {"MV_COMP1", ""}}},
+      {"days: a rest day, a working day without hours, a holiday",
+       Orario(), {riposo, Lavoro(2026, 3, 2, 0), festa}, 2026, 3, "",
+       {{"CAUS_01", "RIP"}, {"ORE_01", "0,00"}, {"CAUS_02", "LAV"}, {"ORE_02", ""},
+        {"CAUS_19", "FES"}, {"ORE_19", ""}}},
+  };
+  for (const TCasoLimite& caso : casi) {
+    SCOPED_TRACE(caso.Nome);
+    const int id = NuovoRapporto(caso.Rapporto, caso.Presenze);
+    const int cedolino = Salva(id, caso.Anno, caso.Mese);
+    if (!caso.Dopo.empty()) {
+      std::string sql = caso.Dopo;
+      sql.replace(sql.find(":C"), 2, std::to_string(cedolino));
+      Programma.Execute(sql);
+    }
+    const auto report = Stampa(id, caso.Anno, caso.Mese);
+    for (const auto& [nome, valore] : caso.Attesi) EXPECT_EQ(V(*report, nome), valore) << nome;
+  }
+}
+
+// A rest day shows "0,00" with a comma whatever the separators in force; other figures follow them.
+TEST_F(StampaCedolino, RestDayReadsZeroWithACommaInAnyLocale) {
+  const int id = NuovoRapporto(Orario(), {Giorno(2026, 3, 1, "rip"), Lavoro(2026, 3, 2)});
+  Salva(id, 2026, 3);
+  TFormatSettings punto = TFormatSettings::Italian();
+  punto.DecimalSeparator = '.';
+  punto.ThousandSeparator = ',';
+  const TScopedFormatSettings impostazioni(punto);
+  const auto report = Stampa(id, 2026, 3);
+  EXPECT_EQ(V(*report, "ORE_01"), "0,00");
+  EXPECT_EQ(V(*report, "ORE_02"), "8.00");
+  EXPECT_EQ(V(*report, "LORDO"), "60.00");
+}
+
+// Eleven kinds of row: the first ten fill the template, the eleventh is counted and told.
+TEST_F(StampaCedolino, RowsBeyondTheTenthAreCountedAndTold) {
+  TPresenza straordinari = Straordinario(16, 1);
+  straordinari.ORE_STRAORD_40 = 1;
+  straordinari.ORE_STRAORD_50 = 1;
+  TPresenza lavoroFestivo = Giorno(2026, 3, 17, "LFES");
+  lavoroFestivo.ORE_LAVORATE_FESTIVO = 2;
+  TPresenza domenica = Giorno(2026, 3, 22, "LDOM");
+  domenica.ORE_LAVORATE_DOMENICA = 2;
+  TPresenza festivita = Giorno(2026, 3, 19, "FES");
+  festivita.FESTIVO = true;
+  festivita.ORE_LAVORATE_FESTIVO = 8;
+  const int id = NuovoRapporto(
+      Orario(), OttantaOreMarzo() + std::vector{straordinari, lavoroFestivo, domenica, festivita,
+                                                Assenza(2026, 3, 20, "FER", &TPresenza::ORE_FERIE, 8),
+                                                Assenza(2026, 3, 23, "PER", &TPresenza::ORE_PERMESSO, 2),
+                                                Assenza(2026, 3, 24, "MAL", &TPresenza::ORE_MALATTIA, 8)});
+  Programma.Execute("INSERT INTO VOCI_CEDOLINO (IDRAPPORTO,ANNO,MESE,ORDINE,CODICE,DESCRIZIONE,"
+                    "QUANTITA,BASE,IMPORTO,TIPO,MANUALE) VALUES (" + std::to_string(id) +
+                    ",2026,3,1,'RIMB','Rimborso spese',1,12,12,'COMPETENZA',True)");
+  Salva(id, 2026, 3);
+
+  const auto report = Stampa(id, 2026, 3);
+  const std::vector<std::string> descrizioni{
+      "Ore ordinarie", "Straordinario 25%", "Straordinario 40%", "Straordinario 50%", "Ore festive",
+      "Lavoro domenicale", "Festivita non lavorata", "Ferie godute", "Permessi retribuiti",
+      "Malattia 24/03-24/03"};
+  for (int n = 1; n <= 10; ++n) EXPECT_EQ(V(*report, "MV_DESC" + std::to_string(n)), descrizioni[n - 1]);
+  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{
+                                  "Righe del cedolino non stampate: 1 (il modello ne contiene 10)."});
+  EXPECT_EQ(Dialoghi.Records().at(0).Caption, MessageCaption(mtInformation));
+}
+
+// The termination payslip: its title, the settlement's lines and a manual deduction among the rows.
+TEST_F(StampaCedolino, SettlementPayslipShowsItsTitleAndLines) {
+  TRapportoCedolino r = Orario();
+  r.DATA_CESSAZIONE = EncodeDate(2026, 3, 31);
+  const int id = NuovoRapporto(r, OttantaOreMarzo());
+  Programma.Execute("INSERT INTO LIQUIDAZIONI_RAPPORTO (IDRAPPORTO,DATA_CESSAZIONE,IMPORTO_FERIE,"
+                    "TFR_DA_LIQUIDARE,TRATTENUTE,TOTALE_LIQUIDAZIONE) VALUES (" + std::to_string(id) +
+                    ",'31/03/2026',100,500,20,580)");
+  Programma.Execute("INSERT INTO VOCI_CEDOLINO (IDRAPPORTO,ANNO,MESE,ORDINE,CODICE,DESCRIZIONE,"
+                    "QUANTITA,BASE,IMPORTO,TIPO,MANUALE) VALUES (" + std::to_string(id) +
+                    ",2026,3,1,'ACC','Acconto',1,30,-30,'TRATTENUTA',True)");
+  Salva(id, 2026, 3);
+
+  const auto report = Stampa(id, 2026, 3);
+  EXPECT_EQ(V(*report, "TITOLO_DOCUMENTO"), "CEDOLINO DI CESSAZIONE - LAVORATORE DOMESTICO");
+  ExpectRighe(*report, {{"Ore ordinarie", "80,00", "7,50", "600,00", ""},
+                        {"Acconto", "1,00", "30,00", "", "30,00"},
+                        {"Liquidazione ferie residue", "1,00", "100,00", "100,00", ""},
+                        {"TFR da liquidare", "1,00", "500,00", "500,00", ""},
+                        {"Trattenute cessazione", "1,00", "20,00", "", "20,00"}});
+}
+
+TEST_F(StampaCedolino, PrintsTheNewestPayslipOfTheMonth) {
+  const int id = NuovoRapporto(Orario(), OttantaOreMarzo());
+  Salva(id, 2026, 3);
+  Programma.Execute("INSERT INTO CEDOLINI (IDRAPPORTO,ANNO,MESE,TIPO_RETRIBUZIONE,PAGA_BASE,LORDO) "
+                    "VALUES (" + std::to_string(id) + ",2026,3,'ORARIA',7.5,123.45)");
+  const auto report = Stampa(id, 2026, 3);
+  EXPECT_EQ(V(*report, "NUMERO"), Programma.Value("SELECT MAX(ID) FROM CEDOLINI"));
+  EXPECT_EQ(V(*report, "LORDO"), "123,45");
+}
+
+// An overtime percentage changed in an earlier month prices the month; the row keeps its name.
+TEST_F(StampaCedolino, OvertimePercentageInForcePricesTheRow) {
+  Programma.Execute("INSERT INTO PARAMETRI_CEDOLINO (DECORRENZA,CODICE,VALORE) VALUES ('15/02/2026','STR25',30)");
+  const TPresenza straordinario = Straordinario(16, 2);
+  const int id = NuovoRapporto(Orario(), OttantaOreMarzo() + std::vector{straordinario});
+  Salva(id, 2026, 3);
+
+  const auto report = Stampa(id, 2026, 3);
+  EXPECT_EQ(Riga(*report, 2), (std::vector<std::string>{"Straordinario 25%", "2,00", "7,50", "19,50", ""}));
+  EXPECT_EQ(V(*report, "IMP_S25"), "19,50");
+  EXPECT_EQ(ScartoDalLordo(*report), 0);
+}
+
+TEST_F(StampaCedolino, PaymentTextAndCCNLComposition) {
+  TRapportoCedolino r = testing::RapportoCCNL("ORARIA", "B", false, 20, EncodeDate(2025, 1, 7));
+  const int id = NuovoRapporto(r, OttantaOreMarzo());
+  Programma.Execute("UPDATE DATORI SET INDIRIZZO='Via Roma 1',CAP='00100',COMUNE='Roma',PROVINCIA='RM'");
+  Programma.Execute("UPDATE DOMESTICI SET IBAN='IT60X0542811101000000123456'");
+  Salva(id, 2026, 3);
+  const struct {
+    const char* Modalita;
+    const char* Testo;
+  } pagamenti[] = {{"  ", "Pagamento: CONTANTI"},
+                   {"bonifico", "Pagamento: BONIFICO\nIBAN: IT60X0542811101000000123456"},
+                   {"ASSEGNO", "Pagamento: ASSEGNO"}};
+  for (const auto& p : pagamenti) {
+    Programma.Execute(std::string("UPDATE RAPPORTI_LAVORO SET MODALITA_PAGAMENTO='") + p.Modalita + "'");
+    EXPECT_EQ(V(*Stampa(id, 2026, 3), "DATI_PAGAMENTO"), p.Testo) << p.Modalita;
+  }
+  const auto report = Stampa(id, 2026, 3);
+  EXPECT_EQ(V(*report, "IND_DATORE"), "Via Roma 1 - 00100 Roma (RM)");
+  EXPECT_EQ(V(*report, "COMP_TITOLO"), "COMPOSIZIONE RETRIBUZIONE - Livello B - CCNL dal 01/01/2026");
+  EXPECT_EQ(V(*report, "COMP_MINIMO"), "7,01 / ora");
+  EXPECT_EQ(V(*report, "COMP_INDCCNL"), "0,00");
+  EXPECT_EQ(V(*report, "COMP_TOTALE"), "7,01 / ora");
+  EXPECT_EQ(V(*report, "BASE_ORD"), "7,01");
+}
+
+TEST_F(StampaCedolino, StopsWithItsMessage) {
+  const int id = NuovoRapporto(Orario(), OttantaOreMarzo());
+  EXPECT_EQ(PreparaCedolino({0, 2026, 3}), nullptr);
+  EXPECT_EQ(PreparaCedolino({id, 2026, 3}), nullptr);
+  std::filesystem::remove(Programma.Folder() + "Reports/CedolinoDomestico.fr3");
+  Salva(id, 2026, 3);
+  EXPECT_EQ(PreparaCedolino({id, 2026, 3}), nullptr);
+  EXPECT_EQ(Dialoghi.Texts(),
+            (std::vector<std::string>{
+                "Selezionare un rapporto.",
+                "Cedolino non trovato. Calcolarlo e salvarlo prima della stampa.",
+                "Modello non trovato: " + Programma.Folder() + "Reports/CedolinoDomestico.fr3"}));
+}
+
+// A path as one shell word, whatever quotes it holds.
+std::string Parola(const std::string& percorso) {
+  std::string parola = "'";
+  for (const char c : percorso) parola += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return parola + "'";
+}
+
+std::string Contenuto(const std::string& percorso) {
+  std::ifstream file(percorso, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// "Cedolino PDF" through the printing frame: archived under the employer and the worker, then
+// replaced only after a Yes.
+TEST_F(StampaCedolino, PdfArchivedAndReplacedOnlyAfterYes) {
+  const TPresenza straordinario = Straordinario(16, 2);
+  TPresenza festivo = Giorno(2026, 3, 19, "LFES");
+  festivo.ORE_LAVORATE_FESTIVO = 8;
+  const int id = NuovoRapporto(Orario(), OttantaOreMarzo() + std::vector{straordinario, festivo,
+                                                              Assenza(2026, 3, 20, "FER", &TPresenza::ORE_FERIE, 8)});
+  Salva(id, 2026, 3);
+  const TStampeFastReportLogica frame(PreparazioniDocumenti());
+  const std::string pdf = Programma.Folder() +
+                          "CedoliniPDF/2026/Bianchi_Paolo/D'Amico_Anna_Maria/"
+                          "Cedolino_2026_03_D'Amico_Anna_Maria.pdf";
+
+  frame.CedolinoPDF({id, 2026, 3});
+  ASSERT_EQ(Dialoghi.Texts(), std::vector<std::string>{"Cedolino PDF archiviato in:\n" + pdf});
+  const std::string info = testing::RunTool("pdfinfo " + Parola(pdf));
+  EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
+  std::istringstream righe(info);
+  std::string chiave, pagine;
+  while (righe >> chiave && chiave != "Pages:") {}
+  righe >> pagine;
+  EXPECT_EQ(pagine, "1") << info;
+  const std::string testo = testing::RunTool("pdftotext " + Parola(pdf) + " -");
+  EXPECT_NE(testo.find("D'Amico Anna Maria"), std::string::npos) << testo;
+  EXPECT_NE(testo.find("774,75"), std::string::npos) << testo;
+
+  const std::string domanda = "Esiste gia' un cedolino definitivo per questo lavoratore e mese.\n" +
+                              pdf + "\n\nSostituirlo?";
+  const std::string primo = Contenuto(pdf);
+  Dialoghi.Answer(mrNo);
+  frame.CedolinoPDF({id, 2026, 3});
+  EXPECT_EQ(Dialoghi.Texts().back(), domanda);
+  EXPECT_EQ(Contenuto(pdf), primo);
+
+  std::ofstream(pdf, std::ios::trunc) << "vecchio";
+  Dialoghi.Answer(mrYes);
+  frame.CedolinoPDF({id, 2026, 3});
+  const std::vector<std::string> testi = Dialoghi.Texts();
+  ASSERT_EQ(testi.size(), 4u);
+  EXPECT_EQ(testi[2], domanda);
+  EXPECT_EQ(testi[3], "Cedolino PDF archiviato in:\n" + pdf);
+  EXPECT_EQ(Contenuto(pdf).rfind("%PDF", 0), 0u);
+}
+
+}  // namespace
+}  // namespace orv
