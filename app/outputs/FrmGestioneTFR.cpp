@@ -1,6 +1,7 @@
 #include "app/outputs/FrmGestioneTFR.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,8 +26,8 @@ TFrmGestioneTFR::TFrmGestioneTFR(QWidget* owner) : TForm(owner) {
   edAnno = CreaControllo<QLineEdit>(this, "edAnno", {492, 30, 70, 26});
   edIndice = CreaControllo<QLineEdit>(this, "edIndice", {576, 30, 110, 26});
   btnCalcola = CreaPulsante(this, "btnCalcola", "Calcola", {700, 29, 120, 28});
-  Grid = CreaControllo<TStringGrid>(this, "Grid", {12, 70, 600, 206});
-  lblFondo = CreaControllo<QLabel>(this, "lblFondo", {12, 290, 600, 24});
+  Grid = CreaControllo<TStringGrid>(this, "Grid", {12, 70, 600, 214});
+  lblFondo = CreaControllo<QLabel>(this, "lblFondo", {12, 298, 600, 24});
   btnRegistraRivalutazione =
       CreaPulsante(this, "btnRegistraRivalutazione", "Registra rivalutazione", {636, 70, 276, 30});
   btnRegistraAnticipo =

@@ -1,6 +1,7 @@
 #include "app/outputs/FrmProgressiviRatei.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,7 +17,7 @@ namespace orv {
 
 namespace {
 
-constexpr int kLarghezze[kColonneProgressivi] = {50, 104, 104, 104, 114, 110, 110, 110, 104, 104, 118};
+constexpr int kLarghezze[kColonneProgressivi] = {44, 102, 96, 100, 124, 116, 118, 104, 96, 98, 120};
 
 }  // namespace
 
@@ -33,6 +34,10 @@ TFrmProgressiviRatei::TFrmProgressiviRatei(QWidget* owner) : TForm(owner) {
   btnChiudi = CreaPulsante(this, "btnChiudi", "Chiudi", {1048, 29, 120, 28});
   Grid = CreaControllo<TStringGrid>(this, "Grid", {12, 68, 1156, 404});
   lblTotali = CreaControllo<QLabel>(this, "lblTotali", {12, 484, 1156, 24});
+  // The year's totals make one long line: a smaller type keeps it inside the form.
+  QFont piccolo = lblTotali->font();
+  piccolo.setPixelSize(11);
+  lblTotali->setFont(piccolo);
 
   edAnno->setText(QString::number(AnnoCorrente()));
   CostruisciGriglia();
