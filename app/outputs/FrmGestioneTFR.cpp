@@ -46,17 +46,11 @@ TFrmGestioneTFR::TFrmGestioneTFR(QWidget* owner) : TForm(owner) {
   OnClick(btnRegistraAnticipo, [this] { RegistraAnticipo(); });
   OnClick(btnChiudi, [this] { close(); });
 
-  Guard([this] { CaricaRapporti(); });
-}
-
-void TFrmGestioneTFR::CaricaRapporti() {
-  try {
+  // A list that fails to load stays empty, as the combo is.
+  Guard([this] {
     FLogica.CaricaRapporti();
-  } catch (...) {
     MostraElenco(*cbRapporto, FLogica.Rapporti());
-    throw;
-  }
-  MostraElenco(*cbRapporto, FLogica.Rapporti());
+  });
 }
 
 void TFrmGestioneTFR::CostruisciGriglia() {

@@ -36,7 +36,6 @@ public:
   const TGestioneTFRLogica& Logica() const { return FLogica; }
 
 private:
-  void CaricaRapporti();
   void CostruisciGriglia();
   // The last calculation in the grid and lblFondo; nothing before one.
   void MostraFondo();

@@ -18,8 +18,6 @@
 namespace orv {
 namespace {
 
-bool Scuro(QColor c) { return c.red() < 100 && c.green() < 100 && c.blue() < 100; }
-
 TEST(FrmGestioneTFRScreenshot, TheFundWorkedOutShowsInTheGrid) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb with QT_QPA_PLATFORM=xcb";
   testing::TProgramFixture programma(EncodeDate(2026, 4, 15) + EncodeTime(10, 0, 0, 0));
@@ -32,19 +30,15 @@ TEST(FrmGestioneTFRScreenshot, TheFundWorkedOutShowsInTheGrid) {
   const QImage image = testing::GrabWindow(form, "FrmGestioneTFR");
   ASSERT_FALSE(image.isNull());
   EXPECT_FALSE(form.Grid->verticalScrollBar()->isVisible()) << "every row shows whole";
-  const auto cella = [&](int col, int row) {
-    return form.Grid->CellRect(col, row)
-        .translated(testing::RectInWindow(*form.Grid).topLeft())
-        .adjusted(1, 1, -2, -2);
-  };
+  const auto cella = [&](int col, int row) { return testing::CellInWindow(*form.Grid, col, row); };
   for (int row = 0; row <= 6; ++row) {
     SCOPED_TRACE(row);
-    EXPECT_GT(testing::CountPixels(image, cella(0, row), Scuro), 10);
-    EXPECT_GT(testing::CountPixels(image, cella(1, row), Scuro), 10);
+    EXPECT_GT(testing::CountPixels(image, cella(0, row), testing::Dark), 10);
+    EXPECT_GT(testing::CountPixels(image, cella(1, row), testing::Dark), 10);
   }
   EXPECT_GE(form.lblFondo->width(),
             form.lblFondo->fontMetrics().horizontalAdvance(form.lblFondo->text()));
-  EXPECT_GT(testing::CountPixels(image, testing::RectInWindow(*form.lblFondo), Scuro), 100);
+  EXPECT_GT(testing::CountPixels(image, testing::RectInWindow(*form.lblFondo), testing::Dark), 100);
 }
 
 }  // namespace

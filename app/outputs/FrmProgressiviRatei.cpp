@@ -45,17 +45,11 @@ TFrmProgressiviRatei::TFrmProgressiviRatei(QWidget* owner) : TForm(owner) {
   OnClick(btnCarica, [this] { Carica(); });
   OnClick(btnChiudi, [this] { close(); });
 
-  Guard([this] { CaricaRapporti(); });
-}
-
-void TFrmProgressiviRatei::CaricaRapporti() {
-  try {
+  // A list that fails to load stays empty, as the combo is.
+  Guard([this] {
     FLogica.CaricaRapporti();
-  } catch (...) {
     MostraElenco(*cbRapporto, FLogica.Rapporti());
-    throw;
-  }
-  MostraElenco(*cbRapporto, FLogica.Rapporti());
+  });
 }
 
 void TFrmProgressiviRatei::CostruisciGriglia() {

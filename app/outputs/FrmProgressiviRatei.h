@@ -32,7 +32,6 @@ public:
   const TProgressiviRateiLogica& Logica() const { return FLogica; }
 
 private:
-  void CaricaRapporti();
   void CostruisciGriglia();
   // The grid back to its titles and one empty data row.
   void SvuotaGriglia();

@@ -18,8 +18,6 @@
 namespace orv {
 namespace {
 
-bool Scuro(QColor c) { return c.red() < 100 && c.green() < 100 && c.blue() < 100; }
-
 TEST(FrmProgressiviRateiScreenshot, TheMonthsAndTheTotalsShowInFull) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb with QT_QPA_PLATFORM=xcb";
   testing::TProgramFixture programma(EncodeDate(2026, 4, 15) + EncodeTime(10, 0, 0, 0));
@@ -31,28 +29,24 @@ TEST(FrmProgressiviRateiScreenshot, TheMonthsAndTheTotalsShowInFull) {
   const QImage image = testing::GrabWindow(form, "FrmProgressiviRatei");
   ASSERT_FALSE(image.isNull());
   EXPECT_FALSE(form.Grid->verticalScrollBar()->isVisible()) << "every row shows whole";
-  const auto cella = [&](int col, int row) {
-    return form.Grid->CellRect(col, row)
-        .translated(testing::RectInWindow(*form.Grid).topLeft())
-        .adjusted(1, 1, -2, -2);
-  };
+  const auto cella = [&](int col, int row) { return testing::CellInWindow(*form.Grid, col, row); };
   for (int col = 0; col < kColonneProgressivi; ++col) {
     SCOPED_TRACE(col);
     // A title on one line leaves bands at the top and bottom of its cell blank; a wrapped one
     // fills them.
     const QRect titolo = cella(col, 0);
-    EXPECT_GT(testing::CountPixels(image, titolo, Scuro), 10) << "title";
-    EXPECT_EQ(testing::CountPixels(image, QRect(titolo.topLeft(), QSize(titolo.width(), 5)), Scuro), 0);
-    EXPECT_EQ(testing::CountPixels(image, titolo.adjusted(0, titolo.height() - 5, 0, 0), Scuro), 0);
+    EXPECT_GT(testing::CountPixels(image, titolo, testing::Dark), 10) << "title";
+    EXPECT_EQ(testing::CountPixels(image, QRect(titolo.topLeft(), QSize(titolo.width(), 5)), testing::Dark), 0);
+    EXPECT_EQ(testing::CountPixels(image, titolo.adjusted(0, titolo.height() - 5, 0, 0), testing::Dark), 0);
     for (int row = 1; row <= 3; ++row)
-      EXPECT_GT(testing::CountPixels(image, cella(col, row), Scuro), 3) << "row " << row;
+      EXPECT_GT(testing::CountPixels(image, cella(col, row), testing::Dark), 3) << "row " << row;
   }
   EXPECT_GE(form.lblTotali->width(),
             form.lblTotali->fontMetrics().horizontalAdvance(form.lblTotali->text()));
   const QRect totali = testing::RectInWindow(*form.lblTotali);
   const QRect fine(totali.right() - 8, totali.top(), 8, totali.height());
-  EXPECT_GT(testing::CountPixels(image, totali, Scuro), 500);
-  EXPECT_EQ(testing::CountPixels(image, fine, Scuro), 0) << "the line ends inside its label";
+  EXPECT_GT(testing::CountPixels(image, totali, testing::Dark), 500);
+  EXPECT_EQ(testing::CountPixels(image, fine, testing::Dark), 0) << "the line ends inside its label";
 }
 
 }  // namespace
