@@ -39,9 +39,13 @@ int TElencoRapporti::IndiceDi(int idRapporto) const {
   return -1;
 }
 
-std::string VoceRapportoLivello(TOrvQuery& riga) {
+std::string VoceRapporto(TOrvQuery& riga) {
   return riga.FieldByName("LC")->AsString() + " " + riga.FieldByName("LN")->AsString() + " - " +
-         riga.FieldByName("DC")->AsString() + " - Liv. " + riga.FieldByName("LIVELLO")->AsString();
+         riga.FieldByName("DC")->AsString();
+}
+
+std::string VoceRapportoLivello(TOrvQuery& riga) {
+  return VoceRapporto(riga) + " - Liv. " + riga.FieldByName("LIVELLO")->AsString();
 }
 
 const std::vector<std::string>& NomiMesi() {
@@ -51,10 +55,12 @@ const std::vector<std::string>& NomiMesi() {
   return nomi;
 }
 
-int AnnoDaTesto(const std::string& testo) {
+int AnnoCorrente() {
   int anno = 0, mese = 0, giorno = 0;
   DecodeDate(Now(), anno, mese, giorno);
-  return StrToIntDef(Trim(testo), anno);
+  return anno;
 }
+
+int AnnoDaTesto(const std::string& testo) { return StrToIntDef(Trim(testo), AnnoCorrente()); }
 
 }  // namespace orv

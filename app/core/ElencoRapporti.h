@@ -34,12 +34,16 @@ private:
   std::vector<int> FIds;
 };
 
-// The item text of a relationship row with the columns LC, LN (worker's surname and name), DC
-// (employer's surname) and LIVELLO: "LC LN - DC - Liv. LIVELLO".
+// The item text of a relationship row with the columns LC, LN (worker's surname and name) and DC
+// (employer's surname): "LC LN - DC".
+std::string VoceRapporto(TOrvQuery& riga);
+// The same with the column LIVELLO too: "LC LN - DC - Liv. LIVELLO".
 std::string VoceRapportoLivello(TOrvQuery& riga);
 
 // "Gennaio" .. "Dicembre".
 const std::vector<std::string>& NomiMesi();
+// The year of today on the clock in force.
+int AnnoCorrente();
 // The year an edit holds: its trimmed text as an integer, or the current year of the clock in
 // force when it is not one.
 int AnnoDaTesto(const std::string& testo);

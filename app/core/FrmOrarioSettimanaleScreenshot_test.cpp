@@ -28,15 +28,10 @@ TEST(FrmOrarioSettimanaleScreenshot, TheSavedWeekShowsInTheGrid) {
 
   const QImage image = testing::GrabWindow(form, "FrmOrarioSettimanale");
   ASSERT_FALSE(image.isNull());
-  const auto cella = [&](int col, int row) {
-    return form.Grid->CellRect(col, row)
-        .translated(testing::RectInWindow(*form.Grid).topLeft())
-        .adjusted(1, 1, -2, -2);
-  };
-  const auto scuro = [](QColor c) { return c.red() < 100 && c.green() < 100 && c.blue() < 100; };
-  EXPECT_GT(testing::CountPixels(image, cella(Col::ColInizio1, 1), scuro), 20);
-  EXPECT_GT(testing::CountPixels(image, cella(Col::ColOre, 1), scuro), 20);
-  EXPECT_EQ(testing::CountPixels(image, cella(Col::ColInizio1, 2), scuro), 0);
+  const auto cella = [&](int col, int row) { return testing::CellInWindow(*form.Grid, col, row); };
+  EXPECT_GT(testing::CountPixels(image, cella(Col::ColInizio1, 1), testing::Dark), 20);
+  EXPECT_GT(testing::CountPixels(image, cella(Col::ColOre, 1), testing::Dark), 20);
+  EXPECT_EQ(testing::CountPixels(image, cella(Col::ColInizio1, 2), testing::Dark), 0);
 }
 
 }  // namespace

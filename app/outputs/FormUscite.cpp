@@ -3,6 +3,8 @@
 #include "app/core/ComandiMain.h"
 #include "app/outputs/FrmArchivioCedolini.h"
 #include "app/outputs/FrmStampeFastReport.h"
+#include "app/outputs/FrmGestioneTFR.h"
+#include "app/outputs/FrmProgressiviRatei.h"
 
 namespace orv {
 
@@ -10,6 +12,8 @@ void RegistraFormUscite() {
   RegistraFormComando("mnuStampeClick", CreaFrmStampeFastReport);
   RegistraFormComando("mnuCertificazioneClick", CreaFrmStampeFastReportModalita);
   RegistraFormComando("mnuArchivioClick", CreaFrmArchivioCedolini);
+  RegistraFormComando("mnuTFRClick", CreaFrmGestioneTFR);
+  RegistraFormComando("mnuProgressiviClick", CreaFrmProgressiviRatei);
 }
 
 }  // namespace orv

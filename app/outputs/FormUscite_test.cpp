@@ -52,6 +52,8 @@ TEST(FormUscite, EveryFormOfTheOutputsOpensFromItsCommand) {
       {"mnuStampe", "FrmStampeFastReport", "Stampe FastReport - modelli FR3"},
       {"mnuCertificazione", "FrmStampeFastReport", "Certificazione annuale delle somme corrisposte"},
       {"mnuArchivio", "FrmArchivioCedolini", "Archivio cedolini PDF definitivi"},
+      {"mnuTFR", "FrmGestioneTFR", "TFR - Fondo, rivalutazione e anticipazioni"},
+      {"mnuProgressivi", "FrmProgressiviRatei", "Progressivi ferie, tredicesima e TFR"},
   };
   testing::TProgramFixture programma(EncodeDate(2026, 4, 15) + EncodeTime(10, 0, 0, 0));
   testing::TScriptedDialogs dialoghi;

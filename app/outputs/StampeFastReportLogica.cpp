@@ -19,10 +19,7 @@ void TStampeFastReportLogica::CaricaRapporti() {
   const auto query = CreaQuery(
       "SELECT R.ID,D.COGNOME AS DC,L.COGNOME AS LC,L.NOME AS LN FROM RAPPORTI_LAVORO R JOIN DATORI "
       "D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO ORDER BY L.COGNOME,L.NOME");
-  FRapporti.Carica(*query, [](TOrvQuery& riga) {
-    return riga.FieldByName("LC")->AsString() + " " + riga.FieldByName("LN")->AsString() + " - " +
-           riga.FieldByName("DC")->AsString();
-  });
+  FRapporti.Carica(*query, VoceRapporto);
 }
 
 void TStampeFastReportLogica::Anteprima(const TPreparaStampa& prepara,

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <cstdlib>
 
+#include "platform/ui/StringGrid.h"
+
 namespace orv::testing {
 
 QImage GrabWindow(QWidget& window, const std::string& name) {
@@ -32,5 +34,11 @@ int CountPixels(const QImage& image, const QRect& rect, const std::function<bool
 QRect RectInWindow(const QWidget& child) {
   return QRect(child.mapTo(child.window(), QPoint(0, 0)), child.size());
 }
+
+QRect CellInWindow(const TStringGrid& grid, int col, int row) {
+  return grid.CellRect(col, row).translated(RectInWindow(grid).topLeft()).adjusted(1, 1, -2, -2);
+}
+
+bool Dark(QColor c) { return c.red() < 100 && c.green() < 100 && c.blue() < 100; }
 
 }  // namespace orv::testing

@@ -11,6 +11,10 @@
 
 class QWidget;
 
+namespace orv {
+class TStringGrid;
+}
+
 namespace orv::testing {
 
 // Shows the window, waits until it is on the screen and has drawn, and answers its picture, saved
@@ -23,5 +27,10 @@ int CountPixels(const QImage& image, const QRect& rect, const std::function<bool
 
 // The rectangle of a child widget in its window's picture.
 QRect RectInWindow(const QWidget& child);
+// The inside of a string grid's cell in its window's picture, clear of the cell's lines.
+QRect CellInWindow(const TStringGrid& grid, int col, int row);
+
+// A pixel of text in the usual dark colour.
+bool Dark(QColor c);
 
 }  // namespace orv::testing

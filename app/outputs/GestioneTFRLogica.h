@@ -1,0 +1,78 @@
+// TGestioneTFRLogica: the logic of the severance-fund form. For one relationship and one year it
+// works out the fund carried into the year (the accruals of the saved payslips of earlier years
+// less the advances and payouts filed for them), its revaluation at 1.5 % plus three quarters of
+// the ISTAT index, the substitute tax on the revaluation and the fund at the end of the year; it
+// records the year's revaluation and the advances paid on the fund, which the settlement reads
+// back. No Qt header.
+//
+// Kept as the fund has always been worked out: the fund carried leaves out the revaluations of
+// earlier years, the year's own accruals are not revalued, the tax is 17 %, and the revaluation's
+// replacement (a DELETE then an INSERT) runs without a transaction.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/core/ElencoRapporti.h"
+#include "platform/os/Currency.h"
+
+namespace orv {
+
+// One year of the fund; money to four decimals, the index and coefficient in percent.
+struct TFondoTFR {
+  Currency FondoIniziale;  // carried into the year
+  Currency QuoteAnno;      // accrued in the year
+  double Indice = 0;       // the ISTAT index typed
+  double Coeff = 0;        // 1.5 + 0.75 x index
+  Currency Rivalutazione;  // of the fund carried
+  Currency Imposta;        // 17 % of the revaluation
+  Currency FondoFinale;    // carried + revaluation - tax + the year's accruals
+};
+
+// The year's revaluation of the fund carried, each amount rounded to four decimals as it is
+// worked out.
+TFondoTFR CalcolaFondoTFR(Currency fondoIniziale, Currency quoteAnno, double indice);
+
+// The year an edit holds: its trimmed text as an integer, or last year (on the clock in force)
+// when it is not one.
+int AnnoTFR(const std::string& testo);
+
+class TGestioneTFRLogica {
+public:
+  // Every relationship whose employer and worker exist, by the worker's surname and name, as
+  // "worker surname name - employer surname". An engine error passes with the list empty.
+  void CaricaRapporti();
+  const TElencoRapporti& Rapporti() const { return FRapporti; }
+
+  // Works out the fund of a relationship (0: none, nothing happens, false) for the year, with
+  // the index typed in `testoIndice` (0 when it is not a number), and keeps it to be shown.
+  // Engine errors pass.
+  bool Calcola(int idRapporto, int anno, const std::string& testoIndice);
+
+  // Works the year out again and files it as the relationship's one revaluation row of that
+  // year, replacing an earlier one, then tells "Rivalutazione TFR registrata.". Nothing happens
+  // without a relationship.
+  void RegistraRivalutazione(int idRapporto, int anno, const std::string& testoIndice);
+
+  // Asks the amount of an advance ("Anticipo TFR", "Importo anticipo", "0"); an amount above 0
+  // (a text that is no number is 0) is filed with today's date under the current calendar year,
+  // then "Anticipo registrato." is told. Cancel, or 0 or less, files nothing; nothing is asked
+  // without a relationship.
+  void RegistraAnticipo(int idRapporto);
+
+  // Whether a year has been worked out, and its figures.
+  bool Calcolato() const { return FCalcolato; }
+  const TFondoTFR& Fondo() const { return FFondo; }
+  // The grid's six rows {item, value} of the last calculation.
+  std::vector<std::pair<std::string, std::string>> Righe() const;
+  // "Fondo finale: <amount> EUR" of the last calculation.
+  std::string TestoFondo() const;
+
+private:
+  TElencoRapporti FRapporti;
+  TFondoTFR FFondo;
+  bool FCalcolato = false;
+};
+
+}  // namespace orv
