@@ -1,8 +1,16 @@
 #include "app/outputs/StampeFastReportLogica.h"
 
+#include "app/outputs/StampaLiquidazione.h"
+#include "platform/report/Report.h"
+
 namespace orv {
 
 // Each document of the printing frame, filled by its own unit.
-TPreparazioniStampa PreparazioniDocumenti() { return {}; }
+TPreparazioniStampa PreparazioniDocumenti() {
+  TPreparazioniStampa preparazioni;
+  preparazioni.Liquidazione = PreparaLiquidazione;
+  preparazioni.LetteraCessazione = PreparaLetteraCessazione;
+  return preparazioni;
+}
 
 }  // namespace orv
