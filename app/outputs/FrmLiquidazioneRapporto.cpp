@@ -159,6 +159,7 @@ void TFrmLiquidazioneRapporto::Calcola() {
   if (input.IDRapporto == 0) return;
   const bool calcolata = L().Calcola(input);
   MostraRighe();
+  btnSalva->setEnabled(L().Pronta());
   if (!calcolata) return;
   const TFigureLiquidazione& f = L().Figure();
   Mostra(*edValoreGiorno, FormatFloat("#,##0.00", f.FValoreGiorno));
@@ -166,7 +167,6 @@ void TFrmLiquidazioneRapporto::Calcola() {
     Mostra(*edGiorniPreavviso, std::to_string(f.FGiorniPreavviso));
     Mostra(*edPreavviso, FormatFloat("#,##0.00", f.FPreavviso));
   }
-  btnSalva->setEnabled(L().Pronta());
 }
 
 void TFrmLiquidazioneRapporto::MostraRighe() {

@@ -72,16 +72,7 @@ class LiquidazioneRapportoLogicaTest : public ::testing::Test {
 protected:
   LiquidazioneRapportoLogicaTest() {
     Id = testing::InserisciLiquidazioneDiProva();
-    // The fund's revaluations as the severance form registers them (index 1,08153 for 2025).
-    Programma.Execute(
-        "INSERT INTO TFR_RIVALUTAZIONI (IDRAPPORTO,ANNO,FONDO_INIZIALE,INDICE_ISTAT,"
-        "COEFF_RIVALUTAZIONE,RIVALUTAZIONE,IMPOSTA_SOSTITUTIVA,FONDO_FINALE,NOTE) VALUES (" +
-        std::to_string(Id) + ",2024,0,1.08153,2.3111475,0,0,1620.108,'Rivalutazione annuale')");
-    Programma.Execute(
-        "INSERT INTO TFR_RIVALUTAZIONI (IDRAPPORTO,ANNO,FONDO_INIZIALE,INDICE_ISTAT,"
-        "COEFF_RIVALUTAZIONE,RIVALUTAZIONE,IMPOSTA_SOSTITUTIVA,FONDO_FINALE,NOTE) VALUES (" +
-        std::to_string(Id) +
-        ",2025,1620.108,1.08153,2.3111475,37.4431,6.3653,3271.2938,'Rivalutazione annuale')");
+    testing::InserisciRivalutazioniDiProva(Id);
   }
 
   TInputLiquidazione Input(const std::string& data = "31/03/2026") const {
