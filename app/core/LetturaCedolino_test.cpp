@@ -254,7 +254,8 @@ TEST(LetturaCedolino, CCNLIndemnityOfAMonth) {
   const int tabella = testing::InserisciRapporto(
       testing::RapportoCCNL("MENSILE", "DS", true, 54, EncodeDate(2024, 1, 1)), "Rossi", "Maria",
       "Bianchi");
-  TRapportoCedolino propria = testing::RapportoCCNL("MENSILE", "DS", true, 54, EncodeDate(2024, 1, 1));
+  TRapportoCedolino propria =
+      testing::RapportoCCNL("MENSILE", "DS", true, 54, EncodeDate(2024, 1, 1));
   propria.USA_TABELLA_CCNL = false;
   const int senzaTabella = testing::InserisciRapporto(propria, "Verdi", "Rosa", "Neri");
   programma.Execute("UPDATE RAPPORTI_LAVORO SET INDENNITA_CCNL=12.5");

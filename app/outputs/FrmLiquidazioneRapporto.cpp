@@ -15,8 +15,7 @@
 
 namespace orv {
 
-TFrmLiquidazioneRapporto::TFrmLiquidazioneRapporto(QWidget* owner,
-                                                   TPreparazioniStampa preparazioni)
+TFrmLiquidazioneRapporto::TFrmLiquidazioneRapporto(QWidget* owner, TPreparazioniStampa preparazioni)
     : TForm(owner) {
   setObjectName("FrmLiquidazioneRapporto");
   SetCaption("Cessazione e liquidazione rapporto");
@@ -136,7 +135,8 @@ void TFrmLiquidazioneRapporto::cbRapportoChange() {
   const auto salvata = L().CessazioneSalvata(IDRapportoSelezionato());
   if (!salvata) return;
   Mostra(*edData, salvata->Data);
-  cbMotivo->setCurrentIndex(salvata->Motivo ? cbMotivo->findText(QString::fromStdString(*salvata->Motivo)) : -1);
+  cbMotivo->setCurrentIndex(
+      salvata->Motivo ? cbMotivo->findText(QString::fromStdString(*salvata->Motivo)) : -1);
   cbMotivoChange();
 }
 
@@ -181,16 +181,18 @@ void TFrmLiquidazioneRapporto::MostraRighe() {
   // Amounts right-aligned below the header; everything else, the header too, left-aligned.
   for (int riga = 0; riga < Grid->RowCount(); ++riga)
     for (int colonna = 0; colonna < 2; ++colonna)
-      Grid->SetCellAlignment(colonna, riga,
-                             Qt::AlignVCenter | (colonna == 1 && riga > 0 ? Qt::AlignRight
-                                                                          : Qt::AlignLeft));
+      Grid->SetCellAlignment(
+          colonna, riga,
+          Qt::AlignVCenter | (colonna == 1 && riga > 0 ? Qt::AlignRight : Qt::AlignLeft));
 }
 
 void TFrmLiquidazioneRapporto::Salva() {
   if (L().Salva(Input())) btnSalva->setEnabled(L().Pronta());
 }
 
-void TFrmLiquidazioneRapporto::btnStampaClick() { L().AnteprimaLiquidazione(IDRapportoSelezionato()); }
+void TFrmLiquidazioneRapporto::btnStampaClick() {
+  L().AnteprimaLiquidazione(IDRapportoSelezionato());
+}
 
 void TFrmLiquidazioneRapporto::btnLetteraClick() {
   L().AnteprimaLetteraCessazione(IDRapportoSelezionato());

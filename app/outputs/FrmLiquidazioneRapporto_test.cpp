@@ -11,9 +11,9 @@
 
 #include "platform/data/Field.h"
 #include "platform/report/ReportTesting.h"
-#include "platform/report/ReportUiSeam.h"
 #include "platform/ui/StringGrid.h"
 #include "testing/ui/LiquidazioneDiProva.h"
+#include "testing/ui/AnteprimeContate.h"
 #include "testing/ui/ProgramFixture.h"
 #include "testing/ui/ScriptedDialogs.h"
 
@@ -21,7 +21,9 @@ namespace orv {
 namespace {
 
 std::string T(const QLineEdit* e) { return e->text().toStdString(); }
-void Scrivi(QLineEdit* edit, const std::string& testo) { edit->setText(QString::fromStdString(testo)); }
+void Scrivi(QLineEdit* edit, const std::string& testo) {
+  edit->setText(QString::fromStdString(testo));
+}
 void Clic(QAbstractButton* pulsante) { QTest::mouseClick(pulsante, Qt::LeftButton); }
 // The user picks an item of a list.
 void Scegli(QComboBox* combo, const std::string& testo) {
@@ -30,17 +32,6 @@ void Scegli(QComboBox* combo, const std::string& testo) {
   combo->setCurrentIndex(indice);
   emit combo->activated(indice);
 }
-
-// Counts the previews instead of showing them.
-class TAnteprime : public TReportUiSeam {
-public:
-  TAnteprime() { SetReportUiSeam(this); }
-  ~TAnteprime() override { SetReportUiSeam(nullptr); }
-  void ShowModal(QDialog&) override { ++Mostrate; }
-  std::unique_ptr<QPrinter> ChoosePrinter(QWidget*, int) override { return nullptr; }
-  void ShowError(QWidget*, const std::string& message) override { ADD_FAILURE() << message; }
-  int Mostrate = 0;
-};
 
 class FrmLiquidazioneRapportoTest : public ::testing::Test {
 protected:
@@ -85,9 +76,10 @@ protected:
 };
 
 TEST_F(FrmLiquidazioneRapportoTest, OpensOnTheNewestRelationshipWithItsStoredTermination) {
-  Programma.Execute("UPDATE RAPPORTI_LAVORO SET DATA_CESSAZIONE='30/06/2025',"
-                    "MOTIVO_CESSAZIONE='Risoluzione consensuale' WHERE ID=" +
-                    std::to_string(IdOraria));
+  Programma.Execute(
+      "UPDATE RAPPORTI_LAVORO SET DATA_CESSAZIONE='30/06/2025',"
+      "MOTIVO_CESSAZIONE='Risoluzione consensuale' WHERE ID=" +
+      std::to_string(IdOraria));
   TFrmLiquidazioneRapporto form;
   EXPECT_EQ(form.objectName(), "FrmLiquidazioneRapporto");
   EXPECT_EQ(form.Caption(), "Cessazione e liquidazione rapporto");
@@ -98,8 +90,8 @@ TEST_F(FrmLiquidazioneRapportoTest, OpensOnTheNewestRelationshipWithItsStoredTer
   EXPECT_EQ(form.cbMotivo->count(), 8);
   EXPECT_EQ(form.cbMotivo->currentIndex(), -1);
   EXPECT_EQ(T(form.edData), "15/04/2026");
-  for (QLineEdit* e : {form.edValoreGiorno, form.edGiorniPreavviso, form.edPreavviso,
-                       form.edAltre, form.edTrattenute})
+  for (QLineEdit* e : {form.edValoreGiorno, form.edGiorniPreavviso, form.edPreavviso, form.edAltre,
+                       form.edTrattenute})
     EXPECT_EQ(T(e), "0") << e->objectName().toStdString();
   EXPECT_TRUE(form.edGiorniPreavviso->isReadOnly());
   EXPECT_FALSE(form.edAltre->isReadOnly());
@@ -141,7 +133,8 @@ TEST_F(FrmLiquidazioneRapportoTest, TheWorkedSettlementFillsEditsAndGridAndIsSav
   for (int riga = 1; riga <= 14; ++riga) {
     EXPECT_EQ(form->Grid->Cells(0, riga), righe[riga - 1].first);
     EXPECT_EQ(form->Grid->Cells(1, riga), righe[riga - 1].second);
-    EXPECT_EQ(form->Grid->item(riga, 1)->textAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(form->Grid->item(riga, 1)->textAlignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
     EXPECT_EQ(form->Grid->item(riga, 0)->textAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
   }
   EXPECT_EQ(form->Grid->item(0, 1)->textAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
@@ -153,9 +146,9 @@ TEST_F(FrmLiquidazioneRapportoTest, TheWorkedSettlementFillsEditsAndGridAndIsSav
                                                         "Cessazione e liquidazione salvate."}));
   EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 1);
   EXPECT_EQ(Programma.Value("SELECT TOTALE_LIQUIDAZIONE FROM LIQUIDAZIONI_RAPPORTO"), "5674,8549");
-  EXPECT_EQ(Programma.Value("SELECT STATO_RAPPORTO FROM RAPPORTI_LAVORO WHERE ID=" +
-                            std::to_string(Id)),
-            "CESSATO");
+  EXPECT_EQ(
+      Programma.Value("SELECT STATO_RAPPORTO FROM RAPPORTI_LAVORO WHERE ID=" + std::to_string(Id)),
+      "CESSATO");
 }
 
 // Any change after a calculation makes its figures stale until "Calcola" runs again.
@@ -164,7 +157,8 @@ TEST_F(FrmLiquidazioneRapportoTest, AChangeDisablesTheSaveUntilTheNextCalculatio
     const char* cambio;
     std::function<void(TFrmLiquidazioneRapporto&)> cambia;
   } casi[] = {
-      {"relationship", [](TFrmLiquidazioneRapporto& f) { Scegli(f.cbRapporto, "Bruni Lia - Conti"); }},
+      {"relationship",
+       [](TFrmLiquidazioneRapporto& f) { Scegli(f.cbRapporto, "Bruni Lia - Conti"); }},
       {"date", [](TFrmLiquidazioneRapporto& f) { QTest::keyClicks(f.edData, "7"); }},
       {"reason", [](TFrmLiquidazioneRapporto& f) { Scegli(f.cbMotivo, "Dimissioni ordinarie"); }},
       {"box", [](TFrmLiquidazioneRapporto& f) { Clic(f.chkNoPreavviso); }},
@@ -228,8 +222,8 @@ TEST_F(FrmLiquidazioneRapportoTest, ABadDateWritesNothing) {
   EXPECT_FALSE(form->btnSalva->isEnabled());
   // The save checks the date too, even when reached without the button.
   form->Salva();
-  EXPECT_EQ(Dialoghi.Texts(),
-            (std::vector<std::string>{"Data cessazione non valida.", "Data cessazione non valida."}));
+  EXPECT_EQ(Dialoghi.Texts(), (std::vector<std::string>{"Data cessazione non valida.",
+                                                        "Data cessazione non valida."}));
   EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 0);
   EXPECT_EQ(Programma.Value("SELECT ATTIVO FROM RAPPORTI_LAVORO WHERE ID=" + std::to_string(Id)),
             "True");
@@ -251,7 +245,7 @@ TEST_F(FrmLiquidazioneRapportoTest, AFailedSaveChangesNeither) {
 
 TEST_F(FrmLiquidazioneRapportoTest, PrintsNeedASavedSettlement) {
   Programma.CopyReports();
-  TAnteprime anteprime;
+  testing::TAnteprimeContate anteprime;
   const auto form = FormCalcolato();
   Clic(form->btnLettera);
   Clic(form->btnStampa);
@@ -269,9 +263,11 @@ TEST_F(FrmLiquidazioneRapportoTest, PrintsNeedASavedSettlement) {
   EXPECT_EQ(anteprime.Mostrate, 2);
   Clic(form->btnLetteraPDF);
   const std::string pdf =
-      Programma.Folder() + "DocumentiCessazione/2026/D'Amico_Anna_Maria/Lettera_Cessazione_20260331.pdf";
+      Programma.Folder() +
+      "DocumentiCessazione/2026/D'Amico_Anna_Maria/Lettera_Cessazione_20260331.pdf";
   ASSERT_TRUE(std::filesystem::exists(pdf));
-  EXPECT_EQ(Dialoghi.Texts().back().find(pdf) != std::string::npos, true) << Dialoghi.Texts().back();
+  EXPECT_EQ(Dialoghi.Texts().back().find(pdf) != std::string::npos, true)
+      << Dialoghi.Texts().back();
   const std::string testo = testing::RunTool("pdftotext " + testing::Quoted(pdf) + " -");
   EXPECT_NE(testo.find("15 giorni"), std::string::npos) << testo;
   EXPECT_NE(testo.find("31/03/2026"), std::string::npos) << testo;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/ColonneRiga.h"
 #include "app/core/DM.h"
 #include "app/core/LetturaCedolino.h"
 #include "engine/components/OrvQuery.h"
-#include "platform/data/Field.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/FormatFloat.h"
 #include "platform/os/NumberText.h"
@@ -40,7 +40,8 @@ const char* const kUltimoCedolino =
     "(ANNO<:A OR (ANNO=:A AND MESE<=:M)) ORDER BY ANNO DESC,MESE DESC,ID DESC";
 
 const char* const kRivalutazioni =
-    "SELECT SUM(RIVALUTAZIONE-IMPOSTA_SOSTITUTIVA) AS RV FROM TFR_RIVALUTAZIONI WHERE IDRAPPORTO=:ID";
+    "SELECT SUM(RIVALUTAZIONE-IMPOSTA_SOSTITUTIVA) AS RV FROM TFR_RIVALUTAZIONI WHERE "
+    "IDRAPPORTO=:ID";
 
 const char* const kAnticipi =
     "SELECT SUM(IMPORTO) AS ANT FROM TFR_MOVIMENTI WHERE IDRAPPORTO=:ID AND TIPO='ANTICIPO'";
@@ -64,19 +65,6 @@ const char* const kDataNonValida = "Data cessazione non valida.";
 // An amount worked out in double, kept as money.
 Currency Importo(double valore) { return Currency::FromDouble(valore); }
 
-double Numero(const TOrvQuery& q, const char* colonna) {
-  const TField* f = q.FieldByName(colonna);
-  return f->IsNull() ? 0 : f->AsFloat();
-}
-Currency Denaro(const TOrvQuery& q, const char* colonna) {
-  const TField* f = q.FieldByName(colonna);
-  return f->IsNull() ? Currency{} : f->AsCurrency();
-}
-std::string Testo(const TOrvQuery& q, const char* colonna) {
-  const TField* f = q.FieldByName(colonna);
-  return f->IsNull() ? std::string() : f->AsString();
-}
-
 std::unique_ptr<TOrvQuery> ApriRapporto(const char* sql, int idRapporto) {
   auto query = CreaQuery(sql);
   query->ParamByName("ID").SetAsInteger(idRapporto);
@@ -96,7 +84,7 @@ bool LeggiData(const std::string& testo, TDateTime& data) {
   return true;
 }
 
-std::string Denaro(Currency importo) { return FormatFloat("#,##0.00", importo); }
+std::string Testo(Currency importo) { return FormatFloat("#,##0.00", importo); }
 
 }  // namespace
 
@@ -107,20 +95,21 @@ TLiquidazioneRapportoLogica::TLiquidazioneRapportoLogica(TPreparazioniStampa pre
 
 const std::vector<std::string>& TLiquidazioneRapportoLogica::Motivi() {
   static const std::vector<std::string> motivi{
-      "Dimissioni ordinarie",          "Dimissioni per giusta causa",
-      "Licenziamento con preavviso",   "Licenziamento per giusta causa",
-      "Risoluzione consensuale",       "Scadenza tempo determinato",
-      "Decesso datore di lavoro",      "Decesso lavoratore"};
+      "Dimissioni ordinarie",        "Dimissioni per giusta causa",
+      "Licenziamento con preavviso", "Licenziamento per giusta causa",
+      "Risoluzione consensuale",     "Scadenza tempo determinato",
+      "Decesso datore di lavoro",    "Decesso lavoratore"};
   return motivi;
 }
 
-std::optional<bool> TLiquidazioneRapportoLogica::SenzaPreavvisoDelMotivo(const std::string& motivo) {
+std::optional<bool> TLiquidazioneRapportoLogica::SenzaPreavvisoDelMotivo(
+    const std::string& motivo) {
   const std::string m = MotivoNormalizzato(motivo);
   for (const char* senza : {"LICENZIAMENTO PER GIUSTA CAUSA", "RISOLUZIONE CONSENSUALE",
                             "SCADENZA TEMPO DETERMINATO", "DECESSO LAVORATORE"})
     if (Contiene(m, senza)) return true;
-  for (const char* con : {"DIMISSIONI PER GIUSTA CAUSA", "DIMISSIONI ORDINARIE",
-                          "LICENZIAMENTO CON PREAVVISO"})
+  for (const char* con :
+       {"DIMISSIONI PER GIUSTA CAUSA", "DIMISSIONI ORDINARIE", "LICENZIAMENTO CON PREAVVISO"})
     if (Contiene(m, con)) return false;
   return std::nullopt;
 }
@@ -147,7 +136,8 @@ int TLiquidazioneRapportoLogica::GiorniPreavviso(TDateTime assunzione, TDateTime
 void TLiquidazioneRapportoLogica::CaricaRapporti() {
   const auto query = CreaQuery(kRapporti);
   FRapporti.Carica(*query, [](TOrvQuery& riga) {
-    return Testo(riga, "LC") + " " + Testo(riga, "LN") + " - " + Testo(riga, "DC");
+    return ColonnaTesto(riga, "LC") + " " + ColonnaTesto(riga, "LN") + " - " +
+           ColonnaTesto(riga, "DC");
   });
 }
 
@@ -160,7 +150,7 @@ TLiquidazioneRapportoLogica::CessazioneSalvata(int idRapporto) const {
   const TField* data = q->FieldByName("DATA_CESSAZIONE");
   salvata.Data = DateToStr(data->IsNull() ? DateOf(Now()) : data->AsDateTime());
   if (!q->FieldByName("MOTIVO_CESSAZIONE")->IsNull())
-    salvata.Motivo = Testo(*q, "MOTIVO_CESSAZIONE");
+    salvata.Motivo = ColonnaTesto(*q, "MOTIVO_CESSAZIONE");
   return salvata;
 }
 
@@ -169,13 +159,14 @@ std::optional<TLiquidazioneRapportoLogica::TTermini> TLiquidazioneRapportoLogica
   const auto q = ApriRapporto(kTermini, idRapporto);
   if (q->Eof()) return std::nullopt;
   TTermini t;
-  t.TipoRetribuzione = Testo(*q, "TIPO_RETRIBUZIONE");
+  t.TipoRetribuzione = ColonnaTesto(*q, "TIPO_RETRIBUZIONE");
   if (!q->FieldByName("DATA_ASSUNZIONE")->IsNull())
     t.Assunzione = DateOf(q->FieldByName("DATA_ASSUNZIONE")->AsDateTime());
-  t.Ore = Numero(*q, "ORE_SETTIMANALI");
-  t.Oraria = Denaro(*q, "PAGA_ORARIA").ToDouble();
-  t.Mensile = Denaro(*q, "PAGA_MENSILE").ToDouble();
-  t.Aggiunte = Denaro(*q, "SUPERMINIMO").ToDouble() + Denaro(*q, "ALTRE_INDENNITA").ToDouble();
+  t.Ore = ColonnaNumero(*q, "ORE_SETTIMANALI");
+  t.Oraria = ColonnaDenaro(*q, "PAGA_ORARIA").ToDouble();
+  t.Mensile = ColonnaDenaro(*q, "PAGA_MENSILE").ToDouble();
+  t.Aggiunte =
+      ColonnaDenaro(*q, "SUPERMINIMO").ToDouble() + ColonnaDenaro(*q, "ALTRE_INDENNITA").ToDouble();
   int anno, mese, giorno;
   DecodeDate(data, anno, mese, giorno);
   t.Indennita = LeggiIndennitaCCNL(idRapporto, anno, mese).ToDouble();
@@ -197,8 +188,8 @@ bool TLiquidazioneRapportoLogica::CalcolaPreavviso(const TInputLiquidazione& inp
   if (input.SenzaPreavviso || !termini || !termini->Assunzione) return false;
   const TTermini& t = *termini;
   F.FGiorniPreavviso = GiorniPreavviso(*t.Assunzione, data, t.Ore, input.Motivo);
-  const double paga = t.Mensile > 0 ? t.Mensile + t.Indennita
-                                    : (t.Oraria + t.Indennita) * t.Ore * 52 / 12;
+  const double paga =
+      t.Mensile > 0 ? t.Mensile + t.Indennita : (t.Oraria + t.Indennita) * t.Ore * 52 / 12;
   const Currency base = Importo(paga + t.Aggiunte);
   F.FPreavviso = Importo(base.ToDouble() / 30 * F.FGiorniPreavviso);
   return true;
@@ -254,46 +245,48 @@ bool TLiquidazioneRapportoLogica::Calcola(const TInputLiquidazione& input) {
 }
 
 void TLiquidazioneRapportoLogica::LeggiCedolini(int idRapporto, int anno, int mese) {
+  // One query for both reads: the payslips of the relationship up to the termination month.
   const auto q = CreaQuery(kResidui);
-  q->ParamByName("ID").SetAsInteger(idRapporto);
-  q->ParamByName("A").SetAsInteger(anno);
-  q->ParamByName("M").SetAsInteger(mese);
-  q->Open();
+  const auto apri = [&] {
+    q->ParamByName("ID").SetAsInteger(idRapporto);
+    q->ParamByName("A").SetAsInteger(anno);
+    q->ParamByName("M").SetAsInteger(mese);
+    q->Open();
+  };
+  apri();
   if (!q->Eof()) {
-    F.FFerieResidue = Numero(*q, "FERIE");
-    F.FPermessiResidui = Numero(*q, "PERMESSI");
-    F.F13Residua = Importo(Numero(*q, "R13"));
-    F.FTFRMaturato = Importo(Numero(*q, "TFR"));
+    F.FFerieResidue = ColonnaNumero(*q, "FERIE");
+    F.FPermessiResidui = ColonnaNumero(*q, "PERMESSI");
+    F.F13Residua = Importo(ColonnaNumero(*q, "R13"));
+    F.FTFRMaturato = Importo(ColonnaNumero(*q, "TFR"));
   }
   q->Close();
   q->SetSQL(kUltimoCedolino);
-  q->ParamByName("ID").SetAsInteger(idRapporto);
-  q->ParamByName("A").SetAsInteger(anno);
-  q->ParamByName("M").SetAsInteger(mese);
-  q->Open();
+  apri();
   if (!q->Eof()) {
-    F.FUltimoLordo = Denaro(*q, "LORDO");
-    F.FUltimiContributi = Denaro(*q, "CONTRIBUTI_LAVORATORE");
-    F.FUltimoNetto = Denaro(*q, "NETTO");
+    F.FUltimoLordo = ColonnaDenaro(*q, "LORDO");
+    F.FUltimiContributi = ColonnaDenaro(*q, "CONTRIBUTI_LAVORATORE");
+    F.FUltimoNetto = ColonnaDenaro(*q, "NETTO");
   }
 }
 
 void TLiquidazioneRapportoLogica::LeggiFondo(int idRapporto) {
   const auto q = ApriRapporto(kRivalutazioni, idRapporto);
-  if (!q->Eof()) F.FTFRRivalutato = Importo(Numero(*q, "RV"));
+  if (!q->Eof()) F.FTFRRivalutato = Importo(ColonnaNumero(*q, "RV"));
   q->Close();
   q->SetSQL(kAnticipi);
   q->ParamByName("ID").SetAsInteger(idRapporto);
   q->Open();
-  if (!q->Eof()) F.FAnticipi = Importo(Numero(*q, "ANT"));
+  if (!q->Eof()) F.FAnticipi = Importo(ColonnaNumero(*q, "ANT"));
 }
 
 void TLiquidazioneRapportoLogica::AggiungiRiga(const std::string& voce, Currency importo) {
-  FRighe.emplace_back(voce, Denaro(importo));
+  FRighe.emplace_back(voce, Testo(importo));
 }
 
 void TLiquidazioneRapportoLogica::CompilaRighe() {
-  AggiungiRiga("Ferie residue: " + FormatFloat("0.00", F.FFerieResidue) + " giorni", F.FImportoFerie);
+  AggiungiRiga("Ferie residue: " + FormatFloat("0.00", F.FFerieResidue) + " giorni",
+               F.FImportoFerie);
   AggiungiRiga("Permessi residui: " + FormatFloat("0.00", F.FPermessiResidui) + " ore",
                F.FImportoPermessi);
   AggiungiRiga("Tredicesima residua", F.F13Residua);

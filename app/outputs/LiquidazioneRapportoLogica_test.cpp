@@ -86,12 +86,12 @@ protected:
   }
 
   std::string Liquidazione(const std::string& colonna) {
-    return Programma.Value("SELECT " + colonna + " FROM LIQUIDAZIONI_RAPPORTO WHERE IDRAPPORTO=" +
-                           std::to_string(Id));
+    return Programma.Value("SELECT " + colonna +
+                           " FROM LIQUIDAZIONI_RAPPORTO WHERE IDRAPPORTO=" + std::to_string(Id));
   }
   std::string Rapporto(const std::string& colonna) {
-    return Programma.Value("SELECT " + colonna + " FROM RAPPORTI_LAVORO WHERE ID=" +
-                           std::to_string(Id));
+    return Programma.Value("SELECT " + colonna +
+                           " FROM RAPPORTI_LAVORO WHERE ID=" + std::to_string(Id));
   }
 
   testing::TProgramFixture Programma{EncodeDate(2026, 4, 15) + EncodeTime(10, 0, 0, 0)};
@@ -148,7 +148,8 @@ TEST_F(LiquidazioneRapportoLogicaTest, TheWorkedSettlement) {
 // Without payslips up to the month, without a hiring date, with hourly pay and no table: the
 // figures that exist and zero for the rest.
 TEST_F(LiquidazioneRapportoLogicaTest, HourlyPayAndNoHiringDate) {
-  TRapportoCedolino oraria = testing::RapportoCCNL("ORARIA", "B", false, 20, EncodeDate(2020, 1, 1));
+  TRapportoCedolino oraria =
+      testing::RapportoCCNL("ORARIA", "B", false, 20, EncodeDate(2020, 1, 1));
   oraria.USA_TABELLA_CCNL = false;
   oraria.PAGA_ORARIA = Euro(7.01);
   TInputLiquidazione input = Input("31/12/2020");
@@ -181,13 +182,20 @@ TEST_F(LiquidazioneRapportoLogicaTest, TheSaveStoresTheSettlementAndEndsTheRelat
   ASSERT_TRUE(logica.Salva(Input()));
   EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{"Cessazione e liquidazione salvate."});
   const std::pair<std::string, const char*> attesi[] = {
-      {"IMPORTO_FERIE", "679,2003"},      {"IMPORTO_PERMESSI", "57,5187"},
-      {"TREDICESIMA_RESIDUA", "420,6051"}, {"TFR_MATURATO", "3645,243"},
-      {"TFR_RIVALUTATO", "31,0778"},       {"TFR_DA_LIQUIDARE", "3676,3208"},
-      {"PREAVVISO", "841,21"},             {"TOTALE_LIQUIDAZIONE", "5674,8549"},
-      {"ANTICIPI_TFR", "0"},               {"ULTIMO_NETTO", "1609,88"},
-      {"GIORNI_PREAVVISO", "15"},                   {"ESCLUDI_PREAVVISO", "False"},
-      {"DATA_CESSAZIONE", "31/03/2026"},            {"DATA_ELABORAZIONE", "15/04/2026"},
+      {"IMPORTO_FERIE", "679,2003"},
+      {"IMPORTO_PERMESSI", "57,5187"},
+      {"TREDICESIMA_RESIDUA", "420,6051"},
+      {"TFR_MATURATO", "3645,243"},
+      {"TFR_RIVALUTATO", "31,0778"},
+      {"TFR_DA_LIQUIDARE", "3676,3208"},
+      {"PREAVVISO", "841,21"},
+      {"TOTALE_LIQUIDAZIONE", "5674,8549"},
+      {"ANTICIPI_TFR", "0"},
+      {"ULTIMO_NETTO", "1609,88"},
+      {"GIORNI_PREAVVISO", "15"},
+      {"ESCLUDI_PREAVVISO", "False"},
+      {"DATA_CESSAZIONE", "31/03/2026"},
+      {"DATA_ELABORAZIONE", "15/04/2026"},
       {"MOTIVO", "Licenziamento con preavviso"},
       {"NOTE", "Liquidazione calcolata dalla procedura"}};
   for (const auto& [colonna, valore] : attesi) EXPECT_EQ(Liquidazione(colonna), valore) << colonna;
@@ -224,8 +232,8 @@ TEST_F(LiquidazioneRapportoLogicaTest, NothingIsSavedWithoutACurrentCalculation)
   EXPECT_TRUE(logica.Righe().empty());
   EXPECT_EQ(logica.Figure().FTFRMaturato, Euro(0));
   EXPECT_FALSE(logica.Pronta());
-  EXPECT_EQ(Dialoghi.Texts(),
-            (std::vector<std::string>{"Data cessazione non valida.", "Data cessazione non valida."}));
+  EXPECT_EQ(Dialoghi.Texts(), (std::vector<std::string>{"Data cessazione non valida.",
+                                                        "Data cessazione non valida."}));
   EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 0);
   EXPECT_EQ(Rapporto("STATO_RAPPORTO"), "NULL");
 }

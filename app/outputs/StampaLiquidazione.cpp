@@ -4,9 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "app/core/ColonneRiga.h"
 #include "app/core/DM.h"
-#include "engine/components/OrvQuery.h"
-#include "platform/data/Field.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/FormatFloat.h"
 #include "platform/os/Trim.h"
@@ -28,7 +27,8 @@ const char* const kLettera =
     "WHERE X.IDRAPPORTO=:ID ORDER BY X.ID DESC";
 
 const char* const kLiquidazione =
-    "SELECT X.*,D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DI,D.CAP AS DCAP,"
+    "SELECT X.*,D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DI,D.CAP AS "
+    "DCAP,"
     "D.COMUNE AS DCOM,D.PROVINCIA AS DPR,L.COGNOME AS LC,L.NOME AS LN,L.CODICEFISCALE AS LCF,"
     "L.DATA_NASCITA AS LDN,L.COMUNE_NASCITA AS LCN,L.PROVINCIA_NASCITA AS LPN,L.INDIRIZZO AS LI,"
     "L.CAP AS LCAP,L.COMUNE AS LCOM,L.PROVINCIA AS LPR,R.DATA_ASSUNZIONE,R.LIVELLO,R.CONVIVENTE,"
@@ -45,41 +45,34 @@ std::unique_ptr<TOrvQuery> ApriLiquidazione(const char* sql, int idRapporto) {
   return query;
 }
 
-// How the documents read the columns of their row.
+// How the documents show the columns of their row.
 class TRiga {
 public:
   explicit TRiga(const TOrvQuery& query) : q(query) {}
 
-  std::string Testo(const char* colonna) const {
-    const TField* f = q.FieldByName(colonna);
-    return f->IsNull() ? std::string() : f->AsString();
-  }
-  std::string Data(const char* colonna) const {
-    const TField* f = q.FieldByName(colonna);
-    return f->IsNull() ? std::string() : DateToStr(f->AsDateTime());
-  }
-  bool Flag(const char* colonna) const {
-    const TField* f = q.FieldByName(colonna);
-    return !f->IsNull() && f->AsBoolean();
-  }
-  int Intero(const char* colonna) const {
-    const TField* f = q.FieldByName(colonna);
-    return f->IsNull() ? 0 : f->AsInteger();
-  }
-  double Numero(const char* colonna) const {
-    const TField* f = q.FieldByName(colonna);
-    return f->IsNull() ? 0 : f->AsFloat();
-  }
+  std::string Testo(const char* colonna) const { return ColonnaTesto(q, colonna); }
+  std::string Data(const char* colonna) const { return ColonnaData(q, colonna); }
   std::string Importo(const char* colonna) const {
-    const TField* f = q.FieldByName(colonna);
-    return FormatFloat("#,##0.00", f->IsNull() ? Currency{} : f->AsCurrency());
+    return FormatFloat("#,##0.00", ColonnaDenaro(q, colonna));
   }
+  std::string Residuo(const char* colonna) const {
+    return FormatFloat("0.00", ColonnaNumero(q, colonna));
+  }
+  std::string Giorni() const { return std::to_string(ColonnaIntero(q, "GIORNI_PREAVVISO")); }
   // "surname name" of the columns, trimmed.
   std::string Persona(const char* cognome, const char* nome) const {
     return Trim(Testo(cognome) + " " + Testo(nome));
   }
-  std::string Convivenza() const { return Flag("CONVIVENTE") ? "Si" : "No"; }
-  std::string OreSettimanali() const { return FormatFloat("0.##", Numero("ORE_SETTIMANALI")); }
+  // Street - postcode town (province), trimmed.
+  std::string Indirizzo(const char* via, const char* cap, const char* comune,
+                        const char* provincia) const {
+    return Trim(Testo(via) + " - " + Testo(cap) + " " + Testo(comune) + " (" + Testo(provincia) +
+                ")");
+  }
+  std::string Convivenza() const { return ColonnaFlag(q, "CONVIVENTE") ? "Si" : "No"; }
+  std::string OreSettimanali() const {
+    return FormatFloat("0.##", ColonnaNumero(q, "ORE_SETTIMANALI"));
+  }
 
 private:
   const TOrvQuery& q;
@@ -110,43 +103,38 @@ std::unique_ptr<TfrxReport> PreparaLiquidazione(const TSelezioneStampa& selezion
   }
   const TRiga r(*query);
   const std::string nascita = Trim(r.Testo("LCN") + " (" + r.Testo("LPN") + ")");
-  return Compila(
-      modello,
-      {{"DATORE", r.Persona("DC", "DN")},
-       {"CF_DATORE", r.Testo("DCF")},
-       {"IND_DATORE",
-        Trim(r.Testo("DI") + " - " + r.Testo("DCAP") + " " + r.Testo("DCOM") + " (" +
-             r.Testo("DPR") + ")")},
-       {"LAVORATORE", r.Persona("LC", "LN")},
-       {"CF_LAVORATORE", r.Testo("LCF")},
-       {"IND_LAVORATORE",
-        Trim(r.Testo("LI") + " - " + r.Testo("LCAP") + " " + r.Testo("LCOM") + " (" +
-             r.Testo("LPR") + ")")},
-       {"NASCITA_LAVORATORE", r.Data("LDN").empty() ? nascita : r.Data("LDN") + " - " + nascita},
-       {"DATA_ASSUNZIONE", r.Data("DATA_ASSUNZIONE")},
-       {"LIVELLO", r.Testo("LIVELLO")},
-       {"CONVIVENZA", r.Convivenza()},
-       {"ORE_SETT", r.OreSettimanali()},
-       {"DATA_CESS", r.Data("DATA_CESSAZIONE")},
-       {"MOTIVO", r.Testo("MOTIVO")},
-       {"FERIE_RES", FormatFloat("0.00", r.Numero("FERIE_RESIDUE"))},
-       {"IMP_FERIE", r.Importo("IMPORTO_FERIE")},
-       {"PERMESSI_RES", FormatFloat("0.00", r.Numero("PERMESSI_RESIDUI"))},
-       {"IMP_PERMESSI", r.Importo("IMPORTO_PERMESSI")},
-       {"RES_13", r.Importo("TREDICESIMA_RESIDUA")},
-       {"TFR_MAT", r.Importo("TFR_MATURATO")},
-       {"TFR_RIV", r.Importo("TFR_RIVALUTATO")},
-       {"ANTICIPI", r.Importo("ANTICIPI_TFR")},
-       {"TFR_LIQ", r.Importo("TFR_DA_LIQUIDARE")},
-       {"GIORNI_PREAVVISO", std::to_string(r.Intero("GIORNI_PREAVVISO"))},
-       {"PREAVVISO", r.Importo("PREAVVISO")},
-       {"ALTRE_COMP", r.Importo("ALTRE_COMPETENZE")},
-       {"TRATT", r.Importo("TRATTENUTE")},
-       {"TOTALE", r.Importo("TOTALE_LIQUIDAZIONE")},
-       {"ULTIMO_LORDO", r.Importo("ULTIMO_LORDO")},
-       {"ULTIMI_CONTRIBUTI", r.Importo("ULTIMI_CONTRIBUTI")},
-       {"ULTIMO_NETTO", r.Importo("ULTIMO_NETTO")},
-       {"DATA_ELAB", DateToStr(DateOf(Now()))}});
+  return Compila(modello, {{"DATORE", r.Persona("DC", "DN")},
+                           {"CF_DATORE", r.Testo("DCF")},
+                           {"IND_DATORE", r.Indirizzo("DI", "DCAP", "DCOM", "DPR")},
+                           {"LAVORATORE", r.Persona("LC", "LN")},
+                           {"CF_LAVORATORE", r.Testo("LCF")},
+                           {"IND_LAVORATORE", r.Indirizzo("LI", "LCAP", "LCOM", "LPR")},
+                           {"NASCITA_LAVORATORE",
+                            r.Data("LDN").empty() ? nascita : r.Data("LDN") + " - " + nascita},
+                           {"DATA_ASSUNZIONE", r.Data("DATA_ASSUNZIONE")},
+                           {"LIVELLO", r.Testo("LIVELLO")},
+                           {"CONVIVENZA", r.Convivenza()},
+                           {"ORE_SETT", r.OreSettimanali()},
+                           {"DATA_CESS", r.Data("DATA_CESSAZIONE")},
+                           {"MOTIVO", r.Testo("MOTIVO")},
+                           {"FERIE_RES", r.Residuo("FERIE_RESIDUE")},
+                           {"IMP_FERIE", r.Importo("IMPORTO_FERIE")},
+                           {"PERMESSI_RES", r.Residuo("PERMESSI_RESIDUI")},
+                           {"IMP_PERMESSI", r.Importo("IMPORTO_PERMESSI")},
+                           {"RES_13", r.Importo("TREDICESIMA_RESIDUA")},
+                           {"TFR_MAT", r.Importo("TFR_MATURATO")},
+                           {"TFR_RIV", r.Importo("TFR_RIVALUTATO")},
+                           {"ANTICIPI", r.Importo("ANTICIPI_TFR")},
+                           {"TFR_LIQ", r.Importo("TFR_DA_LIQUIDARE")},
+                           {"GIORNI_PREAVVISO", r.Giorni()},
+                           {"PREAVVISO", r.Importo("PREAVVISO")},
+                           {"ALTRE_COMP", r.Importo("ALTRE_COMPETENZE")},
+                           {"TRATT", r.Importo("TRATTENUTE")},
+                           {"TOTALE", r.Importo("TOTALE_LIQUIDAZIONE")},
+                           {"ULTIMO_LORDO", r.Importo("ULTIMO_LORDO")},
+                           {"ULTIMI_CONTRIBUTI", r.Importo("ULTIMI_CONTRIBUTI")},
+                           {"ULTIMO_NETTO", r.Importo("ULTIMO_NETTO")},
+                           {"DATA_ELAB", DateToStr(DateOf(Now()))}});
 }
 
 std::unique_ptr<TfrxReport> PreparaLetteraCessazione(const TSelezioneStampa& selezione) {
@@ -159,36 +147,34 @@ std::unique_ptr<TfrxReport> PreparaLetteraCessazione(const TSelezioneStampa& sel
     return nullptr;
   }
   const TRiga r(*query);
-  return Compila(
-      modello,
-      {{"DATORE", r.Persona("DC", "DN")},
-       {"DATORE_CF", r.Testo("DCF")},
-       {"DATORE_INDIRIZZO", r.Testo("DI")},
-       {"DATORE_CAP", r.Testo("DCAP")},
-       {"DATORE_COMUNE", r.Testo("DCOM")},
-       {"DATORE_PROVINCIA", r.Testo("DPR")},
-       {"DATORE_TELEFONO", r.Testo("DTEL")},
-       {"DATORE_EMAIL", r.Testo("DEMAIL")},
-       {"LAVORATORE", r.Persona("LC", "LN")},
-       {"LAVORATORE_CF", r.Testo("LCF")},
-       {"LAVORATORE_INDIRIZZO", r.Testo("LI")},
-       {"LAVORATORE_CAP", r.Testo("LCAP")},
-       {"LAVORATORE_COMUNE", r.Testo("LCOM")},
-       {"LAVORATORE_PROVINCIA", r.Testo("LPR")},
-       {"LAVORATORE_TELEFONO", r.Testo("LTEL")},
-       {"LAVORATORE_EMAIL", r.Testo("LEMAIL")},
-       {"DATA_ASSUNZIONE", r.Data("DATA_ASSUNZIONE")},
-       {"DATA_CESSAZIONE", r.Data("DATA_CESSAZIONE")},
-       {"MOTIVO", r.Testo("MOTIVO")},
-       {"LIVELLO", r.Testo("LIVELLO")},
-       {"MANSIONE", r.Testo("MANSIONE")},
-       {"ORE_SETT", r.OreSettimanali()},
-       {"CONVIVENZA", r.Convivenza()},
-       {"PREAVVISO", r.Flag("ESCLUDI_PREAVVISO")
-                         ? std::string("Non previsto / escluso")
-                         : std::to_string(r.Intero("GIORNI_PREAVVISO")) + " giorni"},
-       {"COMUNE", r.Testo("DCOM")},
-       {"DATA_STAMPA", DateToStr(DateOf(Now()))}});
+  return Compila(modello, {{"DATORE", r.Persona("DC", "DN")},
+                           {"DATORE_CF", r.Testo("DCF")},
+                           {"DATORE_INDIRIZZO", r.Testo("DI")},
+                           {"DATORE_CAP", r.Testo("DCAP")},
+                           {"DATORE_COMUNE", r.Testo("DCOM")},
+                           {"DATORE_PROVINCIA", r.Testo("DPR")},
+                           {"DATORE_TELEFONO", r.Testo("DTEL")},
+                           {"DATORE_EMAIL", r.Testo("DEMAIL")},
+                           {"LAVORATORE", r.Persona("LC", "LN")},
+                           {"LAVORATORE_CF", r.Testo("LCF")},
+                           {"LAVORATORE_INDIRIZZO", r.Testo("LI")},
+                           {"LAVORATORE_CAP", r.Testo("LCAP")},
+                           {"LAVORATORE_COMUNE", r.Testo("LCOM")},
+                           {"LAVORATORE_PROVINCIA", r.Testo("LPR")},
+                           {"LAVORATORE_TELEFONO", r.Testo("LTEL")},
+                           {"LAVORATORE_EMAIL", r.Testo("LEMAIL")},
+                           {"DATA_ASSUNZIONE", r.Data("DATA_ASSUNZIONE")},
+                           {"DATA_CESSAZIONE", r.Data("DATA_CESSAZIONE")},
+                           {"MOTIVO", r.Testo("MOTIVO")},
+                           {"LIVELLO", r.Testo("LIVELLO")},
+                           {"MANSIONE", r.Testo("MANSIONE")},
+                           {"ORE_SETT", r.OreSettimanali()},
+                           {"CONVIVENZA", r.Convivenza()},
+                           {"PREAVVISO", ColonnaFlag(*query, "ESCLUDI_PREAVVISO")
+                                             ? std::string("Non previsto / escluso")
+                                             : r.Giorni() + " giorni"},
+                           {"COMUNE", r.Testo("DCOM")},
+                           {"DATA_STAMPA", DateToStr(DateOf(Now()))}});
 }
 
 }  // namespace orv

@@ -145,7 +145,8 @@ TEST_F(StampaLiquidazioneTest, TheStatementAsPDFThroughTheSaveDialog) {
   const std::string pdf = Programma.Folder() + "scelto.pdf";
   Dialoghi.AnswerFile(pdf);
   TStampeFastReportLogica(PreparazioniDocumenti()).LiquidazionePDF({Id, 2026, 4});
-  EXPECT_EQ(Dialoghi.Proposti, std::vector<std::string>{"Liquidazione_" + std::to_string(Id) + ".pdf"});
+  EXPECT_EQ(Dialoghi.Proposti,
+            std::vector<std::string>{"Liquidazione_" + std::to_string(Id) + ".pdf"});
   EXPECT_EQ(Dialoghi.Texts().back(), "PDF creato: " + pdf);
   ASSERT_TRUE(std::filesystem::exists(pdf));
   EXPECT_NE(testing::RunTool("pdfinfo " + testing::Quoted(pdf)).find("(A4)"), std::string::npos);

@@ -5,7 +5,8 @@
 // accrual 140.2017, severance accrual 135.0090, holidays accrued 26/12 days and permits 16/12
 // hours, the thirteenth month 1682.4204 paid in each December. Holidays taken: 22 days of 9 hours
 // in 2024 and 26 in 2025 (stored in days: hours / (54 x 4.333 / 26)); permits taken 12 hours in
-// 2024 and 16 in 2025 (both in August). March 2026 has worker's contributions 72.54 and net 1609.88.
+// 2024 and 16 in 2025 (both in August). March 2026 has worker's contributions 72.54 and net
+// 1609.88.
 #pragma once
 
 #include "app/core/DM.h"
