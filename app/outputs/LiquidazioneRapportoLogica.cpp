@@ -76,7 +76,8 @@ bool Contiene(const std::string& testo, const char* parte) {
   return testo.find(parte) != std::string::npos;
 }
 
-std::string MotivoNormalizzato(const std::string& motivo) { return AsciiUpperCase(Trim(motivo)); }
+// A reason or a pay type as it is compared: trimmed, in upper case.
+std::string Normalizzato(const std::string& testo) { return AsciiUpperCase(Trim(testo)); }
 
 bool LeggiData(const std::string& testo, TDateTime& data) {
   if (!TryStrToDate(Trim(testo), data)) return false;
@@ -104,7 +105,7 @@ const std::vector<std::string>& TLiquidazioneRapportoLogica::Motivi() {
 
 std::optional<bool> TLiquidazioneRapportoLogica::SenzaPreavvisoDelMotivo(
     const std::string& motivo) {
-  const std::string m = MotivoNormalizzato(motivo);
+  const std::string m = Normalizzato(motivo);
   for (const char* senza : {"LICENZIAMENTO PER GIUSTA CAUSA", "RISOLUZIONE CONSENSUALE",
                             "SCADENZA TEMPO DETERMINATO", "DECESSO LAVORATORE"})
     if (Contiene(m, senza)) return true;
@@ -128,7 +129,7 @@ int TLiquidazioneRapportoLogica::GiorniPreavviso(TDateTime assunzione, TDateTime
   const TDateTime giorno = DateOf(cessazione);
   if (oreSettimanali >= 25) {
     const int giorni = giorno < AggiungiMesi(assunzione, 60) ? 15 : 30;
-    return Contiene(MotivoNormalizzato(motivo), "DIMISSIONI ORDINARIE") ? (giorni + 1) / 2 : giorni;
+    return Contiene(Normalizzato(motivo), "DIMISSIONI ORDINARIE") ? (giorni + 1) / 2 : giorni;
   }
   return giorno < AggiungiMesi(assunzione, 24) ? 8 : 15;
 }
@@ -176,7 +177,7 @@ std::optional<TLiquidazioneRapportoLogica::TTermini> TLiquidazioneRapportoLogica
 Currency TLiquidazioneRapportoLogica::ValoreGiornaliero(const TTermini& t) {
   // Hourly pay: a day is a sixth of the weekly hours. The allowances are monthly amounts and
   // enter only the monthly rule.
-  if (Contiene(MotivoNormalizzato(t.TipoRetribuzione), "OR") || (t.Oraria > 0 && t.Mensile == 0))
+  if (Contiene(Normalizzato(t.TipoRetribuzione), "OR") || (t.Oraria > 0 && t.Mensile == 0))
     return Importo(t.Ore / 6 * (t.Oraria + t.Indennita));
   return Importo((t.Mensile + t.Aggiunte + t.Indennita) / 26);
 }
