@@ -257,6 +257,19 @@ std::optional<TRapportoCedolino> LeggiRapporto(int idRapporto) {
   return r;
 }
 
+Currency LeggiIndennitaCCNL(int idRapporto, int anno, int mese) {
+  const std::optional<TRapportoCedolino> rapporto = LeggiRapporto(idRapporto);
+  if (!rapporto) return {};
+  if (rapporto->USA_TABELLA_CCNL.value_or(false)) {
+    const auto riga = LeggiRigaCCNL(*rapporto, EncodeDate(anno, mese, 1));
+    return riga ? riga->INDENNITA : Currency{};
+  }
+  const auto q = CreaQuery("SELECT INDENNITA_CCNL FROM RAPPORTI_LAVORO WHERE ID=:ID");
+  q->ParamByName("ID").SetAsInteger(idRapporto);
+  q->Open();
+  return Denaro(*q, "INDENNITA_CCNL");
+}
+
 std::optional<TDatiCedolino> LeggiDatiCedolino(int idRapporto, int anno, int mese) {
   std::optional<TRapportoCedolino> rapporto = LeggiRapporto(idRapporto);
   if (!rapporto) return std::nullopt;

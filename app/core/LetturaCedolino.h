@@ -25,6 +25,11 @@ TParametriCedolino LeggiParametri(TDateTime data);
 std::vector<TPresenza> LeggiPresenze(int idRapporto, TDateTime dal, TDateTime al);
 // The relationship's injury dates up to `fineMese`, by date.
 std::vector<TDateTime> LeggiInfortuni(int idRapporto, TDateTime fineMese);
+// The CCNL indemnity relationship `idRapporto` carries in month `mese` (1..12) of `anno`: the
+// INDENNITA of the CCNL row in force on the 1st (LeggiRigaCCNL; 0 when none fits) when the
+// relationship follows the table, else its own INDENNITA_CCNL. 0 when the relationship has no row.
+// The settlement values its days and its notice with it.
+Currency LeggiIndennitaCCNL(int idRapporto, int anno, int mese);
 
 // The terms of relationship `idRapporto`; none when it has no row.
 std::optional<TRapportoCedolino> LeggiRapporto(int idRapporto);

@@ -247,5 +247,24 @@ TEST(LetturaCedolino, CCNLRowInForce) {
   EXPECT_FALSE(LeggiRigaCCNL(r, EncodeDate(2026, 6, 1)));
 }
 
+// The indemnity of a month: the table's row in force on the 1st when the relationship follows the
+// table (none in force: 0), else the relationship's own column.
+TEST(LetturaCedolino, CCNLIndemnityOfAMonth) {
+  testing::TProgramFixture programma(EncodeDate(2026, 7, 1));
+  const int tabella = testing::InserisciRapporto(
+      testing::RapportoCCNL("MENSILE", "DS", true, 54, EncodeDate(2024, 1, 1)), "Rossi", "Maria",
+      "Bianchi");
+  TRapportoCedolino propria =
+      testing::RapportoCCNL("MENSILE", "DS", true, 54, EncodeDate(2024, 1, 1));
+  propria.USA_TABELLA_CCNL = false;
+  const int senzaTabella = testing::InserisciRapporto(propria, "Verdi", "Rosa", "Neri");
+  programma.Execute("UPDATE RAPPORTI_LAVORO SET INDENNITA_CCNL=12.5");
+
+  EXPECT_EQ(LeggiIndennitaCCNL(tabella, 2026, 3), Euro(207.69));
+  EXPECT_EQ(LeggiIndennitaCCNL(tabella, 2019, 3), Euro(0));
+  EXPECT_EQ(LeggiIndennitaCCNL(senzaTabella, 2026, 3), Euro(12.5));
+  EXPECT_EQ(LeggiIndennitaCCNL(senzaTabella + 1, 2026, 3), Euro(0));
+}
+
 }  // namespace
 }  // namespace orv

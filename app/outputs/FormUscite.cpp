@@ -5,6 +5,7 @@
 #include "app/outputs/FrmStampeFastReport.h"
 #include "app/outputs/FrmGestioneTFR.h"
 #include "app/outputs/FrmProgressiviRatei.h"
+#include "app/outputs/FrmLiquidazioneRapporto.h"
 
 namespace orv {
 
@@ -14,6 +15,7 @@ void RegistraFormUscite() {
   RegistraFormComando("mnuArchivioClick", CreaFrmArchivioCedolini);
   RegistraFormComando("mnuTFRClick", CreaFrmGestioneTFR);
   RegistraFormComando("mnuProgressiviClick", CreaFrmProgressiviRatei);
+  RegistraFormComando("mnuCessazioneClick", CreaFrmLiquidazioneRapporto);
 }
 
 }  // namespace orv

@@ -54,6 +54,7 @@ TEST(FormUscite, EveryFormOfTheOutputsOpensFromItsCommand) {
       {"mnuArchivio", "FrmArchivioCedolini", "Archivio cedolini PDF definitivi"},
       {"mnuTFR", "FrmGestioneTFR", "TFR - Fondo, rivalutazione e anticipazioni"},
       {"mnuProgressivi", "FrmProgressiviRatei", "Progressivi ferie, tredicesima e TFR"},
+      {"mnuCessazione", "FrmLiquidazioneRapporto", "Cessazione e liquidazione rapporto"},
   };
   testing::TProgramFixture programma(EncodeDate(2026, 4, 15) + EncodeTime(10, 0, 0, 0));
   testing::TScriptedDialogs dialoghi;

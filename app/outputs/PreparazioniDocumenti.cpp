@@ -1,4 +1,5 @@
 #include "app/outputs/StampaCedolino.h"
+#include "app/outputs/StampaLiquidazione.h"
 #include "app/outputs/StampeFastReportLogica.h"
 #include "platform/report/Report.h"
 
@@ -8,6 +9,8 @@ namespace orv {
 TPreparazioniStampa PreparazioniDocumenti() {
   TPreparazioniStampa preparazioni;
   preparazioni.Cedolino = PreparaCedolino;
+  preparazioni.Liquidazione = PreparaLiquidazione;
+  preparazioni.LetteraCessazione = PreparaLetteraCessazione;
   return preparazioni;
 }
 

@@ -100,4 +100,27 @@ inline void InserisciCedoliniDAmico(int idRapporto) {
   }
 }
 
+inline constexpr const char* kCognomeLiquidazione = "D'Amico";
+inline constexpr const char* kNomeLiquidazione = "Anna Maria";
+
+// The worked case's relationship and its 27 payslips; answers the relationship's ID.
+inline int InserisciLiquidazioneDiProva() {
+  const int id = InserisciRapportoDAmico();
+  InserisciCedoliniDAmico(id);
+  return id;
+}
+
+// The severance fund's revaluations of the worked settlement as the fund's form registers them
+// with the index 1,08153: 2024 with fund 0 and revaluation 0, 2025 with revaluation 37.4431 and
+// substitute tax 6.3653 (net 31.0778).
+inline void InserisciRivalutazioniDiProva(int idRapporto) {
+  for (const char* valori : {",2024,0,1.08153,2.3111475,0,0,1620.108,",
+                             ",2025,1620.108,1.08153,2.3111475,37.4431,6.3653,3271.2938,"}) {
+    DM().EseguiSQL(
+        "INSERT INTO TFR_RIVALUTAZIONI (IDRAPPORTO,ANNO,FONDO_INIZIALE,INDICE_ISTAT,"
+        "COEFF_RIVALUTAZIONE,RIVALUTAZIONE,IMPOSTA_SOSTITUTIVA,FONDO_FINALE,NOTE) VALUES (" +
+        std::to_string(idRapporto) + valori + "'Rivalutazione annuale')");
+  }
+}
+
 }  // namespace orv::testing

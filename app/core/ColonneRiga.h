@@ -1,0 +1,40 @@
+// Reading the current row of a query column by column, a NULL read as 0, False or empty text, as
+// the forms and the documents show and compute what may not have been filled in.
+#pragma once
+
+#include <string>
+
+#include "engine/components/OrvQuery.h"
+#include "platform/data/Field.h"
+#include "platform/os/Currency.h"
+#include "platform/os/DateTime.h"
+
+namespace orv {
+
+inline double ColonnaNumero(const TOrvQuery& q, const char* colonna) {
+  const TField* f = q.FieldByName(colonna);
+  return f->IsNull() ? 0 : f->AsFloat();
+}
+inline Currency ColonnaDenaro(const TOrvQuery& q, const char* colonna) {
+  const TField* f = q.FieldByName(colonna);
+  return f->IsNull() ? Currency{} : f->AsCurrency();
+}
+inline int ColonnaIntero(const TOrvQuery& q, const char* colonna) {
+  const TField* f = q.FieldByName(colonna);
+  return f->IsNull() ? 0 : f->AsInteger();
+}
+inline bool ColonnaFlag(const TOrvQuery& q, const char* colonna) {
+  const TField* f = q.FieldByName(colonna);
+  return !f->IsNull() && f->AsBoolean();
+}
+inline std::string ColonnaTesto(const TOrvQuery& q, const char* colonna) {
+  const TField* f = q.FieldByName(colonna);
+  return f->IsNull() ? std::string() : f->AsString();
+}
+// A date in the short date format of the settings in force; "" for NULL.
+inline std::string ColonnaData(const TOrvQuery& q, const char* colonna) {
+  const TField* f = q.FieldByName(colonna);
+  return f->IsNull() ? std::string() : DateToStr(f->AsDateTime());
+}
+
+}  // namespace orv

@@ -1,0 +1,374 @@
+#include "app/outputs/LiquidazioneRapportoLogica.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/core/ColonneRiga.h"
+#include "app/core/DM.h"
+#include "app/core/LetturaCedolino.h"
+#include "engine/components/OrvQuery.h"
+#include "platform/os/AsciiCase.h"
+#include "platform/os/FormatFloat.h"
+#include "platform/os/NumberText.h"
+#include "platform/os/Trim.h"
+#include "platform/ui/DialogService.h"
+
+namespace orv {
+
+namespace {
+
+const char* const kRapporti =
+    "SELECT R.ID,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN FROM RAPPORTI_LAVORO R "
+    "JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO ORDER BY R.ID DESC";
+
+const char* const kCessazione =
+    "SELECT DATA_CESSAZIONE,MOTIVO_CESSAZIONE FROM RAPPORTI_LAVORO WHERE ID=:ID";
+
+// The terms the daily value and the notice are worked out from.
+const char* const kTermini =
+    "SELECT TIPO_RETRIBUZIONE,DATA_ASSUNZIONE,ORE_SETTIMANALI,PAGA_ORARIA,PAGA_MENSILE,SUPERMINIMO,"
+    "ALTRE_INDENNITA FROM RAPPORTI_LAVORO WHERE ID=:ID";
+
+const char* const kResidui =
+    "SELECT SUM(FERIE_MATURATE)-SUM(FERIE_GODUTE) AS FERIE, "
+    "SUM(PERMESSI_MATURATI)-SUM(PERMESSI_GODUTI) AS PERMESSI, "
+    "SUM(RATEO_TREDICESIMA)-SUM(TREDICESIMA_PAGATA) AS R13, SUM(RATEO_TFR) AS TFR FROM CEDOLINI "
+    "WHERE IDRAPPORTO=:ID AND (ANNO<:A OR (ANNO=:A AND MESE<=:M))";
+
+const char* const kUltimoCedolino =
+    "SELECT LORDO,CONTRIBUTI_LAVORATORE,NETTO FROM CEDOLINI WHERE IDRAPPORTO=:ID AND "
+    "(ANNO<:A OR (ANNO=:A AND MESE<=:M)) ORDER BY ANNO DESC,MESE DESC,ID DESC";
+
+const char* const kRivalutazioni =
+    "SELECT SUM(RIVALUTAZIONE-IMPOSTA_SOSTITUTIVA) AS RV FROM TFR_RIVALUTAZIONI WHERE "
+    "IDRAPPORTO=:ID";
+
+const char* const kAnticipi =
+    "SELECT SUM(IMPORTO) AS ANT FROM TFR_MOVIMENTI WHERE IDRAPPORTO=:ID AND TIPO='ANTICIPO'";
+
+const char* const kChiudiRapporto =
+    "UPDATE RAPPORTI_LAVORO SET DATA_CESSAZIONE=:D,MOTIVO_CESSAZIONE=:M,ATTIVO=False,"
+    "STATO_RAPPORTO='CESSATO' WHERE ID=:ID";
+
+const char* const kTogliLiquidazione = "DELETE FROM LIQUIDAZIONI_RAPPORTO WHERE IDRAPPORTO=:ID";
+
+const char* const kInserisciLiquidazione =
+    "INSERT INTO LIQUIDAZIONI_RAPPORTO (IDRAPPORTO,DATA_CESSAZIONE,MOTIVO,FERIE_RESIDUE,"
+    "IMPORTO_FERIE,PERMESSI_RESIDUI,IMPORTO_PERMESSI,TREDICESIMA_RESIDUA,TFR_MATURATO,"
+    "TFR_RIVALUTATO,ANTICIPI_TFR,TFR_DA_LIQUIDARE,GIORNI_PREAVVISO,ESCLUDI_PREAVVISO,PREAVVISO,"
+    "ALTRE_COMPETENZE,TRATTENUTE,TOTALE_LIQUIDAZIONE,ULTIMO_LORDO,ULTIMI_CONTRIBUTI,ULTIMO_NETTO,"
+    "DATA_ELABORAZIONE,NOTE) VALUES (:ID,:D,:M,:FR,:IF,:PERM,:IPERM,:R13,:TM,:TR,:AT,:TL,:GP,:EP,"
+    ":PR,:AC,:TT,:TOT,:UL,:UC,:UN,:DE,'Liquidazione calcolata dalla procedura')";
+
+const char* const kDataNonValida = "Data cessazione non valida.";
+
+// An amount worked out in double, kept as money.
+Currency Importo(double valore) { return Currency::FromDouble(valore); }
+
+std::unique_ptr<TOrvQuery> ApriRapporto(const char* sql, int idRapporto) {
+  auto query = CreaQuery(sql);
+  query->ParamByName("ID").SetAsInteger(idRapporto);
+  query->Open();
+  return query;
+}
+
+bool Contiene(const std::string& testo, const char* parte) {
+  return testo.find(parte) != std::string::npos;
+}
+
+// A reason or a pay type as it is compared: trimmed, in upper case.
+std::string Normalizzato(const std::string& testo) { return AsciiUpperCase(Trim(testo)); }
+
+bool LeggiData(const std::string& testo, TDateTime& data) {
+  if (!TryStrToDate(Trim(testo), data)) return false;
+  data = DateOf(data);
+  return true;
+}
+
+std::string Testo(Currency importo) { return FormatFloat("#,##0.00", importo); }
+
+}  // namespace
+
+TLiquidazioneRapportoLogica::TLiquidazioneRapportoLogica(TPreparazioniStampa preparazioni)
+    : FPreparazioni(std::move(preparazioni)) {
+  CaricaRapporti();
+}
+
+const std::vector<std::string>& TLiquidazioneRapportoLogica::Motivi() {
+  static const std::vector<std::string> motivi{
+      "Dimissioni ordinarie",        "Dimissioni per giusta causa",
+      "Licenziamento con preavviso", "Licenziamento per giusta causa",
+      "Risoluzione consensuale",     "Scadenza tempo determinato",
+      "Decesso datore di lavoro",    "Decesso lavoratore"};
+  return motivi;
+}
+
+std::optional<bool> TLiquidazioneRapportoLogica::SenzaPreavvisoDelMotivo(
+    const std::string& motivo) {
+  const std::string m = Normalizzato(motivo);
+  for (const char* senza : {"LICENZIAMENTO PER GIUSTA CAUSA", "RISOLUZIONE CONSENSUALE",
+                            "SCADENZA TEMPO DETERMINATO", "DECESSO LAVORATORE"})
+    if (Contiene(m, senza)) return true;
+  for (const char* con :
+       {"DIMISSIONI PER GIUSTA CAUSA", "DIMISSIONI ORDINARIE", "LICENZIAMENTO CON PREAVVISO"})
+    if (Contiene(m, con)) return false;
+  return std::nullopt;
+}
+
+TDateTime TLiquidazioneRapportoLogica::AggiungiMesi(TDateTime data, int mesi) {
+  int anno, mese, giorno;
+  DecodeDate(data, anno, mese, giorno);
+  const int indice = anno * 12 + (mese - 1) + mesi;
+  anno = indice / 12;
+  mese = indice % 12 + 1;
+  return EncodeDate(anno, mese, std::min(giorno, DaysInMonth(anno, mese)));
+}
+
+int TLiquidazioneRapportoLogica::GiorniPreavviso(TDateTime assunzione, TDateTime cessazione,
+                                                 double oreSettimanali, const std::string& motivo) {
+  const TDateTime giorno = DateOf(cessazione);
+  if (oreSettimanali >= 25) {
+    const int giorni = giorno < AggiungiMesi(assunzione, 60) ? 15 : 30;
+    return Contiene(Normalizzato(motivo), "DIMISSIONI ORDINARIE") ? (giorni + 1) / 2 : giorni;
+  }
+  return giorno < AggiungiMesi(assunzione, 24) ? 8 : 15;
+}
+
+void TLiquidazioneRapportoLogica::CaricaRapporti() {
+  const auto query = CreaQuery(kRapporti);
+  FRapporti.Carica(*query, [](TOrvQuery& riga) {
+    return ColonnaTesto(riga, "LC") + " " + ColonnaTesto(riga, "LN") + " - " +
+           ColonnaTesto(riga, "DC");
+  });
+}
+
+std::optional<TLiquidazioneRapportoLogica::TCessazioneSalvata>
+TLiquidazioneRapportoLogica::CessazioneSalvata(int idRapporto) const {
+  if (idRapporto == 0) return std::nullopt;
+  const auto q = ApriRapporto(kCessazione, idRapporto);
+  if (q->Eof()) return std::nullopt;
+  TCessazioneSalvata salvata;
+  const TField* data = q->FieldByName("DATA_CESSAZIONE");
+  salvata.Data = DateToStr(data->IsNull() ? DateOf(Now()) : data->AsDateTime());
+  if (!q->FieldByName("MOTIVO_CESSAZIONE")->IsNull())
+    salvata.Motivo = ColonnaTesto(*q, "MOTIVO_CESSAZIONE");
+  return salvata;
+}
+
+std::optional<TLiquidazioneRapportoLogica::TTermini> TLiquidazioneRapportoLogica::LeggiTermini(
+    int idRapporto, TDateTime data) {
+  const auto q = ApriRapporto(kTermini, idRapporto);
+  if (q->Eof()) return std::nullopt;
+  TTermini t;
+  t.TipoRetribuzione = ColonnaTesto(*q, "TIPO_RETRIBUZIONE");
+  if (!q->FieldByName("DATA_ASSUNZIONE")->IsNull())
+    t.Assunzione = DateOf(q->FieldByName("DATA_ASSUNZIONE")->AsDateTime());
+  t.Ore = ColonnaNumero(*q, "ORE_SETTIMANALI");
+  t.Oraria = ColonnaDenaro(*q, "PAGA_ORARIA").ToDouble();
+  t.Mensile = ColonnaDenaro(*q, "PAGA_MENSILE").ToDouble();
+  t.Aggiunte =
+      ColonnaDenaro(*q, "SUPERMINIMO").ToDouble() + ColonnaDenaro(*q, "ALTRE_INDENNITA").ToDouble();
+  int anno, mese, giorno;
+  DecodeDate(data, anno, mese, giorno);
+  t.Indennita = LeggiIndennitaCCNL(idRapporto, anno, mese).ToDouble();
+  return t;
+}
+
+Currency TLiquidazioneRapportoLogica::ValoreGiornaliero(const TTermini& t) {
+  // Hourly pay: a day is a sixth of the weekly hours. The allowances are monthly amounts and
+  // enter only the monthly rule.
+  if (Contiene(Normalizzato(t.TipoRetribuzione), "OR") || (t.Oraria > 0 && t.Mensile == 0))
+    return Importo(t.Ore / 6 * (t.Oraria + t.Indennita));
+  return Importo((t.Mensile + t.Aggiunte + t.Indennita) / 26);
+}
+
+bool TLiquidazioneRapportoLogica::CalcolaPreavviso(const TInputLiquidazione& input,
+                                                   const std::optional<TTermini>& termini,
+                                                   TDateTime data) {
+  AzzeraPreavviso();
+  if (input.SenzaPreavviso || !termini || !termini->Assunzione) return false;
+  const TTermini& t = *termini;
+  F.FGiorniPreavviso = GiorniPreavviso(*t.Assunzione, data, t.Ore, input.Motivo);
+  const double paga =
+      t.Mensile > 0 ? t.Mensile + t.Indennita : (t.Oraria + t.Indennita) * t.Ore * 52 / 12;
+  const Currency base = Importo(paga + t.Aggiunte);
+  F.FPreavviso = Importo(base.ToDouble() / 30 * F.FGiorniPreavviso);
+  return true;
+}
+
+void TLiquidazioneRapportoLogica::AzzeraPreavviso() {
+  F.FGiorniPreavviso = 0;
+  F.FPreavviso = {};
+}
+
+bool TLiquidazioneRapportoLogica::Calcola(const TInputLiquidazione& input) {
+  if (input.IDRapporto == 0) return false;
+  FRighe.clear();
+  // What the payslips and the fund gave goes at once; the notice, the typed items and the total
+  // are replaced as the calculation reaches them.
+  F.FFerieResidue = F.FPermessiResidui = 0;
+  F.FImportoFerie = F.FImportoPermessi = F.F13Residua = {};
+  F.FTFRMaturato = F.FTFRRivalutato = F.FAnticipi = {};
+  F.FUltimoLordo = F.FUltimiContributi = F.FUltimoNetto = {};
+
+  TDateTime data = 0;
+  if (!LeggiData(input.Data, data)) {
+    // Half the figures are gone: they are no settlement to store.
+    FPronta = false;
+    DialogService().ShowMessage(kDataNonValida);
+    return false;
+  }
+  int anno, mese, giorno;
+  DecodeDate(data, anno, mese, giorno);
+
+  const std::optional<TTermini> termini = LeggiTermini(input.IDRapporto, data);
+  F.FValoreGiorno = termini ? ValoreGiornaliero(*termini) : Currency{};
+  FPreavvisoCalcolato = CalcolaPreavviso(input, termini, data);
+  F.FAltre = Importo(StrToCurrDef(Trim(input.Altre), 0));
+  F.FTrattenute = Importo(StrToCurrDef(Trim(input.Trattenute), 0));
+  LeggiCedolini(input.IDRapporto, anno, mese);
+  LeggiFondo(input.IDRapporto);
+
+  const double valoreGiorno = F.FValoreGiorno.ToDouble();
+  F.FImportoFerie = Importo(F.FFerieResidue * valoreGiorno);
+  // Permits are hours: an hour is worth the day divided by the hours of an average day (a sixth
+  // of the weekly hours).
+  const double oreSettimanali = termini ? termini->Ore : 0;
+  F.FImportoPermessi = oreSettimanali > 0
+                           ? Importo(F.FPermessiResidui * valoreGiorno / (oreSettimanali / 6))
+                           : Currency{};
+  F.FTFRDaLiquidare = F.FTFRMaturato + F.FTFRRivalutato - F.FAnticipi;
+  F.FTotale = F.FImportoFerie + F.FImportoPermessi + F.F13Residua + F.FTFRDaLiquidare +
+              F.FPreavviso + F.FAltre - F.FTrattenute;
+  CompilaRighe();
+  FPronta = true;
+  return true;
+}
+
+void TLiquidazioneRapportoLogica::LeggiCedolini(int idRapporto, int anno, int mese) {
+  // One query for both reads: the payslips of the relationship up to the termination month.
+  const auto q = CreaQuery(kResidui);
+  const auto apri = [&] {
+    q->ParamByName("ID").SetAsInteger(idRapporto);
+    q->ParamByName("A").SetAsInteger(anno);
+    q->ParamByName("M").SetAsInteger(mese);
+    q->Open();
+  };
+  apri();
+  if (!q->Eof()) {
+    F.FFerieResidue = ColonnaNumero(*q, "FERIE");
+    F.FPermessiResidui = ColonnaNumero(*q, "PERMESSI");
+    F.F13Residua = Importo(ColonnaNumero(*q, "R13"));
+    F.FTFRMaturato = Importo(ColonnaNumero(*q, "TFR"));
+  }
+  q->Close();
+  q->SetSQL(kUltimoCedolino);
+  apri();
+  if (!q->Eof()) {
+    F.FUltimoLordo = ColonnaDenaro(*q, "LORDO");
+    F.FUltimiContributi = ColonnaDenaro(*q, "CONTRIBUTI_LAVORATORE");
+    F.FUltimoNetto = ColonnaDenaro(*q, "NETTO");
+  }
+}
+
+void TLiquidazioneRapportoLogica::LeggiFondo(int idRapporto) {
+  const auto q = ApriRapporto(kRivalutazioni, idRapporto);
+  if (!q->Eof()) F.FTFRRivalutato = Importo(ColonnaNumero(*q, "RV"));
+  q->Close();
+  q->SetSQL(kAnticipi);
+  q->ParamByName("ID").SetAsInteger(idRapporto);
+  q->Open();
+  if (!q->Eof()) F.FAnticipi = Importo(ColonnaNumero(*q, "ANT"));
+}
+
+void TLiquidazioneRapportoLogica::AggiungiRiga(const std::string& voce, Currency importo) {
+  FRighe.emplace_back(voce, Testo(importo));
+}
+
+void TLiquidazioneRapportoLogica::CompilaRighe() {
+  AggiungiRiga("Ferie residue: " + FormatFloat("0.00", F.FFerieResidue) + " giorni",
+               F.FImportoFerie);
+  AggiungiRiga("Permessi residui: " + FormatFloat("0.00", F.FPermessiResidui) + " ore",
+               F.FImportoPermessi);
+  AggiungiRiga("Tredicesima residua", F.F13Residua);
+  AggiungiRiga("TFR maturato", F.FTFRMaturato);
+  AggiungiRiga("Rivalutazione TFR netta registrata", F.FTFRRivalutato);
+  AggiungiRiga("Anticipi TFR gia corrisposti", F.FAnticipi);
+  AggiungiRiga("TFR da liquidare", F.FTFRDaLiquidare);
+  AggiungiRiga("Preavviso: " + std::to_string(F.FGiorniPreavviso) + " giorni di calendario",
+               F.FPreavviso);
+  AggiungiRiga("Altre competenze", F.FAltre);
+  AggiungiRiga("Altre trattenute", F.FTrattenute);
+  AggiungiRiga("TOTALE COMPETENZE DI CESSAZIONE", F.FTotale);
+  AggiungiRiga("Ultimo cedolino - lordo (informativo)", F.FUltimoLordo);
+  AggiungiRiga("Ultimo cedolino - contributi lavoratore (informativo)", F.FUltimiContributi);
+  AggiungiRiga("Ultimo cedolino - netto (informativo)", F.FUltimoNetto);
+}
+
+bool TLiquidazioneRapportoLogica::Salva(const TInputLiquidazione& input) {
+  TDateTime data = 0;
+  if (!LeggiData(input.Data, data)) {
+    DialogService().ShowMessage(kDataNonValida);
+    return false;
+  }
+  if (!FPronta || input.IDRapporto == 0) return false;
+
+  // The relationship's end and its settlement go together or not at all.
+  TTransazione transazione(DM().OrvDatabase1);
+  const auto rapporto = CreaQuery(kChiudiRapporto);
+  rapporto->ParamByName("D").SetAsDate(data);
+  rapporto->ParamByName("M").SetAsString(input.Motivo);
+  rapporto->ParamByName("ID").SetAsInteger(input.IDRapporto);
+  rapporto->ExecSQL();
+
+  const auto togli = CreaQuery(kTogliLiquidazione);
+  togli->ParamByName("ID").SetAsInteger(input.IDRapporto);
+  togli->ExecSQL();
+
+  const auto q = CreaQuery(kInserisciLiquidazione);
+  auto p = [&](const char* nome) -> TParam& { return q->ParamByName(nome); };
+  p("ID").SetAsInteger(input.IDRapporto);
+  p("D").SetAsDateTime(data);
+  p("M").SetAsString(input.Motivo);
+  p("FR").SetAsFloat(F.FFerieResidue);
+  p("IF").SetAsCurrency(F.FImportoFerie);
+  p("PERM").SetAsFloat(F.FPermessiResidui);
+  p("IPERM").SetAsCurrency(F.FImportoPermessi);
+  p("R13").SetAsCurrency(F.F13Residua);
+  p("TM").SetAsCurrency(F.FTFRMaturato);
+  p("TR").SetAsCurrency(F.FTFRRivalutato);
+  p("AT").SetAsCurrency(F.FAnticipi);
+  p("TL").SetAsCurrency(F.FTFRDaLiquidare);
+  p("GP").SetAsInteger(F.FGiorniPreavviso);
+  p("EP").SetAsBoolean(input.SenzaPreavviso);
+  p("PR").SetAsCurrency(F.FPreavviso);
+  p("AC").SetAsCurrency(F.FAltre);
+  p("TT").SetAsCurrency(F.FTrattenute);
+  p("TOT").SetAsCurrency(F.FTotale);
+  p("UL").SetAsCurrency(F.FUltimoLordo);
+  p("UC").SetAsCurrency(F.FUltimiContributi);
+  p("UN").SetAsCurrency(F.FUltimoNetto);
+  p("DE").SetAsDateTime(DateOf(Now()));
+  q->ExecSQL();
+  transazione.Commit();
+
+  DialogService().ShowMessage("Cessazione e liquidazione salvate.");
+  return true;
+}
+
+void TLiquidazioneRapportoLogica::AnteprimaLiquidazione(int idRapporto) const {
+  if (idRapporto == 0) return;
+  TStampeFastReportLogica(FPreparazioni).AnteprimaLiquidazione({idRapporto, 0, 0});
+}
+
+void TLiquidazioneRapportoLogica::AnteprimaLetteraCessazione(int idRapporto) const {
+  if (idRapporto == 0) return;
+  TStampeFastReportLogica(FPreparazioni).AnteprimaLetteraCessazione({idRapporto, 0, 0});
+}
+
+void TLiquidazioneRapportoLogica::SalvaLetteraCessazionePDF(int idRapporto) const {
+  if (idRapporto == 0) return;
+  TStampeFastReportLogica(FPreparazioni).SalvaLetteraCessazionePDF({idRapporto, 0, 0});
+}
+
+}  // namespace orv

@@ -1,0 +1,141 @@
+// TLiquidazioneRapportoLogica: the logic of ending an employment relationship and settling it.
+// It lists every relationship, active or ended, newest first; reads a relationship's stored
+// termination; works out the settlement of a termination date from the saved payslips, the
+// severance fund's revaluations and advances and the relationship's terms (residual holidays and
+// permits at the daily value, residual thirteenth month, severance pay, notice, other items); and
+// stores it as the relationship's one settlement row while marking the relationship ended, in one
+// transaction. The two documents of a termination are printed from the stored row through the
+// printing frame's logic. No Qt widget header.
+//
+// Figures are kept from one calculation to the next; any change of the relationship, the date,
+// the reason or the no-notice box makes them stale (Invalida) and the save refuses stale figures,
+// so a settlement is never stored under a relationship or date it was not worked out for.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/core/ElencoRapporti.h"
+#include "app/outputs/StampeFastReportLogica.h"
+#include "platform/os/Currency.h"
+#include "platform/os/DateTime.h"
+
+namespace orv {
+
+// What the form shows and the user typed when a calculation or a save runs.
+struct TInputLiquidazione {
+  int IDRapporto = 0;
+  std::string Data;    // the termination date as typed
+  std::string Motivo;  // the reason's text
+  bool SenzaPreavviso = false;
+  std::string Altre;       // other amounts due, as typed
+  std::string Trattenute;  // other deductions, as typed
+};
+
+// The figures of the last calculation (the names of the stored settlement's values).
+struct TFigureLiquidazione {
+  double FFerieResidue = 0;     // days
+  double FPermessiResidui = 0;  // hours, as the payslips store them
+  Currency FValoreGiorno;
+  Currency FImportoFerie, FImportoPermessi, F13Residua;
+  Currency FTFRMaturato, FTFRRivalutato, FAnticipi, FTFRDaLiquidare;
+  int FGiorniPreavviso = 0;
+  Currency FPreavviso;
+  Currency FAltre, FTrattenute, FTotale;
+  Currency FUltimoLordo, FUltimiContributi, FUltimoNetto;
+};
+
+class TLiquidazioneRapportoLogica {
+public:
+  // Reads the relationships; the prints go through the printing frame with `preparazioni`.
+  explicit TLiquidazioneRapportoLogica(TPreparazioniStampa preparazioni = PreparazioniDocumenti());
+
+  // The eight termination reasons, in the order the list offers them.
+  static const std::vector<std::string>& Motivi();
+  // What a reason does to the no-notice box: tick it (true), untick it (false) or leave it as it
+  // is (none: "Decesso datore di lavoro", an empty or unknown reason).
+  static std::optional<bool> SenzaPreavvisoDelMotivo(const std::string& motivo);
+  // `data` moved forward by `mesi` calendar months, the day clamped to the target month's end
+  // (29/02/2024 + 24 months is 28/02/2026); the time is dropped.
+  static TDateTime AggiungiMesi(TDateTime data, int mesi);
+  // Notice days for a termination on `cessazione` of a relationship hired on `assunzione`: from 25
+  // weekly hours 15 days before the 60th month of service and 30 from it, halved and rounded up on
+  // an ordinary resignation; below 25 hours 8 days before the 24th month and 15 from it.
+  static int GiorniPreavviso(TDateTime assunzione, TDateTime cessazione, double oreSettimanali,
+                             const std::string& motivo);
+
+  // Every relationship, newest first: "LC LN - DC".
+  const TElencoRapporti& Rapporti() const { return FRapporti; }
+
+  // The relationship's stored termination: its date (today's when none is stored) and its reason
+  // (none when none is stored). Nothing for relationship 0 or a missing row.
+  struct TCessazioneSalvata {
+    std::string Data;
+    std::optional<std::string> Motivo;
+  };
+  std::optional<TCessazioneSalvata> CessazioneSalvata(int idRapporto) const;
+
+  // The no-notice box was ticked: the notice becomes 0 days and 0,00 at once.
+  void AzzeraPreavviso();
+
+  // The whole calculation. Without a relationship nothing happens (false). A date that is no date:
+  // "Data cessazione non valida." with the rows emptied and the figures of the payslips and the
+  // fund zeroed (false). Otherwise the figures and the 14 rows are ready and the save allowed.
+  bool Calcola(const TInputLiquidazione& input);
+  // Whether the last calculation worked the notice out (its edits then show it); not with the box
+  // ticked or without the relationship's row or hiring date, when the edits keep their text.
+  bool PreavvisoCalcolato() const { return FPreavvisoCalcolato; }
+  // The figures are stale: the save is refused until the next calculation.
+  void Invalida() { FPronta = false; }
+  bool Pronta() const { return FPronta; }
+
+  // Stores the termination on the relationship and the settlement of the last calculation, in one
+  // transaction, then says "Cessazione e liquidazione salvate.". Nothing is written for stale
+  // figures (false) or a date that is no date ("Data cessazione non valida.", false). An engine
+  // failure rolls everything back and passes to the caller.
+  bool Salva(const TInputLiquidazione& input);
+
+  // The settlement statement's preview, the termination letter's preview, and the letter archived
+  // as PDF, each from the stored settlement; nothing for relationship 0.
+  void AnteprimaLiquidazione(int idRapporto) const;
+  void AnteprimaLetteraCessazione(int idRapporto) const;
+  void SalvaLetteraCessazionePDF(int idRapporto) const;
+
+  const TFigureLiquidazione& Figure() const { return F; }
+  // The grid's rows after the header: the item and its amount ("#,##0.00").
+  const std::vector<std::pair<std::string, std::string>>& Righe() const { return FRighe; }
+
+private:
+  void CaricaRapporti();
+  // The relationship's pay terms, with the CCNL indemnity of the termination month as the
+  // payslip of that month carries it.
+  struct TTermini {
+    std::string TipoRetribuzione;
+    std::optional<TDateTime> Assunzione;
+    double Ore = 0, Oraria = 0, Mensile = 0;
+    double Aggiunte = 0;  // superminimum and other allowances
+    double Indennita = 0;
+  };
+  static std::optional<TTermini> LeggiTermini(int idRapporto, TDateTime data);
+  // The value of a day of holiday.
+  static Currency ValoreGiornaliero(const TTermini& termini);
+  // The notice of a termination on `data` into the figures (0 and 0 first); false with the box
+  // ticked or without the terms or the hiring date.
+  bool CalcolaPreavviso(const TInputLiquidazione& input, const std::optional<TTermini>& termini,
+                        TDateTime data);
+  void LeggiCedolini(int idRapporto, int anno, int mese);
+  void LeggiFondo(int idRapporto);
+  void AggiungiRiga(const std::string& voce, Currency importo);
+  void CompilaRighe();
+
+  TPreparazioniStampa FPreparazioni;
+  TElencoRapporti FRapporti;
+  TFigureLiquidazione F;
+  std::vector<std::pair<std::string, std::string>> FRighe;
+  bool FPronta = false;
+  bool FPreavvisoCalcolato = false;
+};
+
+}  // namespace orv

@@ -1,0 +1,180 @@
+#include "app/outputs/StampaLiquidazione.h"
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "app/core/ColonneRiga.h"
+#include "app/core/DM.h"
+#include "platform/os/DateTime.h"
+#include "platform/os/FormatFloat.h"
+#include "platform/os/Trim.h"
+#include "platform/report/Report.h"
+#include "platform/ui/DialogService.h"
+
+namespace orv {
+
+namespace {
+
+const char* const kLettera =
+    "SELECT X.DATA_CESSAZIONE,X.MOTIVO,X.GIORNI_PREAVVISO,X.ESCLUDI_PREAVVISO,D.COGNOME AS DC,"
+    "D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DI,D.CAP AS DCAP,D.COMUNE AS DCOM,"
+    "D.PROVINCIA AS DPR,D.TELEFONO AS DTEL,D.EMAIL AS DEMAIL,L.COGNOME AS LC,L.NOME AS LN,"
+    "L.CODICEFISCALE AS LCF,L.INDIRIZZO AS LI,L.CAP AS LCAP,L.COMUNE AS LCOM,L.PROVINCIA AS LPR,"
+    "L.TELEFONO AS LTEL,L.EMAIL AS LEMAIL,R.DATA_ASSUNZIONE,R.LIVELLO,R.MANSIONE,R.ORE_SETTIMANALI,"
+    "R.CONVIVENTE FROM LIQUIDAZIONI_RAPPORTO X JOIN RAPPORTI_LAVORO R ON R.ID=X.IDRAPPORTO "
+    "JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO "
+    "WHERE X.IDRAPPORTO=:ID ORDER BY X.ID DESC";
+
+const char* const kLiquidazione =
+    "SELECT X.*,D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DI,D.CAP AS "
+    "DCAP,"
+    "D.COMUNE AS DCOM,D.PROVINCIA AS DPR,L.COGNOME AS LC,L.NOME AS LN,L.CODICEFISCALE AS LCF,"
+    "L.DATA_NASCITA AS LDN,L.COMUNE_NASCITA AS LCN,L.PROVINCIA_NASCITA AS LPN,L.INDIRIZZO AS LI,"
+    "L.CAP AS LCAP,L.COMUNE AS LCOM,L.PROVINCIA AS LPR,R.DATA_ASSUNZIONE,R.LIVELLO,R.CONVIVENTE,"
+    "R.ORE_SETTIMANALI FROM LIQUIDAZIONI_RAPPORTO X JOIN RAPPORTI_LAVORO R ON R.ID=X.IDRAPPORTO "
+    "JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO "
+    "WHERE X.IDRAPPORTO=:ID ORDER BY X.ID DESC";
+
+// The settlement's first row read by `sql`, or null when the relationship has none.
+std::unique_ptr<TOrvQuery> ApriLiquidazione(const char* sql, int idRapporto) {
+  auto query = CreaQuery(sql);
+  query->ParamByName("ID").SetAsInteger(idRapporto);
+  query->Open();
+  if (query->Eof()) return nullptr;
+  return query;
+}
+
+// How the documents show the columns of their row.
+class TRiga {
+public:
+  explicit TRiga(const TOrvQuery& query) : q(query) {}
+
+  std::string Testo(const char* colonna) const { return ColonnaTesto(q, colonna); }
+  std::string Data(const char* colonna) const { return ColonnaData(q, colonna); }
+  std::string Importo(const char* colonna) const {
+    return FormatFloat("#,##0.00", ColonnaDenaro(q, colonna));
+  }
+  std::string Residuo(const char* colonna) const {
+    return FormatFloat("0.00", ColonnaNumero(q, colonna));
+  }
+  std::string Giorni() const { return std::to_string(ColonnaIntero(q, "GIORNI_PREAVVISO")); }
+  // "surname name" of the columns, trimmed.
+  std::string Persona(const char* cognome, const char* nome) const {
+    return Trim(Testo(cognome) + " " + Testo(nome));
+  }
+  // Street - postcode town (province), trimmed.
+  std::string Indirizzo(const char* via, const char* cap, const char* comune,
+                        const char* provincia) const {
+    return Trim(Testo(via) + " - " + Testo(cap) + " " + Testo(comune) + " (" + Testo(provincia) +
+                ")");
+  }
+  std::string Convivenza() const { return ColonnaFlag(q, "CONVIVENTE") ? "Si" : "No"; }
+  std::string OreSettimanali() const {
+    return FormatFloat("0.##", ColonnaNumero(q, "ORE_SETTIMANALI"));
+  }
+
+private:
+  const TOrvQuery& q;
+};
+
+using TVariabili = std::initializer_list<std::pair<const char*, std::string>>;
+
+std::unique_ptr<TfrxReport> Compila(const std::string& modello, TVariabili variabili) {
+  auto report = CaricaModello(modello);
+  for (const auto& [nome, valore] : variabili) ImpostaVariabileReport(*report, nome, valore);
+  return report;
+}
+
+}  // namespace
+
+std::unique_ptr<TfrxReport> PreparaLiquidazione(const TSelezioneStampa& selezione) {
+  if (selezione.IDRapporto == 0) {
+    DialogService().ShowMessage("Selezionare un rapporto.");
+    return nullptr;
+  }
+  const std::string modello = ModelloDisponibile("LiquidazioneDomestico.fr3", kModelloNonTrovato);
+  if (modello.empty()) return nullptr;
+  const auto query = ApriLiquidazione(kLiquidazione, selezione.IDRapporto);
+  if (!query) {
+    DialogService().ShowMessage(
+        "Liquidazione non trovata. Calcolarla e salvarla prima della stampa.");
+    return nullptr;
+  }
+  const TRiga r(*query);
+  const std::string nascita = Trim(r.Testo("LCN") + " (" + r.Testo("LPN") + ")");
+  return Compila(modello, {{"DATORE", r.Persona("DC", "DN")},
+                           {"CF_DATORE", r.Testo("DCF")},
+                           {"IND_DATORE", r.Indirizzo("DI", "DCAP", "DCOM", "DPR")},
+                           {"LAVORATORE", r.Persona("LC", "LN")},
+                           {"CF_LAVORATORE", r.Testo("LCF")},
+                           {"IND_LAVORATORE", r.Indirizzo("LI", "LCAP", "LCOM", "LPR")},
+                           {"NASCITA_LAVORATORE",
+                            r.Data("LDN").empty() ? nascita : r.Data("LDN") + " - " + nascita},
+                           {"DATA_ASSUNZIONE", r.Data("DATA_ASSUNZIONE")},
+                           {"LIVELLO", r.Testo("LIVELLO")},
+                           {"CONVIVENZA", r.Convivenza()},
+                           {"ORE_SETT", r.OreSettimanali()},
+                           {"DATA_CESS", r.Data("DATA_CESSAZIONE")},
+                           {"MOTIVO", r.Testo("MOTIVO")},
+                           {"FERIE_RES", r.Residuo("FERIE_RESIDUE")},
+                           {"IMP_FERIE", r.Importo("IMPORTO_FERIE")},
+                           {"PERMESSI_RES", r.Residuo("PERMESSI_RESIDUI")},
+                           {"IMP_PERMESSI", r.Importo("IMPORTO_PERMESSI")},
+                           {"RES_13", r.Importo("TREDICESIMA_RESIDUA")},
+                           {"TFR_MAT", r.Importo("TFR_MATURATO")},
+                           {"TFR_RIV", r.Importo("TFR_RIVALUTATO")},
+                           {"ANTICIPI", r.Importo("ANTICIPI_TFR")},
+                           {"TFR_LIQ", r.Importo("TFR_DA_LIQUIDARE")},
+                           {"GIORNI_PREAVVISO", r.Giorni()},
+                           {"PREAVVISO", r.Importo("PREAVVISO")},
+                           {"ALTRE_COMP", r.Importo("ALTRE_COMPETENZE")},
+                           {"TRATT", r.Importo("TRATTENUTE")},
+                           {"TOTALE", r.Importo("TOTALE_LIQUIDAZIONE")},
+                           {"ULTIMO_LORDO", r.Importo("ULTIMO_LORDO")},
+                           {"ULTIMI_CONTRIBUTI", r.Importo("ULTIMI_CONTRIBUTI")},
+                           {"ULTIMO_NETTO", r.Importo("ULTIMO_NETTO")},
+                           {"DATA_ELAB", DateToStr(DateOf(Now()))}});
+}
+
+std::unique_ptr<TfrxReport> PreparaLetteraCessazione(const TSelezioneStampa& selezione) {
+  if (selezione.IDRapporto == 0) return nullptr;
+  const std::string modello = ModelloDisponibile("LetteraCessazione.fr3", kModelloNonTrovato);
+  if (modello.empty()) return nullptr;
+  const auto query = ApriLiquidazione(kLettera, selezione.IDRapporto);
+  if (!query) {
+    DialogService().ShowMessage("Salvare prima la cessazione.");
+    return nullptr;
+  }
+  const TRiga r(*query);
+  return Compila(modello, {{"DATORE", r.Persona("DC", "DN")},
+                           {"DATORE_CF", r.Testo("DCF")},
+                           {"DATORE_INDIRIZZO", r.Testo("DI")},
+                           {"DATORE_CAP", r.Testo("DCAP")},
+                           {"DATORE_COMUNE", r.Testo("DCOM")},
+                           {"DATORE_PROVINCIA", r.Testo("DPR")},
+                           {"DATORE_TELEFONO", r.Testo("DTEL")},
+                           {"DATORE_EMAIL", r.Testo("DEMAIL")},
+                           {"LAVORATORE", r.Persona("LC", "LN")},
+                           {"LAVORATORE_CF", r.Testo("LCF")},
+                           {"LAVORATORE_INDIRIZZO", r.Testo("LI")},
+                           {"LAVORATORE_CAP", r.Testo("LCAP")},
+                           {"LAVORATORE_COMUNE", r.Testo("LCOM")},
+                           {"LAVORATORE_PROVINCIA", r.Testo("LPR")},
+                           {"LAVORATORE_TELEFONO", r.Testo("LTEL")},
+                           {"LAVORATORE_EMAIL", r.Testo("LEMAIL")},
+                           {"DATA_ASSUNZIONE", r.Data("DATA_ASSUNZIONE")},
+                           {"DATA_CESSAZIONE", r.Data("DATA_CESSAZIONE")},
+                           {"MOTIVO", r.Testo("MOTIVO")},
+                           {"LIVELLO", r.Testo("LIVELLO")},
+                           {"MANSIONE", r.Testo("MANSIONE")},
+                           {"ORE_SETT", r.OreSettimanali()},
+                           {"CONVIVENZA", r.Convivenza()},
+                           {"PREAVVISO", ColonnaFlag(*query, "ESCLUDI_PREAVVISO")
+                                             ? std::string("Non previsto / escluso")
+                                             : r.Giorni() + " giorni"},
+                           {"COMUNE", r.Testo("DCOM")},
+                           {"DATA_STAMPA", DateToStr(DateOf(Now()))}});
+}
+
+}  // namespace orv

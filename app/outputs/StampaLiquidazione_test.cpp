@@ -1,0 +1,159 @@
+#include "app/outputs/StampaLiquidazione.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/outputs/LiquidazioneRapportoLogica.h"
+#include "app/outputs/StampeFastReportLogica.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportTesting.h"
+#include "testing/ui/LiquidazioneDiProva.h"
+#include "testing/ui/ProgramFixture.h"
+#include "testing/ui/ScriptedDialogs.h"
+
+namespace orv {
+namespace {
+
+// Also keeps the name each save dialog proposed.
+class TDialoghiConProposta : public testing::TScriptedDialogs {
+public:
+  std::string SaveFileName(const std::string& filter, const std::string& defaultExt,
+                           const std::string& proposedName) override {
+    Proposti.push_back(proposedName);
+    return TScriptedDialogs::SaveFileName(filter, defaultExt, proposedName);
+  }
+  std::vector<std::string> Proposti;
+};
+
+class StampaLiquidazioneTest : public ::testing::Test {
+protected:
+  StampaLiquidazioneTest() {
+    Programma.CopyReports();
+    Id = testing::InserisciLiquidazioneDiProva();
+    testing::InserisciRivalutazioniDiProva(Id);
+    Programma.Execute(
+        "UPDATE DOMESTICI SET DATA_NASCITA='12/05/1980',COMUNE_NASCITA='Lima',"
+        "PROVINCIA_NASCITA='EE',INDIRIZZO='Via Po 1',CAP='10100',COMUNE='Torino',PROVINCIA='TO'");
+  }
+
+  // Works the settlement of 31/03/2026 out and stores it, its message read.
+  void Salva(const char* motivo, bool senzaPreavviso) {
+    testing::TScriptedDialogs dialoghi;
+    TLiquidazioneRapportoLogica logica;
+    TInputLiquidazione input;
+    input.IDRapporto = Id;
+    input.Data = "31/03/2026";
+    input.Motivo = motivo;
+    input.SenzaPreavviso = senzaPreavviso;
+    ASSERT_TRUE(logica.Calcola(input));
+    ASSERT_TRUE(logica.Salva(input));
+  }
+
+  static std::string Variabile(const TfrxReport& report, const char* nome) {
+    return report.Variables().Value(nome);
+  }
+
+  testing::TProgramFixture Programma{EncodeDate(2026, 4, 15) + EncodeTime(10, 0, 0, 0)};
+  TDialoghiConProposta Dialoghi;
+  int Id = 0;
+};
+
+TEST_F(StampaLiquidazioneTest, BeforeASaveOrWithoutARelationship) {
+  EXPECT_EQ(PreparaLiquidazione({Id, 0, 0}), nullptr);
+  EXPECT_EQ(PreparaLetteraCessazione({Id, 0, 0}), nullptr);
+  EXPECT_EQ(PreparaLetteraCessazione({0, 0, 0}), nullptr);
+  EXPECT_EQ(PreparaLiquidazione({0, 0, 0}), nullptr);
+  EXPECT_EQ(Dialoghi.Texts(),
+            (std::vector<std::string>{
+                "Liquidazione non trovata. Calcolarla e salvarla prima della stampa.",
+                "Salvare prima la cessazione.", "Selezionare un rapporto."}));
+
+  std::filesystem::remove(Programma.Folder() + "Reports/LetteraCessazione.fr3");
+  Salva("Licenziamento con preavviso", false);
+  EXPECT_EQ(PreparaLetteraCessazione({Id, 0, 0}), nullptr);
+  EXPECT_EQ(Dialoghi.Texts().back(),
+            "Modello non trovato: " + Programma.Folder() + "Reports/LetteraCessazione.fr3");
+}
+
+TEST_F(StampaLiquidazioneTest, TheStatementsVariablesAreTheStoredRow) {
+  Salva("Licenziamento con preavviso", false);
+  // The screen's figures do not reach the print: only the stored row does.
+  Programma.Execute("UPDATE LIQUIDAZIONI_RAPPORTO SET TFR_MATURATO=1234.5");
+  const auto report = PreparaLiquidazione({Id, 0, 0});
+  ASSERT_NE(report, nullptr);
+  const std::pair<const char*, const char*> attese[] = {
+      {"DATORE", "Ferri Anna"},
+      {"LAVORATORE", "D'Amico Anna Maria"},
+      {"IND_LAVORATORE", "Via Po 1 - 10100 Torino (TO)"},
+      {"NASCITA_LAVORATORE", "12/05/1980 - Lima (EE)"},
+      {"DATA_ASSUNZIONE", "01/01/2024"},
+      {"LIVELLO", "DS"},
+      {"CONVIVENZA", "Si"},
+      {"ORE_SETT", "54"},
+      {"DATA_CESS", "31/03/2026"},
+      {"MOTIVO", "Licenziamento con preavviso"},
+      {"FERIE_RES", "10,50"},
+      {"IMP_FERIE", "679,20"},
+      {"PERMESSI_RES", "8,00"},
+      {"IMP_PERMESSI", "57,52"},
+      {"RES_13", "420,61"},
+      {"TFR_MAT", "1.234,50"},
+      {"TFR_RIV", "31,08"},
+      {"ANTICIPI", "0,00"},
+      {"TFR_LIQ", "3.676,32"},
+      {"GIORNI_PREAVVISO", "15"},
+      {"PREAVVISO", "841,21"},
+      {"TOTALE", "5.674,85"},
+      {"ULTIMO_LORDO", "1.682,42"},
+      {"ULTIMI_CONTRIBUTI", "72,54"},
+      {"ULTIMO_NETTO", "1.609,88"},
+      {"DATA_ELAB", "15/04/2026"}};
+  for (const auto& [nome, valore] : attese) EXPECT_EQ(Variabile(*report, nome), valore) << nome;
+
+  const struct {
+    const char* aggiornamento;
+    const char* nascita;
+  } nascite[] = {{"DATA_NASCITA=NULL", "Lima (EE)"},
+                 {"DATA_NASCITA=NULL,COMUNE_NASCITA=NULL,PROVINCIA_NASCITA=NULL", "()"}};
+  for (const auto& caso : nascite) {
+    Programma.Execute(std::string("UPDATE DOMESTICI SET ") + caso.aggiornamento);
+    EXPECT_EQ(Variabile(*PreparaLiquidazione({Id, 0, 0}), "NASCITA_LAVORATORE"), caso.nascita);
+  }
+}
+
+// Saved with the no-notice box ticked: the letter says there is no notice, the statement shows
+// the stored zero.
+TEST_F(StampaLiquidazioneTest, NoNoticeOnTheLetterAndZeroOnTheStatement) {
+  Salva("Licenziamento per giusta causa", true);
+  const auto lettera = PreparaLetteraCessazione({Id, 0, 0});
+  ASSERT_NE(lettera, nullptr);
+  EXPECT_EQ(Variabile(*lettera, "PREAVVISO"), "Non previsto / escluso");
+  EXPECT_EQ(Variabile(*lettera, "LAVORATORE_COMUNE"), "Torino");
+  EXPECT_EQ(Variabile(*lettera, "COMUNE"), "");
+  EXPECT_EQ(Variabile(*lettera, "DATA_STAMPA"), "15/04/2026");
+  const auto liquidazione = PreparaLiquidazione({Id, 0, 0});
+  ASSERT_NE(liquidazione, nullptr);
+  EXPECT_EQ(Variabile(*liquidazione, "GIORNI_PREAVVISO"), "0");
+  EXPECT_EQ(Variabile(*liquidazione, "PREAVVISO"), "0,00");
+}
+
+// "Liquidazione PDF" of the printing frame: the save dialog proposes the relationship's name and
+// the chosen file is the A4 statement.
+TEST_F(StampaLiquidazioneTest, TheStatementAsPDFThroughTheSaveDialog) {
+  Salva("Licenziamento con preavviso", false);
+  const std::string pdf = Programma.Folder() + "scelto.pdf";
+  Dialoghi.AnswerFile(pdf);
+  TStampeFastReportLogica(PreparazioniDocumenti()).LiquidazionePDF({Id, 2026, 4});
+  EXPECT_EQ(Dialoghi.Proposti,
+            std::vector<std::string>{"Liquidazione_" + std::to_string(Id) + ".pdf"});
+  EXPECT_EQ(Dialoghi.Texts().back(), "PDF creato: " + pdf);
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_NE(testing::RunTool("pdfinfo " + testing::Quoted(pdf)).find("(A4)"), std::string::npos);
+  const std::string testo = testing::RunTool("pdftotext " + testing::Quoted(pdf) + " -");
+  for (const char* importo : {"5.674,85", "3.676,32", "57,52"})
+    EXPECT_NE(testo.find(importo), std::string::npos) << importo << "\n" << testo;
+}
+
+}  // namespace
+}  // namespace orv
