@@ -1,9 +1,13 @@
 #include "app/outputs/FormUscite.h"
 
 #include "app/core/ComandiMain.h"
+#include "app/outputs/FrmContributiTrimestrali.h"
 
 namespace orv {
 
-void RegistraFormUscite() {}
+void RegistraFormUscite() {
+  RegistraFormComando("mnuRiepilogoINPSClick", CreaFrmContributiTrimestraliModalita);
+  RegistraFormComando("mnuPagoPAClick", CreaFrmContributiTrimestraliModalita);
+}
 
 }  // namespace orv
