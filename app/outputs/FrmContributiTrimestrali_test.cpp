@@ -367,7 +367,7 @@ TEST_F(FrmContributiTrimestraliTest, TheProspectusIsPreviewedOrFiledAsPdfUnderTh
   EXPECT_EQ(Dialoghi.Texts().back(), "Prospetto archiviato in:\n" + pdf);
   const std::string testo = TestoPDF(pdf);
   for (const char* atteso :
-       {"442,00", "10/07/2026", "Giugno", "DA PAGARE", "Anno 2026 - Trimestre 2", "Bianchi Paolo",
+       {"442,00", "10/07/2026", "Giugno", "DA PAGARE", "Anno 2026 - Trimestre 2", "Bianchi Paolo", "Ore contributive",
         "D'Amico Anna Maria", "BNCPLA60A01H501K", "Via Appia 12 - 00183 Roma (RM)", "Livello B",
         "260,00", "111,80", "330,20", "Stampato il 06/07/2026"})
     EXPECT_NE(testo.find(atteso), std::string::npos) << atteso << "\n" << testo;
