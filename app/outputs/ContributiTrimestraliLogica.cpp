@@ -123,6 +123,38 @@ std::string NomeDocumento(const std::string& documento, const TTrimestre& trimes
          std::to_string(trimestre.Anno) + ".pdf";
 }
 
+// How a filed pagoPA document shows: the query of its columns, the column of its code (or
+// reference) for the edit, the column of its path and of its amount, and its line without and
+// with a filed copy.
+struct TDocumentoPagoPA {
+  const char* Sql;
+  const char* Codice;
+  const char* File;
+  const char* Importo;
+  const char* NonAcquisito;
+  const char* Acquisito;
+};
+const TDocumentoPagoPA kDocumentoAvviso{kAvviso, "CODICE_AVVISO_PAGOPA", "FILE_AVVISO_PAGOPA",
+                                        "IMPORTO_PAGOPA", "Avviso pagoPA: non acquisito",
+                                        "Avviso pagoPA acquisito - EUR "};
+const TDocumentoPagoPA kDocumentoRicevuta{
+    kRicevuta, "RIF_PAGAMENTO_PAGOPA", "FILE_RICEVUTA_PAGOPA", "IMPORTO_VERSATO",
+    "Ricevuta pagamento: non acquisita", "Ricevuta acquisita - EUR "};
+
+// The code and the line of the quarter's newest row for `documento`.
+void MostraDocumento(const TTrimestre& trimestre, const TDocumentoPagoPA& documento,
+                     std::string& codice, std::string& testo) {
+  codice.clear();
+  testo = documento.NonAcquisito;
+  if (trimestre.IDRapporto == 0) return;
+  const auto riga = QueryTrimestre(documento.Sql, "R", trimestre);
+  riga->Open();
+  if (riga->Eof()) return;
+  codice = Testo(*riga, documento.Codice);
+  if (!Testo(*riga, documento.File).empty())
+    testo = documento.Acquisito + Importo(riga->FieldByName(documento.Importo)->AsFloat());
+}
+
 }  // namespace
 
 const std::array<std::string, 4>& TContributiTrimestraliLogica::NomiTrimestri() {
@@ -223,29 +255,11 @@ void TContributiTrimestraliLogica::MostraStatoPagamento(const TTrimestre& trimes
 }
 
 void TContributiTrimestraliLogica::MostraAvviso(const TTrimestre& trimestre) {
-  FCodiceAvviso.clear();
-  FTestoAvviso = "Avviso pagoPA: non acquisito";
-  if (trimestre.IDRapporto == 0) return;
-  const auto riga = QueryTrimestre(kAvviso, "R", trimestre);
-  riga->Open();
-  if (riga->Eof()) return;
-  FCodiceAvviso = Testo(*riga, "CODICE_AVVISO_PAGOPA");
-  if (!Testo(*riga, "FILE_AVVISO_PAGOPA").empty())
-    FTestoAvviso = "Avviso pagoPA acquisito - EUR " +
-                   Importo(riga->FieldByName("IMPORTO_PAGOPA")->AsFloat());
+  MostraDocumento(trimestre, kDocumentoAvviso, FCodiceAvviso, FTestoAvviso);
 }
 
 void TContributiTrimestraliLogica::MostraRicevuta(const TTrimestre& trimestre) {
-  FRifPagamento.clear();
-  FTestoRicevuta = "Ricevuta pagamento: non acquisita";
-  if (trimestre.IDRapporto == 0) return;
-  const auto riga = QueryTrimestre(kRicevuta, "R", trimestre);
-  riga->Open();
-  if (riga->Eof()) return;
-  FRifPagamento = Testo(*riga, "RIF_PAGAMENTO_PAGOPA");
-  if (!Testo(*riga, "FILE_RICEVUTA_PAGOPA").empty())
-    FTestoRicevuta =
-        "Ricevuta acquisita - EUR " + Importo(riga->FieldByName("IMPORTO_VERSATO")->AsFloat());
+  MostraDocumento(trimestre, kDocumentoRicevuta, FRifPagamento, FTestoRicevuta);
 }
 
 void TContributiTrimestraliLogica::RegistraPagamento(const TTrimestre& trimestre, bool pagato,

@@ -15,10 +15,10 @@
 #include "platform/os/DateTime.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/report/ReportTesting.h"
-#include "platform/report/ReportUiSeam.h"
 #include "platform/ui/StringGrid.h"
 #include "testing/FaultFileSystem.h"
 #include "testing/RecordingDesktop.h"
+#include "testing/ui/AnteprimeContate.h"
 #include "testing/ui/ProgramFixture.h"
 #include "testing/ui/ScriptedDialogs.h"
 
@@ -27,17 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Testi = std::vector<std::string>;
-
-// Counts the previews instead of showing them.
-class TAnteprime : public TReportUiSeam {
-public:
-  TAnteprime() { SetReportUiSeam(this); }
-  ~TAnteprime() override { SetReportUiSeam(nullptr); }
-  void ShowModal(QDialog&) override { ++Mostrate; }
-  std::unique_ptr<QPrinter> ChoosePrinter(QWidget*, int) override { return nullptr; }
-  void ShowError(QWidget*, const std::string& message) override { ADD_FAILURE() << message; }
-  int Mostrate = 0;
-};
 
 std::string T(const QLabel* label) { return label->text().toStdString(); }
 
@@ -311,7 +300,7 @@ TEST_F(FrmContributiTrimestraliTest, WithoutARelationshipNothingIsComputedOrStor
   Programma.Execute("DELETE FROM RAPPORTI_LAVORO");
   TFrmContributiTrimestrali form(nullptr);
   ASSERT_EQ(form.cbRapporto->count(), 0);
-  TAnteprime anteprime;
+  testing::TAnteprimeContate anteprime;
   Programma.CopyReports();
   for (QPushButton* pulsante : {form.btnElabora, form.btnPagato, form.btnNonPagato,
                                 form.btnPreparaPagoPA, form.btnAcquisisciPagoPA,
@@ -349,7 +338,7 @@ TEST_F(FrmContributiTrimestraliTest, TheNoticeDataNameBothPartiesTheAmountAndThe
 }
 
 TEST_F(FrmContributiTrimestraliTest, TheProspectusIsPreviewedOrFiledAsPdfUnderTheWorkersName) {
-  TAnteprime anteprime;
+  testing::TAnteprimeContate anteprime;
   Trimestre(2);
   Form->btnAnteprima->click();
   Form->btnPDF->click();
