@@ -226,6 +226,14 @@ TEST_F(FrmContributiTrimestraliTest, PaidAndUnpaidRewriteTheQuartersOneRowAndKee
                 Colonna("NOTE"),
             "301 /r.pdf pagoPA 442 nota");
   EXPECT_EQ(T(Form->lblPagamento), "Stato pagamento: DA PAGARE");
+
+  // Paid without a date (written elsewhere): no date is invented, shown or stored.
+  Programma.Execute("UPDATE CONTRIBUTI_TRIMESTRALI SET PAGATO=True");
+  Form->btnElabora->click();
+  EXPECT_EQ(T(Form->lblPagamento), "Stato pagamento: PAGATO");
+  Dialoghi.AnswerFile("");
+  Form->btnAcquisisciPagoPA->click();
+  EXPECT_EQ(Colonna("PAGATO") + " " + Colonna("DATA_PAGAMENTO"), "True NULL");
 }
 
 TEST_F(FrmContributiTrimestraliTest, AZeroQuarterIsPaidOnlyAfterAYes) {
