@@ -6,6 +6,7 @@
 #include "app/outputs/FrmGestioneTFR.h"
 #include "app/outputs/FrmProgressiviRatei.h"
 #include "app/outputs/FrmLiquidazioneRapporto.h"
+#include "app/outputs/FrmContributiTrimestrali.h"
 
 namespace orv {
 
@@ -16,6 +17,8 @@ void RegistraFormUscite() {
   RegistraFormComando("mnuTFRClick", CreaFrmGestioneTFR);
   RegistraFormComando("mnuProgressiviClick", CreaFrmProgressiviRatei);
   RegistraFormComando("mnuCessazioneClick", CreaFrmLiquidazioneRapporto);
+  RegistraFormComando("mnuRiepilogoINPSClick", CreaFrmContributiTrimestraliModalita);
+  RegistraFormComando("mnuPagoPAClick", CreaFrmContributiTrimestraliModalita);
 }
 
 }  // namespace orv

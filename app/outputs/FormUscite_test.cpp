@@ -55,6 +55,8 @@ TEST(FormUscite, EveryFormOfTheOutputsOpensFromItsCommand) {
       {"mnuTFR", "FrmGestioneTFR", "TFR - Fondo, rivalutazione e anticipazioni"},
       {"mnuProgressivi", "FrmProgressiviRatei", "Progressivi ferie, tredicesima e TFR"},
       {"mnuCessazione", "FrmLiquidazioneRapporto", "Cessazione e liquidazione rapporto"},
+      {"mnuRiepilogoINPS", "FrmContributiTrimestrali", "Contributi INPS trimestrali"},
+      {"mnuPagoPA", "FrmContributiTrimestrali", "pagoPA contributi INPS"},
   };
   testing::TProgramFixture programma(EncodeDate(2026, 4, 15) + EncodeTime(10, 0, 0, 0));
   testing::TScriptedDialogs dialoghi;

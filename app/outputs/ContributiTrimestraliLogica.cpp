@@ -1,0 +1,475 @@
+#include "app/outputs/ContributiTrimestraliLogica.h"
+
+#include "app/core/CalcoloCedolinoLogica.h"
+#include "app/core/DM.h"
+#include "app/core/StrutturaDatabase.h"
+#include "app/outputs/CopiaFascicolo.h"
+#include "engine/components/OrvQuery.h"
+#include "platform/data/Field.h"
+#include "platform/os/AnsiString.h"
+#include "platform/os/Desktop.h"
+#include "platform/os/Exception.h"
+#include "platform/os/FileSystem.h"
+#include "platform/os/FormatFloat.h"
+#include "platform/os/ProgramFolder.h"
+#include "platform/os/Trim.h"
+#include "platform/report/Report.h"
+#include "platform/ui/DialogService.h"
+
+namespace orv {
+namespace {
+
+constexpr const char* kModello = "ContributiTrimestrali.fr3";
+constexpr const char* kFiltroPDF = "Documento PDF (*.pdf)|*.pdf";
+
+const char* const kRapporti =
+    "SELECT R.ID,R.LIVELLO,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN FROM "
+    "RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON "
+    "L.ID=R.IDDOMESTICO ORDER BY L.COGNOME,L.NOME";
+const char* const kCedolino =
+    "SELECT ORE_CONTRIBUTIVE,CONTRIBUTI_LAVORATORE,CONTRIBUTI_DATORE,LORDO,STATO FROM CEDOLINI "
+    "WHERE IDRAPPORTO=:ID AND ANNO=:A AND MESE=:M ORDER BY ID DESC";
+const char* const kStato =
+    "SELECT PAGATO,DATA_PAGAMENTO FROM CONTRIBUTI_TRIMESTRALI WHERE IDRAPPORTO=:ID AND ANNO=:A AND "
+    "TRIMESTRE=:T ORDER BY ID DESC";
+const char* const kUltimaRiga =
+    "SELECT ID FROM CONTRIBUTI_TRIMESTRALI WHERE IDRAPPORTO=:ID AND ANNO=:A AND TRIMESTRE=:T ORDER "
+    "BY ID DESC";
+const char* const kAggiorna =
+    "UPDATE CONTRIBUTI_TRIMESTRALI SET ORE_CONTRIBUTIVE=:O,QUOTA_LAVORATORE=:QL,QUOTA_DATORE=:QD,"
+    "TOTALE=:TOT,DATA_SCADENZA=:S,PAGATO=:P,DATA_PAGAMENTO=:DP WHERE ID=:X";
+const char* const kInserisci =
+    "INSERT INTO CONTRIBUTI_TRIMESTRALI (IDRAPPORTO,ANNO,TRIMESTRE,ORE_CONTRIBUTIVE,QUOTA_LAVORATORE,"
+    "QUOTA_DATORE,TOTALE,DATA_SCADENZA,PAGATO,DATA_PAGAMENTO) VALUES "
+    "(:R,:A,:T,:O,:QL,:QD,:TOT,:S,:P,:DP)";
+const char* const kParti =
+    "SELECT D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DI,D.CAP AS DCAP,"
+    "D.COMUNE AS DCOM,D.PROVINCIA AS DPROV,L.COGNOME AS LC,L.NOME AS LN,L.CODICEFISCALE AS LCF,"
+    "L.INDIRIZZO AS LI,L.CAP AS LCAP,L.COMUNE AS LCOM,L.PROVINCIA AS LPROV,R.LIVELLO FROM "
+    "RAPPORTI_LAVORO R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO "
+    "WHERE R.ID=:ID";
+const char* const kLavoratore =
+    "SELECT L.COGNOME,L.NOME FROM RAPPORTI_LAVORO R JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE "
+    "R.ID=:ID";
+const char* const kDatiAvviso =
+    "SELECT D.CODICEFISCALE AS DCF, D.COGNOME AS DC, D.NOME AS DN, L.COGNOME AS LC, L.NOME AS LN, "
+    "R.CODICE_RAPPORTO_INPS FROM RAPPORTI_LAVORO R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L "
+    "ON L.ID=R.IDDOMESTICO WHERE R.ID=:ID";
+const char* const kSalvaAvviso =
+    "UPDATE CONTRIBUTI_TRIMESTRALI SET CODICE_AVVISO_PAGOPA=:C,FILE_AVVISO_PAGOPA=:F,"
+    "IMPORTO_PAGOPA=:I WHERE IDRAPPORTO=:R AND ANNO=:A AND TRIMESTRE=:T";
+const char* const kAvviso =
+    "SELECT CODICE_AVVISO_PAGOPA,FILE_AVVISO_PAGOPA,IMPORTO_PAGOPA FROM CONTRIBUTI_TRIMESTRALI "
+    "WHERE IDRAPPORTO=:R AND ANNO=:A AND TRIMESTRE=:T ORDER BY ID DESC";
+const char* const kSalvaRicevuta =
+    "UPDATE CONTRIBUTI_TRIMESTRALI SET FILE_RICEVUTA_PAGOPA=:F,RIF_PAGAMENTO_PAGOPA=:R,"
+    "IMPORTO_VERSATO=:I,MODALITA_PAGAMENTO=:M,PAGATO=True,DATA_PAGAMENTO=:DP WHERE IDRAPPORTO=:ID "
+    "AND ANNO=:A AND TRIMESTRE=:T";
+const char* const kRicevuta =
+    "SELECT FILE_RICEVUTA_PAGOPA,RIF_PAGAMENTO_PAGOPA,IMPORTO_VERSATO,DATA_PAGAMENTO FROM "
+    "CONTRIBUTI_TRIMESTRALI WHERE IDRAPPORTO=:R AND ANNO=:A AND TRIMESTRE=:T ORDER BY ID DESC";
+
+std::string Importo(double valore) { return FormatFloat("#,##0.00", valore); }
+std::string OreTesto(double valore) { return FormatFloat("0.00", valore); }
+std::string Data(TDateTime data) { return FormatDateTime("dd/mm/yyyy", data); }
+TDateTime Oggi() { return DateOf(Now()); }
+
+std::string Testo(const TOrvQuery& riga, const char* colonna) {
+  return riga.FieldByName(colonna)->AsString();
+}
+// "surname name" of a row's two columns, trimmed.
+std::string Persona(const TOrvQuery& riga, const char* cognome, const char* nome) {
+  return Trim(Testo(riga, cognome) + " " + Testo(riga, nome));
+}
+
+// A query with the quarter's parameters set: the relationship under `rapporto`, "A" and "T".
+std::unique_ptr<TOrvQuery> QueryTrimestre(const std::string& sql, const char* rapporto,
+                                          const TTrimestre& trimestre) {
+  auto query = CreaQuery(sql);
+  query->ParamByName(rapporto).SetAsInteger(trimestre.IDRapporto);
+  query->ParamByName("A").SetAsInteger(trimestre.Anno);
+  query->ParamByName("T").SetAsInteger(trimestre.Trimestre);
+  return query;
+}
+
+std::unique_ptr<TOrvQuery> ApriPerRapporto(const char* sql, int idRapporto) {
+  auto query = CreaQuery(sql);
+  query->ParamByName("ID").SetAsInteger(idRapporto);
+  query->Open();
+  return query;
+}
+
+void ImpostaNullo(TParam& parametro, TFieldType tipo) {
+  parametro.SetDataType(tipo);
+  parametro.Clear();
+  parametro.SetBound(true);
+}
+
+// The worker's folder under `radice` for the year, created: a worker whose cleaned name is empty
+// files directly in the year's folder. Empty without the relationship's worker.
+std::string CartellaLavoratore(const std::string& radice, const TTrimestre& trimestre) {
+  const auto riga = ApriPerRapporto(kLavoratore, trimestre.IDRapporto);
+  if (riga->Eof()) return "";
+  const std::string nome = PulisciNomeContributi(Persona(*riga, "COGNOME", "NOME"));
+  const std::string cartella = ProgramFolder() + radice + "/" + std::to_string(trimestre.Anno) +
+                               (nome.empty() ? "" : "/" + nome);
+  FileSystem().ForceDirectories(cartella);
+  return cartella;
+}
+
+// "<documento>T<q>_<year>.pdf".
+std::string NomeDocumento(const std::string& documento, const TTrimestre& trimestre) {
+  return documento + "T" + std::to_string(trimestre.Trimestre) + "_" +
+         std::to_string(trimestre.Anno) + ".pdf";
+}
+
+// How a filed pagoPA document shows: the query of its columns, the column of its code (or
+// reference) for the edit, the column of its path and of its amount, and its line without and
+// with a filed copy.
+struct TDocumentoPagoPA {
+  const char* Sql;
+  const char* Codice;
+  const char* File;
+  const char* Importo;
+  const char* NonAcquisito;
+  const char* Acquisito;
+};
+const TDocumentoPagoPA kDocumentoAvviso{kAvviso, "CODICE_AVVISO_PAGOPA", "FILE_AVVISO_PAGOPA",
+                                        "IMPORTO_PAGOPA", "Avviso pagoPA: non acquisito",
+                                        "Avviso pagoPA acquisito - EUR "};
+const TDocumentoPagoPA kDocumentoRicevuta{
+    kRicevuta, "RIF_PAGAMENTO_PAGOPA", "FILE_RICEVUTA_PAGOPA", "IMPORTO_VERSATO",
+    "Ricevuta pagamento: non acquisita", "Ricevuta acquisita - EUR "};
+
+// The code and the line of the quarter's newest row for `documento`.
+void MostraDocumento(const TTrimestre& trimestre, const TDocumentoPagoPA& documento,
+                     std::string& codice, std::string& testo) {
+  codice.clear();
+  testo = documento.NonAcquisito;
+  if (trimestre.IDRapporto == 0) return;
+  const auto riga = QueryTrimestre(documento.Sql, "R", trimestre);
+  riga->Open();
+  if (riga->Eof()) return;
+  codice = Testo(*riga, documento.Codice);
+  if (!Testo(*riga, documento.File).empty())
+    testo = documento.Acquisito + Importo(riga->FieldByName(documento.Importo)->AsFloat());
+}
+
+}  // namespace
+
+const std::array<std::string, 4>& TContributiTrimestraliLogica::NomiTrimestri() {
+  static const std::array<std::string, 4> nomi{"1 - Gennaio / Marzo", "2 - Aprile / Giugno",
+                                               "3 - Luglio / Settembre", "4 - Ottobre / Dicembre"};
+  return nomi;
+}
+
+TDateTime TContributiTrimestraliLogica::ScadenzaTrimestre(int anno, int trimestre) {
+  switch (trimestre) {
+    case 1: return EncodeDate(anno, 4, 10);
+    case 2: return EncodeDate(anno, 7, 10);
+    case 3: return EncodeDate(anno, 10, 10);
+    default: return EncodeDate(anno + 1, 1, 10);
+  }
+}
+
+void TContributiTrimestraliLogica::CaricaRapporti() {
+  const auto query = CreaQuery(kRapporti);
+  FRapporti.Carica(*query, [](TOrvQuery& riga) {
+    return Persona(riga, "LC", "LN") + " - datore " + Persona(riga, "DC", "DN") + " - Liv. " +
+           Testo(riga, "LIVELLO");
+  });
+}
+
+bool TContributiTrimestraliLogica::Elabora(const TTrimestre& trimestre) {
+  if (trimestre.IDRapporto == 0) {
+    DialogService().ShowMessage(kSelezionareRapporto);
+    return false;
+  }
+  FCalcolato.reset();
+  FOre = FQuotaLav = FQuotaDat = FTotale = 0;
+  FRighe = {};
+  const int q = trimestre.Trimestre >= 1 && trimestre.Trimestre <= 4 ? trimestre.Trimestre : 4;
+  for (int i = 0; i < 3; ++i) {
+    const int mese = 3 * q - 2 + i;
+    double ore = 0, lavoratore = 0, datore = 0, lordo = 0;
+    std::string cedolino = "Non elaborato";
+    const auto riga = CreaQuery(kCedolino);
+    riga->ParamByName("ID").SetAsInteger(trimestre.IDRapporto);
+    riga->ParamByName("A").SetAsInteger(trimestre.Anno);
+    riga->ParamByName("M").SetAsInteger(mese);
+    riga->Open();
+    if (!riga->Eof()) {
+      ore = riga->FieldByName("ORE_CONTRIBUTIVE")->AsFloat();
+      lavoratore = riga->FieldByName("CONTRIBUTI_LAVORATORE")->AsFloat();
+      datore = riga->FieldByName("CONTRIBUTI_DATORE")->AsFloat();
+      lordo = riga->FieldByName("LORDO")->AsFloat();
+      cedolino = Testo(*riga, "STATO");
+    }
+    FOre += ore;
+    FQuotaLav += lavoratore;
+    FQuotaDat += datore;
+    FTotale += lavoratore + datore;
+    FRighe[static_cast<size_t>(i)] = {NomiMesi()[static_cast<size_t>(mese - 1)],
+                                      OreTesto(ore),
+                                      Importo(lavoratore),
+                                      Importo(datore),
+                                      Importo(lavoratore + datore),
+                                      Importo(lordo),
+                                      cedolino};
+  }
+  FRighe[3] = {"TOTALE", OreTesto(FOre), Importo(FQuotaLav), Importo(FQuotaDat), Importo(FTotale),
+               "",       ""};
+  FScadenza = ScadenzaTrimestre(trimestre.Anno, q);
+  FTestoTotali = "Totale contributi trimestre: EUR " + Importo(FTotale) + "   (lavoratore EUR " +
+                 Importo(FQuotaLav) + " - datore EUR " + Importo(FQuotaDat) + ")";
+  FTestoScadenza = "Scadenza ordinaria: " + Data(FScadenza);
+  MostraStatoPagamento(trimestre);
+  MostraAvviso(trimestre);
+  MostraRicevuta(trimestre);
+  FCalcolato = trimestre;
+  return true;
+}
+
+bool TContributiTrimestraliLogica::Aggiorna(const TTrimestre& trimestre) {
+  if (trimestre.IDRapporto != 0 && FCalcolato == trimestre) return true;
+  return Elabora(trimestre);
+}
+
+std::string TContributiTrimestraliLogica::StatoPagamento() const {
+  if (!FPagato) return "DA PAGARE";
+  // A row marked paid without a date (written elsewhere) shows no invented date.
+  return FDataPagamento == 0 ? "PAGATO" : "PAGATO il " + Data(FDataPagamento);
+}
+
+void TContributiTrimestraliLogica::MostraStatoPagamento(const TTrimestre& trimestre) {
+  FPagato = false;
+  FDataPagamento = 0;
+  const auto riga = QueryTrimestre(kStato, "ID", trimestre);
+  riga->Open();
+  if (!riga->Eof()) {
+    FPagato = riga->FieldByName("PAGATO")->AsBoolean();
+    const TField* data = riga->FieldByName("DATA_PAGAMENTO");
+    if (!data->IsNull()) FDataPagamento = data->AsDateTime();
+  }
+  FTestoPagamento = "Stato pagamento: " + StatoPagamento();
+}
+
+void TContributiTrimestraliLogica::MostraAvviso(const TTrimestre& trimestre) {
+  MostraDocumento(trimestre, kDocumentoAvviso, FCodiceAvviso, FTestoAvviso);
+}
+
+void TContributiTrimestraliLogica::MostraRicevuta(const TTrimestre& trimestre) {
+  MostraDocumento(trimestre, kDocumentoRicevuta, FRifPagamento, FTestoRicevuta);
+}
+
+void TContributiTrimestraliLogica::RegistraPagamento(const TTrimestre& trimestre, bool pagato,
+                                                     TDateTime data) {
+  if (trimestre.IDRapporto == 0) return;
+  const auto ultima = QueryTrimestre(kUltimaRiga, "ID", trimestre);
+  ultima->Open();
+  std::unique_ptr<TOrvQuery> scrivi;
+  if (!ultima->Eof()) {
+    scrivi = CreaQuery(kAggiorna);
+    scrivi->ParamByName("X").SetAsInteger(ultima->FieldByName("ID")->AsInteger());
+  } else {
+    scrivi = CreaQuery(kInserisci);
+    scrivi->ParamByName("R").SetAsInteger(trimestre.IDRapporto);
+    scrivi->ParamByName("A").SetAsInteger(trimestre.Anno);
+    scrivi->ParamByName("T").SetAsInteger(trimestre.Trimestre);
+  }
+  ultima->Close();
+  scrivi->ParamByName("O").SetAsFloat(FOre);
+  scrivi->ParamByName("QL").SetAsCurrency(Currency::FromDouble(FQuotaLav));
+  scrivi->ParamByName("QD").SetAsCurrency(Currency::FromDouble(FQuotaDat));
+  scrivi->ParamByName("TOT").SetAsCurrency(Currency::FromDouble(FTotale));
+  scrivi->ParamByName("S").SetAsDate(FScadenza);
+  scrivi->ParamByName("P").SetAsBoolean(pagato);
+  if (pagato && data != 0)
+    scrivi->ParamByName("DP").SetAsDate(data);
+  else
+    ImpostaNullo(scrivi->ParamByName("DP"), ftDate);
+  scrivi->ExecSQL();
+  MostraStatoPagamento(trimestre);
+}
+
+void TContributiTrimestraliLogica::SegnaPagato(const TTrimestre& trimestre) {
+  if (!Aggiorna(trimestre)) return;
+  if (FTotale == 0 &&
+      DialogService().MessageDlg(kZeroContributi, mtConfirmation, {mbYes, mbNo}) != mrYes)
+    return;
+  RegistraPagamento(trimestre, true, Oggi());
+}
+
+void TContributiTrimestraliLogica::SegnaDaPagare(const TTrimestre& trimestre) {
+  if (!Aggiorna(trimestre)) return;
+  RegistraPagamento(trimestre, false, 0);
+}
+
+std::unique_ptr<TfrxReport> TContributiTrimestraliLogica::PreparaReport(
+    const TTrimestre& trimestre) {
+  if (trimestre.IDRapporto == 0 || !Aggiorna(trimestre)) return nullptr;
+  const std::string modello = ModelloDisponibile(kModello, kModelloFastReportNonTrovato);
+  if (modello.empty()) return nullptr;
+  const auto parti = ApriPerRapporto(kParti, trimestre.IDRapporto);
+  if (parti->Eof()) return nullptr;
+  const auto indirizzo = [&](const char* via, const char* cap, const char* comune,
+                             const char* provincia) {
+    return Trim(Testo(*parti, via)) + " - " + Testo(*parti, cap) + " " + Testo(*parti, comune) +
+           " (" + Testo(*parti, provincia) + ")";
+  };
+
+  auto report = CaricaModello(modello);
+  const auto imposta = [&](const std::string& nome, const std::string& valore) {
+    ImpostaVariabileReport(*report, nome, valore);
+  };
+  imposta("ANNO", std::to_string(trimestre.Anno));
+  imposta("TRIMESTRE", std::to_string(trimestre.Trimestre));
+  imposta("DATORE", Persona(*parti, "DC", "DN"));
+  imposta("LAVORATORE", Persona(*parti, "LC", "LN"));
+  imposta("CF_DATORE", Testo(*parti, "DCF"));
+  imposta("CF_LAVORATORE", Testo(*parti, "LCF"));
+  imposta("IND_DATORE", indirizzo("DI", "DCAP", "DCOM", "DPROV"));
+  imposta("IND_LAVORATORE", indirizzo("LI", "LCAP", "LCOM", "LPROV"));
+  imposta("LIVELLO", Testo(*parti, "LIVELLO"));
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i + 1);
+    const auto& riga = FRighe[i];
+    imposta("MESE" + n, riga[0]);
+    imposta("ORE" + n, riga[1]);
+    imposta("QL" + n, riga[2]);
+    imposta("QD" + n, riga[3]);
+    imposta("TOT" + n, riga[4]);
+  }
+  imposta("ORE_TOT", OreTesto(FOre));
+  imposta("QL_TOT", Importo(FQuotaLav));
+  imposta("QD_TOT", Importo(FQuotaDat));
+  imposta("TOTALE", Importo(FTotale));
+  imposta("SCADENZA", Data(FScadenza));
+  imposta("STATO_PAGAMENTO", StatoPagamento());
+  imposta("DATA_STAMPA", Data(Oggi()));
+  return report;
+}
+
+void TContributiTrimestraliLogica::Anteprima(const TTrimestre& trimestre) {
+  if (const auto report = PreparaReport(trimestre)) report->ShowReport(true);
+}
+
+void TContributiTrimestraliLogica::ArchiviaPDF(const TTrimestre& trimestre) {
+  const auto report = PreparaReport(trimestre);
+  if (!report) return;
+  const std::string cartella = CartellaLavoratore("ContributiINPS", trimestre);
+  if (cartella.empty()) return;
+  const std::string file = cartella + "/" + NomeDocumento("Contributi_INPS_", trimestre);
+  if (EsportaPDF(*report, file)) DialogService().ShowMessage("Prospetto archiviato in:\n" + file);
+}
+
+void TContributiTrimestraliLogica::PreparaPagoPA(const TTrimestre& trimestre) {
+  if (!Aggiorna(trimestre)) return;
+  const auto riga = ApriPerRapporto(kDatiAvviso, trimestre.IDRapporto);
+  if (riga->Eof()) return;
+  DialogService().ShowMessage(
+      "DATI PER AVVISO pagoPA INPS\n"
+      "\n"
+      "Datore: " + Persona(*riga, "DC", "DN") + "\n" +
+      "Codice fiscale datore: " + Testo(*riga, "DCF") + "\n" +
+      "Codice rapporto INPS: " + Testo(*riga, "CODICE_RAPPORTO_INPS") + "\n" +
+      "Lavoratore: " + Persona(*riga, "LC", "LN") + "\n" +
+      "Anno / trimestre: " + std::to_string(trimestre.Anno) + " / " +
+      std::to_string(trimestre.Trimestre) + "\n" +
+      "Ore contributive: " + OreTesto(FOre) + "\n" +
+      "Importo atteso: EUR " + Importo(FTotale) + "\n" +
+      "Scadenza: " + Data(FScadenza) + "\n" +
+      "\n"
+      "Verificare i dati nel Portale INPS prima di generare l'avviso ufficiale.");
+}
+
+void TContributiTrimestraliLogica::ApriPortaleINPS() { Desktop().OpenUrl(kPortaleINPS); }
+
+TPostoArchivio TContributiTrimestraliLogica::PercorsoPagoPA(const TTrimestre& trimestre,
+                                                            const std::string& documento) {
+  const std::string cartella = CartellaLavoratore("PagoPA_INPS", trimestre);
+  if (cartella.empty()) return {};
+  return {cartella, NomeDocumento(documento, trimestre)};
+}
+
+std::string TContributiTrimestraliLogica::ArchiviaScelto(const TTrimestre& trimestre,
+                                                         const char* titolo,
+                                                         const std::string& documento,
+                                                         const char* fallita) {
+  const std::string scelto = DialogService().OpenFileName(titolo, kFiltroPDF);
+  if (scelto.empty()) return "";
+  const TPostoArchivio posto = PercorsoPagoPA(trimestre, documento);
+  if (posto.Vuoto()) return "";
+  const std::string percorso = posto.Percorso();
+  // The row keeps the path whole or the document could not be found again: a longer path is a
+  // copy that failed.
+  const auto larghezza = static_cast<size_t>(
+      LarghezzaColonna("CONTRIBUTI_TRIMESTRALI", "FILE_AVVISO_PAGOPA"));
+  if (Utf8ToAnsi(percorso).size() > larghezza || !CopiaNelFascicolo(scelto, percorso))
+    throw Exception(fallita);
+  return percorso;
+}
+
+void TContributiTrimestraliLogica::AcquisisciAvviso(const TTrimestre& trimestre) {
+  // The code typed before the quarter is computed: computing shows the stored one.
+  const std::string codice = Trim(FCodiceAvviso);
+  if (!Aggiorna(trimestre)) return;
+  RegistraPagamento(trimestre, FPagato, FDataPagamento);
+  const std::string percorso =
+      ArchiviaScelto(trimestre, "Seleziona l'avviso pagoPA INPS scaricato dal Portale",
+                     "Avviso_pagoPA_INPS_", kCopiaAvvisoFallita);
+  if (percorso.empty()) return;
+  const auto salva = QueryTrimestre(kSalvaAvviso, "R", trimestre);
+  salva->ParamByName("C").SetAsString(codice);
+  salva->ParamByName("F").SetAsString(percorso);
+  salva->ParamByName("I").SetAsCurrency(Currency::FromDouble(FTotale));
+  salva->ExecSQL();
+  MostraAvviso(trimestre);
+  DialogService().ShowMessage("Avviso pagoPA archiviato in:\n" + percorso);
+}
+
+void TContributiTrimestraliLogica::AcquisisciRicevuta(const TTrimestre& trimestre) {
+  const std::string riferimento = Trim(FRifPagamento);
+  if (!Aggiorna(trimestre)) return;
+  RegistraPagamento(trimestre, true, Oggi());
+  const std::string percorso =
+      ArchiviaScelto(trimestre, "Seleziona la ricevuta del pagamento contributi INPS",
+                     "Ricevuta_pagoPA_INPS_", kCopiaRicevutaFallita);
+  if (percorso.empty()) return;
+  const auto salva = QueryTrimestre(kSalvaRicevuta, "ID", trimestre);
+  salva->ParamByName("F").SetAsString(percorso);
+  salva->ParamByName("R").SetAsString(riferimento);
+  salva->ParamByName("I").SetAsCurrency(Currency::FromDouble(FTotale));
+  salva->ParamByName("M").SetAsString("pagoPA");
+  salva->ParamByName("DP").SetAsDate(Oggi());
+  salva->ExecSQL();
+  MostraStatoPagamento(trimestre);
+  MostraRicevuta(trimestre);
+  DialogService().ShowMessage("Ricevuta pagamento archiviata in:\n" + percorso);
+}
+
+void TContributiTrimestraliLogica::Apri(const TTrimestre& trimestre, const char* colonna,
+                                        const char* mancante) {
+  const auto riga = QueryTrimestre(std::string("SELECT ") + colonna +
+                                       " FROM CONTRIBUTI_TRIMESTRALI WHERE IDRAPPORTO=:R AND "
+                                       "ANNO=:A AND TRIMESTRE=:T ORDER BY ID DESC",
+                                   "R", trimestre);
+  riga->Open();
+  if (riga->Eof()) return;
+  const std::string file = Testo(*riga, colonna);
+  if (!file.empty() && FileSystem().FileExists(file))
+    Desktop().Open(file);
+  else
+    DialogService().ShowMessage(mancante);
+}
+
+void TContributiTrimestraliLogica::ApriAvviso(const TTrimestre& trimestre) const {
+  Apri(trimestre, "FILE_AVVISO_PAGOPA", "Avviso pagoPA non ancora acquisito o file non disponibile.");
+}
+
+void TContributiTrimestraliLogica::ApriRicevuta(const TTrimestre& trimestre) const {
+  Apri(trimestre, "FILE_RICEVUTA_PAGOPA",
+       "Ricevuta di pagamento non ancora acquisita o file non disponibile.");
+}
+
+}  // namespace orv
