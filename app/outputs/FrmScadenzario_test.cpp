@@ -2,29 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <QDialog>
-#include <QPrinter>
 #include <string>
 #include <vector>
 
-#include "platform/report/ReportUiSeam.h"
+#include "testing/ui/AnteprimeContate.h"
 #include "testing/ui/ScadenzarioDiProva.h"
 
 namespace orv {
 namespace {
 
 using TSL = TScadenzarioLogica;
-
-// Counts the previews instead of showing them.
-class TAnteprime : public TReportUiSeam {
-public:
-  TAnteprime() { SetReportUiSeam(this); }
-  ~TAnteprime() override { SetReportUiSeam(nullptr); }
-  void ShowModal(QDialog&) override { ++Mostrate; }
-  std::unique_ptr<QPrinter> ChoosePrinter(QWidget*, int) override { return nullptr; }
-  void ShowError(QWidget*, const std::string& message) override { ADD_FAILURE() << message; }
-  int Mostrate = 0;
-};
 
 class FrmScadenzarioTest : public testing::TScadenzarioDiProva {
 protected:
@@ -156,7 +143,7 @@ TEST_F(FrmScadenzarioTest, ANewDeadlineIsListedUnderItsRelationship) {
 
 TEST_F(FrmScadenzarioTest, StampaShowsThePreviewOfTheList) {
   Programma.CopyReports();
-  TAnteprime anteprime;
+  testing::TAnteprimeContate anteprime;
   TFrmScadenzario form;
   form.btnStampa->click();
   EXPECT_EQ(anteprime.Mostrate, 1);

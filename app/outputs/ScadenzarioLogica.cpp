@@ -18,14 +18,12 @@ constexpr const char* kTitoli[TScadenzarioLogica::NumColonne] = {
 // The grid rows the printed list holds.
 constexpr int kRigheStampa = 22;
 
+// A NULL column reads as empty text, 0 and False.
 std::string Testo(const TOrvQuery& riga, const char* colonna) {
-  const TField* campo = riga.FieldByName(colonna);
-  return campo->IsNull() ? std::string() : campo->AsString();
+  return riga.FieldByName(colonna)->AsString();
 }
-
 bool Vero(const TOrvQuery& riga, const char* colonna) {
-  const TField* campo = riga.FieldByName(colonna);
-  return !campo->IsNull() && campo->AsBoolean();
+  return riga.FieldByName(colonna)->AsBoolean();
 }
 
 int Anno(TDateTime data) {
@@ -50,11 +48,10 @@ void ScadenzeContributi(TScadenzarioLogica& logica, int anno) {
   q->Open();
   for (; !q->Eof(); q->Next()) {
     const std::string chiave = "INPS-" + Testo(*q, "ID");
-    const TField* totale = q->FieldByName("TOTALE");
     logica.InserisciSeAssente(
         q->FieldByName("IDRAPPORTO")->AsInteger(), "Contributi INPS", chiave, "INPS",
         "Versamento contributi INPS - trimestre " + Testo(*q, "TRIMESTRE") + " - EUR " +
-            FormatFloat("#,##0.00", totale->IsNull() ? Currency{} : totale->AsCurrency()),
+            FormatFloat("#,##0.00", q->FieldByName("TOTALE")->AsCurrency()),
         DateOf(q->FieldByName("DATA_SCADENZA")->AsDateTime()));
     std::unique_ptr<TOrvQuery> stato;
     if (Vero(*q, "PAGATO")) {

@@ -29,14 +29,12 @@ constexpr std::array<const char*, 7> kColonneTitolo{
     "Mese",           "Retribuzioni",    "13a pagata",         "Lordo mese",
     "Contributi lav.", "Contributi dat.", "Reddito indicativo*"};
 
+// A NULL column reads as empty text and as 0.
 std::string Testo(const TOrvQuery& riga, const char* colonna) {
-  const TField* campo = riga.FieldByName(colonna);
-  return campo->IsNull() ? std::string() : campo->AsString();
+  return riga.FieldByName(colonna)->AsString();
 }
-
 Currency Importo(const TOrvQuery& riga, const char* colonna) {
-  const TField* campo = riga.FieldByName(colonna);
-  return campo->IsNull() ? Currency{} : campo->AsCurrency();
+  return riga.FieldByName(colonna)->AsCurrency();
 }
 
 std::string Cifra(Currency importo) { return FormatFloat("#,##0.00", importo); }
@@ -88,8 +86,8 @@ struct TSommeSeparate {
 };
 
 TSommeSeparate SommeSeparate(int idRapporto, int anno) {
-  // Other sums and notice pay are summed apart: one column without rows would make their sum
-  // NULL and hide the other.
+  // Other sums and notice pay are summed apart: a column holding only NULLs would make their
+  // sum NULL and hide the other.
   const auto q = CreaQuery(
       "SELECT SUM(TFR_DA_LIQUIDARE) AS TFR,SUM(IMPORTO_FERIE) AS FER,SUM(TREDICESIMA_RESIDUA) AS "
       "T13,SUM(ALTRE_COMPETENZE) AS ALC,SUM(PREAVVISO) AS PRE,SUM(TRATTENUTE) AS TRA FROM "
@@ -129,10 +127,9 @@ void Intestazione(TPagina& p, const TOrvQuery& r, int anno) {
   p.Cella("Tel.: " + Testo(r, "LTEL") + "   E-mail: " + Testo(r, "LEMAIL"), 7, 370, 172, 330, 20);
   p.Cella("Periodo di riferimento: dal 01/01/" + sAnno + " al 31/12/" + sAnno, 9, 20, 192, 330, 22,
           true, kColoreBlocchi);
-  const TField* ore = r.FieldByName("ORE_SETTIMANALI");
   p.Cella("Livello " + Testo(r, "LIVELLO") + " - Convivenza: " +
               (r.FieldByName("CONVIVENTE")->AsBoolean() ? "Si" : "No") +
-              " - Ore sett.: " + FormatFloat("0.##", ore->IsNull() ? 0.0 : ore->AsFloat()),
+              " - Ore sett.: " + FormatFloat("0.##", r.FieldByName("ORE_SETTIMANALI")->AsFloat()),
           8, 370, 192, 330, 22, false, kColoreBlocchi);
   p.Cella("DETTAGLIO MENSILE DELLE SOMME CORRISPOSTE", 10, 20, 228, 680, 22, true, kColoreTitoli);
 }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDialog>
-#include <QPrinter>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,7 +10,7 @@
 #include "platform/os/DateTime.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportTesting.h"
-#include "platform/report/ReportUiSeam.h"
+#include "testing/ui/AnteprimeContate.h"
 #include "testing/ui/ProgramFixture.h"
 #include "testing/ui/ScriptedDialogs.h"
 
@@ -27,17 +25,6 @@ std::string Parola(const std::string& percorso) {
   for (const char c : percorso) parola += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return parola + "'";
 }
-
-// Counts the previews instead of showing them.
-class TAnteprime : public TReportUiSeam {
-public:
-  TAnteprime() { SetReportUiSeam(this); }
-  ~TAnteprime() override { SetReportUiSeam(nullptr); }
-  void ShowModal(QDialog&) override { ++Mostrate; }
-  std::unique_ptr<QPrinter> ChoosePrinter(QWidget*, int) override { return nullptr; }
-  void ShowError(QWidget*, const std::string& message) override { ADD_FAILURE() << message; }
-  int Mostrate = 0;
-};
 
 // Bianchi Paolo of Roma (RM) employed D'Amico Anna Maria until 31/03/2026: three payslips of
 // 2026 and the settlement of that day. Today is 06/07/2026.
@@ -246,7 +233,7 @@ TEST_F(StampaCertificazioneTest, ThePlaceIsTheBareMunicipalityWithoutAProvince) 
 }
 
 TEST_F(StampaCertificazioneTest, WithoutARelationshipNothingIsPreparedAndTheUserIsTold) {
-  TAnteprime anteprime;
+  testing::TAnteprimeContate anteprime;
   TStampeFastReportLogica logica;
   logica.AnteprimaCertificazione({0, 2026, 1});
   logica.CertificazionePDF({Id + 1, 2026, 1});
@@ -257,7 +244,7 @@ TEST_F(StampaCertificazioneTest, WithoutARelationshipNothingIsPreparedAndTheUser
 }
 
 TEST_F(StampaCertificazioneTest, ThePrintingFramePreviewsItAndArchivesOneA4PageWithEveryFigure) {
-  TAnteprime anteprime;
+  testing::TAnteprimeContate anteprime;
   TStampeFastReportLogica logica;
   logica.AnteprimaCertificazione({Id, 2026, 1});
   EXPECT_EQ(anteprime.Mostrate, 1);
