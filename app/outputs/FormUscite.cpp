@@ -7,6 +7,10 @@
 #include "app/outputs/FrmProgressiviRatei.h"
 #include "app/outputs/FrmLiquidazioneRapporto.h"
 #include "app/outputs/FrmContributiTrimestrali.h"
+#include "app/core/MainLogica.h"
+#include "app/outputs/FrmScadenzario.h"
+#include "app/outputs/ScadenzarioLogica.h"
+#include "platform/os/DateTime.h"
 
 namespace orv {
 
@@ -19,6 +23,13 @@ void RegistraFormUscite() {
   RegistraFormComando("mnuCessazioneClick", CreaFrmLiquidazioneRapporto);
   RegistraFormComando("mnuRiepilogoINPSClick", CreaFrmContributiTrimestraliModalita);
   RegistraFormComando("mnuPagoPAClick", CreaFrmContributiTrimestraliModalita);
+  RegistraFormComando("mnuScadenzarioClick", CreaFrmScadenzario);
+  // At start-up the main window brings the current year's automatic deadlines up to date.
+  RegistraControlloScadenze([] {
+    int anno = 0, mese = 0, giorno = 0;
+    DecodeDate(Now(), anno, mese, giorno);
+    TScadenzarioLogica().GeneraScadenze(anno);
+  });
 }
 
 }  // namespace orv

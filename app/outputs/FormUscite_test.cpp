@@ -10,9 +10,11 @@
 
 #include "app/core/ComandiMain.h"
 #include "app/core/FrmMain.h"
+#include "app/core/MainLogica.h"
 #include "platform/os/DateTime.h"
 #include "platform/ui/ModalRunner.h"
 #include "testing/ui/ProgramFixture.h"
+#include "testing/ui/ScadenzarioDiProva.h"
 #include "testing/ui/ScriptedDialogs.h"
 
 namespace orv {
@@ -57,6 +59,7 @@ TEST(FormUscite, EveryFormOfTheOutputsOpensFromItsCommand) {
       {"mnuCessazione", "FrmLiquidazioneRapporto", "Cessazione e liquidazione rapporto"},
       {"mnuRiepilogoINPS", "FrmContributiTrimestrali", "Contributi INPS trimestrali"},
       {"mnuPagoPA", "FrmContributiTrimestrali", "pagoPA contributi INPS"},
+      {"mnuScadenzario", "FrmScadenzario", "Scadenzario"},
   };
   testing::TProgramFixture programma(EncodeDate(2026, 4, 15) + EncodeTime(10, 0, 0, 0));
   testing::TScriptedDialogs dialoghi;
@@ -79,6 +82,35 @@ TEST(FormUscite, EveryFormOfTheOutputsOpensFromItsCommand) {
   }
   EXPECT_EQ(aperte.size(), casi.size());
   EXPECT_TRUE(dialoghi.Texts().empty());
+}
+
+
+// Registers the outputs' forms and the start-up pass, and puts back what was there before.
+class FormUsciteTest : public testing::TScadenzarioDiProva {
+protected:
+  FormUsciteTest() {
+    for (const TComandoMain& comando : ComandiMain()) FPrima.push_back(comando.Fabbrica);
+    FControlloPrima = RegistraControlloScadenze({});
+    RegistraFormUscite();
+  }
+  ~FormUsciteTest() override {
+    for (size_t i = 0; i < FPrima.size(); ++i)
+      RegistraFormComando(ComandiMain()[i].Handler, FPrima[i]);
+    RegistraControlloScadenze(FControlloPrima);
+  }
+
+private:
+  std::vector<TFabbricaForm> FPrima;
+  TControlloScadenze FControlloPrima;
+};
+
+TEST_F(FormUsciteTest, TheStartUpPassGeneratesTheCurrentYearsDeadlines) {
+  const int id = Rapporto();
+  const int q2 = Trimestre(id, 2026, 2, "442.00", "2026-07-10");
+  Trimestre(id, 2025, 4, "300.00", "2026-01-10");
+  TMainLogica().ControllaScadenze();
+  EXPECT_EQ(Programma.Count("SCADENZE"), 1);
+  EXPECT_EQ(Colonna("INPS-" + std::to_string(q2), "DATA_SCADENZA"), "10/07/2026");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/outputs/StampaCedolino.h"
 #include "app/outputs/StampaLiquidazione.h"
+#include "app/outputs/StampaCertificazione.h"
 #include "app/outputs/StampeFastReportLogica.h"
 #include "platform/report/Report.h"
 
@@ -11,6 +12,7 @@ TPreparazioniStampa PreparazioniDocumenti() {
   preparazioni.Cedolino = PreparaCedolino;
   preparazioni.Liquidazione = PreparaLiquidazione;
   preparazioni.LetteraCessazione = PreparaLetteraCessazione;
+  preparazioni.Certificazione = PreparaCertificazione;
   return preparazioni;
 }
 

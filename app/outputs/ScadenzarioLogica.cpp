@@ -1,0 +1,296 @@
+#include "app/outputs/ScadenzarioLogica.h"
+
+#include "app/core/ConvenzioniStampa.h"
+#include "app/core/DM.h"
+#include "engine/components/OrvQuery.h"
+#include "platform/data/Field.h"
+#include "platform/os/Format.h"
+#include "platform/os/FormatFloat.h"
+#include "platform/os/Trim.h"
+#include "platform/report/Report.h"
+#include "platform/ui/DialogService.h"
+
+namespace orv {
+namespace {
+
+constexpr const char* kTitoli[TScadenzarioLogica::NumColonne] = {
+    "Scadenza", "Tipo", "Datore", "Lavoratore", "Descrizione", "Stato", "Eseguito il"};
+// The grid rows the printed list holds.
+constexpr int kRigheStampa = 22;
+
+// A NULL column reads as empty text, 0 and False.
+std::string Testo(const TOrvQuery& riga, const char* colonna) {
+  return riga.FieldByName(colonna)->AsString();
+}
+bool Vero(const TOrvQuery& riga, const char* colonna) {
+  return riga.FieldByName(colonna)->AsBoolean();
+}
+
+int Anno(TDateTime data) {
+  int anno = 0, mese = 0, giorno = 0;
+  DecodeDate(data, anno, mese, giorno);
+  return anno;
+}
+
+std::string Giorno(TDateTime data) { return FormatDateTime("dd/mm/yyyy", data); }
+std::string Chiave(const char* prefisso, int id, TDateTime data) {
+  return prefisso + std::to_string(id) + "-" + FormatDateTime("yyyymmdd", data);
+}
+
+TDateTime Oggi() { return DateOf(Now()); }
+
+// Each quarter's payment deadline, inserted once, and its done state set from the quarter.
+void ScadenzeContributi(TScadenzarioLogica& logica, int anno) {
+  const auto q = CreaQuery(
+      "SELECT ID,IDRAPPORTO,TRIMESTRE,DATA_SCADENZA,PAGATO,DATA_PAGAMENTO,TOTALE FROM "
+      "CONTRIBUTI_TRIMESTRALI WHERE ANNO=:A");
+  q->ParamByName("A").SetAsInteger(anno);
+  q->Open();
+  for (; !q->Eof(); q->Next()) {
+    const std::string chiave = "INPS-" + Testo(*q, "ID");
+    logica.InserisciSeAssente(
+        q->FieldByName("IDRAPPORTO")->AsInteger(), "Contributi INPS", chiave, "INPS",
+        "Versamento contributi INPS - trimestre " + Testo(*q, "TRIMESTRE") + " - EUR " +
+            FormatFloat("#,##0.00", q->FieldByName("TOTALE")->AsCurrency()),
+        DateOf(q->FieldByName("DATA_SCADENZA")->AsDateTime()));
+    std::unique_ptr<TOrvQuery> stato;
+    if (Vero(*q, "PAGATO")) {
+      stato = CreaQuery(
+          "UPDATE SCADENZE SET ESEGUITO=True,DATA_ESECUZIONE=:DP WHERE ORIGINE='INPS' AND "
+          "CHIAVE_ORIGINE=:C");
+      const TField* pagamento = q->FieldByName("DATA_PAGAMENTO");
+      stato->ParamByName("DP").SetAsDate(pagamento->IsNull() ? Oggi()
+                                                             : DateOf(pagamento->AsDateTime()));
+    } else {
+      stato = CreaQuery(
+          "UPDATE SCADENZE SET ESEGUITO=False,DATA_ESECUZIONE=NULL WHERE ORIGINE='INPS' AND "
+          "CHIAVE_ORIGINE=:C");
+    }
+    stato->ParamByName("C").SetAsString(chiave);
+    stato->ExecSQL();
+  }
+}
+
+// The end of every fixed-term contract and its reminder 30 calendar days before, each in the
+// year it falls in. Both keys carry the end date, so a moved end gives new deadlines.
+void ScadenzeTermine(TScadenzarioLogica& logica, int anno) {
+  const auto q = CreaQuery(
+      "SELECT ID,DATA_TERMINE FROM RAPPORTI_LAVORO WHERE TEMPO_DETERMINATO=True AND DATA_TERMINE "
+      "IS NOT NULL");
+  q->Open();
+  for (; !q->Eof(); q->Next()) {
+    const int id = q->FieldByName("ID")->AsInteger();
+    const TDateTime termine = DateOf(q->FieldByName("DATA_TERMINE")->AsDateTime());
+    const TDateTime promemoria = termine - 30;
+    if (Anno(promemoria) == anno)
+      logica.InserisciSeAssente(id, "Promemoria contratto", Chiave("AVVTERM-", id, termine),
+                                "RAPPORTO", "Il rapporto a tempo determinato scade tra 30 giorni",
+                                promemoria);
+    if (Anno(termine) == anno)
+      logica.InserisciSeAssente(id, "Fine tempo determinato", Chiave("TERM-", id, termine),
+                                "RAPPORTO", "Scadenza del rapporto a tempo determinato", termine);
+  }
+}
+
+// The last day of probation: a probation of one day ends on the hiring day.
+void ScadenzeProva(TScadenzarioLogica& logica, int anno) {
+  const auto q = CreaQuery(
+      "SELECT ID,DATA_ASSUNZIONE,GIORNI_PROVA FROM RAPPORTI_LAVORO WHERE DATA_ASSUNZIONE IS NOT "
+      "NULL AND GIORNI_PROVA>0");
+  q->Open();
+  for (; !q->Eof(); q->Next()) {
+    const int id = q->FieldByName("ID")->AsInteger();
+    const int giorni = q->FieldByName("GIORNI_PROVA")->AsInteger();
+    const TDateTime fine = DateOf(q->FieldByName("DATA_ASSUNZIONE")->AsDateTime()) + giorni - 1;
+    if (Anno(fine) == anno)
+      logica.InserisciSeAssente(
+          id, "Periodo di prova", Chiave("PROVA-", id, fine), "RAPPORTO",
+          "Promemoria fine periodo di prova (" + std::to_string(giorni) + " giorni)", fine);
+  }
+}
+
+// The certification of the year before, due 31 January, for every relationship with a hiring
+// date that was in force on some day of that year.
+void ScadenzeCertificazione(TScadenzarioLogica& logica, int anno) {
+  const std::string precedente = std::to_string(anno - 1);
+  const auto q = CreaQuery(
+      "SELECT ID FROM RAPPORTI_LAVORO WHERE DATA_ASSUNZIONE IS NOT NULL AND "
+      "DATA_ASSUNZIONE<=:FINE AND (DATA_CESSAZIONE IS NULL OR DATA_CESSAZIONE>=:INIZIO)");
+  q->ParamByName("FINE").SetAsDate(EncodeDate(anno - 1, 12, 31));
+  q->ParamByName("INIZIO").SetAsDate(EncodeDate(anno - 1, 1, 1));
+  q->Open();
+  for (; !q->Eof(); q->Next()) {
+    const int id = q->FieldByName("ID")->AsInteger();
+    logica.InserisciSeAssente(
+        id, "Certificazione annuale", "CERT-" + std::to_string(id) + "-" + precedente, "ANNUALE",
+        "Promemoria interno: predisporre la certificazione delle somme corrisposte nell'anno " +
+            precedente,
+        EncodeDate(anno, 1, 31));
+  }
+}
+
+void EseguiPerID(const char* sql, int id, const TDateTime* data) {
+  const auto q = CreaQuery(sql);
+  q->ParamByName("I").SetAsInteger(id);
+  if (data) q->ParamByName("D").SetAsDate(*data);
+  q->ExecSQL();
+}
+
+}  // namespace
+
+TScadenzarioLogica::TScadenzarioLogica() : FGriglia(NumColonne, 2) {
+  for (int col = 0; col < NumColonne; ++col) FGriglia.SetCella(col, 0, kTitoli[col]);
+}
+
+void TScadenzarioLogica::CaricaRapporti() {
+  const auto query = CreaQuery(
+      "SELECT R.ID, D.COGNOME AS DC, D.NOME AS DN, L.COGNOME AS LC, L.NOME AS LN FROM "
+      "RAPPORTI_LAVORO R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON "
+      "L.ID=R.IDDOMESTICO ORDER BY D.COGNOME,D.NOME,L.COGNOME,L.NOME");
+  FRapporti.Carica(*query, [](TOrvQuery& riga) {
+    return Trim(Testo(riga, "DC") + " " + Testo(riga, "DN")) + " - " +
+           Trim(Testo(riga, "LC") + " " + Testo(riga, "LN"));
+  });
+}
+
+int TScadenzarioLogica::IDRapporto(int indice) const {
+  return indice <= 0 ? 0 : FRapporti.IDRapporto(indice - 1);
+}
+
+void TScadenzarioLogica::GeneraScadenze(int anno) {
+  TTransazione transazione(DM().OrvDatabase1);
+  ScadenzeContributi(*this, anno);
+  ScadenzeTermine(*this, anno);
+  ScadenzeProva(*this, anno);
+  ScadenzeCertificazione(*this, anno);
+  transazione.Commit();
+}
+
+void TScadenzarioLogica::InserisciSeAssente(int idRapporto, const std::string& tipo,
+                                            const std::string& chiave, const std::string& origine,
+                                            const std::string& descrizione, TDateTime data) {
+  const auto cerca = CreaQuery("SELECT ID FROM SCADENZE WHERE ORIGINE=:O AND CHIAVE_ORIGINE=:C");
+  cerca->ParamByName("O").SetAsString(origine);
+  cerca->ParamByName("C").SetAsString(chiave);
+  cerca->Open();
+  if (!cerca->Eof()) return;
+  const auto q = CreaQuery(
+      "INSERT INTO SCADENZE (IDRAPPORTO,DATA_SCADENZA,TIPO,DESCRIZIONE,ESEGUITO,NOTE,ORIGINE,"
+      "CHIAVE_ORIGINE) VALUES (:R,:D,:T,:DS,False,'',:O,:C)");
+  q->ParamByName("R").SetAsInteger(idRapporto);
+  q->ParamByName("D").SetAsDate(data);
+  q->ParamByName("T").SetAsString(tipo);
+  q->ParamByName("DS").SetAsString(descrizione);
+  q->ParamByName("O").SetAsString(origine);
+  q->ParamByName("C").SetAsString(chiave);
+  q->ExecSQL();
+}
+
+void TScadenzarioLogica::CaricaScadenze(const TSceltaScadenze& scelta) {
+  FGriglia.SetRighe(1);
+  FGriglia.SetRighe(2);
+  FIdsScadenza.clear();
+  const int idRapporto = IDRapporto(scelta.IndiceRapporto);
+  std::string sql =
+      "SELECT S.*,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN FROM SCADENZE S LEFT "
+      "JOIN RAPPORTI_LAVORO R ON R.ID=S.IDRAPPORTO LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT "
+      "JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE EXTRACT(YEAR FROM S.DATA_SCADENZA)=:A";
+  if (idRapporto != 0) sql += " AND S.IDRAPPORTO=:R";
+  if (scelta.SoloDaFare) sql += " AND (S.ESEGUITO=False OR S.ESEGUITO IS NULL)";
+  sql += " ORDER BY S.DATA_SCADENZA,S.TIPO";
+  const auto q = CreaQuery(sql);
+  q->ParamByName("A").SetAsInteger(scelta.Anno);
+  if (idRapporto != 0) q->ParamByName("R").SetAsInteger(idRapporto);
+  q->Open();
+  const TDateTime oggi = Oggi();
+  for (; !q->Eof(); q->Next()) {
+    const int row = static_cast<int>(FIdsScadenza.size()) + 1;
+    if (row >= FGriglia.Righe()) FGriglia.SetRighe(row + 1);
+    const TDateTime data = DateOf(q->FieldByName("DATA_SCADENZA")->AsDateTime());
+    const TField* esecuzione = q->FieldByName("DATA_ESECUZIONE");
+    const char* stato = Vero(*q, "ESEGUITO") ? "ESEGUITO" : oggi > data ? "SCADUTO" : "DA FARE";
+    FGriglia.SetCella(ColScadenza, row, Giorno(data));
+    FGriglia.SetCella(ColTipo, row, Testo(*q, "TIPO"));
+    FGriglia.SetCella(ColDatore, row, Trim(Testo(*q, "DC") + " " + Testo(*q, "DN")));
+    FGriglia.SetCella(ColLavoratore, row, Trim(Testo(*q, "LC") + " " + Testo(*q, "LN")));
+    FGriglia.SetCella(ColDescrizione, row, Testo(*q, "DESCRIZIONE"));
+    FGriglia.SetCella(ColStato, row, stato);
+    FGriglia.SetCella(ColEseguitoIl, row,
+                      esecuzione->IsNull() ? std::string() : Giorno(esecuzione->AsDateTime()));
+    FIdsScadenza.push_back(q->FieldByName("ID")->AsInteger());
+  }
+}
+
+std::string TScadenzarioLogica::Info() const {
+  return Format("Scadenze visualizzate: %d", {static_cast<int>(FIdsScadenza.size())});
+}
+
+int TScadenzarioLogica::IDScadenza(int row) const {
+  if (row < 1 || static_cast<size_t>(row) > FIdsScadenza.size()) return 0;
+  return FIdsScadenza[static_cast<size_t>(row - 1)];
+}
+
+void TScadenzarioLogica::SegnaEseguito(int row) {
+  const int id = IDScadenza(row);
+  if (id == 0) return;
+  const TDateTime oggi = Oggi();
+  EseguiPerID("UPDATE SCADENZE SET ESEGUITO=True,DATA_ESECUZIONE=:D WHERE ID=:I", id, &oggi);
+}
+
+void TScadenzarioLogica::Riapri(int row) {
+  const int id = IDScadenza(row);
+  if (id == 0) return;
+  EseguiPerID("UPDATE SCADENZE SET ESEGUITO=False,DATA_ESECUZIONE=NULL WHERE ID=:I", id, nullptr);
+}
+
+bool TScadenzarioLogica::NuovaScadenza(int indiceRapporto) {
+  std::string descrizione;
+  if (!DialogService().InputQuery("Nuova scadenza", "Descrizione:", descrizione)) return false;
+  std::string testo = Giorno(Oggi());
+  if (!DialogService().InputQuery("Nuova scadenza", "Data (gg/mm/aaaa):", testo)) return false;
+  TDateTime data = 0;
+  if (!TryStrToDate(testo, data)) {
+    DialogService().ShowMessage("Data non valida.");
+    return false;
+  }
+  const auto q = CreaQuery(
+      "INSERT INTO SCADENZE (IDRAPPORTO,DATA_SCADENZA,TIPO,DESCRIZIONE,ESEGUITO,ORIGINE) VALUES "
+      "(:R,:D,'Manuale',:DS,False,'MANUALE')");
+  q->ParamByName("R").SetAsInteger(IDRapporto(indiceRapporto));
+  q->ParamByName("D").SetAsDate(DateOf(data));
+  q->ParamByName("DS").SetAsString(descrizione);
+  q->ExecSQL();
+  return true;
+}
+
+std::unique_ptr<TfrxReport> TScadenzarioLogica::PreparaStampa(const TSceltaScadenze& scelta) const {
+  const std::string percorso = ModelloDisponibile("Scadenzario.fr3", kModelloFastReportNonTrovato);
+  if (percorso.empty()) return nullptr;
+  auto report = CaricaModello(percorso);
+  const bool rapporto = IDRapporto(scelta.IndiceRapporto) != 0;
+  ImpostaVariabileReport(*report, "ANNO", std::to_string(scelta.Anno));
+  ImpostaVariabileReport(*report, "DATA_STAMPA", Giorno(Oggi()));
+  ImpostaVariabileReport(
+      *report, "RAPPORTO",
+      rapporto ? FRapporti.Voci()[static_cast<size_t>(scelta.IndiceRapporto - 1)]
+               : "Tutti i rapporti");
+  ImpostaVariabileReport(*report, "FILTRO",
+                         scelta.SoloDaFare ? "Solo scadenze da fare/scadute" : "Tutte le scadenze");
+  for (int row = 1; row <= kRigheStampa; ++row) {
+    std::string riga;
+    if (row < FGriglia.Righe() && !Trim(FGriglia.Cella(ColScadenza, row)).empty()) {
+      const auto cella = [&](int col) { return FGriglia.Cella(col, row); };
+      riga = Format("%-10s  %-20s  %-22s  %-22s  %-9s  %s",
+                    {cella(ColScadenza), cella(ColTipo), cella(ColDatore), cella(ColLavoratore),
+                     cella(ColStato), cella(ColDescrizione)});
+    }
+    ImpostaVariabileReport(*report, "RIGA" + std::to_string(row), riga);
+  }
+  return report;
+}
+
+void TScadenzarioLogica::Stampa(const TSceltaScadenze& scelta) const {
+  if (const auto report = PreparaStampa(scelta)) report->ShowReport(true);
+}
+
+}  // namespace orv

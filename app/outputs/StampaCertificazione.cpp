@@ -1,0 +1,249 @@
+#include "app/outputs/StampaCertificazione.h"
+
+#include <array>
+
+#include "app/core/DM.h"
+#include "app/core/ElencoRapporti.h"
+#include "engine/components/OrvQuery.h"
+#include "platform/data/Field.h"
+#include "platform/os/DateTime.h"
+#include "platform/os/FormatFloat.h"
+#include "platform/os/Trim.h"
+#include "platform/report/Report.h"
+#include "platform/ui/DialogService.h"
+
+namespace orv {
+namespace {
+
+// Fills: titles, block headings, totals.
+constexpr TColor kColoreTitoli = 0xE8D3BE;
+constexpr TColor kColoreBlocchi = 0xF3E7DB;
+constexpr TColor kColoreTotali = 0xEAD9C8;
+
+// The six figures of a month, in the order of the table's columns after "Mese".
+using TCifre = std::array<Currency, 6>;
+
+constexpr std::array<double, 7> kColonneLeft{20, 90, 195, 280, 380, 485, 590};
+constexpr std::array<double, 7> kColonneWidth{70, 105, 85, 100, 105, 105, 110};
+constexpr std::array<const char*, 7> kColonneTitolo{
+    "Mese",           "Retribuzioni",    "13a pagata",         "Lordo mese",
+    "Contributi lav.", "Contributi dat.", "Reddito indicativo*"};
+
+// A NULL column reads as empty text and as 0.
+std::string Testo(const TOrvQuery& riga, const char* colonna) {
+  return riga.FieldByName(colonna)->AsString();
+}
+Currency Importo(const TOrvQuery& riga, const char* colonna) {
+  return riga.FieldByName(colonna)->AsCurrency();
+}
+
+std::string Cifra(Currency importo) { return FormatFloat("#,##0.00", importo); }
+
+// The memos most of the page is made of: framed, left-aligned unless asked otherwise.
+struct TPagina {
+  TfrxBand& Band;
+
+  void Cella(const std::string& testo, double dimensione, double left, double top, double width,
+             double height, bool grassetto = false, TColor sfondo = clWhite,
+             bool allineaDestra = false, bool centrato = false) {
+    AggiungiMemo(Band, testo, dimensione, left, top, width, height, grassetto, sfondo, true,
+                 allineaDestra, centrato, false);
+  }
+  // A label and its figure, both right-aligned, on one row of the summary block.
+  void Coppia(double left, double top, double height, const std::string& etichetta,
+              Currency valore, double dimensione, bool grassetto, TColor sfondo) {
+    Cella(etichetta, dimensione, left, top, 230, height, grassetto, sfondo, true);
+    Cella(Cifra(valore), dimensione, left + 230, top, 100, height, grassetto, sfondo, true);
+  }
+  void Nota(const std::string& testo, double dimensione, double left, double top, double width,
+            double height) {
+    AggiungiMemo(Band, testo, dimensione, left, top, width, height, false, clWhite, false, false,
+                 false, false);
+  }
+};
+
+// The newest payslip of the month; zeros without one.
+TCifre CifreMese(int idRapporto, int anno, int mese) {
+  const auto q = CreaQuery(
+      "SELECT LORDO,TREDICESIMA_PAGATA,CONTRIBUTI_LAVORATORE,CONTRIBUTI_DATORE FROM CEDOLINI WHERE "
+      "IDRAPPORTO=:ID AND ANNO=:A AND MESE=:M ORDER BY ID DESC");
+  q->ParamByName("ID").SetAsInteger(idRapporto);
+  q->ParamByName("A").SetAsInteger(anno);
+  q->ParamByName("M").SetAsInteger(mese);
+  q->Open();
+  if (q->Eof()) return {};
+  const Currency lordo = Importo(*q, "LORDO");
+  const Currency tredicesima = Importo(*q, "TREDICESIMA_PAGATA");
+  const Currency lavoratore = Importo(*q, "CONTRIBUTI_LAVORATORE");
+  return {lordo - tredicesima, tredicesima, lordo, lavoratore, Importo(*q, "CONTRIBUTI_DATORE"),
+          lordo - lavoratore};
+}
+
+// The sums of the settlements dated in the year, each NULL sum counting 0.
+struct TSommeSeparate {
+  Currency TFR, Ferie, Tredicesima, Altre, Trattenute;
+  Currency Totale() const { return Ferie + Tredicesima + Altre - Trattenute + TFR; }
+};
+
+TSommeSeparate SommeSeparate(int idRapporto, int anno) {
+  // Other sums and notice pay are summed apart: a column holding only NULLs would make their
+  // sum NULL and hide the other.
+  const auto q = CreaQuery(
+      "SELECT SUM(TFR_DA_LIQUIDARE) AS TFR,SUM(IMPORTO_FERIE) AS FER,SUM(TREDICESIMA_RESIDUA) AS "
+      "T13,SUM(ALTRE_COMPETENZE) AS ALC,SUM(PREAVVISO) AS PRE,SUM(TRATTENUTE) AS TRA FROM "
+      "LIQUIDAZIONI_RAPPORTO WHERE IDRAPPORTO=:ID AND DATA_CESSAZIONE>=:D1 AND "
+      "DATA_CESSAZIONE<=:D2");
+  q->ParamByName("ID").SetAsInteger(idRapporto);
+  q->ParamByName("D1").SetAsDate(EncodeDate(anno, 1, 1));
+  q->ParamByName("D2").SetAsDate(EncodeDate(anno, 12, 31));
+  q->Open();
+  return {Importo(*q, "TFR"), Importo(*q, "FER"), Importo(*q, "T13"),
+          Importo(*q, "ALC") + Importo(*q, "PRE"), Importo(*q, "TRA")};
+}
+
+void Intestazione(TPagina& p, const TOrvQuery& r, int anno) {
+  const std::string sAnno = std::to_string(anno);
+  const auto indirizzo = [&](const char* via, const char* cap, const char* comune,
+                             const char* provincia) {
+    return Trim(Testo(r, via) + " - " + Testo(r, cap) + " " + Testo(r, comune) + " (" +
+                Testo(r, provincia) + ")");
+  };
+  p.Cella("CERTIFICAZIONE ANNUALE DELLE SOMME CORRISPOSTE", 13, 20, 12, 565, 34, true,
+          kColoreTitoli);
+  p.Cella("Lavoro domestico - datore di lavoro privato non sostituto d'imposta", 10, 20, 46, 680,
+          22, true, kColoreTitoli);
+  p.Cella("ANNO\n" + sAnno, 10, 585, 12, 115, 34, true, kColoreTitoli, false, true);
+  p.Cella("DATI DEL DATORE DI LAVORO", 10, 20, 82, 330, 22, true, kColoreBlocchi);
+  p.Cella("DATI DEL LAVORATORE", 10, 370, 82, 330, 22, true, kColoreBlocchi);
+  p.Cella("Cognome e nome: " + Trim(Testo(r, "DC") + " " + Testo(r, "DN")), 9, 20, 104, 330, 20,
+          true);
+  p.Cella("Cognome e nome: " + Trim(Testo(r, "LC") + " " + Testo(r, "LN")), 9, 370, 104, 330, 20,
+          true);
+  p.Cella("Codice fiscale: " + Testo(r, "DCF"), 9, 20, 124, 330, 20);
+  p.Cella("Codice fiscale: " + Testo(r, "LCF"), 9, 370, 124, 330, 20);
+  p.Cella("Indirizzo: " + indirizzo("DI", "DCAP", "DCOM", "DPROV"), 8, 20, 144, 330, 28);
+  p.Cella("Indirizzo: " + indirizzo("LI", "LCAP", "LCOM", "LPROV"), 8, 370, 144, 330, 28);
+  p.Cella("Tel.: " + Testo(r, "DTEL") + "   E-mail: " + Testo(r, "DEMAIL"), 7, 20, 172, 330, 20);
+  p.Cella("Tel.: " + Testo(r, "LTEL") + "   E-mail: " + Testo(r, "LEMAIL"), 7, 370, 172, 330, 20);
+  p.Cella("Periodo di riferimento: dal 01/01/" + sAnno + " al 31/12/" + sAnno, 9, 20, 192, 330, 22,
+          true, kColoreBlocchi);
+  p.Cella("Livello " + Testo(r, "LIVELLO") + " - Convivenza: " +
+              (r.FieldByName("CONVIVENTE")->AsBoolean() ? "Si" : "No") +
+              " - Ore sett.: " + FormatFloat("0.##", r.FieldByName("ORE_SETTIMANALI")->AsFloat()),
+          8, 370, 192, 330, 22, false, kColoreBlocchi);
+  p.Cella("DETTAGLIO MENSILE DELLE SOMME CORRISPOSTE", 10, 20, 228, 680, 22, true, kColoreTitoli);
+}
+
+// The monthly table; answers the year's sums of its six columns.
+TCifre TabellaMensile(TPagina& p, int idRapporto, int anno) {
+  for (size_t c = 0; c < kColonneTitolo.size(); ++c)
+    p.Cella(kColonneTitolo[c], 8, kColonneLeft[c], 250, kColonneWidth[c], 30, true,
+            kColoreBlocchi);
+  TCifre totali{};
+  for (int mese = 1; mese <= 12; ++mese) {
+    const double top = 280 + 19 * (mese - 1);
+    const TCifre cifre = CifreMese(idRapporto, anno, mese);
+    p.Cella(NomiMesi()[static_cast<size_t>(mese - 1)], 8, kColonneLeft[0], top, kColonneWidth[0],
+            19);
+    for (size_t c = 0; c < cifre.size(); ++c) {
+      p.Cella(Cifra(cifre[c]), 8, kColonneLeft[c + 1], top, kColonneWidth[c + 1], 19, false,
+              clWhite, true);
+      totali[c] += cifre[c];
+    }
+  }
+  p.Cella("TOTALE ANNO", 7, kColonneLeft[0], 508, kColonneWidth[0], 22, true, kColoreTotali);
+  for (size_t c = 0; c < totali.size(); ++c)
+    p.Cella(Cifra(totali[c]), 9, kColonneLeft[c + 1], 508, kColonneWidth[c + 1], 22, true,
+            kColoreTotali, true);
+  return totali;
+}
+
+void Riepilogo(TPagina& p, const TCifre& totali, const TSommeSeparate& s) {
+  const Currency lordo = totali[2], lavoratore = totali[3], datore = totali[4];
+  p.Cella("SOMME DI CESSAZIONE / TASSAZIONE SEPARATA", 9, 20, 530, 330, 22, true, kColoreTitoli);
+  p.Cella("RIEPILOGO CONTRIBUTI INPS DELL'ANNO", 9, 370, 530, 330, 22, true, kColoreTitoli);
+  p.Coppia(20, 552, 19, "Ferie residue liquidate", s.Ferie, 8, false, clWhite);
+  p.Coppia(370, 552, 19, "Quota a carico lavoratore", lavoratore, 8, false, clWhite);
+  p.Coppia(20, 571, 19, "Tredicesima residua liquidata", s.Tredicesima, 8, false, clWhite);
+  p.Coppia(370, 571, 19, "Quota a carico datore", datore, 8, false, clWhite);
+  p.Coppia(20, 590, 19, "Altre competenze / trattenute", s.Altre - s.Trattenute, 8, false,
+           clWhite);
+  p.Coppia(370, 590, 19, "Totale contributi", lavoratore + datore, 9, true, kColoreTotali);
+  p.Coppia(20, 609, 19, "TFR corrisposto (separato)", s.TFR, 9, true, clWhite);
+  p.Coppia(370, 609, 19, "Totale lordo ordinario", lordo, 8, false, clWhite);
+  p.Coppia(20, 628, 22, "TOTALE SOMME SEPARATE", s.Totale(), 9, true, kColoreTotali);
+  p.Coppia(370, 628, 22, "TOTALE COMPLESSIVO", lordo + s.Totale(), 9, true, kColoreTotali);
+}
+
+void Chiusura(TPagina& p, const TOrvQuery& r) {
+  const std::string provincia = Trim(Testo(r, "DPROV"));
+  const std::string luogo =
+      Trim(Testo(r, "DCOM")) + (provincia.empty() ? "" : " (" + provincia + ")");
+  p.Nota("* Reddito indicativo: totale lordo dei cedolini meno contributi INPS a carico del "
+         "lavoratore. Verificare gli importi effettivamente corrisposti e il trattamento fiscale "
+         "in sede di dichiarazione dei redditi.",
+         7, 20, 650, 680, 30);
+  p.Nota("La presente certificazione e' rilasciata dal datore di lavoro domestico privato sulla "
+         "base dei cedolini registrati nella procedura. Restano salve le verifiche fiscali e "
+         "previdenziali.",
+         7, 20, 681, 680, 30);
+  p.Nota("Luogo e data: " + luogo + ", " + DateToStr(Now()), 9, 20, 717, 360, 20);
+  p.Nota("Firma del datore di lavoro ____________________", 9, 410, 717, 290, 20);
+}
+
+}  // namespace
+
+TfrxMemoView& AggiungiMemo(TfrxBand& band, const std::string& testo, double dimensione,
+                           double left, double top, double width, double height, bool grassetto,
+                           TColor sfondo, bool cornice, bool allineaDestra, bool centrato,
+                           bool centratoVerticale) {
+  TfrxMemoView& memo = band.AddMemo();
+  memo.SetBounds(left, top, width, height);
+  memo.SetText(testo);
+  memo.Font().Size = dimensione;
+  memo.SetFill(sfondo);
+  if (grassetto) memo.Font().Bold = true;
+  if (allineaDestra)
+    memo.SetHAlign(haRight);
+  else if (centrato)
+    memo.SetHAlign(haCenter);
+  if (centratoVerticale || cornice) memo.SetVAlign(vaCenter);
+  if (cornice) memo.SetFrame(true);
+  return memo;
+}
+
+std::unique_ptr<TfrxReport> PreparaCertificazione(const TSelezioneStampa& selezione) {
+  if (selezione.IDRapporto == 0) {
+    DialogService().ShowMessage("Selezionare un rapporto.");
+    return nullptr;
+  }
+  const auto rapporto = CreaQuery(
+      "SELECT R.DATA_ASSUNZIONE,R.DATA_CESSAZIONE,R.LIVELLO,R.CONVIVENTE,R.ORE_SETTIMANALI,"
+      "D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DI,D.CAP AS DCAP,"
+      "D.COMUNE AS DCOM,D.PROVINCIA AS DPROV,D.TELEFONO AS DTEL,D.EMAIL AS DEMAIL,L.COGNOME AS "
+      "LC,L.NOME AS LN,L.CODICEFISCALE AS LCF,L.INDIRIZZO AS LI,L.CAP AS LCAP,L.COMUNE AS LCOM,"
+      "L.PROVINCIA AS LPROV,L.TELEFONO AS LTEL,L.EMAIL AS LEMAIL FROM RAPPORTI_LAVORO R JOIN "
+      "DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE R.ID=:ID");
+  rapporto->ParamByName("ID").SetAsInteger(selezione.IDRapporto);
+  rapporto->Open();
+  if (rapporto->Eof()) {
+    DialogService().ShowMessage("Rapporto non trovato.");
+    return nullptr;
+  }
+
+  auto report = std::make_unique<TfrxReport>();
+  report->GetReportOptions().SetName("Certificazione annuale somme corrisposte");
+  TfrxReportPage& pagina = report->AddPage();
+  pagina.SetPaperSize(DMPAPER_A4);
+  auto& band = pagina.AddBand<TfrxReportTitle>();
+  band.SetHeight(1040);
+
+  TPagina p{band};
+  Intestazione(p, *rapporto, selezione.Anno);
+  const TCifre totali = TabellaMensile(p, selezione.IDRapporto, selezione.Anno);
+  Riepilogo(p, totali, SommeSeparate(selezione.IDRapporto, selezione.Anno));
+  Chiusura(p, *rapporto);
+  return report;
+}
+
+}  // namespace orv
