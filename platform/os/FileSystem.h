@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/os/DateTime.h"
 #include "platform/os/FileLock.h"
 #include "platform/os/Stream.h"
 
@@ -66,6 +68,13 @@ public:
   virtual TLockResult TestRange(int64_t offset, int64_t count) = 0;
 };
 
+// One entry of a folder as the folder holds it: a symbolic link is a link, whatever it points to.
+struct TFolderEntry {
+  enum TKind { fekFile, fekFolder, fekLink, fekOther };
+  std::string Name;  // without the folder
+  TKind Kind = fekOther;
+};
+
 // The file operations by name. Sharing values are accepted and kept in the file's mode but not
 // enforced here: locks on Linux are advisory, and whole-file locks would collide with the
 // byte-range locks that several programs use to share one database file. The database file
@@ -115,6 +124,12 @@ public:
   // system raises, with the folders made before it left in place. By default the operating
   // system's.
   virtual void ForceDirectories(const std::string& folderName);
+  // The entries of the folder ("." and ".." left out) in the order the system gives them; links
+  // are reported, never followed. A missing folder raises. By default the operating system's.
+  virtual std::vector<TFolderEntry> ListFolder(const std::string& folderName);
+  // When the file's contents last changed, as a local date-time (whole seconds). A missing file
+  // raises. By default the operating system's.
+  virtual TDateTime FileAge(const std::string& fileName);
   // Moves the file to the new name; with replaceExisting false an existing target raises (EEXIST).
   virtual void RenameFile(const std::string& oldName, const std::string& newName,
                           bool replaceExisting) = 0;
