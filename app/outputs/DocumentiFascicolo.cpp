@@ -35,8 +35,9 @@ constexpr TRadice kRadici[] = {
     {"PagoPA_INPS", TLivelli::Lavoratore, false, nullptr},
 };
 
+// An empty name would stand for the whole year folder, every worker's documents: it is left out.
 void AggiungiDistinto(std::vector<std::string>& nomi, const std::string& nome) {
-  if (std::find(nomi.begin(), nomi.end(), nome) == nomi.end()) nomi.push_back(nome);
+  if (!nome.empty() && std::find(nomi.begin(), nomi.end(), nome) == nomi.end()) nomi.push_back(nome);
 }
 
 // Name order ignoring case; names that differ only in case keep a fixed order between them.
@@ -105,7 +106,8 @@ TCartelleFascicolo CartelleFascicolo(const std::string& cognomeLavoratore,
                                      const std::string& cognomeDatore,
                                      const std::string& nomeDatore) {
   auto nomi = [](const std::string& cognome, const std::string& nome) {
-    std::vector<std::string> cartelle{PulisciNomeFascicolo(cognome + "_" + nome)};
+    std::vector<std::string> cartelle;
+    AggiungiDistinto(cartelle, PulisciNomeFascicolo(cognome + "_" + nome));
     const std::string persona = Trim(cognome + " " + nome);
     AggiungiDistinto(cartelle, PulisciNomeFile(persona));
     AggiungiDistinto(cartelle, PulisciNomeContributi(persona));

@@ -12,7 +12,8 @@
 namespace orv {
 
 // The folder names under which the writers file a relationship's documents: each list holds the
-// distinct names in the order dossier, prints, contributions.
+// distinct names in the order dossier, prints, contributions; an empty name (only the
+// contributions make one) is left out.
 struct TCartelleFascicolo {
   std::vector<std::string> Lavoratore;
   std::vector<std::string> Datore;

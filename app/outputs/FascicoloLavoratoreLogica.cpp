@@ -65,9 +65,6 @@ const char* const kINPSParti =
     "SELECT D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,L.COGNOME AS LC,L.NOME AS LN,"
     "L.CODICEFISCALE AS LCF FROM RAPPORTI_LAVORO R INNER JOIN DATORI D ON D.ID=R.IDDATORE INNER "
     "JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE R.ID=:ID";
-const char* const kINPSTotali =
-    "SELECT SUM(TOTALE) AS TD, SUM(IMPORTO_VERSATO) AS TP FROM CONTRIBUTI_TRIMESTRALI WHERE "
-    "IDRAPPORTO=:ID AND ANNO=:A";
 
 const char* const kTitoliDocumenti[] = {"Data", "Tipo", "Documento", "Stato"};
 const char* const kTitoliProgressivi[] = {"Mese",       "Ferie mat.", "Ferie god.", "Ferie res.",
@@ -293,8 +290,8 @@ void TFascicoloLavoratoreLogica::LeggiProgressivi(int id, int anno) {
 void TFascicoloLavoratoreLogica::LeggiContributi(int id, int anno) {
   for (int riga = 1; riga <= 4; ++riga) FContributi.SvuotaRiga(riga);
   FTotaliContributi.clear();
+  FDovutoAnno = FVersatoAnno = Currency();
   if (id == 0 || anno == 0) return;
-  Currency dovutoAnno, versatoAnno;
   for (int trimestre = 1; trimestre <= 4; ++trimestre) {
     Currency dovuto, versato;
     std::string data = "-", stato = "DA ELABORARE", avviso = "-", ricevuta = "-";
@@ -310,12 +307,12 @@ void TFascicoloLavoratoreLogica::LeggiContributi(int id, int anno) {
     const std::string celle[] = {std::to_string(trimestre) + "° trimestre", Euro(dovuto),
                                  Euro(versato), data, stato, avviso, ricevuta};
     for (int col = 0; col < FContributi.Colonne(); ++col) FContributi.SetCella(col, trimestre, celle[col]);
-    dovutoAnno += dovuto;
-    versatoAnno += versato;
+    FDovutoAnno += dovuto;
+    FVersatoAnno += versato;
   }
-  FTotaliContributi = "Anno " + std::to_string(anno) + "  |  Dovuto EUR " + Euro(dovutoAnno) +
-                      "  |  Versato EUR " + Euro(versatoAnno) + "  |  Residuo EUR " +
-                      Euro(dovutoAnno - versatoAnno);
+  FTotaliContributi = "Anno " + std::to_string(anno) + "  |  Dovuto EUR " + Euro(FDovutoAnno) +
+                      "  |  Versato EUR " + Euro(FVersatoAnno) + "  |  Residuo EUR " +
+                      Euro(FDovutoAnno - FVersatoAnno);
 }
 
 std::unique_ptr<TfrxReport> TFascicoloLavoratoreLogica::PreparaSchedaAnnuale(int indice, int anno) {
@@ -406,12 +403,11 @@ std::unique_ptr<TfrxReport> TFascicoloLavoratoreLogica::PreparaRiepilogoINPS(int
     for (int col = 1; col <= 6; ++col)
       ImpostaVariabileReport(*report, Format("T%d_%s", {trimestre, colonne[col - 1]}),
                              FContributi.Cella(col, trimestre));
-  // NULL sums (no quarter of the year) count as 0.
-  const auto totali = Apri(kINPSTotali, id, anno);
-  const Currency dovuto = Importo(*totali, "TD"), versato = Importo(*totali, "TP");
-  ImpostaVariabili(*report, {{"TOT_DOVUTO", Euro(dovuto)},
-                             {"TOT_PAGATO", Euro(versato)},
-                             {"RESIDUO", Euro(dovuto - versato)}});
+  // The year's totals are the quarters' as shown, each quarter by its newest row: a quarter
+  // worked out again is not counted twice.
+  ImpostaVariabili(*report, {{"TOT_DOVUTO", Euro(FDovutoAnno)},
+                             {"TOT_PAGATO", Euro(FVersatoAnno)},
+                             {"RESIDUO", Euro(FDovutoAnno - FVersatoAnno)}});
   return report;
 }
 

@@ -17,6 +17,7 @@
 #include "app/core/ElencoRapporti.h"
 #include "app/core/TabellaTesti.h"
 #include "app/outputs/DocumentiFascicolo.h"
+#include "platform/os/Currency.h"
 
 namespace orv {
 
@@ -104,6 +105,7 @@ private:
   TTabellaTesti FProgressivi;
   std::string FTotaliProgressivi;
   TTabellaTesti FContributi;
+  Currency FDovutoAnno, FVersatoAnno;  // the quarters' totals as shown
   std::string FTotaliContributi;
 };
 
