@@ -80,23 +80,23 @@ void TFrmFascicoloLavoratore::CreaControlli() {
   for (int i = 0; i < 7; ++i) {
     const int y = 92 + i * 24;
     Titolo(this, didascalie[i], {12, y, 120, 20});
-    *valori[i] = Valore(this, nomi[i], {136, y, 276, 20});
+    *valori[i] = Valore(this, nomi[i], {136, y, 196, 20});
   }
   Titolo(this, "Storico del rapporto", {12, 266, 300, 20});
-  lbStorico = CreaControllo<QListWidget>(this, "lbStorico", {12, 288, 400, 236});
+  lbStorico = CreaControllo<QListWidget>(this, "lbStorico", {12, 288, 320, 236});
 
-  Titolo(this, "Progressivi annuali", {424, 92, 200, 20});
-  CreaEtichetta(this, "Anno:", {640, 92, 40, 20});
-  edAnno = CreaControllo<QLineEdit>(this, "edAnno", {684, 89, 70, 26});
-  btnProgressivi = CreaPulsante(this, "btnProgressivi", "Carica progressivi", {766, 88, 160, 28});
-  GridProgressivi = Griglia(this, "GridProgressivi", {424, 122, 604, 138},
-                            {40, 56, 56, 56, 56, 56, 56, 56, 56, 56, 56});
-  lblTotaliProgressivi = CreaControllo<QLabel>(this, "lblTotaliProgressivi", {424, 262, 604, 36});
+  Titolo(this, "Progressivi annuali", {344, 92, 200, 20});
+  CreaEtichetta(this, "Anno:", {560, 92, 40, 20});
+  edAnno = CreaControllo<QLineEdit>(this, "edAnno", {604, 89, 70, 26});
+  btnProgressivi = CreaPulsante(this, "btnProgressivi", "Carica progressivi", {686, 88, 160, 28});
+  GridProgressivi = Griglia(this, "GridProgressivi", {344, 122, 684, 138},
+                            {42, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64});
+  lblTotaliProgressivi = CreaControllo<QLabel>(this, "lblTotaliProgressivi", {344, 262, 684, 36});
   lblTotaliProgressivi->setWordWrap(true);
-  Titolo(this, "Riepilogo annuale contributi INPS", {424, 302, 400, 20});
-  GridContributi = Griglia(this, "GridContributi", {424, 324, 604, 118},
-                           {90, 84, 84, 106, 94, 70, 70});
-  lblTotaliContributi = CreaControllo<QLabel>(this, "lblTotaliContributi", {424, 446, 604, 20});
+  Titolo(this, "Riepilogo annuale contributi INPS", {344, 302, 400, 20});
+  GridContributi = Griglia(this, "GridContributi", {344, 324, 684, 118},
+                           {96, 90, 90, 118, 116, 80, 80});
+  lblTotaliContributi = CreaControllo<QLabel>(this, "lblTotaliContributi", {344, 446, 684, 20});
 
   GridDocumenti = Griglia(this, "GridDocumenti", {12, 536, 1016, 232}, {130, 190, 560, 110});
   GridDocumenti->setSelectionBehavior(QAbstractItemView::SelectRows);
