@@ -172,9 +172,7 @@ void TFrmFascicoloLavoratore::cbRapportoChange() {
   Esegui([this] { FLogica.Aggiorna(Indice(), Anno()); });
 }
 
-void TFrmFascicoloLavoratore::btnAggiornaClick() {
-  Esegui([this] { FLogica.Aggiorna(Indice(), Anno()); });
-}
+void TFrmFascicoloLavoratore::btnAggiornaClick() { cbRapportoChange(); }
 
 void TFrmFascicoloLavoratore::btnProgressiviClick() {
   Esegui([this] { FLogica.CaricaProgressivi(Indice(), Anno()); });
@@ -182,7 +180,7 @@ void TFrmFascicoloLavoratore::btnProgressiviClick() {
 
 void TFrmFascicoloLavoratore::btnApriClick() { FLogica.ApriDocumento(GridDocumenti->Row()); }
 
-void TFrmFascicoloLavoratore::GridDocumentiDblClick() { FLogica.ApriDocumento(GridDocumenti->Row()); }
+void TFrmFascicoloLavoratore::GridDocumentiDblClick() { btnApriClick(); }
 
 void TFrmFascicoloLavoratore::btnCartellaClick() { FLogica.ApriCartella(GridDocumenti->Row()); }
 

@@ -20,9 +20,9 @@
 #include "platform/os/FileSystem.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportTesting.h"
-#include "platform/report/ReportUiSeam.h"
 #include "platform/ui/StringGrid.h"
 #include "testing/RecordingDesktop.h"
+#include "testing/ui/Anteprime.h"
 #include "testing/ui/ProgramFixture.h"
 #include "testing/ui/ScriptedDialogs.h"
 
@@ -38,17 +38,6 @@ std::string TestoPDF(const std::string& pdf) {
   for (const char c : pdf) quotato += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return testing::RunTool("pdftotext -layout " + quotato + "' -");
 }
-
-// Counts the previews instead of showing them.
-class TAnteprime : public TReportUiSeam {
-public:
-  TAnteprime() { SetReportUiSeam(this); }
-  ~TAnteprime() override { SetReportUiSeam(nullptr); }
-  void ShowModal(QDialog&) override { ++Mostrate; }
-  std::unique_ptr<QPrinter> ChoosePrinter(QWidget*, int) override { return nullptr; }
-  void ShowError(QWidget*, const std::string& message) override { ADD_FAILURE() << message; }
-  int Mostrate = 0;
-};
 
 // The program on 02/01/2026 at 09:30: "Bianchi" "Paolo" of Roma employs "D'Amico" "Anna Maria"
 // at level B since 01/01/2026; the dialogs scripted, the desktop recording.
@@ -403,7 +392,7 @@ TEST_F(FrmFascicoloLavoratoreTest, TheYearlySheetIsPreviewedOrArchivedAndListed)
     Programma.Execute("INSERT INTO CEDOLINI (IDRAPPORTO,MESE,LORDO,NETTO,CONTRIBUTI_LAVORATORE,"
                       "CONTRIBUTI_DATORE,FERIE_MATURATE,FERIE_GODUTE,ANNO) VALUES (" + id + "," +
                       valori + ",2026)");
-  TAnteprime anteprime;
+  testing::TAnteprime anteprime;
   TFrmFascicoloLavoratore form;
   Clic(form.btnSchedaAnnuale);
   Clic(form.btnINPSAnteprima);
