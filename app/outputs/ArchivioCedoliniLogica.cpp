@@ -38,8 +38,10 @@ TArchivioCedoliniLogica::TArchivioCedoliniLogica() : FRoot(ProgramFolder() + "Ce
 std::vector<std::string> TArchivioCedoliniLogica::Elenco(const std::string& cartella,
                                                          bool cartelle) {
   std::vector<std::string> nomi;
+  if (!FileSystem().DirectoryExists(cartella)) return nomi;
+  const TFolderEntry::TKind tipo = cartelle ? TFolderEntry::fekFolder : TFolderEntry::fekFile;
   for (const TFolderEntry& voce : FileSystem().ListFolder(cartella))
-    if (voce.IsFolder == cartelle) nomi.push_back(voce.Name);
+    if (voce.Kind == tipo) nomi.push_back(voce.Name);
   std::sort(nomi.begin(), nomi.end(), PrimaPerNome);
   return nomi;
 }

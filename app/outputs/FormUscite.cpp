@@ -11,6 +11,7 @@
 #include "app/outputs/FrmScadenzario.h"
 #include "app/outputs/ScadenzarioLogica.h"
 #include "platform/os/DateTime.h"
+#include "app/outputs/FrmFascicoloLavoratore.h"
 
 namespace orv {
 
@@ -30,6 +31,7 @@ void RegistraFormUscite() {
     DecodeDate(Now(), anno, mese, giorno);
     TScadenzarioLogica().GeneraScadenze(anno);
   });
+  RegistraFormComando("mnuFascicoloClick", CreaFrmFascicoloLavoratore);
 }
 
 }  // namespace orv

@@ -7,6 +7,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <ctime>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -166,6 +168,15 @@ struct TFdGuard {
   }
 };
 
+// What an entry is, its links not followed; an entry gone meanwhile counts as "other".
+TFolderEntry::TKind KindOf(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return TFolderEntry::fekOther;
+  if (S_ISLNK(info.st_mode)) return TFolderEntry::fekLink;
+  if (S_ISDIR(info.st_mode)) return TFolderEntry::fekFolder;
+  return S_ISREG(info.st_mode) ? TFolderEntry::fekFile : TFolderEntry::fekOther;
+}
+
 class TPosixFileSystem : public TFileSystem {
 public:
   std::unique_ptr<TFile> CreateFile(const std::string& fileName, bool temporary) override {
@@ -250,28 +261,27 @@ public:
   }
 
   std::vector<TFolderEntry> ListFolder(const std::string& folderName) override {
-    std::vector<TFolderEntry> entries;
     DIR* folder = ::opendir(folderName.c_str());
-    if (folder == nullptr) {
-      if (errno == ENOENT) return entries;
-      RaiseLastError();
-    }
-    const std::unique_ptr<DIR, int (*)(DIR*)> closer(folder, ::closedir);
-    for (;;) {
-      errno = 0;
-      const dirent* entry = ::readdir(folder);
-      if (entry == nullptr) {
-        if (errno != 0) RaiseLastError();
-        return entries;
-      }
+    if (folder == nullptr) RaiseLastError();
+    const std::unique_ptr<DIR, int (*)(DIR*)> guard(folder, ::closedir);
+    std::vector<TFolderEntry> entries;
+    for (errno = 0; const dirent* entry = ::readdir(folder); errno = 0) {
       const std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
-      // A link counts as what it leads to, as it does when the entry is opened by its name.
-      struct stat info {};
-      const bool isFolder =
-          ::fstatat(::dirfd(folder), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
-      entries.push_back({name, isFolder});
+      entries.push_back({name, KindOf(folderName + "/" + name)});
     }
+    if (errno != 0) RaiseLastError();
+    return entries;
+  }
+
+  TDateTime FileAge(const std::string& fileName) override {
+    struct stat info {};
+    if (::stat(fileName.c_str(), &info) != 0) RaiseLastError();
+    std::tm local{};
+    localtime_r(&info.st_mtime, &local);
+    // A leap second reads as the last second of its minute.
+    return EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday) +
+           EncodeTime(local.tm_hour, local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec, 0);
   }
 
   void RenameFile(const std::string& oldName, const std::string& newName,
@@ -373,6 +383,10 @@ void TFileSystem::ForceDirectories(const std::string& folderName) {
 
 std::vector<TFolderEntry> TFileSystem::ListFolder(const std::string& folderName) {
   return PosixFileSystem().ListFolder(folderName);
+}
+
+TDateTime TFileSystem::FileAge(const std::string& fileName) {
+  return PosixFileSystem().FileAge(fileName);
 }
 
 TFileSystem& FileSystem() {

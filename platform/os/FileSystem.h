@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/DateTime.h"
 #include "platform/os/FileLock.h"
 #include "platform/os/Stream.h"
 
@@ -65,6 +66,13 @@ public:
   virtual TLockResult LockRange(int64_t offset, int64_t count, TLockKind kind) = 0;
   virtual TLockResult UnlockRange(int64_t offset, int64_t count) = 0;
   virtual TLockResult TestRange(int64_t offset, int64_t count) = 0;
+};
+
+// One entry of a folder as the folder holds it: a symbolic link is a link, whatever it points to.
+struct TFolderEntry {
+  enum TKind { fekFile, fekFolder, fekLink, fekOther };
+  std::string Name;  // without the folder
+  TKind Kind = fekOther;
 };
 
 // The file operations by name. Sharing values are accepted and kept in the file's mode but not
@@ -122,10 +130,12 @@ public:
   // system raises, with the folders made before it left in place. By default the operating
   // system's.
   virtual void ForceDirectories(const std::string& folderName);
-  // The entries directly inside the folder ("." and ".." left out), in the order the system
-  // gives them, which is no order at all. A folder that does not exist has none; any other
-  // failure raises. By default the operating system's.
+  // The entries of the folder ("." and ".." left out) in the order the system gives them; links
+  // are reported, never followed. A missing folder raises. By default the operating system's.
   virtual std::vector<TFolderEntry> ListFolder(const std::string& folderName);
+  // When the file's contents last changed, as a local date-time (whole seconds). A missing file
+  // raises. By default the operating system's.
+  virtual TDateTime FileAge(const std::string& fileName);
   // Moves the file to the new name; with replaceExisting false an existing target raises (EEXIST).
   virtual void RenameFile(const std::string& oldName, const std::string& newName,
                           bool replaceExisting) = 0;

@@ -1,5 +1,6 @@
 #include "platform/os/FileSystem.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -315,25 +317,38 @@ TEST_F(FileSystemTest, ForceDirectoriesRefusesANameTakenByAFile) {
   EXPECT_EQ(ErrnoOf([&] { fs.ForceDirectories(""); }), ENOENT);
 }
 
-TEST_F(FileSystemTest, ListFolderNamesEachEntryAndTellsFoldersFromFiles) {
-  fs.ForceDirectories(folder.File("2026/sub"));
-  WriteText(folder.File("A.PDF"), "x");
-  WriteText(folder.File(".nascosto"), "x");
-  std::filesystem::create_directory_symlink(folder.File("2026"), folder.File("collegamento"));
-  auto entries = fs.ListFolder(folder.Path());
-  std::sort(entries.begin(), entries.end(),
-            [](const TFolderEntry& a, const TFolderEntry& b) { return a.Name < b.Name; });
-  ASSERT_EQ(entries.size(), 4u);
-  const std::vector<std::pair<std::string, bool>> expected = {
-      {".nascosto", false}, {"2026", true}, {"A.PDF", false}, {"collegamento", true}};
-  for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(entries[i].Name, expected[i].first);
-    EXPECT_EQ(entries[i].IsFolder, expected[i].second) << entries[i].Name;
-  }
-  // Only the entries directly inside.
-  ASSERT_EQ(fs.ListFolder(folder.File("2026")).size(), 1u);
-  EXPECT_TRUE(fs.ListFolder(folder.File("manca")).empty());
-  EXPECT_EQ(ErrnoOf([&] { fs.ListFolder(folder.File("A.PDF")); }), ENOTDIR);
+// A folder lists what it holds by kind, a link as a link whatever it leads to; the age of a file
+// is its last change of contents in local time.
+TEST_F(FileSystemTest, ListFolderReportsKindsWithoutFollowingLinksAndFileAgeIsLocal) {
+  WriteText(folder.File("doc.pdf"), "x");
+  fs.ForceDirectories(folder.File("sub"));
+  ASSERT_EQ(::symlink(folder.File("doc.pdf").c_str(), folder.File("to-file").c_str()), 0);
+  ASSERT_EQ(::symlink(folder.File("sub").c_str(), folder.File("to-folder").c_str()), 0);
+  ASSERT_EQ(::symlink(folder.File("missing").c_str(), folder.File("dangling").c_str()), 0);
+  std::map<std::string, TFolderEntry::TKind> kinds;
+  for (const TFolderEntry& entry : fs.ListFolder(folder.Path())) kinds[entry.Name] = entry.Kind;
+  EXPECT_EQ(kinds, (std::map<std::string, TFolderEntry::TKind>{
+                       {"dangling", TFolderEntry::fekLink},
+                       {"doc.pdf", TFolderEntry::fekFile},
+                       {"sub", TFolderEntry::fekFolder},
+                       {"to-file", TFolderEntry::fekLink},
+                       {"to-folder", TFolderEntry::fekLink}}));
+  EXPECT_TRUE(fs.ListFolder(folder.File("sub")).empty());
+  EXPECT_EQ(ErrnoOf([&] { fs.ListFolder(folder.File("missing")); }), ENOENT);
+
+  const char* zone = std::getenv("TZ");
+  const std::string savedZone = zone ? zone : "";
+  ::setenv("TZ", "Europe/Rome", 1);
+  ::tzset();
+  // 2026-07-06 08:05:30 UTC is 10:05:30 in Rome (summer time).
+  const timespec times[2] = {{1783325130, 0}, {1783325130, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, folder.File("doc.pdf").c_str(), times, 0), 0);
+  const TDateTime age = fs.FileAge(folder.File("doc.pdf"));
+  const int missing = ErrnoOf([&] { fs.FileAge(folder.File("missing")); });
+  if (zone) ::setenv("TZ", savedZone.c_str(), 1); else ::unsetenv("TZ");
+  ::tzset();
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", age), "2026-07-06 10:05:30");
+  EXPECT_EQ(missing, ENOENT);
 }
 
 TEST_F(FileSystemTest, TheFaultFileSystemFailsAFolderCreation) {

@@ -1,0 +1,472 @@
+#include "app/outputs/FascicoloLavoratoreLogica.h"
+
+#include <utility>
+
+#include "app/core/ConvenzioniStampa.h"
+#include "app/core/DM.h"
+#include "engine/components/OrvQuery.h"
+#include "platform/data/Field.h"
+#include "platform/os/Currency.h"
+#include "platform/os/Desktop.h"
+#include "platform/os/FileSystem.h"
+#include "platform/os/Format.h"
+#include "platform/os/FormatFloat.h"
+#include "platform/os/NumberText.h"
+#include "platform/os/ProgramFolder.h"
+#include "platform/os/Trim.h"
+#include "platform/report/Report.h"
+#include "platform/ui/DialogService.h"
+
+namespace orv {
+namespace {
+
+const char* const kRapporti =
+    "SELECT R.ID,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN,R.DATA_ASSUNZIONE FROM "
+    "RAPPORTI_LAVORO R INNER JOIN DATORI D ON D.ID=R.IDDATORE INNER JOIN DOMESTICI L ON "
+    "L.ID=R.IDDOMESTICO ORDER BY L.COGNOME,L.NOME,R.DATA_ASSUNZIONE DESC";
+
+const char* const kRapporto =
+    "SELECT DATA_ASSUNZIONE,DATA_CESSAZIONE,STATO_RAPPORTO,LIVELLO,MANSIONE FROM RAPPORTI_LAVORO "
+    "WHERE ID=:ID";
+const char* const kUltimoCedolino =
+    "SELECT ANNO,MESE,NETTO FROM CEDOLINI WHERE IDRAPPORTO=:ID ORDER BY ANNO DESC,MESE DESC";
+const char* const kLiquidazione =
+    "SELECT TFR_DA_LIQUIDARE FROM LIQUIDAZIONI_RAPPORTO WHERE IDRAPPORTO=:ID ORDER BY ID DESC";
+
+const char* const kStorico =
+    "SELECT DATA_DECORRENZA,TIPO_VARIAZIONE,LIVELLO_PRE,LIVELLO_NEW,MANSIONE_PRE,MANSIONE_NEW FROM "
+    "STORICO_RAPPORTO WHERE IDRAPPORTO=:ID ORDER BY DATA_DECORRENZA DESC,ID DESC";
+
+// A month's payslips count with the highest value of each column.
+const char* const kProgressivi =
+    "SELECT MESE,MAX(FERIE_MATURATE) AS FM,MAX(FERIE_GODUTE) AS FG,MAX(PERMESSI_MATURATI) AS PM,"
+    "MAX(PERMESSI_GODUTI) AS PG,MAX(RATEO_TREDICESIMA) AS R13,MAX(RATEO_TFR) AS RTFR,"
+    "MAX(CONTRIBUTI_LAVORATORE) AS CLAV,MAX(CONTRIBUTI_DATORE) AS CDAT FROM CEDOLINI WHERE "
+    "IDRAPPORTO=:ID AND ANNO=:A GROUP BY MESE ORDER BY MESE";
+
+const char* const kTrimestre =
+    "SELECT TOTALE,PAGATO,DATA_PAGAMENTO,IMPORTO_VERSATO,FILE_AVVISO_PAGOPA,FILE_RICEVUTA_PAGOPA "
+    "FROM CONTRIBUTI_TRIMESTRALI WHERE IDRAPPORTO=:ID AND ANNO=:A AND TRIMESTRE=:T ORDER BY ID DESC";
+
+const char* const kSchedaParti =
+    "SELECT D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DI,D.CAP AS DCAP,"
+    "D.COMUNE AS DCOM,D.PROVINCIA AS DPROV,L.COGNOME AS LC,L.NOME AS LN,L.CODICEFISCALE AS LCF,"
+    "L.INDIRIZZO AS LI,L.CAP AS LCAP,L.COMUNE AS LCOM,L.PROVINCIA AS LPROV,R.DATA_ASSUNZIONE,"
+    "R.DATA_CESSAZIONE,R.LIVELLO,R.MANSIONE,R.STATO_RAPPORTO FROM RAPPORTI_LAVORO R JOIN DATORI D "
+    "ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE R.ID=:ID";
+const char* const kSchedaMesi =
+    "SELECT MESE,MAX(LORDO) AS LORDO,MAX(NETTO) AS NETTO,MAX(FERIE_MATURATE) AS FM,"
+    "MAX(FERIE_GODUTE) AS FG,MAX(PERMESSI_MATURATI) AS PM,MAX(PERMESSI_GODUTI) AS PG,"
+    "MAX(RATEO_TREDICESIMA) AS R13,MAX(RATEO_TFR) AS RTFR,MAX(CONTRIBUTI_LAVORATORE) AS CLAV,"
+    "MAX(CONTRIBUTI_DATORE) AS CDAT FROM CEDOLINI WHERE IDRAPPORTO=:ID AND ANNO=:A GROUP BY MESE "
+    "ORDER BY MESE";
+
+const char* const kINPSParti =
+    "SELECT D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,L.COGNOME AS LC,L.NOME AS LN,"
+    "L.CODICEFISCALE AS LCF FROM RAPPORTI_LAVORO R INNER JOIN DATORI D ON D.ID=R.IDDATORE INNER "
+    "JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE R.ID=:ID";
+
+const char* const kTitoliDocumenti[] = {"Data", "Tipo", "Documento", "Stato"};
+const char* const kTitoliProgressivi[] = {"Mese",       "Ferie mat.", "Ferie god.", "Ferie res.",
+                                          "Perm. mat.", "Perm. god.", "Perm. res.", "13a prog.",
+                                          "TFR prog.",  "Contr. lav.", "Contr. dat."};
+const char* const kTitoliContributi[] = {"Trimestre", "Dovuto",   "Pagato",  "Data pagamento",
+                                         "Stato",     "Avviso",   "Ricevuta"};
+
+template <size_t N>
+TTabellaTesti Tabella(const char* const (&titoli)[N], int righe) {
+  TTabellaTesti tabella(static_cast<int>(N), righe);
+  for (size_t col = 0; col < N; ++col) tabella.SetCella(static_cast<int>(col), 0, titoli[col]);
+  return tabella;
+}
+
+// Makes room for data row `riga`.
+void Riga(TTabellaTesti& tabella, int riga) {
+  if (riga >= tabella.Righe()) tabella.SetRighe(riga + 1);
+}
+
+std::string Testo(const TOrvQuery& query, const char* campo) {
+  const TField* f = query.FieldByName(campo);
+  return f->IsNull() ? std::string() : f->AsString();
+}
+
+// A date column as dd/mm/yyyy; "" when NULL.
+std::string Data(const TOrvQuery& query, const char* campo) {
+  const TField* f = query.FieldByName(campo);
+  return f->IsNull() ? std::string() : FormatDateTime("dd/mm/yyyy", f->AsDateTime());
+}
+
+Currency Importo(const TOrvQuery& query, const char* campo) {
+  return query.FieldByName(campo)->AsCurrency();
+}
+
+double Numero(const TOrvQuery& query, const char* campo) {
+  return query.FieldByName(campo)->AsFloat();
+}
+
+std::string Euro(Currency importo) { return FormatFloat("#,##0.00", importo); }
+std::string Giorni(double valore) { return FormatFloat("0.00", valore); }
+
+std::string Oggi() { return FormatDateTime("dd/mm/yyyy", DateOf(Now())); }
+
+std::unique_ptr<TOrvQuery> Apri(const char* sql, int id, int anno = 0, int trimestre = 0) {
+  auto query = CreaQuery(sql);
+  query->ParamByName("ID").SetAsInteger(id);
+  if (anno != 0) query->ParamByName("A").SetAsInteger(anno);
+  if (trimestre != 0) query->ParamByName("T").SetAsInteger(trimestre);
+  query->Open();
+  return query;
+}
+
+std::string NonVuoto(std::string testo) { return testo.empty() ? "-" : testo; }
+
+std::string Persona(const TOrvQuery& riga, const char* cognome, const char* nome) {
+  return Trim(Testo(riga, cognome) + " " + Testo(riga, nome));
+}
+
+// "address - postcode town (province)".
+std::string Indirizzo(const TOrvQuery& riga, const char* indirizzo, const char* cap,
+                      const char* comune, const char* provincia) {
+  return Trim(Testo(riga, indirizzo)) + " - " + Testo(riga, cap) + " " + Testo(riga, comune) +
+         " (" + Testo(riga, provincia) + ")";
+}
+
+void ImpostaVariabili(TfrxReport& report,
+                      std::initializer_list<std::pair<std::string, std::string>> variabili) {
+  for (const auto& [nome, valore] : variabili) ImpostaVariabileReport(report, nome, valore);
+}
+
+// The year's running sums of a relationship's payslip months.
+struct TSomme {
+  double FerieMaturate = 0, FerieGodute = 0, PermessiMaturati = 0, PermessiGoduti = 0;
+  Currency Tredicesima, TFR, ContributiLavoratore, ContributiDatore;
+
+  void Aggiungi(const TOrvQuery& mese) {
+    FerieMaturate += Numero(mese, "FM");
+    FerieGodute += Numero(mese, "FG");
+    PermessiMaturati += Numero(mese, "PM");
+    PermessiGoduti += Numero(mese, "PG");
+    Tredicesima += Importo(mese, "R13");
+    TFR += Importo(mese, "RTFR");
+    ContributiLavoratore += Importo(mese, "CLAV");
+    ContributiDatore += Importo(mese, "CDAT");
+  }
+  double FerieResidue() const { return FerieMaturate - FerieGodute; }
+  double PermessiResidui() const { return PermessiMaturati - PermessiGoduti; }
+};
+
+}  // namespace
+
+TFascicoloLavoratoreLogica::TFascicoloLavoratoreLogica()
+    : FDocumenti(Tabella(kTitoliDocumenti, 2)),
+      FProgressivi(Tabella(kTitoliProgressivi, 2)),
+      FContributi(Tabella(kTitoliContributi, 5)) {}
+
+int TFascicoloLavoratoreLogica::Anno(const std::string& testo) { return StrToIntDef(Trim(testo), 0); }
+
+void TFascicoloLavoratoreLogica::CaricaRapporti() {
+  FCartelle.clear();
+  const auto query = CreaQuery(kRapporti);
+  try {
+    FRapporti.Carica(*query, [this](TOrvQuery& riga) {
+      FCartelle.push_back(CartelleFascicolo(Testo(riga, "LC"), Testo(riga, "LN"),
+                                            Testo(riga, "DC"), Testo(riga, "DN")));
+      return Persona(riga, "LC", "LN") + " - datore " + Persona(riga, "DC", "DN") + " - ass. " +
+             Data(riga, "DATA_ASSUNZIONE");
+    });
+  } catch (...) {
+    FCartelle.clear();
+    throw;
+  }
+  if (FRapporti.Vuoto()) FInfo = "Nessun rapporto di lavoro presente.";
+}
+
+void TFascicoloLavoratoreLogica::Aggiorna(int indice, const std::string& anno) {
+  FPercorsi.clear();
+  FDocumenti.SetRighe(1);
+  FDocumenti.SetRighe(2);
+  const int id = IDRapporto(indice);
+  if (id == 0) return;
+  ElencaDocumenti(indice);
+  MostraRiepilogo(id);
+  CaricaStorico(id);
+  LeggiProgressivi(id, Anno(anno));
+  LeggiContributi(id, Anno(anno));
+  FInfo = Format("%d documenti trovati - doppio clic per aprire",
+                 {static_cast<int>(FPercorsi.size())});
+}
+
+void TFascicoloLavoratoreLogica::ElencaDocumenti(int indice) {
+  const auto documenti =
+      ElencaDocumentiFascicolo(ProgramFolder(), FCartelle.at(static_cast<size_t>(indice)));
+  for (const TDocumentoFascicolo& documento : documenti) {
+    FPercorsi.push_back(documento.Percorso);
+    const int riga = static_cast<int>(FPercorsi.size());
+    Riga(FDocumenti, riga);
+    FDocumenti.SetCella(0, riga, FormatDateTime("dd/mm/yyyy hh:nn", documento.Data));
+    FDocumenti.SetCella(1, riga, documento.Tipo);
+    FDocumenti.SetCella(2, riga, documento.Percorso.substr(documento.Percorso.rfind('/') + 1));
+    FDocumenti.SetCella(3, riga, "Disponibile");
+  }
+}
+
+void TFascicoloLavoratoreLogica::MostraRiepilogo(int id) {
+  FRiepilogo = {};
+  const auto rapporto = Apri(kRapporto, id);
+  if (!rapporto->Eof()) {
+    std::string stato = Trim(Testo(*rapporto, "STATO_RAPPORTO"));
+    if (stato.empty())
+      stato = rapporto->FieldByName("DATA_CESSAZIONE")->IsNull() ? "ATTIVO" : "CESSATO";
+    FRiepilogo.Stato = stato;
+    FRiepilogo.Assunzione = NonVuoto(Data(*rapporto, "DATA_ASSUNZIONE"));
+    FRiepilogo.Cessazione = NonVuoto(Data(*rapporto, "DATA_CESSAZIONE"));
+    FRiepilogo.Livello = NonVuoto(Testo(*rapporto, "LIVELLO"));
+    FRiepilogo.Mansione = NonVuoto(Testo(*rapporto, "MANSIONE"));
+  }
+  const auto cedolino = Apri(kUltimoCedolino, id);
+  if (!cedolino->Eof())
+    FRiepilogo.UltimoCedolino =
+        Format("%.2d/%d  -  netto EUR %s",
+               {cedolino->FieldByName("MESE")->AsInteger(),
+                cedolino->FieldByName("ANNO")->AsInteger(), Euro(Importo(*cedolino, "NETTO"))});
+  const auto liquidazione = Apri(kLiquidazione, id);
+  FRiepilogo.TFR = liquidazione->Eof()
+                       ? "non liquidato"
+                       : "EUR " + Euro(Importo(*liquidazione, "TFR_DA_LIQUIDARE"));
+}
+
+void TFascicoloLavoratoreLogica::CaricaStorico(int id) {
+  FStorico.clear();
+  const auto storico = Apri(kStorico, id);
+  for (; !storico->Eof(); storico->Next()) {
+    std::string riga = Data(*storico, "DATA_DECORRENZA") + " - " + Testo(*storico, "TIPO_VARIAZIONE");
+    const std::string livelloPrima = Testo(*storico, "LIVELLO_PRE");
+    const std::string livelloDopo = Testo(*storico, "LIVELLO_NEW");
+    if (livelloPrima != livelloDopo) riga += "  [" + livelloPrima + " -> " + livelloDopo + "]";
+    const std::string mansione = Testo(*storico, "MANSIONE_NEW");
+    if (!Trim(mansione).empty() && mansione != Testo(*storico, "MANSIONE_PRE")) riga += "  " + mansione;
+    FStorico.push_back(std::move(riga));
+  }
+}
+
+void TFascicoloLavoratoreLogica::CaricaProgressivi(int indice, const std::string& anno) {
+  const int id = IDRapporto(indice);
+  LeggiProgressivi(id, Anno(anno));
+  LeggiContributi(id, Anno(anno));
+}
+
+void TFascicoloLavoratoreLogica::LeggiProgressivi(int id, int anno) {
+  FProgressivi.SvuotaRiga(1);
+  FProgressivi.SetRighe(2);
+  FTotaliProgressivi.clear();
+  if (id == 0 || anno == 0) return;
+  const auto mesi = Apri(kProgressivi, id, anno);
+  TSomme somme;
+  for (int riga = 1; !mesi->Eof(); mesi->Next(), ++riga) {
+    somme.Aggiungi(*mesi);
+    Riga(FProgressivi, riga);
+    const std::string celle[] = {
+        std::to_string(mesi->FieldByName("MESE")->AsInteger()),
+        Giorni(Numero(*mesi, "FM")),
+        Giorni(Numero(*mesi, "FG")),
+        Giorni(somme.FerieResidue()),
+        Giorni(Numero(*mesi, "PM")),
+        Giorni(Numero(*mesi, "PG")),
+        Giorni(somme.PermessiResidui()),
+        Euro(somme.Tredicesima),
+        Euro(somme.TFR),
+        Euro(somme.ContributiLavoratore),
+        Euro(somme.ContributiDatore)};
+    for (int col = 0; col < FProgressivi.Colonne(); ++col) FProgressivi.SetCella(col, riga, celle[col]);
+  }
+  FTotaliProgressivi = "Anno " + std::to_string(anno) + "  |  Ferie residue " +
+                       Giorni(somme.FerieResidue()) + " gg  |  Permessi residui " +
+                       Giorni(somme.PermessiResidui()) + " ore  |  13a EUR " +
+                       Euro(somme.Tredicesima) + "  |  TFR EUR " + Euro(somme.TFR) +
+                       "  |  Contributi lav. EUR " + Euro(somme.ContributiLavoratore) +
+                       "  |  datore EUR " + Euro(somme.ContributiDatore);
+}
+
+void TFascicoloLavoratoreLogica::LeggiContributi(int id, int anno) {
+  for (int riga = 1; riga <= 4; ++riga) FContributi.SvuotaRiga(riga);
+  FTotaliContributi.clear();
+  FDovutoAnno = FVersatoAnno = Currency();
+  if (id == 0 || anno == 0) return;
+  for (int trimestre = 1; trimestre <= 4; ++trimestre) {
+    Currency dovuto, versato;
+    std::string data = "-", stato = "DA ELABORARE", avviso = "-", ricevuta = "-";
+    const auto riga = Apri(kTrimestre, id, anno, trimestre);
+    if (!riga->Eof()) {
+      dovuto = Importo(*riga, "TOTALE");
+      versato = Importo(*riga, "IMPORTO_VERSATO");
+      stato = riga->FieldByName("PAGATO")->AsBoolean() ? "PAGATO" : "DA PAGARE";
+      if (!riga->FieldByName("DATA_PAGAMENTO")->IsNull()) data = Data(*riga, "DATA_PAGAMENTO");
+      if (!Trim(Testo(*riga, "FILE_AVVISO_PAGOPA")).empty()) avviso = "SI";
+      if (!Trim(Testo(*riga, "FILE_RICEVUTA_PAGOPA")).empty()) ricevuta = "SI";
+    }
+    const std::string celle[] = {std::to_string(trimestre) + "° trimestre", Euro(dovuto),
+                                 Euro(versato), data, stato, avviso, ricevuta};
+    for (int col = 0; col < FContributi.Colonne(); ++col) FContributi.SetCella(col, trimestre, celle[col]);
+    FDovutoAnno += dovuto;
+    FVersatoAnno += versato;
+  }
+  FTotaliContributi = "Anno " + std::to_string(anno) + "  |  Dovuto EUR " + Euro(FDovutoAnno) +
+                      "  |  Versato EUR " + Euro(FVersatoAnno) + "  |  Residuo EUR " +
+                      Euro(FDovutoAnno - FVersatoAnno);
+}
+
+std::unique_ptr<TfrxReport> TFascicoloLavoratoreLogica::PreparaSchedaAnnuale(int indice, int anno) {
+  const int id = IDRapporto(indice);
+  if (id == 0) {
+    DialogService().ShowMessage("Selezionare un rapporto di lavoro.");
+    return nullptr;
+  }
+  if (anno == 0) {
+    DialogService().ShowMessage("Indicare un anno valido.");
+    return nullptr;
+  }
+  const std::string modello =
+      ModelloDisponibile("SchedaAnnualeLavoratore.fr3", kModelloFastReportNonTrovato);
+  if (modello.empty()) return nullptr;
+  auto report = CaricaModello(modello);
+  const auto parti = Apri(kSchedaParti, id);
+  if (parti->Eof()) return nullptr;
+  const std::string cessazione = Data(*parti, "DATA_CESSAZIONE");
+  ImpostaVariabili(*report, {{"ANNO", std::to_string(anno)},
+                             {"DATORE", Persona(*parti, "DC", "DN")},
+                             {"LAVORATORE", Persona(*parti, "LC", "LN")},
+                             {"CF_DATORE", Testo(*parti, "DCF")},
+                             {"CF_LAVORATORE", Testo(*parti, "LCF")},
+                             {"IND_DATORE", Indirizzo(*parti, "DI", "DCAP", "DCOM", "DPROV")},
+                             {"IND_LAVORATORE", Indirizzo(*parti, "LI", "LCAP", "LCOM", "LPROV")},
+                             {"ASSUNZIONE", Data(*parti, "DATA_ASSUNZIONE")},
+                             {"CESSAZIONE", cessazione.empty() ? "-" : cessazione},
+                             {"LIVELLO", Testo(*parti, "LIVELLO")},
+                             {"MANSIONE", Testo(*parti, "MANSIONE")},
+                             {"STATO", Testo(*parti, "STATO_RAPPORTO")}});
+  for (int mese = 1; mese <= 12; ++mese)
+    for (const char* voce : {"LORDO", "NETTO", "CLAV", "CDAT"})
+      ImpostaVariabileReport(*report, Format("M%d_%s", {mese, voce}), "");
+
+  TSomme somme;
+  Currency lordo, netto;
+  for (const auto mesi = Apri(kSchedaMesi, id, anno); !mesi->Eof(); mesi->Next()) {
+    const int mese = mesi->FieldByName("MESE")->AsInteger();
+    for (const char* voce : {"LORDO", "NETTO", "CLAV", "CDAT"})
+      ImpostaVariabileReport(*report, Format("M%d_%s", {mese, voce}), Euro(Importo(*mesi, voce)));
+    somme.Aggiungi(*mesi);
+    lordo += Importo(*mesi, "LORDO");
+    netto += Importo(*mesi, "NETTO");
+  }
+  ImpostaVariabili(*report, {{"TOT_LORDO", Euro(lordo)},
+                             {"TOT_NETTO", Euro(netto)},
+                             {"TREDICESIMA", Euro(somme.Tredicesima)},
+                             {"TFR", Euro(somme.TFR)},
+                             {"CONTR_LAV", Euro(somme.ContributiLavoratore)},
+                             {"CONTR_DAT", Euro(somme.ContributiDatore)},
+                             {"FERIE_MAT", Giorni(somme.FerieMaturate)},
+                             {"FERIE_GOD", Giorni(somme.FerieGodute)},
+                             {"FERIE_RES", Giorni(somme.FerieResidue())},
+                             {"PERM_MAT", Giorni(somme.PermessiMaturati)},
+                             {"PERM_GOD", Giorni(somme.PermessiGoduti)},
+                             {"PERM_RES", Giorni(somme.PermessiResidui())},
+                             {"DATA_STAMPA", Oggi()}});
+  return report;
+}
+
+std::unique_ptr<TfrxReport> TFascicoloLavoratoreLogica::PreparaRiepilogoINPS(int indice, int anno) {
+  const int id = IDRapporto(indice);
+  if (id == 0) return nullptr;
+  if (anno == 0) {
+    DialogService().ShowMessage("Indicare un anno valido.");
+    return nullptr;
+  }
+  LeggiContributi(id, anno);
+  std::string datore, cfDatore, lavoratore, cfLavoratore;
+  if (const auto parti = Apri(kINPSParti, id); !parti->Eof()) {
+    datore = Persona(*parti, "DC", "DN");
+    cfDatore = Testo(*parti, "DCF");
+    lavoratore = Persona(*parti, "LC", "LN");
+    cfLavoratore = Testo(*parti, "LCF");
+  }
+  const std::string modello = ModelloDisponibile("RiepilogoAnnualeINPS.fr3", kModelloDiStampaNonTrovato);
+  if (modello.empty()) return nullptr;
+  auto report = CaricaModello(modello);
+  ImpostaVariabili(*report, {{"ANNO", std::to_string(anno)},
+                             {"DATORE", datore},
+                             {"CF_DATORE", cfDatore},
+                             {"LAVORATORE", lavoratore},
+                             {"CF_LAVORATORE", cfLavoratore},
+                             {"DATA_STAMPA", Oggi()}});
+  const char* const colonne[] = {"DOVUTO", "PAGATO", "DATA", "STATO", "AVVISO", "RICEVUTA"};
+  for (int trimestre = 1; trimestre <= 4; ++trimestre)
+    for (int col = 1; col <= 6; ++col)
+      ImpostaVariabileReport(*report, Format("T%d_%s", {trimestre, colonne[col - 1]}),
+                             FContributi.Cella(col, trimestre));
+  // The year's totals are the quarters' as shown, each quarter by its newest row: a quarter
+  // worked out again is not counted twice.
+  ImpostaVariabili(*report, {{"TOT_DOVUTO", Euro(FDovutoAnno)},
+                             {"TOT_PAGATO", Euro(FVersatoAnno)},
+                             {"RESIDUO", Euro(FDovutoAnno - FVersatoAnno)}});
+  return report;
+}
+
+void TFascicoloLavoratoreLogica::AnteprimaScheda(int indice, const std::string& anno) {
+  if (const auto report = PreparaSchedaAnnuale(indice, Anno(anno)); report && report->PrepareReport(true))
+    report->ShowPreparedReport();
+}
+
+void TFascicoloLavoratoreLogica::AnteprimaINPS(int indice, const std::string& anno) {
+  if (const auto report = PreparaRiepilogoINPS(indice, Anno(anno)); report && report->PrepareReport(true))
+    report->ShowPreparedReport();
+}
+
+void TFascicoloLavoratoreLogica::ArchiviaScheda(int indice, const std::string& anno) {
+  const int annoScheda = Anno(anno);
+  const auto report = PreparaSchedaAnnuale(indice, annoScheda);
+  if (!report) return;
+  const std::string cartella = ProgramFolder() + "SchedeAnnuali/" + std::to_string(annoScheda) +
+                               "/" + FCartelle.at(static_cast<size_t>(indice)).Lavoratore.front();
+  FileSystem().ForceDirectories(cartella);
+  if (!EsportaPDF(*report, cartella + "/Scheda_Annuale_" + std::to_string(annoScheda) + ".pdf"))
+    return;
+  Aggiorna(indice, anno);
+  DialogService().ShowMessage("Scheda annuale archiviata nel fascicolo.");
+}
+
+void TFascicoloLavoratoreLogica::ArchiviaINPS(int indice, const std::string& anno) {
+  const int annoRiepilogo = Anno(anno);
+  const auto report = PreparaRiepilogoINPS(indice, annoRiepilogo);
+  if (!report) return;
+  const std::string& lavoratore = FCartelle.at(static_cast<size_t>(indice)).Lavoratore.front();
+  const std::string cartella =
+      ProgramFolder() + "ContributiINPS/" + std::to_string(annoRiepilogo) + "/" + lavoratore;
+  FileSystem().ForceDirectories(cartella);
+  const std::string percorso =
+      cartella + "/" + Format("Riepilogo_INPS_%d_%s.pdf", {annoRiepilogo, lavoratore});
+  if (!EsportaPDF(*report, percorso)) return;
+  DialogService().ShowMessage("Riepilogo annuale INPS archiviato in:\n" + percorso);
+  Aggiorna(indice, anno);
+}
+
+void TFascicoloLavoratoreLogica::ApriDocumento(int riga) const {
+  if (riga < 1 || riga > static_cast<int>(FPercorsi.size())) {
+    DialogService().ShowMessage("Selezionare un documento.");
+    return;
+  }
+  const std::string& percorso = FPercorsi[static_cast<size_t>(riga - 1)];
+  if (FileSystem().FileExists(percorso))
+    Desktop().Open(percorso);
+  else
+    DialogService().ShowMessage("File non trovato: " + percorso);
+}
+
+void TFascicoloLavoratoreLogica::ApriCartella(int riga) const {
+  const std::string cartella = riga >= 1 && riga <= static_cast<int>(FPercorsi.size())
+                                   ? FolderOf(FPercorsi[static_cast<size_t>(riga - 1)])
+                                   : ProgramFolder() + "DocumentiAssunzione";
+  FileSystem().ForceDirectories(cartella);
+  Desktop().Open(cartella);
+}
+
+}  // namespace orv
