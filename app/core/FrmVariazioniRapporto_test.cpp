@@ -14,7 +14,6 @@
 
 #include "platform/report/ReportTesting.h"
 #include "platform/ui/DBGrid.h"
-#include "testing/ui/AnteprimeContate.h"
 #include "testing/ui/ProgramFixture.h"
 #include "testing/ui/RecordingPreviews.h"
 #include "testing/ui/ScriptedDialogs.h"

@@ -22,7 +22,7 @@
 #include "platform/report/ReportTesting.h"
 #include "platform/ui/StringGrid.h"
 #include "testing/RecordingDesktop.h"
-#include "testing/ui/Anteprime.h"
+#include "testing/ui/RecordingPreviews.h"
 #include "testing/ui/ProgramFixture.h"
 #include "testing/ui/ScriptedDialogs.h"
 
@@ -392,11 +392,11 @@ TEST_F(FrmFascicoloLavoratoreTest, TheYearlySheetIsPreviewedOrArchivedAndListed)
     Programma.Execute("INSERT INTO CEDOLINI (IDRAPPORTO,MESE,LORDO,NETTO,CONTRIBUTI_LAVORATORE,"
                       "CONTRIBUTI_DATORE,FERIE_MATURATE,FERIE_GODUTE,ANNO) VALUES (" + id + "," +
                       valori + ",2026)");
-  testing::TAnteprime anteprime;
+  testing::TRecordingPreviews anteprime;
   TFrmFascicoloLavoratore form;
   Clic(form.btnSchedaAnnuale);
   Clic(form.btnINPSAnteprima);
-  EXPECT_EQ(anteprime.Mostrate, 2);
+  EXPECT_EQ(anteprime.Shown.size(), 2u);
 
   Clic(form.btnSchedaPDF);
   const std::string pdf = Programma.Folder() + "SchedeAnnuali/2026/D'Amico_Anna_Maria/Scheda_Annuale_2026.pdf";

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/ui/AnteprimeContate.h"
+#include "testing/ui/RecordingPreviews.h"
 #include "testing/ui/ScadenzarioDiProva.h"
 
 namespace orv {
@@ -143,10 +143,10 @@ TEST_F(FrmScadenzarioTest, ANewDeadlineIsListedUnderItsRelationship) {
 
 TEST_F(FrmScadenzarioTest, StampaShowsThePreviewOfTheList) {
   Programma.CopyReports();
-  testing::TAnteprimeContate anteprime;
+  testing::TRecordingPreviews anteprime;
   TFrmScadenzario form;
   form.btnStampa->click();
-  EXPECT_EQ(anteprime.Mostrate, 1);
+  EXPECT_EQ(anteprime.Shown.size(), 1u);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "platform/os/DateTime.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportTesting.h"
-#include "testing/ui/AnteprimeContate.h"
+#include "testing/ui/RecordingPreviews.h"
 #include "testing/ui/ProgramFixture.h"
 #include "testing/ui/ScriptedDialogs.h"
 
@@ -233,21 +233,21 @@ TEST_F(StampaCertificazioneTest, ThePlaceIsTheBareMunicipalityWithoutAProvince) 
 }
 
 TEST_F(StampaCertificazioneTest, WithoutARelationshipNothingIsPreparedAndTheUserIsTold) {
-  testing::TAnteprimeContate anteprime;
+  testing::TRecordingPreviews anteprime;
   TStampeFastReportLogica logica;
   logica.AnteprimaCertificazione({0, 2026, 1});
   logica.CertificazionePDF({Id + 1, 2026, 1});
   EXPECT_EQ(Dialoghi.Texts(),
             (std::vector<std::string>{"Selezionare un rapporto.", "Rapporto non trovato."}));
-  EXPECT_EQ(anteprime.Mostrate, 0);
+  EXPECT_TRUE(anteprime.Shown.empty());
   EXPECT_FALSE(std::filesystem::exists(Programma.Folder() + "CertificazioniAnnuali/2026"));
 }
 
 TEST_F(StampaCertificazioneTest, ThePrintingFramePreviewsItAndArchivesOneA4PageWithEveryFigure) {
-  testing::TAnteprimeContate anteprime;
+  testing::TRecordingPreviews anteprime;
   TStampeFastReportLogica logica;
   logica.AnteprimaCertificazione({Id, 2026, 1});
-  EXPECT_EQ(anteprime.Mostrate, 1);
+  EXPECT_EQ(anteprime.Shown.size(), 1u);
 
   logica.CertificazionePDF({Id, 2026, 1});
   const std::string pdf = Programma.Folder() +

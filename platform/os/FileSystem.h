@@ -79,12 +79,6 @@ struct TFolderEntry {
 // enforced here: locks on Linux are advisory, and whole-file locks would collide with the
 // byte-range locks that several programs use to share one database file. The database file
 // enforces its own sharing through a byte-range lock.
-// One entry of a folder: its own name (no folder part) and whether it is a folder itself.
-struct TFolderEntry {
-  std::string Name;
-  bool IsFolder = false;
-};
-
 class TFileSystem {
 public:
   virtual ~TFileSystem() = default;
