@@ -273,5 +273,23 @@ TEST_F(FrmLiquidazioneRapportoTest, PrintsNeedASavedSettlement) {
   EXPECT_NE(testo.find("31/03/2026"), std::string::npos) << testo;
 }
 
+// With no relationship to act on, the buttons do nothing and say nothing.
+TEST(FrmLiquidazioneRapporto, WithoutARelationshipNothingHappens) {
+  testing::TProgramFixture programma(EncodeDate(2026, 4, 15));
+  programma.CopyReports();
+  testing::TScriptedDialogs dialoghi;
+  testing::TAnteprimeContate anteprime;
+  TFrmLiquidazioneRapporto form;
+  EXPECT_EQ(form.cbRapporto->count(), 0);
+  for (QAbstractButton* pulsante :
+       {form.btnCalcola, form.btnStampa, form.btnLettera, form.btnLetteraPDF})
+    Clic(pulsante);
+  EXPECT_EQ(form.Grid->RowCount(), 2);
+  EXPECT_FALSE(form.btnSalva->isEnabled());
+  EXPECT_EQ(dialoghi.Texts(), std::vector<std::string>{});
+  EXPECT_EQ(anteprime.Mostrate, 0);
+  EXPECT_EQ(programma.Count("LIQUIDAZIONI_RAPPORTO"), 0);
+}
+
 }  // namespace
 }  // namespace orv
