@@ -278,7 +278,7 @@ TEST(FrmLiquidazioneRapporto, WithoutARelationshipNothingHappens) {
   testing::TProgramFixture programma(EncodeDate(2026, 4, 15));
   programma.CopyReports();
   testing::TScriptedDialogs dialoghi;
-  testing::TAnteprimeContate anteprime;
+  testing::TRecordingPreviews anteprime;
   TFrmLiquidazioneRapporto form;
   EXPECT_EQ(form.cbRapporto->count(), 0);
   for (QAbstractButton* pulsante :
@@ -287,7 +287,7 @@ TEST(FrmLiquidazioneRapporto, WithoutARelationshipNothingHappens) {
   EXPECT_EQ(form.Grid->RowCount(), 2);
   EXPECT_FALSE(form.btnSalva->isEnabled());
   EXPECT_EQ(dialoghi.Texts(), std::vector<std::string>{});
-  EXPECT_EQ(anteprime.Mostrate, 0);
+  EXPECT_TRUE(anteprime.Shown.empty());
   EXPECT_EQ(programma.Count("LIQUIDAZIONI_RAPPORTO"), 0);
 }
 
