@@ -216,6 +216,21 @@ TEST_F(FrmGestioneTFRTest, WithAnEmptyListTheButtonsDoNothing) {
   EXPECT_EQ(FProgramma.Count("TFR_MOVIMENTI"), 0);
 }
 
+// The replacement of a year's row runs without a transaction: an INSERT that fails after the
+// DELETE leaves the year without a row, and the engine's message shows once.
+TEST_F(FrmGestioneTFRTest, AFailedRegistrationLeavesTheYearWithoutARow) {
+  const int id = Rapporto960();
+  Apri();
+  Registra(id, "2026", "1,2");
+  ASSERT_EQ(FProgramma.Count("TFR_RIVALUTAZIONI"), 1);
+  FProgramma.Execute("ALTER TABLE TFR_RIVALUTAZIONI DROP COLUMN NOTE");
+  Registra(id, "2026", "1,2");
+  ASSERT_EQ(FDialoghi.Texts().size(), 2u);
+  EXPECT_NE(FDialoghi.Texts()[1], "Rivalutazione TFR registrata.");
+  EXPECT_EQ(FProgramma.Count("TFR_RIVALUTAZIONI"), 0);
+  EXPECT_EQ(Fondo(), "Fondo finale: 979,12 EUR") << "the year is still shown worked out";
+}
+
 TEST_F(FrmGestioneTFRTest, OnlyRelationshipsWithTheirEmployerAndWorkerAreListed) {
   const int id = testing::InserisciRapportoDAmico();
   Rapporto960();
