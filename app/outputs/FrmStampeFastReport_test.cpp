@@ -123,6 +123,17 @@ TEST_F(FrmStampeFastReportTest, TheFormOpensOnEveryRelationshipTheCurrentMonthAn
   EXPECT_TRUE(Dialoghi.Texts().empty());
 }
 
+TEST_F(FrmStampeFastReportTest, ARelationshipListThatFailsIsShownAndTheFormStillOpens) {
+  Programma.Execute("DROP TABLE DOMESTICI");
+  const auto form = Form();
+  ASSERT_EQ(Dialoghi.Records().size(), 1u);
+  EXPECT_EQ(Dialoghi.Records()[0].Caption, "Errore");
+  EXPECT_EQ(form->cbRapporto->count(), 0);
+  EXPECT_EQ(form->IDRapportoSelezionato(), 0);
+  EXPECT_EQ(form->cbMese->currentText().toStdString(), "Aprile");
+  EXPECT_EQ(form->edAnno->text().toStdString(), "2026");
+}
+
 TEST_F(FrmStampeFastReportTest, EachPreviewButtonShowsItsDocumentForTheChoiceOfTheMoment) {
   testing::TRecordingPreviews anteprime;
   const auto form = Form();
