@@ -27,8 +27,9 @@ TEST(PrezziCedolino, HourlyPayOfTheMonth) {
       {"nothing at all", false, 0, 0, 25, senza, 0},
   };
   for (const auto& c : casi)
-    EXPECT_EQ(PagaOrariaDelMese(c.mensile, Euro(c.base), Euro(c.orariaRapporto), c.ore, c.parametri),
-              Euro(c.attesa))
+    EXPECT_EQ(
+        PagaOrariaDelMese(c.mensile, Euro(c.base), Euro(c.orariaRapporto), c.ore, c.parametri),
+        Euro(c.attesa))
         << c.caso;
 }
 
@@ -53,9 +54,11 @@ TEST(PrezziCedolino, SharesOfEventDaysAndMaternityWage) {
 
   const struct {
     double ore, figura, salario;
-  } salari[] = {{25, 20, 6.20}, {24, 9.61, 8.52}, {24, 9.62, 9.61}, {20, 11.70, 9.61}, {20, 11.71, 11.70}};
+  } salari[] = {
+      {25, 20, 6.20}, {24, 9.61, 8.52}, {24, 9.62, 9.61}, {20, 11.70, 9.61}, {20, 11.71, 11.70}};
   for (const auto& s : salari)
-    EXPECT_EQ(SalarioConvenzionaleMaternita(s.ore, s.figura), Euro(s.salario)) << s.ore << " " << s.figura;
+    EXPECT_EQ(SalarioConvenzionaleMaternita(s.ore, s.figura), Euro(s.salario))
+        << s.ore << " " << s.figura;
 }
 
 TEST(PrezziCedolino, HolidaysNotWorkedAndDaysOfAbsence) {

@@ -19,7 +19,9 @@ std::string Euro(Currency importo) { return FormatFloat("#,##0.00", importo); }
 std::string Quantita(double quantita) { return FormatFloat("0.00", quantita); }
 std::string Giorni(int giorni) { return IntToStr(giorni) + " gg"; }
 
-Currency Assoluto(Currency importo) { return importo < Currency{} ? Currency{} - importo : importo; }
+Currency Assoluto(Currency importo) {
+  return importo < Currency{} ? Currency{} - importo : importo;
+}
 
 // `importo` x `peso` / `pesoTotale`, kept as money: an event's part of a stored monthly amount.
 Currency Quota(Currency importo, double peso, double pesoTotale) {
@@ -53,7 +55,7 @@ std::vector<std::pair<TDateTime, double>> GiorniDi(const std::vector<TPresenza>&
   return giorni;
 }
 
-// "<testo>dd/mm-dd/mm<suffisso>" from the first to the last of `giorni`.
+// "<testo>dd/mm-dd/mm<suffisso>", from `primo` to `ultimo`.
 std::string Descrizione(const char* testo, TDateTime primo, TDateTime ultimo,
                         const char* suffisso = "") {
   return testo + FormatDateTime("dd/mm", primo) + "-" + FormatDateTime("dd/mm", ultimo) + suffisso;
@@ -79,8 +81,8 @@ TImportiOre ImportiOre(const TCedolinoSalvato& c) {
   const TParametriCedolino& p = c.Parametri;
   const bool mensile = Mensile(c);
   TImportiOre importi;
-  importi.PagaOraria = PagaOrariaDelMese(mensile, f.FPagaBase, c.PagaOrariaRapporto,
-                                         c.OreSettimanali, p);
+  importi.PagaOraria =
+      PagaOrariaDelMese(mensile, f.FPagaBase, c.PagaOrariaRapporto, c.OreSettimanali, p);
   importi.Ordinarie = mensile ? f.FPagaBase : ImportoOre(f.FOreOrd, f.FPagaBase);
   importi.Straord25 = ImportoMaggiorato(f.FOre25, p.Str25(), importi.PagaOraria);
   importi.Straord40 = ImportoMaggiorato(f.FOre40, p.Str40(), importi.PagaOraria);
@@ -110,7 +112,8 @@ void TRigheCedolino::Paga(const TImportiOre& importi) {
   if (Mensile(FCedolino)) {
     Aggiungi({"Retribuzione mensile", Quantita(1), Euro(f.FPagaBase), Euro(f.FPagaBase), ""});
   } else if (f.FOreOrd != 0) {
-    Aggiungi({"Ore ordinarie", Quantita(f.FOreOrd), Euro(f.FPagaBase), Euro(importi.Ordinarie), ""});
+    Aggiungi(
+        {"Ore ordinarie", Quantita(f.FOreOrd), Euro(f.FPagaBase), Euro(importi.Ordinarie), ""});
   }
   const Currency paga = importi.PagaOraria;
   if (paga <= Currency{}) return;
@@ -166,7 +169,8 @@ void TRigheCedolino::FerieEPermessi(Currency pagaOraria) {
 void TRigheCedolino::Malattia() {
   const Currency importo = FCedolino.Figure.FImpMal;
   if (importo == Currency{}) return;
-  const std::vector<TEvento> eventi = Eventi(GiorniDi(FCedolino.Presenze, &TPresenza::ORE_MALATTIA));
+  const std::vector<TEvento> eventi =
+      Eventi(GiorniDi(FCedolino.Presenze, &TPresenza::ORE_MALATTIA));
   std::vector<double> pesi;
   double pesoTotale = 0;
   for (const TEvento& evento : eventi) {
@@ -177,8 +181,9 @@ void TRigheCedolino::Malattia() {
   }
   for (size_t i = 0; i < eventi.size(); ++i) {
     const TEvento& e = eventi[i];
-    Aggiungi({Descrizione("Malattia ", e.front().Data, e.back().Data), Giorni(static_cast<int>(e.size())),
-              "", pesoTotale > 0 ? Euro(Quota(importo, pesi[i], pesoTotale)) : "", ""});
+    Aggiungi({Descrizione("Malattia ", e.front().Data, e.back().Data),
+              Giorni(static_cast<int>(e.size())), "",
+              pesoTotale > 0 ? Euro(Quota(importo, pesi[i], pesoTotale)) : "", ""});
   }
 }
 
@@ -236,14 +241,16 @@ void TRigheCedolino::Maternita() {
   const double oreSettimanali = FCedolino.OreSettimanali;
   Currency figura = FCedolino.PagaOrariaRapporto;
   if (figura <= Currency{} && oreSettimanali > 0)
-    figura = Currency::FromDouble((FCedolino.PagaMensileRapporto + f.FSuperminimo + f.FAltre).ToDouble() /
-                                  (oreSettimanali * 52 / 12));
+    figura = Currency::FromDouble(
+        (FCedolino.PagaMensileRapporto + f.FSuperminimo + f.FAltre).ToDouble() /
+        (oreSettimanali * 52 / 12));
   const Currency salario = SalarioConvenzionaleMaternita(oreSettimanali, figura.ToDouble());
   for (const TEvento& e : eventi) {
     double ore = 0;
     for (const TGiornoEvento& g : e) ore += g.Ore;
     Aggiungi({Descrizione("Maternita ", e.front().Data, e.back().Data, " - INPS (fuori netto)"),
-              Giorni(static_cast<int>(e.size())), "80%", Euro(IndennitaMaternita(ore, salario)), ""});
+              Giorni(static_cast<int>(e.size())), "80%", Euro(IndennitaMaternita(ore, salario)),
+              ""});
   }
 }
 
@@ -271,7 +278,8 @@ void TRigheCedolino::VociSalvate() {
 void TRigheCedolino::Imposta(TfrxReport& report) const {
   for (int n = 1; n <= kRigheModello; ++n) {
     const TRiga vuota;
-    const TRiga& riga = n <= static_cast<int>(FRighe.size()) ? FRighe[static_cast<size_t>(n - 1)] : vuota;
+    const TRiga& riga =
+        n <= static_cast<int>(FRighe.size()) ? FRighe[static_cast<size_t>(n - 1)] : vuota;
     const std::string numero = IntToStr(n);
     ImpostaVariabileReport(report, "MV_DESC" + numero, riga.Descrizione);
     ImpostaVariabileReport(report, "MV_QTA" + numero, riga.Quantita);

@@ -107,8 +107,7 @@ std::string Indirizzo(const TOrvQuery& q, const char* via, const char* cap, cons
 std::string DatiPagamento(const TOrvQuery& q) {
   const std::string modalita = Testo(q, "MPAG");
   if (Trim(modalita).empty()) return "Pagamento: CONTANTI";
-  if (SameAsciiText(modalita, "BONIFICO"))
-    return "Pagamento: BONIFICO\nIBAN: " + Testo(q, "LIBAN");
+  if (SameAsciiText(modalita, "BONIFICO")) return "Pagamento: BONIFICO\nIBAN: " + Testo(q, "LIBAN");
   return "Pagamento: " + modalita;
 }
 
@@ -127,9 +126,8 @@ void Composizione(TfrxReport& report, const TCedolinoSalvato& c, const std::stri
   ImpostaVariabileReport(report, "COMP_INDCCNL", ccnl ? Euro(f.FIndennitaCCNL) : "-");
   ImpostaVariabileReport(report, "COMP_SUPER", Euro(f.FSuperminimo));
   ImpostaVariabileReport(report, "COMP_ALTRI", Euro(f.FAltre));
-  const Currency totale =
-      ccnl ? f.FMinimoCCNL + f.FIndennitaCCNL + f.FSuperminimo + f.FAltre
-           : (oraria ? c.PagaOrariaRapporto : c.PagaMensileRapporto);
+  const Currency totale = ccnl ? f.FMinimoCCNL + f.FIndennitaCCNL + f.FSuperminimo + f.FAltre
+                               : (oraria ? c.PagaOrariaRapporto : c.PagaMensileRapporto);
   ImpostaVariabileReport(report, "COMP_TOTALE", Euro(totale) + unita);
 }
 
@@ -146,9 +144,12 @@ void OreEImporti(TfrxReport& report, const TCedolinoSalvato& c) {
                {"S40", f.FOre40, importi.PagaOraria, importi.Straord40},
                {"S50", f.FOre50, importi.PagaOraria, importi.Straord50},
                {"FEST", f.FOreFest, importi.PagaOraria, importi.Festive}};
-  for (const auto& r : righe) ImpostaVariabileReport(report, std::string("ORE_") + r.nome, Ore(r.ore));
-  for (const auto& r : righe) ImpostaVariabileReport(report, std::string("BASE_") + r.nome, Euro(r.base));
-  for (const auto& r : righe) ImpostaVariabileReport(report, std::string("IMP_") + r.nome, Euro(r.importo));
+  for (const auto& r : righe)
+    ImpostaVariabileReport(report, std::string("ORE_") + r.nome, Ore(r.ore));
+  for (const auto& r : righe)
+    ImpostaVariabileReport(report, std::string("BASE_") + r.nome, Euro(r.base));
+  for (const auto& r : righe)
+    ImpostaVariabileReport(report, std::string("IMP_") + r.nome, Euro(r.importo));
 }
 
 void Totali(TfrxReport& report, const TFigureCedolino& f) {
@@ -194,9 +195,9 @@ void Giorni(TfrxReport& report, const TCedolinoSalvato& c) {
     DecodeDate(p.DATA_PRESENZA, anno, mese, giorno);
     const size_t i = static_cast<size_t>(giorno - 1);
     causali[i] = p.FESTIVO ? "FES" : Trim(p.CAUSALE);
-    const double totale = p.ORE_ORDINARIE + p.ORE_STRAORD_25 + p.ORE_STRAORD_40 +
-                          p.ORE_STRAORD_50 + p.ORE_LAVORATE_FESTIVO + p.ORE_FERIE +
-                          p.ORE_PERMESSO + p.ORE_MALATTIA + p.ORE_INFORTUNIO;
+    const double totale = p.ORE_ORDINARIE + p.ORE_STRAORD_25 + p.ORE_STRAORD_40 + p.ORE_STRAORD_50 +
+                          p.ORE_LAVORATE_FESTIVO + p.ORE_FERIE + p.ORE_PERMESSO + p.ORE_MALATTIA +
+                          p.ORE_INFORTUNIO;
     ore[i] = totale != 0 ? Ore(totale) : SameAsciiText(causali[i], "RIP") ? "0,00" : "";
   }
   for (size_t i = 0; i < causali.size(); ++i)
@@ -238,9 +239,9 @@ std::unique_ptr<TfrxReport> PreparaCedolino(const TSelezioneStampa& selezione) {
                          f.FLiquidazioneTotale == Currency{}
                              ? "CEDOLINO PAGA - LAVORATORE DOMESTICO"
                              : "CEDOLINO DI CESSAZIONE - LAVORATORE DOMESTICO");
-  ImpostaVariabileReport(r, "PERIODO",
-                         NomiMesi()[static_cast<size_t>(selezione.Mese - 1)] + " " +
-                             IntToStr(selezione.Anno));
+  ImpostaVariabileReport(
+      r, "PERIODO",
+      NomiMesi()[static_cast<size_t>(selezione.Mese - 1)] + " " + IntToStr(selezione.Anno));
   ImpostaVariabileReport(r, "NUMERO", IntToStr(cedolino.ID));
   ImpostaVariabileReport(r, "DATA_ELAB", DateToStr(Now()));
   OreEImporti(r, cedolino);

@@ -136,9 +136,9 @@ protected:
   static void ExpectRighe(const TfrxReport& report,
                           const std::vector<std::vector<std::string>>& righe) {
     for (int n = 1; n <= 10; ++n) {
-      const std::vector<std::string> attesa =
-          n <= static_cast<int>(righe.size()) ? righe[static_cast<size_t>(n - 1)]
-                                              : std::vector<std::string>(5);
+      const std::vector<std::string> attesa = n <= static_cast<int>(righe.size())
+                                                  ? righe[static_cast<size_t>(n - 1)]
+                                                  : std::vector<std::string>(5);
       EXPECT_EQ(Riga(report, n), attesa) << "row " << n;
     }
   }
@@ -167,7 +167,8 @@ TEST_F(StampaCedolino, HourlyMonthPricedAsCalculated) {
   festivo.FESTIVO = true;
   festivo.ORE_LAVORATE_FESTIVO = 8;
   TPresenza ferie = Assenza(2026, 3, 20, "FER", &TPresenza::ORE_FERIE, 8);
-  const int id = NuovoRapporto(Orario(), OttantaOreMarzo() + std::vector{straordinario, festivo, ferie});
+  const int id =
+      NuovoRapporto(Orario(), OttantaOreMarzo() + std::vector{straordinario, festivo, ferie});
   const int cedolino = Salva(id, 2026, 3);
 
   const auto report = Stampa(id, 2026, 3);
@@ -222,8 +223,11 @@ TEST_F(StampaCedolino, MonthlyPayPricesSundayWorkAtTheModulesHourlyPay) {
   r.CONVIVENTE = true;
   TPresenza domenica = Giorno(2026, 3, 8, "LDOM");
   domenica.ORE_LAVORATE_DOMENICA = 4;
+  // Holidays taken are inside the monthly pay: no row of their own.
   const int id = NuovoRapporto(
-      r, OttantaOreMarzo() + std::vector{domenica, Assenza(2026, 3, 17, "ANR", &TPresenza::ORE_ASSENZA_NR, 8)});
+      r, OttantaOreMarzo() +
+             std::vector{domenica, Assenza(2026, 3, 17, "ANR", &TPresenza::ORE_ASSENZA_NR, 8),
+                         Assenza(2026, 3, 18, "FER", &TPresenza::ORE_FERIE, 8)});
   Salva(id, 2026, 3);
 
   const auto report = Stampa(id, 2026, 3);
@@ -242,7 +246,8 @@ TEST_F(StampaCedolino, MonthlyPayPricesSundayWorkAtTheModulesHourlyPay) {
 // month's contractual hours, as the calculation does, never at the monthly pay itself.
 TEST_F(StampaCedolino, MonthlyPayWithoutHourlyPayPricesOvertimeFromTheMonthlyPay) {
   const TPresenza straordinario = Straordinario(16, 2);
-  const int id = NuovoRapporto(Rapporto("MENSILE", 0, 1300, 30), OttantaOreMarzo() + std::vector{straordinario});
+  const int id = NuovoRapporto(Rapporto("MENSILE", 0, 1300, 30),
+                               OttantaOreMarzo() + std::vector{straordinario});
   Salva(id, 2026, 3);
 
   const auto report = Stampa(id, 2026, 3);
@@ -259,9 +264,9 @@ TEST_F(StampaCedolino, MonthlyPayWithoutHourlyPayPricesOvertimeFromTheMonthlyPay
 TEST_F(StampaCedolino, ThirteenthMonthPaidMonthlyAndTotalsUpToTheMonth) {
   TRapportoCedolino r = Orario();
   r.MODALITA_13 = "MENSILE";
-  const int id = NuovoRapporto(r, OttantaOreMarzo() +
-                                      Giorni(2, 11, [](int g) { return Lavoro(2026, 2, g); }) +
-                                      Giorni(1, 10, [](int g) { return Lavoro(2026, 4, g); }));
+  const int id = NuovoRapporto(r, OttantaOreMarzo() + Giorni(2, 11, [](int g) {
+                                    return Lavoro(2026, 2, g);
+                                  }) + Giorni(1, 10, [](int g) { return Lavoro(2026, 4, g); }));
   Salva(id, 2026, 2);
   Salva(id, 2026, 3);
   Salva(id, 2026, 4);
@@ -272,9 +277,9 @@ TEST_F(StampaCedolino, ThirteenthMonthPaidMonthlyAndTotalsUpToTheMonth) {
   EXPECT_EQ(V(*report, "LORDO"), "650,00");
   EXPECT_EQ(ScartoDalLordo(*report), 0);
   const std::map<std::string, std::string> attese{
-      {"RATEO_13", "50,00"},   {"PAGATA_13", "50,00"},  {"TRED_PROG", "100,00"},
-      {"TRED_RES", "0,00"},    {"RATEO_TFR", "48,15"},  {"TFR_PROG", "96,30"},
-      {"TFR_RES", "96,30"},    {"FERIE_MAT", "2,17"},   {"FERIE_RES", "4,33"},
+      {"RATEO_13", "50,00"}, {"PAGATA_13", "50,00"}, {"TRED_PROG", "100,00"},
+      {"TRED_RES", "0,00"},  {"RATEO_TFR", "48,15"}, {"TFR_PROG", "96,30"},
+      {"TFR_RES", "96,30"},  {"FERIE_MAT", "2,17"},  {"FERIE_RES", "4,33"},
       {"PERM_RES", "1,67"},
   };
   for (const auto& [nome, valore] : attese) EXPECT_EQ(V(*report, nome), valore) << nome;
@@ -283,7 +288,9 @@ TEST_F(StampaCedolino, ThirteenthMonthPaidMonthlyAndTotalsUpToTheMonth) {
 // Sickness and injury split their stored amounts over the events; the sum still meets the gross.
 TEST_F(StampaCedolino, SicknessAndInjurySumToTheGrossToTheCent) {
   const auto malattia = [](int g) { return Assenza(2026, 3, g, "MAL", &TPresenza::ORE_MALATTIA); };
-  const auto infortunio = [](int g) { return Assenza(2026, 3, g, "INF", &TPresenza::ORE_INFORTUNIO); };
+  const auto infortunio = [](int g) {
+    return Assenza(2026, 3, g, "INF", &TPresenza::ORE_INFORTUNIO);
+  };
   const int id = NuovoRapporto(Orario(), OttantaOreMarzo() + Giorni(16, 18, malattia) +
                                              Giorni(20, 20, malattia) + Giorni(23, 28, infortunio));
   Salva(id, 2026, 3);
@@ -319,41 +326,96 @@ TEST_F(StampaCedolino, EdgeCasesOfTheRows) {
        Orario(),
        Giorni(3, 7, [&](int g) { return mal(2026, 3, g); }) +
            Giorni(20, 21, [&](int g) { return mal(2026, 3, g); }),
-       2026, 3, "UPDATE CEDOLINI SET IMPORTO_MALATTIA=90 WHERE ID=:C",
-       {{"MV_DESC1", "Malattia 03/03-07/03"}, {"MV_QTA1", "5 gg"}, {"MV_BASE1", ""},
-        {"MV_COMP1", "70,00"}, {"MV_DESC2", "Malattia 20/03-21/03"}, {"MV_QTA2", "2 gg"},
-        {"MV_COMP2", "20,00"}, {"MV_DESC3", ""}}},
+       2026,
+       3,
+       "UPDATE CEDOLINI SET IMPORTO_MALATTIA=90 WHERE ID=:C",
+       {{"MV_DESC1", "Malattia 03/03-07/03"},
+        {"MV_QTA1", "5 gg"},
+        {"MV_BASE1", ""},
+        {"MV_COMP1", "70,00"},
+        {"MV_DESC2", "Malattia 20/03-21/03"},
+        {"MV_QTA2", "2 gg"},
+        {"MV_COMP2", "20,00"},
+        {"MV_DESC3", ""}}},
       {"sickness across the clock change is one event",
-       Orario(), Giorni(24, 27, [&](int g) { return mal(2026, 10, g); }), 2026, 10,
+       Orario(),
+       Giorni(24, 27, [&](int g) { return mal(2026, 10, g); }),
+       2026,
+       10,
        "UPDATE CEDOLINI SET IMPORTO_MALATTIA=50 WHERE ID=:C",
-       {{"MV_DESC1", "Malattia 24/10-27/10"}, {"MV_QTA1", "4 gg"}, {"MV_COMP1", "50,00"},
+       {{"MV_DESC1", "Malattia 24/10-27/10"},
+        {"MV_QTA1", "4 gg"},
+        {"MV_COMP1", "50,00"},
         {"MV_DESC2", ""}}},
       {"an injury begun in June counts its July days from its first day",
        Orario(),
-       Giorni(28, 30, [](int g) { return Assenza(2026, 6, g, "INF", &TPresenza::ORE_INFORTUNIO); }) +
-           Giorni(1, 6, [](int g) { return Assenza(2026, 7, g, "INF", &TPresenza::ORE_INFORTUNIO); }),
-       2026, 7, "UPDATE CEDOLINI SET IMPORTO_INFORTUNIO=40 WHERE ID=:C",
-       {{"MV_DESC1", "Infortunio 28/06-06/07 - quota datore"}, {"MV_QTA1", "6 gg"},
-        {"MV_COMP1", "40,00"}, {"MV_DESC2", "Infortunio 28/06-06/07 - prestazione INAIL"},
-        {"MV_QTA2", "5 gg"}, {"MV_COMP2", ""}, {"MV_DESC3", ""}}},
+       Giorni(28, 30,
+              [](int g) { return Assenza(2026, 6, g, "INF", &TPresenza::ORE_INFORTUNIO); }) +
+           Giorni(1, 6,
+                  [](int g) { return Assenza(2026, 7, g, "INF", &TPresenza::ORE_INFORTUNIO); }),
+       2026,
+       7,
+       "UPDATE CEDOLINI SET IMPORTO_INFORTUNIO=40 WHERE ID=:C",
+       {{"MV_DESC1", "Infortunio 28/06-06/07 - quota datore"},
+        {"MV_QTA1", "6 gg"},
+        {"MV_COMP1", "40,00"},
+        {"MV_DESC2", "Infortunio 28/06-06/07 - prestazione INAIL"},
+        {"MV_QTA2", "5 gg"},
+        {"MV_COMP2", ""},
+        {"MV_DESC3", ""}}},
       {"maternity above 24 weekly hours: 6.20",
-       Orario(7.50, 25), Giorni(2, 3, mat), 2026, 3, "",
-       {{"MV_DESC1", "Maternita 02/03-03/03 - INPS (fuori netto)"}, {"MV_QTA1", "2 gg"},
-        {"MV_BASE1", "80%"}, {"MV_COMP1", "39,68"}}},
+       Orario(7.50, 25),
+       Giorni(2, 3, mat),
+       2026,
+       3,
+       "",
+       {{"MV_DESC1", "Maternita 02/03-03/03 - INPS (fuori netto)"},
+        {"MV_QTA1", "2 gg"},
+        {"MV_BASE1", "80%"},
+        {"MV_COMP1", "39,68"}}},
       {"maternity at 20 weekly hours and 10.00 an hour: 9.61",
-       Orario(10.00, 20), Giorni(2, 3, mat), 2026, 3, "",
+       Orario(10.00, 20),
+       Giorni(2, 3, mat),
+       2026,
+       3,
+       "",
        {{"MV_DESC1", "Maternita 02/03-03/03 - INPS (fuori netto)"}, {"MV_COMP1", "61,50"}}},
       {"maternity of monthly pay without an hourly pay: by the monthly pay over the hours",
-       Rapporto("MENSILE", 0, 1300, 20), Giorni(2, 3, mat), 2026, 3, "",
+       Rapporto("MENSILE", 0, 1300, 20),
+       Giorni(2, 3, mat),
+       2026,
+       3,
+       "",
        {{"MV_DESC3", "Maternita 02/03-03/03 - INPS (fuori netto)"}, {"MV_COMP3", "74,88"}}},
       {"leave: a row per event without an amount",
-       Orario(), {congedo}, 2026, 3, "",
-       {{"MV_DESC1", "Congedo 25/03-25/03 - non indennizzato"}, {"MV_QTA1", "1 gg"},
-        {"MV_BASE1", ""}, {"MV_COMP1", ""}}},
+       Orario(),
+       {congedo},
+       2026,
+       3,
+       "",
+       {{"MV_DESC1", "Congedo 25/03-25/03 - non indennizzato"},
+        {"MV_QTA1", "1 gg"},
+        {"MV_BASE1", ""},
+        {"MV_COMP1", ""}}},
+      {"without an hourly pay overtime has no row, as in the calculation",
+       Orario(0),
+       {Lavoro(2026, 3, 2), Straordinario(3, 2)},
+       2026,
+       3,
+       "",
+       {{"MV_DESC1", "Ore ordinarie"}, {"MV_COMP1", "0,00"}, {"MV_DESC2", ""}, {"IMP_S25", "0,00"}}},
       {"days: a rest day, a working day without hours, a holiday",
-       Orario(), {riposo, Lavoro(2026, 3, 2, 0), festa}, 2026, 3, "",
-       {{"CAUS_01", "RIP"}, {"ORE_01", "0,00"}, {"CAUS_02", "LAV"}, {"ORE_02", ""},
-        {"CAUS_19", "FES"}, {"ORE_19", ""}}},
+       Orario(),
+       {riposo, Lavoro(2026, 3, 2, 0), festa},
+       2026,
+       3,
+       "",
+       {{"CAUS_01", "RIP"},
+        {"ORE_01", "0,00"},
+        {"CAUS_02", "LAV"},
+        {"ORE_02", ""},
+        {"CAUS_19", "FES"},
+        {"ORE_19", ""}}},
   };
   for (const TCasoLimite& caso : casi) {
     SCOPED_TRACE(caso.Nome);
@@ -396,23 +458,27 @@ TEST_F(StampaCedolino, RowsBeyondTheTenthAreCountedAndTold) {
   festivita.FESTIVO = true;
   festivita.ORE_LAVORATE_FESTIVO = 8;
   const int id = NuovoRapporto(
-      Orario(), OttantaOreMarzo() + std::vector{straordinari, lavoroFestivo, domenica, festivita,
-                                                Assenza(2026, 3, 20, "FER", &TPresenza::ORE_FERIE, 8),
-                                                Assenza(2026, 3, 23, "PER", &TPresenza::ORE_PERMESSO, 2),
-                                                Assenza(2026, 3, 24, "MAL", &TPresenza::ORE_MALATTIA, 8)});
-  Programma.Execute("INSERT INTO VOCI_CEDOLINO (IDRAPPORTO,ANNO,MESE,ORDINE,CODICE,DESCRIZIONE,"
-                    "QUANTITA,BASE,IMPORTO,TIPO,MANUALE) VALUES (" + std::to_string(id) +
-                    ",2026,3,1,'RIMB','Rimborso spese',1,12,12,'COMPETENZA',True)");
+      Orario(),
+      OttantaOreMarzo() + std::vector{straordinari, lavoroFestivo, domenica, festivita,
+                                      Assenza(2026, 3, 20, "FER", &TPresenza::ORE_FERIE, 8),
+                                      Assenza(2026, 3, 23, "PER", &TPresenza::ORE_PERMESSO, 2),
+                                      Assenza(2026, 3, 24, "MAL", &TPresenza::ORE_MALATTIA, 8)});
+  Programma.Execute(
+      "INSERT INTO VOCI_CEDOLINO (IDRAPPORTO,ANNO,MESE,ORDINE,CODICE,DESCRIZIONE,"
+      "QUANTITA,BASE,IMPORTO,TIPO,MANUALE) VALUES (" +
+      std::to_string(id) + ",2026,3,1,'RIMB','Rimborso spese',1,12,12,'COMPETENZA',True)");
   Salva(id, 2026, 3);
 
   const auto report = Stampa(id, 2026, 3);
   const std::vector<std::string> descrizioni{
-      "Ore ordinarie", "Straordinario 25%", "Straordinario 40%", "Straordinario 50%", "Ore festive",
-      "Lavoro domenicale", "Festivita non lavorata", "Ferie godute", "Permessi retribuiti",
-      "Malattia 24/03-24/03"};
-  for (int n = 1; n <= 10; ++n) EXPECT_EQ(V(*report, "MV_DESC" + std::to_string(n)), descrizioni[n - 1]);
-  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{
-                                  "Righe del cedolino non stampate: 1 (il modello ne contiene 10)."});
+      "Ore ordinarie",       "Straordinario 25%",   "Straordinario 40%",      "Straordinario 50%",
+      "Ore festive",         "Lavoro domenicale",   "Festivita non lavorata", "Ferie godute",
+      "Permessi retribuiti", "Malattia 24/03-24/03"};
+  for (int n = 1; n <= 10; ++n)
+    EXPECT_EQ(V(*report, "MV_DESC" + std::to_string(n)), descrizioni[n - 1]);
+  EXPECT_EQ(
+      Dialoghi.Texts(),
+      std::vector<std::string>{"Righe del cedolino non stampate: 1 (il modello ne contiene 10)."});
   EXPECT_EQ(Dialoghi.Records().at(0).Caption, MessageCaption(mtInformation));
 }
 
@@ -421,12 +487,14 @@ TEST_F(StampaCedolino, SettlementPayslipShowsItsTitleAndLines) {
   TRapportoCedolino r = Orario();
   r.DATA_CESSAZIONE = EncodeDate(2026, 3, 31);
   const int id = NuovoRapporto(r, OttantaOreMarzo());
-  Programma.Execute("INSERT INTO LIQUIDAZIONI_RAPPORTO (IDRAPPORTO,DATA_CESSAZIONE,IMPORTO_FERIE,"
-                    "TFR_DA_LIQUIDARE,TRATTENUTE,TOTALE_LIQUIDAZIONE) VALUES (" + std::to_string(id) +
-                    ",'31/03/2026',100,500,20,580)");
-  Programma.Execute("INSERT INTO VOCI_CEDOLINO (IDRAPPORTO,ANNO,MESE,ORDINE,CODICE,DESCRIZIONE,"
-                    "QUANTITA,BASE,IMPORTO,TIPO,MANUALE) VALUES (" + std::to_string(id) +
-                    ",2026,3,1,'ACC','Acconto',1,30,-30,'TRATTENUTA',True)");
+  Programma.Execute(
+      "INSERT INTO LIQUIDAZIONI_RAPPORTO (IDRAPPORTO,DATA_CESSAZIONE,IMPORTO_FERIE,"
+      "TFR_DA_LIQUIDARE,TRATTENUTE,TOTALE_LIQUIDAZIONE) VALUES (" +
+      std::to_string(id) + ",'31/03/2026',100,500,20,580)");
+  Programma.Execute(
+      "INSERT INTO VOCI_CEDOLINO (IDRAPPORTO,ANNO,MESE,ORDINE,CODICE,DESCRIZIONE,"
+      "QUANTITA,BASE,IMPORTO,TIPO,MANUALE) VALUES (" +
+      std::to_string(id) + ",2026,3,1,'ACC','Acconto',1,30,-30,'TRATTENUTA',True)");
   Salva(id, 2026, 3);
 
   const auto report = Stampa(id, 2026, 3);
@@ -441,8 +509,10 @@ TEST_F(StampaCedolino, SettlementPayslipShowsItsTitleAndLines) {
 TEST_F(StampaCedolino, PrintsTheNewestPayslipOfTheMonth) {
   const int id = NuovoRapporto(Orario(), OttantaOreMarzo());
   Salva(id, 2026, 3);
-  Programma.Execute("INSERT INTO CEDOLINI (IDRAPPORTO,ANNO,MESE,TIPO_RETRIBUZIONE,PAGA_BASE,LORDO) "
-                    "VALUES (" + std::to_string(id) + ",2026,3,'ORARIA',7.5,123.45)");
+  Programma.Execute(
+      "INSERT INTO CEDOLINI (IDRAPPORTO,ANNO,MESE,TIPO_RETRIBUZIONE,PAGA_BASE,LORDO) "
+      "VALUES (" +
+      std::to_string(id) + ",2026,3,'ORARIA',7.5,123.45)");
   const auto report = Stampa(id, 2026, 3);
   EXPECT_EQ(V(*report, "NUMERO"), Programma.Value("SELECT MAX(ID) FROM CEDOLINI"));
   EXPECT_EQ(V(*report, "LORDO"), "123,45");
@@ -450,13 +520,15 @@ TEST_F(StampaCedolino, PrintsTheNewestPayslipOfTheMonth) {
 
 // An overtime percentage changed in an earlier month prices the month; the row keeps its name.
 TEST_F(StampaCedolino, OvertimePercentageInForcePricesTheRow) {
-  Programma.Execute("INSERT INTO PARAMETRI_CEDOLINO (DECORRENZA,CODICE,VALORE) VALUES ('15/02/2026','STR25',30)");
+  Programma.Execute(
+      "INSERT INTO PARAMETRI_CEDOLINO (DECORRENZA,CODICE,VALORE) VALUES ('15/02/2026','STR25',30)");
   const TPresenza straordinario = Straordinario(16, 2);
   const int id = NuovoRapporto(Orario(), OttantaOreMarzo() + std::vector{straordinario});
   Salva(id, 2026, 3);
 
   const auto report = Stampa(id, 2026, 3);
-  EXPECT_EQ(Riga(*report, 2), (std::vector<std::string>{"Straordinario 25%", "2,00", "7,50", "19,50", ""}));
+  EXPECT_EQ(Riga(*report, 2),
+            (std::vector<std::string>{"Straordinario 25%", "2,00", "7,50", "19,50", ""}));
   EXPECT_EQ(V(*report, "IMP_S25"), "19,50");
   EXPECT_EQ(ScartoDalLordo(*report), 0);
 }
@@ -464,7 +536,8 @@ TEST_F(StampaCedolino, OvertimePercentageInForcePricesTheRow) {
 TEST_F(StampaCedolino, PaymentTextAndCCNLComposition) {
   TRapportoCedolino r = testing::RapportoCCNL("ORARIA", "B", false, 20, EncodeDate(2025, 1, 7));
   const int id = NuovoRapporto(r, OttantaOreMarzo());
-  Programma.Execute("UPDATE DATORI SET INDIRIZZO='Via Roma 1',CAP='00100',COMUNE='Roma',PROVINCIA='RM'");
+  Programma.Execute(
+      "UPDATE DATORI SET INDIRIZZO='Via Roma 1',CAP='00100',COMUNE='Roma',PROVINCIA='RM'");
   Programma.Execute("UPDATE DOMESTICI SET IBAN='IT60X0542811101000000123456'");
   Salva(id, 2026, 3);
   const struct {
@@ -474,12 +547,14 @@ TEST_F(StampaCedolino, PaymentTextAndCCNLComposition) {
                    {"bonifico", "Pagamento: BONIFICO\nIBAN: IT60X0542811101000000123456"},
                    {"ASSEGNO", "Pagamento: ASSEGNO"}};
   for (const auto& p : pagamenti) {
-    Programma.Execute(std::string("UPDATE RAPPORTI_LAVORO SET MODALITA_PAGAMENTO='") + p.Modalita + "'");
+    Programma.Execute(std::string("UPDATE RAPPORTI_LAVORO SET MODALITA_PAGAMENTO='") + p.Modalita +
+                      "'");
     EXPECT_EQ(V(*Stampa(id, 2026, 3), "DATI_PAGAMENTO"), p.Testo) << p.Modalita;
   }
   const auto report = Stampa(id, 2026, 3);
   EXPECT_EQ(V(*report, "IND_DATORE"), "Via Roma 1 - 00100 Roma (RM)");
-  EXPECT_EQ(V(*report, "COMP_TITOLO"), "COMPOSIZIONE RETRIBUZIONE - Livello B - CCNL dal 01/01/2026");
+  EXPECT_EQ(V(*report, "COMP_TITOLO"),
+            "COMPOSIZIONE RETRIBUZIONE - Livello B - CCNL dal 01/01/2026");
   EXPECT_EQ(V(*report, "COMP_MINIMO"), "7,01 / ora");
   EXPECT_EQ(V(*report, "COMP_INDCCNL"), "0,00");
   EXPECT_EQ(V(*report, "COMP_TOTALE"), "7,01 / ora");
@@ -518,8 +593,10 @@ TEST_F(StampaCedolino, PdfArchivedAndReplacedOnlyAfterYes) {
   const TPresenza straordinario = Straordinario(16, 2);
   TPresenza festivo = Giorno(2026, 3, 19, "LFES");
   festivo.ORE_LAVORATE_FESTIVO = 8;
-  const int id = NuovoRapporto(Orario(), OttantaOreMarzo() + std::vector{straordinario, festivo,
-                                                              Assenza(2026, 3, 20, "FER", &TPresenza::ORE_FERIE, 8)});
+  const int id = NuovoRapporto(
+      Orario(),
+      OttantaOreMarzo() + std::vector{straordinario, festivo,
+                                      Assenza(2026, 3, 20, "FER", &TPresenza::ORE_FERIE, 8)});
   Salva(id, 2026, 3);
   const TStampeFastReportLogica frame(PreparazioniDocumenti());
   const std::string pdf = Programma.Folder() +
@@ -532,7 +609,8 @@ TEST_F(StampaCedolino, PdfArchivedAndReplacedOnlyAfterYes) {
   EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
   std::istringstream righe(info);
   std::string chiave, pagine;
-  while (righe >> chiave && chiave != "Pages:") {}
+  while (righe >> chiave && chiave != "Pages:") {
+  }
   righe >> pagine;
   EXPECT_EQ(pagine, "1") << info;
   const std::string testo = testing::RunTool("pdftotext " + Parola(pdf) + " -");
