@@ -1,17 +1,16 @@
 #include "app/outputs/FormUscite.h"
 
 #include "app/core/ComandiMain.h"
-#include "app/outputs/FrmArchivioCedolini.h"
-#include "app/outputs/FrmStampeFastReport.h"
-#include "app/outputs/FrmGestioneTFR.h"
-#include "app/outputs/FrmProgressiviRatei.h"
-#include "app/outputs/FrmLiquidazioneRapporto.h"
-#include "app/outputs/FrmContributiTrimestrali.h"
 #include "app/core/MainLogica.h"
-#include "app/outputs/FrmScadenzario.h"
-#include "app/outputs/ScadenzarioLogica.h"
-#include "platform/os/DateTime.h"
+#include "app/outputs/FrmArchivioCedolini.h"
+#include "app/outputs/FrmContributiTrimestrali.h"
 #include "app/outputs/FrmFascicoloLavoratore.h"
+#include "app/outputs/FrmGestioneTFR.h"
+#include "app/outputs/FrmLiquidazioneRapporto.h"
+#include "app/outputs/FrmProgressiviRatei.h"
+#include "app/outputs/FrmScadenzario.h"
+#include "app/outputs/FrmStampeFastReport.h"
+#include "app/outputs/ScadenzarioLogica.h"
 
 namespace orv {
 
@@ -25,13 +24,10 @@ void RegistraFormUscite() {
   RegistraFormComando("mnuRiepilogoINPSClick", CreaFrmContributiTrimestraliModalita);
   RegistraFormComando("mnuPagoPAClick", CreaFrmContributiTrimestraliModalita);
   RegistraFormComando("mnuScadenzarioClick", CreaFrmScadenzario);
-  // At start-up the main window brings the current year's automatic deadlines up to date.
-  RegistraControlloScadenze([] {
-    int anno = 0, mese = 0, giorno = 0;
-    DecodeDate(Now(), anno, mese, giorno);
-    TScadenzarioLogica().GeneraScadenze(anno);
-  });
   RegistraFormComando("mnuFascicoloClick", CreaFrmFascicoloLavoratore);
+  // At start-up the main window brings the current year's automatic deadlines up to date.
+  RegistraControlloScadenze(
+      [] { TScadenzarioLogica().GeneraScadenze(TScadenzarioLogica::AnnoCorrente()); });
 }
 
 }  // namespace orv

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QFrame>
 #include <QPalette>
+#include <utility>
 
 #include "app/core/Controllo.h"
 #include "app/core/GrigliaTabella.h"
@@ -43,7 +44,8 @@ TFrmScadenzario::TFrmScadenzario(QWidget* owner) : TForm(owner) {
   cbRapporto = CreaControllo<QComboBox>(alto, "cbRapporto", 182, 9, 420, 26);
   chkSoloDaFare =
       ConTesto(CreaControllo<QCheckBox>(alto, "chkSoloDaFare", 618, 9, 110, 26), "Solo da fare");
-  btnAggiorna = ConTesto(CreaControllo<QPushButton>(alto, "btnAggiorna", 740, 8, 100, 28), "Aggiorna");
+  btnAggiorna =
+      ConTesto(CreaControllo<QPushButton>(alto, "btnAggiorna", 740, 8, 100, 28), "Aggiorna");
   btnGenera = ConTesto(CreaControllo<QPushButton>(alto, "btnGenera", 848, 8, 150, 28),
                        "Genera automatiche");
   Grid = CreaControllo<TStringGrid>(this, "Grid", 0, kAltezzaAlto, kLarghezza,
@@ -72,18 +74,19 @@ QColor TFrmScadenzario::ColoreStato(const std::string& stato, const QColor& fine
 }
 
 void TFrmScadenzario::FormCreate() {
-  const auto clic = [this](QPushButton* pulsante, void (TFrmScadenzario::*gestore)()) {
-    connect(pulsante, &QPushButton::clicked, this, [this, gestore] { Guard([this, gestore] { (this->*gestore)(); }); });
-  };
-  clic(btnAggiorna, &TFrmScadenzario::btnAggiornaClick);
-  clic(btnGenera, &TFrmScadenzario::btnAggiornaClick);
-  clic(btnEseguito, &TFrmScadenzario::btnEseguitoClick);
-  clic(btnRiapri, &TFrmScadenzario::btnRiapriClick);
-  clic(btnNuova, &TFrmScadenzario::btnNuovaClick);
-  connect(btnStampa, &QPushButton::clicked, this, [this] { Guard([this] { FLogica.Stampa(Scelta()); }); });
-  connect(btnChiudi, &QPushButton::clicked, this, [this] { close(); });
+  const std::pair<QPushButton*, void (TFrmScadenzario::*)()> gestori[] = {
+      {btnAggiorna, &TFrmScadenzario::btnAggiornaClick},
+      {btnGenera, &TFrmScadenzario::btnGeneraClick},
+      {btnEseguito, &TFrmScadenzario::btnEseguitoClick},
+      {btnRiapri, &TFrmScadenzario::btnRiapriClick},
+      {btnNuova, &TFrmScadenzario::btnNuovaClick},
+      {btnStampa, &TFrmScadenzario::btnStampaClick},
+      {btnChiudi, &TFrmScadenzario::btnChiudiClick}};
+  for (const auto& [pulsante, gestore] : gestori)
+    connect(pulsante, &QPushButton::clicked, this,
+            [this, gestore = gestore] { Guard([this, gestore] { (this->*gestore)(); }); });
 
-  edAnno->setText(QString::number(AnnoDaTesto("")));
+  edAnno->setText(QString::number(TSL::AnnoCorrente()));
   Grid->SetColCount(TSL::NumColonne);
   Grid->SetRowCount(2);
   Grid->SetFixedRows(1);
@@ -98,7 +101,7 @@ void TFrmScadenzario::FormCreate() {
   for (const std::string& voce : FLogica.Rapporti().Voci())
     cbRapporto->addItem(QString::fromStdString(voce));
   cbRapporto->setCurrentIndex(0);
-  btnAggiornaClick();
+  GeneraEMostra();
 }
 
 TSceltaScadenze TFrmScadenzario::Scelta() const {
@@ -107,7 +110,6 @@ TSceltaScadenze TFrmScadenzario::Scelta() const {
 
 int TFrmScadenzario::IDScadenzaSelezionata() const { return FLogica.IDScadenza(Grid->Row()); }
 
-void TFrmScadenzario::GeneraScadenze() { FLogica.GeneraScadenze(AnnoSelezionato(*edAnno)); }
 
 void TFrmScadenzario::CaricaScadenze() {
   FLogica.CaricaScadenze(Scelta());
@@ -116,8 +118,8 @@ void TFrmScadenzario::CaricaScadenze() {
   lblInfo->setText(QString::fromStdString(FLogica.Info()));
 }
 
-void TFrmScadenzario::btnAggiornaClick() {
-  GeneraScadenze();
+void TFrmScadenzario::GeneraEMostra() {
+  FLogica.GeneraScadenze(AnnoSelezionato(*edAnno));
   CaricaScadenze();
 }
 
@@ -136,6 +138,8 @@ void TFrmScadenzario::btnRiapriClick() {
 void TFrmScadenzario::btnNuovaClick() {
   if (FLogica.NuovaScadenza(cbRapporto->currentIndex())) CaricaScadenze();
 }
+
+void TFrmScadenzario::btnStampaClick() { FLogica.Stampa(Scelta()); }
 
 void TFrmScadenzario::GridDrawCell(int row) {
   const QColor colore = ColoreStato(Grid->Cells(TSL::ColStato, row),

@@ -49,12 +49,16 @@ public:
 private:
   void FormCreate();
   TSceltaScadenze Scelta() const;
-  void GeneraScadenze();
+  // Generation for the year typed, then the list.
+  void GeneraEMostra();
   void CaricaScadenze();
-  void btnAggiornaClick();
+  void btnAggiornaClick() { GeneraEMostra(); }
+  void btnGeneraClick() { GeneraEMostra(); }
   void btnEseguitoClick();
   void btnRiapriClick();
   void btnNuovaClick();
+  void btnStampaClick();
+  void btnChiudiClick() { close(); }
   void GridDrawCell(int row);
 
   TScadenzarioLogica FLogica;
