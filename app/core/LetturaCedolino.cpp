@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/core/CampiNulli.h"
+#include "app/core/ColonneRiga.h"
 #include "app/core/DM.h"
 #include "platform/data/Field.h"
 #include "platform/os/AsciiCase.h"
@@ -32,7 +32,7 @@ std::optional<double> ParametroCedolino(const std::string& codice, TDateTime dat
   q->ParamByName("D").SetAsDate(data);
   q->Open();
   if (q->Eof()) return std::nullopt;
-  return Numero(*q, "VALORE");
+  return ColonnaNumero(*q, "VALORE");
 }
 
 std::vector<TCausaleContributiva> LeggiCausali() {
@@ -40,7 +40,7 @@ std::vector<TCausaleContributiva> LeggiCausali() {
       CreaQuery("SELECT CODICE,ORE_CONTRIBUTIVE FROM CAUSALI_PRESENZA WHERE ATTIVA=True ORDER BY ID");
   std::vector<TCausaleContributiva> causali;
   for (q->Open(); !q->Eof(); q->Next())
-    causali.push_back({Testo(*q, "CODICE"), Flag(*q, "ORE_CONTRIBUTIVE")});
+    causali.push_back({ColonnaTesto(*q, "CODICE"), ColonnaFlag(*q, "ORE_CONTRIBUTIVE")});
   return causali;
 }
 
@@ -74,17 +74,17 @@ std::vector<TVoceManuale> LeggiVociManuali(int idRapporto, int anno, int mese) {
   std::vector<TVoceManuale> voci;
   for (q->Open(); !q->Eof(); q->Next()) {
     TVoceManuale v;
-    v.CODICE = Testo(*q, "CODICE");
-    v.DESCRIZIONE = Testo(*q, "DESCRIZIONE");
-    v.QUANTITA = Numero(*q, "QUANTITA");
-    v.BASE = Denaro(*q, "BASE");
-    v.ALIQUOTA = Numero(*q, "ALIQUOTA");
-    v.IMPORTO = Denaro(*q, "IMPORTO");
-    v.TIPO = Testo(*q, "TIPO");
-    v.IMPONIBILE_INPS = Flag(*q, "IMPONIBILE_INPS");
-    v.INCIDE_FERIE = Flag(*q, "INCIDE_FERIE");
-    v.INCIDE_13 = Flag(*q, "INCIDE_13");
-    v.INCIDE_TFR = Flag(*q, "INCIDE_TFR");
+    v.CODICE = ColonnaTesto(*q, "CODICE");
+    v.DESCRIZIONE = ColonnaTesto(*q, "DESCRIZIONE");
+    v.QUANTITA = ColonnaNumero(*q, "QUANTITA");
+    v.BASE = ColonnaDenaro(*q, "BASE");
+    v.ALIQUOTA = ColonnaNumero(*q, "ALIQUOTA");
+    v.IMPORTO = ColonnaDenaro(*q, "IMPORTO");
+    v.TIPO = ColonnaTesto(*q, "TIPO");
+    v.IMPONIBILE_INPS = ColonnaFlag(*q, "IMPONIBILE_INPS");
+    v.INCIDE_FERIE = ColonnaFlag(*q, "INCIDE_FERIE");
+    v.INCIDE_13 = ColonnaFlag(*q, "INCIDE_13");
+    v.INCIDE_TFR = ColonnaFlag(*q, "INCIDE_TFR");
     voci.push_back(std::move(v));
   }
   return voci;
@@ -100,7 +100,7 @@ std::optional<Currency> LeggiResiduo13(int idRapporto, int anno) {
   q->ParamByName("A").SetAsInteger(anno);
   q->Open();
   if (q->Eof() || q->FieldByName("RESIDUO")->IsNull()) return std::nullopt;
-  return Denaro(*q, "RESIDUO");
+  return ColonnaDenaro(*q, "RESIDUO");
 }
 
 std::vector<TFasciaContributiva> LeggiFasce(int anno) {
@@ -112,16 +112,16 @@ std::vector<TFasciaContributiva> LeggiFasce(int anno) {
   std::vector<TFasciaContributiva> fasce;
   for (q->Open(); !q->Eof(); q->Next()) {
     TFasciaContributiva f;
-    f.ANNO = Intero(*q, "ANNO");
-    f.TIPO_FASCIA = Testo(*q, "TIPO_FASCIA");
-    f.ORE_SETTIMANALI_DA = Numero(*q, "ORE_SETTIMANALI_DA");
-    f.ORE_SETTIMANALI_A = Numero(*q, "ORE_SETTIMANALI_A");
-    f.RETRIBUZIONE_DA = Denaro(*q, "RETRIBUZIONE_DA");
-    f.RETRIBUZIONE_A = Denaro(*q, "RETRIBUZIONE_A");
-    f.TEMPO_DETERMINATO = Flag(*q, "TEMPO_DETERMINATO");
-    f.CUAF = Flag(*q, "CUAF");
-    f.CONTRIBUTO_ORARIO = Denaro(*q, "CONTRIBUTO_ORARIO");
-    f.QUOTA_LAVORATORE = Denaro(*q, "QUOTA_LAVORATORE");
+    f.ANNO = ColonnaIntero(*q, "ANNO");
+    f.TIPO_FASCIA = ColonnaTesto(*q, "TIPO_FASCIA");
+    f.ORE_SETTIMANALI_DA = ColonnaNumero(*q, "ORE_SETTIMANALI_DA");
+    f.ORE_SETTIMANALI_A = ColonnaNumero(*q, "ORE_SETTIMANALI_A");
+    f.RETRIBUZIONE_DA = ColonnaDenaro(*q, "RETRIBUZIONE_DA");
+    f.RETRIBUZIONE_A = ColonnaDenaro(*q, "RETRIBUZIONE_A");
+    f.TEMPO_DETERMINATO = ColonnaFlag(*q, "TEMPO_DETERMINATO");
+    f.CUAF = ColonnaFlag(*q, "CUAF");
+    f.CONTRIBUTO_ORARIO = ColonnaDenaro(*q, "CONTRIBUTO_ORARIO");
+    f.QUOTA_LAVORATORE = ColonnaDenaro(*q, "QUOTA_LAVORATORE");
     fasce.push_back(std::move(f));
   }
   return fasce;
@@ -136,14 +136,14 @@ std::optional<TLiquidazioneRapporto> LeggiLiquidazione(int idRapporto) {
   q->Open();
   if (q->Eof()) return std::nullopt;
   TLiquidazioneRapporto l;
-  l.IMPORTO_FERIE = Denaro(*q, "IMPORTO_FERIE");
-  l.TREDICESIMA_RESIDUA = Denaro(*q, "TREDICESIMA_RESIDUA");
-  l.TFR_DA_LIQUIDARE = Denaro(*q, "TFR_DA_LIQUIDARE");
-  l.GIORNI_PREAVVISO = Intero(*q, "GIORNI_PREAVVISO");
-  l.PREAVVISO = Denaro(*q, "PREAVVISO");
-  l.ALTRE_COMPETENZE = Denaro(*q, "ALTRE_COMPETENZE");
-  l.TRATTENUTE = Denaro(*q, "TRATTENUTE");
-  l.TOTALE_LIQUIDAZIONE = Denaro(*q, "TOTALE_LIQUIDAZIONE");
+  l.IMPORTO_FERIE = ColonnaDenaro(*q, "IMPORTO_FERIE");
+  l.TREDICESIMA_RESIDUA = ColonnaDenaro(*q, "TREDICESIMA_RESIDUA");
+  l.TFR_DA_LIQUIDARE = ColonnaDenaro(*q, "TFR_DA_LIQUIDARE");
+  l.GIORNI_PREAVVISO = ColonnaIntero(*q, "GIORNI_PREAVVISO");
+  l.PREAVVISO = ColonnaDenaro(*q, "PREAVVISO");
+  l.ALTRE_COMPETENZE = ColonnaDenaro(*q, "ALTRE_COMPETENZE");
+  l.TRATTENUTE = ColonnaDenaro(*q, "TRATTENUTE");
+  l.TOTALE_LIQUIDAZIONE = ColonnaDenaro(*q, "TOTALE_LIQUIDAZIONE");
   return l;
 }
 
@@ -177,21 +177,21 @@ std::vector<TPresenza> LeggiPresenze(int idRapporto, TDateTime dal, TDateTime al
   for (q->Open(); !q->Eof(); q->Next()) {
     TPresenza p;
     p.DATA_PRESENZA = Data(*q, "DATA_PRESENZA").value_or(0);
-    p.CAUSALE = Testo(*q, "CAUSALE");
-    p.ORE_ORDINARIE = Numero(*q, "ORE_ORDINARIE");
-    p.ORE_STRAORD_25 = Numero(*q, "ORE_STRAORD_25");
-    p.ORE_STRAORD_40 = Numero(*q, "ORE_STRAORD_40");
-    p.ORE_STRAORD_50 = Numero(*q, "ORE_STRAORD_50");
-    p.ORE_LAVORATE_FESTIVO = Numero(*q, "ORE_LAVORATE_FESTIVO");
-    p.ORE_LAVORATE_DOMENICA = Numero(*q, "ORE_LAVORATE_DOMENICA");
-    p.ORE_FERIE = Numero(*q, "ORE_FERIE");
-    p.ORE_PERMESSO = Numero(*q, "ORE_PERMESSO");
-    p.ORE_MALATTIA = Numero(*q, "ORE_MALATTIA");
-    p.ORE_INFORTUNIO = Numero(*q, "ORE_INFORTUNIO");
-    p.ORE_MATERNITA = Numero(*q, "ORE_MATERNITA");
-    p.ORE_CONGEDO = Numero(*q, "ORE_CONGEDO");
-    p.ORE_ASSENZA_NR = Numero(*q, "ORE_ASSENZA_NR");
-    p.FESTIVO = Flag(*q, "FESTIVO");
+    p.CAUSALE = ColonnaTesto(*q, "CAUSALE");
+    p.ORE_ORDINARIE = ColonnaNumero(*q, "ORE_ORDINARIE");
+    p.ORE_STRAORD_25 = ColonnaNumero(*q, "ORE_STRAORD_25");
+    p.ORE_STRAORD_40 = ColonnaNumero(*q, "ORE_STRAORD_40");
+    p.ORE_STRAORD_50 = ColonnaNumero(*q, "ORE_STRAORD_50");
+    p.ORE_LAVORATE_FESTIVO = ColonnaNumero(*q, "ORE_LAVORATE_FESTIVO");
+    p.ORE_LAVORATE_DOMENICA = ColonnaNumero(*q, "ORE_LAVORATE_DOMENICA");
+    p.ORE_FERIE = ColonnaNumero(*q, "ORE_FERIE");
+    p.ORE_PERMESSO = ColonnaNumero(*q, "ORE_PERMESSO");
+    p.ORE_MALATTIA = ColonnaNumero(*q, "ORE_MALATTIA");
+    p.ORE_INFORTUNIO = ColonnaNumero(*q, "ORE_INFORTUNIO");
+    p.ORE_MATERNITA = ColonnaNumero(*q, "ORE_MATERNITA");
+    p.ORE_CONGEDO = ColonnaNumero(*q, "ORE_CONGEDO");
+    p.ORE_ASSENZA_NR = ColonnaNumero(*q, "ORE_ASSENZA_NR");
+    p.FESTIVO = ColonnaFlag(*q, "FESTIVO");
     presenze.push_back(std::move(p));
   }
   return presenze;
@@ -224,9 +224,9 @@ std::optional<TRigaCCNL> LeggiRigaCCNL(const TRapportoCedolino& rapporto, TDateT
   if (q->Eof()) return std::nullopt;
   riga.DECORRENZA = Data(*q, "DECORRENZA").value_or(0);
   riga.DATA_FINE = Data(*q, "DATA_FINE");
-  riga.MINIMO = Denaro(*q, "MINIMO");
-  riga.INDENNITA = Denaro(*q, "INDENNITA");
-  riga.TIPO = Testo(*q, "TIPO");
+  riga.MINIMO = ColonnaDenaro(*q, "MINIMO");
+  riga.INDENNITA = ColonnaDenaro(*q, "INDENNITA");
+  riga.TIPO = ColonnaTesto(*q, "TIPO");
   return riga;
 }
 
@@ -239,21 +239,21 @@ std::optional<TRapportoCedolino> LeggiRapporto(int idRapporto) {
   q->Open();
   if (q->Eof()) return std::nullopt;
   TRapportoCedolino r;
-  r.TIPO_RETRIBUZIONE = Testo(*q, "TIPO_RETRIBUZIONE");
-  r.PAGA_ORARIA = Denaro(*q, "PAGA_ORARIA");
-  r.PAGA_MENSILE = Denaro(*q, "PAGA_MENSILE");
-  r.SUPERMINIMO = Denaro(*q, "SUPERMINIMO");
-  r.ALTRE_INDENNITA = Denaro(*q, "ALTRE_INDENNITA");
-  r.ORE_SETTIMANALI = Numero(*q, "ORE_SETTIMANALI");
-  r.TEMPO_DETERMINATO = Flag(*q, "TEMPO_DETERMINATO");
-  if (!q->FieldByName("CUAF")->IsNull()) r.CUAF = Flag(*q, "CUAF");
+  r.TIPO_RETRIBUZIONE = ColonnaTesto(*q, "TIPO_RETRIBUZIONE");
+  r.PAGA_ORARIA = ColonnaDenaro(*q, "PAGA_ORARIA");
+  r.PAGA_MENSILE = ColonnaDenaro(*q, "PAGA_MENSILE");
+  r.SUPERMINIMO = ColonnaDenaro(*q, "SUPERMINIMO");
+  r.ALTRE_INDENNITA = ColonnaDenaro(*q, "ALTRE_INDENNITA");
+  r.ORE_SETTIMANALI = ColonnaNumero(*q, "ORE_SETTIMANALI");
+  r.TEMPO_DETERMINATO = ColonnaFlag(*q, "TEMPO_DETERMINATO");
+  if (!q->FieldByName("CUAF")->IsNull()) r.CUAF = ColonnaFlag(*q, "CUAF");
   r.DATA_ASSUNZIONE = Data(*q, "DATA_ASSUNZIONE");
   r.DATA_CESSAZIONE = Data(*q, "DATA_CESSAZIONE");
-  if (!q->FieldByName("MODALITA_13")->IsNull()) r.MODALITA_13 = Testo(*q, "MODALITA_13");
-  r.LIVELLO = Testo(*q, "LIVELLO");
-  r.CONVIVENTE = Flag(*q, "CONVIVENTE");
+  if (!q->FieldByName("MODALITA_13")->IsNull()) r.MODALITA_13 = ColonnaTesto(*q, "MODALITA_13");
+  r.LIVELLO = ColonnaTesto(*q, "LIVELLO");
+  r.CONVIVENTE = ColonnaFlag(*q, "CONVIVENTE");
   if (!q->FieldByName("USA_TABELLA_CCNL")->IsNull())
-    r.USA_TABELLA_CCNL = Flag(*q, "USA_TABELLA_CCNL");
+    r.USA_TABELLA_CCNL = ColonnaFlag(*q, "USA_TABELLA_CCNL");
   return r;
 }
 
@@ -267,7 +267,7 @@ Currency LeggiIndennitaCCNL(int idRapporto, int anno, int mese) {
   const auto q = CreaQuery("SELECT INDENNITA_CCNL FROM RAPPORTI_LAVORO WHERE ID=:ID");
   q->ParamByName("ID").SetAsInteger(idRapporto);
   q->Open();
-  return Denaro(*q, "INDENNITA_CCNL");
+  return ColonnaDenaro(*q, "INDENNITA_CCNL");
 }
 
 std::optional<TDatiCedolino> LeggiDatiCedolino(int idRapporto, int anno, int mese) {

@@ -1,5 +1,6 @@
 #include "app/core/VariazioniRapportoLogica.h"
 
+#include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/DM.h"
 #include "engine/components/OrvQuery.h"
@@ -58,11 +59,6 @@ double LeggiNumero(const std::string& testo) { return StrToFloatDef(Trim(testo),
 
 Currency Importo(const std::string& testo) { return Currency::FromDouble(LeggiNumero(testo)); }
 
-std::string Testo(const TOrvQuery& query, const char* campo) {
-  const TField* f = query.FieldByName(campo);
-  return f->IsNull() ? std::string() : f->AsString();
-}
-
 // The stored value as it is, NULL staying NULL.
 void Copia(TParam& parametro, const TField& campo) {
   if (campo.IsNull()) {
@@ -100,8 +96,8 @@ TVariazioniRapportoLogica::~TVariazioniRapportoLogica() = default;
 void TVariazioniRapportoLogica::CaricaRapporti() {
   const auto query = CreaQuery(kRapporti);
   FRapporti.Carica(*query, [](TOrvQuery& riga) {
-    return Testo(riga, "LC") + " " + Testo(riga, "LN") + " - datore " + Testo(riga, "DC") + " " +
-           Testo(riga, "DN");
+    return ColonnaTesto(riga, "LC") + " " + ColonnaTesto(riga, "LN") + " - datore " +
+           ColonnaTesto(riga, "DC") + " " + ColonnaTesto(riga, "DN");
   });
 }
 
@@ -109,14 +105,14 @@ void TVariazioniRapportoLogica::MostraRapporto(int idRapporto, TVariazioneDati& 
   if (idRapporto == 0) return;
   const auto query = ApriRapporto(kRapporto, idRapporto);
   if (query->Eof()) return;
-  dati.Livello = Testo(*query, "LIVELLO");
-  dati.Mansione = Testo(*query, "MANSIONE");
-  dati.Ore = Testo(*query, "ORE_SETTIMANALI");
-  dati.Giorni = Testo(*query, "GIORNI_SETTIMANALI");
-  dati.PagaOra = Testo(*query, "PAGA_ORARIA");
-  dati.PagaMese = Testo(*query, "PAGA_MENSILE");
-  dati.Super = Testo(*query, "SUPERMINIMO");
-  dati.Ind = Testo(*query, "ALTRE_INDENNITA");
+  dati.Livello = ColonnaTesto(*query, "LIVELLO");
+  dati.Mansione = ColonnaTesto(*query, "MANSIONE");
+  dati.Ore = ColonnaTesto(*query, "ORE_SETTIMANALI");
+  dati.Giorni = ColonnaTesto(*query, "GIORNI_SETTIMANALI");
+  dati.PagaOra = ColonnaTesto(*query, "PAGA_ORARIA");
+  dati.PagaMese = ColonnaTesto(*query, "PAGA_MENSILE");
+  dati.Super = ColonnaTesto(*query, "SUPERMINIMO");
+  dati.Ind = ColonnaTesto(*query, "ALTRE_INDENNITA");
   dati.Convivente = query->FieldByName("CONVIVENTE")->AsBoolean();
   dati.TempoDeterminato = query->FieldByName("TEMPO_DETERMINATO")->AsBoolean();
   const TField* termine = query->FieldByName("DATA_TERMINE");
@@ -196,7 +192,7 @@ std::unique_ptr<TfrxReport> TVariazioniRapportoLogica::PreparaReport(
   if (modello.empty()) return nullptr;
   const auto riga = ApriRapporto(kLettera, idRapporto);
   if (riga->Eof()) return nullptr;
-  auto testo = [&](const char* campo) { return Testo(*riga, campo); };
+  auto testo = [&](const char* campo) { return ColonnaTesto(*riga, campo); };
 
   auto report = CaricaModello(modello);
   for (const auto& [nome, valore] : std::initializer_list<std::pair<const char*, std::string>>{
@@ -272,9 +268,10 @@ std::string TVariazioniRapportoLogica::CartellaVariazioni(int idRapporto,
   if (!TryStrToDate(Trim(decorrenza), riferimento)) riferimento = Now();
   const auto lavoratore = ApriRapporto(kLavoratore, idRapporto);
   if (lavoratore->Eof()) return "";
-  const std::string cartella =
-      ProgramFolder() + "DocumentiVariazioni/" + FormatDateTime("yyyy", riferimento) + "/" +
-      PulisciNomeFascicolo(Testo(*lavoratore, "COGNOME") + "_" + Testo(*lavoratore, "NOME"));
+  const std::string cartella = ProgramFolder() + "DocumentiVariazioni/" +
+                               FormatDateTime("yyyy", riferimento) + "/" +
+                               PulisciNomeFascicolo(ColonnaTesto(*lavoratore, "COGNOME") + "_" +
+                                                    ColonnaTesto(*lavoratore, "NOME"));
   try {
     FileSystem().ForceDirectories(cartella);
   } catch (const Exception&) {

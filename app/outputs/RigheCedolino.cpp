@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/core/CampiNulli.h"
+#include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/DM.h"
 #include "app/core/LetturaCedolino.h"
@@ -268,10 +268,11 @@ void TRigheCedolino::VociSalvate() {
       "(MANUALE=True OR CODICE LIKE 'LIQ_%') ORDER BY ORDINE,ID");
   q->ParamByName("C").SetAsInteger(FCedolino.ID);
   for (q->Open(); !q->Eof(); q->Next()) {
-    const std::string importo = Euro(Assoluto(Denaro(*q, "IMPORTO")));
-    const bool trattenuta = SameAsciiText(Testo(*q, "TIPO"), "TRATTENUTA");
-    Aggiungi({Testo(*q, "DESCRIZIONE"), Quantita(Numero(*q, "QUANTITA")), Euro(Denaro(*q, "BASE")),
-              trattenuta ? "" : importo, trattenuta ? importo : ""});
+    const std::string importo = Euro(Assoluto(ColonnaDenaro(*q, "IMPORTO")));
+    const bool trattenuta = SameAsciiText(ColonnaTesto(*q, "TIPO"), "TRATTENUTA");
+    Aggiungi({ColonnaTesto(*q, "DESCRIZIONE"), Quantita(ColonnaNumero(*q, "QUANTITA")),
+              Euro(ColonnaDenaro(*q, "BASE")), trattenuta ? "" : importo,
+              trattenuta ? importo : ""});
   }
 }
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "app/core/CampiNulli.h"
+#include "app/core/ColonneRiga.h"
 #include "app/core/DM.h"
 #include "app/core/ElencoRapporti.h"
 #include "app/core/LetturaCedolino.h"
@@ -57,37 +57,37 @@ TCedolinoSalvato LeggiCedolino(const TOrvQuery& q, const TSelezioneStampa& selez
   c.Anno = selezione.Anno;
   c.Mese = selezione.Mese;
   TFigureCedolino& f = c.Figure;
-  f.FTipoRetribuzione = Testo(q, "TIPO_RETRIBUZIONE");
-  f.FOreOrd = Numero(q, "ORE_ORDINARIE");
-  f.FOre25 = Numero(q, "ORE_STRAORD_25");
-  f.FOre40 = Numero(q, "ORE_STRAORD_40");
-  f.FOre50 = Numero(q, "ORE_STRAORD_50");
-  f.FOreFest = Numero(q, "ORE_FESTIVE");
-  f.FOreDom = Numero(q, "ORE_DOMENICALI");
-  f.FPagaBase = Denaro(q, "PAGA_BASE");
-  f.FSuperminimo = Denaro(q, "SUPERMINIMO");
-  f.FAltre = Denaro(q, "ALTRE_INDENNITA");
-  f.FMinimoCCNL = Denaro(q, "MINIMO_CCNL");
-  f.FIndennitaCCNL = Denaro(q, "INDENNITA_CCNL");
+  f.FTipoRetribuzione = ColonnaTesto(q, "TIPO_RETRIBUZIONE");
+  f.FOreOrd = ColonnaNumero(q, "ORE_ORDINARIE");
+  f.FOre25 = ColonnaNumero(q, "ORE_STRAORD_25");
+  f.FOre40 = ColonnaNumero(q, "ORE_STRAORD_40");
+  f.FOre50 = ColonnaNumero(q, "ORE_STRAORD_50");
+  f.FOreFest = ColonnaNumero(q, "ORE_FESTIVE");
+  f.FOreDom = ColonnaNumero(q, "ORE_DOMENICALI");
+  f.FPagaBase = ColonnaDenaro(q, "PAGA_BASE");
+  f.FSuperminimo = ColonnaDenaro(q, "SUPERMINIMO");
+  f.FAltre = ColonnaDenaro(q, "ALTRE_INDENNITA");
+  f.FMinimoCCNL = ColonnaDenaro(q, "MINIMO_CCNL");
+  f.FIndennitaCCNL = ColonnaDenaro(q, "INDENNITA_CCNL");
   const TField* decorrenza = q.FieldByName("DECORRENZA_CCNL");
   f.FDecorrenzaCCNL = decorrenza->IsNull() ? 0 : DateOf(decorrenza->AsDateTime());
-  f.FLordo = Denaro(q, "LORDO");
-  f.FContributi = Denaro(q, "CONTRIBUTI_LAVORATORE");
-  f.FContributiDatore = Denaro(q, "CONTRIBUTI_DATORE");
-  f.FNetto = Denaro(q, "NETTO");
-  f.FFerieMaturate = Numero(q, "FERIE_MATURATE");
-  f.FFerieGodute = Numero(q, "FERIE_GODUTE");
-  f.FPermessiMaturati = Numero(q, "PERMESSI_MATURATI");
-  f.FPermessiGoduti = Numero(q, "PERMESSI_GODUTI");
-  f.FRateoTredicesima = Denaro(q, "RATEO_TREDICESIMA");
-  f.FTredicesimaPagata = Denaro(q, "TREDICESIMA_PAGATA");
-  f.FRateoTFR = Denaro(q, "RATEO_TFR");
-  f.FImpMal = Denaro(q, "IMPORTO_MALATTIA");
-  f.FImpInf = Denaro(q, "IMPORTO_INFORTUNIO");
-  f.FLiquidazioneTotale = Denaro(q, "LIQUIDAZIONE_CESSAZIONE");
-  c.PagaOrariaRapporto = Denaro(q, "PAGA_ORARIA");
-  c.PagaMensileRapporto = Denaro(q, "PAGA_MENSILE");
-  c.OreSettimanali = Numero(q, "ORE_SETTIMANALI");
+  f.FLordo = ColonnaDenaro(q, "LORDO");
+  f.FContributi = ColonnaDenaro(q, "CONTRIBUTI_LAVORATORE");
+  f.FContributiDatore = ColonnaDenaro(q, "CONTRIBUTI_DATORE");
+  f.FNetto = ColonnaDenaro(q, "NETTO");
+  f.FFerieMaturate = ColonnaNumero(q, "FERIE_MATURATE");
+  f.FFerieGodute = ColonnaNumero(q, "FERIE_GODUTE");
+  f.FPermessiMaturati = ColonnaNumero(q, "PERMESSI_MATURATI");
+  f.FPermessiGoduti = ColonnaNumero(q, "PERMESSI_GODUTI");
+  f.FRateoTredicesima = ColonnaDenaro(q, "RATEO_TREDICESIMA");
+  f.FTredicesimaPagata = ColonnaDenaro(q, "TREDICESIMA_PAGATA");
+  f.FRateoTFR = ColonnaDenaro(q, "RATEO_TFR");
+  f.FImpMal = ColonnaDenaro(q, "IMPORTO_MALATTIA");
+  f.FImpInf = ColonnaDenaro(q, "IMPORTO_INFORTUNIO");
+  f.FLiquidazioneTotale = ColonnaDenaro(q, "LIQUIDAZIONE_CESSAZIONE");
+  c.PagaOrariaRapporto = ColonnaDenaro(q, "PAGA_ORARIA");
+  c.PagaMensileRapporto = ColonnaDenaro(q, "PAGA_MENSILE");
+  c.OreSettimanali = ColonnaNumero(q, "ORE_SETTIMANALI");
 
   const TDateTime primoGiorno = EncodeDate(c.Anno, c.Mese, 1);
   c.Parametri = LeggiParametri(primoGiorno);
@@ -100,14 +100,15 @@ TCedolinoSalvato LeggiCedolino(const TOrvQuery& q, const TSelezioneStampa& selez
 // "<address> - <postcode> <town> (<province>)", trimmed.
 std::string Indirizzo(const TOrvQuery& q, const char* via, const char* cap, const char* comune,
                       const char* provincia) {
-  return Trim(Testo(q, via) + " - " + Testo(q, cap) + " " + Testo(q, comune) + " (" +
-              Testo(q, provincia) + ")");
+  return Trim(ColonnaTesto(q, via) + " - " + ColonnaTesto(q, cap) + " " + ColonnaTesto(q, comune) +
+              " (" + ColonnaTesto(q, provincia) + ")");
 }
 
 std::string DatiPagamento(const TOrvQuery& q) {
-  const std::string modalita = Testo(q, "MPAG");
+  const std::string modalita = ColonnaTesto(q, "MPAG");
   if (Trim(modalita).empty()) return "Pagamento: CONTANTI";
-  if (SameAsciiText(modalita, "BONIFICO")) return "Pagamento: BONIFICO\nIBAN: " + Testo(q, "LIBAN");
+  if (SameAsciiText(modalita, "BONIFICO"))
+    return "Pagamento: BONIFICO\nIBAN: " + ColonnaTesto(q, "LIBAN");
   return "Pagamento: " + modalita;
 }
 
@@ -175,13 +176,13 @@ void Residui(TfrxReport& report, const TCedolinoSalvato& c) {
       "SUM(TREDICESIMA_PAGATA) AS T13P,SUM(RATEO_TFR) AS TTFR FROM CEDOLINI WHERE IDRAPPORTO=:ID "
       "AND (ANNO<:A OR (ANNO=:A AND MESE<=:M))");
   ApriPerMese(*q, {c.IDRapporto, c.Anno, c.Mese});
-  const Currency tredicesima = Denaro(*q, "T13");
-  const Currency tfr = Denaro(*q, "TTFR");
-  ImpostaVariabileReport(report, "FERIE_RES", Ore(Numero(*q, "FR")));
-  ImpostaVariabileReport(report, "PERM_RES", Ore(Numero(*q, "PR")));
+  const Currency tredicesima = ColonnaDenaro(*q, "T13");
+  const Currency tfr = ColonnaDenaro(*q, "TTFR");
+  ImpostaVariabileReport(report, "FERIE_RES", Ore(ColonnaNumero(*q, "FR")));
+  ImpostaVariabileReport(report, "PERM_RES", Ore(ColonnaNumero(*q, "PR")));
   ImpostaVariabileReport(report, "TRED_PROG", Euro(tredicesima));
   ImpostaVariabileReport(report, "TFR_PROG", Euro(tfr));
-  ImpostaVariabileReport(report, "TRED_RES", Euro(tredicesima - Denaro(*q, "T13P")));
+  ImpostaVariabileReport(report, "TRED_RES", Euro(tredicesima - ColonnaDenaro(*q, "T13P")));
   ImpostaVariabileReport(report, "TFR_RES", Euro(tfr));
 }
 
@@ -222,15 +223,16 @@ std::unique_ptr<TfrxReport> PreparaCedolino(const TSelezioneStampa& selezione) {
   }
   const TCedolinoSalvato cedolino = LeggiCedolino(*q, selezione);
   const TFigureCedolino& f = cedolino.Figure;
-  const std::string livello = Testo(*q, "LIVELLO");
+  const std::string livello = ColonnaTesto(*q, "LIVELLO");
 
   auto report = CaricaModello(modello);
   TfrxReport& r = *report;
-  ImpostaVariabileReport(r, "DATORE", Trim(Testo(*q, "DC") + " " + Testo(*q, "DN")));
-  ImpostaVariabileReport(r, "CF_DATORE", Testo(*q, "DCF"));
+  ImpostaVariabileReport(r, "DATORE", Trim(ColonnaTesto(*q, "DC") + " " + ColonnaTesto(*q, "DN")));
+  ImpostaVariabileReport(r, "CF_DATORE", ColonnaTesto(*q, "DCF"));
   ImpostaVariabileReport(r, "IND_DATORE", Indirizzo(*q, "DI", "DCAP", "DCOM", "DPR"));
-  ImpostaVariabileReport(r, "LAVORATORE", Trim(Testo(*q, "LC") + " " + Testo(*q, "LN")));
-  ImpostaVariabileReport(r, "CF_LAVORATORE", Testo(*q, "LCF"));
+  ImpostaVariabileReport(r, "LAVORATORE",
+                         Trim(ColonnaTesto(*q, "LC") + " " + ColonnaTesto(*q, "LN")));
+  ImpostaVariabileReport(r, "CF_LAVORATORE", ColonnaTesto(*q, "LCF"));
   ImpostaVariabileReport(r, "IND_LAVORATORE", Indirizzo(*q, "LI", "LCAP", "LCOM", "LPR"));
   ImpostaVariabileReport(r, "DATI_PAGAMENTO", DatiPagamento(*q));
   ImpostaVariabileReport(r, "LIVELLO", livello);
