@@ -40,6 +40,8 @@ std::string VoceRapportoLivello(TOrvQuery& riga);
 
 // "Gennaio" .. "Dicembre".
 const std::vector<std::string>& NomiMesi();
+// "Lunedi" .. "Domenica": the weekdays 1 to 7 of the weekly schedule.
+const std::vector<std::string>& NomiGiorni();
 // The year an edit holds: its trimmed text as an integer, or the current year of the clock in
 // force when it is not one.
 int AnnoDaTesto(const std::string& testo);

@@ -44,7 +44,13 @@ inline std::string RunTool(const std::string& command) {
   return output;
 }
 
-inline std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+// The path as one word of a shell command: in single quotes, a quote inside closed, escaped and
+// reopened.
+inline std::string Quoted(const std::string& path) {
+  std::string quoted = "'";
+  for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
 
 // Page 1 of a PDF rendered by pdftoppm at a resolution, as an image.
 inline QImage RenderPdfPage(const std::string& pdf, int dpi, const std::string& scratch) {
