@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -10,6 +9,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "app/core/ControlliForm.h"
 #include "app/core/PannelloCampi.h"
 #include "app/core/SelettoreRapporto.h"
 #include "platform/os/Abort.h"
@@ -46,16 +46,11 @@ void TFrmDocumentiAssunzione::CreaControlli() {
   pnlTop = new QWidget(this);
   pnlTop->setObjectName("pnlTop");
   pnlTop->setFixedHeight(58);
-  auto* alto = new QHBoxLayout(pnlTop);
-  alto->setContentsMargins(12, 0, 12, 0);
-  alto->addWidget(new QLabel("Rapporto di lavoro", pnlTop));
-  cbRapporto = new QComboBox(pnlTop);
-  cbRapporto->setObjectName("cbRapporto");
-  cbRapporto->setFixedWidth(560);
-  alto->addWidget(cbRapporto);
-  btnLettera = CreaPulsante(*alto, pnlTop, "btnLettera", "Lettera assunzione");
-  btnContratto = CreaPulsante(*alto, pnlTop, "btnContratto", "Contratto assunzione");
-  alto->addStretch(1);
+  CreaEtichetta(pnlTop, "Rapporto di lavoro", QRect(12, 6, 200, 16));
+  cbRapporto = CreaControllo<QComboBox>(pnlTop, "cbRapporto", QRect(12, 24, 560, 26));
+  btnLettera = CreaPulsante(pnlTop, "btnLettera", "Lettera assunzione", QRect(584, 22, 158, 30));
+  btnContratto =
+      CreaPulsante(pnlTop, "btnContratto", "Contratto assunzione", QRect(750, 22, 158, 30));
   principale->addWidget(pnlTop);
 
   reDocumento = new QTextEdit(this);
