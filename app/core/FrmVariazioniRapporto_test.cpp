@@ -13,8 +13,8 @@
 #include <functional>
 
 #include "platform/report/ReportTesting.h"
-#include "platform/report/ReportUiSeam.h"
 #include "platform/ui/DBGrid.h"
+#include "testing/ui/AnteprimeContate.h"
 #include "testing/ui/ProgramFixture.h"
 #include "testing/ui/ScriptedDialogs.h"
 
@@ -24,17 +24,6 @@ namespace {
 std::string T(const QLineEdit* e) { return e->text().toStdString(); }
 void Scrivi(QLineEdit* edit, const std::string& testo) { edit->setText(QString::fromStdString(testo)); }
 void Clic(QPushButton* pulsante) { QTest::mouseClick(pulsante, Qt::LeftButton); }
-
-// Counts the previews instead of showing them.
-class TAnteprime : public TReportUiSeam {
-public:
-  TAnteprime() { SetReportUiSeam(this); }
-  ~TAnteprime() override { SetReportUiSeam(nullptr); }
-  void ShowModal(QDialog&) override { ++Mostrate; }
-  std::unique_ptr<QPrinter> ChoosePrinter(QWidget*, int) override { return nullptr; }
-  void ShowError(QWidget*, const std::string& message) override { ADD_FAILURE() << message; }
-  int Mostrate = 0;
-};
 
 class FrmVariazioniRapportoTest : public ::testing::Test {
 protected:
@@ -215,7 +204,7 @@ TEST_F(FrmVariazioniRapportoTest, TheLetterIsFiledAsPdfUnderTheYearAndTheWorkers
 }
 
 TEST_F(FrmVariazioniRapportoTest, ThePreviewShowsOnceAndAMissingTemplateIsNamed) {
-  TAnteprime anteprime;
+  testing::TAnteprimeContate anteprime;
   {
     const auto form = FormDeLuca();
     Clic(form->btnAnteprima);

@@ -14,8 +14,8 @@
 
 #include "platform/os/AnsiString.h"
 #include "platform/report/ReportTesting.h"
-#include "platform/report/ReportUiSeam.h"
 #include "platform/ui/RtfWriter.h"
+#include "testing/ui/AnteprimeContate.h"
 #include "testing/ui/AssunzioneDiProva.h"
 #include "testing/ui/ScriptedDialogs.h"
 
@@ -25,17 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 void Clic(QPushButton* pulsante) { QTest::mouseClick(pulsante, Qt::LeftButton); }
-
-// Counts the previews instead of showing them.
-class TAnteprime : public TReportUiSeam {
-public:
-  TAnteprime() { SetReportUiSeam(this); }
-  ~TAnteprime() override { SetReportUiSeam(nullptr); }
-  void ShowModal(QDialog&) override { ++Mostrate; }
-  std::unique_ptr<QPrinter> ChoosePrinter(QWidget*, int) override { return nullptr; }
-  void ShowError(QWidget*, const std::string& message) override { ADD_FAILURE() << message; }
-  int Mostrate = 0;
-};
 
 // A paragraph of the editor as the reader sees it.
 struct TRiga {
@@ -279,7 +268,7 @@ TEST_F(FrmDocumentiAssunzioneTest, AStoredNameCannotLeadOutOfTheArchive) {
 
 TEST_F(FrmDocumentiAssunzioneTest, ThePdfFillsTheTemplateOfTheDocumentComposed) {
   Programma.CopyReports();
-  TAnteprime anteprime;
+  testing::TAnteprimeContate anteprime;
   const auto form = Form(IdDAmico);
   Clic(form->btnPDF);
   Clic(form->btnStampa);
@@ -311,7 +300,7 @@ TEST_F(FrmDocumentiAssunzioneTest, ThePdfFillsTheTemplateOfTheDocumentComposed) 
 }
 
 TEST_F(FrmDocumentiAssunzioneTest, AMissingTemplateIsNamedAndNothingIsFiled) {
-  TAnteprime anteprime;
+  testing::TAnteprimeContate anteprime;
   const auto form = Form(IdDAmico);
   Clic(form->btnContratto);
   Clic(form->btnStampa);
