@@ -104,6 +104,8 @@ void TFrmDocumentiAssunzione::MostraDocumento(const std::vector<TParagrafo>& tes
     else
       AggiungiParagrafo(paragrafo.Testo, paragrafo.Grassetto);
   }
+  // The document is read from its title.
+  reDocumento->moveCursor(QTextCursor::Start);
 }
 
 void TFrmDocumentiAssunzione::AggiungiTitolo(const std::string& testo) {
@@ -134,7 +136,6 @@ void TFrmDocumentiAssunzione::AggiungiRiga(const std::string& testo, bool grasse
     cursore.insertBlock(blocco, carattere);
   }
   cursore.insertText(QString::fromStdString(testo), carattere);
-  reDocumento->setTextCursor(cursore);
 }
 
 void TFrmDocumentiAssunzione::btnLetteraClick() {
