@@ -55,6 +55,12 @@ const std::vector<std::string>& NomiMesi() {
   return nomi;
 }
 
+const std::vector<std::string>& NomiGiorni() {
+  static const std::vector<std::string> nomi = {"Lunedi",  "Martedi", "Mercoledi", "Giovedi",
+                                                "Venerdi", "Sabato",  "Domenica"};
+  return nomi;
+}
+
 int AnnoCorrente() {
   int anno = 0, mese = 0, giorno = 0;
   DecodeDate(Now(), anno, mese, giorno);

@@ -42,6 +42,8 @@ std::string VoceRapportoLivello(TOrvQuery& riga);
 
 // "Gennaio" .. "Dicembre".
 const std::vector<std::string>& NomiMesi();
+// "Lunedi" .. "Domenica": the weekdays 1 to 7 of the weekly schedule.
+const std::vector<std::string>& NomiGiorni();
 // The year of today on the clock in force.
 int AnnoCorrente();
 // The year an edit holds: its trimmed text as an integer, or the current year of the clock in

@@ -18,9 +18,6 @@ namespace orv {
 
 namespace {
 
-const std::array<const char*, 7> NomiGiorni = {"Lunedi",  "Martedi", "Mercoledi", "Giovedi",
-                                               "Venerdi", "Sabato",  "Domenica"};
-
 std::string SiNo(bool valore) { return valore ? "SI" : "NO"; }
 
 // A time cell's text as the form shows it: "hh:nn", empty for NULL.
@@ -35,7 +32,7 @@ TOrarioSettimanaleLogica::TOrarioSettimanaleLogica() {
       "Giorno", "Inizio 1", "Fine 1", "Inizio 2", "Fine 2", "Ore", "Lavorativo", "Riposo"};
   for (int col = 0; col < NumColonne; ++col) FGriglia.SetCella(col, 0, titoli[col]);
   for (int row = 1; row < NumRighe; ++row) {
-    FGriglia.SetCella(ColGiorno, row, NomiGiorni[row - 1]);
+    FGriglia.SetCella(ColGiorno, row, NomiGiorni()[static_cast<size_t>(row - 1)]);
     SvuotaGiorno(row);
   }
 }
@@ -152,7 +149,7 @@ bool TOrarioSettimanaleLogica::SalvaOrario(int idRapporto) {
   }
   double totale = 0;
   for (int row = 1; row < NumRighe; ++row) {
-    const std::string giorno = NomiGiorni[row - 1];
+    const std::string giorno = NomiGiorni()[static_cast<size_t>(row - 1)];
     for (int col = ColInizio1; col <= ColFine2; ++col) {
       if (!OrarioValido(FGriglia.Cella(col, row))) {
         DialogService().ShowMessage("Orario non valido nel giorno " + giorno + ". Usare HH:MM.");

@@ -1,9 +1,11 @@
 #include "app/outputs/FormUscite.h"
 
 #include "app/core/ComandiMain.h"
+#include "app/core/ElencoRapporti.h"
 #include "app/core/MainLogica.h"
 #include "app/outputs/FrmArchivioCedolini.h"
 #include "app/outputs/FrmContributiTrimestrali.h"
+#include "app/outputs/FrmDocumentiAssunzione.h"
 #include "app/outputs/FrmFascicoloLavoratore.h"
 #include "app/outputs/FrmGestioneTFR.h"
 #include "app/outputs/FrmLiquidazioneRapporto.h"
@@ -24,10 +26,11 @@ void RegistraFormUscite() {
   RegistraFormComando("mnuRiepilogoINPSClick", CreaFrmContributiTrimestraliModalita);
   RegistraFormComando("mnuPagoPAClick", CreaFrmContributiTrimestraliModalita);
   RegistraFormComando("mnuScadenzarioClick", CreaFrmScadenzario);
+  RegistraFormComando("mnuDocumentiAssunzioneClick", CreaFrmDocumentiAssunzione);
   RegistraFormComando("mnuFascicoloClick", CreaFrmFascicoloLavoratore);
   // At start-up the main window brings the current year's automatic deadlines up to date.
   RegistraControlloScadenze(
-      [] { TScadenzarioLogica().GeneraScadenze(TScadenzarioLogica::AnnoCorrente()); });
+      [] { TScadenzarioLogica().GeneraScadenze(AnnoCorrente()); });
 }
 
 }  // namespace orv

@@ -60,6 +60,7 @@ TEST(FormUscite, EveryFormOfTheOutputsOpensFromItsCommand) {
       {"mnuRiepilogoINPS", "FrmContributiTrimestrali", "Contributi INPS trimestrali"},
       {"mnuPagoPA", "FrmContributiTrimestrali", "pagoPA contributi INPS"},
       {"mnuScadenzario", "FrmScadenzario", "Scadenzario"},
+      {"mnuDocumentiAssunzione", "FrmDocumentiAssunzione", "Documenti di assunzione"},
       {"mnuFascicolo", "FrmFascicoloLavoratore", "Fascicolo del lavoratore"},
   };
   testing::TProgramFixture programma(EncodeDate(2026, 4, 15) + EncodeTime(10, 0, 0, 0));

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/core/Controllo.h"
+#include "app/core/ElencoRapporti.h"
 #include "app/core/GrigliaTabella.h"
 #include "app/core/SelettoreRapporto.h"
 #include "platform/ui/Application.h"
@@ -86,7 +87,7 @@ void TFrmScadenzario::FormCreate() {
     connect(pulsante, &QPushButton::clicked, this,
             [this, gestore = gestore] { Guard([this, gestore] { (this->*gestore)(); }); });
 
-  edAnno->setText(QString::number(TSL::AnnoCorrente()));
+  edAnno->setText(QString::number(AnnoCorrente()));
   Grid->SetColCount(TSL::NumColonne);
   Grid->SetRowCount(2);
   Grid->SetFixedRows(1);

@@ -153,7 +153,6 @@ void TScadenzarioLogica::CaricaRapporti() {
   });
 }
 
-int TScadenzarioLogica::AnnoCorrente() { return Anno(Now()); }
 
 int TScadenzarioLogica::IDRapporto(int indice) const {
   return indice <= 0 ? 0 : FRapporti.IDRapporto(indice - 1);

@@ -37,9 +37,6 @@ public:
 
   TScadenzarioLogica();
 
-  // The year of today, which the form opens on and the start-up pass generates.
-  static int AnnoCorrente();
-
   // Every relationship, active or not, by employer then worker: "DC DN - LC LN". The combo shows
   // kTuttiIRapporti before them.
   void CaricaRapporti();

@@ -164,6 +164,8 @@ std::u16string AnsiToWide(const AnsiString& text) {
   return out;
 }
 
+int AnsiCodeOf(char32_t c) { return c > 0x10FFFF ? -1 : EncodeChar(static_cast<UChar32>(c)); }
+
 AnsiString Utf8ToAnsi(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -50,6 +50,10 @@ std::u16string AnsiToWide(const AnsiString& text);
 // Writes the text.size() UTF-16 units of Windows-1252 text to out, by the same rule.
 void AnsiToWide(std::string_view text, char16_t* out);
 
+// The Windows-1252 byte of a Unicode character, or -1 when the code page lacks it. The five
+// undefined bytes answer for the C1 control characters of the same number, as above.
+int AnsiCodeOf(char32_t c);
+
 // UTF-8 and UTF-16 to Windows-1252. A character outside the code page becomes its base letter
 // where it has one (s-comma to s, a-breve to a, l-stroke to l), else "?": one byte for every
 // character, so a character of two UTF-16 units gives one "?". Invalid UTF-8 (each maximal part of

@@ -37,7 +37,10 @@ TEST(AnsiStringTest, HighBytesDecodeByTheCodePage) {
   for (const Case& c : cases) {
     const AnsiString text(std::string(1, static_cast<char>(c.Byte)));
     EXPECT_EQ(AnsiToWide(text), std::u16string(1, c.Char)) << int(c.Byte);
+    EXPECT_EQ(AnsiCodeOf(c.Char), int(c.Byte)) << int(c.Byte);
   }
+  for (const char32_t outside : {U'ł', U'\u20AD', U'\U0001F600', char32_t(0x110000), char32_t(-1)})
+    EXPECT_EQ(AnsiCodeOf(outside), -1) << uint32_t(outside);
   EXPECT_EQ(AnsiToUtf8(AnsiString("\x80 \xE8")), "€ è");
 }
 

@@ -540,9 +540,12 @@ bool TryStrToDateTime(std::string_view text, TDateTime& value) {
   return TryStrToTime(text, value);
 }
 
-TDateTime StrToDate(std::string_view text) {
+TDateTime StrToDate(std::string_view text) { return StrToDate(text, FormatSettings()); }
+
+TDateTime StrToDate(std::string_view text, const TFormatSettings& settings) {
   TDateTime value = 0;
-  if (!TryStrToDate(text, value)) Invalid(text, "date");
+  TDateTimeScanner scanner(text, settings);
+  if (!scanner.Date(value) || !scanner.AtEnd()) Invalid(text, "date");
   return value;
 }
 

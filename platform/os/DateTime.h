@@ -81,6 +81,9 @@ TDateTime StrToDate(std::string_view text);
 TDateTime StrToTime(std::string_view text);
 TDateTime StrToDateTime(std::string_view text);
 bool TryStrToDate(std::string_view text, TDateTime& value);
+// StrToDate by other settings than those in force: a text written in a fixed format is read back
+// by that format whatever the user's.
+TDateTime StrToDate(std::string_view text, const TFormatSettings& settings);
 bool TryStrToTime(std::string_view text, TDateTime& value);
 bool TryStrToDateTime(std::string_view text, TDateTime& value);
 

@@ -308,6 +308,9 @@ TEST_F(DateParsing, YearFirstOrder) {
   EXPECT_EQ(StrToDate("2024-03-05"), EncodeDate(2024, 3, 5));
   EXPECT_EQ(StrToDate("3-5"), EncodeDate(2025, 3, 5));  // month and day in the current year
   EXPECT_THROW(StrToDate("05/03/2024"), EConvertError);
+  // Settings given for one call read by their own order, whatever is in force.
+  EXPECT_EQ(StrToDate("05/03/2024", TFormatSettings::Italian()), EncodeDate(2024, 3, 5));
+  EXPECT_THROW(StrToDate("", TFormatSettings::Italian()), EConvertError);
 }
 
 TEST(DateTimeParsing, Times) {

@@ -1,7 +1,7 @@
 #include "platform/report/Report.h"
 
 #include "platform/os/FileSystem.h"
-#include "platform/report/ReplaceFile.h"
+#include "platform/os/ReplaceFile.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPreviewForm.h"
@@ -110,7 +110,11 @@ void TfrxReport::Print() {
 bool TfrxReport::Export(TfrxPDFExport& filter) {
   RequirePrepared("export");
   if (filter.FileName().empty()) throw EReportError("The PDF export has no file name");
-  ReplaceFileContents(filter.FileName(), RenderPdf(FPrepared));
+  try {
+    ReplaceFileContents(filter.FileName(), RenderPdf(FPrepared));
+  } catch (const EReplaceFileError& error) {
+    throw EReportError(error.Message);
+  }
   return true;
 }
 

@@ -1,10 +1,10 @@
-#include "platform/report/ReplaceFile.h"
+#include "platform/os/ReplaceFile.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/os/FileSystem.h"
 #include "platform/os/SystemServices.h"
-#include "platform/report/ReportError.h"
 
 namespace orv {
 
@@ -52,7 +52,7 @@ void ReplaceFileContents(const std::string& fileName, const std::string& bytes) 
         // delete either is named by nothing and harms no reader of the target.
       }
     }
-    throw EReportError("Cannot write the file " + fileName + ": " + error.Message);
+    throw EReplaceFileError("Cannot write the file " + fileName + ": " + error.Message);
   }
 }
 
