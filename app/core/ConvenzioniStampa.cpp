@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/core/ColonneRiga.h"
 #include "app/core/DM.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/data/Field.h"
@@ -42,14 +43,9 @@ std::string SenzaPunti(std::string nome) {
 
 bool Riservato(char c) { return kRiservati.find(c) != std::string_view::npos; }
 
-std::string Campo(const TOrvQuery& query, const char* nome) {
-  const TField* campo = query.FieldByName(nome);
-  return campo->IsNull() ? std::string() : campo->AsString();
-}
-
 // The cleaned "surname name" of a row's `cognome` and `nome` columns.
 std::string NomePersona(const TOrvQuery& query, const char* cognome, const char* nome) {
-  return PulisciNomeFile(Trim(Campo(query, cognome) + " " + Campo(query, nome)));
+  return PulisciNomeFile(Trim(ColonnaTesto(query, cognome) + " " + ColonnaTesto(query, nome)));
 }
 
 std::unique_ptr<TOrvQuery> ApriPerRapporto(const char* sql, int idRapporto) {

@@ -1,6 +1,7 @@
 #include "app/outputs/ContributiTrimestraliLogica.h"
 
 #include "app/core/CalcoloCedolinoLogica.h"
+#include "app/core/ColonneRiga.h"
 #include "app/core/DM.h"
 #include "app/core/StrutturaDatabase.h"
 #include "app/outputs/CopiaFascicolo.h"
@@ -74,12 +75,9 @@ std::string OreTesto(double valore) { return FormatFloat("0.00", valore); }
 std::string Data(TDateTime data) { return FormatDateTime("dd/mm/yyyy", data); }
 TDateTime Oggi() { return DateOf(Now()); }
 
-std::string Testo(const TOrvQuery& riga, const char* colonna) {
-  return riga.FieldByName(colonna)->AsString();
-}
 // "surname name" of a row's two columns, trimmed.
 std::string Persona(const TOrvQuery& riga, const char* cognome, const char* nome) {
-  return Trim(Testo(riga, cognome) + " " + Testo(riga, nome));
+  return Trim(ColonnaTesto(riga, cognome) + " " + ColonnaTesto(riga, nome));
 }
 
 // A query with the quarter's parameters set: the relationship under `rapporto`, "A" and "T".
@@ -150,8 +148,8 @@ void MostraDocumento(const TTrimestre& trimestre, const TDocumentoPagoPA& docume
   const auto riga = QueryTrimestre(documento.Sql, "R", trimestre);
   riga->Open();
   if (riga->Eof()) return;
-  codice = Testo(*riga, documento.Codice);
-  if (!Testo(*riga, documento.File).empty())
+  codice = ColonnaTesto(*riga, documento.Codice);
+  if (!ColonnaTesto(*riga, documento.File).empty())
     testo = documento.Acquisito + Importo(riga->FieldByName(documento.Importo)->AsFloat());
 }
 
@@ -176,7 +174,7 @@ void TContributiTrimestraliLogica::CaricaRapporti() {
   const auto query = CreaQuery(kRapporti);
   FRapporti.Carica(*query, [](TOrvQuery& riga) {
     return Persona(riga, "LC", "LN") + " - datore " + Persona(riga, "DC", "DN") + " - Liv. " +
-           Testo(riga, "LIVELLO");
+           ColonnaTesto(riga, "LIVELLO");
   });
 }
 
@@ -203,7 +201,7 @@ bool TContributiTrimestraliLogica::Elabora(const TTrimestre& trimestre) {
       lavoratore = riga->FieldByName("CONTRIBUTI_LAVORATORE")->AsFloat();
       datore = riga->FieldByName("CONTRIBUTI_DATORE")->AsFloat();
       lordo = riga->FieldByName("LORDO")->AsFloat();
-      cedolino = Testo(*riga, "STATO");
+      cedolino = ColonnaTesto(*riga, "STATO");
     }
     FOre += ore;
     FQuotaLav += lavoratore;
@@ -314,8 +312,8 @@ std::unique_ptr<TfrxReport> TContributiTrimestraliLogica::PreparaReport(
   if (parti->Eof()) return nullptr;
   const auto indirizzo = [&](const char* via, const char* cap, const char* comune,
                              const char* provincia) {
-    return Trim(Testo(*parti, via)) + " - " + Testo(*parti, cap) + " " + Testo(*parti, comune) +
-           " (" + Testo(*parti, provincia) + ")";
+    return Trim(ColonnaTesto(*parti, via)) + " - " + ColonnaTesto(*parti, cap) + " " +
+           ColonnaTesto(*parti, comune) + " (" + ColonnaTesto(*parti, provincia) + ")";
   };
 
   auto report = CaricaModello(modello);
@@ -326,11 +324,11 @@ std::unique_ptr<TfrxReport> TContributiTrimestraliLogica::PreparaReport(
   imposta("TRIMESTRE", std::to_string(trimestre.Trimestre));
   imposta("DATORE", Persona(*parti, "DC", "DN"));
   imposta("LAVORATORE", Persona(*parti, "LC", "LN"));
-  imposta("CF_DATORE", Testo(*parti, "DCF"));
-  imposta("CF_LAVORATORE", Testo(*parti, "LCF"));
+  imposta("CF_DATORE", ColonnaTesto(*parti, "DCF"));
+  imposta("CF_LAVORATORE", ColonnaTesto(*parti, "LCF"));
   imposta("IND_DATORE", indirizzo("DI", "DCAP", "DCOM", "DPROV"));
   imposta("IND_LAVORATORE", indirizzo("LI", "LCAP", "LCOM", "LPROV"));
-  imposta("LIVELLO", Testo(*parti, "LIVELLO"));
+  imposta("LIVELLO", ColonnaTesto(*parti, "LIVELLO"));
   for (size_t i = 0; i < 3; ++i) {
     const std::string n = std::to_string(i + 1);
     const auto& riga = FRighe[i];
@@ -371,8 +369,8 @@ void TContributiTrimestraliLogica::PreparaPagoPA(const TTrimestre& trimestre) {
       "DATI PER AVVISO pagoPA INPS\n"
       "\n"
       "Datore: " + Persona(*riga, "DC", "DN") + "\n" +
-      "Codice fiscale datore: " + Testo(*riga, "DCF") + "\n" +
-      "Codice rapporto INPS: " + Testo(*riga, "CODICE_RAPPORTO_INPS") + "\n" +
+      "Codice fiscale datore: " + ColonnaTesto(*riga, "DCF") + "\n" +
+      "Codice rapporto INPS: " + ColonnaTesto(*riga, "CODICE_RAPPORTO_INPS") + "\n" +
       "Lavoratore: " + Persona(*riga, "LC", "LN") + "\n" +
       "Anno / trimestre: " + std::to_string(trimestre.Anno) + " / " +
       std::to_string(trimestre.Trimestre) + "\n" +
@@ -456,7 +454,7 @@ void TContributiTrimestraliLogica::Apri(const TTrimestre& trimestre, const char*
                                    "R", trimestre);
   riga->Open();
   if (riga->Eof()) return;
-  const std::string file = Testo(*riga, colonna);
+  const std::string file = ColonnaTesto(*riga, colonna);
   if (!file.empty() && FileSystem().FileExists(file))
     Desktop().Open(file);
   else

@@ -4,7 +4,7 @@
 
 #include "platform/os/Exception.h"
 #include "platform/os/FileSystem.h"
-#include "platform/report/ReplaceFile.h"
+#include "platform/os/ReplaceFile.h"
 
 namespace orv {
 namespace {

@@ -1,5 +1,6 @@
 #include "app/outputs/DocumentiAssunzioneLogica.h"
 
+#include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/DM.h"
 #include "engine/components/OrvQuery.h"
@@ -21,11 +22,6 @@ const char* const kRapporti =
     "SELECT R.ID,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN,R.DATA_ASSUNZIONE FROM "
     "RAPPORTI_LAVORO R INNER JOIN DATORI D ON D.ID=R.IDDATORE INNER JOIN DOMESTICI L ON "
     "L.ID=R.IDDOMESTICO ORDER BY R.DATA_ASSUNZIONE DESC";
-
-std::string Testo(const TOrvQuery& riga, const char* colonna) {
-  const TField& campo = *riga.FieldByName(colonna);
-  return campo.IsNull() ? std::string() : campo.AsString();
-}
 
 // "DocumentiAssunzione/<year>/<surname_first name>" under the program folder, made with every
 // missing level. The worker's level is cleaned as the dossier cleans it.
@@ -49,7 +45,8 @@ TDocumentiAssunzioneLogica::TDocumentiAssunzioneLogica() {
   FRapporti.Carica(*query, [](TOrvQuery& riga) {
     const TField& assunzione = *riga.FieldByName("DATA_ASSUNZIONE");
     return Format("%s %s - %s %s - ass. %s",
-                  {Testo(riga, "DC"), Testo(riga, "DN"), Testo(riga, "LC"), Testo(riga, "LN"),
+                  {ColonnaTesto(riga, "DC"), ColonnaTesto(riga, "DN"), ColonnaTesto(riga, "LC"),
+                   ColonnaTesto(riga, "LN"),
                    assunzione.IsNull() ? std::string() : FormattaData(assunzione.AsDateTime())});
   });
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/DM.h"
 #include "engine/components/OrvQuery.h"
@@ -85,11 +86,6 @@ void Riga(TTabellaTesti& tabella, int riga) {
   if (riga >= tabella.Righe()) tabella.SetRighe(riga + 1);
 }
 
-std::string Testo(const TOrvQuery& query, const char* campo) {
-  const TField* f = query.FieldByName(campo);
-  return f->IsNull() ? std::string() : f->AsString();
-}
-
 // A date column as dd/mm/yyyy; "" when NULL.
 std::string Data(const TOrvQuery& query, const char* campo) {
   const TField* f = query.FieldByName(campo);
@@ -121,14 +117,14 @@ std::unique_ptr<TOrvQuery> Apri(const char* sql, int id, int anno = 0, int trime
 std::string NonVuoto(std::string testo) { return testo.empty() ? "-" : testo; }
 
 std::string Persona(const TOrvQuery& riga, const char* cognome, const char* nome) {
-  return Trim(Testo(riga, cognome) + " " + Testo(riga, nome));
+  return Trim(ColonnaTesto(riga, cognome) + " " + ColonnaTesto(riga, nome));
 }
 
 // "address - postcode town (province)".
 std::string Indirizzo(const TOrvQuery& riga, const char* indirizzo, const char* cap,
                       const char* comune, const char* provincia) {
-  return Trim(Testo(riga, indirizzo)) + " - " + Testo(riga, cap) + " " + Testo(riga, comune) +
-         " (" + Testo(riga, provincia) + ")";
+  return Trim(ColonnaTesto(riga, indirizzo)) + " - " + ColonnaTesto(riga, cap) + " " +
+         ColonnaTesto(riga, comune) + " (" + ColonnaTesto(riga, provincia) + ")";
 }
 
 void ImpostaVariabili(TfrxReport& report,
@@ -169,8 +165,8 @@ void TFascicoloLavoratoreLogica::CaricaRapporti() {
   const auto query = CreaQuery(kRapporti);
   try {
     FRapporti.Carica(*query, [this](TOrvQuery& riga) {
-      FCartelle.push_back(CartelleFascicolo(Testo(riga, "LC"), Testo(riga, "LN"),
-                                            Testo(riga, "DC"), Testo(riga, "DN")));
+      FCartelle.push_back(CartelleFascicolo(ColonnaTesto(riga, "LC"), ColonnaTesto(riga, "LN"),
+                                            ColonnaTesto(riga, "DC"), ColonnaTesto(riga, "DN")));
       return Persona(riga, "LC", "LN") + " - datore " + Persona(riga, "DC", "DN") + " - ass. " +
              Data(riga, "DATA_ASSUNZIONE");
     });
@@ -214,14 +210,14 @@ void TFascicoloLavoratoreLogica::MostraRiepilogo(int id) {
   FRiepilogo = {};
   const auto rapporto = Apri(kRapporto, id);
   if (!rapporto->Eof()) {
-    std::string stato = Trim(Testo(*rapporto, "STATO_RAPPORTO"));
+    std::string stato = Trim(ColonnaTesto(*rapporto, "STATO_RAPPORTO"));
     if (stato.empty())
       stato = rapporto->FieldByName("DATA_CESSAZIONE")->IsNull() ? "ATTIVO" : "CESSATO";
     FRiepilogo.Stato = stato;
     FRiepilogo.Assunzione = NonVuoto(Data(*rapporto, "DATA_ASSUNZIONE"));
     FRiepilogo.Cessazione = NonVuoto(Data(*rapporto, "DATA_CESSAZIONE"));
-    FRiepilogo.Livello = NonVuoto(Testo(*rapporto, "LIVELLO"));
-    FRiepilogo.Mansione = NonVuoto(Testo(*rapporto, "MANSIONE"));
+    FRiepilogo.Livello = NonVuoto(ColonnaTesto(*rapporto, "LIVELLO"));
+    FRiepilogo.Mansione = NonVuoto(ColonnaTesto(*rapporto, "MANSIONE"));
   }
   const auto cedolino = Apri(kUltimoCedolino, id);
   if (!cedolino->Eof())
@@ -239,12 +235,14 @@ void TFascicoloLavoratoreLogica::CaricaStorico(int id) {
   FStorico.clear();
   const auto storico = Apri(kStorico, id);
   for (; !storico->Eof(); storico->Next()) {
-    std::string riga = Data(*storico, "DATA_DECORRENZA") + " - " + Testo(*storico, "TIPO_VARIAZIONE");
-    const std::string livelloPrima = Testo(*storico, "LIVELLO_PRE");
-    const std::string livelloDopo = Testo(*storico, "LIVELLO_NEW");
+    std::string riga =
+        Data(*storico, "DATA_DECORRENZA") + " - " + ColonnaTesto(*storico, "TIPO_VARIAZIONE");
+    const std::string livelloPrima = ColonnaTesto(*storico, "LIVELLO_PRE");
+    const std::string livelloDopo = ColonnaTesto(*storico, "LIVELLO_NEW");
     if (livelloPrima != livelloDopo) riga += "  [" + livelloPrima + " -> " + livelloDopo + "]";
-    const std::string mansione = Testo(*storico, "MANSIONE_NEW");
-    if (!Trim(mansione).empty() && mansione != Testo(*storico, "MANSIONE_PRE")) riga += "  " + mansione;
+    const std::string mansione = ColonnaTesto(*storico, "MANSIONE_NEW");
+    if (!Trim(mansione).empty() && mansione != ColonnaTesto(*storico, "MANSIONE_PRE"))
+      riga += "  " + mansione;
     FStorico.push_back(std::move(riga));
   }
 }
@@ -301,8 +299,8 @@ void TFascicoloLavoratoreLogica::LeggiContributi(int id, int anno) {
       versato = Importo(*riga, "IMPORTO_VERSATO");
       stato = riga->FieldByName("PAGATO")->AsBoolean() ? "PAGATO" : "DA PAGARE";
       if (!riga->FieldByName("DATA_PAGAMENTO")->IsNull()) data = Data(*riga, "DATA_PAGAMENTO");
-      if (!Trim(Testo(*riga, "FILE_AVVISO_PAGOPA")).empty()) avviso = "SI";
-      if (!Trim(Testo(*riga, "FILE_RICEVUTA_PAGOPA")).empty()) ricevuta = "SI";
+      if (!Trim(ColonnaTesto(*riga, "FILE_AVVISO_PAGOPA")).empty()) avviso = "SI";
+      if (!Trim(ColonnaTesto(*riga, "FILE_RICEVUTA_PAGOPA")).empty()) ricevuta = "SI";
     }
     const std::string celle[] = {std::to_string(trimestre) + "° trimestre", Euro(dovuto),
                                  Euro(versato), data, stato, avviso, ricevuta};
@@ -335,15 +333,15 @@ std::unique_ptr<TfrxReport> TFascicoloLavoratoreLogica::PreparaSchedaAnnuale(int
   ImpostaVariabili(*report, {{"ANNO", std::to_string(anno)},
                              {"DATORE", Persona(*parti, "DC", "DN")},
                              {"LAVORATORE", Persona(*parti, "LC", "LN")},
-                             {"CF_DATORE", Testo(*parti, "DCF")},
-                             {"CF_LAVORATORE", Testo(*parti, "LCF")},
+                             {"CF_DATORE", ColonnaTesto(*parti, "DCF")},
+                             {"CF_LAVORATORE", ColonnaTesto(*parti, "LCF")},
                              {"IND_DATORE", Indirizzo(*parti, "DI", "DCAP", "DCOM", "DPROV")},
                              {"IND_LAVORATORE", Indirizzo(*parti, "LI", "LCAP", "LCOM", "LPROV")},
                              {"ASSUNZIONE", Data(*parti, "DATA_ASSUNZIONE")},
                              {"CESSAZIONE", cessazione.empty() ? "-" : cessazione},
-                             {"LIVELLO", Testo(*parti, "LIVELLO")},
-                             {"MANSIONE", Testo(*parti, "MANSIONE")},
-                             {"STATO", Testo(*parti, "STATO_RAPPORTO")}});
+                             {"LIVELLO", ColonnaTesto(*parti, "LIVELLO")},
+                             {"MANSIONE", ColonnaTesto(*parti, "MANSIONE")},
+                             {"STATO", ColonnaTesto(*parti, "STATO_RAPPORTO")}});
   for (int mese = 1; mese <= 12; ++mese)
     for (const char* voce : {"LORDO", "NETTO", "CLAV", "CDAT"})
       ImpostaVariabileReport(*report, Format("M%d_%s", {mese, voce}), "");
@@ -385,9 +383,9 @@ std::unique_ptr<TfrxReport> TFascicoloLavoratoreLogica::PreparaRiepilogoINPS(int
   std::string datore, cfDatore, lavoratore, cfLavoratore;
   if (const auto parti = Apri(kINPSParti, id); !parti->Eof()) {
     datore = Persona(*parti, "DC", "DN");
-    cfDatore = Testo(*parti, "DCF");
+    cfDatore = ColonnaTesto(*parti, "DCF");
     lavoratore = Persona(*parti, "LC", "LN");
-    cfLavoratore = Testo(*parti, "LCF");
+    cfLavoratore = ColonnaTesto(*parti, "LCF");
   }
   const std::string modello = ModelloDisponibile("RiepilogoAnnualeINPS.fr3", kModelloDiStampaNonTrovato);
   if (modello.empty()) return nullptr;

@@ -39,13 +39,6 @@ void Scrivi(const std::string& file, const std::string& byte) {
   std::ofstream(file, std::ios::binary) << byte;
 }
 
-// The text pdftotext reads in a PDF, the layout kept.
-std::string TestoPDF(const std::string& pdf) {
-  std::string citato = "'";
-  for (const char c : pdf) citato += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return testing::RunTool("pdftotext -layout -enc UTF-8 " + citato + "' -");
-}
-
 constexpr const char* kAvvisoScelto = "Seleziona l'avviso pagoPA INPS scaricato dal Portale";
 constexpr const char* kFiltro = "Documento PDF (*.pdf)|*.pdf";
 
@@ -278,7 +271,7 @@ TEST_F(FrmContributiTrimestraliTest, AnActionOnAnotherQuarterComputesItFirst) {
        }},
       {"Archivia PDF", [&] { Form->btnPDF->click(); },
        [&] {
-         const std::string testo = TestoPDF(
+         const std::string testo = testing::PdfText(
              Programma.Folder() + "ContributiINPS/2026/D'Amico_Anna_Maria/Contributi_INPS_T2_2026.pdf");
          EXPECT_NE(testo.find("442,00"), std::string::npos) << testo;
        }},
@@ -362,7 +355,7 @@ TEST_F(FrmContributiTrimestraliTest, TheProspectusIsPreviewedOrFiledAsPdfUnderTh
   const std::string pdf =
       Programma.Folder() + "ContributiINPS/2026/D'Amico_Anna_Maria/Contributi_INPS_T2_2026.pdf";
   EXPECT_EQ(Dialoghi.Texts().back(), "Prospetto archiviato in:\n" + pdf);
-  const std::string testo = TestoPDF(pdf);
+  const std::string testo = testing::PdfText(pdf);
   for (const char* atteso :
        {"442,00", "10/07/2026", "Giugno", "DA PAGARE", "Anno 2026 - Trimestre 2", "Bianchi Paolo", "Ore contributive",
         "D'Amico Anna Maria", "BNCPLA60A01H501K", "Via Appia 12 - 00183 Roma (RM)", "Livello B",
@@ -372,7 +365,7 @@ TEST_F(FrmContributiTrimestraliTest, TheProspectusIsPreviewedOrFiledAsPdfUnderTh
   // Paid, and archived again: the same file, replaced.
   Form->btnPagato->click();
   Form->btnPDF->click();
-  EXPECT_NE(TestoPDF(pdf).find("PAGATO il 06/07/2026"), std::string::npos);
+  EXPECT_NE(testing::PdfText(pdf).find("PAGATO il 06/07/2026"), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(pdf).parent_path()),
                           fs::directory_iterator()),
             1);

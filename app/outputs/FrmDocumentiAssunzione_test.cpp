@@ -56,10 +56,6 @@ bool Inizia(const std::vector<TRiga>& righe, const std::string& inizio) {
   return false;
 }
 
-std::string PdfTesto(const std::string& percorso) {
-  return testing::RunTool("pdftotext -layout -enc UTF-8 " + testing::Quoted(percorso) + " -");
-}
-
 class FrmDocumentiAssunzioneTest : public ::testing::Test {
 protected:
   FrmDocumentiAssunzioneTest() { IdDAmico = testing::InserisciDAmico(Programma); }
@@ -249,7 +245,7 @@ TEST_F(FrmDocumentiAssunzioneTest, TheRtfStaysWithItsRelationshipWhileThePdfFoll
   const std::string pdf = Cartella("2025/Verdi_Luca/Lettera_Assunzione_20260102_093000.pdf");
   EXPECT_EQ(Dialoghi.Texts(), (std::vector<std::string>{"Documento salvato in:\n" + rtf,
                                                          "PDF salvato in:\n" + pdf}));
-  const std::string testo = PdfTesto(pdf);
+  const std::string testo = testing::PdfText(pdf);
   EXPECT_NE(testo.find("Lavoratore: Verdi Luca"), std::string::npos) << testo;
   EXPECT_EQ(testo.find("D'Amico"), std::string::npos) << testo;
 }
@@ -284,7 +280,7 @@ TEST_F(FrmDocumentiAssunzioneTest, ThePdfFillsTheTemplateOfTheDocumentComposed) 
       Cartella("2026/D'Amico_Anna_Maria/Lettera_Assunzione_20260102_093000.pdf");
   ASSERT_EQ(Dialoghi.Texts().size(), 3u);
   EXPECT_EQ(Dialoghi.Texts()[2], "PDF salvato in:\n" + lettera);
-  const std::string testo = PdfTesto(lettera);
+  const std::string testo = testing::PdfText(lettera);
   for (const char* atteso :
        {"LETTERA DI ASSUNZIONE", "7,01 euro lordi per ora", "\nLunedi: 08:00-12:00 / 13:00-17:00 (8 ore)",
         "\nMercoledi: 08:00-12:00 / 13:00-17:00 (8 ore)", "\nVenerdi: 08:00-12:00 (4 ore)",
@@ -296,7 +292,8 @@ TEST_F(FrmDocumentiAssunzioneTest, ThePdfFillsTheTemplateOfTheDocumentComposed) 
   const std::string contratto =
       Cartella("2026/D'Amico_Anna_Maria/Contratto_Assunzione_20260102_093000.pdf");
   EXPECT_EQ(Dialoghi.Texts().back(), "PDF salvato in:\n" + contratto);
-  EXPECT_NE(PdfTesto(contratto).find("CONTRATTO INDIVIDUALE DI LAVORO DOMESTICO"), std::string::npos);
+  EXPECT_NE(testing::PdfText(contratto).find("CONTRATTO INDIVIDUALE DI LAVORO DOMESTICO"),
+            std::string::npos);
 }
 
 TEST_F(FrmDocumentiAssunzioneTest, AMissingTemplateIsNamedAndNothingIsFiled) {

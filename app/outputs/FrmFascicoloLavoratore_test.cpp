@@ -32,13 +32,6 @@ namespace {
 void Clic(QPushButton* pulsante) { QTest::mouseClick(pulsante, Qt::LeftButton); }
 std::string T(const QLabel* l) { return l->text().toStdString(); }
 
-// The text of a PDF; the path is quoted for the shell, its own quotes included.
-std::string TestoPDF(const std::string& pdf) {
-  std::string quotato = "'";
-  for (const char c : pdf) quotato += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return testing::RunTool("pdftotext -layout " + quotato + "' -");
-}
-
 // The program on 02/01/2026 at 09:30: "Bianchi" "Paolo" of Roma employs "D'Amico" "Anna Maria"
 // at level B since 01/01/2026; the dialogs scripted, the desktop recording.
 class FrmFascicoloLavoratoreTest : public ::testing::Test {
@@ -360,7 +353,7 @@ TEST_F(FrmFascicoloLavoratoreTest, QuartersAndTheYearlyINPSSummary) {
   EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{"Riepilogo annuale INPS archiviato in:\n" + pdf});
   EXPECT_EQ(form.GridDocumenti->Cells(1, 1), "Contributi INPS");
   EXPECT_EQ(form.GridDocumenti->Cells(2, 1), "Riepilogo_INPS_2026_D'Amico_Anna_Maria.pdf");
-  const std::string testo = TestoPDF(pdf);
+  const std::string testo = testing::PdfText(pdf);
   EXPECT_NE(testo.find("D'Amico Anna Maria"), std::string::npos) << testo;
   EXPECT_NE(testo.find("06/07/2026"), std::string::npos) << testo;
 
@@ -403,7 +396,7 @@ TEST_F(FrmFascicoloLavoratoreTest, TheYearlySheetIsPreviewedOrArchivedAndListed)
   EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{"Scheda annuale archiviata nel fascicolo."});
   EXPECT_EQ(T(form.lblInfo), "1 documenti trovati - doppio clic per aprire");
   EXPECT_EQ(form.GridDocumenti->Cells(1, 1), "Scheda annuale");
-  const std::string testo = TestoPDF(pdf);
+  const std::string testo = testing::PdfText(pdf);
   EXPECT_NE(testo.find("1.100,50"), std::string::npos) << testo;
 
   TFascicoloLavoratoreLogica logica;

@@ -26,10 +26,6 @@ std::string Contenuto(const std::string& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string TestoPDF(const std::string& file) {
-  return testing::RunTool("pdftotext -layout " + testing::Quoted(file) + " -");
-}
-
 // The frame on 15/04/2026 at 10:00 over two relationships of the employer Bianchi Paolo, with
 // D'Amico Anna Maria and with Abate Rita, and documents of its own: each is one page reading the
 // document's kind and the number of documents made so far, and records what it was asked for.
@@ -176,7 +172,7 @@ TEST_F(FrmStampeFastReportTest, TheSettlementIsSavedWhereTheUserChooses) {
   Dialoghi.AnswerFile(scelto);
   form->btnLiquidazionePDF->click();
   EXPECT_EQ(Dialoghi.Texts().back(), "PDF creato: " + scelto);
-  EXPECT_NE(TestoPDF(scelto).find("Liquidazione numero 2"), std::string::npos);
+  EXPECT_NE(testing::PdfText(scelto).find("Liquidazione numero 2"), std::string::npos);
   // Nothing of the settlement is archived.
   EXPECT_FALSE(std::filesystem::exists(Programma.Folder() + "CedoliniPDF/2026"));
   EXPECT_FALSE(std::filesystem::exists(Programma.Folder() + "CertificazioniAnnuali"));
@@ -215,7 +211,7 @@ TEST_F(FrmStampeFastReportTest, AnArchivedPayslipOrCertificationIsReplacedOnlyAf
     pulsante->click();
     EXPECT_EQ(dialoghi.Texts(), std::vector<std::string>{caso.Archiviato + percorso});
     const std::string primo = Contenuto(percorso);
-    EXPECT_NE(TestoPDF(percorso).find(caso.Tipo + " numero 1"), std::string::npos);
+    EXPECT_NE(testing::PdfText(percorso).find(caso.Tipo + " numero 1"), std::string::npos);
     EXPECT_THAT(testing::RunTool("pdfinfo " + testing::Quoted(percorso)),
                 ::testing::ContainsRegex("Pages: +1\n"));
 
@@ -231,7 +227,7 @@ TEST_F(FrmStampeFastReportTest, AnArchivedPayslipOrCertificationIsReplacedOnlyAf
     EXPECT_EQ(dialoghi.Texts(),
               (std::vector<std::string>{caso.Archiviato + percorso, domanda, domanda,
                                         caso.Archiviato + percorso}));
-    EXPECT_NE(TestoPDF(percorso).find(caso.Tipo + " numero 3"), std::string::npos);
+    EXPECT_NE(testing::PdfText(percorso).find(caso.Tipo + " numero 3"), std::string::npos);
     // The folder holds the document alone: no temporary file is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(
                                 std::filesystem::path(percorso).parent_path()),
@@ -269,10 +265,10 @@ TEST_F(FrmStampeFastReportTest, TheTerminationLetterIsArchivedAndReplacedUnasked
   const std::string archiviata = "Lettera di cessazione archiviata in:\n" + percorso;
   form->Logica().SalvaLetteraCessazionePDF(form->Selezione());
   EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{archiviata});
-  EXPECT_NE(TestoPDF(percorso).find("Lettera numero 2"), std::string::npos);
+  EXPECT_NE(testing::PdfText(percorso).find("Lettera numero 2"), std::string::npos);
   form->Logica().SalvaLetteraCessazionePDF(form->Selezione());
   EXPECT_EQ(Dialoghi.Texts(), (std::vector<std::string>{archiviata, archiviata}));
-  EXPECT_NE(TestoPDF(percorso).find("Lettera numero 3"), std::string::npos);
+  EXPECT_NE(testing::PdfText(percorso).find("Lettera numero 3"), std::string::npos);
 }
 
 TEST_F(FrmStampeFastReportTest, CertificationModeLeavesTheRelationshipTheYearAndTheCertification) {

@@ -1,5 +1,6 @@
 #include "app/outputs/ScadenzarioLogica.h"
 
+#include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/DM.h"
 #include "engine/components/OrvQuery.h"
@@ -19,9 +20,6 @@ constexpr const char* kTitoli[TScadenzarioLogica::NumColonne] = {
 constexpr int kRigheStampa = 22;
 
 // A NULL column reads as empty text, 0 and False.
-std::string Testo(const TOrvQuery& riga, const char* colonna) {
-  return riga.FieldByName(colonna)->AsString();
-}
 bool Vero(const TOrvQuery& riga, const char* colonna) {
   return riga.FieldByName(colonna)->AsBoolean();
 }
@@ -47,10 +45,10 @@ void ScadenzeContributi(TScadenzarioLogica& logica, int anno) {
   q->ParamByName("A").SetAsInteger(anno);
   q->Open();
   for (; !q->Eof(); q->Next()) {
-    const std::string chiave = "INPS-" + Testo(*q, "ID");
+    const std::string chiave = "INPS-" + ColonnaTesto(*q, "ID");
     logica.InserisciSeAssente(
         q->FieldByName("IDRAPPORTO")->AsInteger(), "Contributi INPS", chiave, "INPS",
-        "Versamento contributi INPS - trimestre " + Testo(*q, "TRIMESTRE") + " - EUR " +
+        "Versamento contributi INPS - trimestre " + ColonnaTesto(*q, "TRIMESTRE") + " - EUR " +
             FormatFloat("#,##0.00", q->FieldByName("TOTALE")->AsCurrency()),
         DateOf(q->FieldByName("DATA_SCADENZA")->AsDateTime()));
     std::unique_ptr<TOrvQuery> stato;
@@ -148,11 +146,10 @@ void TScadenzarioLogica::CaricaRapporti() {
       "RAPPORTI_LAVORO R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON "
       "L.ID=R.IDDOMESTICO ORDER BY D.COGNOME,D.NOME,L.COGNOME,L.NOME");
   FRapporti.Carica(*query, [](TOrvQuery& riga) {
-    return Trim(Testo(riga, "DC") + " " + Testo(riga, "DN")) + " - " +
-           Trim(Testo(riga, "LC") + " " + Testo(riga, "LN"));
+    return Trim(ColonnaTesto(riga, "DC") + " " + ColonnaTesto(riga, "DN")) + " - " +
+           Trim(ColonnaTesto(riga, "LC") + " " + ColonnaTesto(riga, "LN"));
   });
 }
-
 
 int TScadenzarioLogica::IDRapporto(int indice) const {
   return indice <= 0 ? 0 : FRapporti.IDRapporto(indice - 1);
@@ -211,10 +208,11 @@ void TScadenzarioLogica::CaricaScadenze(const TSceltaScadenze& scelta) {
     const TField* esecuzione = q->FieldByName("DATA_ESECUZIONE");
     const char* stato = Vero(*q, "ESEGUITO") ? "ESEGUITO" : oggi > data ? "SCADUTO" : "DA FARE";
     FGriglia.SetCella(ColScadenza, row, Giorno(data));
-    FGriglia.SetCella(ColTipo, row, Testo(*q, "TIPO"));
-    FGriglia.SetCella(ColDatore, row, Trim(Testo(*q, "DC") + " " + Testo(*q, "DN")));
-    FGriglia.SetCella(ColLavoratore, row, Trim(Testo(*q, "LC") + " " + Testo(*q, "LN")));
-    FGriglia.SetCella(ColDescrizione, row, Testo(*q, "DESCRIZIONE"));
+    FGriglia.SetCella(ColTipo, row, ColonnaTesto(*q, "TIPO"));
+    FGriglia.SetCella(ColDatore, row, Trim(ColonnaTesto(*q, "DC") + " " + ColonnaTesto(*q, "DN")));
+    FGriglia.SetCella(ColLavoratore, row,
+                      Trim(ColonnaTesto(*q, "LC") + " " + ColonnaTesto(*q, "LN")));
+    FGriglia.SetCella(ColDescrizione, row, ColonnaTesto(*q, "DESCRIZIONE"));
     FGriglia.SetCella(ColStato, row, stato);
     FGriglia.SetCella(ColEseguitoIl, row,
                       esecuzione->IsNull() ? std::string() : Giorno(esecuzione->AsDateTime()));

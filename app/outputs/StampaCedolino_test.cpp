@@ -575,13 +575,6 @@ TEST_F(StampaCedolino, StopsWithItsMessage) {
                 "Modello non trovato: " + Programma.Folder() + "Reports/CedolinoDomestico.fr3"}));
 }
 
-// A path as one shell word, whatever quotes it holds.
-std::string Parola(const std::string& percorso) {
-  std::string parola = "'";
-  for (const char c : percorso) parola += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return parola + "'";
-}
-
 std::string Contenuto(const std::string& percorso) {
   std::ifstream file(percorso, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -605,7 +598,7 @@ TEST_F(StampaCedolino, PdfArchivedAndReplacedOnlyAfterYes) {
 
   frame.CedolinoPDF({id, 2026, 3});
   ASSERT_EQ(Dialoghi.Texts(), std::vector<std::string>{"Cedolino PDF archiviato in:\n" + pdf});
-  const std::string info = testing::RunTool("pdfinfo " + Parola(pdf));
+  const std::string info = testing::RunTool("pdfinfo " + testing::Quoted(pdf));
   EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
   std::istringstream righe(info);
   std::string chiave, pagine;
@@ -613,7 +606,7 @@ TEST_F(StampaCedolino, PdfArchivedAndReplacedOnlyAfterYes) {
   }
   righe >> pagine;
   EXPECT_EQ(pagine, "1") << info;
-  const std::string testo = testing::RunTool("pdftotext " + Parola(pdf) + " -");
+  const std::string testo = testing::RunTool("pdftotext " + testing::Quoted(pdf) + " -");
   EXPECT_NE(testo.find("D'Amico Anna Maria"), std::string::npos) << testo;
   EXPECT_NE(testo.find("774,75"), std::string::npos) << testo;
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/core/ColonneRiga.h"
 #include "app/core/DM.h"
 #include "app/core/ElencoRapporti.h"
 #include "engine/components/OrvQuery.h"
@@ -30,9 +31,6 @@ constexpr std::array<const char*, 7> kColonneTitolo{
     "Contributi lav.", "Contributi dat.", "Reddito indicativo*"};
 
 // A NULL column reads as empty text and as 0.
-std::string Testo(const TOrvQuery& riga, const char* colonna) {
-  return riga.FieldByName(colonna)->AsString();
-}
 Currency Importo(const TOrvQuery& riga, const char* colonna) {
   return riga.FieldByName(colonna)->AsCurrency();
 }
@@ -105,8 +103,8 @@ void Intestazione(TPagina& p, const TOrvQuery& r, int anno) {
   const std::string sAnno = std::to_string(anno);
   const auto indirizzo = [&](const char* via, const char* cap, const char* comune,
                              const char* provincia) {
-    return Trim(Testo(r, via) + " - " + Testo(r, cap) + " " + Testo(r, comune) + " (" +
-                Testo(r, provincia) + ")");
+    return Trim(ColonnaTesto(r, via) + " - " + ColonnaTesto(r, cap) + " " +
+                ColonnaTesto(r, comune) + " (" + ColonnaTesto(r, provincia) + ")");
   };
   p.Cella("CERTIFICAZIONE ANNUALE DELLE SOMME CORRISPOSTE", 13, 20, 12, 565, 34, true,
           kColoreTitoli);
@@ -115,19 +113,21 @@ void Intestazione(TPagina& p, const TOrvQuery& r, int anno) {
   p.Cella("ANNO\n" + sAnno, 10, 585, 12, 115, 34, true, kColoreTitoli, false, true);
   p.Cella("DATI DEL DATORE DI LAVORO", 10, 20, 82, 330, 22, true, kColoreBlocchi);
   p.Cella("DATI DEL LAVORATORE", 10, 370, 82, 330, 22, true, kColoreBlocchi);
-  p.Cella("Cognome e nome: " + Trim(Testo(r, "DC") + " " + Testo(r, "DN")), 9, 20, 104, 330, 20,
-          true);
-  p.Cella("Cognome e nome: " + Trim(Testo(r, "LC") + " " + Testo(r, "LN")), 9, 370, 104, 330, 20,
-          true);
-  p.Cella("Codice fiscale: " + Testo(r, "DCF"), 9, 20, 124, 330, 20);
-  p.Cella("Codice fiscale: " + Testo(r, "LCF"), 9, 370, 124, 330, 20);
+  p.Cella("Cognome e nome: " + Trim(ColonnaTesto(r, "DC") + " " + ColonnaTesto(r, "DN")), 9, 20,
+          104, 330, 20, true);
+  p.Cella("Cognome e nome: " + Trim(ColonnaTesto(r, "LC") + " " + ColonnaTesto(r, "LN")), 9, 370,
+          104, 330, 20, true);
+  p.Cella("Codice fiscale: " + ColonnaTesto(r, "DCF"), 9, 20, 124, 330, 20);
+  p.Cella("Codice fiscale: " + ColonnaTesto(r, "LCF"), 9, 370, 124, 330, 20);
   p.Cella("Indirizzo: " + indirizzo("DI", "DCAP", "DCOM", "DPROV"), 8, 20, 144, 330, 28);
   p.Cella("Indirizzo: " + indirizzo("LI", "LCAP", "LCOM", "LPROV"), 8, 370, 144, 330, 28);
-  p.Cella("Tel.: " + Testo(r, "DTEL") + "   E-mail: " + Testo(r, "DEMAIL"), 7, 20, 172, 330, 20);
-  p.Cella("Tel.: " + Testo(r, "LTEL") + "   E-mail: " + Testo(r, "LEMAIL"), 7, 370, 172, 330, 20);
+  p.Cella("Tel.: " + ColonnaTesto(r, "DTEL") + "   E-mail: " + ColonnaTesto(r, "DEMAIL"), 7, 20,
+          172, 330, 20);
+  p.Cella("Tel.: " + ColonnaTesto(r, "LTEL") + "   E-mail: " + ColonnaTesto(r, "LEMAIL"), 7, 370,
+          172, 330, 20);
   p.Cella("Periodo di riferimento: dal 01/01/" + sAnno + " al 31/12/" + sAnno, 9, 20, 192, 330, 22,
           true, kColoreBlocchi);
-  p.Cella("Livello " + Testo(r, "LIVELLO") + " - Convivenza: " +
+  p.Cella("Livello " + ColonnaTesto(r, "LIVELLO") + " - Convivenza: " +
               (r.FieldByName("CONVIVENTE")->AsBoolean() ? "Si" : "No") +
               " - Ore sett.: " + FormatFloat("0.##", r.FieldByName("ORE_SETTIMANALI")->AsFloat()),
           8, 370, 192, 330, 22, false, kColoreBlocchi);
@@ -176,9 +176,9 @@ void Riepilogo(TPagina& p, const TCifre& totali, const TSommeSeparate& s) {
 }
 
 void Chiusura(TPagina& p, const TOrvQuery& r) {
-  const std::string provincia = Trim(Testo(r, "DPROV"));
+  const std::string provincia = Trim(ColonnaTesto(r, "DPROV"));
   const std::string luogo =
-      Trim(Testo(r, "DCOM")) + (provincia.empty() ? "" : " (" + provincia + ")");
+      Trim(ColonnaTesto(r, "DCOM")) + (provincia.empty() ? "" : " (" + provincia + ")");
   p.Nota("* Reddito indicativo: totale lordo dei cedolini meno contributi INPS a carico del "
          "lavoratore. Verificare gli importi effettivamente corrisposti e il trattamento fiscale "
          "in sede di dichiarazione dei redditi.",

@@ -19,13 +19,6 @@ namespace {
 
 constexpr TColor A = 0xE8D3BE, B = 0xF3E7DB, C = 0xEAD9C8, W = clWhite;
 
-// A path as one shell word, whatever quotes it holds.
-std::string Parola(const std::string& percorso) {
-  std::string parola = "'";
-  for (const char c : percorso) parola += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return parola + "'";
-}
-
 // Bianchi Paolo of Roma (RM) employed D'Amico Anna Maria until 31/03/2026: three payslips of
 // 2026 and the settlement of that day. Today is 06/07/2026.
 class StampaCertificazioneTest : public ::testing::Test {
@@ -255,13 +248,13 @@ TEST_F(StampaCertificazioneTest, ThePrintingFramePreviewsItAndArchivesOneA4PageW
                           "Certificazione_2026_D'Amico_Anna_Maria.pdf";
   EXPECT_EQ(Dialoghi.Texts(),
             std::vector<std::string>{"Certificazione PDF archiviata in:\n" + pdf});
-  const std::string info = testing::RunTool("pdfinfo " + Parola(pdf));
+  const std::string info = testing::RunTool("pdfinfo " + testing::Quoted(pdf));
   EXPECT_NE(info.find("Title:           Certificazione annuale somme corrisposte"),
             std::string::npos)
       << info;
   EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
   EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
-  const std::string testo = testing::RunTool("pdftotext -layout " + Parola(pdf) + " -");
+  const std::string testo = testing::PdfText(pdf);
   for (const char* atteso :
        {"CERTIFICAZIONE ANNUALE DELLE SOMME CORRISPOSTE", "TOTALE ANNO", "5.047,26", "217,62",
         "652,86", "4.829,64", "679,20", "420,61", "841,21", "3.676,32", "5.617,34", "870,48",

@@ -51,6 +51,11 @@ inline std::string Quoted(const std::string& path) {
   return quoted + "'";
 }
 
+// The text of a PDF as pdftotext reads it, the layout kept, in UTF-8.
+inline std::string PdfText(const std::string& pdf) {
+  return RunTool("pdftotext -layout -enc UTF-8 " + Quoted(pdf) + " -");
+}
+
 // Page 1 of a PDF rendered by pdftoppm at a resolution, as an image.
 inline QImage RenderPdfPage(const std::string& pdf, int dpi, const std::string& scratch) {
   const std::string prefix = scratch + "/page";
