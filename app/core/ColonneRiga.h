@@ -8,6 +8,7 @@
 #include "platform/data/Field.h"
 #include "platform/os/Currency.h"
 #include "platform/os/DateTime.h"
+#include "platform/os/Trim.h"
 
 namespace orv {
 
@@ -30,6 +31,10 @@ inline bool ColonnaFlag(const TOrvQuery& q, const char* colonna) {
 inline std::string ColonnaTesto(const TOrvQuery& q, const char* colonna) {
   const TField* f = q.FieldByName(colonna);
   return f->IsNull() ? std::string() : f->AsString();
+}
+// "surname name" of a row's two columns, trimmed.
+inline std::string ColonnaPersona(const TOrvQuery& q, const char* cognome, const char* nome) {
+  return Trim(ColonnaTesto(q, cognome) + " " + ColonnaTesto(q, nome));
 }
 // A date in the short date format of the settings in force; "" for NULL.
 inline std::string ColonnaData(const TOrvQuery& q, const char* colonna) {

@@ -45,7 +45,7 @@ bool Riservato(char c) { return kRiservati.find(c) != std::string_view::npos; }
 
 // The cleaned "surname name" of a row's `cognome` and `nome` columns.
 std::string NomePersona(const TOrvQuery& query, const char* cognome, const char* nome) {
-  return PulisciNomeFile(Trim(ColonnaTesto(query, cognome) + " " + ColonnaTesto(query, nome)));
+  return PulisciNomeFile(ColonnaPersona(query, cognome, nome));
 }
 
 std::unique_ptr<TOrvQuery> ApriPerRapporto(const char* sql, int idRapporto) {

@@ -75,11 +75,6 @@ std::string OreTesto(double valore) { return FormatFloat("0.00", valore); }
 std::string Data(TDateTime data) { return FormatDateTime("dd/mm/yyyy", data); }
 TDateTime Oggi() { return DateOf(Now()); }
 
-// "surname name" of a row's two columns, trimmed.
-std::string Persona(const TOrvQuery& riga, const char* cognome, const char* nome) {
-  return Trim(ColonnaTesto(riga, cognome) + " " + ColonnaTesto(riga, nome));
-}
-
 // A query with the quarter's parameters set: the relationship under `rapporto`, "A" and "T".
 std::unique_ptr<TOrvQuery> QueryTrimestre(const std::string& sql, const char* rapporto,
                                           const TTrimestre& trimestre) {
@@ -108,7 +103,7 @@ void ImpostaNullo(TParam& parametro, TFieldType tipo) {
 std::string CartellaLavoratore(const std::string& radice, const TTrimestre& trimestre) {
   const auto riga = ApriPerRapporto(kLavoratore, trimestre.IDRapporto);
   if (riga->Eof()) return "";
-  const std::string nome = PulisciNomeContributi(Persona(*riga, "COGNOME", "NOME"));
+  const std::string nome = PulisciNomeContributi(ColonnaPersona(*riga, "COGNOME", "NOME"));
   const std::string cartella = ProgramFolder() + radice + "/" + std::to_string(trimestre.Anno) +
                                (nome.empty() ? "" : "/" + nome);
   FileSystem().ForceDirectories(cartella);
@@ -173,8 +168,8 @@ TDateTime TContributiTrimestraliLogica::ScadenzaTrimestre(int anno, int trimestr
 void TContributiTrimestraliLogica::CaricaRapporti() {
   const auto query = CreaQuery(kRapporti);
   FRapporti.Carica(*query, [](TOrvQuery& riga) {
-    return Persona(riga, "LC", "LN") + " - datore " + Persona(riga, "DC", "DN") + " - Liv. " +
-           ColonnaTesto(riga, "LIVELLO");
+    return ColonnaPersona(riga, "LC", "LN") + " - datore " + ColonnaPersona(riga, "DC", "DN") +
+           " - Liv. " + ColonnaTesto(riga, "LIVELLO");
   });
 }
 
@@ -322,8 +317,8 @@ std::unique_ptr<TfrxReport> TContributiTrimestraliLogica::PreparaReport(
   };
   imposta("ANNO", std::to_string(trimestre.Anno));
   imposta("TRIMESTRE", std::to_string(trimestre.Trimestre));
-  imposta("DATORE", Persona(*parti, "DC", "DN"));
-  imposta("LAVORATORE", Persona(*parti, "LC", "LN"));
+  imposta("DATORE", ColonnaPersona(*parti, "DC", "DN"));
+  imposta("LAVORATORE", ColonnaPersona(*parti, "LC", "LN"));
   imposta("CF_DATORE", ColonnaTesto(*parti, "DCF"));
   imposta("CF_LAVORATORE", ColonnaTesto(*parti, "LCF"));
   imposta("IND_DATORE", indirizzo("DI", "DCAP", "DCOM", "DPROV"));
@@ -368,10 +363,10 @@ void TContributiTrimestraliLogica::PreparaPagoPA(const TTrimestre& trimestre) {
   DialogService().ShowMessage(
       "DATI PER AVVISO pagoPA INPS\n"
       "\n"
-      "Datore: " + Persona(*riga, "DC", "DN") + "\n" +
+      "Datore: " + ColonnaPersona(*riga, "DC", "DN") + "\n" +
       "Codice fiscale datore: " + ColonnaTesto(*riga, "DCF") + "\n" +
       "Codice rapporto INPS: " + ColonnaTesto(*riga, "CODICE_RAPPORTO_INPS") + "\n" +
-      "Lavoratore: " + Persona(*riga, "LC", "LN") + "\n" +
+      "Lavoratore: " + ColonnaPersona(*riga, "LC", "LN") + "\n" +
       "Anno / trimestre: " + std::to_string(trimestre.Anno) + " / " +
       std::to_string(trimestre.Trimestre) + "\n" +
       "Ore contributive: " + OreTesto(FOre) + "\n" +

@@ -116,10 +116,6 @@ std::unique_ptr<TOrvQuery> Apri(const char* sql, int id, int anno = 0, int trime
 
 std::string NonVuoto(std::string testo) { return testo.empty() ? "-" : testo; }
 
-std::string Persona(const TOrvQuery& riga, const char* cognome, const char* nome) {
-  return Trim(ColonnaTesto(riga, cognome) + " " + ColonnaTesto(riga, nome));
-}
-
 // "address - postcode town (province)".
 std::string Indirizzo(const TOrvQuery& riga, const char* indirizzo, const char* cap,
                       const char* comune, const char* provincia) {
@@ -167,8 +163,8 @@ void TFascicoloLavoratoreLogica::CaricaRapporti() {
     FRapporti.Carica(*query, [this](TOrvQuery& riga) {
       FCartelle.push_back(CartelleFascicolo(ColonnaTesto(riga, "LC"), ColonnaTesto(riga, "LN"),
                                             ColonnaTesto(riga, "DC"), ColonnaTesto(riga, "DN")));
-      return Persona(riga, "LC", "LN") + " - datore " + Persona(riga, "DC", "DN") + " - ass. " +
-             Data(riga, "DATA_ASSUNZIONE");
+      return ColonnaPersona(riga, "LC", "LN") + " - datore " + ColonnaPersona(riga, "DC", "DN") +
+             " - ass. " + Data(riga, "DATA_ASSUNZIONE");
     });
   } catch (...) {
     FCartelle.clear();
@@ -331,8 +327,8 @@ std::unique_ptr<TfrxReport> TFascicoloLavoratoreLogica::PreparaSchedaAnnuale(int
   if (parti->Eof()) return nullptr;
   const std::string cessazione = Data(*parti, "DATA_CESSAZIONE");
   ImpostaVariabili(*report, {{"ANNO", std::to_string(anno)},
-                             {"DATORE", Persona(*parti, "DC", "DN")},
-                             {"LAVORATORE", Persona(*parti, "LC", "LN")},
+                             {"DATORE", ColonnaPersona(*parti, "DC", "DN")},
+                             {"LAVORATORE", ColonnaPersona(*parti, "LC", "LN")},
                              {"CF_DATORE", ColonnaTesto(*parti, "DCF")},
                              {"CF_LAVORATORE", ColonnaTesto(*parti, "LCF")},
                              {"IND_DATORE", Indirizzo(*parti, "DI", "DCAP", "DCOM", "DPROV")},
@@ -382,9 +378,9 @@ std::unique_ptr<TfrxReport> TFascicoloLavoratoreLogica::PreparaRiepilogoINPS(int
   LeggiContributi(id, anno);
   std::string datore, cfDatore, lavoratore, cfLavoratore;
   if (const auto parti = Apri(kINPSParti, id); !parti->Eof()) {
-    datore = Persona(*parti, "DC", "DN");
+    datore = ColonnaPersona(*parti, "DC", "DN");
     cfDatore = ColonnaTesto(*parti, "DCF");
-    lavoratore = Persona(*parti, "LC", "LN");
+    lavoratore = ColonnaPersona(*parti, "LC", "LN");
     cfLavoratore = ColonnaTesto(*parti, "LCF");
   }
   const std::string modello = ModelloDisponibile("RiepilogoAnnualeINPS.fr3", kModelloDiStampaNonTrovato);

@@ -146,8 +146,8 @@ void TScadenzarioLogica::CaricaRapporti() {
       "RAPPORTI_LAVORO R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON "
       "L.ID=R.IDDOMESTICO ORDER BY D.COGNOME,D.NOME,L.COGNOME,L.NOME");
   FRapporti.Carica(*query, [](TOrvQuery& riga) {
-    return Trim(ColonnaTesto(riga, "DC") + " " + ColonnaTesto(riga, "DN")) + " - " +
-           Trim(ColonnaTesto(riga, "LC") + " " + ColonnaTesto(riga, "LN"));
+    return ColonnaPersona(riga, "DC", "DN") + " - " +
+           ColonnaPersona(riga, "LC", "LN");
   });
 }
 
@@ -209,9 +209,9 @@ void TScadenzarioLogica::CaricaScadenze(const TSceltaScadenze& scelta) {
     const char* stato = Vero(*q, "ESEGUITO") ? "ESEGUITO" : oggi > data ? "SCADUTO" : "DA FARE";
     FGriglia.SetCella(ColScadenza, row, Giorno(data));
     FGriglia.SetCella(ColTipo, row, ColonnaTesto(*q, "TIPO"));
-    FGriglia.SetCella(ColDatore, row, Trim(ColonnaTesto(*q, "DC") + " " + ColonnaTesto(*q, "DN")));
+    FGriglia.SetCella(ColDatore, row, ColonnaPersona(*q, "DC", "DN"));
     FGriglia.SetCella(ColLavoratore, row,
-                      Trim(ColonnaTesto(*q, "LC") + " " + ColonnaTesto(*q, "LN")));
+                      ColonnaPersona(*q, "LC", "LN"));
     FGriglia.SetCella(ColDescrizione, row, ColonnaTesto(*q, "DESCRIZIONE"));
     FGriglia.SetCella(ColStato, row, stato);
     FGriglia.SetCella(ColEseguitoIl, row,

@@ -227,11 +227,11 @@ std::unique_ptr<TfrxReport> PreparaCedolino(const TSelezioneStampa& selezione) {
 
   auto report = CaricaModello(modello);
   TfrxReport& r = *report;
-  ImpostaVariabileReport(r, "DATORE", Trim(ColonnaTesto(*q, "DC") + " " + ColonnaTesto(*q, "DN")));
+  ImpostaVariabileReport(r, "DATORE", ColonnaPersona(*q, "DC", "DN"));
   ImpostaVariabileReport(r, "CF_DATORE", ColonnaTesto(*q, "DCF"));
   ImpostaVariabileReport(r, "IND_DATORE", Indirizzo(*q, "DI", "DCAP", "DCOM", "DPR"));
   ImpostaVariabileReport(r, "LAVORATORE",
-                         Trim(ColonnaTesto(*q, "LC") + " " + ColonnaTesto(*q, "LN")));
+                         ColonnaPersona(*q, "LC", "LN"));
   ImpostaVariabileReport(r, "CF_LAVORATORE", ColonnaTesto(*q, "LCF"));
   ImpostaVariabileReport(r, "IND_LAVORATORE", Indirizzo(*q, "LI", "LCAP", "LCOM", "LPR"));
   ImpostaVariabileReport(r, "DATI_PAGAMENTO", DatiPagamento(*q));

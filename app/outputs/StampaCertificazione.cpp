@@ -113,9 +113,9 @@ void Intestazione(TPagina& p, const TOrvQuery& r, int anno) {
   p.Cella("ANNO\n" + sAnno, 10, 585, 12, 115, 34, true, kColoreTitoli, false, true);
   p.Cella("DATI DEL DATORE DI LAVORO", 10, 20, 82, 330, 22, true, kColoreBlocchi);
   p.Cella("DATI DEL LAVORATORE", 10, 370, 82, 330, 22, true, kColoreBlocchi);
-  p.Cella("Cognome e nome: " + Trim(ColonnaTesto(r, "DC") + " " + ColonnaTesto(r, "DN")), 9, 20,
+  p.Cella("Cognome e nome: " + ColonnaPersona(r, "DC", "DN"), 9, 20,
           104, 330, 20, true);
-  p.Cella("Cognome e nome: " + Trim(ColonnaTesto(r, "LC") + " " + ColonnaTesto(r, "LN")), 9, 370,
+  p.Cella("Cognome e nome: " + ColonnaPersona(r, "LC", "LN"), 9, 370,
           104, 330, 20, true);
   p.Cella("Codice fiscale: " + ColonnaTesto(r, "DCF"), 9, 20, 124, 330, 20);
   p.Cella("Codice fiscale: " + ColonnaTesto(r, "LCF"), 9, 370, 124, 330, 20);

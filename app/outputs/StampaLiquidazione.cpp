@@ -61,7 +61,7 @@ public:
   std::string Giorni() const { return std::to_string(ColonnaIntero(q, "GIORNI_PREAVVISO")); }
   // "surname name" of the columns, trimmed.
   std::string Persona(const char* cognome, const char* nome) const {
-    return Trim(Testo(cognome) + " " + Testo(nome));
+    return ColonnaPersona(q, cognome, nome);
   }
   // Street - postcode town (province), trimmed.
   std::string Indirizzo(const char* via, const char* cap, const char* comune,
