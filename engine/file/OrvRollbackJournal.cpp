@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-
-#include <zlib.h>
+#include <limits>
 
 #include "engine/file/OrvDiskFileLayout.h"
 #include "engine/foundations/OrvBytes.h"
+#include "engine/foundations/OrvCompression.h"
 #include "engine/foundations/OrvExcept.h"
 #include "platform/os/Exception.h"
 #include "platform/os/FileSystem.h"
@@ -35,10 +35,16 @@ void Invalidate(TFile& file, bool durably = true) {
   if (durably) file.Flush();
 }
 
-// The standard CRC-32 (inverted at both ends), so that leading zero bytes count too.
+// The standard CRC-32 (inverted at both ends), so that leading zero bytes count too: the engine's
+// running CRC taken between the two inversions, which folds whole pages on the processor's
+// carry-less multiplication.
 uint32_t Crc(uint32_t crc, const void* data, size_t count) {
-  return static_cast<uint32_t>(
-      crc32(crc, static_cast<const Bytef*>(data), static_cast<uInt>(count)));
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  uint32_t running = ~crc;
+  constexpr size_t kPiece = std::numeric_limits<uint32_t>::max();
+  for (; count > kPiece; bytes += kPiece, count -= kPiece)
+    running = UpdateCRC32(running, bytes, static_cast<uint32_t>(kPiece));
+  return ~UpdateCRC32(running, bytes, static_cast<uint32_t>(count));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/file/OrvRollbackJournal.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +30,11 @@ using testing::HexToBytes;
 using testing::ReadFileBytes;
 using testing::TBytes;
 using testing::WriteFileBytes;
+
+// zlib's CRC-32, the journal's checksum by definition.
+uint32_t StandardCrc(const uint8_t* data, size_t count) {
+  return static_cast<uint32_t>(crc32_z(0, data, count));
+}
 
 constexpr int32_t kSession = 0;
 constexpr uint16_t kPageSize = 1024;
@@ -199,8 +205,13 @@ TEST_F(RollbackJournalTest, TheJournalHoldsTheStoredBytesBeforeTheFileIsTouched)
                              journal.begin() + static_cast<std::ptrdiff_t>(at) + record.Count,
                              before.begin() + record.Position))
           << record.Position;
+      // Whole pages take the engine's folded CRC: it must give zlib's standard CRC-32.
+      EXPECT_EQ(record.CRC, StandardCrc(journal.data() + at, static_cast<size_t>(record.Count)))
+          << record.Position;
       at += static_cast<size_t>(record.Count);
     }
+    EXPECT_EQ(header.RecordsCRC,
+              StandardCrc(journal.data() + 512, static_cast<size_t>(header.RecordsSize)));
     std::vector<int64_t> expected{0};  // the chain, then the three pages
     for (const int32_t pageNo : FPages) expected.push_back(380 + int64_t{pageNo} * kPageSize);
     EXPECT_EQ(positions, expected);
