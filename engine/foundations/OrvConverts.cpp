@@ -714,14 +714,6 @@ std::string_view PartOf(std::string_view value, int32_t partialLength) {
   return partialLength >= 0 ? value.substr(0, static_cast<size_t>(partialLength)) : value;
 }
 
-// ANSI text is compared on its bytes where they lie, so a comparison of short keys takes no
-// memory.
-TOrvCompareResult CompareTexts(std::string_view a, std::string_view b, int32_t partialLength,
-                               bool caseInsensitive) {
-  return FromSign(
-      LocaleCompareAnsi(PartOf(a, partialLength), PartOf(b, partialLength), caseInsensitive));
-}
-
 // BYTES values are raw data: unsigned bytes in order, then the shorter first. The collator would
 // skip the zero bytes and tell "a\0b" from "ab" no more than a case rule tells bytes apart.
 TOrvCompareResult CompareBytes(std::string_view a, std::string_view b, int32_t partialLength) {
@@ -745,8 +737,8 @@ TOrvCompareResult CompareAs(TOrvBaseFieldType type, const TOperand& left, const 
   const void* b = right.Data;
   switch (type) {
     case bftChar: case bftVarchar:
-      return CompareTexts(AnsiTextBytes(a, left.Size), AnsiTextBytes(b, right.Size),
-                          partialLength, caseInsensitive);
+      return FromSign(
+          CompareAnsiTextSign(a, b, left.Size, right.Size, partialLength, caseInsensitive));
     case bftBytes:
       return CompareBytes(BytesOf(left), BytesOf(right), partialLength);
     case bftWideChar: case bftWideVarchar:
@@ -793,6 +785,14 @@ TOperand ConvertOperand(const TOperand& value, TOrvBaseFieldType source, TOrvBas
 }
 
 }  // namespace
+
+// ANSI text is compared on its bytes where they lie, so a comparison of short keys takes no
+// memory.
+int CompareAnsiTextSign(const void* buffer1, const void* buffer2, int32_t size1, int32_t size2,
+                        int32_t partialLength, bool caseInsensitive) {
+  return LocaleCompareAnsi(PartOf(AnsiTextBytes(buffer1, size1), partialLength),
+                           PartOf(AnsiTextBytes(buffer2, size2), partialLength), caseInsensitive);
+}
 
 int64_t LoadOrdinal(const void* p, TOrvBaseFieldType type) {
   return type == bftDate || type == bftTime ? LoadValue<int32_t>(p) : LoadInteger(p, type);

@@ -104,6 +104,13 @@ int CompareValueSign(const void* buffer1, const void* buffer2, int32_t size1, in
                      bool isNull2, int32_t partialLength, bool caseInsensitive,
                      int32_t locale = LOCALE_USER_DEFAULT);
 
+// Two non-NULL ANSI texts (bftChar, bftVarchar), each up to its terminator or size1 / size2 bytes
+// (-1: up to the terminator), as CompareValues orders two values of one ANSI type: -1, 0 or 1.
+// Index keys compare their text parts through it without CompareValues' checks, which no text
+// fails.
+int CompareAnsiTextSign(const void* buffer1, const void* buffer2, int32_t size1, int32_t size2,
+                        int32_t partialLength, bool caseInsensitive);
+
 // The x87 80-bit extended real of bftExtended, 10 bytes little-endian: a 64-bit significand with
 // an explicit integer bit, then a 15-bit exponent biased by 16383 and the sign in the top bit.
 // Every double has an exact extended form. An extended reads back as the nearest double (ties to

@@ -53,6 +53,25 @@ bool LimitWithinCut(int32_t compareLength, const TOrvKeyPart& part) {
   return compareLength <= keptChars;
 }
 
+// One part of two keys as CompareValueSign orders it (the part's NULL markers already read).
+// Text of the code page and whole numbers, dates and times, the commonest keys, go straight to the
+// comparison CompareValues would reach for them; every other type takes CompareValues itself.
+int ComparePart(const TOrvKeyPart& part, const uint8_t* data1, const uint8_t* data2, bool null1,
+                bool null2, int32_t kept, int32_t compareLength) {
+  if (null1 || null2) return null1 == null2 ? 0 : null1 ? -1 : 1;
+  const TOrvBaseFieldType type = part.DataType;
+  if (type == bftChar || type == bftVarchar)
+    return CompareAnsiTextSign(data1, data2, kept, kept, compareLength, part.CaseInsensitive);
+  const int32_t ordinalSize = OrdinalSize(type);
+  if (ordinalSize != 0 && kept >= ordinalSize) {
+    const int64_t value1 = LoadOrdinal(data1, type);
+    const int64_t value2 = LoadOrdinal(data2, type);
+    return value1 < value2 ? -1 : value1 > value2 ? 1 : 0;
+  }
+  return CompareValueSign(data1, data2, kept, kept, type, type, false, false, compareLength,
+                          part.CaseInsensitive);
+}
+
 }  // namespace
 
 void TOrvBTreeKeyRef::SetPartCount(int32_t value) { Parts.resize(value); }
@@ -201,8 +220,7 @@ int TOrvRecordKeyRef::CompareShortKeys(const uint8_t* key1, const uint8_t* key2,
     const bool null1 = part1[0] != 0;
     const bool null2 = part2[0] != 0;
     const int32_t kept = KeptSize(part);
-    int c = CompareValueSign(part1 + 1, part2 + 1, kept, kept, part.DataType, part.DataType, null1,
-                             null2, FCompareLengths[i], part.CaseInsensitive);
+    int c = ComparePart(part, part1 + 1, part2 + 1, null1, null2, kept, FCompareLengths[i]);
     if (c == 0 && part.AddedSize != 0 && !null1 && !null2 &&
         !LimitWithinCut(FCompareLengths[i], part)) {
       if (!mayUseFullKeys) return 0;
@@ -221,9 +239,8 @@ int TOrvRecordKeyRef::CompareFullKeys(const uint8_t* key1, const uint8_t* key2) 
     const TOrvKeyPart& part = Parts[i];
     const uint8_t* part1 = key1 + part.OffsetInFullKeyBuffer;
     const uint8_t* part2 = key2 + part.OffsetInFullKeyBuffer;
-    int c = CompareValueSign(part1 + 1, part2 + 1, part.FullSize - 1, part.FullSize - 1,
-                             part.DataType, part.DataType, part1[0] != 0, part2[0] != 0,
-                             FCompareLengths[i], part.CaseInsensitive);
+    int c = ComparePart(part, part1 + 1, part2 + 1, part1[0] != 0, part2[0] != 0,
+                        part.FullSize - 1, FCompareLengths[i]);
     if (part.Descending) c = -c;
     if (c != 0) return c;
   }

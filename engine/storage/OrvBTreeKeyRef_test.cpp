@@ -6,11 +6,15 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "engine/foundations/OrvContainers.h"
+#include "engine/foundations/OrvConverts.h"
 #include "engine/storage/OrvIndexDefs.h"
 #include "testing/HexBytes.h"
+#include "testing/RecordFields.h"
 #include "testing/RaisedErrors.h"
 #include "testing/TestTableData.h"
 
@@ -241,6 +245,85 @@ TEST_F(RecordKeyTest, PartialCompareMatchesEveryKeyBeginningWithTheText) {
   EXPECT_EQ(keyRef.GetCompareLengths(), (std::vector<int32_t>{-1, -1}));
   keyRef.SetPartialCompare(searched.data(), false);
   EXPECT_EQ(keyRef.GetCompareLengths(), (std::vector<int32_t>{-1, -1}));
+}
+
+// Keys are compared part by part without going through CompareValues for the commonest types
+// (code-page text, whole numbers, dates and times): every part of every type must still order
+// exactly as CompareValues orders the two values, NULLs, case, partial lengths and descending
+// parts included. Random values from a few characters and bytes make ties and case pairs common;
+// an accented byte sends some texts to the collator.
+TEST(BTreeKeyRefTest, EveryPartOrdersAsCompareValuesOrdersItsValues) {
+  struct TField {
+    const char* Name;
+    TOrvBaseFieldType Type;
+    int32_t Size;
+  } fields[] = {
+      {"VC", bftVarchar, 8},   {"CH", bftChar, 6},          {"I8", bftSignedInt8, 0},
+      {"I16", bftSignedInt16, 0}, {"I32", bftSignedInt32, 0}, {"I64", bftSignedInt64, 0},
+      {"U8", bftUnsignedInt8, 0}, {"U16", bftUnsignedInt16, 0}, {"U32", bftUnsignedInt32, 0},
+      {"D", bftDate, 0},       {"T", bftTime, 0},           {"R", bftDouble, 0},
+      {"WV", bftWideVarchar, 6},
+  };
+  TTestTableData table;
+  for (const TField& field : fields) table.AddField(field.Name, field.Type, field.Size);
+  const TOrvFieldDefs& defs = table.GetFieldManager()->GetFieldDefs();
+  std::mt19937 random(35);
+  const std::string letters = "aAbB1 ,\xE9";
+  auto randomRecord = [&] {
+    std::vector<uint8_t> record = table.NewRecord();
+    for (const TField& field : fields) {
+      if (random() % 6 == 0) continue;  // NULL
+      uint8_t* data = testing::WritableField(defs, record.data(), field.Name);
+      const TOrvFieldDef& def = *defs.GetFieldDefByName(field.Name);
+      const bool text = field.Type == bftVarchar || field.Type == bftChar;
+      const int32_t unit = field.Type == bftWideVarchar ? 2 : 1;
+      const int32_t count = text || unit == 2
+                                ? static_cast<int32_t>(random() % (def.GetMemoryDataSize() / unit))
+                                : def.GetMemoryDataSize();
+      for (int32_t i = 0; i < count; ++i) {
+        const auto c = static_cast<uint8_t>(text || unit == 2 ? letters[random() % letters.size()]
+                                                              : random() % 3 == 0 ? 0 : random());
+        data[i * unit] = c;
+      }
+    }
+    return record;
+  };
+  for (const TField& field : fields) {
+    for (const bool caseInsensitive : {false, true}) {
+      for (const bool descending : {false, true}) {
+        SCOPED_TRACE(std::string(field.Name) + (caseInsensitive ? " no case" : "") +
+                     (descending ? " descending" : ""));
+        TOrvRecordKeyRef keyRef;
+        keyRef.Assign(*IndexOf({{field.Name, 1000, descending, caseInsensitive}}), &table);
+        const TOrvFieldDef& def = *defs.GetFieldDefByName(field.Name);
+        const int32_t fieldNo = defs.GetDefNumberByName(field.Name);
+        for (int round = 0; round < 300; ++round) {
+          const auto record1 = randomRecord();
+          const auto record2 = randomRecord();
+          const bool partial = round % 4 == 0;
+          keyRef.SetPartialCompare(record1.data(), partial);
+          const uint8_t* data1 = record1.data() + def.GetMemoryOffset();
+          const uint8_t* data2 = record2.data() + def.GetMemoryOffset();
+          int expected = CompareValueSign(
+              data1, data2, def.GetMemoryDataSize(), def.GetMemoryDataSize(), field.Type,
+              field.Type, GetNullFlag(fieldNo, record1.data()), GetNullFlag(fieldNo, record2.data()),
+              keyRef.GetCompareLengths()[0], caseInsensitive);
+          if (descending) expected = -expected;
+          std::vector<uint8_t> short1(keyRef.GetShortKeySize()), short2(keyRef.GetShortKeySize());
+          std::vector<uint8_t> full1(keyRef.GetFullKeySize()), full2(keyRef.GetFullKeySize());
+          keyRef.MakeShortKeyFromRecordBuffer(record1.data(), short1.data());
+          keyRef.MakeShortKeyFromRecordBuffer(record2.data(), short2.data());
+          keyRef.MakeFullKeyFromRecordBuffer(record1.data(), full1.data());
+          keyRef.MakeFullKeyFromRecordBuffer(record2.data(), full2.data());
+          ASSERT_EQ(keyRef.CompareShortKeys(short1.data(), short2.data(), false, 0, nullptr,
+                                            nullptr),
+                    expected)
+              << round;
+          ASSERT_EQ(keyRef.CompareFullKeys(full1.data(), full2.data()), expected) << round;
+        }
+      }
+    }
+  }
 }
 
 TEST(PageKeyRefTest, PageNumbersCompareSigned) {
