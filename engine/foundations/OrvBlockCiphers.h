@@ -30,6 +30,9 @@ class TCipher_Rijndael : public TCipher {
   void DecryptBlock(void* block) override;
   // On the AES instructions eight blocks at a time.
   void DecryptBlocks(uint8_t* blocks, int32_t count) override;
+  // On the AES instructions with the round keys and the feedback kept in registers.
+  void EncryptChained(uint8_t* blocks, int32_t count, uint8_t* feedback,
+                      bool xorFeedback) override;
   // Takes effect at the next Init.
   void SetStandardVariant(bool standard) { FStandardVariant = standard; }
   int Rounds() const { return FRounds; }

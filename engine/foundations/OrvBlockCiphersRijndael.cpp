@@ -164,6 +164,25 @@ __attribute__((target("aes,ssse3"))) void DecryptWithInstructions(uint8_t* block
   }
 }
 
+// Blocks encrypted in a chaining mode: one after the other, since each needs the ciphertext of
+// the one before, but with the round keys loaded once and the feedback kept in a register.
+__attribute__((target("aes,ssse3"))) void EncryptChainedWithInstructions(
+    uint8_t* blocks, int32_t count, uint8_t* feedback, bool xorFeedback, const uint32_t* rk,
+    int rounds) {
+  __m128i keys[15];
+  for (int round = 0; round <= rounds; ++round) keys[round] = LoadRoundKey(rk + 4 * round);
+  auto* io = reinterpret_cast<__m128i*>(blocks);
+  __m128i chain = _mm_loadu_si128(reinterpret_cast<const __m128i*>(feedback));
+  for (int32_t i = 0; i < count; ++i) {
+    __m128i state = _mm_xor_si128(_mm_xor_si128(_mm_loadu_si128(io + i), chain), keys[0]);
+    for (int round = 1; round < rounds; ++round) state = _mm_aesenc_si128(state, keys[round]);
+    state = _mm_aesenclast_si128(state, keys[rounds]);
+    _mm_storeu_si128(io + i, state);
+    chain = xorFeedback ? _mm_xor_si128(chain, state) : state;
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(feedback), chain);
+}
+
 }  // namespace
 
 bool TCipher_Rijndael::ProcessorHasAesInstructions() {
@@ -251,6 +270,17 @@ void TCipher_Rijndael::DecryptBlocks(uint8_t* blocks, int32_t count) {
   }
   if (count > 0)
     DecryptWithInstructions(blocks, count, UserArea<TRijndaelSchedule>()->Decrypt, FRounds);
+}
+
+void TCipher_Rijndael::EncryptChained(uint8_t* blocks, int32_t count, uint8_t* feedback,
+                                      bool xorFeedback) {
+  if (!FUseAesInstructions) {
+    TCipher::EncryptChained(blocks, count, feedback, xorFeedback);
+    return;
+  }
+  if (count > 0)
+    EncryptChainedWithInstructions(blocks, count, feedback, xorFeedback,
+                                   UserArea<TRijndaelSchedule>()->Encrypt, FRounds);
 }
 
 void TCipher_Rijndael::DecryptBlock(void* block) {

@@ -158,10 +158,11 @@ TEST(RijndaelTest, InstructionAndTableRoundsAgree) {
     }
 }
 
-// Buffers decoded in the chaining modes, whose whole blocks the instructions decrypt eight at a
-// time, give what the table rounds give one block at a time: lengths below, at and across runs of
-// eight blocks, with a tail, and decoded in two calls that carry the feedback over.
-TEST(RijndaelTest, InstructionAndTableDecodingAgreeInEveryMode) {
+// Buffers coded in the chaining modes, whose whole blocks the instructions decrypt eight at a
+// time and encrypt with the feedback kept in a register, give what the table rounds give one
+// block at a time: lengths below, at and across runs of eight blocks, with a tail, and coded in
+// two calls that carry the feedback over.
+TEST(RijndaelTest, InstructionAndTableCodingAgreeInEveryMode) {
   if (!TCipher_Rijndael::ProcessorHasAesInstructions())
     GTEST_SKIP() << "this processor has no AES instructions";
   std::mt19937 random(32);
@@ -172,17 +173,21 @@ TEST(RijndaelTest, InstructionAndTableDecodingAgreeInEveryMode) {
       TBytes encoded(length);
       for (auto& x : encoded) x = static_cast<uint8_t>(random());
       const size_t cut = length / 16 / 2 * 16 + 16;  // within the buffer, at a block's end
-      auto decode = [&](bool instructions) {
+      auto code = [&](bool instructions, bool decoding) {
         auto cipher = Keyed<TCipher_Rijndael>(key);
         cipher->SetUseAesInstructions(instructions);
         cipher->SetMode(mode);
-        TBytes plain = encoded;
-        cipher->DecodeBuffer(plain.data(), plain.data(), static_cast<int32_t>(cut));
-        cipher->DecodeBuffer(plain.data() + cut, plain.data() + cut,
-                             static_cast<int32_t>(length - cut));
-        return std::pair(plain, BytesToHex(cipher->Feedback(), 16));
+        TBytes coded = encoded;
+        for (const auto& [at, count] : {std::pair(size_t{0}, cut), std::pair(cut, length - cut)}) {
+          if (decoding)
+            cipher->DecodeBuffer(coded.data() + at, coded.data() + at, static_cast<int32_t>(count));
+          else
+            cipher->EncodeBuffer(coded.data() + at, coded.data() + at, static_cast<int32_t>(count));
+        }
+        return std::pair(coded, BytesToHex(cipher->Feedback(), 16));
       };
-      EXPECT_EQ(decode(true), decode(false));
+      EXPECT_EQ(code(true, true), code(false, true));
+      EXPECT_EQ(code(true, false), code(false, false));
     }
 }
 

@@ -236,19 +236,9 @@ void TCipher::EncodeBuffer(const void* source, void* dest, int32_t dataSize) {
   int32_t at = 0;
   switch (FMode) {
     case cmCTS:
-      for (; dataSize - at >= b; at += b) {
-        XorInto(data + at, FFeedback, b);
-        EncryptBlock(data + at);
-        XorInto(FFeedback, data + at, b);
-      }
-      CodeTail(data + at, dataSize - at);
-      break;
     case cmCBC:
-      for (; dataSize - at >= b; at += b) {
-        XorInto(data + at, FFeedback, b);
-        EncryptBlock(data + at);
-        std::memcpy(FFeedback, data + at, static_cast<size_t>(b));
-      }
+      at = dataSize / b * b;
+      EncryptChained(data, dataSize / b, FFeedback, FMode == cmCTS);
       CodeTail(data + at, dataSize - at);
       break;
     case cmECB:
@@ -267,6 +257,19 @@ void TCipher::EncodeBuffer(const void* source, void* dest, int32_t dataSize) {
 
 void TCipher::DecryptBlocks(uint8_t* blocks, int32_t count) {
   for (int32_t i = 0; i < count; ++i) DecryptBlock(blocks + i * FBufSize);
+}
+
+void TCipher::EncryptChained(uint8_t* blocks, int32_t count, uint8_t* feedback,
+                             bool xorFeedback) {
+  const int32_t b = FBufSize;
+  for (uint8_t* block = blocks; block < blocks + static_cast<ptrdiff_t>(count) * b; block += b) {
+    XorInto(block, feedback, b);
+    EncryptBlock(block);
+    if (xorFeedback)
+      XorInto(feedback, block, b);
+    else
+      std::memcpy(feedback, block, static_cast<size_t>(b));
+  }
 }
 
 void TCipher::DecodeBuffer(const void* source, void* dest, int32_t dataSize) {

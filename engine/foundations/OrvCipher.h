@@ -102,6 +102,11 @@ class TCipher : public TProtection {
   // count blocks side by side in place, each as DecryptBlock does it; a cipher that can work on
   // several blocks at once gives its own (the base decrypts one after the other).
   virtual void DecryptBlocks(uint8_t* blocks, int32_t count);
+  // count blocks in place, one after the other, as the chaining modes encrypt them: each block is
+  // xored with feedback (BufSize bytes) and encrypted, and feedback then takes the ciphertext in,
+  // xored into it (xorFeedback, cmCTS) or as it stands (cmCBC). A cipher that can keep its keys
+  // and the feedback at hand across the blocks gives its own.
+  virtual void EncryptChained(uint8_t* blocks, int32_t count, uint8_t* feedback, bool xorFeedback);
   // Raises Exception with the class's test-vector message.
   [[noreturn]] virtual void TestVector();
 
