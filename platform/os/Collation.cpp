@@ -119,7 +119,8 @@ TAsciiRanks BuildAsciiRanks(const icu::Collator& collator) {
 
 // The collator's answer for two texts whose characters are all ranked; False, leaving result
 // alone, when a character is not. One pass: the ranks up to the first difference decide, and the
-// characters after it need only be ranked.
+// characters after it need only be ranked. The units both texts share at the start (the keys next
+// to each other in an index share long runs) need one rank each: equal units, equal ranks.
 template <class Char>
 bool CompareRanked(const TAsciiRanks& ranks, std::basic_string_view<Char> a,
                    std::basic_string_view<Char> b, int& result) {
@@ -130,6 +131,8 @@ bool CompareRanked(const TAsciiRanks& ranks, std::basic_string_view<Char> a,
   const size_t common = std::min(a.size(), b.size());
   int order = 0;
   size_t i = 0;
+  for (; i < common && a[i] == b[i]; ++i)
+    if (rank(a[i]) == 0) return false;
   for (; i < common && order == 0; ++i) {
     const uint8_t ra = rank(a[i]);
     const uint8_t rb = rank(b[i]);
