@@ -89,12 +89,12 @@ public:
       FOwner.LFile.InternalWritePage(*FPage);
     }
     if (TReserveStep* const step = FOwner.FStep) {
-      std::vector<uint8_t> after = Bytes();
+      const uint8_t* after = FPage->GetPageBuffer();
       TMapChange change{FPage->GetPageNo(), FAdded, {}};
       if (!FAdded) AppendChangedBytes(after, change.Bytes);
       step->Changes.push_back(std::move(change));
-      FBefore = after;  // a further change of this page starts from here
-      FOwner.FReservedMaps[FPage->GetPageNo()] = std::move(after);
+      FBefore.assign(after, after + FOwner.FPageSize);  // a further change starts from here
+      FOwner.FReservedMaps[FPage->GetPageNo()].assign(after, after + FOwner.FPageSize);
     }
   }
 
@@ -109,21 +109,18 @@ private:
     held.Changed = false;
     return held.Page.get();
   }
-  // Appends the offsets where after differs from FBefore, with the bytes FBefore held there, in
-  // the order of the offsets. A write changes a few bytes of the page, so equal runs are passed
-  // over eight bytes at a time.
-  void AppendChangedBytes(const std::vector<uint8_t>& after,
-                          std::vector<TMapChange::TByte>& bytes) const {
-    constexpr size_t kWord = sizeof(uint64_t);
-    const size_t size = after.size();
-    size_t i = 0;
-    while (i < size) {
-      if (i + kWord <= size && std::memcmp(&after[i], &FBefore[i], kWord) == 0) {
-        i += kWord;
-        continue;
-      }
-      for (const size_t end = std::min(i + kWord, size); i < end; ++i)
-        if (after[i] != FBefore[i]) bytes.push_back({static_cast<uint32_t>(i), FBefore[i]});
+  // Appends the offsets where the page's bytes after differ from FBefore (as many), with the bytes
+  // FBefore held there, in the order of the offsets. A write changes a few bytes of the page, so
+  // equal blocks are passed over whole and only a block that differs is read byte by byte.
+  void AppendChangedBytes(const uint8_t* after, std::vector<TMapChange::TByte>& bytes) const {
+    constexpr size_t kBlock = 64;
+    const size_t size = FBefore.size();
+    const uint8_t* before = FBefore.data();
+    for (size_t block = 0; block < size; block += kBlock) {
+      const size_t end = std::min(block + kBlock, size);
+      if (std::memcmp(after + block, before + block, end - block) == 0) continue;
+      for (size_t i = block; i < end; ++i)
+        if (after[i] != before[i]) bytes.push_back({static_cast<uint32_t>(i), before[i]});
     }
   }
   std::vector<uint8_t> Bytes() const {
