@@ -65,7 +65,6 @@ public:
       FPage = Keep(std::move(page));
     }
     CheckPageType(FPage->GetHeaderPageType(), pageType, typeErrorCode);
-    if (owner.FStep) FBefore = Bytes();
   }
   // A new map page of the type with zeroed data.
   TMapPage(TOrvDatabaseFreeSpaceManager& owner, int64_t pageNo, uint16_t pageType)
@@ -79,8 +78,12 @@ public:
 
   const uint8_t* Data() const { return FPage->GetPageData(); }
   int32_t DataSize() const { return FPage->GetPageDataSize(); }
-  // The data to change; Write must follow.
-  uint8_t* MutableData() { return FPage->GetPageData(); }
+  // The data to change; Write must follow. While a reserve step is recorded, the page's bytes are
+  // kept first, for Write to find what the change overwrote (a page only read is never copied).
+  uint8_t* MutableData() {
+    if (FOwner.FStep && !FAdded && FBefore.empty()) FBefore = Bytes();
+    return FPage->GetPageData();
+  }
   void Write() {
     if (FOwner.FInHold) {
       FPage->SetHeaderState(NextPageState(FPage->GetHeaderState()));
