@@ -89,11 +89,17 @@ void TOrvInternalDBTransactedAccessFile::InitFileHeader(int32_t sessionID) {
 std::vector<int32_t> TOrvInternalDBTransactedAccessFile::ChainPages(int32_t sessionID,
                                                                     int32_t count,
                                                                     bool synchronizeAllowed) {
+  // A page met twice is a loop. Most files are a page or two long (a table's counters are read
+  // at every insert), so a short chain is searched as it stands; a long one keeps a set.
+  constexpr size_t kSearchedChain = 16;
   std::vector<int32_t> pages;
   std::unordered_set<int32_t> seen;
   for (int32_t pageNo = FStartPageNo; pageNo != -1 && static_cast<int32_t>(pages.size()) < count;) {
-    if (!seen.insert(pageNo).second)
-      RaiseBrokenInternalFileChain(static_cast<int32_t>(pages.size()));
+    if (pages.size() == kSearchedChain) seen.insert(pages.begin(), pages.end());
+    const bool met = pages.size() < kSearchedChain
+                         ? std::find(pages.begin(), pages.end(), pageNo) != pages.end()
+                         : !seen.insert(pageNo).second;
+    if (met) RaiseBrokenInternalFileChain(static_cast<int32_t>(pages.size()));
     pages.push_back(pageNo);
     TOrvPageGuard page =
         TOrvPageGuard::Get(*LPageManager, sessionID, pageNo, FPageTypeID, synchronizeAllowed);

@@ -184,24 +184,45 @@ TEST_F(InternalTransactedFileTest, PPMSizeBeyondWhatTheStoredBytesDecodeToIsRefu
   }
 }
 
+// A short chain is searched for a page met twice as it stands, a long one through a set: loops
+// back within the first pages, and from far along to a page before and after where the set
+// takes over.
 TEST_F(InternalTransactedFileTest, ChainThatComesRoundAgainIsReportedNotFollowed) {
-  WriteAndCommit(Content(3 * kDataSize), acaNone);
-  const std::vector<int32_t> chain = StoredChain();
-  std::vector<uint8_t> link(4);
-  std::memcpy(link.data(), &chain[1], 4);
-  PatchPage(chain[2], 10, link);  // the third page leads back to the second
-  PatchPage(FStartPageNo, 41, HexToBytes("00000100 00000100"));  // 65536 bytes
-  auto reader = FDatabase.Open(false);
-  auto file = File(*reader);
-  EXPECT_EQ(NativeErrorOf([&] { file.ReadContent(kSession, true); }), 20300);
-  EXPECT_EQ(NativeErrorOf([&] {
-              std::vector<uint8_t> more = Content(100000);
-              file.WriteFile(kSession, more.data(), 100000, acaNone, 0);
-            }),
-            20300);
-  reader->CancelChanges(kSession);
-  EXPECT_EQ(NativeErrorOf([&] { file.DeleteFile(kSession, -1); }), 20300);
-  reader->CancelChanges(kSession);
+  struct TCase {
+    int32_t Pages;   // of content
+    size_t From;     // the page whose link is bent
+    size_t To;       // the page it now leads back to
+    const char* Size;  // the size the header then claims, beyond the chain
+  } cases[] = {
+      {3, 2, 1, "00000100 00000100"},    // 65536 bytes
+      {22, 21, 3, "00000200 00000200"},  // 131072 bytes
+      {22, 21, 18, "00000200 00000200"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Pages << " pages, " << c.From << " to " << c.To);
+    WriteAndCommit(Content(c.Pages * kDataSize), acaNone);
+    const std::vector<uint8_t> clean = FDatabase.Bytes();
+    const std::vector<int32_t> chain = StoredChain();
+    ASSERT_GT(chain.size(), c.From);
+    std::vector<uint8_t> link(4);
+    std::memcpy(link.data(), &chain[c.To], 4);
+    PatchPage(chain[c.From], 10, link);
+    PatchPage(FStartPageNo, 41, HexToBytes(c.Size));
+    auto reader = FDatabase.Open(false);
+    auto file = File(*reader);
+    EXPECT_EQ(NativeErrorOf([&] { file.ReadContent(kSession, true); }), 20300);
+    EXPECT_EQ(NativeErrorOf([&] {
+                std::vector<uint8_t> more = Content(200000);
+                file.WriteFile(kSession, more.data(), 200000, acaNone, 0);
+              }),
+              20300);
+    reader->CancelChanges(kSession);
+    EXPECT_EQ(NativeErrorOf([&] { file.DeleteFile(kSession, -1); }), 20300);
+    reader->CancelChanges(kSession);
+    reader.reset();
+    testing::WriteFileBytes(FDatabase.FileName(), clean);
+    FManager = FDatabase.Open(false);
+  }
 }
 
 // Seeded damage to the links, page types and file header of a chain: every read ends in the
