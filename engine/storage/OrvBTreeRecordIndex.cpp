@@ -176,8 +176,8 @@ bool TOrvBTreeRecordIndex::Step(int32_t sessionID, TOrvKeyPath& position, bool f
                      forward ? 20070 : 20071);
 }
 
-bool TOrvBTreeRecordIndex::StepInOrder(int32_t sessionID, TOrvKeyPath& position,
-                                       bool forward) const {
+bool TOrvBTreeRecordIndex::StepInOrder(int32_t sessionID, TOrvKeyPath& position, bool forward,
+                                       TOrvBTreePagePtr* leaf) const {
   if (FIndexDef->GetTemporary() || FKeyRef->HasCollatedParts() || position.Count == 0)
     return Step(sessionID, position, forward);
   const TOrvKeyPathItem from = position.GetItem(position.Count - 1);
@@ -202,14 +202,17 @@ bool TOrvBTreeRecordIndex::StepInOrder(int32_t sessionID, TOrvKeyPath& position,
   }
   if (forward ? order >= 0 : order <= 0)
     RaiseIndexMismatch(FIndexDef->GetName(), TOrvPageItemID::Load(reference));
+  if (leaf) *leaf = other ? std::move(other) : std::move(before);
   return true;
 }
 
-TOrvBTreePagePtr TOrvBTreeRecordIndex::EntryLeaf(int32_t sessionID,
-                                                 const TOrvKeyPath& position) const {
+TOrvBTreePagePtr TOrvBTreeRecordIndex::EntryLeaf(int32_t sessionID, const TOrvKeyPath& position,
+                                                 TOrvBTreePagePtr fetched) const {
   if (position.Count == 0) throw EOrvException(20068, "Index error: invalid position");
   const TOrvKeyPathItem& leaf = position.GetItem(position.Count - 1);
-  TOrvBTreePagePtr page = TOrvBTreePage::GetIndexPage(Pages(), *FKeyRef, sessionID, leaf.PageNo);
+  TOrvBTreePagePtr page =
+      fetched ? std::move(fetched)
+              : TOrvBTreePage::GetIndexPage(Pages(), *FKeyRef, sessionID, leaf.PageNo);
   if (leaf.EntryNo < 0 || leaf.EntryNo >= page->GetEntryCount()) {
     throw EOrvException(20068, "Index error: invalid position");
   }
@@ -241,11 +244,11 @@ void TOrvBTreeRecordIndex::SetEnd(TOrvNavigationInfo& navigationInfo) {
 void TOrvBTreeRecordIndex::ReadAtPosition(int32_t sessionID, const TOrvKeyPath& position,
                                           TOrvNavigationInfo& navigationInfo,
                                           TOrvIndexPositionCache* indexPositionCache,
-                                          int32_t tableState) {
+                                          int32_t tableState, TOrvBTreePagePtr held) {
   navigationInfo.GetRecordResult = grrOK;
   navigationInfo.FirstPosition = false;
   navigationInfo.LastPosition = false;
-  const TOrvBTreePagePtr leaf = EntryLeaf(sessionID, position);
+  const TOrvBTreePagePtr leaf = EntryLeaf(sessionID, position, std::move(held));
   const int32_t entryNo = position.GetItem(position.Count - 1).EntryNo;
   navigationInfo.RecordID = TOrvPageItemID::Load(leaf->GetPReference(entryNo));
   const TOrvGetRecordMode mode = navigationInfo.GetRecordMode;
@@ -275,6 +278,7 @@ void TOrvBTreeRecordIndex::GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo
   }
   TOrvBTreePagePtr root = Root(sessionID, 20123);
   TOrvKeyPath position;
+  TOrvBTreePagePtr leaf;  // the leaf a step ended on, kept for the read
   bool found = false;
   bool moved = true;
   if (navigationInfo.FirstPosition) {
@@ -294,7 +298,8 @@ void TOrvBTreeRecordIndex::GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo
                                searched);
       position.Assign(searched.Path);
     }
-    if (found) moved = StepInOrder(sessionID, position, navigationInfo.GetRecordMode == grmNext);
+    if (found)
+      moved = StepInOrder(sessionID, position, navigationInfo.GetRecordMode == grmNext, &leaf);
   }
   root.reset();
   if (!found) {
@@ -302,7 +307,8 @@ void TOrvBTreeRecordIndex::GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo
   } else if (!moved) {
     SetEnd(navigationInfo);
   } else {
-    ReadAtPosition(sessionID, position, navigationInfo, indexPositionCache, tableState);
+    ReadAtPosition(sessionID, position, navigationInfo, indexPositionCache, tableState,
+                   std::move(leaf));
   }
 }
 

@@ -149,13 +149,17 @@ private:
   // The root page; noRootCode when the index has none.
   TOrvBTreePagePtr Root(int32_t sessionID, int32_t noRootCode) const;
   void MakeKeyRef();
-  // Reads the record at the position into navigationInfo and remembers the position.
+  // Reads the record at the position into navigationInfo and remembers the position; leaf is the
+  // position's leaf when the caller holds it already.
   void ReadAtPosition(int32_t sessionID, const TOrvKeyPath& position,
                       TOrvNavigationInfo& navigationInfo,
-                      TOrvIndexPositionCache* indexPositionCache, int32_t tableState);
+                      TOrvIndexPositionCache* indexPositionCache, int32_t tableState,
+                      TOrvBTreePagePtr leaf = nullptr);
   static void SetEnd(TOrvNavigationInfo& navigationInfo);
-  // The leaf of the position's entry; 20068 when the leaf does not hold that entry.
-  TOrvBTreePagePtr EntryLeaf(int32_t sessionID, const TOrvKeyPath& position) const;
+  // The leaf of the position's entry (fetched unless given); 20068 when the leaf does not hold
+  // that entry.
+  TOrvBTreePagePtr EntryLeaf(int32_t sessionID, const TOrvKeyPath& position,
+                             TOrvBTreePagePtr fetched = nullptr) const;
   TOrvPageItemID ReferenceAt(int32_t sessionID, const TOrvKeyPath& position) const;
   // A stored index's entry leads to a record with the entry's key; else its record id was
   // damaged: 20554 with the record read. A temporary index is not checked.
@@ -165,8 +169,10 @@ private:
   // in record id order (where no key part is cut short, whose order short keys cannot tell). A
   // stored index whose next entry stands out of order is damaged: 20554 with the entry's record
   // id. Not checked: a temporary index, and an index with a text key, which a file may hold in
-  // the order of another collator than the one in force (see the collation guard).
-  bool StepInOrder(int32_t sessionID, TOrvKeyPath& position, bool forward) const;
+  // the order of another collator than the one in force (see the collation guard). A checked
+  // step that moved hands the new position's leaf to leaf when asked (else leaf is left empty).
+  bool StepInOrder(int32_t sessionID, TOrvKeyPath& position, bool forward,
+                   TOrvBTreePagePtr* leaf = nullptr) const;
   // The leaf page numbers from the first leaf rightwards (forward) or from pageNo leftwards; each
   // visited once, at most the page count.
   template <typename Visit>
