@@ -414,16 +414,23 @@ bool TOrvDatabaseFile::WriteOnce(const void* buffer, int64_t count, int64_t posi
     FLastError = EINVAL;
     return false;
   }
-  Seek(position, errorCode);
-  return TryCall([&](TFile& file) {
-    for (int64_t done = 0; done < count;) {
+  // A position before the start fails as the seek that once came before every write did.
+  if (position < 0) Seek(position, errorCode);
+  // The write names its position, as a read does: one system call a page instead of a seek and
+  // a write, and the pointer is set only when someone asks where it stands.
+  int64_t done = 0;
+  const bool written = TryCall([&](TFile& file) {
+    while (done < count) {
       const auto chunk = static_cast<int32_t>(std::min(count - done, kChunkSize));
-      const int32_t n = file.Write(static_cast<const uint8_t*>(buffer) + done, chunk);
+      const int32_t n =
+          file.WriteAt(static_cast<const uint8_t*>(buffer) + done, chunk, position + done);
       // A file answers a write that moved nothing by raising; a zero here would loop forever.
       if (n <= 0) throw EOSError::FromErrno(EIO);
       done += n;
     }
   });
+  if (FHandle) FPendingPosition = position + done;
+  return written;
 }
 
 void TOrvDatabaseFile::WriteBuffer(const void* buffer, int64_t count, int64_t position,

@@ -190,9 +190,9 @@ private:
   int FLastError = 0;  // error number of the last failed attempt; 0 when the file ended first
   bool FUnflushed = false;  // written or resized through this handle since its last flush
   TOrvFileChangeListener* FChangeListener = nullptr;
-  // Reads name their position and leave the handle's pointer where it was; the pointer a read
-  // leaves after its bytes is kept here and set on the handle when GetPosition asks for it. A
-  // seek sets the pointer itself and forgets it.
+  // Reads and writes name their position and leave the handle's pointer where it was; the
+  // pointer one leaves after its bytes is kept here and set on the handle when GetPosition asks
+  // for it. A seek sets the pointer itself and forgets it.
   static constexpr int64_t kNoPendingPosition = -1;
   int64_t FPendingPosition = kNoPendingPosition;
   // The bytes ReadAvailableAhead kept: FAheadCount of them from FAheadPosition in FAheadBytes.

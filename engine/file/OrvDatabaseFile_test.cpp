@@ -193,7 +193,7 @@ TEST_F(DatabaseFileTest, ThePlainReadFillsOnlyTheBytesThatExist) {
   EXPECT_TRUE(file.ReadBuffer(buffer.data(), 8, 1000)) << "a read past the end is fine";
 }
 
-TEST_F(DatabaseFileTest, EveryReadLeavesThePointerAfterItsBytes) {
+TEST_F(DatabaseFileTest, EveryReadAndWriteLeavesThePointerAfterItsBytes) {
   MakeFile(Counting(10));
   TOrvDatabaseFile file;
   file.OpenFile(FileName, amReadWrite, smExclusive);
@@ -204,6 +204,16 @@ TEST_F(DatabaseFileTest, EveryReadLeavesThePointerAfterItsBytes) {
   EXPECT_EQ(file.GetPosition(), 6) << "asking again";
   EXPECT_EQ(file.ReadAvailable(buffer, 8, 7), 3);
   EXPECT_EQ(file.GetPosition(), 10) << "a short read stops at the end";
+  const uint8_t written[3] = {0xA1, 0xA2, 0xA3};
+  file.WriteBuffer(written, 3, 1, 10475);
+  EXPECT_EQ(file.GetPosition(), 4) << "a write stops after its bytes";
+  EXPECT_EQ(file.ReadAvailable(buffer, 5, 0), 5);
+  const TBytes before = Counting(10);
+  EXPECT_EQ(TBytes(buffer, buffer + 5), (TBytes{before[0], 0xA1, 0xA2, 0xA3, before[4]}));
+  file.SetPosition(8);
+  file.WriteBuffer(written, 2, 11, 10475);
+  EXPECT_EQ(file.GetPosition(), 13) << "a write past the end grows the file";
+  EXPECT_EQ(file.GetSize(), 13);
   file.ReadBuffer(buffer, 2, 1, 10474);
   file.SetPosition(3);
   EXPECT_EQ(file.GetPosition(), 3) << "a seek after a read wins";
