@@ -70,9 +70,9 @@ public:
   // Navigation in physical order (TOrvBaseRecordManager). A record id whose page is no longer a
   // record page of this table: grmNext continues with the first record page whose number is
   // greater, grmPrior lands on the last record, grmCurrent answers grrError. Steps pass over the
-  // records the navigation's stored tests reject, on the page and over whole pages. A slot found but then
-  // unreadable raises 20145 / 20146 going forward and 20147 / 20148 going back; a page the index
-  // leads to that is no record page of this table raises 20555.
+  // records the navigation's stored tests reject, on the page and over whole pages. A slot found
+  // but then unreadable raises 20145 / 20146 going forward and 20147 / 20148 going back; a page
+  // the index leads to that is no record page of this table raises 20555.
   void GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo& navigationInfo) override;
   // By page number (signed), then slot.
   int32_t CompareRecordID(const TOrvPageItemID& recordID1,
