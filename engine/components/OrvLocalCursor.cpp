@@ -418,9 +418,8 @@ bool TOrvLocalCursor::IndexExists(const TNames& fieldNamesList, const TNames& as
 int64_t TOrvLocalCursor::GetRecordCount() { return Table().GetRecordCount(*this); }
 
 TOrvGetRecordResult TOrvLocalCursor::GetRecordBuffer(TOrvGetRecordMode getRecordMode) {
-  TOrvTableData& tableData = Table();
-  TOrvTableDataLock lock(tableData);
-  return tableData.GetRecordBuffer(*this, getRecordMode);
+  // The table data's read holds the database's lock for its whole length itself.
+  return Table().GetRecordBuffer(*this, getRecordMode);
 }
 
 void TOrvLocalCursor::SetRecNo(int64_t value) { Table().SetRecNo(*this, value); }

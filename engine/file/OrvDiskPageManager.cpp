@@ -377,11 +377,10 @@ bool TOrvDiskPageManager::IsPageEncrypted(const TOrvPage& page) const {
 
 bool TOrvDiskPageManager::InternalReadPage(TOrvPage& page) {
   TFileAccess access(*this);
+  // The buffer is filled wholly by the read or cleared below, so a new one is not cleared first.
   if (!page.GetPageBuffer()) {
-    if (TOrvMemoryBlock spare = TakeSparePageBuffer())
-      page.AdoptPageBuffer(std::move(spare));
-    else
-      page.AllocPageBuffer();
+    TOrvMemoryBlock spare = TakeSparePageBuffer();
+    page.AdoptPageBuffer(spare ? std::move(spare) : TOrvMemoryBlock(GetPageSize()));
   }
   const int64_t offset = GetPageOffset(page.GetPageNo());
   // Only this program can change a file it holds exclusively, and its own writes make the file

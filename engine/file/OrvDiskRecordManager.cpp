@@ -263,14 +263,12 @@ void TOrvDiskRecordManager::ReadEdgeRecord(int32_t sessionID, TOrvNavigationInfo
              : FRecordPageIndex->GetFirstRecordPage(sessionID, pageNo)) ||
       !IsDataPage(pageNo))
     RaiseUnlistedRecordPage(pageNo);
-  TRecordPage page(*this, sessionID, pageNo, AnyPageType);
-  if (!IsValidRecordPage(page.Page())) RaiseUnlistedRecordPage(pageNo);
-  TOrvPageItemID recordID;
-  if (last)
-    page.View().GetLastRecordID(recordID);
-  else
-    page.View().GetFirstRecordID(recordID);
-  ReadFound(page, recordID, navigationInfo, last ? 20147 : 20145);
+  {
+    TRecordPage page(*this, sessionID, pageNo, AnyPageType);
+    if (!IsValidRecordPage(page.Page())) RaiseUnlistedRecordPage(pageNo);
+    if (ReadEdgeOfPage(page, navigationInfo, !last, last ? 20147 : 20145)) return;
+  }
+  ReadFromPagesBeside(sessionID, pageNo, navigationInfo, !last);
 }
 
 void TOrvDiskRecordManager::StepRecord(int32_t sessionID, TOrvNavigationInfo& navigationInfo,
@@ -280,8 +278,7 @@ void TOrvDiskRecordManager::StepRecord(int32_t sessionID, TOrvNavigationInfo& na
   if (IsDataPage(recordID.PageNo)) {
     TRecordPage page(*this, sessionID, recordID.PageNo, AnyPageType);
     onRecordPage = IsValidRecordPage(page.Page());
-    if (onRecordPage && (forward ? page.View().GetNextRecordID(recordID)
-                                 : page.View().GetPriorRecordID(recordID))) {
+    if (onRecordPage && StepOnPage(page, recordID, navigationInfo, forward)) {
       ReadFound(page, recordID, navigationInfo, forward ? 20145 : 20147);
       return;
     }
@@ -291,21 +288,59 @@ void TOrvDiskRecordManager::StepRecord(int32_t sessionID, TOrvNavigationInfo& na
     ReadEdgeRecord(sessionID, navigationInfo, true);
     return;
   }
+  ReadFromPagesBeside(sessionID, recordID.PageNo, navigationInfo, forward);
+}
+
+void TOrvDiskRecordManager::ReadFromPagesBeside(int32_t sessionID, int32_t pageNo,
+                                                TOrvNavigationInfo& navigationInfo,
+                                                bool forward) {
   // The neighbour is sought by page number, so a page removed meanwhile (no longer listed)
-  // continues with the page after it, as physical order is page-number order.
-  int32_t pageNo = 0;
-  if (!FRecordPageIndex->GetRecordPageBeside(sessionID, recordID.PageNo, forward, pageNo)) {
-    navigationInfo.GetRecordResult = forward ? grrEOF : grrBOF;
-    return;
+  // continues with the page after it, as physical order is page-number order. The page numbers
+  // move one way only, so a walk over pages whose records are all passed over ends.
+  for (;;) {
+    if (!FRecordPageIndex->GetRecordPageBeside(sessionID, pageNo, forward, pageNo)) {
+      navigationInfo.GetRecordResult = forward ? grrEOF : grrBOF;
+      return;
+    }
+    TRecordPage page(*this, sessionID, pageNo, ptTableRecord);
+    // The index lists the page for this table: a record page of another table is a damaged index.
+    if (!IsValidRecordPage(page.Page())) RaiseUnlistedRecordPage(pageNo);
+    if (ReadEdgeOfPage(page, navigationInfo, forward, forward ? 20146 : 20148)) return;
   }
-  TRecordPage page(*this, sessionID, pageNo, ptTableRecord);
-  // The index lists the page for this table: a record page of another table is a damaged index.
-  if (!IsValidRecordPage(page.Page())) RaiseUnlistedRecordPage(pageNo);
+}
+
+bool TOrvDiskRecordManager::ReadEdgeOfPage(const TRecordPage& page,
+                                           TOrvNavigationInfo& navigationInfo, bool forward,
+                                           int32_t code) {
+  TOrvPageItemID recordID;
   if (forward)
     page.View().GetFirstRecordID(recordID);
   else
     page.View().GetLastRecordID(recordID);
-  ReadFound(page, recordID, navigationInfo, forward ? 20146 : 20148);
+  if (IsPassedOver(page, recordID, navigationInfo) &&
+      !StepOnPage(page, recordID, navigationInfo, forward))
+    return false;
+  ReadFound(page, recordID, navigationInfo, code);
+  return true;
+}
+
+bool TOrvDiskRecordManager::StepOnPage(const TRecordPage& page, TOrvPageItemID& recordID,
+                                       const TOrvNavigationInfo& navigationInfo,
+                                       bool forward) const {
+  while (forward ? page.View().GetNextRecordID(recordID) : page.View().GetPriorRecordID(recordID))
+    if (!IsPassedOver(page, recordID, navigationInfo)) return true;
+  return false;
+}
+
+bool TOrvDiskRecordManager::IsPassedOver(const TRecordPage& page, const TOrvPageItemID& recordID,
+                                         const TOrvNavigationInfo& navigationInfo) const {
+  if (navigationInfo.StoredTests.empty()) return false;
+  // A slot that holds no record is left to ReadFound, which raises.
+  const uint8_t* record = page.View().GetRecordData(recordID);
+  if (!record) return false;
+  for (const TOrvRecordTest& test : navigationInfo.StoredTests)
+    if (test.Test(record) == TOrvRecordTest::TVerdict::Rejected) return true;
+  return false;
 }
 
 bool TOrvDiskRecordManager::HasCachedNeighbour(const TOrvPageItemID& recordID,

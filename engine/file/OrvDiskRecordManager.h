@@ -69,9 +69,10 @@ public:
   bool DeleteRecord(int32_t sessionID, TOrvPageItemID& recordID) override;
   // Navigation in physical order (TOrvBaseRecordManager). A record id whose page is no longer a
   // record page of this table: grmNext continues with the first record page whose number is
-  // greater, grmPrior lands on the last record, grmCurrent answers grrError. A slot found but then
-  // unreadable raises 20145 / 20146 going forward and 20147 / 20148 going back; a page the index
-  // leads to that is no record page of this table raises 20555.
+  // greater, grmPrior lands on the last record, grmCurrent answers grrError. Steps pass over the
+  // records the navigation's stored tests reject, on the page and over whole pages. A slot found
+  // but then unreadable raises 20145 / 20146 going forward and 20147 / 20148 going back; a page
+  // the index leads to that is no record page of this table raises 20555.
   void GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo& navigationInfo) override;
   // By page number (signed), then slot.
   int32_t CompareRecordID(const TOrvPageItemID& recordID1,
@@ -117,6 +118,21 @@ private:
   void ReadEdgeRecord(int32_t sessionID, TOrvNavigationInfo& navigationInfo, bool last);
   // One step forward or back from the navigation info's record.
   void StepRecord(int32_t sessionID, TOrvNavigationInfo& navigationInfo, bool forward);
+  // The first record on the record pages beside pageNo (after it forward, before it back) that
+  // the stored tests keep, into the navigation info; EOF (BOF) when there is none.
+  void ReadFromPagesBeside(int32_t sessionID, int32_t pageNo, TOrvNavigationInfo& navigationInfo,
+                           bool forward);
+  // The page's first (last) record the stored tests keep, into the navigation info (code when its
+  // slot is free); False, nothing read, when they reject every record of the page.
+  bool ReadEdgeOfPage(const TRecordPage& page, TOrvNavigationInfo& navigationInfo, bool forward,
+                      int32_t code);
+  // Moves recordID to the nearest record of the page after (before) it that the stored tests
+  // keep; False when there is none.
+  bool StepOnPage(const TRecordPage& page, TOrvPageItemID& recordID,
+                  const TOrvNavigationInfo& navigationInfo, bool forward) const;
+  // Whether one of the navigation's stored tests rejects the record in its slot.
+  bool IsPassedOver(const TRecordPage& page, const TOrvPageItemID& recordID,
+                    const TOrvNavigationInfo& navigationInfo) const;
   void ReadCurrentRecord(int32_t sessionID, TOrvNavigationInfo& navigationInfo);
   // Reads the record's slot on the view into the navigation info (code when the slot is free).
   void ReadFound(const TRecordPage& page, const TOrvPageItemID& recordID,

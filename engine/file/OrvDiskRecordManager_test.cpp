@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/file/OrvDiskPageManager.h"
 #include "engine/file/OrvFreeSpaceManager.h"
+#include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvStreams.h"
 #include "testing/TestDatabase.h"
 #include "testing/FaultFileSystem.h"
@@ -29,8 +33,12 @@ constexpr int32_t kTableID = 7;
 // a database of 4096-byte pages, and the verbs of its tests.
 class DiskRecordManagerTest : public ::testing::Test {
 protected:
-  DiskRecordManagerTest() {
-    FFieldManager.GetFieldDefs().AddCreated()->SetFieldDefDataType(aftString, 98);
+  DiskRecordManagerTest() : DiskRecordManagerTest({{aftString, 98}}) {}
+  // A table of the fields given instead (type and size each).
+  explicit DiskRecordManagerTest(
+      const std::vector<std::pair<TOrvAdvancedFieldType, int32_t>>& fields) {
+    for (const auto& [type, size] : fields)
+      FFieldManager.GetFieldDefs().AddCreated()->SetFieldDefDataType(type, size);
     FFieldManager.RecalcFieldOffsets();
     FPages->CreateAndOpenDatabase(FFileName, {}, 4096, 8);
     FRecords = NewManager();
@@ -40,7 +48,8 @@ protected:
   std::unique_ptr<TOrvDiskRecordManager> NewManager() {
     auto manager = std::make_unique<TOrvDiskRecordManager>(*FPages, FFieldManager, kTableID);
     const TOrvFieldDefs& defs = FFieldManager.GetFieldDefs();
-    manager->Init(defs.GetMemoryRecordBufferSize(), defs.GetDiskRecordBufferSize(), 1);
+    manager->Init(defs.GetMemoryRecordBufferSize(), defs.GetDiskRecordBufferSize(),
+                  defs.GetCount());
     return manager;
   }
   void Commit(int32_t sessionID = kSession) { FPages->ApplyChanges(sessionID); }
@@ -368,6 +377,119 @@ TEST_F(DiskRecordManagerTest, AFailedAddLeavesCountAndStateAsTheyWere) {
   EXPECT_EQ(id, (TOrvPageItemID{-1, 0}));
   FPages->CancelChanges(kSession);
   FPages->CloseDatabase();  // while the fault file system still stands
+}
+
+// A BLOB field first (6 bytes stored, 10 in memory) so that the fields after it lie elsewhere in
+// the two forms, then N (whole number), D (date) and a text that makes 18 records a page.
+class DiskRecordWalkTest : public DiskRecordManagerTest {
+protected:
+  DiskRecordWalkTest()
+      : DiskRecordManagerTest({{aftBlob, 0}, {aftInteger, 0}, {aftDate, 0}, {aftString, 200}}) {}
+  const TOrvFieldDef& Field(int32_t fieldNo) const {
+    return *FFieldManager.GetFieldDefs().GetDef(fieldNo);
+  }
+  // Record i: N = i - 50 (NULL for i = 3, 53, 103, ...), D = kDay + i % 9.
+  TOrvPageItemID AddNumbered(int32_t i) {
+    std::vector<uint8_t> record(FFieldManager.GetFieldDefs().GetMemoryRecordBufferSize(), 0);
+    SetNullFlag(true, 0, record.data());
+    if (i % 50 == 3) {
+      SetNullFlag(true, 1, record.data());
+    } else {
+      const int32_t n = i - 50;
+      std::memcpy(record.data() + Field(1).GetMemoryOffset(), &n, sizeof n);
+    }
+    const int32_t day = kDay + i % 9;
+    std::memcpy(record.data() + Field(2).GetMemoryOffset(), &day, sizeof day);
+    const std::string text = "row " + std::to_string(i);
+    std::memcpy(record.data() + Field(3).GetMemoryOffset(), text.data(), text.size());
+    TOrvPageItemID id;
+    EXPECT_TRUE(FRecords->AddRecord(kSession, record.data(), id));
+    return id;
+  }
+  // The ids a walk from one end gives, passing over what the tests reject on the stored bytes.
+  std::vector<TOrvPageItemID> Walk(bool forward, std::span<const TOrvRecordTest> stored,
+                                   const TOrvRecordTest* memoryTest = nullptr) {
+    std::vector<uint8_t> record(FFieldManager.GetFieldDefs().GetMemoryRecordBufferSize(), 0);
+    TOrvNavigationInfo info;
+    info.FirstPosition = forward;
+    info.LastPosition = !forward;
+    info.GetRecordMode = forward ? grmNext : grmPrior;
+    info.RecordBuffer = record.data();
+    info.StoredTests = stored;
+    std::vector<TOrvPageItemID> ids;
+    for (FRecords->GetRecordBuffer(kSession, info); info.GetRecordResult == grrOK;
+         FRecords->GetRecordBuffer(kSession, info)) {
+      if (!memoryTest || memoryTest->Test(record.data()) != TOrvRecordTest::TVerdict::Rejected)
+        ids.push_back(info.RecordID);
+      if (ids.size() > 1000) break;
+    }
+    return ids;
+  }
+  static constexpr int32_t kDay = 738000;
+};
+
+TEST_F(DiskRecordWalkTest, AWalkPassesOverExactlyTheRecordsItsTestsRejectOnTheStoredBytes) {
+  std::vector<TOrvPageItemID> ids;
+  for (int32_t i = 0; i < 200; ++i) ids.push_back(AddNumbered(i));
+  // Holes, and the second page emptied but for one record.
+  for (int32_t i = 18; i < 36; ++i)
+    if (i != 20) Delete(ids[i]);
+  for (int32_t i = 100; i < 200; i += 5) Delete(ids[i]);
+  Commit();
+  ASSERT_GT(ListedPages().size(), 8u);
+
+  using Op = TOrvRecordTest::TOperator;
+  struct TTerm {
+    int32_t FieldNo;
+    Op Operator;
+    int64_t Constant;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TTerm> Terms;
+  };
+  const TCase cases[] = {
+      {"a run inside", {{1, Op::GreaterOrEqual, 10}, {1, Op::LessOrEqual, 20}}},
+      {"the first records only", {{1, Op::Less, -45}}},
+      {"the last records only", {{1, Op::Greater, 140}}},
+      {"nothing but NULLs", {{1, Op::Equal, 1000}}},
+      {"negative bound", {{1, Op::LessOrEqual, -1}, {1, Op::NotEqual, -30}}},
+      {"a date", {{2, Op::Equal, kDay + 4}}},
+      {"a date and a number", {{2, Op::Greater, kDay + 6}, {1, Op::GreaterOrEqual, 0}}},
+      {"lowest and highest numbers",
+       {{1, Op::GreaterOrEqual, INT32_MIN}, {1, Op::LessOrEqual, INT32_MAX}}},
+      {"beyond the column's range", {{1, Op::Greater, int64_t{INT32_MAX} + 1}}},
+  };
+  const TOrvRecordLayout& layout = FFieldManager.GetFieldDefs().GetRecordLayout();
+  ASSERT_NE(Field(1).GetMemoryOffset(), Field(1).GetDiskOffset());
+  for (const TCase& c : cases) {
+    TOrvRecordTest test;
+    for (const TTerm& t : c.Terms)
+      ASSERT_TRUE(test.AddTerm(t.FieldNo, Field(t.FieldNo).GetMemoryOffset(),
+                               Field(t.FieldNo).GetBaseFieldType(), t.Operator, t.Constant));
+    const TOrvRecordTest stored = test.InStoredForm(layout);
+    ASSERT_FALSE(stored.IsEmpty()) << c.Name;
+    for (const bool forward : {true, false}) {
+      // Every record the walk without tests gives that the test on the converted record does not
+      // reject, in the same order.
+      const std::vector<TOrvPageItemID> expected = Walk(forward, {}, &test);
+      EXPECT_EQ(Walk(forward, std::span(&stored, 1)), expected) << c.Name << " " << forward;
+    }
+  }
+  EXPECT_EQ(static_cast<int64_t>(Walk(true, {}).size()), FRecords->GetRecordCount());
+}
+
+TEST_F(DiskRecordWalkTest, ATermOutsideTheStoredBytesLeavesNoStoredTest) {
+  const TOrvRecordLayout& layout = FFieldManager.GetFieldDefs().GetRecordLayout();
+  TOrvRecordTest test;
+  // The BLOB's cache handle: bytes of the memory form only.
+  ASSERT_TRUE(test.AddTerm(0, Field(0).GetMemoryOffset() + 6, bftSignedInt32,
+                           TOrvRecordTest::TOperator::Equal, 0));
+  EXPECT_TRUE(test.InStoredForm(layout).IsEmpty());
+  TOrvRecordTest placed;
+  ASSERT_TRUE(placed.AddTerm(1, Field(1).GetMemoryOffset(), bftSignedInt32,
+                             TOrvRecordTest::TOperator::Equal, 0));
+  EXPECT_FALSE(placed.InStoredForm(layout).IsEmpty());
 }
 
 }  // namespace

@@ -28,6 +28,23 @@ inline void XorInto(uint8_t* dest, const uint8_t* src, int32_t size) {
 
 constexpr int32_t RoundUp16(int32_t n) { return (n + 15) & ~15; }
 
+// Chains a run of blocks just decrypted in place (their ciphertext kept in run): each block is
+// xored with the feedback, which then takes in the block's ciphertext (cts) or becomes it. Blocks
+// of kSize bytes, or of size bytes when kSize is 0: a size known when compiled lets the xors of
+// the common 16-byte blocks go without a loop.
+template <int32_t kSize>
+void ChainDecrypted(uint8_t* data, const uint8_t* run, uint8_t* feedback, int32_t size,
+                    int32_t blocks, bool cts) {
+  const int32_t b = kSize != 0 ? kSize : size;
+  for (int32_t i = 0; i < blocks; ++i) {
+    XorInto(data + i * b, feedback, b);
+    if (cts)
+      XorInto(feedback, run + i * b, b);
+    else
+      std::memcpy(feedback, run + i * b, static_cast<size_t>(b));
+  }
+}
+
 // The whole blocks decoded together in the chaining modes.
 constexpr int32_t kRunBlocks = 8;
 
@@ -288,13 +305,10 @@ void TCipher::DecodeBuffer(const void* source, void* dest, int32_t dataSize) {
         const int32_t blocks = std::min(kRunBlocks, (dataSize - at) / b);
         std::memcpy(FRun, data + at, static_cast<size_t>(blocks) * b);
         DecryptBlocks(data + at, blocks);
-        for (int32_t i = 0; i < blocks; ++i) {
-          XorInto(data + at + i * b, FFeedback, b);
-          if (FMode == cmCTS)
-            XorInto(FFeedback, FRun + i * b, b);
-          else
-            std::memcpy(FFeedback, FRun + i * b, static_cast<size_t>(b));
-        }
+        if (b == 16)
+          ChainDecrypted<16>(data + at, FRun, FFeedback, b, blocks, FMode == cmCTS);
+        else
+          ChainDecrypted<0>(data + at, FRun, FFeedback, b, blocks, FMode == cmCTS);
         at += blocks * b;
         std::memcpy(FBuffer, FRun + (blocks - 1) * b, static_cast<size_t>(b));
       }

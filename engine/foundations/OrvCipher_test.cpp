@@ -70,7 +70,8 @@ TBytes CtsModel(const TCipherClass& cls, const TBytes& plain) {
 TEST(CipherCtsTest, EncodesWholeBlocksChainedAndTheTailWithTheNextKeyBlock) {
   for (const TCipherClass* cls :
        {&TCipher_Rijndael::Class, &TCipher_Blowfish::Class, &TCipher_3TDES::Class}) {
-    for (size_t length : {0u, 1u, 7u, 8u, 10u, 16u, 23u, 24u, 40u, 49u, 100u}) {
+    // Up to a page of 4096 bytes: many runs of eight blocks decoded together.
+    for (size_t length : {0u, 1u, 7u, 8u, 10u, 16u, 23u, 24u, 40u, 49u, 100u, 200u, 4096u}) {
       SCOPED_TRACE(std::string(cls->ClassName) + " " + std::to_string(length));
       const TBytes plain = RandomBytes(length, static_cast<uint32_t>(length));
       auto cipher = FreshCipher(*cls);

@@ -116,6 +116,18 @@ bool TOrvTableData::FullScan(const TOrvScanRequest& request, uint8_t* workBuffer
   for (size_t k = 0; k < compiledCount; ++k)
     if (TOrvBaseExpression* expression = request.Conditions->GetItem(k).Expression)
       expression->CompileRecordTest(workBuffer, compiled[k]);
+  // The same tests on the stored records let a walk in physical order pass over the records they
+  // reject without converting them; each record it stops at is tested in full below.
+  std::array<TOrvRecordTest, 4> stored;
+  size_t storedCount = 0;
+  const TOrvRecordLayout& layout = FFieldManager->GetFieldDefs().GetRecordLayout();
+  for (size_t k = 0; k < compiledCount; ++k) {
+    const auto condition = static_cast<int32_t>(k);
+    if (compiled[k].IsEmpty() || condition == request.ScanEndCondition) continue;
+    stored[storedCount] = compiled[k].InStoredForm(layout);
+    if (!stored[storedCount].IsEmpty()) ++storedCount;
+  }
+  read.StoredTests = std::span(stored.data(), storedCount);
   for (;;) {
     read.GetRecordResult = grrOK;
     ReadNavigationRecord(request.SessionID, read, FRecordManager->GetTableState(), &cache);

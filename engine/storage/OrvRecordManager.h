@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "engine/storage/OrvPageItemID.h"
+#include "engine/storage/OrvRecordTest.h"
 
 namespace orv {
 
@@ -23,6 +25,11 @@ struct TOrvNavigationInfo {
   bool FirstPosition = false;    // in: before the first record; cleared when a record is read
   bool LastPosition = false;     // in: after the last record; cleared when a record is read
   TOrvGetRecordResult GetRecordResult = grrOK;  // out
+  // A step in physical order (grmNext, grmPrior, from either end too) may pass over the records
+  // one of these tests rejects on their stored bytes, as if they were not there. Only a caller
+  // that tests every record it is given in full may set them: a record manager is free to ignore
+  // them (the disk tables' uses them, to spare converting the records passed over).
+  std::span<const TOrvRecordTest> StoredTests;
 };
 
 // Every operation is abstract: called on the base it raises EAbstractError.

@@ -3,7 +3,8 @@
 // constant of its column's own type. An expression of that form builds one (CompileRecordTest) to
 // spare evaluating its tree for every record of a scan; the test answers as the expression does
 // for every record in which the columns it reads hold values, and leaves the others undecided,
-// for the expression to evaluate.
+// for the expression to evaluate. The same test can read a record in its stored form
+// (InStoredForm), so that a scan passes over the records it rejects before converting them.
 #pragma once
 
 #include <array>
@@ -12,6 +13,8 @@
 #include "engine/foundations/OrvTypes.h"
 
 namespace orv {
+
+struct TOrvRecordLayout;
 
 class TOrvRecordTest {
 public:
@@ -27,6 +30,11 @@ public:
   void Clear() { FCount = 0; }
 
   TVerdict Test(const uint8_t* recordBuffer) const;
+
+  // The same terms reading a stored record, whose bytes the layout's runs place: each value taken
+  // where its run puts it in the stored form. Empty when a term's value or its null flag does not
+  // lie within one run of the layout.
+  TOrvRecordTest InStoredForm(const TOrvRecordLayout& layout) const;
 
 private:
   struct TTerm {
