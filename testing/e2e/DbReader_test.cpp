@@ -5,19 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cstdint>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/components/OrvDatabase.h"
-#include "engine/components/OrvQuery.h"
 #include "engine/components/OrvMain.h"
+#include "engine/components/OrvQuery.h"
 #include "engine/components/OrvSession.h"
 #include "platform/os/AnsiString.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/ProgramFolder.h"
 #include "testing/ChildProcess.h"
+#include "testing/FileBytes.h"
 #include "testing/ScratchFolder.h"
 
 namespace orv::testing {
@@ -35,10 +36,10 @@ protected:
 
   // Creates the file and keeps it open, shared, as the program's data module does.
   void SetUp() override {
-    FDatabase->SetDatabaseName("HELD");
-    FDatabase->SetDatabaseFileName(FFile);
-    FDatabase->CreateDatabase();
-    FDatabase->Open();
+    FDatabase.SetDatabaseName("HELD");
+    FDatabase.SetDatabaseFileName(FFile);
+    FDatabase.CreateDatabase();
+    FDatabase.Open();
   }
 
   std::unique_ptr<TOrvQuery> Query(const std::string& sql) {
@@ -65,15 +66,13 @@ protected:
   }
 
   static std::string Contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    const std::vector<uint8_t> bytes = ReadFileBytes(file);
+    return {bytes.begin(), bytes.end()};
   }
 
   TScratchFolder FFolder;
   std::string FFile = FFolder.File("Cedolini.orv");
-  std::unique_ptr<TOrvDatabase> FDatabase = std::make_unique<TOrvDatabase>(nullptr);
+  TOrvDatabase FDatabase{nullptr};
 };
 
 // Every kind of value the program stores, in its canonical text, NULL in each column of the
@@ -112,7 +111,7 @@ TEST_F(DbReaderTest, PrintsEachKindOfValueInItsCanonicalText) {
   // program holds it.
   Query("UPDATE V SET C = -0.5 WHERE ID = 2")->ExecSQL();
   EXPECT_EQ(Read("SELECT ID, C FROM V WHERE ID = 2").Out, "ID\tC\n2\t-0.5000\n");
-  FDatabase->Close();
+  FDatabase.Close();
   EXPECT_EQ(Read("SELECT COUNT(*) AS N FROM V").Out, "N\n3\n");
 }
 
@@ -120,13 +119,13 @@ TEST_F(DbReaderTest, PrintsEachKindOfValueInItsCanonicalText) {
 TEST_F(DbReaderTest, ReadsOnlyWhatTheHolderCommitted) {
   Query("CREATE TABLE V (ID INTEGER)")->ExecSQL();
   Query("INSERT INTO V VALUES (1)")->ExecSQL();
-  FDatabase->StartTransaction();
+  FDatabase.StartTransaction();
   Query("INSERT INTO V VALUES (2)")->ExecSQL();
   Query("DELETE FROM V WHERE ID = 1")->ExecSQL();
   const TReaderRun during = Read("SELECT ID FROM V ORDER BY ID");
   EXPECT_EQ(during.Status, 0) << during.Err;
   EXPECT_EQ(during.Out, "ID\n1\n");
-  FDatabase->Commit(true);
+  FDatabase.Commit(true);
   EXPECT_EQ(Read("SELECT ID FROM V ORDER BY ID").Out, "ID\n2\n");
 }
 
@@ -158,9 +157,9 @@ TEST_F(DbReaderTest, FailuresEndWithStatusOneAndTheErrorText) {
   count.reset();
 
   // A file another program holds exclusively stays locked for the reader.
-  FDatabase->Close();
-  FDatabase->SetExclusive(true);
-  FDatabase->Open();
+  FDatabase.Close();
+  FDatabase.SetExclusive(true);
+  FDatabase.Open();
   const TReaderRun locked = Read("SELECT ID FROM V");
   EXPECT_EQ(locked.Status, 1);
   EXPECT_EQ(locked.Out, "");
