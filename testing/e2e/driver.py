@@ -41,14 +41,15 @@ def role(node):
     return node.getRoleName()
 
 
-def walk(node, depth=0, limit=40):
-    """Every node under `node`, depth first, in the order the program lists its children."""
+def walk(node, into_tables=False, depth=0, limit=40):
+    """Every node under `node`, depth first, in the order the program lists its children. A grid's
+    cells are many and each is a round trip to the program, so they are walked only when asked."""
     yield node
-    if depth >= limit:
+    if depth >= limit or (depth > 0 and not into_tables and role(node) == "table"):
         return
     for child in node:
         if child is not None:
-            yield from walk(child, depth + 1, limit)
+            yield from walk(child, into_tables, depth + 1, limit)
 
 
 def extents(node):
@@ -147,14 +148,18 @@ class Program:
         wait_for(f"window {title!r} to close", lambda: not any(
             w.name == title and showing(w) for w in self.windows()), timeout)
 
-    def message_box(self, containing, timeout=TIMEOUT):
-        """The shown dialog whose labels contain `containing`; returns (dialog, its full text)."""
+    def message_box(self, containing, button, timeout=TIMEOUT):
+        """The shown dialog with a `button` whose labels contain `containing`; returns (dialog,
+        its full text)."""
         def probe():
             for w in self.windows():
                 if not showing(w):
                     continue
-                texts = [n.name for n in walk(w) if role(n) == "label" and n.name]
-                joined = "\n".join(texts)
+                nodes = list(walk(w))
+                if not any(role(n) == "push button" and n.name == button and showing(n)
+                           for n in nodes):
+                    continue
+                joined = "\n".join(n.name for n in nodes if role(n) == "label" and n.name)
                 if containing in joined:
                     return w, joined
             return None
@@ -163,14 +168,15 @@ class Program:
     def maybe_answer(self, containing, button, timeout=1.5):
         """Answers the message box that says `containing` if one shows within `timeout`."""
         try:
-            self.answer(containing, button, timeout)
-            return True
+            box, _ = self.message_box(containing, button, timeout)
         except DriverError:
             return False
+        press(box, button)
+        return True
 
     def answer(self, containing, button, timeout=TIMEOUT):
         """Answers the message box that says `containing` with `button`; returns its text."""
-        box, text = self.message_box(containing, timeout)
+        box, text = self.message_box(containing, button, timeout)
         press(box, button)
         return text
 
@@ -179,7 +185,7 @@ class Program:
         main = self.window("Vantorello")
         for name in path:
             item = wait_for(f"menu item {name!r}", lambda: next(
-                (n for n in walk(self.app()) if role(n) == "menu item"
+                (n for n in walk(main) if role(n) == "menu item"
                  and n.name.replace("&", "") == name and showing(n)), None))
             click(item)
         return main
@@ -259,14 +265,15 @@ def check(box, on=True):
 
 
 def cells(window):
-    return [n for n in walk(window) if role(n) in ("table cell", "table column header")
-            and showing(n)]
+    return [n for n in walk(window, into_tables=True)
+            if role(n) in ("table cell", "table column header") and showing(n)]
 
 
-def cell(window, row_name, column_name):
+def cell(window, row_name, column_name, all_cells=None):
     """The grid cell on the row whose first cell reads `row_name`, under the column headed
-    `column_name` (a header may be a header cell or the grid's first row)."""
-    all_cells = cells(window)
+    `column_name` (a header may be a header cell or the grid's first row). `all_cells`, when
+    given, are the window's cells as read before, so that a grid is walked once for many cells."""
+    all_cells = all_cells if all_cells is not None else cells(window)
     column = next((c for c in all_cells if text_of(c) == column_name), None)
     row = next((c for c in all_cells if text_of(c) == row_name and c is not column), None)
     if column is None or row is None:

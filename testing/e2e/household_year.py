@@ -25,7 +25,7 @@ from decimal import Decimal
 import kills
 import screenshot
 from driver import (DriverError, Program, cell, cells, check, choose, edit_cell, extents, field,
-                    find, labels, press, set_text, text_of, wait_for)
+                    find, labels, press, role, set_text, text_of, wait_for, walk)
 
 MAIN = "Vantorello"
 EMPLOYER = "Bianchi Paolo"
@@ -78,6 +78,7 @@ class Household:
         os.makedirs(self.shots, exist_ok=True)
         self.process = None
         self.ui = None
+        self.blank = []
 
     def environment(self):
         env = dict(os.environ)
@@ -120,11 +121,15 @@ class Household:
     def shot(self, title, name):
         """A picture of the window `title` from the X server, kept as <artifacts>/<name>.png."""
         window = self.ui.window(title)
-        time.sleep(0.3)
         e = extents(window)
-        colours = screenshot.save_window(os.path.join(self.shots, name + ".png"), e.x, e.y,
-                                         e.width, e.height)
-        expect(colours > 8, f"the picture of {title!r} is blank ({colours} colours)")
+        path = os.path.join(self.shots, name + ".png")
+        # A window shown again after a message box may take a moment to be drawn; one still blank
+        # after that is reported when the scenario ends, so that the rest still runs.
+        try:
+            wait_for(f"a drawn picture of {title!r}", lambda: screenshot.save_window(
+                path, e.x, e.y, e.width, e.height) > 8, timeout=10, interval=0.5)
+        except DriverError:
+            self.blank.append(title)
 
     def open(self, title, *menu):
         self.ui.menu(*menu)
@@ -181,9 +186,10 @@ def relationship(h):
 
     w = h.open("Orario settimanale", "Anagrafiche", "Orario settimanale")
     day = ["08:00", "12:00", "13:00", "17:00"]
+    grid = cells(w)
     for name, times in [("Lunedi", day), ("Mercoledi", day), ("Venerdi", day[:2])]:
         for column, value in zip(["Inizio 1", "Fine 1", "Inizio 2", "Fine 2"], times):
-            edit_cell(cell(w, name, column), value)
+            edit_cell(cell(w, name, column, grid), value)
     wait_for("the schedule's total", lambda: any(
         "Totale orario: 20,00 ore" in t and "Differenza: 0,00" in t for t in labels(w)))
     h.shot("Orario settimanale", "OrarioSettimanale")
@@ -192,13 +198,15 @@ def relationship(h):
     h.close(w)
 
 
-def save_attendance(h, w, month_name):
-    """Picks the month, generates it from the schedule and returns the form ready to save."""
-    choose(field(w, "Mese"), month_name)
+def generate_month(h, w, month):
+    """Picks the month and generates its attendance from the schedule, ready to save."""
+    _, name, _, ordinary, *_ = MONTHS[month - 1]
+    choose(field(w, "Mese"), name)
     press(w, "Genera mese")
     h.ui.maybe_answer("", "Sì")  # a month already saved is generated again on confirmation
-    wait_for(f"{month_name}'s rows", lambda: len(
-        [c for c in cells(w) if text_of(c).endswith("/2026")]) >= 28)
+    hours = ordinary.split()[0]
+    wait_for(f"{name}'s {hours} ordinary hours",
+             lambda: any(t.startswith(f"Ord {hours} ") for t in labels(w)))
 
 
 def attendance_rows(h, month):
@@ -243,23 +251,28 @@ class Campaign:
             w = prepare()
             tracer = kills.Tracer(self.h.process.pid, [self.h.database, self.h.journal], point)
             save_click(w)
-            status = self.h.process.wait(timeout=60)
-            tracer.stop()
-            expect(status == -9, f"{kind} save at {point}: the program ended with {status}, "
-                   "not by the kill")
+            try:
+                status = self.h.process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                status = None
+            writes = tracer.stop()
+            expect(status == -9, f"{kind} save at {point}: the program was not killed (status "
+                   f"{status}) after {len(writes)} writes; the watched save made "
+                   f"{len(self.template[kind])}: {self.template[kind]}")
             self.h.start()
             expect(settled_state(self.h) == before,
                    f"{kind} save killed at {point}: January and February changed")
             outcome = check_after()
-            self.report.append(f"{kind}: killed at write {point.index + 1} "
-                               f"({point.call} #{point.ordinal} to "
+            self.report.append(f"{kind}: killed at write {point.index + 1} of "
+                               f"{len(self.template[kind])} ({point.call} #{point.ordinal} to "
                                f"{os.path.basename(point.path)}): {outcome}")
+            print(self.report[-1], flush=True)
 
 
 def attendance(h, campaign):
     def prepare():
         w = h.open("Presenze mensili", "Elaborazioni", "Presenze mensili")
-        save_attendance(h, w, "Marzo")
+        generate_month(h, w, 3)
         return w
 
     def save_click(w):
@@ -272,18 +285,18 @@ def attendance(h, campaign):
 
     w = h.open("Presenze mensili", "Elaborazioni", "Presenze mensili")
     for month, name, rows, *_ in MONTHS[:2]:
-        save_attendance(h, w, name)
+        generate_month(h, w, month)
         if month == 1:
-            expect(any("Ord 84,00" in t for t in labels(w)), "January's ordinary hours")
             h.shot("Presenze mensili", "PresenzeMensili")
 
-            def save():
-                press(w, "Salva presenze")
-                h.ui.answer("Presenze mensili salvate.", "OK")
-            campaign.watch("attendance", save)
-        else:
+        def save():
             press(w, "Salva presenze")
             h.ui.answer("Presenze mensili salvate.", "OK")
+        # February's save is the model of March's: the first rows of a table cost it more writes.
+        if month == 2:
+            campaign.watch("attendance", save)
+        else:
+            save()
         got = attendance_rows(h, month)
         expect(len(got) == rows, f"{name}: {len(got)} attendance rows, not {rows}")
     h.close(w)
@@ -323,19 +336,18 @@ def payslips(h, campaign):
         w = prepare(name)
         if month == 1:
             h.shot("Calcolo cedolino domestico", "CalcoloCedolino")
-
-            def save():
-                press(w, "Salva bozza")
-                h.ui.answer("Cedolino salvato/aggiornato.", "OK")
-            campaign.watch("payslip", save)
-            h.close(w)
-            continue
         if month == 3:
             h.close(w)
             campaign.run("payslip", prepare, save_click, check_march)
             w = prepare(name)
-        press(w, "Salva bozza")
-        h.ui.answer("Cedolino salvato/aggiornato.", "OK")
+
+        def save():
+            press(w, "Salva bozza")
+            h.ui.answer("Cedolino salvato/aggiornato.", "OK")
+        if month == 2:
+            campaign.watch("payslip", save)
+        else:
+            save()
         h.close(w)
 
     w = h.open("Stampe FastReport - modelli FR3", "Elaborazioni", "Stampe FastReport")
@@ -484,8 +496,10 @@ def dossier_and_calendar(h):
     h.close(w)
 
     w = h.open("Archivio cedolini PDF definitivi", "Operazioni annuali", "Archivio cedolini PDF")
-    wait_for("the archive's payslips", lambda: any(
-        t.endswith(".pdf") for t in [text_of(c) for c in cells(w)] + labels(w)))
+    files = wait_for("the archive's payslips", lambda: sorted(
+        n.name for n in walk(w) if role(n) == "list item" and n.name.endswith(".pdf")))
+    expect(files == [f"Cedolino_2026_0{m}_{WORKER_FILE}.pdf" for m in (1, 2, 3)],
+           f"the archive's files: {files}")
     h.shot("Archivio cedolini PDF definitivi", "ArchivioCedolini")
     h.close(w)
 
@@ -536,19 +550,24 @@ def main():
     attendance_campaign = Campaign(h, 15 if full else 2, seed=20260408)
     payslip_campaign = Campaign(h, 15 if full else 1, seed=20260331)
 
-    registries(h)
-    relationship(h)
-    attendance(h, attendance_campaign)
-    payslips(h, payslip_campaign)
-    quarter(h)
-    settlement(h)
-    final_payslip(h)
-    certification(h)
-    dossier_and_calendar(h)
-    database_rows(h)
+    steps = [(registries,), (relationship,), (attendance, attendance_campaign),
+             (payslips, payslip_campaign), (quarter,), (settlement,), (final_payslip,),
+             (certification,), (dossier_and_calendar,), (database_rows,)]
+    try:
+        for step, *extra in steps:
+            began = time.monotonic()
+            step(h, *extra)
+            print(f"{step.__name__}: {time.monotonic() - began:.1f} s", flush=True)
+    except Exception:
+        # The screen as it was when the scenario failed, and no program left behind.
+        with open(os.path.join(args.artifacts, "failure.png"), "wb") as out:
+            out.write(screenshot.png(*screenshot.decode(screenshot.capture_root())))
+        h.process.kill()
+        raise
     status = h.quit()
     expect(status == 0, f'"Esci" ended the program with status {status}')
     database_rows(h)
+    expect(not h.blank, f"windows drawn blank on the X server: {h.blank}")
     for line in attendance_campaign.report + payslip_campaign.report:
         print(line)
     print("household year: passed")
