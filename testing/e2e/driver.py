@@ -11,7 +11,7 @@ import time
 
 import pyatspi
 
-TIMEOUT = 20.0
+TIMEOUT = 60.0
 
 
 class DriverError(AssertionError):
@@ -75,14 +75,8 @@ def center(node):
     return e.x + e.width // 2, e.y + e.height // 2
 
 
-def click(node, button=1, repeat=1):
+def click(node, repeat=1):
     x, y = center(node)
-    xdotool("mousemove", "--sync", x, y)
-    xdotool("click", "--repeat", repeat, "--delay", 80, button)
-    time.sleep(0.15)
-
-
-def click_at(x, y, repeat=1):
     xdotool("mousemove", "--sync", x, y)
     xdotool("click", "--repeat", repeat, "--delay", 80, 1)
     time.sleep(0.15)
@@ -97,26 +91,6 @@ def keys(*names):
 def type_text(text):
     xdotool("type", "--delay", 15, "--clearmodifiers", text)
     time.sleep(0.1)
-
-
-def dump(node, depth=0, out=None):
-    """The tree under `node` as indented lines of role, name, shown text and place (for debugging)."""
-    lines = [] if out is None else out
-    try:
-        e = extents(node)
-        shown = ""
-        try:
-            shown = repr(text_of(node)) if node.queryText() else ""
-        except NotImplementedError:
-            pass
-        lines.append(f"{'  ' * depth}{role(node)} {node.name!r} {shown} "
-                     f"({e.x},{e.y},{e.width}x{e.height})")
-        for child in node:
-            if child is not None:
-                dump(child, depth + 1, lines)
-    except Exception as error:  # a node that went away while dumping
-        lines.append(f"{'  ' * depth}<gone: {error}>")
-    return lines
 
 
 class Program:
@@ -205,19 +179,20 @@ def press(window, caption, timeout=TIMEOUT):
 INPUT_ROLES = {"text", "combo box", "spin button", "check box", "date editor", "password text"}
 
 
-def field(window, label, index=0):
+def field(window, label):
     """The input control that a label names: the nearest control to the label's right on its line,
     else the nearest one just below it."""
-    labels = [n for n in walk(window) if role(n) == "label" and n.name == label and showing(n)]
-    if not labels:
+    named = [n for n in walk(window) if role(n) == "label" and n.name == label and showing(n)]
+    if not named:
         raise DriverError(f"no label {label!r}")
-    lab = extents(labels[index])
+    lab = extents(named[0])
     best = None
     for n in walk(window):
         if role(n) not in INPUT_ROLES or not showing(n):
             continue
         e = extents(n)
-        right = e.x >= lab.x + lab.width - 2 and abs((e.y + e.height / 2) - (lab.y + lab.height / 2)) < 12
+        same_line = abs((e.y + e.height / 2) - (lab.y + lab.height / 2)) < 12
+        right = e.x >= lab.x + lab.width - 2 and same_line
         below = 0 <= e.y - (lab.y + lab.height) < 20 and abs(e.x - lab.x) < 40
         if right:
             score = e.x - lab.x

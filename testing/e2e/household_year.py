@@ -41,13 +41,9 @@ MONTHS = [
 ]
 
 
-def fail(message):
-    raise AssertionError(message)
-
-
 def expect(condition, message):
     if not condition:
-        fail(message)
+        raise AssertionError(message)
 
 
 def pdf_text(path):
