@@ -155,7 +155,7 @@ class Program:
         return text
 
     def menu(self, *path):
-        """Opens the main window's menu `path` ("Anagrafiche", "Datori di lavoro") by clicking it."""
+        """Opens the main window's menu `path` ("Anagrafiche", "Datori di lavoro") with clicks."""
         main = self.window("Vantorello")
         for name in path:
             item = wait_for(f"menu item {name!r}", lambda: next(

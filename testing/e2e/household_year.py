@@ -35,9 +35,12 @@ WORKER_FILE = "D'Amico_Anna_Maria"
 # (month, name, attendance rows, "Ore ordinarie" row, LORDO, INPS_LAV, INPS_DAT, NETTO, RATEO_13,
 # RATEO_TFR)
 MONTHS = [
-    (1, "Gennaio", 31, "84,00 7,01 588,84", "588,84", "36,12", "106,68", "552,72", "49,07", "47,25"),
-    (2, "Febbraio", 28, "80,00 7,01 560,80", "560,80", "34,40", "101,60", "526,40", "46,73", "45,00"),
-    (3, "Marzo", 31, "88,00 7,01 616,88", "616,88", "37,84", "111,76", "579,04", "51,41", "49,50"),
+    (1, "Gennaio", 31, "84,00 7,01 588,84", "588,84", "36,12", "106,68", "552,72", "49,07",
+     "47,25"),
+    (2, "Febbraio", 28, "80,00 7,01 560,80", "560,80", "34,40", "101,60", "526,40", "46,73",
+     "45,00"),
+    (3, "Marzo", 31, "88,00 7,01 616,88", "616,88", "37,84", "111,76", "579,04", "51,41",
+     "49,50"),
 ]
 
 
@@ -324,8 +327,9 @@ def payslips(h, campaign):
         rows = payslip_rows(h, 3)
         expect(len(rows) <= 1, f"{len(rows)} March payslips after a killed save")
         if rows:
-            expect((Decimal(rows[0]["LORDO"]), Decimal(rows[0]["NETTO"]))
-                   == (Decimal("616.88"), Decimal("579.04")), f"a part of March's payslip: {rows[0]}")
+            whole = (Decimal("616.88"), Decimal("579.04"))
+            expect((Decimal(rows[0]["LORDO"]), Decimal(rows[0]["NETTO"])) == whole,
+                   f"a part of March's payslip: {rows[0]}")
         return f"{len(rows)} March payslip"
 
     for month, name, *_ in MONTHS:
