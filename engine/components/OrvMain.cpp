@@ -21,6 +21,13 @@ struct TOrvMainState {
 
 std::unique_ptr<TOrvMainState> state;
 
+// A program that ends with exit() while the components are up (a GUI library does when its
+// display goes away) has them ended in order here, before `state` itself goes, rather than member
+// by member while their sessions still reach the rest.
+struct TOrvMainStateEnd {
+  ~TOrvMainStateEnd() { FinalizeOrvMain(); }
+} stateEnd;
+
 [[noreturn]] void RaiseNotInitialized() {
   throw EOrvException(20007, "Database Engine is not initialized");
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -116,6 +117,22 @@ TEST(OrvMain, FinalisationFreesEverythingLastSessionFirst) {
     delete database;
     Require(memory.Leaked() == 0, "the engine memory total is back at its start");
   });
+}
+
+TEST(OrvMain, AProgramEndingWithExitWhileADatabaseIsOpenEndsCleanly) {
+  testing::TScratchFolder folder;
+  const std::string file = folder.File("db.orv");
+  testing::TChildProcess child([&](testing::TChildProcess&) {
+    FinalizeOrvMain();
+    InitializeOrvMain();
+    auto* database = new TOrvDatabase(nullptr);
+    database->SetDatabaseName("DB");
+    database->SetDatabaseFileName(file);
+    database->CreateDatabase();
+    database->Open();
+    std::exit(0);  // as a GUI library does when its display goes away
+  });
+  EXPECT_EQ(child.Wait(), 0);
 }
 
 }  // namespace

@@ -16,8 +16,10 @@ void TOrvDatabaseDataList::Remove(TOrvDatabaseData* databaseData) {
 }
 
 TOrvDatabaseDataList& DatabaseDataList() {
-  static TOrvDatabaseDataList list;
-  return list;
+  // Never destroyed: a program that ends with exit() while its databases are open closes them
+  // when the components' state is destroyed, and each database data then leaves this list.
+  static auto* list = new TOrvDatabaseDataList;
+  return *list;
 }
 
 }  // namespace orv

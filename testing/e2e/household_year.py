@@ -1,0 +1,581 @@
+#!/usr/bin/python3
+"""A household's first quarter, from hiring to termination, through the running program.
+
+The built program runs as a process of its own in an empty program folder, on the X server this
+script is given, with the clock of 08/04/2026 10:00 in Rome. Everything is done through the screen
+(driver.py); what the program did is learnt from the screen, the files it writes and a second
+process reading its database (e2e_reader). Every expected figure below is worked by hand:
+hourly pay 7.01 (level B), INPS band 1.70 an hour of which 0.43 the worker's, 84, 80 and 88 hours
+from the schedule.
+
+Two saves of March are cut by SIGKILL inside their transaction (kills.py) and the program started
+again; the data must then hold the whole save or none of it.
+"""
+
+import argparse
+import glob
+import os
+import random
+import shutil
+import subprocess
+import sys
+import time
+from decimal import Decimal
+
+import kills
+import screenshot
+from driver import (DriverError, Program, cell, cells, check, choose, edit_cell, extents, field,
+                    find, labels, press, role, set_text, text_of, wait_for, walk)
+
+MAIN = "Vantorello"
+EMPLOYER = "Bianchi Paolo"
+WORKER = "D'Amico Anna Maria"
+WORKER_FILE = "D'Amico_Anna_Maria"
+
+# (month, name, attendance rows, "Ore ordinarie" row, LORDO, INPS_LAV, INPS_DAT, NETTO, RATEO_13,
+# RATEO_TFR)
+MONTHS = [
+    (1, "Gennaio", 31, "84,00 7,01 588,84", "588,84", "36,12", "106,68", "552,72", "49,07",
+     "47,25"),
+    (2, "Febbraio", 28, "80,00 7,01 560,80", "560,80", "34,40", "101,60", "526,40", "46,73",
+     "45,00"),
+    (3, "Marzo", 31, "88,00 7,01 616,88", "616,88", "37,84", "111,76", "579,04", "51,41",
+     "49,50"),
+]
+
+
+def expect(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def pdf_text(path):
+    expect(os.path.isfile(path), f"no file {path}")
+    text = subprocess.run(["pdftotext", "-layout", path, "-"], check=True, capture_output=True,
+                          text=True).stdout
+    return " ".join(text.split())
+
+
+def expect_in(text, wanted, where):
+    for piece in wanted:
+        expect(piece in text, f"{where}: {piece!r} not found in {text[:4000]!r}")
+
+
+class Household:
+    """The program folder, the running program and the reader of its database."""
+
+    def __init__(self, args):
+        self.args = args
+        self.folder = os.path.join(args.work, "Vantorello")
+        os.makedirs(self.folder)
+        self.program = os.path.join(self.folder, "Cedolini")
+        shutil.copy2(args.program, self.program)
+        shutil.copytree(args.reports, os.path.join(self.folder, "Reports"))
+        self.database = os.path.join(self.folder, "Database", "Cedolini.orv")
+        self.journal = self.database + "-journal"
+        self.shots = args.artifacts
+        os.makedirs(self.shots, exist_ok=True)
+        self.process = None
+        self.ui = None
+        self.blank = []
+
+    def environment(self):
+        env = dict(os.environ)
+        faketime = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
+        expect(faketime, "libfaketime is not installed")
+        env.update({
+            "QT_QPA_PLATFORM": "xcb",
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "TZ": "Europe/Rome",
+            "LD_PRELOAD": " ".join(filter(None, [faketime[0], env.get("LD_PRELOAD")])),
+            "FAKETIME": "@2026-04-08 10:00:00",
+            "FAKETIME_DONT_FAKE_MONOTONIC": "1",
+            # A sanitized build's runtime is not first among the preloaded libraries.
+            "ASAN_OPTIONS": ":".join(filter(None, [env.get("ASAN_OPTIONS"),
+                                                   "verify_asan_link_order=0"])),
+        })
+        return env
+
+    def start(self):
+        """Starts the program with no argument, in its folder, and waits for its main window."""
+        self.process = subprocess.Popen([self.program], cwd=self.folder, env=self.environment(),
+                                        stdin=subprocess.DEVNULL)
+        self.ui = Program(self.process.pid)
+        self.ui.window(MAIN, timeout=60)
+
+    def quit(self):
+        """Ends the program with "&Esci"; returns its exit status."""
+        self.ui.menu("Esci")
+        return self.process.wait(timeout=60)
+
+    def read(self, sql):
+        """The rows a second process reads from the database, as dicts of canonical texts."""
+        out = subprocess.run([self.args.reader, self.database, sql], capture_output=True,
+                             text=True)
+        expect(out.returncode == 0, f"reader failed on {sql!r}: {out.stderr}")
+        lines = out.stdout.splitlines()
+        columns = lines[0].split("\t")
+        return [dict(zip(columns, line.split("\t"))) for line in lines[1:]]
+
+    def shot(self, title, name):
+        """A picture of the window `title` from the X server, kept as <artifacts>/<name>.png."""
+        window = self.ui.window(title)
+        e = extents(window)
+        path = os.path.join(self.shots, name + ".png")
+        # A window shown again after a message box may take a moment to be drawn; one still blank
+        # after that is reported when the scenario ends, so that the rest still runs.
+        try:
+            wait_for(f"a drawn picture of {title!r}", lambda: screenshot.save_window(
+                path, e.x, e.y, e.width, e.height) > 8, timeout=10, interval=0.5)
+        except DriverError:
+            self.blank.append(title)
+
+    def open(self, title, *menu):
+        self.ui.menu(*menu)
+        return self.ui.window(title)
+
+    def close(self, window):
+        title = window.name
+        press(window, "Chiudi")
+        self.ui.gone(title)
+
+
+def registries(h):
+    w = h.open("Datori di lavoro", "Anagrafiche", "Datori di lavoro")
+    press(w, "Nuovo")
+    for label, value in [("Cognome", "Bianchi"), ("Nome", "Paolo"), ("Indirizzo", "Via Roma 1"),
+                         ("CAP", "00100"), ("Comune", "Roma"), ("Provincia", "RM")]:
+        set_text(field(w, label), value)
+    press(w, "Salva")
+    wait_for("the employer in the list", lambda: "Bianchi" in [text_of(c) for c in cells(w)])
+    h.shot("Datori di lavoro", "DatoriLavoro")
+    h.close(w)
+
+    w = h.open("Lavoratori domestici", "Anagrafiche", "Lavoratori domestici")
+    press(w, "Nuovo")
+    set_text(field(w, "Cognome"), "D'Amico")
+    set_text(field(w, "Nome"), "Anna Maria")
+    press(w, "Salva")
+    wait_for("the worker in the list", lambda: "D'Amico" in [text_of(c) for c in cells(w)])
+    h.shot("Lavoratori domestici", "LavoratoriDomestici")
+    h.close(w)
+
+
+def relationship(h):
+    w = h.open("Rapporti di lavoro", "Anagrafiche", "Rapporti di lavoro")
+    press(w, "Nuovo")
+    choose(field(w, "Datore"), "Bianchi")
+    choose(field(w, "Lavoratore"), "D'Amico")
+    set_text(field(w, "Data assunzione"), "01/01/2026")
+    choose(field(w, "Livello"), "B")
+    choose(field(w, "Convivenza"), "No")
+    choose(field(w, "Tipo retribuzione"), "ORARIA")
+    choose(field(w, "Pagamento 13a"), "DICEMBRE")
+    set_text(field(w, "Ore settimanali"), "20")
+    set_text(field(w, "Giorni settimanali"), "3")
+    set_text(field(w, "Giorni di prova"), "0")
+    check(find(w, "check box", "Usa tabella CCNL automatica"))
+    check(find(w, "check box", "Contributo CUAF"))
+    wait_for("the CCNL table's hourly pay", lambda: text_of(field(w, "Paga oraria")) == "7,01")
+    press(w, "Salva")
+    wait_for("the relationship in the list",
+             lambda: "01/01/2026" in [text_of(c) for c in cells(w)])
+    h.shot("Rapporti di lavoro", "RapportiLavoro")
+    h.close(w)
+
+    w = h.open("Orario settimanale", "Anagrafiche", "Orario settimanale")
+    day = ["08:00", "12:00", "13:00", "17:00"]
+    grid = cells(w)
+    for name, times in [("Lunedi", day), ("Mercoledi", day), ("Venerdi", day[:2])]:
+        for column, value in zip(["Inizio 1", "Fine 1", "Inizio 2", "Fine 2"], times):
+            edit_cell(cell(w, name, column, grid), value)
+    wait_for("the schedule's total", lambda: any(
+        "Totale orario: 20,00 ore" in t and "Differenza: 0,00" in t for t in labels(w)))
+    h.shot("Orario settimanale", "OrarioSettimanale")
+    press(w, "Salva orario")
+    h.ui.answer("Orario settimanale salvato.", "OK")
+    h.close(w)
+
+
+def generate_month(h, w, month):
+    """Picks the month and generates its attendance from the schedule, ready to save."""
+    _, name, _, ordinary, *_ = MONTHS[month - 1]
+    choose(field(w, "Mese"), name)
+    press(w, "Genera mese")
+    h.ui.maybe_answer("", "Sì")  # a month already saved is generated again on confirmation
+    hours = ordinary.split()[0]
+    wait_for(f"{name}'s {hours} ordinary hours",
+             lambda: any(t.startswith(f"Ord {hours} ") for t in labels(w)))
+
+
+def attendance_rows(h, month):
+    rows = h.read("SELECT * FROM PRESENZE")
+    return [r for r in rows if r["DATA_PRESENZA"].endswith(f"/{month:02d}/2026")]
+
+
+def payslip_rows(h, month):
+    return [r for r in h.read("SELECT * FROM CEDOLINI") if r["MESE"] == str(month)]
+
+
+def settled_state(h):
+    """January's and February's attendance and payslips, as a second process reads them."""
+    return {"attendance": [r for m in (1, 2) for r in attendance_rows(h, m)],
+            "payslips": [r for m in (1, 2) for r in payslip_rows(h, m)]}
+
+
+class Campaign:
+    """March's two saves cut by SIGKILL at seeded points among their writes."""
+
+    def __init__(self, h, count, seed):
+        self.h = h
+        self.count = count
+        self.rng = random.Random(seed)
+        self.template = {}
+        self.report = []
+
+    def watch(self, kind, save):
+        """Runs `save` (a click that ends in its message) with its writes watched."""
+        tracer = kills.Tracer(self.h.process.pid, [self.h.database, self.h.journal])
+        save()
+        writes = tracer.stop()
+        expect(writes, f"no write seen for the {kind} save")
+        self.template[kind] = writes
+
+    def run(self, kind, prepare, save_click, check_after):
+        """Kills the program at each point during the save `save_click` of March, restarts it and
+        checks the data; `prepare` opens the form ready to save."""
+        points = kills.choose_points(self.template[kind], self.h.database, self.count, self.rng)
+        for point in points:
+            before = settled_state(self.h)
+            w = prepare()
+            tracer = kills.Tracer(self.h.process.pid, [self.h.database, self.h.journal], point)
+            save_click(w)
+            try:
+                status = self.h.process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                status = None
+            writes = tracer.stop()
+            expect(status == -9, f"{kind} save at {point}: the program was not killed (status "
+                   f"{status}) after {len(writes)} writes; the watched save made "
+                   f"{len(self.template[kind])}: {self.template[kind]}")
+            self.h.start()
+            expect(settled_state(self.h) == before,
+                   f"{kind} save killed at {point}: January and February changed")
+            outcome = check_after()
+            self.report.append(f"{kind}: killed at write {point.index + 1} of "
+                               f"{len(self.template[kind])} ({point.call} #{point.ordinal} to "
+                               f"{os.path.basename(point.path)}): {outcome}")
+            print(self.report[-1], flush=True)
+
+
+def attendance(h, campaign):
+    def prepare():
+        w = h.open("Presenze mensili", "Elaborazioni", "Presenze mensili")
+        generate_month(h, w, 3)
+        return w
+
+    def save_click(w):
+        press(w, "Salva presenze")
+
+    def check_march():
+        n = len(attendance_rows(h, 3))
+        expect(n in (0, 31), f"March holds {n} attendance rows after a killed save")
+        return f"{n} March rows"
+
+    w = h.open("Presenze mensili", "Elaborazioni", "Presenze mensili")
+    for month, name, rows, *_ in MONTHS[:2]:
+        generate_month(h, w, month)
+        if month == 1:
+            h.shot("Presenze mensili", "PresenzeMensili")
+
+        def save():
+            press(w, "Salva presenze")
+            h.ui.answer("Presenze mensili salvate.", "OK")
+        # February's save is the model of March's: the first rows of a table cost it more writes.
+        if month == 2:
+            campaign.watch("attendance", save)
+        else:
+            save()
+        got = attendance_rows(h, month)
+        expect(len(got) == rows, f"{name}: {len(got)} attendance rows, not {rows}")
+    h.close(w)
+    holidays = [r for r in attendance_rows(h, 1) if r["DATA_PRESENZA"] in ("01/01/2026",
+                                                                            "06/01/2026")]
+    expect([(r["CAUSALE"], Decimal(r["ORE_ORDINARIE"])) for r in holidays]
+           == [("FES", Decimal(0))] * 2, f"1 and 6 January: {holidays}")
+
+    campaign.run("attendance", prepare, save_click, check_march)
+    w = prepare()
+    press(w, "Salva presenze")
+    h.ui.answer("Presenze mensili salvate.", "OK")
+    expect(len(attendance_rows(h, 3)) == 31, "March's attendance after the repeated save")
+    h.close(w)
+
+
+def payslips(h, campaign):
+    def prepare(month_name="Marzo"):
+        w = h.open("Calcolo cedolino domestico", "Elaborazioni", "Calcolo cedolino")
+        choose(field(w, "Mese"), month_name)
+        press(w, "Calcola")
+        wait_for("the calculation", lambda: any(t.startswith("Lordo: ") for t in labels(w)))
+        return w
+
+    def save_click(w):
+        press(w, "Salva bozza")
+
+    def check_march():
+        rows = payslip_rows(h, 3)
+        expect(len(rows) <= 1, f"{len(rows)} March payslips after a killed save")
+        if rows:
+            whole = (Decimal("616.88"), Decimal("579.04"))
+            expect((Decimal(rows[0]["LORDO"]), Decimal(rows[0]["NETTO"])) == whole,
+                   f"a part of March's payslip: {rows[0]}")
+        return f"{len(rows)} March payslip"
+
+    for month, name, *_ in MONTHS:
+        w = prepare(name)
+        if month == 1:
+            h.shot("Calcolo cedolino domestico", "CalcoloCedolino")
+        if month == 3:
+            h.close(w)
+            campaign.run("payslip", prepare, save_click, check_march)
+            w = prepare(name)
+
+        def save():
+            press(w, "Salva bozza")
+            h.ui.answer("Cedolino salvato/aggiornato.", "OK")
+        if month == 2:
+            campaign.watch("payslip", save)
+        else:
+            save()
+        h.close(w)
+
+    w = h.open("Stampe FastReport - modelli FR3", "Elaborazioni", "Stampe FastReport")
+    for month, name, _rows, ordinary, gross, inps_w, inps_e, net, r13, rtfr in MONTHS:
+        choose(field(w, "Mese"), name)
+        press(w, "Cedolino PDF")
+        pdf = os.path.join(h.folder, "CedoliniPDF", "2026", "Bianchi_Paolo", WORKER_FILE,
+                           f"Cedolino_2026_{month:02d}_{WORKER_FILE}.pdf")
+        h.ui.answer("Cedolino PDF archiviato in:", "OK")
+        expect_in(pdf_text(pdf), [f"Ore ordinarie {ordinary}", gross, inps_w, inps_e, net, r13,
+                                  rtfr], os.path.basename(pdf))
+        if month == 3:
+            # The residues of March: holidays 3 x 26/12 days, permits 3 x 8/12 hours, and the
+            # 13th and TFR accrued so far.
+            expect_in(pdf_text(pdf), ["Residue 6,50", "Residui 2,00", "Progressivo 147,21",
+                                      "Progressivo 141,76"], "March's residues")
+    h.shot("Stampe FastReport - modelli FR3", "StampeFastReport")
+    h.close(w)
+
+
+def quarter(h):
+    w = h.open("Contributi INPS trimestrali", "Elaborazioni", "Riepilogo INPS trimestrale")
+    choose(field(w, "Trimestre"), "1 - Gennaio / Marzo")
+    press(w, "Elabora")
+    wait_for("the quarter's total row", lambda: "TOTALE" in [text_of(c) for c in cells(w)])
+    shown = [text_of(c) for c in cells(w)]
+    total = shown.index("TOTALE")
+    expect(shown[total:total + 5] == ["TOTALE", "252,00", "108,36", "320,04", "428,40"],
+           f"the quarter's total row: {shown[total:total + 5]}")
+    expect("Scadenza ordinaria: 10/04/2026" in labels(w), "the quarter's deadline")
+    press(w, "Archivia PDF")
+    h.ui.answer("Prospetto archiviato in:", "OK")
+    pdf = os.path.join(h.folder, "ContributiINPS", "2026", WORKER_FILE,
+                       "Contributi_INPS_T1_2026.pdf")
+    expect_in(pdf_text(pdf), ["428,40", "10/04/2026"], "the quarter's prospectus")
+    press(w, "Segna pagato oggi")
+    wait_for("the payment", lambda: "Stato pagamento: PAGATO il 08/04/2026" in labels(w))
+    h.shot("Contributi INPS trimestrali", "ContributiTrimestrali")
+    h.close(w)
+
+
+def settlement(h):
+    w = h.open("Cessazione e liquidazione rapporto", "Elaborazioni", "Cessazione e liquidazione")
+    set_text(field(w, "Data cessazione"), "31/03/2026")
+    choose(field(w, "Motivo"), "Licenziamento con preavviso")
+    set_text(field(w, "Altre competenze"), "50")
+    press(w, "Calcola")
+    wait_for("the settlement", lambda: "TOTALE COMPETENZE DI CESSAZIONE" in
+             [text_of(c) for c in cells(w)])
+    # Daily value 20 / 6 x 7.01 = 23.3667; notice: 8 calendar days (below 25 weekly hours and 24
+    # months) of a month's pay of 7.01 x 20 x 52 / 12 = 607.5333, 8 / 30 of it = 162.0089.
+    got = [text_of(field(w, label)) for label in
+           ("Valore giorno ferie (auto)", "Giorni preavviso", "Indennita preavviso")]
+    expect(got == ["23,37", "8", "162,01"], f"the settlement's values: {got}")
+    shown = [text_of(c) for c in cells(w)]
+    rows = dict(zip(shown[2::2], shown[3::2]))
+    wanted = {"Ferie residue: 6,50 giorni": "151,88", "Permessi residui: 2,00 ore": "14,02",
+              "Tredicesima residua": "147,21", "TFR maturato": "141,76",
+              "TFR da liquidare": "141,76", "Preavviso: 8 giorni di calendario": "162,01",
+              "Altre competenze": "50,00", "TOTALE COMPETENZE DI CESSAZIONE": "666,88"}
+    for label, amount in wanted.items():
+        expect(rows.get(label) == amount, f"settlement row {label!r}: {rows.get(label)!r}")
+    h.shot("Cessazione e liquidazione rapporto", "CessazioneLiquidazione")
+    press(w, "Salva cessazione")
+    h.ui.answer("Cessazione e liquidazione salvate.", "OK")
+    press(w, "Salva lettera PDF")
+    h.ui.answer("Lettera di cessazione archiviata in:", "OK")
+    pdf = os.path.join(h.folder, "DocumentiCessazione", "2026", WORKER_FILE,
+                       "Lettera_Cessazione_20260331.pdf")
+    expect_in(pdf_text(pdf), ["8 giorni"], "the termination letter")
+    h.close(w)
+
+
+def final_payslip(h):
+    w = h.open("Calcolo cedolino domestico", "Elaborazioni", "Calcolo cedolino")
+    choose(field(w, "Mese"), "Marzo")
+    press(w, "Calcola")
+    wait_for("the net with the settlement",
+             lambda: "Netto provvisorio: 1.245,92 EUR" in labels(w))
+    press(w, "Salva bozza")
+    h.ui.answer("Cedolino salvato/aggiornato.", "OK")
+    h.close(w)
+
+    w = h.open("Stampe FastReport - modelli FR3", "Elaborazioni", "Stampe FastReport")
+    choose(field(w, "Mese"), "Marzo")
+    press(w, "Cedolino PDF")
+    h.ui.answer("Sostituirlo?", "Sì")
+    h.ui.answer("Cedolino PDF archiviato in:", "OK")
+    h.close(w)
+    pdf = os.path.join(h.folder, "CedoliniPDF", "2026", "Bianchi_Paolo", WORKER_FILE,
+                       f"Cedolino_2026_03_{WORKER_FILE}.pdf")
+    # 616,88 - 37,84 + 666,88 = 1.245,92
+    expect_in(pdf_text(pdf), [
+        "CEDOLINO DI CESSAZIONE - LAVORATORE DOMESTICO",
+        "Liquidazione ferie residue 1,00 151,88 151,88",
+        "Tredicesima residua cessazione 1,00 147,21 147,21",
+        "Indennita sostitutiva preavviso (8 gg) 1,00 162,01 162,01",
+        "TFR da liquidare 1,00 141,76 141,76",
+        "Altre competenze cessazione 1,00 50,00 50,00", "1.245,92"], "March's final payslip")
+
+
+def certification(h):
+    w = h.open("Certificazione annuale delle somme corrisposte", "Operazioni annuali",
+               "Certificazione annuale")
+    press(w, "Certificazione PDF")
+    h.ui.answer("Certificazione PDF archiviata in:", "OK")
+    h.close(w)
+    pdf = os.path.join(h.folder, "CertificazioniAnnuali", "2026", WORKER_FILE,
+                       f"Certificazione_2026_{WORKER_FILE}.pdf")
+    expect_in(pdf_text(pdf), [
+        "Gennaio 588,84", "Febbraio 560,80", "Marzo 616,88",
+        "TOTALE ANNO 1.766,52 0,00 1.766,52 108,36 320,04 1.658,16",
+        "Ferie residue liquidate 151,88", "Tredicesima residua liquidata 147,21",
+        "Altre competenze / trattenute 212,01", "TFR corrisposto (separato) 141,76",
+        "TOTALE SOMME SEPARATE 652,86", "Totale contributi 428,40",
+        "TOTALE COMPLESSIVO 2.419,38"], "the yearly certification")
+
+
+def dossier_and_calendar(h):
+    w = h.open("Fascicolo del lavoratore", "Anagrafiche", "Fascicolo lavoratore")
+    shown = labels(w)
+    expect("6 documenti trovati - doppio clic per aprire" in shown, f"the dossier: {shown}")
+    expect("03/2026  -  netto EUR 1.245,92" in shown, "the dossier's last payslip")
+    expect("EUR 141,76" in shown, "the dossier's TFR paid")
+    grid = [text_of(c) for c in cells(w)]
+    # A document's row reads its date, its kind, its file and whether the file is there.
+    kinds = sorted(grid[i - 1] for i, t in enumerate(grid) if t.endswith(".pdf"))
+    expect(kinds == sorted(["Cedolino"] * 3 + ["Contributi INPS", "Cessazione",
+                                               "Certificazione annuale"]),
+           f"the dossier's documents: {kinds}")
+    first = grid.index("1° trimestre")
+    expect(grid[first + 1] == "428,40" and "PAGATO" in grid[first:first + 7],
+           f"the dossier's first quarter: {grid[first:first + 7]}")
+    h.shot("Fascicolo del lavoratore", "FascicoloLavoratore")
+    h.close(w)
+
+    w = h.open("Scadenzario", "Operazioni annuali", "Scadenzario")
+    press(w, "Genera automatiche")
+    h.ui.maybe_answer("", "OK")
+    grid = [text_of(c) for c in cells(w)]
+    first = grid.index("10/04/2026")
+    row = grid[first:first + 7]
+    expect(row[1] == "Contributi INPS" and row[5:7] == ["ESEGUITO", "08/04/2026"],
+           f"the INPS deadline: {row}")
+    h.shot("Scadenzario", "Scadenzario")
+    h.close(w)
+
+    w = h.open("Archivio cedolini PDF definitivi", "Operazioni annuali", "Archivio cedolini PDF")
+    files = wait_for("the archive's payslips", lambda: sorted(
+        n.name for n in walk(w) if role(n) == "list item" and n.name.endswith(".pdf")))
+    expect(files == [f"Cedolino_2026_0{m}_{WORKER_FILE}.pdf" for m in (1, 2, 3)],
+           f"the archive's files: {files}")
+    h.shot("Archivio cedolini PDF definitivi", "ArchivioCedolini")
+    h.close(w)
+
+
+def database_rows(h):
+    """What a second process reads from the database at the end of the quarter."""
+    one = [("DATORI", 1), ("DOMESTICI", 1), ("RAPPORTI_LAVORO", 1),
+           ("ORARIO_SETTIMANALE", 7), ("PRESENZE", 90), ("CEDOLINI", 3),
+           ("CONTRIBUTI_TRIMESTRALI", 1), ("LIQUIDAZIONI_RAPPORTO", 1)]
+    for table, count in one:
+        rows = h.read(f"SELECT * FROM {table}")
+        expect(len(rows) == count, f"{table}: {len(rows)} rows, not {count}")
+    rel = h.read("SELECT * FROM RAPPORTI_LAVORO")[0]
+    expect((rel["STATO_RAPPORTO"], rel["ATTIVO"], rel["DATA_CESSAZIONE"])
+           == ("CESSATO", "False", "31/03/2026"), f"the relationship: {rel}")
+    slips = sorted(h.read("SELECT * FROM CEDOLINI"), key=lambda r: int(r["MESE"]))
+    expect([Decimal(r["LORDO"]) for r in slips] == [Decimal("588.84"), Decimal("560.80"),
+                                                   Decimal("616.88")], f"gross: {slips}")
+    expect([Decimal(r["NETTO"]) for r in slips] == [Decimal("552.72"), Decimal("526.40"),
+                                                   Decimal("1245.9203")], f"net: {slips}")
+    q = h.read("SELECT * FROM CONTRIBUTI_TRIMESTRALI")[0]
+    expect((Decimal(q["TOTALE"]), q["PAGATO"], q["DATA_PAGAMENTO"])
+           == (Decimal("428.40"), "True", "08/04/2026"), f"the quarter: {q}")
+    s = h.read("SELECT * FROM LIQUIDAZIONI_RAPPORTO")[0]
+    wanted = {"IMPORTO_FERIE": "151.8836", "IMPORTO_PERMESSI": "14.0200",
+              "TREDICESIMA_RESIDUA": "147.2100", "TFR_DA_LIQUIDARE": "141.7578",
+              "PREAVVISO": "162.0089", "TOTALE_LIQUIDAZIONE": "666.8803"}
+    for column, value in wanted.items():
+        expect(Decimal(s[column]) == Decimal(value), f"settlement {column}: {s[column]}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--reports", required=True)
+    parser.add_argument("--reader", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--artifacts", required=True)
+    args = parser.parse_args()
+
+    full = os.environ.get("ORV_FULL_CAMPAIGNS") == "1"
+    # Three kill points in the suite (two in the attendance's save, one in the payslip's), thirty
+    # in the full campaign.
+    h = Household(args)
+    h.start()
+    expect(os.path.isfile(h.database), "the first start did not create Database/Cedolini.orv")
+    h.shot(MAIN, "Vantorello")
+    attendance_campaign = Campaign(h, 15 if full else 2, seed=20260408)
+    payslip_campaign = Campaign(h, 15 if full else 1, seed=20260331)
+
+    steps = [(registries,), (relationship,), (attendance, attendance_campaign),
+             (payslips, payslip_campaign), (quarter,), (settlement,), (final_payslip,),
+             (certification,), (dossier_and_calendar,), (database_rows,)]
+    try:
+        for step, *extra in steps:
+            began = time.monotonic()
+            step(h, *extra)
+            print(f"{step.__name__}: {time.monotonic() - began:.1f} s", flush=True)
+    except Exception:
+        # The screen as it was when the scenario failed, and no program left behind.
+        with open(os.path.join(args.artifacts, "failure.png"), "wb") as out:
+            out.write(screenshot.png(*screenshot.decode(screenshot.capture_root())))
+        h.process.kill()
+        raise
+    status = h.quit()
+    expect(status == 0, f'"Esci" ended the program with status {status}')
+    database_rows(h)
+    expect(not h.blank, f"windows drawn blank on the X server: {h.blank}")
+    for line in attendance_campaign.report + payslip_campaign.report:
+        print(line)
+    print("household year: passed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except (AssertionError, DriverError) as error:
+        print(f"household year: FAILED: {error}", file=sys.stderr)
+        sys.exit(1)
