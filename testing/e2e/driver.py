@@ -13,6 +13,9 @@ import pyatspi
 
 TIMEOUT = 60.0
 
+# A program under a sanitizer on a loaded machine may take long to answer the accessibility bus.
+pyatspi.setTimeout(120000, 120000)
+
 
 class DriverError(AssertionError):
     pass

@@ -16,6 +16,7 @@ import argparse
 import glob
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -118,17 +119,31 @@ class Household:
         return [dict(zip(columns, line.split("\t"))) for line in lines[1:]]
 
     def shot(self, title, name):
-        """A picture of the window `title` from the X server, kept as <artifacts>/<name>.png."""
-        window = self.ui.window(title)
-        e = extents(window)
+        """A picture of the window `title` from the X server, kept as <artifacts>/<name>.png. A
+        picture still blank after a while (a window shown again after a message box may take a
+        moment to be drawn) is reported when the scenario ends, so that the rest still runs."""
+        window_id = self.window_id(title, extents(self.ui.window(title)))
         path = os.path.join(self.shots, name + ".png")
-        # A window shown again after a message box may take a moment to be drawn; one still blank
-        # after that is reported when the scenario ends, so that the rest still runs.
         try:
-            wait_for(f"a drawn picture of {title!r}", lambda: screenshot.save_window(
-                path, e.x, e.y, e.width, e.height) > 8, timeout=10, interval=0.5)
+            wait_for(f"a drawn picture of {title!r}",
+                     lambda: screenshot.save_window(path, window_id) > 8, timeout=10,
+                     interval=0.5)
         except DriverError:
             self.blank.append(title)
+
+    @staticmethod
+    def window_id(title, place):
+        """The X window called `title` in the place `place` (message boxes share the main
+        window's title)."""
+        ids = subprocess.run(["xdotool", "search", "--name", f"^{re.escape(title)}$"],
+                             capture_output=True, text=True).stdout.split()
+        for window_id in ids:
+            geometry = subprocess.run(["xdotool", "getwindowgeometry", window_id],
+                                      capture_output=True, text=True).stdout
+            if f"Position: {place.x},{place.y} " in geometry and \
+                    f"Geometry: {place.width}x{place.height}" in geometry:
+                return window_id
+        raise DriverError(f"no X window {title!r} at {place.x},{place.y}")
 
     def open(self, title, *menu):
         self.ui.menu(*menu)

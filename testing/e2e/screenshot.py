@@ -16,6 +16,14 @@ def capture_root():
     return subprocess.run(["xwd", "-root", "-silent"], check=True, capture_output=True).stdout
 
 
+def capture_window(window_id):
+    """What the screen shows over the window's rectangle. A dump of the root walks the windows one
+    by one and reads a window lying wholly inside another one of the same colour map as black;
+    `-screen` reads the screen itself."""
+    return subprocess.run(["xwd", "-id", str(window_id), "-screen", "-silent"], check=True,
+                          capture_output=True).stdout
+
+
 def decode(dump):
     """(width, height, rows of RGB bytes) from an xwd dump of a true-colour screen."""
     if len(dump) < HEADER_FIELDS * 4:
@@ -59,19 +67,14 @@ def png(width, height, rows):
             + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
 
 
-def save_window(path, x, y, width, height):
-    """Writes the part of the screen a window covers to `path` as PNG; returns how many distinct
-    colours it holds, so that a caller can tell a drawn window from a blank one."""
-    screen_w, screen_h, rows = decode(capture_root())
-    x0, y0 = max(0, x), max(0, y)
-    x1, y1 = min(screen_w, x + width), min(screen_h, y + height)
-    if x1 <= x0 or y1 <= y0:
-        raise ValueError("window outside the screen")
-    cut = [row[3 * x0:3 * x1] for row in rows[y0:y1]]
+def save_window(path, window_id):
+    """Writes the picture of a window to `path` as PNG; returns how many distinct colours it
+    holds, so that a caller can tell a drawn window from a blank one."""
+    width, height, rows = decode(capture_window(window_id))
     with open(path, "wb") as out:
-        out.write(png(x1 - x0, y1 - y0, cut))
+        out.write(png(width, height, rows))
     colours = set()
-    for row in cut[::4]:
+    for row in rows[::4]:
         for i in range(0, len(row), 12):
             colours.add(row[i:i + 3])
     return len(colours)
