@@ -22,12 +22,17 @@ int Testo(const QImage& foto, const QWidget& controllo) {
                               [](QColor c) { return qGray(c.rgb()) < 100; });
 }
 
-TEST(FrmStampeFastReportScreenshot, EveryControlShowsItsTextInsideTheFormAndNoneOverlap) {
-  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb with QT_QPA_PLATFORM=xcb";
-  testing::TProgramFixture programma(EncodeDate(2026, 4, 15) + EncodeTime(10, 0, 0, 0));
+// One employer, one worker and the relationship between them.
+void UnRapporto(testing::TProgramFixture& programma) {
   programma.Execute("INSERT INTO DATORI (COGNOME, NOME) VALUES ('Bianchi', 'Paolo')");
   programma.Execute("INSERT INTO DOMESTICI (COGNOME, NOME) VALUES ('D''Amico', 'Anna Maria')");
   programma.Execute("INSERT INTO RAPPORTI_LAVORO (IDDATORE, IDDOMESTICO, LIVELLO) VALUES (1, 1, 'B')");
+}
+
+TEST(FrmStampeFastReportScreenshot, EveryControlShowsItsTextInsideTheFormAndNoneOverlap) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb with QT_QPA_PLATFORM=xcb";
+  testing::TProgramFixture programma(EncodeDate(2026, 4, 15) + EncodeTime(10, 0, 0, 0));
+  UnRapporto(programma);
   TFrmStampeFastReport form(nullptr, {});
   const std::vector<QWidget*> controlli = {
       form.lblRapporto, form.cbRapporto,  form.lblMese,          form.cbMese,
@@ -63,9 +68,7 @@ TEST(FrmStampeFastReportScreenshot, EveryControlShowsItsTextInsideTheFormAndNone
 TEST(FrmStampeFastReportScreenshot, RunModallyOverTheMainWindowTheScreenShowsItsControls) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb with QT_QPA_PLATFORM=xcb";
   testing::TProgramFixture programma(EncodeDate(2026, 4, 15) + EncodeTime(10, 0, 0, 0));
-  programma.Execute("INSERT INTO DATORI (COGNOME, NOME) VALUES ('Bianchi', 'Paolo')");
-  programma.Execute("INSERT INTO DOMESTICI (COGNOME, NOME) VALUES ('D''Amico', 'Anna Maria')");
-  programma.Execute("INSERT INTO RAPPORTI_LAVORO (IDDATORE, IDDOMESTICO, LIVELLO) VALUES (1, 1, 'B')");
+  UnRapporto(programma);
   TForm principale;
   ASSERT_TRUE(testing::ShowAsMainWindow(principale));
   TFrmStampeFastReport form(&principale, {});
