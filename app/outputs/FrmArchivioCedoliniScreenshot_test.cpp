@@ -1,5 +1,6 @@
-// The payslip archive drawn under Xvfb over one worker's two payslips; the picture is kept as
-// <build>/artifacts/FrmArchivioCedolini.png.
+// The payslip archive drawn under Xvfb over one worker's payslips, and as the screen shows it when
+// opened over the main window; the pictures are kept as <build>/artifacts/FrmArchivioCedolini.png
+// and FrmArchivioCedoliniModale.png.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 
 #include "app/outputs/FrmArchivioCedolini.h"
 #include "platform/os/DateTime.h"
+#include "platform/ui/Form.h"
 #include "testing/ui/ProgramFixture.h"
 #include "testing/ui/Screenshot.h"
 
@@ -57,6 +59,32 @@ TEST(FrmArchivioCedoliniScreenshot, TheFilesFillTheMiddleAndTheButtonsTheBottom)
     alto = posto.bottom() + 1;
   }
   EXPECT_EQ(alto, form.height());
+}
+
+// Opened as the program opens it: owned by the main window, centred over it, in a modal loop. The
+// screen there shows the form's filters, its file and its buttons.
+TEST(FrmArchivioCedoliniScreenshot, RunModallyOverTheMainWindowTheScreenShowsItsControls) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb with QT_QPA_PLATFORM=xcb";
+  testing::TProgramFixture programma(EncodeDate(2026, 4, 15) + EncodeTime(10, 0, 0, 0));
+  const std::string cartella = programma.Folder() + "CedoliniPDF/2026/Bianchi_Paolo/Abate_Rita";
+  std::filesystem::create_directories(cartella);
+  std::ofstream(cartella + "/Cedolino_2026_01_Abate_Rita.pdf") << "%PDF-1.4\n";
+  TForm principale;
+  ASSERT_TRUE(testing::ShowAsMainWindow(principale));
+  TFrmArchivioCedolini form(&principale);
+
+  const QImage schermo = testing::GrabScreenWhileModal(form, "FrmArchivioCedoliniModale");
+  ASSERT_FALSE(schermo.isNull());
+  EXPECT_TRUE(principale.geometry().contains(form.geometry()));
+  for (QWidget* controllo : std::vector<QWidget*>{form.cbAnno, form.cbDatore, form.cbLav,
+                                                  form.btnAggiorna, form.btnVisualizza,
+                                                  form.btnChiudi})
+    EXPECT_GT(Testo(schermo, testing::RectInWindow(*controllo).adjusted(2, 2, -2, -2)), 20)
+        << controllo->objectName().toStdString();
+  ASSERT_EQ(form.lbFiles->count(), 1);
+  const QRect voce = form.lbFiles->visualItemRect(form.lbFiles->item(0))
+                         .translated(testing::RectInWindow(*form.lbFiles->viewport()).topLeft());
+  EXPECT_GT(Testo(schermo, voce), 20);
 }
 
 }  // namespace

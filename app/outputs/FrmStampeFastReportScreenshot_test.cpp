@@ -1,5 +1,6 @@
-// The printing frame drawn under Xvfb, in full and in certification mode; the pictures are kept
-// as <build>/artifacts/FrmStampeFastReport.png and FrmStampeFastReportCertificazione.png.
+// The printing frame drawn under Xvfb, in full and in certification mode, and as the screen shows
+// it when opened over the main window; the pictures are kept as <build>/artifacts/
+// FrmStampeFastReport.png, FrmStampeFastReportCertificazione.png and FrmStampeFastReportModale.png.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -8,6 +9,7 @@
 
 #include "app/outputs/FrmStampeFastReport.h"
 #include "platform/os/DateTime.h"
+#include "platform/ui/Form.h"
 #include "testing/ui/ProgramFixture.h"
 #include "testing/ui/Screenshot.h"
 
@@ -20,12 +22,17 @@ int Testo(const QImage& foto, const QWidget& controllo) {
                               [](QColor c) { return qGray(c.rgb()) < 100; });
 }
 
-TEST(FrmStampeFastReportScreenshot, EveryControlShowsItsTextInsideTheFormAndNoneOverlap) {
-  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb with QT_QPA_PLATFORM=xcb";
-  testing::TProgramFixture programma(EncodeDate(2026, 4, 15) + EncodeTime(10, 0, 0, 0));
+// One employer, one worker and the relationship between them.
+void UnRapporto(testing::TProgramFixture& programma) {
   programma.Execute("INSERT INTO DATORI (COGNOME, NOME) VALUES ('Bianchi', 'Paolo')");
   programma.Execute("INSERT INTO DOMESTICI (COGNOME, NOME) VALUES ('D''Amico', 'Anna Maria')");
   programma.Execute("INSERT INTO RAPPORTI_LAVORO (IDDATORE, IDDOMESTICO, LIVELLO) VALUES (1, 1, 'B')");
+}
+
+TEST(FrmStampeFastReportScreenshot, EveryControlShowsItsTextInsideTheFormAndNoneOverlap) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb with QT_QPA_PLATFORM=xcb";
+  testing::TProgramFixture programma(EncodeDate(2026, 4, 15) + EncodeTime(10, 0, 0, 0));
+  UnRapporto(programma);
   TFrmStampeFastReport form(nullptr, {});
   const std::vector<QWidget*> controlli = {
       form.lblRapporto, form.cbRapporto,  form.lblMese,          form.cbMese,
@@ -54,6 +61,25 @@ TEST(FrmStampeFastReportScreenshot, EveryControlShowsItsTextInsideTheFormAndNone
   for (QWidget* visibile : std::vector<QWidget*>{form.lblMese, form.cbRapporto, form.edAnno, form.btnCertificazione,
                             form.btnCertificazionePDF})
     EXPECT_GT(Testo(certificazione, *visibile), 20) << visibile->objectName().toStdString();
+}
+
+// Opened as the program opens it: owned by the main window, centred over it, in a modal loop. The
+// screen there shows the form's controls, not the main window nor an empty area.
+TEST(FrmStampeFastReportScreenshot, RunModallyOverTheMainWindowTheScreenShowsItsControls) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb with QT_QPA_PLATFORM=xcb";
+  testing::TProgramFixture programma(EncodeDate(2026, 4, 15) + EncodeTime(10, 0, 0, 0));
+  UnRapporto(programma);
+  TForm principale;
+  ASSERT_TRUE(testing::ShowAsMainWindow(principale));
+  TFrmStampeFastReport form(&principale, {});
+
+  const QImage schermo = testing::GrabScreenWhileModal(form, "FrmStampeFastReportModale");
+  ASSERT_FALSE(schermo.isNull());
+  EXPECT_TRUE(principale.geometry().contains(form.geometry()));
+  for (QWidget* controllo : std::vector<QWidget*>{form.cbRapporto, form.cbMese, form.edAnno,
+                                                  form.btnCedolino, form.btnCertificazionePDF,
+                                                  form.btnChiudi})
+    EXPECT_GT(Testo(schermo, *controllo), 20) << controllo->objectName().toStdString();
 }
 
 }  // namespace

@@ -3,22 +3,56 @@
 #include <QDir>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 
+#include "platform/ui/Form.h"
 #include "platform/ui/StringGrid.h"
 
 namespace orv::testing {
+
+namespace {
+
+void Keep(const QImage& image, const std::string& name) {
+  if (const char* artifacts = std::getenv("ORV_ARTIFACTS_DIR")) {
+    QDir().mkpath(artifacts);
+    image.save(QString(artifacts) + "/" + QString::fromStdString(name) + ".png");
+  }
+}
+
+}  // namespace
 
 QImage GrabWindow(QWidget& window, const std::string& name) {
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return {};
   QTest::qWait(100);
   const QImage image = window.screen()->grabWindow(window.winId()).toImage();
-  if (const char* artifacts = std::getenv("ORV_ARTIFACTS_DIR")) {
-    QDir().mkpath(artifacts);
-    image.save(QString(artifacts) + "/" + QString::fromStdString(name) + ".png");
-  }
+  Keep(image, name);
+  return image;
+}
+
+bool ShowAsMainWindow(TForm& window) {
+  window.SetClientSize(900, 629);
+  window.CenterOnScreen();
+  window.show();
+  return QTest::qWaitForWindowExposed(&window);
+}
+
+QImage GrabScreenWhileModal(TForm& form, const std::string& name) {
+  QImage image;
+  // Posted before the modal loop starts, so it runs inside it.
+  QTimer::singleShot(0, &form, [&form, &image, &name] {
+    if (QTest::qWaitForWindowExposed(&form)) {
+      QTest::qWait(100);
+      const QRect area(form.mapToGlobal(QPoint(0, 0)), form.size());
+      // Window 0 is the root: the pixels the screen shows there, whatever window drew them.
+      image = form.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+      Keep(image, name);
+    }
+    form.SetModalResult(mrCancel);
+  });
+  form.ShowModal();
   return image;
 }
 

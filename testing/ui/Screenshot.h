@@ -1,6 +1,7 @@
 // Pictures of windows drawn on a real X server (the screenshot tests run under Xvfb with
-// QT_QPA_PLATFORM=xcb): the window shown and grabbed, the picture kept in $ORV_ARTIFACTS_DIR when
-// that is set, and pixels counted inside a rectangle.
+// QT_QPA_PLATFORM=xcb): the window shown and grabbed, or a form run modally and the screen read
+// where it lies; the picture kept in $ORV_ARTIFACTS_DIR when that is set, and pixels counted
+// inside a rectangle.
 #pragma once
 
 #include <QColor>
@@ -12,6 +13,7 @@
 class QWidget;
 
 namespace orv {
+class TForm;
 class TStringGrid;
 }
 
@@ -21,6 +23,16 @@ namespace orv::testing {
 // as <artifacts>/<name>.png when $ORV_ARTIFACTS_DIR is set. An empty picture when the window never
 // appeared.
 QImage GrabWindow(QWidget& window, const std::string& name);
+
+// Shows `window` centred on the screen in the main window's size, to own the forms a test opens the
+// way the program opens them, and waits until it is on the screen; false when it never appeared.
+bool ShowAsMainWindow(TForm& window);
+
+// Runs `form` as the program runs its forms (ShowModal: centred, in a modal loop, above its owner)
+// and answers what the screen shows over the form's client area, read from the X server's root
+// window while the loop runs, saved as <artifacts>/<name>.png; the form is then cancelled. An
+// empty picture when the form never appeared.
+QImage GrabScreenWhileModal(TForm& form, const std::string& name);
 
 // The pixels of the rectangle that pass the test.
 int CountPixels(const QImage& image, const QRect& rect, const std::function<bool(QColor)>& test);
