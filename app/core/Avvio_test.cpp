@@ -94,8 +94,9 @@ TEST_F(AvvioTest, TheProgramMakesItsDatabaseBesideItself) {
     execlp("xvfb-run", "xvfb-run", "-a", programma.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  // The start is over when the file has stopped changing: the program then waits on its message
-  // loop. It is given two minutes at most.
+  // The start is over when the file has stopped changing for a while: the program then waits on
+  // its message loop. A sanitized start on a loaded machine can pause for seconds between two
+  // writes, so the while is long. It is given two minutes at most.
   const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(2);
   std::pair<std::uintmax_t, fs::file_time_type> ultimo{};
   auto fermoDa = std::chrono::steady_clock::now();
@@ -107,7 +108,7 @@ TEST_F(AvvioTest, TheProgramMakesItsDatabaseBesideItself) {
     if (errore || stato != ultimo) {
       ultimo = stato;
       fermoDa = std::chrono::steady_clock::now();
-    } else if (std::chrono::steady_clock::now() - fermoDa > std::chrono::seconds(4)) {
+    } else if (std::chrono::steady_clock::now() - fermoDa > std::chrono::seconds(10)) {
       break;
     }
   }
