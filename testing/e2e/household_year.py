@@ -248,8 +248,16 @@ class Campaign:
         self.template = {}
         self.report = []
 
+    def save(self, kind, month, save):
+        """Runs a month's `save` (a click that ends in its message). February's is watched as the
+        model of March's: the first rows of a table cost a save more writes than later ones."""
+        if month == 2:
+            self.watch(kind, save)
+        else:
+            save()
+
     def watch(self, kind, save):
-        """Runs `save` (a click that ends in its message) with its writes watched."""
+        """Runs `save` with its writes watched."""
         tracer = kills.Tracer(self.h.process.pid, [self.h.database, self.h.journal])
         save()
         writes = tracer.stop()
@@ -306,11 +314,7 @@ def attendance(h, campaign):
         def save():
             press(w, "Salva presenze")
             h.ui.answer("Presenze mensili salvate.", "OK")
-        # February's save is the model of March's: the first rows of a table cost it more writes.
-        if month == 2:
-            campaign.watch("attendance", save)
-        else:
-            save()
+        campaign.save("attendance", month, save)
         got = attendance_rows(h, month)
         expect(len(got) == rows, f"{name}: {len(got)} attendance rows, not {rows}")
     h.close(w)
@@ -359,10 +363,7 @@ def payslips(h, campaign):
         def save():
             press(w, "Salva bozza")
             h.ui.answer("Cedolino salvato/aggiornato.", "OK")
-        if month == 2:
-            campaign.watch("payslip", save)
-        else:
-            save()
+        campaign.save("payslip", month, save)
         h.close(w)
 
     w = h.open("Stampe FastReport - modelli FR3", "Elaborazioni", "Stampe FastReport")
