@@ -71,13 +71,16 @@ void TOrvDiskRecordManager::Init(int32_t recordBufferSize, int32_t diskRecordBuf
   FRecordPageIndex->SetMaxRecordsOnPage(maxRecordsOnPage);
   FRecordCount = 0;
   FTableState = 0;
+  ++FChanges;
 }
 
 void TOrvDiskRecordManager::CreateRecordPageIndex() {
+  ++FChanges;
   FRecordPageIndex->CreateIndex(EngineSessionID);
 }
 
 void TOrvDiskRecordManager::LoadMetadata(TStream& stream) {
+  ++FChanges;
   FRecordPageIndex->OpenIndex(ReadStored<int32_t>(stream, MetadataCode));
 }
 
@@ -100,8 +103,12 @@ void TOrvDiskRecordManager::LoadMostUpdated(const void* buffer, int32_t bufferSi
                                             int32_t& offset) {
   CheckMostUpdatedBlock(bufferSize, offset);
   const auto* block = static_cast<const uint8_t*>(buffer) + offset;
-  FTableState = LoadValue<int32_t>(block);
-  FRecordCount = LoadValue<uint32_t>(block + 4);
+  const int32_t tableState = LoadValue<int32_t>(block);
+  const int64_t recordCount = LoadValue<uint32_t>(block + 4);
+  // Another program's change (or a change of this one given up) shows as another state.
+  if (tableState != FTableState || recordCount != FRecordCount) ++FChanges;
+  FTableState = tableState;
+  FRecordCount = recordCount;
   offset += MostUpdatedSize;
 }
 
@@ -129,6 +136,7 @@ void TOrvDiskRecordManager::Empty(int32_t sessionID) {
 }
 
 void TOrvDiskRecordManager::Delete(int32_t sessionID) {
+  ++FChanges;
   Empty(sessionID);
   FRecordPageIndex->DropIndex(sessionID);
 }
@@ -297,8 +305,9 @@ void TOrvDiskRecordManager::ReadFromPagesBeside(int32_t sessionID, int32_t pageN
   // The neighbour is sought by page number, so a page removed meanwhile (no longer listed)
   // continues with the page after it, as physical order is page-number order. The page numbers
   // move one way only, so a walk over pages whose records are all passed over ends.
+  TOrvPageIndexPlace* const place = WalkPlace(sessionID);
   for (;;) {
-    if (!FRecordPageIndex->GetRecordPageBeside(sessionID, pageNo, forward, pageNo)) {
+    if (!FRecordPageIndex->GetRecordPageBeside(sessionID, pageNo, forward, pageNo, place)) {
       navigationInfo.GetRecordResult = forward ? grrEOF : grrBOF;
       return;
     }
@@ -307,6 +316,15 @@ void TOrvDiskRecordManager::ReadFromPagesBeside(int32_t sessionID, int32_t pageN
     if (!IsValidRecordPage(page.Page())) RaiseUnlistedRecordPage(pageNo);
     if (ReadEdgeOfPage(page, navigationInfo, forward, forward ? 20146 : 20148)) return;
   }
+}
+
+TOrvPageIndexPlace* TOrvDiskRecordManager::WalkPlace(int32_t sessionID) {
+  const int64_t settled = LPageManager->GetSettledChanges();
+  const int32_t seen = LPageManager->GetChangesSeen();
+  if (FWalkPlace.SessionID != sessionID || FWalkPlace.Changes != FChanges ||
+      FWalkPlace.SettledChanges != settled || FWalkPlace.ChangesSeen != seen)
+    FWalkPlace = {{}, sessionID, FChanges, settled, seen};
+  return &FWalkPlace.Place;
 }
 
 bool TOrvDiskRecordManager::ReadEdgeOfPage(const TRecordPage& page,
@@ -444,6 +462,7 @@ void TOrvDiskRecordManager::RebuildRecordPageIndex(int32_t sessionID) {
   }
   FRecordPageIndex = std::move(rebuilt);
   FRecordCount = recordCount;
+  ++FChanges;
 }
 
 void TOrvDiskRecordManager::ValidateRecordPageIndex(int32_t sessionID) {
@@ -451,6 +470,7 @@ void TOrvDiskRecordManager::ValidateRecordPageIndex(int32_t sessionID) {
 }
 
 void TOrvDiskRecordManager::NextTableState() {
+  ++FChanges;
   FTableState = FTableState == std::numeric_limits<int32_t>::max() ? 0 : FTableState + 1;
 }
 

@@ -100,6 +100,11 @@ public:
   // nothing from the file.
   bool HasCachedNeighbour(const TOrvPageItemID& recordID, bool forward) const;
 
+  // Forgets where the last walk over record pages stood in the record page index: the table
+  // data calls it when the table's state was loaded anew in a way the records' own state does not
+  // show (its most-updated file started again).
+  void ForgetWalkPlace() { ++FChanges; }
+
   int32_t GetMaxRecordsOnPage() const { return FMaxRecordsOnPage; }
   int32_t GetDiskRecordBufferSize() const { return FDiskRecordBufferSize; }
   int32_t GetTableID() const { return FTableID; }
@@ -138,6 +143,10 @@ private:
   void ReadFound(const TRecordPage& page, const TOrvPageItemID& recordID,
                  TOrvNavigationInfo& navigationInfo, int32_t code);
   void NextTableState();
+  // The place of the record page index to step from when a walk leaves pageNo for the session: the
+  // one the last walk left there while nothing could have changed the index as the session sees
+  // it, else an empty place, which has the index searched.
+  TOrvPageIndexPlace* WalkPlace(int32_t sessionID);
 
   std::unique_ptr<TOrvBTreeRecordPageIndex> FRecordPageIndex;
   TOrvDiskPageManager* LPageManager;
@@ -146,6 +155,19 @@ private:
   int32_t FMaxRecordsOnPage = 0;
   int32_t FDiskRecordBufferSize = 0;     // R
   TOrvMemoryBlock FTempDiskRecordBuffer;  // R bytes: a record converted for writing
+  // Counts everything that may change the record page index as this program sees it: every
+  // change of the records, every load of the index or of the table's state that differs.
+  int64_t FChanges = 0;
+  // Where the last walk over record pages stood in the index, for which session, and under which
+  // counts (FChanges, the page cache's settled changes and the other programs' commits seen).
+  struct TWalkPlace {
+    TOrvPageIndexPlace Place;
+    int32_t SessionID = 0;
+    int64_t Changes = -1;
+    int64_t SettledChanges = -1;
+    int32_t ChangesSeen = -1;
+  };
+  TWalkPlace FWalkPlace;
 };
 
 }  // namespace orv

@@ -6,7 +6,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <optional>
+#include <random>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -16,6 +20,7 @@
 #include "engine/file/OrvFreeSpaceManager.h"
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvStreams.h"
+#include "engine/storage/OrvBTreePage.h"
 #include "testing/TestDatabase.h"
 #include "testing/FaultFileSystem.h"
 #include "testing/RaisedErrors.h"
@@ -490,6 +495,118 @@ TEST_F(DiskRecordWalkTest, ATermOutsideTheStoredBytesLeavesNoStoredTest) {
   ASSERT_TRUE(placed.AddTerm(1, Field(1).GetMemoryOffset(), bftSignedInt32,
                              TOrvRecordTest::TOperator::Equal, 0));
   EXPECT_FALSE(placed.InStoredForm(layout).IsEmpty());
+}
+
+// Records of 1,900 bytes, two a page, so that a few thousand records list enough record pages
+// for an index of several leaves.
+class DiskRecordChangingWalkTest : public DiskRecordManagerTest {
+protected:
+  DiskRecordChangingWalkTest() : DiskRecordManagerTest({{aftString, 1898}}) {}
+};
+
+// A walk one step at a time while the table changes between the steps (pages emptied ahead of it
+// and behind it, its own page emptied, records added, changes thrown away, commits): each step
+// gives the record that follows (precedes) the one it stood on among the records as they stand.
+TEST_F(DiskRecordChangingWalkTest, EachStepFindsTheNeighbourAmongTheRecordsAsTheyStand) {
+  using TKey = std::pair<int32_t, int32_t>;  // page number, slot: physical order
+  auto keyOf = [](const TOrvPageItemID& id) { return TKey{id.PageNo, id.PageItemNo}; };
+  std::map<TKey, std::string> live;
+  int32_t made = 0;
+  auto add = [&](int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+      const std::string text = std::to_string(made++);
+      live[keyOf(Add(text))] = text;
+    }
+  };
+  add(3000);
+  Commit();
+  {
+    TOrvPageKeyRef keyRef;
+    const TOrvBTreePagePtr root = TOrvBTreePage::GetIndexPage(
+        *FPages, keyRef, kSession, FRecords->GetRecordPageIndex().GetRootPageNo());
+    ASSERT_FALSE(root->IsLeaf());
+  }
+  // The records of pages pages on from the record at key (itself included), going one way.
+  auto emptyPages = [&](TKey key, bool forward, int32_t pages) {
+    std::vector<TKey> gone;
+    std::set<int32_t> pagesMet;
+    auto visit = [&](const TKey& k) {
+      pagesMet.insert(k.first);
+      if (static_cast<int32_t>(pagesMet.size()) > pages) return false;
+      gone.push_back(k);
+      return true;
+    };
+    if (forward) {
+      for (auto it = live.lower_bound(key); it != live.end() && visit(it->first); ++it) {
+      }
+    } else {
+      for (auto it = live.upper_bound(key); it != live.begin() && visit(std::prev(it)->first);
+           --it) {
+      }
+    }
+    for (const TKey& k : gone) {
+      Delete({k.first, static_cast<uint16_t>(k.second)});
+      live.erase(k);
+    }
+  };
+  std::mt19937 random(35);
+  for (const bool forward : {true, false}) {
+    SCOPED_TRACE(forward ? "forward" : "back");
+    TOrvNavigationInfo info;
+    info.FirstPosition = forward;
+    info.LastPosition = !forward;
+    std::optional<TKey> at;
+    for (int32_t step = 0;; ++step) {
+      ASSERT_LT(step, 20000);
+      const std::string text = Move(info, forward ? grmNext : grmPrior);
+      auto expected = live.end();
+      if (forward) {
+        expected = at ? live.upper_bound(*at) : live.begin();
+      } else {
+        const auto below = at ? live.lower_bound(*at) : live.end();
+        if (below != live.begin()) expected = std::prev(below);
+      }
+      if (expected == live.end()) {
+        ASSERT_EQ(text, "") << step;
+        break;
+      }
+      ASSERT_EQ(text, expected->second) << step;
+      at = keyOf(info.RecordID);
+      switch (random() % 10) {
+        case 0:  // pages ahead emptied
+          emptyPages(*at, forward, 1 + static_cast<int32_t>(random() % 400));
+          break;
+        case 1:  // pages behind emptied
+          emptyPages(*at, !forward, 1 + static_cast<int32_t>(random() % 400));
+          break;
+        case 2:  // the walk's own page emptied
+          emptyPages({at->first, 0}, true, 1);
+          break;
+        case 3:
+          if (live.size() < 4000) add(1 + static_cast<int32_t>(random() % 300));
+          break;
+        case 4: {  // changes made and thrown away
+          Commit();
+          const auto kept = live;
+          uint8_t block[TOrvDiskRecordManager::MostUpdatedSize];
+          int32_t offset = 0;
+          FRecords->SaveMostUpdated(block, sizeof block, offset);
+          emptyPages(*at, forward, 1 + static_cast<int32_t>(random() % 400));
+          add(1 + static_cast<int32_t>(random() % 300));
+          FPages->CancelChanges(kSession);
+          offset = 0;
+          FRecords->LoadMostUpdated(block, sizeof block, offset);
+          live = kept;
+          break;
+        }
+        case 5:
+          Commit();
+          break;
+        default:
+          break;
+      }
+    }
+  }
 }
 
 }  // namespace

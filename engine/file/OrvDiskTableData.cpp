@@ -386,6 +386,9 @@ void TOrvDiskTableData::LoadMostUpdated(int32_t sessionID) {
       TOrvPageGuard::Get(DiskPages(), sessionID, FTableMostUpdatedFile->GetStartPageNo(),
                          ptTableMostUpdated, false)
           ->GetHeaderState();
+  // A state that started again may repeat the one held: what was learnt of the record pages goes.
+  if (generation != FLoadedGeneration) DiskRecords().ForgetWalkPlace();
+  FLoadedGeneration = generation;
   cache.SetIsMostUpdatedLoaded(sessionID, FTableID, FLastUsedTableState, generation);
 }
 

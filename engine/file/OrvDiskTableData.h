@@ -245,6 +245,7 @@ private:
   bool FIsChangingTableList = false;   // DeleteTable / RenameTable hold the tables lock already
   int32_t FLastUsedTableState = -1;    // table state last saved or loaded
   int32_t FChangesFollowed = 0;        // the page manager's GetChangesSeen at the last reload
+  int32_t FLoadedGeneration = 0;       // the generation of the table state last loaded
 };
 
 }  // namespace orv

@@ -189,6 +189,21 @@ TOrvBTreePagePtr TOrvBTreePageIndex::LeafAtPlace(int32_t sessionID,
   return leaf;
 }
 
+bool TOrvBTreePageIndex::StepFromPlace(int32_t sessionID, int32_t pageNo, bool forward,
+                                       int32_t& besidePageNo, TOrvPageIndexPlace& place) {
+  if (FRootPageNo == -1) return false;
+  TOrvBTreePagePtr leaf = LeafAtPlace(sessionID, place, pageNo);
+  if (!leaf) return false;
+  const int32_t entryNo = place.EntryNo + (forward ? 1 : -1);
+  if (entryNo < 0 || entryNo >= leaf->GetEntryCount()) return false;
+  const int32_t beside = LoadValue<int32_t>(leaf->GetPKey(entryNo));
+  // A sound leaf's entries ascend; a damaged one is left to the search, which answers as always.
+  if (forward ? beside <= pageNo : beside >= pageNo) return false;
+  besidePageNo = beside;
+  place.EntryNo = entryNo;
+  return true;
+}
+
 void TOrvBTreePageIndex::AddToEntry(TOrvBTreePage& leaf, int32_t entryNo, int32_t delta,
                                     int32_t pageNo) {
   uint8_t* stored = leaf.GetPReference(entryNo);
@@ -300,11 +315,19 @@ bool TOrvBTreeRecordPageIndex::GetPriorRecordPage(int32_t sessionID, int32_t cur
 }
 
 bool TOrvBTreeRecordPageIndex::GetRecordPageBeside(int32_t sessionID, int32_t pageNo,
-                                                   bool forward, int32_t& besidePageNo) {
+                                                   bool forward, int32_t& besidePageNo,
+                                                   TOrvPageIndexPlace* place) {
+  if (place && StepFromPlace(sessionID, pageNo, forward, besidePageNo, *place)) return true;
   TOrvKeyPath position;
-  if (!FindPageByCondition(sessionID, pageNo, forward ? scGreater : scLower, forward, position))
+  if (!FindPageByCondition(sessionID, pageNo, forward ? scGreater : scLower, forward, position)) {
+    if (place) *place = {};
     return false;
+  }
   besidePageNo = GetPageNoAtPosition(sessionID, position);
+  if (place) {
+    const TOrvKeyPathItem& leaf = position.Items[position.Count - 1];
+    *place = {leaf.PageNo, leaf.EntryNo};
+  }
   return true;
 }
 

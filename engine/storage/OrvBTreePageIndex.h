@@ -15,9 +15,10 @@
 
 namespace orv {
 
-// Where FindPageWithRoom found its page: the leaf and the entry. An AddValue for that page within
-// the same change updates the entry there, after checking that it still holds the page, instead of
-// searching the tree again.
+// Where FindPageWithRoom or GetRecordPageBeside found its page: the leaf and the entry. An AddValue
+// for that page within the same change updates the entry there, and a walk from that page to its
+// neighbour reads the entry beside it on the leaf, after checking that the entry still holds the
+// page, instead of searching the tree again.
 struct TOrvPageIndexPlace {
   int32_t LeafPageNo = -1;  // -1: nothing found
   int32_t EntryNo = -1;
@@ -60,6 +61,10 @@ protected:
   // no root: 20117.
   bool FindPageByCondition(int32_t sessionID, int32_t pageNo, TOrvSearchCondition condition,
                            bool first, TOrvKeyPath& position);
+  // The entry beside a place that holds pageNo, on the same leaf, into besidePageNo and place;
+  // False, nothing changed, when the place does not hold pageNo or the leaf ends there.
+  bool StepFromPlace(int32_t sessionID, int32_t pageNo, bool forward, int32_t& besidePageNo,
+                     TOrvPageIndexPlace& place);
   uint16_t GetValueAtPosition(int32_t sessionID, const TOrvKeyPath& position);
   void SetValueAtPosition(int32_t sessionID, const TOrvKeyPath& position, uint16_t value);
   int32_t GetPageNoAtPosition(int32_t sessionID, const TOrvKeyPath& position);
@@ -128,8 +133,12 @@ public:
   bool GetNextRecordPage(int32_t sessionID, int32_t currentPageNo, int32_t& nextPageNo);
   bool GetPriorRecordPage(int32_t sessionID, int32_t currentPageNo, int32_t& priorPageNo);
   // The first page above pageNo (forward) or the last page below it, whether or not pageNo has an
-  // entry; false when there is none.
-  bool GetRecordPageBeside(int32_t sessionID, int32_t pageNo, bool forward, int32_t& besidePageNo);
+  // entry; false when there is none. A walk passes place: when it holds pageNo's entry, the
+  // neighbouring entry on its leaf is the answer, else the tree is searched; either way place
+  // then holds the answer's entry. The caller passes only a place found in the tree as it stands
+  // (a leaf no longer in the tree may still hold pageNo).
+  bool GetRecordPageBeside(int32_t sessionID, int32_t pageNo, bool forward, int32_t& besidePageNo,
+                           TOrvPageIndexPlace* place = nullptr);
   // Record numbers from 0 in page-index order. 20113 past the last record, 20114 for a page
   // without an entry.
   void GetRecordByRecNo(int32_t sessionID, int64_t recNo, int32_t& pageNo, int32_t& recNoOnPage);

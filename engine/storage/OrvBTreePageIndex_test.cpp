@@ -218,6 +218,50 @@ TEST_F(SmallPageIndexTest, RoomIsSoughtOnTheLastAndTheFirstLeafOnly) {
   }
 }
 
+TEST_F(SmallPageIndexTest, AWalkStepsFromItsPlaceToThePageTheSearchFinds) {
+  for (int32_t i = 0; i < 60; ++i) FRecords.AddRecord(Session, 3 * i + 2, 1);
+  ASSERT_GE(Leaves().size(), 3u);
+  auto searched = [&](int32_t pageNo, bool forward) {
+    int32_t beside = -1;
+    return FRecords.GetRecordPageBeside(Session, pageNo, forward, beside) ? beside : -1;
+  };
+  TOrvPageKeyRef keyRef;
+  auto pageAt = [&](const TOrvPageIndexPlace& place) {
+    TOrvBTreePagePtr leaf = TOrvBTreePage::GetIndexPage(FPages, keyRef, Session, place.LeafPageNo);
+    return LoadValue<int32_t>(leaf->GetPKey(place.EntryNo));
+  };
+  for (const bool forward : {true, false}) {
+    SCOPED_TRACE(forward ? "forward" : "back");
+    // From beyond one end to beyond the other, each step from the place the step before left,
+    // across the leaves.
+    TOrvPageIndexPlace place;
+    int32_t steps = 0;
+    for (int32_t pageNo = forward ? -1 : 1000;;) {
+      const int32_t expected = searched(pageNo, forward);
+      int32_t beside = -1;
+      const bool found = FRecords.GetRecordPageBeside(Session, pageNo, forward, beside, &place);
+      ASSERT_EQ(found ? beside : -1, expected) << pageNo;
+      if (!found) break;
+      ASSERT_EQ(pageAt(place), beside);
+      pageNo = beside;
+      ++steps;
+    }
+    EXPECT_EQ(steps, 60);
+    // Places that do not hold the page stepped from: each step answers as the search does.
+    for (const int32_t pageNo : {2, 3, 38, 41, 176, 179}) {
+      TOrvPageIndexPlace held;
+      int32_t beside = -1;
+      ASSERT_TRUE(FRecords.GetRecordPageBeside(Session, 89, true, beside, &held));
+      const TOrvPageIndexPlace stale[] = {held, {held.LeafPageNo, held.EntryNo + 1},
+                                          {held.LeafPageNo, 40}, {}};
+      for (TOrvPageIndexPlace place : stale) {
+        const bool found = FRecords.GetRecordPageBeside(Session, pageNo, forward, beside, &place);
+        EXPECT_EQ(found ? beside : -1, searched(pageNo, forward)) << pageNo;
+      }
+    }
+  }
+}
+
 TEST_F(SmallPageIndexTest, CyclicLeafChainIsReportedNotWalkedForever) {
   for (int32_t pageNo = 0; pageNo < 60; ++pageNo) FRecords.AddRecord(Session, pageNo, 1);
   TOrvPageKeyRef keyRef;

@@ -223,6 +223,7 @@ void TOrvPageManager::RemovePage(int32_t sessionID, int32_t pageNo) {
 }
 
 void TOrvPageManager::ApplyChanges(int32_t sessionID) {
+  ++FSettledChanges;
   for (int32_t i = 0; i < FSharedPages.GetItemCount(); ++i) {
     const TOrvPage* page = FSharedPages.GetPage(i);
     if (page->GetSessionID() == sessionID && page->GetUseCount() > 0) {
@@ -280,6 +281,7 @@ void TOrvPageManager::ApplyChanges(int32_t sessionID) {
 }
 
 void TOrvPageManager::CancelChanges(int32_t sessionID) {
+  ++FSettledChanges;
   TOrvSessionPageInfo* info = SessionInfo(sessionID);
   if (!info) return;
   while (info->DirtyPages.GetItemCount() > 0) {

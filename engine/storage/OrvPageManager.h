@@ -106,6 +106,9 @@ public:
   // Throws the session's work away: frees its dirty pages (20087 for one not dirty, 20088 for one
   // in use) and gives the numbers of the pages it added back to storage.
   void CancelChanges(int32_t sessionID);
+  // How many times a session's work was applied or thrown away: the pages sessions see may differ
+  // from what they were once it moves, so what was learnt from them before is to be found again.
+  int64_t GetSettledChanges() const { return FSettledChanges; }
 
   int32_t GetPageSize() const { return FSizes.PageSize; }
   int32_t GetPageHeaderSize() const { return FSizes.PageHeaderSize; }
@@ -170,6 +173,7 @@ private:
   int32_t FPageCount = 0;
   bool FMultiUser = false;
   bool FIgnoreCRCErrors = false;
+  int64_t FSettledChanges = 0;
   TOrvMemoryBlock FSparePageBuffer;
 };
 
