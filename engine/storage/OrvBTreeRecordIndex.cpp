@@ -488,11 +488,13 @@ void TOrvBTreeRecordIndex::DeleteRecord(TOrvCursor& cursor) {
               cursor.CurrentRecordID, 20027);
 }
 
+bool TOrvBTreeRecordIndex::UpdateMovesEntry(TOrvCursor& cursor) {
+  return CompareRecordBuffersByIndex(cursor.GetEditRecordBuffer(), cursor.GetCurrentRecordBuffer(),
+                                     FKeyRef->GetPartCount()) != 0;
+}
+
 void TOrvBTreeRecordIndex::UpdateRecord(TOrvCursor& cursor, bool beforeNewRecordIsStored) {
-  if (CompareRecordBuffersByIndex(cursor.GetEditRecordBuffer(), cursor.GetCurrentRecordBuffer(),
-                                  FKeyRef->GetPartCount()) == 0) {
-    return;
-  }
+  if (!UpdateMovesEntry(cursor)) return;
   const int32_t sessionID = cursor.GetSessionID();
   if (beforeNewRecordIsStored) {
     DeleteEntry(*Root(sessionID, 20127), *FKeyRef, sessionID, cursor.GetEditRecordBuffer(),
