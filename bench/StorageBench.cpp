@@ -206,6 +206,13 @@ public:
     FKeyInteger.SetAsInteger(id);
     return Find("PK_ID", FKeyInteger, FId);
   }
+  // FindId, the row then kept as the current one of a change (a data set keeps its id in the
+  // row's buffer, as the walk does).
+  bool StandOnId(int32_t id) {
+    if (!FindId(id)) return false;
+    FCursor->CurrentRecordID.Store(FCurrent + FCursor->GetBookmarkOffset());
+    return true;
+  }
   bool FindName(const std::string& name) {
     FKeyText.SetAsAnsiString(AnsiString(name));
     return Find("IX_NAME", FKeyText, FName);
@@ -662,6 +669,35 @@ void SQLite_Delete10Percent(benchmark::State& state) {
   SQLiteEveryTenthRow(state, "DELETE FROM T WHERE ID = ?");
 }
 
+// The same changes made as the program makes them, finding each tenth ID by a key lookup through
+// the primary index rather than walking every row; SQLite's side runs the same statements as in
+// the walking cases.
+template <typename Change>
+void EngineEveryTenthKey(benchmark::State& state, Change&& change) {
+  const int32_t rows = RowsOf(state);
+  TimeOnFresh(state, EngineTable(state, rows), [&](TEngineFilled& table) {
+    TEngineSide& engine = table.Engine;
+    engine.StartTransaction();
+    for (int32_t id = 10; id <= rows; id += 10) {
+      if (!engine.StandOnId(id)) throw std::runtime_error("engine lookup missed");
+      change(engine);
+    }
+    engine.Commit();
+  });
+}
+
+void Engine_Update10PercentByKey(benchmark::State& state) {
+  EngineEveryTenthKey(state, [](TEngineSide& engine) { engine.UpdateAmount(1.25); });
+}
+
+void SQLite_Update10PercentByKey(benchmark::State& state) { SQLite_Update10Percent(state); }
+
+void Engine_Delete10PercentByKey(benchmark::State& state) {
+  EngineEveryTenthKey(state, [](TEngineSide& engine) { engine.DeleteCurrent(); });
+}
+
+void SQLite_Delete10PercentByKey(benchmark::State& state) { SQLite_Delete10Percent(state); }
+
 // Opening a closed database of 21 tables of 100 rows each, to the first row of the last table.
 constexpr int32_t kOpenTables = 21;
 constexpr int32_t kOpenRows = 100;
@@ -804,6 +840,8 @@ STORAGE_READ_CASE(FullScanSum, {10000, 100000});
 STORAGE_READ_CASE(RangeScanOneMonth, {10000, 100000});
 STORAGE_CASE(Update10Percent, {10000, 100000});
 STORAGE_CASE(Delete10Percent, {10000, 100000});
+STORAGE_CASE(Update10PercentByKey, {10000, 100000});
+STORAGE_CASE(Delete10PercentByKey, {10000, 100000});
 STORAGE_CASE(OpenToFirstRow, {kOpenTables});
 BENCHMARK(Engine_PeakResidentOfInsert)->Args({100000, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(SQLite_PeakResidentOfInsert)->Args({100000, 0})->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -653,6 +654,52 @@ TEST_F(LocalCursorDisk, PostAndDeleteLeaveTheDatabaseFreeWhileTheySleep) {
     EXPECT_EQ(FMine.Delete(), 0);
     EXPECT_EQ(clock.FreeSleeps(), 2);
   }
+}
+
+// A walk along the primary index that updates records as it goes steps on from the position it
+// kept across each update, unless the other program changed the table before the update: its
+// delete of a record ahead of the walk and its insert move the index's entries. Both ways walk the
+// table exactly as a walk that searches for its record after every update.
+TEST_F(LocalCursorDisk, AWalkThatUpdatesMeetsEveryRecordOnceWhateverTheOtherProgramDoes) {
+  OpenBoth();
+  FMineSession.StartTransaction();
+  for (int32_t i = 0; i < 600; ++i) ASSERT_EQ(Add(FMine, "N" + std::to_string(i), 18), 0);
+  FMineSession.Commit(false);
+  std::map<int32_t, int32_t> ages;  // what the table should hold, by ID
+  for (int32_t id = 1; id <= 600; ++id) ages[id] = 18;
+
+  for (const bool searchAfterUpdates : {true, false}) {
+    SCOPED_TRACE(searchAfterUpdates);
+    std::vector<int32_t> expected;  // the IDs present when the walk starts and those added
+    for (const auto& [id, age] : ages) expected.push_back(id);
+    std::vector<int32_t> seen;
+    FMine.First("PK_STAFF");
+    while (FMine.Next()) {
+      const int32_t id = *FMine.GetInt("ID");
+      seen.push_back(id);
+      // The other program takes out a record ahead of the walk and adds one at the end.
+      const bool theirs = id % 100 == 10 && ages.count(id + 2);
+      if (theirs) {
+        ASSERT_TRUE(FTheirs.Find("ID", id + 2));
+        ASSERT_EQ(FTheirs.Delete(), 0);
+        ages.erase(id + 2);
+        expected.erase(std::find(expected.begin(), expected.end(), id + 2));
+        ASSERT_EQ(Add(FTheirs, "New", 18), 0);
+        ages[ages.rbegin()->first + 1] = 18;
+        expected.push_back(ages.rbegin()->first);
+      }
+      if (id % 4 == 0 || theirs) {
+        ASSERT_EQ(FMine.Edit(), 0);
+        FMine.SetInt("AGE", ++ages[id]);
+        ASSERT_EQ(FMine.Post(), 0);
+        if (searchAfterUpdates) FMine->GetIndexPositionCache().TableState = -1;
+      }
+    }
+    EXPECT_EQ(seen, expected);
+  }
+  std::vector<int32_t> stored;
+  for (const auto& [id, age] : ages) stored.push_back(age);
+  EXPECT_EQ(FTheirs.Column("AGE", "PK_STAFF"), stored);
 }
 
 }  // namespace

@@ -890,6 +890,8 @@ bool TOrvDiskTableData::UpdateRecord(TOrvCursor& cursor) {
       LoadMostUpdated(sessionID);
       SynchronizeTemporaryIndexes(cursor);
     }
+    const TOrvPageItemID recordID = cursor.CurrentRecordID;
+    const bool keepsPosition = UpdateKeepsIndexPosition(cursor, FRecordManager->GetTableState());
     FIndexManager->UpdateRecord(cursor, true);
     FBlobManager->WriteBlobs(sessionID, buffer);
     const bool stored = FRecordManager->UpdateRecord(sessionID, buffer, cursor.CurrentRecordID);
@@ -897,6 +899,7 @@ bool TOrvDiskTableData::UpdateRecord(TOrvCursor& cursor) {
     if (!stored) return false;
     KeepRecordBitmapAfterWrite(cursor);
     FinishWrite(cursor);
+    if (keepsPosition) KeepIndexPositionAfterUpdate(cursor, recordID);
     return true;
   });
 }

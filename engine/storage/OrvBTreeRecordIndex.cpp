@@ -276,17 +276,18 @@ void TOrvBTreeRecordIndex::GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo
   if (navigationInfo.GetRecordMode == grmCurrent) {
     throw EOrvException(20053, "Invalid 'get record' mode for index: grmCurrent");
   }
-  TOrvBTreePagePtr root = Root(sessionID, 20123);
   TOrvKeyPath position;
   TOrvBTreePagePtr leaf;  // the leaf a step ended on, kept for the read
   bool found = false;
   bool moved = true;
   if (navigationInfo.FirstPosition) {
-    found = root->GetFirstPosition(sessionID, position);
+    found = Root(sessionID, 20123)->GetFirstPosition(sessionID, position);
   } else if (navigationInfo.LastPosition) {
-    found = root->GetLastPosition(sessionID, position);
+    found = Root(sessionID, 20123)->GetLastPosition(sessionID, position);
   } else {
-    root.reset();
+    // A step from a record starts at its remembered leaf entry, or searches for it from the
+    // root; either way an index without a root has nothing to step through.
+    if (FIndexDef->GetRootPageNo() == -1) RaiseNoRoot(20123);
     if (indexPositionCache && indexPositionCache->IndexID == FIndexDef->GetObjectID() &&
         indexPositionCache->RecordID == navigationInfo.RecordID &&
         indexPositionCache->TableState == tableState && indexPositionCache->Position.Count > 0) {
@@ -301,7 +302,6 @@ void TOrvBTreeRecordIndex::GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo
     if (found)
       moved = StepInOrder(sessionID, position, navigationInfo.GetRecordMode == grmNext, &leaf);
   }
-  root.reset();
   if (!found) {
     navigationInfo.GetRecordResult = grrError;
   } else if (!moved) {
@@ -488,11 +488,13 @@ void TOrvBTreeRecordIndex::DeleteRecord(TOrvCursor& cursor) {
               cursor.CurrentRecordID, 20027);
 }
 
+bool TOrvBTreeRecordIndex::UpdateMovesEntry(TOrvCursor& cursor) {
+  return CompareRecordBuffersByIndex(cursor.GetEditRecordBuffer(), cursor.GetCurrentRecordBuffer(),
+                                     FKeyRef->GetPartCount()) != 0;
+}
+
 void TOrvBTreeRecordIndex::UpdateRecord(TOrvCursor& cursor, bool beforeNewRecordIsStored) {
-  if (CompareRecordBuffersByIndex(cursor.GetEditRecordBuffer(), cursor.GetCurrentRecordBuffer(),
-                                  FKeyRef->GetPartCount()) == 0) {
-    return;
-  }
+  if (!UpdateMovesEntry(cursor)) return;
   const int32_t sessionID = cursor.GetSessionID();
   if (beforeNewRecordIsStored) {
     DeleteEntry(*Root(sessionID, 20127), *FKeyRef, sessionID, cursor.GetEditRecordBuffer(),

@@ -100,6 +100,7 @@ public:
   // Nothing when the full keys of the edit and current record buffers are equal; otherwise the
   // old entry goes before the store (20250 when missing) and the new one comes after it.
   void UpdateRecord(TOrvCursor& cursor, bool beforeNewRecordIsStored) override;
+  bool UpdateMovesEntry(TOrvCursor& cursor) override;
   int32_t GetMaxEntriesPerPage() override;
   // Descends by the entry numbers of indexPos (its page numbers are not used); 20068 "Index
   // error: invalid position" for an entry number beyond its page.

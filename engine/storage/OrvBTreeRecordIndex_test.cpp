@@ -233,6 +233,63 @@ TEST_F(BTreeRecordIndex, CachedPositionIsUsedOnlyForItsRecordAndTableState) {
   EXPECT_EQ(FCursor->GetInt("ID"), 5);
 }
 
+TEST_F(BTreeRecordIndex, StepsFromRememberedPositionsMatchStepsSearchedFromTheRoot) {
+  testing::TScopedRandom seeded(35);
+  std::vector<TOrvPageItemID> ids;
+  for (int32_t i = 0; i < 1500; ++i) ids.push_back(InsertN(Random(200)));
+  const int32_t byN = AddIndex("N");
+  TTestCursor editor(FTable, Session);
+  std::vector<uint8_t> scratch(FTable.RecordSize());
+  int32_t remembered = 0;  // steps that started from the cursor's remembered position
+  FCursor->First();
+  for (int32_t step = 0; step < 4000; ++step) {
+    SCOPED_TRACE(step);
+    // Another cursor changes the table now and then: a key moved, a record gone, one added.
+    const int32_t change = Random(20);
+    const TOrvPageItemID& victim = ids[Random(static_cast<int32_t>(ids.size()))];
+    if (change == 0) {
+      editor.Edit(victim);
+      editor.SetInt("N", Random(200));
+      editor.Post();
+    } else if (change == 1) {
+      editor.Edit(victim);
+      editor.Delete(victim);
+      ids.erase(std::find(ids.begin(), ids.end(), victim));
+    } else if (change == 2) {
+      editor.NewRecord();
+      editor.SetInt("ID", ++FLastID);
+      editor.SetInt("N", Random(200));
+      ids.push_back(editor.Insert());
+    }
+    const TOrvGetRecordMode mode = Random(4) == 0 ? grmPrior : grmNext;
+    // The same step searched from the root, with no position remembered.
+    TOrvNavigationInfo searched;
+    searched.GetRecordMode = mode;
+    searched.IndexID = byN;
+    searched.RecordID = FCursor->CurrentRecordID;
+    std::memcpy(scratch.data(), FCursor->GetCurrentRecordBuffer(), scratch.size());
+    searched.RecordBuffer = scratch.data();
+    searched.FirstPosition = FCursor->FirstPosition;
+    searched.LastPosition = FCursor->LastPosition;
+    const TOrvIndexPositionCache& cache = FCursor->GetIndexPositionCache();
+    remembered += !FCursor->FirstPosition && !FCursor->LastPosition &&
+                  cache.RecordID == FCursor->CurrentRecordID &&
+                  cache.TableState == FTable.GetRecordManager()->GetTableState();
+    FTable.Indexes().GetRecordBuffer(Session, searched, nullptr,
+                                     FTable.GetRecordManager()->GetTableState());
+
+    ASSERT_EQ(FCursor->Move(byN, mode), searched.GetRecordResult);
+    ASSERT_EQ(FCursor->FirstPosition, searched.FirstPosition);
+    ASSERT_EQ(FCursor->LastPosition, searched.LastPosition);
+    if (searched.GetRecordResult == grrOK) {
+      ASSERT_EQ(FCursor->CurrentRecordID, searched.RecordID);
+      ASSERT_EQ(std::memcmp(FCursor->GetCurrentRecordBuffer(), scratch.data(), scratch.size()), 0);
+    }
+  }
+  // Most steps went the remembered way; the rest searched after a change.
+  EXPECT_GT(remembered, 3000);
+}
+
 TEST_F(BTreeRecordIndex, DroppedIndexHasNoRootPage) {
   for (int32_t i = 0; i < 800; ++i) InsertN(i);
   TOrvBTreeRecordIndex& index = Index(AddIndex("N"));
@@ -247,6 +304,19 @@ TEST_F(BTreeRecordIndex, DroppedIndexHasNoRootPage) {
   EXPECT_EQ(NativeErrorOf([&] { index.DropIndex(Session); }), 20119);
   EXPECT_EQ(NativeErrorOf([&] { index.EmptyIndex(Session); }), 20120);
   EXPECT_EQ(NativeErrorOf([&] { FCursor->Insert(); }), 20127);
+}
+
+TEST_F(BTreeRecordIndex, StepsThroughAnIndexWithoutRootAreRefused) {
+  for (int32_t i = 0; i < 800; ++i) InsertN(i);
+  const int32_t byN = AddIndex("N");
+  FCursor->First();
+  ASSERT_EQ(FCursor->Move(byN, grmNext), grrOK);  // the position is remembered
+  Index(byN).DropIndex(Session);
+  for (const bool fromRecord : {true, false}) {
+    SCOPED_TRACE(fromRecord);
+    if (!fromRecord) FCursor->First();
+    EXPECT_EQ(NativeErrorOf([&] { FCursor->Move(byN, grmNext); }), 20123);
+  }
 }
 
 TEST_F(BTreeRecordIndex, PositionBeyondItsPageIsRefused) {

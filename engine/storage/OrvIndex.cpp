@@ -63,6 +63,7 @@ bool TOrvIndex::CanUpdateRecord(int32_t, const void*, const void*) { throw EAbst
 void TOrvIndex::InsertRecord(TOrvCursor&) { throw EAbstractError(); }
 void TOrvIndex::DeleteRecord(TOrvCursor&) { throw EAbstractError(); }
 void TOrvIndex::UpdateRecord(TOrvCursor&, bool) { throw EAbstractError(); }
+bool TOrvIndex::UpdateMovesEntry(TOrvCursor&) { return true; }
 int32_t TOrvIndex::GetMaxEntriesPerPage() { throw EAbstractError(); }
 void TOrvIndex::GetRecordIDByIndexPosition(int32_t, const TOrvIndexPosition&, TOrvPageItemID&) {
   throw EAbstractError();

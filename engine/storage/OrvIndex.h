@@ -111,6 +111,10 @@ public:
   virtual void InsertRecord(TOrvCursor& cursor);
   virtual void DeleteRecord(TOrvCursor& cursor);
   virtual void UpdateRecord(TOrvCursor& cursor, bool beforeNewRecordIsStored);
+  // Whether UpdateRecord moves the entry of the cursor's current record (its edit buffer stored
+  // anew as its current buffer); an entry that does not move keeps its place in the index. True
+  // for an index that cannot tell.
+  virtual bool UpdateMovesEntry(TOrvCursor& cursor);
   // The radix that turns an index position into a record-bitmap bit number.
   virtual int32_t GetMaxEntriesPerPage();
   virtual void GetRecordIDByIndexPosition(int32_t sessionID, const TOrvIndexPosition& indexPos,

@@ -214,6 +214,13 @@ public:
   void KeepRecordBitmapAfterDelete(TOrvCursor& cursor, const TOrvPageItemID& recordID,
                                    int32_t tableStateBefore);
   void RefreshRecordBitmap(TOrvCursor& cursor);
+  // The cursor's remembered index position across an update of its current record:
+  // UpdateKeepsIndexPosition answers, before the write, whether the position is current (the
+  // table state is tableState) and the update leaves the record's entry where it is;
+  // KeepIndexPositionAfterUpdate then stamps the position with the table state after the write,
+  // provided the record kept its id (recordID), so the next step starts from it again.
+  bool UpdateKeepsIndexPosition(TOrvCursor& cursor, int32_t tableState) const;
+  void KeepIndexPositionAfterUpdate(TOrvCursor& cursor, const TOrvPageItemID& recordID) const;
   void RebuildRecordBitmap(TOrvCursor& cursor);
   // The bit number of a position in index indexID (its key path, in base GetMaxEntriesPerPage +
   // 1), and back.

@@ -109,6 +109,23 @@ TOrvGetRecordResult TOrvTableData::GetCursorRecord(TOrvCursor& cursor, TOrvGetRe
   return navigationInfo.GetRecordResult;
 }
 
+bool TOrvTableData::UpdateKeepsIndexPosition(TOrvCursor& cursor, int32_t tableState) const {
+  const TOrvIndexPositionCache& cache = cursor.GetIndexPositionCache();
+  if (cache.Position.Count == 0 || cache.RecordID != cursor.CurrentRecordID ||
+      cache.TableState != tableState)
+    return false;
+  TOrvIndex* index = FIndexManager->FindOpenIndex(cache.IndexID);
+  return index && !index->UpdateMovesEntry(cursor);
+}
+
+void TOrvTableData::KeepIndexPositionAfterUpdate(TOrvCursor& cursor,
+                                                 const TOrvPageItemID& recordID) const {
+  // The write changed no entry of the position's index, so the position still leads to the
+  // record's entry; a record stored elsewhere has another entry.
+  if (cursor.CurrentRecordID != recordID) return;
+  cursor.GetIndexPositionCache().TableState = FRecordManager->GetTableState();
+}
+
 int64_t TOrvTableData::GetRecordCount(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
   if (!cursor.IsViewRestricted()) return InternalGetRecordCount(cursor);
