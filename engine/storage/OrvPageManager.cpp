@@ -60,6 +60,7 @@ bool TOrvPageManager::HasCachedPages() const {
 }
 
 void TOrvPageManager::DropUnusedSharedPages() {
+  ++FSettledChanges;
   for (int32_t i = FSharedPages.GetItemCount() - 1; i >= 0; --i) {
     TOrvPage* page = FSharedPages.GetPage(i);
     if (page->GetUseCount() == 0) DropSharedPage(page);
@@ -223,6 +224,7 @@ void TOrvPageManager::RemovePage(int32_t sessionID, int32_t pageNo) {
 }
 
 void TOrvPageManager::ApplyChanges(int32_t sessionID) {
+  ++FSettledChanges;
   for (int32_t i = 0; i < FSharedPages.GetItemCount(); ++i) {
     const TOrvPage* page = FSharedPages.GetPage(i);
     if (page->GetSessionID() == sessionID && page->GetUseCount() > 0) {
@@ -280,6 +282,7 @@ void TOrvPageManager::ApplyChanges(int32_t sessionID) {
 }
 
 void TOrvPageManager::CancelChanges(int32_t sessionID) {
+  ++FSettledChanges;
   TOrvSessionPageInfo* info = SessionInfo(sessionID);
   if (!info) return;
   while (info->DirtyPages.GetItemCount() > 0) {

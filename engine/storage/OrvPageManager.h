@@ -120,6 +120,10 @@ public:
   // Pages cached for every session, and the session's entry (nil before its first use).
   const TOrvSortedPageList& GetSharedPages() const { return FSharedPages; }
   const TOrvSessionPageInfo* FindSessionInfo(int32_t sessionID) const;
+  // Moves at every ApplyChanges, CancelChanges and DropUnusedSharedPages: while it stands still, a
+  // session's pages (its dirty copies and the shared ones) hold what they held when it was last
+  // read, apart from the session's own changes and pages synchronized from storage.
+  int64_t GetSettledChanges() const { return FSettledChanges; }
 
 protected:
   // Storage. InternalAddPage gives the page a free page number and a buffer (a new one from
@@ -170,6 +174,7 @@ private:
   int32_t FPageCount = 0;
   bool FMultiUser = false;
   bool FIgnoreCRCErrors = false;
+  int64_t FSettledChanges = 0;
   TOrvMemoryBlock FSparePageBuffer;
 };
 
