@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "engine/foundations/OrvCompression.h"
-#include "engine/storage/OrvPageManager.h"
 
 namespace orv {
 
 class TOrvDiskPageManager;
+class TOrvPageGuard;
 
 class TOrvInternalDBTransactedAccessFile {
 public:
