@@ -274,6 +274,7 @@ void TOrvDiskTableData::CreateBlobManager() {
 }
 
 void TOrvDiskTableData::TearDown() {
+  ForgetState();
   FBlobManager.reset();
   FRecordManager.reset();
   FConstraintManager.reset();
@@ -334,6 +335,7 @@ void TOrvDiskTableData::SaveMetadata(int32_t sessionID) {
 }
 
 void TOrvDiskTableData::LoadMetadata(int32_t sessionID) {
+  ForgetState();  // the field list may change, and with it the counters' layout
   const std::vector<uint8_t> content = FTableMetadataFile->ReadContent(sessionID, true);
   TOrvMemoryStream stream;
   if (!content.empty()) stream.WriteBuffer(content.data(), static_cast<int32_t>(content.size()));
@@ -346,7 +348,20 @@ void TOrvDiskTableData::LoadMetadata(int32_t sessionID) {
 }
 
 void TOrvDiskTableData::InitMostUpdated(int32_t sessionID) {
+  ForgetState();
   FTableMostUpdatedFile->InitFileHeader(sessionID);
+}
+
+bool TOrvDiskTableData::StateHeldFor(int32_t sessionID) const {
+  return FStateHeld && FStateSession == sessionID &&
+         FStateSettled == DiskPages().GetSettledChanges() && !MultiUser() &&
+         !DiskPages().GetReadOnly();
+}
+
+void TOrvDiskTableData::HoldState(int32_t sessionID) {
+  FStateHeld = true;
+  FStateSession = sessionID;
+  FStateSettled = DiskPages().GetSettledChanges();
 }
 
 void TOrvDiskTableData::SaveMostUpdated(int32_t sessionID) {
@@ -358,13 +373,17 @@ void TOrvDiskTableData::SaveMostUpdated(int32_t sessionID) {
   int32_t offset = 0;
   FFieldManager->SaveMostUpdated(buffer.data(), bufferSize, offset);
   DiskRecords().SaveMostUpdated(buffer.data(), bufferSize, offset);
+  ForgetState();
   FTableMostUpdatedFile->WriteFile(sessionID, buffer.data(), offset, acaNone, 0);
   FLastUsedTableState = FRecordManager->GetTableState();
+  HoldState(sessionID);
 }
 
 void TOrvDiskTableData::LoadMostUpdated(int32_t sessionID) {
   TOrvDatabaseDataLock lock(*FDatabaseData);
   if (!FTableMostUpdatedFile) throw EOrvException(20176, "Pointer is nil");
+  if (StateHeldFor(sessionID)) return;
+  ForgetState();
   TOrvDiskTablePagesCacheManager& cache = DiskPages().GetTablePagesCacheManager();
   const bool loaded = cache.GetIsMostUpdatedLoaded(sessionID, FTableID);
   int32_t size = 0;
@@ -390,6 +409,12 @@ void TOrvDiskTableData::LoadMostUpdated(int32_t sessionID) {
   if (generation != FLoadedGeneration) DiskRecords().ForgetWalkPlace();
   FLoadedGeneration = generation;
   cache.SetIsMostUpdatedLoaded(sessionID, FTableID, FLastUsedTableState, generation);
+  HoldState(sessionID);
+}
+
+void TOrvDiskTableData::ReloadMostUpdated(int32_t sessionID) {
+  ForgetState();
+  LoadMostUpdated(sessionID);
 }
 
 void TOrvDiskTableData::RepairRecordPageIndex(int32_t sessionID) {
@@ -812,7 +837,7 @@ void TOrvDiskTableData::ContinueAutoincCounter(TOrvCursor& cursor, int32_t field
 void TOrvDiskTableData::Rollback(int32_t sessionID) {
   TOrvTableDataLock lock(*this);
   if (!FTableMostUpdatedFile) return;  // the table is not open
-  LoadMostUpdated(sessionID);
+  ReloadMostUpdated(sessionID);
   FTemporaryPageManager->CancelChanges(sessionID);
   TOrvTableData::Rollback(sessionID);
   FTemporaryPageManager->ApplyChanges(sessionID);
@@ -835,7 +860,7 @@ void TOrvDiskTableData::UndoFailedWrite(TOrvCursor& cursor) {
   const int32_t sessionID = cursor.GetSessionID();
   try {
     if (!InTransaction(cursor) && !cursor.GetBatchUpdate()) CancelChanges(sessionID, false);
-    LoadMostUpdated(sessionID);
+    ReloadMostUpdated(sessionID);
   } catch (...) {
     // The write's own error is the one reported.
   }

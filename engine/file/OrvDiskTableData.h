@@ -155,8 +155,14 @@ public:
   // Deletes this object when no cursor has the table open; answers whether it did.
   bool FreeIfNoCursorsConnected();
   // Reads the most-updated file (checking it against the file only when the session has not
-  // loaded it under its current locks): 20176 "Pointer is nil" without the file.
+  // loaded it under its current locks): 20176 "Pointer is nil" without the file. Single-user, on
+  // a file this program writes, every cached page is current, so the read is left out when the
+  // state held is already the session's: the session loaded or saved it last and the page cache
+  // has applied, cancelled and dropped nothing since (StateHeldFor).
   void LoadMostUpdated(int32_t sessionID);
+  // Reads the most-updated file whatever state is held: after a failed write or a rollback, the
+  // counters, table state and record count in memory may be none of the file's.
+  void ReloadMostUpdated(int32_t sessionID);
   bool LockTable(int32_t sessionID, TOrvLockType lockType, int32_t tryCount, int32_t delay,
                  bool allowXIRWAfterSIRW);
   bool UnlockTable(int32_t sessionID, TOrvLockType lockType, bool ignoreIfNoLock);
@@ -210,6 +216,14 @@ private:
   void SaveMetadata(int32_t sessionID);
   void InitMostUpdated(int32_t sessionID);
   void SaveMostUpdated(int32_t sessionID);
+  // Whether the counters, table state and record count held in memory are what a read of the
+  // most-updated file would give the session: single-user on a writable file, the session's
+  // load or save was the last, and the page cache's settled changes have not moved since.
+  bool StateHeldFor(int32_t sessionID) const;
+  void HoldState(int32_t sessionID);
+  // The state in memory may differ from every session's file (new managers, a repair): the next
+  // load reads the file.
+  void ForgetState() { FStateHeld = false; }
   int32_t GetCheckedDiskRecordBufferSize() const;
   void RepairRecordPageIndex(int32_t sessionID);
   void LoadMostUpdatedOrRepair(TOrvCursor& cursor);
@@ -246,6 +260,9 @@ private:
   int32_t FLastUsedTableState = -1;    // table state last saved or loaded
   int32_t FChangesFollowed = 0;        // the page manager's GetChangesSeen at the last reload
   int32_t FLoadedGeneration = 0;       // the generation of the table state last loaded
+  bool FStateHeld = false;             // see StateHeldFor
+  int32_t FStateSession = 0;           // the session whose state is held
+  int64_t FStateSettled = 0;           // the page manager's GetSettledChanges then
 };
 
 }  // namespace orv

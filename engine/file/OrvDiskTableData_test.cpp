@@ -669,6 +669,73 @@ TEST_F(OpenDatabaseTest, CodesAndMessages) {
   cursor.Close();
 }
 
+// Single-user, a load leaves the read of the file out while the state held is the session's.
+// After every step, what a load leaves in memory (the ID counter, the table state, the record
+// count) must be what a read of the file gives that session.
+TEST_F(OpenDatabaseTest, ALoadGivesWhatTheFileHoldsForTheSessionAfterEveryChange) {
+  constexpr int32_t kEngine = -2;
+  TDiskTableCursor cursor(*FDatabase, FSession, "Rows");
+  cursor.Open();
+  TOrvDiskTableData& table = cursor.DiskTable();
+  const int32_t session = FSession.GetSessionID();
+  const auto stateOf = [&] {
+    return std::make_tuple(table.GetFieldManager()->GetAutoincCounter(0),
+                           table.GetRecordManager()->GetTableState(),
+                           table.GetRecordManager()->GetRecordCount());
+  };
+  TTestSession second{-1, false};
+  FDatabase->ConnectSession(second);
+  TDiskTableCursor other(*FDatabase, second, "Rows");
+  other.Open();
+  struct TStep {
+    const char* Name;
+    std::function<void()> Run;
+    int32_t Reader;
+  };
+  const TStep steps[] = {
+      {"inserts, each applied", [&] { for (int32_t i = 1; i <= 3; ++i) InsertRow(cursor, i); },
+       session},
+      {"inserts in a transaction",
+       [&] {
+         FSession.StartTransaction();
+         for (int32_t i = 4; i <= 6; ++i) InsertRow(cursor, i);
+       },
+       session},
+      {"the engine's session reads during the transaction", [] {}, kEngine},
+      {"the transaction's session reads after it", [] {}, session},
+      {"the session's pages are cancelled under the table",
+       [&] { FDatabase->GetDiskPageManager()->CancelChanges(session); }, session},
+      {"inserts, then a rollback",
+       [&] {
+         for (int32_t i = 8; i <= 9; ++i) InsertRow(cursor, i);
+         FDatabase->Rollback(session);
+         FSession.Rollback();
+       },
+       session},
+      {"another session's cursor inserts", [&] { InsertRow(other, 7); }, session},
+      {"inserts and a commit",
+       [&] {
+         FSession.StartTransaction();
+         for (int32_t i = 10; i <= 11; ++i) InsertRow(cursor, i);
+         FDatabase->Commit(session, true);
+         FSession.Commit(true);
+       },
+       session},
+      {"the engine's session reads after the commit", [] {}, kEngine},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    step.Run();
+    table.LoadMostUpdated(step.Reader);
+    const auto held = stateOf();
+    table.ReloadMostUpdated(step.Reader);
+    EXPECT_EQ(held, stateOf());
+  }
+  other.Close();
+  FDatabase->DisconnectSession(second);
+  cursor.Close();
+}
+
 TEST_F(OpenDatabaseTest, SingleUserRecordLocksAlwaysAnswerLocked) {
   TDiskTableCursor cursor(*FDatabase, FSession, "Rows");
   cursor.Open();

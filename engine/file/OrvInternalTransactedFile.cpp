@@ -120,43 +120,52 @@ void TOrvInternalDBTransactedAccessFile::SetNextPageNo(int32_t sessionID, int32_
 void TOrvInternalDBTransactedAccessFile::SetFileSize(
     int32_t sessionID, int32_t newSize, int32_t decompressedSize,
     TOrvCompressionAlgorithm compressionAlgorithm) {
+  Resize(sessionID, newSize, decompressedSize, compressionAlgorithm);
+}
+
+TOrvPageGuard TOrvInternalDBTransactedAccessFile::Resize(
+    int32_t sessionID, int32_t newSize, int32_t decompressedSize,
+    TOrvCompressionAlgorithm compressionAlgorithm) {
   CheckOpened("SetSize");
   CheckCount(newSize);
   const int32_t dataSize = LPageManager->GetPageDataSize();
-  int32_t storedSize;
-  {
-    TOrvPageGuard first = TOrvPageGuard::Get(*LPageManager, sessionID, FStartPageNo, FPageTypeID);
-    storedSize = TOrvInternalFileHeader::Load(first->GetPageData()).Size;
-  }
+  TOrvPageGuard first = TOrvPageGuard::Get(*LPageManager, sessionID, FStartPageNo, FPageTypeID);
+  const int32_t storedSize = TOrvInternalFileHeader::Load(first->GetPageData()).Size;
   const int32_t oldPages = InternalFilePageCount(storedSize < 0 ? newSize : storedSize, dataSize);
   const int32_t newPages = InternalFilePageCount(newSize, dataSize);
 
-  if (newPages > oldPages) {
-    const std::vector<int32_t> chain = ChainPages(sessionID, oldPages, true);
-    if (static_cast<int32_t>(chain.size()) < oldPages)
-      RaiseBrokenInternalFileChain(static_cast<int32_t>(chain.size()));
-    int32_t last = chain.back();
-    for (int32_t i = oldPages; i < newPages; ++i) {
-      TOrvPageGuard added = TOrvPageGuard::Add(*LPageManager, sessionID, FPageTypeID);
-      SetNextPageNo(sessionID, last, added->GetPageNo());
-      last = added->GetPageNo();
+  if (newPages != oldPages) {
+    // The chain is walked and relinked from its first page, which is not kept in use meanwhile.
+    first = TOrvPageGuard();
+    if (newPages > oldPages) {
+      const std::vector<int32_t> chain = ChainPages(sessionID, oldPages, true);
+      if (static_cast<int32_t>(chain.size()) < oldPages)
+        RaiseBrokenInternalFileChain(static_cast<int32_t>(chain.size()));
+      int32_t last = chain.back();
+      for (int32_t i = oldPages; i < newPages; ++i) {
+        TOrvPageGuard added = TOrvPageGuard::Add(*LPageManager, sessionID, FPageTypeID);
+        SetNextPageNo(sessionID, last, added->GetPageNo());
+        last = added->GetPageNo();
+      }
+    } else {
+      // The pages cut off the chain go back to the free space at the session's commit.
+      const std::vector<int32_t> chain = ChainPages(sessionID, oldPages, true);
+      if (static_cast<int32_t>(chain.size()) < newPages)
+        RaiseBrokenInternalFileChain(static_cast<int32_t>(chain.size()));
+      SetNextPageNo(sessionID, chain[newPages - 1], -1);
+      for (size_t i = newPages; i < chain.size(); ++i)
+        LPageManager->RemovePage(sessionID, chain[i]);
     }
-  } else if (newPages < oldPages) {
-    // The pages cut off the chain go back to the free space at the session's commit.
-    const std::vector<int32_t> chain = ChainPages(sessionID, oldPages, true);
-    if (static_cast<int32_t>(chain.size()) < newPages)
-      RaiseBrokenInternalFileChain(static_cast<int32_t>(chain.size()));
-    SetNextPageNo(sessionID, chain[newPages - 1], -1);
-    for (size_t i = newPages; i < chain.size(); ++i) LPageManager->RemovePage(sessionID, chain[i]);
+    first = TOrvPageGuard::Get(*LPageManager, sessionID, FStartPageNo, FPageTypeID);
   }
 
-  TOrvPageGuard first = TOrvPageGuard::Get(*LPageManager, sessionID, FStartPageNo, FPageTypeID);
   TOrvInternalFileHeader header;
   header.Size = newSize;
   header.DecompressedSize = decompressedSize;
   header.CompressionAlgorithm = compressionAlgorithm;
   header.Store(first->GetPageData());
   first->SetIsDirty(true);
+  return first;
 }
 
 void TOrvInternalDBTransactedAccessFile::GetFileSize(int32_t sessionID, int32_t& size,
@@ -294,21 +303,24 @@ void TOrvInternalDBTransactedAccessFile::WriteFile(int32_t sessionID, const void
       throw EOrvException(20187, "Table file compression error");
     bytes = compressed.get();
   }
-  SetFileSize(sessionID, size, count, algorithm);
+  // The first page comes from the resize, its header written.
+  TOrvPageGuard page = Resize(sessionID, size, count, algorithm);
 
   const int32_t dataSize = LPageManager->GetPageDataSize();
   const int32_t pages = InternalFilePageCount(size, dataSize);
   int32_t written = 0;
-  int32_t pageNo = FStartPageNo;
   for (int32_t i = 0; i < pages; ++i) {
-    if (pageNo == -1) RaiseBrokenInternalFileChain(i);
-    TOrvPageGuard page = TOrvPageGuard::Get(*LPageManager, sessionID, pageNo, FPageTypeID);
+    if (i > 0) {
+      const int32_t pageNo = page->GetPageHeader().NextPageNo;
+      page = TOrvPageGuard();
+      if (pageNo == -1) RaiseBrokenInternalFileChain(i);
+      page = TOrvPageGuard::Get(*LPageManager, sessionID, pageNo, FPageTypeID);
+    }
     const int32_t offset = i == 0 ? kHeaderSize : 0;
     const int32_t part = std::min(dataSize - offset, size - written);
     if (part > 0) std::memcpy(page->GetPageData() + offset, bytes + written, part);
     written += part;
     page->SetIsDirty(true);
-    pageNo = page->GetPageHeader().NextPageNo;
   }
 }
 

@@ -19,6 +19,7 @@
 namespace orv {
 
 class TOrvDiskPageManager;
+class TOrvPageGuard;
 
 class TOrvInternalDBTransactedAccessFile {
 public:
@@ -83,6 +84,9 @@ private:
   // decompressedSize bytes.
   TOrvCompressionBuffer Decompressed(int32_t sessionID, int32_t size, int32_t decompressedSize,
                                      TOrvCompressionAlgorithm algorithm, bool synchronizeAllowed);
+  // SetFileSize, answering the first page still in use (its header written, marked dirty).
+  TOrvPageGuard Resize(int32_t sessionID, int32_t newSize, int32_t decompressedSize,
+                       TOrvCompressionAlgorithm compressionAlgorithm);
   // Links the page to the next one (-1 ends the chain) and marks it dirty.
   void SetNextPageNo(int32_t sessionID, int32_t pageNo, int32_t nextPageNo);
 

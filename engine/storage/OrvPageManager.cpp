@@ -60,6 +60,7 @@ bool TOrvPageManager::HasCachedPages() const {
 }
 
 void TOrvPageManager::DropUnusedSharedPages() {
+  ++FSettledChanges;
   for (int32_t i = FSharedPages.GetItemCount() - 1; i >= 0; --i) {
     TOrvPage* page = FSharedPages.GetPage(i);
     if (page->GetUseCount() == 0) DropSharedPage(page);

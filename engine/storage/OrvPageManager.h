@@ -106,9 +106,6 @@ public:
   // Throws the session's work away: frees its dirty pages (20087 for one not dirty, 20088 for one
   // in use) and gives the numbers of the pages it added back to storage.
   void CancelChanges(int32_t sessionID);
-  // How many times a session's work was applied or thrown away: the pages sessions see may differ
-  // from what they were once it moves, so what was learnt from them before is to be found again.
-  int64_t GetSettledChanges() const { return FSettledChanges; }
 
   int32_t GetPageSize() const { return FSizes.PageSize; }
   int32_t GetPageHeaderSize() const { return FSizes.PageHeaderSize; }
@@ -123,6 +120,11 @@ public:
   // Pages cached for every session, and the session's entry (nil before its first use).
   const TOrvSortedPageList& GetSharedPages() const { return FSharedPages; }
   const TOrvSessionPageInfo* FindSessionInfo(int32_t sessionID) const;
+  // Moves at every ApplyChanges, CancelChanges and DropUnusedSharedPages: while it stands still, a
+  // session's pages (its dirty copies and the shared ones) hold what they held when it was last
+  // read, apart from the session's own changes and pages synchronized from storage; once it
+  // moves, what was learnt from them before is to be found again.
+  int64_t GetSettledChanges() const { return FSettledChanges; }
 
 protected:
   // Storage. InternalAddPage gives the page a free page number and a buffer (a new one from
