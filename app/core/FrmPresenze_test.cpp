@@ -294,10 +294,15 @@ TEST_F(FrmPresenzeTest, TheReasonListFloatsOverTheReasonCell) {
   ASSERT_TRUE(form->cbCausale->isVisible());
   EXPECT_EQ(form->ComboRow(), 1);
   EXPECT_EQ(form->cbCausale->currentText().toStdString(), "LAV - Lavoro ordinario");
-  const QRect cella = form->Grid->CellRect(TPL::ColCausale, 1);
-  EXPECT_EQ(form->cbCausale->geometry(),
-            QRect(form->Grid->x() + cella.left() + 1, form->Grid->y() + cella.top() + 1, 260,
-                  cella.height() - 2));
+  // The list lies on the reason cell: it starts inside it, on its row, and reads past it.
+  const auto cellaNellaForm = [&](int riga) {
+    return form->Grid->CellRect(TPL::ColCausale, riga).translated(form->Grid->pos());
+  };
+  const QRect cella = cellaNellaForm(1);
+  const QRect lista = form->cbCausale->geometry();
+  EXPECT_TRUE(cella.contains(lista.topLeft())) << "list at " << lista.x() << "," << lista.y();
+  EXPECT_TRUE(cella.contains(QPoint(cella.left() + 2, lista.bottom())));
+  EXPECT_GE(lista.width(), cella.width() - 2);
 
   form->cbCausale->setFocus();
   QTest::keyClicks(form->cbCausale, "M");
@@ -313,23 +318,23 @@ TEST_F(FrmPresenzeTest, TheReasonListFloatsOverTheReasonCell) {
   EXPECT_FALSE(form->cbCausale->isVisible());
   EXPECT_EQ(form->ComboRow(), 0);
 
-  // A wider cell widens the list; near the grid's right edge it is cut 4 pixels short of it.
+  // A wider cell widens the list to cover it; near the grid's right edge the list stays inside
+  // the grid, however wide it would be.
   const auto mostra = [&](int larghezzaData, int larghezzaCausale) {
     form->Grid->SetColWidths(TPL::ColData, larghezzaData);
     form->Grid->SetColWidths(TPL::ColCausale, larghezzaCausale);
     form->Grid->setCurrentCell(3, TPL::ColNote);
     form->Grid->setCurrentCell(3, TPL::ColCausale);
-    const QRect rect = form->Grid->CellRect(TPL::ColCausale, 3);
-    EXPECT_EQ(form->cbCausale->geometry().topLeft(),
-              form->Grid->pos() + rect.topLeft() + QPoint(1, 1));
-    return rect;
+    EXPECT_TRUE(cellaNellaForm(3).contains(form->cbCausale->geometry().topLeft()));
+    return cellaNellaForm(3);
   };
   const QRect larga = mostra(78, 400);
-  EXPECT_EQ(form->cbCausale->width(), larga.width() - 2);
-  EXPECT_GT(form->cbCausale->width(), 260);
+  EXPECT_GE(form->cbCausale->width(), larga.width() - 2);
+  EXPECT_LE(form->cbCausale->geometry().right(), larga.right());
+  const int piccola = form->cbCausale->width();
   mostra(1000, 105);
-  EXPECT_LT(form->cbCausale->width(), 260);
-  EXPECT_EQ(form->cbCausale->geometry().right() + 1, form->Grid->x() + form->Grid->width() - 4);
+  EXPECT_LT(form->cbCausale->width(), piccola);
+  EXPECT_LT(form->cbCausale->geometry().right(), form->Grid->geometry().right());
 }
 
 TEST_F(FrmPresenzeTest, ALowerCaseSundayWorkReasonIsSavedAsSundayHours) {

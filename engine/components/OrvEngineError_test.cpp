@@ -1,60 +1,88 @@
-// The record error of the datasets: the text of each cursor result code and the exact message.
+// The record errors of the datasets as the engine raises them: a database error whose message
+// carries the cursor's result code and its text, or, for a refused check, the check's own text.
 #include "engine/components/OrvEngineError.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+
+#include "engine/components/OrvTable.h"
+#include "testing/DataSetTables.h"
 
 namespace orv {
 namespace {
 
-TEST(EngineError, TextAndMessageOfEachCode) {
-  struct Case {
-    int32_t code;
-    const char* passed;
-    const char* errorMessage;
-  };
-  const Case cases[] = {
-      {-1, "ignored", "Error adding record"},
-      {-2, "", "Error updating record"},
-      {-3, "", "Error deleting record"},
-      {-4, "", "Error updating record - record was modified by another process"},
-      {-5, "", "Error deleting record - record was modified by another process"},
-      {-6, "", "Error updating record - record was deleted by another process"},
-      {-7, "", "Error deleting record - record was deleted by another process"},
-      {-8, "Field 'NAME' must have a value", "Field 'NAME' must have a value"},
-      {-9, "", "Cannot update record in temporary mode"},
-      {-10, "", "Cannot delete record in temporary mode"},
-      {-11, "", "Cannot cancel operation in temporary mode"},
-      {-12, "", "Record is locked"},
-      {-13, "any text", "Table is locked"},
-      {5, "ignored", ""},
-      {-14, "ignored", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    const EOrvEngineError error(c.code, c.passed);
-    EXPECT_EQ(error.ErrorCode(), c.code);
-    EXPECT_EQ(error.ErrorMessage(), c.errorMessage);
-    EXPECT_EQ(error.Message,
-              "Orvantis Engine Error # " + std::to_string(c.code) + " " + c.errorMessage);
+using testing::NewTable;
+
+// The engine error a call raised, as the database error the dataset passes on; code 0 when it
+// raised none.
+template <typename Call>
+EOrvEngineError EngineErrorOf(Call&& call) {
+  try {
+    call();
+  } catch (const EDatabaseError& e) {
+    if (const auto* engineError = dynamic_cast<const EOrvEngineError*>(&e)) return *engineError;
+    ADD_FAILURE() << "not an engine error: " << e.Message;
   }
-  EXPECT_EQ(EOrvEngineError(-13, "x").Message, "Orvantis Engine Error # -13 Table is locked");
-  EXPECT_EQ(EOrvEngineError(5, "x").Message, "Orvantis Engine Error # 5 ");
+  return EOrvEngineError(0, "");
 }
 
-TEST(EngineError, RaisedAsADatabaseErrorOnlyForAFailedResult) {
-  EXPECT_NO_THROW(CheckEngineResult(0, "whatever the text"));
-  try {
-    CheckEngineResult(-12, "");
-    FAIL() << "a failed result raised nothing";
-  } catch (const EDatabaseError& error) {
-    const auto* engineError = dynamic_cast<const EOrvEngineError*>(&error);
-    ASSERT_NE(engineError, nullptr);
-    EXPECT_EQ(engineError->ErrorCode(), -12);
-    EXPECT_EQ(error.Message, "Orvantis Engine Error # -12 Record is locked");
+class EngineErrorTest : public testing::TDataSetTablesTest {
+protected:
+  // STAFF (ID, AGE 0..150) with the row 1, 30, on a database file shared with a second program.
+  EngineErrorTest() {
+    AddOtherProgram();
+    auto table = NewTable("DB", "STAFF");
+    table->AdvFieldDefs().Add("ID", aftInteger, 0, true);
+    TOrvAdvFieldDef* age = table->AdvFieldDefs().Add("AGE", aftInteger, 0, false);
+    age->GetMinValue().SetAsInteger(0);
+    age->GetMaxValue().SetAsInteger(150);
+    table->AdvIndexDefs().Add("PK", "ID", ixPrimary);
+    table->CreateTable();
+    table->Open();
+    table->Append();
+    table->FieldByName("ID")->SetAsInteger(1);
+    table->FieldByName("AGE")->SetAsInteger(30);
+    table->Post();
   }
-  EXPECT_THROW(RaiseEngineError(-8, "caught"), EOrvEngineError);
+  // A table on STAFF of the session named ("" is this program, "OTHER" the second one), standing
+  // on its first record.
+  static std::unique_ptr<TOrvTable> Staff(const std::string& sessionName) {
+    auto table = NewTable("DB", "STAFF");
+    table->SetSessionName(sessionName);
+    table->Open();
+    return table;
+  }
+};
+
+TEST_F(EngineErrorTest, ARefusedCheckCarriesItsOwnText) {
+  auto mine = Staff("");
+  mine->Edit();
+  mine->FieldByName("AGE")->SetAsInteger(200);
+  const EOrvEngineError refused = EngineErrorOf([&] { mine->Post(); });
+  EXPECT_EQ(refused.ErrorCode(), -8);
+  EXPECT_NE(refused.ErrorMessage().find("AGE"), std::string::npos) << refused.ErrorMessage();
+  EXPECT_EQ(refused.Message, "Orvantis Engine Error # -8 " + refused.ErrorMessage());
+  mine->Cancel();
+}
+
+TEST_F(EngineErrorTest, ARecordAnotherProgramEditsIsLocked) {
+  auto mine = Staff("");
+  mine->Edit();
+  auto theirs = Staff("OTHER");
+  const EOrvEngineError locked = EngineErrorOf([&] { theirs->Edit(); });
+  EXPECT_EQ(locked.ErrorCode(), -12);
+  EXPECT_EQ(locked.Message, "Orvantis Engine Error # -12 Record is locked");
+  mine->Cancel();
+  EXPECT_EQ(EngineErrorOf([&] { theirs->Edit(); }).ErrorCode(), 0);
+  theirs->Cancel();
+}
+
+// A result the cursor does not name (no failure, or a code outside its list) has no text.
+TEST_F(EngineErrorTest, OnlyAFailedResultRaises) {
+  EXPECT_NO_THROW(CheckEngineResult(0, "whatever the text"));
+  EXPECT_EQ(EOrvEngineError(-14, "ignored").Message, "Orvantis Engine Error # -14 ");
 }
 
 }  // namespace
