@@ -7,13 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/core/CalcoloCedolino.h"
 #include "app/core/DatiCedolino.h"
+#include "app/core/PrezziCedolino.h"
 #include "app/core/TabelleCedolino.h"
+#include "platform/os/AsciiCase.h"
 #include "platform/os/DateTime.h"
 
 namespace orv::testing {
@@ -101,10 +105,13 @@ inline bool Festivo(TDateTime data) {
   return false;
 }
 
-// The month as "Genera mese" writes it and "Salva presenze" stores it: a holiday is "FES" with the
-// day's scheduled hours as holiday hours, a scheduled day "LAV" with them as ordinary hours,
-// another day "RIP". `orario` holds the hours of Monday (index 0) to Sunday.
-inline std::vector<TPresenza> GeneraMese(int anno, int mese, const std::array<double, 7>& orario) {
+// The month as "Genera mese" writes it and "Salva presenze" stores it: a holiday is "FES" with
+// `oreFestivita` (an hourly relationship's sixth of the weekly hours, to two decimals) or, without
+// them, the day's scheduled hours (monthly pay) as holiday hours; a scheduled day "LAV" with its
+// hours as ordinary hours, another day "RIP". `orario` holds the hours of Monday (index 0) to
+// Sunday.
+inline std::vector<TPresenza> GeneraMese(int anno, int mese, const std::array<double, 7>& orario,
+                                         std::optional<double> oreFestivita = std::nullopt) {
   std::vector<TPresenza> presenze;
   for (int giorno = 1; giorno <= DaysInMonth(anno, mese); ++giorno) {
     TPresenza p;
@@ -112,7 +119,7 @@ inline std::vector<TPresenza> GeneraMese(int anno, int mese, const std::array<do
     const double ore = orario[static_cast<size_t>((DayOfWeek(p.DATA_PRESENZA) + 5) % 7)];
     if (Festivo(p.DATA_PRESENZA)) {
       p.CAUSALE = "FES";
-      p.ORE_LAVORATE_FESTIVO = ore;
+      p.ORE_LAVORATE_FESTIVO = oreFestivita.value_or(ore);
       p.FESTIVO = true;
     } else if (ore > 0) {
       p.CAUSALE = "LAV";
@@ -130,9 +137,10 @@ inline TPresenza& Giorno(std::vector<TPresenza>& presenze, int giorno) {
   return presenze.at(static_cast<size_t>(giorno - 1));
 }
 
-// A payslip's inputs for a relationship following the CCNL table, without superminimum or
-// allowances, with CUAF, not fixed term, thirteenth month in December, no manual item and no
-// settlement; the CCNL row is the one in force on the 1st of the month.
+// A payslip's inputs for a relationship following the CCNL table, with the weekly schedule
+// `orario`, without superminimum or allowances, with CUAF, not fixed term, thirteenth month in
+// December, no manual item and no settlement; the CCNL row is the one in force on the 1st of the
+// month.
 inline TDatiCedolino DatiCedolino(int anno, int mese, const TRapportoCedolino& rapporto,
                                   const std::array<double, 7>& orario) {
   TDatiCedolino dati;
@@ -143,7 +151,12 @@ inline TDatiCedolino DatiCedolino(int anno, int mese, const TRapportoCedolino& r
   dati.Rapporto.CUAF = true;
   dati.Rapporto.MODALITA_13 = "DICEMBRE";
   dati.RigaCCNL = CercaRigaCCNL(MinimiCCNL2026(), dati.Rapporto, EncodeDate(anno, mese, 1));
-  dati.Presenze = GeneraMese(anno, mese, orario);
+  for (const double ore : orario) dati.OreOrario += ore;
+  std::optional<double> oreFestivita;
+  if (AsciiUpperCase(rapporto.TIPO_RETRIBUZIONE) != "MENSILE")
+    oreFestivita = std::round(OreDiUnaFestivita(rapporto.ORE_SETTIMANALI, dati.OreOrario) * 100) /
+                   100;
+  dati.Presenze = GeneraMese(anno, mese, orario, oreFestivita);
   dati.Causali = CausaliPresenza();
   dati.Fasce = FasceContributive2026();
   return dati;

@@ -23,6 +23,7 @@ TCedolinoCalcolato TCalcoloCedolino::Calcola() {
   Paga();
   Straordinari();
   FestiviEDomenicali();
+  Festivita();
   FerieEPermessi();
   ValoriDiRiferimento();
   StornoAssenze();

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "app/core/DatiCedolino.h"
+#include "app/core/PrezziCedolino.h"
 #include "platform/os/Exception.h"
 
 namespace orv {
@@ -31,6 +32,9 @@ inline constexpr const char* kMesePrimaAssunzione =
     "Rapporto non ancora iniziato nel mese selezionato.";
 inline constexpr const char* kFasciaNonTrovata =
     "ATTENZIONE: tabella contributiva non trovata per anno/rapporto selezionato.";
+inline constexpr const char* kFestivitaSenzaOre =
+    "ATTENZIONE: ore settimanali assenti nel rapporto e nell'orario settimanale: le festivita "
+    "del mese non sono retribuite.";
 
 // Computes the payslip of dati.Mese/dati.Anno. Raises ECedolinoRifiutato for a month outside the
 // relationship and EConvertError for a month or year that is no date.
@@ -54,6 +58,7 @@ private:
   void Paga();
   void Straordinari();
   void FestiviEDomenicali();
+  void Festivita();
   void FerieEPermessi();
   void ValoriDiRiferimento();
   void StornoAssenze();
@@ -89,7 +94,9 @@ private:
   std::string modalita13_ = "DICEMBRE";
 
   double oreFerie_ = 0, orePermesso_ = 0;
-  double oreFestivitaNonLavorate_ = 0;  // holiday hours of a holiday not worked
+  // The scheduled hours of the holiday rows not worked: contribution hours under monthly pay.
+  double oreFestivitaNonLavorate_ = 0;
+  TFestivitaRetribuite festivita_;  // the month's holidays as the agreement pays them
   double oreAssenza_[kTipiAssenza] = {};
   int giorniAssenza_[kTipiAssenza] = {};
 

@@ -46,6 +46,8 @@ bool TCalcoloCedolinoLogica::Calcola(int idRapporto, int anno, int mese) {
   FInfo = FCedolino->Info;
   FChiave = TChiaveCedolino{idRapporto, anno, mese};
   if (!FCedolino->FasciaTrovata) DialogService().MessageDlg(FCedolino->Info, mtWarning, {mbOK});
+  if (!FCedolino->AvvisoFestivita.empty())
+    DialogService().MessageDlg(FCedolino->AvvisoFestivita, mtWarning, {mbOK});
   return true;
 }
 

@@ -41,7 +41,8 @@ public:
   //  - the relationship's row missing, or an engine error while reading (which passes on): the
   //    payslip shown is emptied;
   //  - computed: the payslip is shown and its key kept; without a contribution band the warning
-  //    also shows once in a warning box.
+  //    also shows once in a warning box, and so does the warning of holidays left unpaid for want
+  //    of weekly hours.
   // Answers whether a calculation completed.
   bool Calcola(int idRapporto, int anno, int mese);
 

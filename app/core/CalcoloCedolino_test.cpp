@@ -11,6 +11,7 @@ using testing::DatiCedolino;
 using testing::Euro;
 using testing::ExpectVoci;
 using testing::Giorno;
+using testing::Voce;
 
 // Every figure: those the scenario names are set in `attese`, every other one is 0 or empty.
 void ExpectFigure(const TFigureCedolino& f, const TFigureCedolino& a) {
@@ -34,73 +35,88 @@ void ExpectFigure(const TFigureCedolino& f, const TFigureCedolino& a) {
 #undef ORV_HOURS
 }
 
-// ---- Scenario (a): hourly, level B, 20 hours (Mon 8, Wed 8, Fri 4), hired 2 February 2026 ----
+// ---- Scenario (a): hourly, level B (7.01), 20 hours (Mon 8, Wed 8, Fri 4), hired 1 April 2026 --
+// Every holiday of the month is paid a sixth of the weekly hours, 20 / 6 = 3.3333 hours, at the
+// hourly pay, whatever its weekday; those hours bear contributions (0.43 the worker's of the band
+// F1's 1.70).
 
 TRapportoCedolino RapportoOrario() {
   TRapportoCedolino r;
   r.TIPO_RETRIBUZIONE = "ORARIA";
   r.LIVELLO = "B";
   r.ORE_SETTIMANALI = 20;
-  r.DATA_ASSUNZIONE = EncodeDate(2026, 2, 2);
+  r.DATA_ASSUNZIONE = EncodeDate(2026, 4, 1);
   return r;
 }
 constexpr std::array<double, 7> kOrarioOrario = {8, 0, 8, 0, 4, 0, 0};
 
+// Case (B): June 2026 with Monday 15 June worked 12 hours, 4 of them overtime at 25 %.
 TDatiCedolino GiugnoOrario() {
   TDatiCedolino dati = DatiCedolino(2026, 6, RapportoOrario(), kOrarioOrario);
   Giorno(dati.Presenze, 15).ORE_STRAORD_25 = 4;
   return dati;
 }
 
+// 2 June, a Tuesday off the schedule, is a holiday. Ordinary 88 h (five Mondays, four
+// Wednesdays, four Fridays): 88 x 7.01 = 616.88. Holiday 20 / 6 h x 7.01 = 23.3667. Overtime
+// 4 x 7.01 x 1.25 = 35.05. Gross 675.2967. Contribution hours 88 + 3.3333 = 91.3333 (overtime
+// never bears them): worker 0.43 x 91.3333 = 39.2733, employer 1.27 x 91.3333 = 115.9933. Net
+// 675.2967 - 39.2733 = 636.0234. 13th 675.2967 / 12 = 56.2747; TFR (675.2967 + 56.2747) / 13.5 =
+// 54.1905.
 TFigureCedolino FigureOrario() {
   TFigureCedolino f;
   f.FTipoRetribuzione = "ORARIA";
   f.FOreOrd = 88;
   f.FOre25 = 4;
   f.FPagaBase = Euro(7.01);
-  f.FLordo = Euro(651.93);
-  f.FOreContributive = 88;
-  f.FContributi = Euro(37.84);
-  f.FContributiDatore = Euro(111.76);
+  f.FLordo = Euro(675.2967);
+  f.FOreContributive = 88 + 20.0 / 6;
+  f.FContributi = Euro(39.2733);
+  f.FContributiDatore = Euro(115.9933);
   f.FFerieMaturate = 26.0 / 12;
   f.FPermessiMaturati = 8.0 / 12;
-  f.FRateoTredicesima = Euro(54.3275);
-  f.FRateoTFR = Euro(52.3154);
-  f.FNetto = Euro(614.09);
+  f.FRateoTredicesima = Euro(56.2747);
+  f.FRateoTFR = Euro(54.1905);
+  f.FNetto = Euro(636.0234);
   f.FMinimoCCNL = Euro(7.01);
   f.FDecorrenzaCCNL = EncodeDate(2026, 1, 1);
   f.FTipoTabellaCCNL = "NON_CONVIVENTE";
   return f;
 }
 
-TEST(CalcoloCedolino, HourlyJuneWithOvertime) {
+TEST(CalcoloCedolino, HourlyJuneWithOvertimeAndAHolidayOffTheSchedule) {
   TDatiCedolino dati = GiugnoOrario();
   ASSERT_EQ(Giorno(dati.Presenze, 2).CAUSALE, "FES");
+  EXPECT_EQ(Giorno(dati.Presenze, 2).ORE_LAVORATE_FESTIVO, 3.33);  // as generated
   const TCedolinoCalcolato c = CalcolaCedolino(dati);
   ExpectVoci(c.Voci, {{"ORD", 88, 7.01, 0, 616.88, "COMP"},
                       {"STR25", 4, 7.01, 25, 35.05, "COMP"},
+                      {"FES", 20.0 / 6, 7.01, 0, 23.3667, "COMP"},
                       {"FERMAT", 26.0 / 12, 0, 0, 0, "RATEO"},
                       {"PERMAT", 8.0 / 12, 0, 0, 0, "RATEO"},
-                      {"13RATEO", 1, 54.3275, 0, 54.3275, "RATEO"},
-                      {"TFR", 1, 52.3154, 0, 52.3154, "RATEO"},
-                      {"INPS", 88, 0.43, 0, -37.84, "TRATT"}});
+                      {"13RATEO", 1, 56.2747, 0, 56.2747, "RATEO"},
+                      {"TFR", 1, 54.1905, 0, 54.1905, "RATEO"},
+                      {"INPS", 88 + 20.0 / 6, 0.43, 0, -39.2733, "TRATT"}});
+  EXPECT_EQ(c.Voci[2].Descrizione, "Festivita non lavorata");
   ExpectFigure(c.Figure, FigureOrario());
   EXPECT_TRUE(c.FasciaTrovata);
   EXPECT_EQ(c.PagaOraria, Euro(7.01));
-  EXPECT_EQ(c.Info, "INPS 2026: 88,00 ore contributive; contributo totale/orario 1,70 EUR.");
-  EXPECT_EQ(c.TestoLordo, "Lordo: 651,93 EUR");
-  EXPECT_EQ(c.TestoContributi, "INPS lavoratore: 37,84 EUR  | Datore: 111,76 EUR");
-  EXPECT_EQ(c.TestoNetto, "Netto provvisorio: 614,09 EUR");
+  EXPECT_EQ(c.Info, "INPS 2026: 91,33 ore contributive; contributo totale/orario 1,70 EUR.");
+  EXPECT_EQ(c.AvvisoFestivita, "");
+  EXPECT_EQ(c.TestoLordo, "Lordo: 675,30 EUR");
+  EXPECT_EQ(c.TestoContributi, "INPS lavoratore: 39,27 EUR  | Datore: 115,99 EUR");
+  EXPECT_EQ(c.TestoNetto, "Netto provvisorio: 636,02 EUR");
 }
 
+// Without CUAF the band is 1.71: employer 1.28 x 91.3333 = 116.9067.
 TEST(CalcoloCedolino, WithoutCUAFTheEmployerPaysTheOtherBand) {
   TDatiCedolino dati = GiugnoOrario();
   dati.Rapporto.CUAF = false;
   const TCedolinoCalcolato c = CalcolaCedolino(dati);
   TFigureCedolino attese = FigureOrario();
-  attese.FContributiDatore = Euro(112.64);
+  attese.FContributiDatore = Euro(116.9067);
   ExpectFigure(c.Figure, attese);
-  EXPECT_EQ(c.Info, "INPS 2026: 88,00 ore contributive; contributo totale/orario 1,71 EUR.");
+  EXPECT_EQ(c.Info, "INPS 2026: 91,33 ore contributive; contributo totale/orario 1,71 EUR.");
 }
 
 TEST(CalcoloCedolino, WithoutBandsNoContributionAndAWarning) {
@@ -111,48 +127,61 @@ TEST(CalcoloCedolino, WithoutBandsNoContributionAndAWarning) {
   EXPECT_EQ(c.Voci.back().Codice, "TFR");
   TFigureCedolino attese = FigureOrario();
   attese.FContributi = attese.FContributiDatore = Currency{};
-  attese.FNetto = Euro(651.93);
+  attese.FNetto = Euro(675.2967);
   ExpectFigure(c.Figure, attese);
   EXPECT_FALSE(c.FasciaTrovata);
   EXPECT_EQ(c.Info, kFasciaNonTrovata);
   EXPECT_EQ(c.TestoContributi, "INPS lavoratore: 0,00 EUR  | Datore: 0,00 EUR");
 }
 
-// Easter Monday (6 April) is a scheduled Monday not worked: paid plain at the hourly pay, and a
-// contribution hour; 25 April falls on an unscheduled Saturday.
-TEST(CalcoloCedolino, HourlyAprilHolidayNotWorkedIsPaidPlain) {
+// Case (A): Easter Monday (6 April, a scheduled Monday) and 25 April (a Saturday off the
+// schedule) are each paid 20 / 6 hours. Ordinary 80 h (Mondays 13, 20, 27; five Wednesdays; four
+// Fridays): 560.80. Holidays 6.6667 h x 7.01 = 46.7333. Gross 607.5333. Contribution hours
+// 86.6667: worker 0.43 x 86.6667 = 37.2667, employer 1.27 x 86.6667 = 110.0667. Net 570.2666.
+// 13th 607.5333 / 12 = 50.6278; TFR (607.5333 + 50.6278) / 13.5 = 48.7527.
+TEST(CalcoloCedolino, HourlyAprilHolidaysPaidASixthOfTheWeekWhateverTheDay) {
   TDatiCedolino dati = DatiCedolino(2026, 4, RapportoOrario(), kOrarioOrario);
-  EXPECT_EQ(Giorno(dati.Presenze, 6).ORE_LAVORATE_FESTIVO, 8);
+  EXPECT_EQ(Giorno(dati.Presenze, 6).CAUSALE, "FES");
   EXPECT_EQ(Giorno(dati.Presenze, 25).CAUSALE, "FES");
   const TCedolinoCalcolato c = CalcolaCedolino(dati);
   ExpectVoci(c.Voci, {{"ORD", 80, 7.01, 0, 560.80, "COMP"},
-                      {"FES", 8, 7.01, 0, 56.08, "COMP"},
+                      {"FES", 2 * 20.0 / 6, 7.01, 0, 46.7333, "COMP"},
                       {"FERMAT", 26.0 / 12, 0, 0, 0, "RATEO"},
                       {"PERMAT", 8.0 / 12, 0, 0, 0, "RATEO"},
-                      {"13RATEO", 1, 51.4067, 0, 51.4067, "RATEO"},
-                      {"TFR", 1, 49.5027, 0, 49.5027, "RATEO"},
-                      {"INPS", 88, 0.43, 0, -37.84, "TRATT"}});
+                      {"13RATEO", 1, 50.6278, 0, 50.6278, "RATEO"},
+                      {"TFR", 1, 48.7527, 0, 48.7527, "RATEO"},
+                      {"INPS", 80 + 2 * 20.0 / 6, 0.43, 0, -37.2667, "TRATT"}});
   EXPECT_EQ(c.Voci[1].Descrizione, "Festivita non lavorata");
   TFigureCedolino attese = FigureOrario();
   attese.FOreOrd = 80;
   attese.FOre25 = 0;
-  attese.FLordo = Euro(616.88);
-  attese.FRateoTredicesima = Euro(51.4067);
-  attese.FRateoTFR = Euro(49.5027);
-  attese.FNetto = Euro(579.04);
+  attese.FLordo = Euro(607.5333);
+  attese.FOreContributive = 80 + 2 * 20.0 / 6;
+  attese.FContributi = Euro(37.2667);
+  attese.FContributiDatore = Euro(110.0667);
+  attese.FRateoTredicesima = Euro(50.6278);
+  attese.FRateoTFR = Euro(48.7527);
+  attese.FNetto = Euro(570.2666);
   ExpectFigure(c.Figure, attese);
 }
 
 // ---- Scenario (b): live-in, level BS, monthly pay without an hourly pay, 54 hours ------------
 
-TEST(CalcoloCedolino, MonthlyOvertimeAtTheMonthlyPaySpreadOverTheHours) {
+TRapportoCedolino RapportoConvivente() {
   TRapportoCedolino r;
   r.TIPO_RETRIBUZIONE = "MENSILE";
   r.LIVELLO = "BS";
   r.CONVIVENTE = true;
   r.ORE_SETTIMANALI = 54;
   r.DATA_ASSUNZIONE = EncodeDate(2025, 9, 1);
-  TDatiCedolino dati = DatiCedolino(2026, 6, r, {9, 9, 9, 9, 9, 9, 0});
+  return r;
+}
+constexpr std::array<double, 7> kOrarioConvivente = {9, 9, 9, 9, 9, 9, 0};
+
+// 2 June is a Tuesday: the holiday is inside the monthly pay, its 9 scheduled hours bear
+// contributions, and nothing is added (no Sunday holiday).
+TEST(CalcoloCedolino, MonthlyOvertimeAtTheMonthlyPaySpreadOverTheHours) {
+  TDatiCedolino dati = DatiCedolino(2026, 6, RapportoConvivente(), kOrarioConvivente);
   EXPECT_EQ(Giorno(dati.Presenze, 2).ORE_LAVORATE_FESTIVO, 9);
   Giorno(dati.Presenze, 13).ORE_STRAORD_25 = 4;
   const TCedolinoCalcolato c = CalcolaCedolino(dati);
@@ -188,6 +217,165 @@ TEST(CalcoloCedolino, MonthlyOvertimeAtTheMonthlyPaySpreadOverTheHours) {
   EXPECT_EQ(testi, (std::array<std::string, 7>{"STR25", "Straordinario", "4,00", "4,50",
                                                "25,00%", "22,51", "COMP"}));
   EXPECT_EQ(TestiVoce(c.Voci[0])[4], "");  // no rate shown when it is 0
+}
+
+// Case (C): November 2026, the same live-in BS relationship; 1 November is a Sunday. Monthly pay
+// 1053.39; "Festivita coincidente con domenica" 1053.39 / 26 = 40.5150. Gross 1093.9050.
+// Contribution hours 25 working days x 9 = 225, plus the Sunday holiday's 54 / 6 = 9: 234 in the
+// band above 24 hours, worker 234 x 0.31 = 72.54, employer 234 x 0.93 = 217.62. Net 1021.3650.
+// 13th 1093.9050 / 12 = 91.15875, kept as 91.1588; TFR (1093.9050 + 91.1588) / 13.5 = 87.7825.
+TEST(CalcoloCedolino, MonthlySundayHolidayAddsATwentySixth) {
+  TDatiCedolino dati = DatiCedolino(2026, 11, RapportoConvivente(), kOrarioConvivente);
+  ASSERT_EQ(Giorno(dati.Presenze, 1).CAUSALE, "FES");
+  const TCedolinoCalcolato c = CalcolaCedolino(dati);
+  ExpectVoci(c.Voci, {{"BASE", 1, 1053.39, 0, 1053.39, "COMP"},
+                      {"FESDOM", 1, 40.515, 0, 40.515, "COMP"},
+                      {"FERMAT", 26.0 / 12, 0, 0, 0, "RATEO"},
+                      {"PERMAT", 16.0 / 12, 0, 0, 0, "RATEO"},
+                      {"13RATEO", 1, 91.1588, 0, 91.1588, "RATEO"},
+                      {"TFR", 1, 87.7825, 0, 87.7825, "RATEO"},
+                      {"INPS", 234, 0.31, 0, -72.54, "TRATT"}});
+  EXPECT_EQ(c.Voci[1].Descrizione, "Festivita coincidente con domenica");
+  TFigureCedolino f;
+  f.FTipoRetribuzione = "MENSILE";
+  f.FOreOrd = 225;
+  f.FPagaBase = Euro(1053.39);
+  f.FLordo = Euro(1093.905);
+  f.FOreContributive = 234;
+  f.FContributi = Euro(72.54);
+  f.FContributiDatore = Euro(217.62);
+  f.FFerieMaturate = 26.0 / 12;
+  f.FPermessiMaturati = 16.0 / 12;
+  f.FRateoTredicesima = Euro(91.1588);
+  f.FRateoTFR = Euro(87.7825);
+  f.FNetto = Euro(1021.365);
+  f.FMinimoCCNL = Euro(1053.39);
+  f.FDecorrenzaCCNL = EncodeDate(2026, 1, 1);
+  f.FTipoTabellaCCNL = "CONVIVENTE";
+  ExpectFigure(c.Figure, f);
+  EXPECT_EQ(c.TestoLordo, "Lordo: 1.093,91 EUR");
+}
+
+// ---- Holidays by weekday, pay type and work -----------------------------------------------
+// March 2026 has no holiday of its own; one day of its first week (Monday 2 .. Sunday 8) is made a
+// holiday, generated as "FES" or worked as "LFES" for 5 hours (at 160 %).
+//  - hourly (A's relationship, 88 ordinary hours in March): the holiday's scheduled hours leave the
+//    ordinary ones (Mon and Wed 8, Fri 4, else 0); 20 / 6 h x 7.01 = 23.3667 is paid whatever the
+//    day; worked, 5 x 7.01 x 1.6 = 56.08 more. Contribution hours: ordinary + 3.3333 (+ 5).
+//  - monthly (C's relationship, 1053.39, hourly pay 1053.39 / 234 = 4.5017): on Monday to Saturday
+//    the holiday is inside the pay and its 9 scheduled hours bear contributions when not worked
+//    (worked: its 5 hours instead, 36.0136 more); on Sunday it adds 1053.39 / 26 = 40.515 and its
+//    54 / 6 = 9 hours, worked or not.
+TEST(CalcoloCedolino, HolidaysByWeekdayPayTypeAndWork) {
+  const struct {
+    int giorno;  // 2 Monday .. 8 Sunday
+    bool mensile, lavorata;
+    double oreOrd, lordo, oreContributive;
+    const char* voce;  // the holiday's own line, "" when none
+  } casi[] = {
+      {2, false, false, 80, 584.1667, 80 + 20.0 / 6, "FES"},
+      {3, false, false, 88, 640.2467, 88 + 20.0 / 6, "FES"},
+      {4, false, false, 80, 584.1667, 80 + 20.0 / 6, "FES"},
+      {5, false, false, 88, 640.2467, 88 + 20.0 / 6, "FES"},
+      {6, false, false, 84, 612.2067, 84 + 20.0 / 6, "FES"},
+      {7, false, false, 88, 640.2467, 88 + 20.0 / 6, "FES"},
+      {8, false, false, 88, 640.2467, 88 + 20.0 / 6, "FES"},
+      {2, false, true, 80, 640.2467, 85 + 20.0 / 6, "FES"},
+      {3, false, true, 88, 696.3267, 93 + 20.0 / 6, "FES"},
+      {4, false, true, 80, 640.2467, 85 + 20.0 / 6, "FES"},
+      {5, false, true, 88, 696.3267, 93 + 20.0 / 6, "FES"},
+      {6, false, true, 84, 668.2867, 89 + 20.0 / 6, "FES"},
+      {7, false, true, 88, 696.3267, 93 + 20.0 / 6, "FES"},
+      {8, false, true, 88, 696.3267, 93 + 20.0 / 6, "FES"},
+      {2, true, false, 225, 1053.39, 234, ""},
+      {3, true, false, 225, 1053.39, 234, ""},
+      {4, true, false, 225, 1053.39, 234, ""},
+      {5, true, false, 225, 1053.39, 234, ""},
+      {6, true, false, 225, 1053.39, 234, ""},
+      {7, true, false, 225, 1053.39, 234, ""},
+      {8, true, false, 234, 1093.905, 243, "FESDOM"},
+      {2, true, true, 225, 1089.4036, 230, ""},
+      {3, true, true, 225, 1089.4036, 230, ""},
+      {4, true, true, 225, 1089.4036, 230, ""},
+      {5, true, true, 225, 1089.4036, 230, ""},
+      {6, true, true, 225, 1089.4036, 230, ""},
+      {7, true, true, 225, 1089.4036, 230, ""},
+      {8, true, true, 234, 1129.9186, 248, "FESDOM"},
+  };
+  for (const auto& caso : casi) {
+    SCOPED_TRACE(::testing::Message() << "day " << caso.giorno
+                                      << (caso.mensile ? " monthly" : " hourly")
+                                      << (caso.lavorata ? " worked" : " not worked"));
+    TDatiCedolino dati =
+        caso.mensile ? DatiCedolino(2026, 3, RapportoConvivente(), kOrarioConvivente)
+                     : DatiCedolino(2026, 3, RapportoOrario(), kOrarioOrario);
+    if (!caso.mensile) dati.Rapporto.DATA_ASSUNZIONE = EncodeDate(2026, 3, 1);
+    TPresenza& festa = Giorno(dati.Presenze, caso.giorno);
+    const double previste = festa.ORE_ORDINARIE;
+    festa.FESTIVO = true;
+    festa.ORE_ORDINARIE = 0;
+    festa.CAUSALE = caso.lavorata ? "LFES" : "FES";
+    festa.ORE_LAVORATE_FESTIVO = caso.lavorata ? 5 : caso.mensile ? previste : 3.33;
+    const TCedolinoCalcolato c = CalcolaCedolino(dati);
+    EXPECT_EQ(c.Figure.FOreOrd, caso.oreOrd);
+    EXPECT_EQ(c.Figure.FOreFest, caso.lavorata ? 5 : 0);
+    EXPECT_EQ(c.Figure.FLordo, Euro(caso.lordo));
+    EXPECT_NEAR(c.Figure.FOreContributive, caso.oreContributive, 1e-9);
+    EXPECT_EQ(Voce(c, "LFES") != nullptr, caso.lavorata);
+    EXPECT_EQ(Voce(c, "FES") != nullptr, std::string(caso.voce) == "FES");
+    EXPECT_EQ(Voce(c, "FESDOM") != nullptr, std::string(caso.voce) == "FESDOM");
+    if (const TVoceCedolino* fes = Voce(c, "FES")) {
+      EXPECT_NEAR(fes->Quantita, 20.0 / 6, 1e-9);
+      EXPECT_EQ(fes->Importo, Euro(23.3667));
+    }
+    if (const TVoceCedolino* fesdom = Voce(c, "FESDOM")) {
+      EXPECT_EQ(fesdom->Quantita, 1);
+      EXPECT_EQ(fesdom->Importo, Euro(40.515));
+    }
+  }
+}
+
+// Only the holidays inside the relationship are paid, and only with weekly hours: a relationship
+// without them takes its weekly schedule's total; with neither, no holiday is paid and the payslip
+// warns.
+TEST(CalcoloCedolino, HolidaysInsideTheRelationshipAndTheirHours) {
+  const struct {
+    const char* caso;
+    TDateTime assunzione;
+    std::optional<TDateTime> cessazione;
+    double oreSettimanali, oreOrario;
+    double oreFes, importoFes;  // the "FES" line, 0 when there is none
+    bool avviso;
+  } casi[] = {
+      {"both April holidays", EncodeDate(2026, 4, 1), std::nullopt, 20, 20, 2 * 20.0 / 6,
+       46.7333, false},
+      {"hired after Easter Monday", EncodeDate(2026, 4, 7), std::nullopt, 20, 20, 20.0 / 6,
+       23.3667, false},
+      {"hired on 25 April", EncodeDate(2026, 4, 25), std::nullopt, 20, 20, 20.0 / 6, 23.3667,
+       false},
+      {"terminated on 24 April", EncodeDate(2026, 4, 1), EncodeDate(2026, 4, 24), 20, 20,
+       20.0 / 6, 23.3667, false},
+      {"no weekly hours: the schedule's 18", EncodeDate(2026, 4, 1), std::nullopt, 0, 18, 6, 42.06,
+       false},
+      {"neither", EncodeDate(2026, 4, 1), std::nullopt, 0, 0, 0, 0, true},
+  };
+  for (const auto& caso : casi) {
+    SCOPED_TRACE(caso.caso);
+    TDatiCedolino dati = DatiCedolino(2026, 4, RapportoOrario(), kOrarioOrario);
+    dati.Rapporto.DATA_ASSUNZIONE = caso.assunzione;
+    dati.Rapporto.DATA_CESSAZIONE = caso.cessazione;
+    dati.Rapporto.ORE_SETTIMANALI = caso.oreSettimanali;
+    dati.OreOrario = caso.oreOrario;
+    const TCedolinoCalcolato c = CalcolaCedolino(dati);
+    const TVoceCedolino* fes = Voce(c, "FES");
+    ASSERT_EQ(fes != nullptr, caso.oreFes > 0);
+    if (fes) {
+      EXPECT_NEAR(fes->Quantita, caso.oreFes, 1e-9);
+      EXPECT_EQ(fes->Importo, Euro(caso.importoFes));
+    }
+    EXPECT_NEAR(c.Figure.FOreContributive, 80 + caso.oreFes, 1e-9);
+    EXPECT_EQ(c.AvvisoFestivita, caso.avviso ? kFestivitaSenzaOre : "");
+  }
 }
 
 // ---- Scenario (c): live-in carer, level DS, monthly, 54 hours (Mon-Sat 9), March 2026 --------

@@ -23,8 +23,14 @@ void TCalcoloCedolino::Presenze() {
     const TDateTime giorno = DateOf(presenza.DATA_PRESENZA);
     if (giorno >= primoGiorno_ && giorno <= ultimoGiorno_) PresenzaDelGiorno(presenza);
   }
-  // Hours worked and holiday hours not worked bear contributions; overtime never does.
-  F_.FOreContributive += F_.FOreOrd + F_.FOreFest + F_.FOreDom + oreFestivitaNonLavorate_;
+  // Hours worked and the hours of holidays bear contributions; overtime never does. Under hourly
+  // pay a holiday's hours are its sixth of the weekly hours; under monthly pay the scheduled hours
+  // of a holiday not worked, and a Sunday holiday's sixth on top.
+  festivita_ = FestivitaRetribuite(dati_.Rapporto, dati_.OreOrario, dati_.Presenze, dati_.Anno,
+                                   dati_.Mese);
+  F_.FOreContributive += F_.FOreOrd + F_.FOreFest + F_.FOreDom +
+                         (mensile_ ? oreFestivitaNonLavorate_ + festivita_.OreDomenicali
+                                   : festivita_.Ore);
 }
 
 void TCalcoloCedolino::PresenzaDelGiorno(const TPresenza& p) {
@@ -125,16 +131,34 @@ void TCalcoloCedolino::FestiviEDomenicali() {
   }
 }
 
-// Under hourly pay, holidays not worked, holidays taken and permits are paid at the hourly pay;
-// under monthly pay they are inside the monthly pay.
+// The month's public holidays, worked or not: under hourly pay each is paid a sixth of the weekly
+// hours at the hourly pay; under monthly pay they are inside the monthly pay, and one that falls
+// on a Sunday adds a 26th of it. Without weekly hours none is paid, and the payslip says so.
+void TCalcoloCedolino::Festivita() {
+  if (festivita_.SenzaOre) risultato_.AvvisoFestivita = kFestivitaSenzaOre;
+  if (mensile_) {
+    const Currency importo = ImportoFestivitaDomenicali(festivita_.Domenicali, pagaMensile_);
+    if (importo <= Currency{}) return;
+    AggiungiVoce("FESDOM", "Festivita coincidente con domenica", festivita_.Domenicali,
+                 ImportoFestivitaDomenicali(1, pagaMensile_), 0, importo, kVoceCompetenza);
+    F_.FLordo += importo;
+  } else if (festivita_.Ore > 0 && pagaOraria_ > Currency{}) {
+    const Currency importo = ImportoOre(festivita_.Ore, pagaOraria_);
+    AggiungiVoce("FES", "Festivita non lavorata", festivita_.Ore, pagaOraria_, 0, importo,
+                 kVoceCompetenza);
+    F_.FLordo += importo;
+  }
+}
+
+// Under hourly pay, holidays taken and permits are paid at the hourly pay; under monthly pay they
+// are inside the monthly pay.
 void TCalcoloCedolino::FerieEPermessi() {
   if (mensile_ || pagaOraria_ <= Currency{}) return;
   const struct {
     const char* codice;
     const char* descrizione;
     double ore;
-  } assenze[] = {{"FES", "Festivita non lavorata", oreFestivitaNonLavorate_},
-                 {"FER", "Ferie godute", oreFerie_},
+  } assenze[] = {{"FER", "Ferie godute", oreFerie_},
                  {"PER", "Permesso retribuito", orePermesso_}};
   for (const auto& a : assenze) {
     if (a.ore <= 0) continue;

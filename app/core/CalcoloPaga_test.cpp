@@ -65,8 +65,8 @@ TEST(CalcoloPaga, HourlyPayFallbacks) {
       {"ORARIA", 0, 20, std::nullopt, 0,
        {"ORD", "FERMAT", "FERGOD", "PERMAT", "PERGOD", "13RATEO", "TFR", "INPS"}},
       {"ORARIA", 0, 20, 7.00, 7.00,
-       {"ORD", "STR25", "LFES", "LDOM", "FER", "PER", "FERMAT", "FERGOD", "PERMAT", "PERGOD",
-        "13RATEO", "TFR", "INPS"}},
+       {"ORD", "STR25", "LFES", "LDOM", "FES", "FER", "PER", "FERMAT", "FERGOD", "PERMAT",
+        "PERGOD", "13RATEO", "TFR", "INPS"}},
       {"MENSILE", 1000, 0, std::nullopt, 0,
        {"BASE", "FERMAT", "PERMAT", "PERGOD", "13RATEO", "TFR", "INPS"}},
       {"MENSILE", 1000, 40, std::nullopt, 5.7692,  // 1000 / (40 x 52 / 12)
@@ -94,7 +94,9 @@ TEST(CalcoloPaga, HourlyPayFallbacks) {
 }
 
 // How a day's reason places its hours: Sunday and holiday work are paid whole at 160 % with the
-// seeded premiums, a holiday not worked never is.
+// seeded premiums, a holiday not worked never is. Every holiday row, worked or not, is also paid
+// a sixth of the 20 weekly hours at the hourly pay 10: 3.3333 hours, 33.3333, which bear
+// contributions.
 TEST(CalcoloPaga, ReasonsPlaceTheHours) {
   const struct {
     const char* causale;
@@ -107,7 +109,7 @@ TEST(CalcoloPaga, ReasonsPlaceTheHours) {
       {"LFES", true, 8, 5, 0, 0, 5, 0},
       {"LAV", true, 6, 0, 0, 0, 6, 0},  // a holiday worked without holiday hours
       {"LAV", true, 6, 3, 0, 0, 3, 0},
-      {"FES", true, 6, 0, 0, 0, 0, 0},  // a holiday not worked, no hours: nothing
+      {"FES", true, 6, 0, 0, 0, 0, 0},  // a holiday not worked: only its sixth
       {"LAV", false, 6, 2, 2, 6, 0, 0},
   };
   for (const auto& caso : casi) {
@@ -123,8 +125,11 @@ TEST(CalcoloPaga, ReasonsPlaceTheHours) {
     EXPECT_EQ(c.Figure.FOreOrd, caso.oreOrd);
     EXPECT_EQ(c.Figure.FOreFest, caso.oreFest);
     EXPECT_EQ(c.Figure.FOreDom, caso.oreDom);
-    EXPECT_EQ(c.Figure.FOreContributive, caso.oreOrd + caso.oreFest + caso.oreDom);
-    EXPECT_EQ(c.Figure.FLordo, Euro(10 * caso.oreOrd + 16 * (caso.oreFest + caso.oreDom)));
+    const double festivita = caso.festivo ? 20.0 / 6 : 0;
+    EXPECT_NEAR(c.Figure.FOreContributive, caso.oreOrd + caso.oreFest + caso.oreDom + festivita,
+                1e-9);
+    EXPECT_EQ(c.Figure.FLordo, Euro(10 * caso.oreOrd + 16 * (caso.oreFest + caso.oreDom)) +
+                                   Euro(caso.festivo ? 33.3333 : 0));
     if (caso.oreFest > 0) {
       ASSERT_NE(Voce(c, "LFES"), nullptr);
       EXPECT_EQ(Voce(c, "LFES")->Aliquota, 60);
@@ -132,11 +137,14 @@ TEST(CalcoloPaga, ReasonsPlaceTheHours) {
   }
 }
 
-// A holiday not worked is paid plain under hourly pay and is inside monthly pay; either way its
-// hours bear contributions.
+// A holiday not worked (2 June, a Tuesday) with 8 hours on its row: under hourly pay (1000 an
+// hour, 40 weekly hours) it is paid 40 / 6 = 6.6667 hours, 6666.6667, whatever its row says, and
+// those are its contribution hours; under monthly pay it is inside the pay and its row's 8 hours
+// bear contributions.
 TEST(CalcoloPaga, HolidayNotWorked) {
   for (const char* tipo : {"ORARIA", "MENSILE"}) {
     SCOPED_TRACE(tipo);
+    const bool oraria = tipo == std::string("ORARIA");
     TDatiCedolino dati = Giugno(tipo, 1000, 40);
     TPresenza fes = Riga(2, "FES");
     fes.FESTIVO = true;
@@ -144,11 +152,12 @@ TEST(CalcoloPaga, HolidayNotWorked) {
     dati.Presenze = {fes};
     const TCedolinoCalcolato c = CalcolaCedolino(dati);
     EXPECT_EQ(c.Figure.FOreFest, 0);
-    EXPECT_EQ(c.Figure.FOreContributive, 8);
+    EXPECT_NEAR(c.Figure.FOreContributive, oraria ? 40.0 / 6 : 8, 1e-9);
     EXPECT_EQ(Voce(c, "LFES"), nullptr);
+    EXPECT_EQ(Voce(c, "FESDOM"), nullptr);
     const TVoceCedolino* voce = Voce(c, "FES");
-    EXPECT_EQ(voce != nullptr, tipo == std::string("ORARIA"));
-    if (voce) { EXPECT_EQ(voce->Importo, Euro(8000)); }
+    EXPECT_EQ(voce != nullptr, oraria);
+    if (voce) { EXPECT_EQ(voce->Importo, Euro(6666.6667)); }
   }
 }
 

@@ -136,6 +136,7 @@ struct TDatiCedolino {
   int Anno = 0;
   int Mese = 0;  // 1..12
   TRapportoCedolino Rapporto;
+  double OreOrario = 0;  // the weekly schedule's total (ORARIO_SETTIMANALE), 0 without one
   // The CCNL row valid on the first day of the month for the relationship (CercaRigaCCNL); used
   // only when the relationship follows the CCNL table.
   std::optional<TRigaCCNL> RigaCCNL;
@@ -182,6 +183,7 @@ struct TCedolinoCalcolato {
   Currency PagaOraria;         // the hourly pay from the overtime step on
   bool FasciaTrovata = false;  // a contribution band was found
   std::string Info;            // the INPS text, or the warning that no band was found
+  std::string AvvisoFestivita;  // kFestivitaSenzaOre when holidays went unpaid, else empty
   std::string TestoLordo, TestoContributi, TestoNetto;
 };
 

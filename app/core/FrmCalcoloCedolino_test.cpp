@@ -24,10 +24,10 @@ using testing::Riga;
 constexpr std::array<double, 7> kOrarioOrario = {8, 0, 8, 0, 4, 0, 0};
 constexpr std::array<double, 7> kOrarioConvivente = {9, 9, 9, 9, 9, 9, 0};
 
-// (a) hourly, level B, 20 hours, hired 2 February 2026.
+// (a) hourly, level B, 20 hours, hired 1 April 2026.
 int RapportoOrario() {
   const int id = testing::InserisciRapporto(
-      testing::RapportoCCNL("ORARIA", "B", false, 20, EncodeDate(2026, 2, 2)), "Alfa", "Ada", "Datore A");
+      testing::RapportoCCNL("ORARIA", "B", false, 20, EncodeDate(2026, 4, 1)), "Alfa", "Ada", "Datore A");
   testing::InserisciOrario(id, kOrarioOrario);
   return id;
 }
@@ -182,46 +182,60 @@ TEST(FrmCalcoloCedolino, WorkedExamplesCalculatedAndSaved) {
   testing::GeneraPresenze(a, 2026, 6);
   testing::GeneraPresenze(a, 2026, 4);
   testing::GeneraPresenze(b, 2026, 6);
+  testing::GeneraPresenze(b, 2026, 11);
   for (const int id : {c, cBreve, cCongedo}) testing::GeneraPresenze(id, 2026, 3);
   Presenza(programma, a, EncodeDate(2026, 6, 15), "ORE_STRAORD_25=4");
   Presenza(programma, b, EncodeDate(2026, 6, 13), "ORE_STRAORD_25=4");
   Presenza(programma, cCongedo, EncodeDate(2026, 3, 11),
            "CAUSALE='CNG',ORE_ORDINARIE=0,ORE_CONGEDO=4,ORE_ASSENZA_NR=4");
   // Holidays as generated: 2 June a Tuesday outside (a)'s schedule, Easter Monday 6 April on (a)'s
-  // Monday, 25 April a Saturday.
-  ASSERT_EQ(programma.Value("SELECT ORE_LAVORATE_FESTIVO FROM PRESENZE WHERE IDRAPPORTO=" +
-                            std::to_string(a) + " AND DATA_PRESENZA='06/04/2026'"),
-            "8");
+  // Monday, 25 April a Saturday; each shows the 20 / 6 hours it is paid, to two decimals. (b)'s
+  // 1 November is a Sunday off its schedule.
+  for (const char* giorno : {"02/06/2026", "06/04/2026", "25/04/2026"})
+    EXPECT_EQ(programma.Value("SELECT ORE_LAVORATE_FESTIVO FROM PRESENZE WHERE IDRAPPORTO=" +
+                              std::to_string(a) + " AND DATA_PRESENZA='" + giorno + "'"),
+              "3,33")
+        << giorno;
 
   testing::TScriptedDialogs dialoghi;
   TFrmCalcoloCedolino form(nullptr);
 
-  const TFigureCedolino fa =
-      CalcolaESalva(programma, form, a, 6,
-                    {{"ORD", 88, 7.01, 0, 616.88, "COMP"}, {"STR25", 4, 7.01, 25, 35.05, "COMP"},
-                     kFerMat, kPerMatOrario, {"13RATEO", 1, 54.3275, 0, 54.3275, "RATEO"},
-                     {"TFR", 1, 52.3154, 0, 52.3154, "RATEO"},
-                     {"INPS", 88, 0.43, 0, -37.84, "TRATT"}});
+  // Case (B), June: ordinary 88 h 616.88, overtime 4 x 7.01 x 1.25 = 35.05, 2 June's 20 / 6 h
+  // x 7.01 = 23.3667; gross 675.2967. Contribution hours 91.3333: worker 0.43 x 91.3333 =
+  // 39.2733, employer 1.27 x 91.3333 = 115.9933; net 636.0234. 13th 675.2967 / 12 = 56.2747, TFR
+  // (675.2967 + 56.2747) / 13.5 = 54.1905.
+  const TFigureCedolino fa = CalcolaESalva(
+      programma, form, a, 6,
+      {{"ORD", 88, 7.01, 0, 616.88, "COMP"}, {"STR25", 4, 7.01, 25, 35.05, "COMP"},
+       {"FES", 20.0 / 6, 7.01, 0, 23.3667, "COMP"}, kFerMat, kPerMatOrario,
+       {"13RATEO", 1, 56.2747, 0, 56.2747, "RATEO"}, {"TFR", 1, 54.1905, 0, 54.1905, "RATEO"},
+       {"INPS", 88 + 20.0 / 6, 0.43, 0, -39.2733, "TRATT"}});
   EXPECT_EQ(fa.FTipoRetribuzione, "ORARIA");
-  EXPECT_EQ(fa.FLordo, Euro(651.93));
-  EXPECT_EQ(fa.FContributiDatore, Euro(111.76));
-  EXPECT_EQ(fa.FNetto, Euro(614.09));
+  EXPECT_EQ(fa.FLordo, Euro(675.2967));
+  EXPECT_EQ(fa.FContributiDatore, Euro(115.9933));
+  EXPECT_EQ(fa.FNetto, Euro(636.0234));
   EXPECT_EQ(fa.FTipoTabellaCCNL, "NON_CONVIVENTE");
   EXPECT_EQ(Testo(form.lblInfo),
-            "INPS 2026: 88,00 ore contributive; contributo totale/orario 1,70 EUR.");
-  EXPECT_EQ(Testo(form.lblLordo), "Lordo: 651,93 EUR");
-  EXPECT_EQ(Testo(form.lblContributi), "INPS lavoratore: 37,84 EUR  | Datore: 111,76 EUR");
-  EXPECT_EQ(Testo(form.lblNetto), "Netto provvisorio: 614,09 EUR");
+            "INPS 2026: 91,33 ore contributive; contributo totale/orario 1,70 EUR.");
+  EXPECT_EQ(Testo(form.lblLordo), "Lordo: 675,30 EUR");
+  EXPECT_EQ(Testo(form.lblContributi), "INPS lavoratore: 39,27 EUR  | Datore: 115,99 EUR");
+  EXPECT_EQ(Testo(form.lblNetto), "Netto provvisorio: 636,02 EUR");
 
+  // Case (A), April: ordinary 80 h 560.80, Easter Monday and 25 April 2 x 20 / 6 h x 7.01 =
+  // 46.7333; gross 607.5333. Contribution hours 86.6667: worker 37.2667; net 570.2666. 13th
+  // 50.6278, TFR (607.5333 + 50.6278) / 13.5 = 48.7527.
   const TFigureCedolino fAprile = CalcolaESalva(
       programma, form, a, 4,
-      {{"ORD", 80, 7.01, 0, 560.80, "COMP"}, {"FES", 8, 7.01, 0, 56.08, "COMP"}, kFerMat,
-       kPerMatOrario, {"13RATEO", 1, 51.4067, 0, 51.4067, "RATEO"},
-       {"TFR", 1, 49.5027, 0, 49.5027, "RATEO"}, {"INPS", 88, 0.43, 0, -37.84, "TRATT"}});
+      {{"ORD", 80, 7.01, 0, 560.80, "COMP"}, {"FES", 2 * 20.0 / 6, 7.01, 0, 46.7333, "COMP"},
+       kFerMat, kPerMatOrario, {"13RATEO", 1, 50.6278, 0, 50.6278, "RATEO"},
+       {"TFR", 1, 48.7527, 0, 48.7527, "RATEO"},
+       {"INPS", 80 + 2 * 20.0 / 6, 0.43, 0, -37.2667, "TRATT"}});
   EXPECT_EQ(fAprile.FOreFest, 0);
-  EXPECT_EQ(fAprile.FOreContributive, 88);
-  EXPECT_EQ(fAprile.FLordo, Euro(616.88));
-  EXPECT_EQ(fAprile.FNetto, Euro(579.04));
+  EXPECT_NEAR(fAprile.FOreContributive, 80 + 2 * 20.0 / 6, 1e-9);
+  EXPECT_EQ(fAprile.FLordo, Euro(607.5333));
+  EXPECT_EQ(fAprile.FNetto, Euro(570.2666));
+  EXPECT_EQ(Testo(form.lblLordo), "Lordo: 607,53 EUR");
+  EXPECT_EQ(Testo(form.lblNetto), "Netto provvisorio: 570,27 EUR");
 
   const TFigureCedolino fb = CalcolaESalva(
       programma, form, b, 6,
@@ -240,6 +254,24 @@ TEST(FrmCalcoloCedolino, WorkedExamplesCalculatedAndSaved) {
   EXPECT_EQ(form.Grid->Cells(3, 2), "4,50");
   EXPECT_EQ(form.Grid->Cells(4, 2), "25,00%");
   EXPECT_EQ(form.Grid->Cells(5, 2), "22,51");
+
+  // Case (C), November: 1 November is a Sunday, 1053.39 / 26 = 40.515 on top of the monthly pay;
+  // gross 1093.905. Contribution hours 25 x 9 + 54 / 6 = 234: worker 72.54, employer 217.62; net
+  // 1021.365. 13th 1093.905 / 12 = 91.15875 kept as 91.1588, TFR (1093.905 + 91.1588) / 13.5 =
+  // 87.7825.
+  const TFigureCedolino fNovembre = CalcolaESalva(
+      programma, form, b, 11,
+      {{"BASE", 1, 1053.39, 0, 1053.39, "COMP"}, {"FESDOM", 1, 40.515, 0, 40.515, "COMP"},
+       kFerMat, kPerMatConvivente, {"13RATEO", 1, 91.1588, 0, 91.1588, "RATEO"},
+       {"TFR", 1, 87.7825, 0, 87.7825, "RATEO"}, {"INPS", 234, 0.31, 0, -72.54, "TRATT"}});
+  EXPECT_EQ(fNovembre.FOreOrd, 225);
+  EXPECT_EQ(fNovembre.FOreContributive, 234);
+  EXPECT_EQ(fNovembre.FLordo, Euro(1093.905));
+  EXPECT_EQ(fNovembre.FContributiDatore, Euro(217.62));
+  EXPECT_EQ(fNovembre.FNetto, Euro(1021.365));
+  EXPECT_EQ(form.Grid->Cells(1, 2), "Festivita coincidente con domenica");
+  EXPECT_EQ(Testo(form.lblLordo), "Lordo: 1.093,91 EUR");
+  EXPECT_EQ(Testo(form.lblNetto), "Netto provvisorio: 1.021,37 EUR");
 
   const TFigureCedolino fc = CalcolaESalva(
       programma, form, c, 3,
@@ -272,16 +304,16 @@ TEST(FrmCalcoloCedolino, WorkedExamplesCalculatedAndSaved) {
   EXPECT_EQ(fCongedo.FContributiDatore, Euro(209.25));
   EXPECT_EQ(fCongedo.FNetto, Euro(1556.5893));
 
-  // (a) without CUAF: the employer pays the other band's rate.
+  // (a) without CUAF: the employer pays the other band's rate, 1.28 x 91.3333 = 116.9067.
   programma.Execute("UPDATE RAPPORTI_LAVORO SET CUAF=False WHERE ID=" + std::to_string(a));
   Calcola(form, a, 6, "2026");
   ASSERT_TRUE(form.Logica().Cedolino());
-  EXPECT_EQ(form.Logica().Cedolino()->Figure.FContributiDatore, Euro(112.64));
+  EXPECT_EQ(form.Logica().Cedolino()->Figure.FContributiDatore, Euro(116.9067));
   EXPECT_EQ(Testo(form.lblInfo),
-            "INPS 2026: 88,00 ore contributive; contributo totale/orario 1,71 EUR.");
+            "INPS 2026: 91,33 ore contributive; contributo totale/orario 1,71 EUR.");
 
   // Every message so far was a save's.
-  EXPECT_EQ(dialoghi.Texts(), std::vector<std::string>(6, "Cedolino salvato/aggiornato."));
+  EXPECT_EQ(dialoghi.Texts(), std::vector<std::string>(7, "Cedolino salvato/aggiornato."));
 }
 
 // Without a contribution band the payslip is complete and saveable with no contribution; the
@@ -297,18 +329,43 @@ TEST(FrmCalcoloCedolino, WithoutABandWarnsAndSavesNoContribution) {
   TFrmCalcoloCedolino form(nullptr);
   const TFigureCedolino f = CalcolaESalva(
       programma, form, a, 6,
-      {{"ORD", 88, 7.01, 0, 616.88, "COMP"}, {"STR25", 4, 7.01, 25, 35.05, "COMP"}, kFerMat,
-       kPerMatOrario, {"13RATEO", 1, 54.3275, 0, 54.3275, "RATEO"},
-       {"TFR", 1, 52.3154, 0, 52.3154, "RATEO"}});
+      {{"ORD", 88, 7.01, 0, 616.88, "COMP"}, {"STR25", 4, 7.01, 25, 35.05, "COMP"},
+       {"FES", 20.0 / 6, 7.01, 0, 23.3667, "COMP"}, kFerMat, kPerMatOrario,
+       {"13RATEO", 1, 56.2747, 0, 56.2747, "RATEO"}, {"TFR", 1, 54.1905, 0, 54.1905, "RATEO"}});
   EXPECT_EQ(f.FContributi, Currency{});
   EXPECT_EQ(f.FContributiDatore, Currency{});
-  EXPECT_EQ(f.FNetto, Euro(651.93));
+  EXPECT_EQ(f.FNetto, Euro(675.2967));
   EXPECT_EQ(Testo(form.lblInfo), kFasciaNonTrovata);
   ASSERT_EQ(dialoghi.Records().size(), 2u);
   EXPECT_EQ(dialoghi.Records()[0].Kind, "MessageDlg");
   EXPECT_EQ(dialoghi.Records()[0].Caption, "Attenzione");
   EXPECT_EQ(dialoghi.Records()[0].Text, kFasciaNonTrovata);
   EXPECT_EQ(dialoghi.Records()[1].Text, "Cedolino salvato/aggiornato.");
+}
+
+// A relationship with neither weekly hours nor a schedule has nothing to pay its holidays with:
+// April's two go unpaid, and the payslip says so once in a box; it can still be saved.
+TEST(FrmCalcoloCedolino, HolidaysWithoutWeeklyHoursWarn) {
+  testing::TProgramFixture programma(EncodeDate(2026, 7, 10));
+  const int id = testing::InserisciRapporto(
+      testing::RapportoCCNL("ORARIA", "B", false, 0, EncodeDate(2026, 4, 1)), "Eta", "Ines",
+      "Datore E");
+  testing::GeneraPresenze(id, 2026, 4);
+  EXPECT_EQ(programma.Value("SELECT ORE_LAVORATE_FESTIVO FROM PRESENZE WHERE IDRAPPORTO=" +
+                            std::to_string(id) + " AND DATA_PRESENZA='06/04/2026'"),
+            "0");
+
+  testing::TScriptedDialogs dialoghi;
+  TFrmCalcoloCedolino form(nullptr);
+  Calcola(form, id, 4, "2026");
+  ASSERT_TRUE(form.Logica().Cedolino());
+  EXPECT_EQ(testing::Voce(*form.Logica().Cedolino(), "FES"), nullptr);
+  EXPECT_EQ(form.Logica().Cedolino()->AvvisoFestivita, kFestivitaSenzaOre);
+  ASSERT_EQ(dialoghi.Records().size(), 1u);
+  EXPECT_EQ(dialoghi.Records()[0].Kind, "MessageDlg");
+  EXPECT_EQ(dialoghi.Records()[0].Caption, "Attenzione");
+  EXPECT_EQ(dialoghi.Records()[0].Text, kFestivitaSenzaOre);
+  EXPECT_TRUE(form.btnSalva->isEnabled());
 }
 
 // "Salva bozza" is enabled only while the last completed calculation matches the picker.

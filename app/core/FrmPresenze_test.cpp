@@ -144,7 +144,9 @@ TEST_F(FrmPresenzeTest, AprilIsGeneratedFromTheWeekAndTheHolidays) {
   ASSERT_EQ(form->Grid->RowCount(), 31);
   using V = std::vector<std::string>;
   // Wednesday 1: worked; Thursday 2: no hours; Friday 3: 4 hours; Sunday 5: Easter itself is no
-  // holiday; Monday 6: Easter Monday, its hours as holiday work; Saturday 25: Liberation Day.
+  // holiday; Monday 6: Easter Monday; Saturday 25: Liberation Day. A holiday of this hourly
+  // relationship (no pay type, no weekly hours) shows what the payslip pays for it: a sixth of its
+  // schedule's 20 hours, 3,33, on its scheduled Monday and on its free Saturday alike.
   EXPECT_EQ(Riga(*form, 1), (V{"me", "01/04/2026", "LAV", "8,00", "0,00", "0,00", "0,00", "0,00",
                                "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", "0,00", "NO", "",
                                ""}));
@@ -156,14 +158,14 @@ TEST_F(FrmPresenzeTest, AprilIsGeneratedFromTheWeekAndTheHolidays) {
                                ""}));
   EXPECT_EQ(Riga(*form, 6)[TPL::ColCausale], "FES");
   EXPECT_EQ(Riga(*form, 6)[TPL::ColFestivita], "Lunedi dell'Angelo");
-  EXPECT_EQ(Ore(*form, 6), OreIn(TPL::ColFestDom, "8,00"));
+  EXPECT_EQ(Ore(*form, 6), OreIn(TPL::ColFestDom, "3,33"));
   EXPECT_EQ(Riga(*form, 25)[TPL::ColGG], "sa");
   EXPECT_EQ(Riga(*form, 25)[TPL::ColCausale], "FES");
   EXPECT_EQ(Riga(*form, 25)[TPL::ColFestivita], "Liberazione");
-  EXPECT_EQ(Ore(*form, 25), OreIn(-1, ""));
+  EXPECT_EQ(Ore(*form, 25), OreIn(TPL::ColFestDom, "3,33"));
   EXPECT_EQ(Riga(*form, 30)[TPL::ColData], "30/04/2026");
   EXPECT_EQ(form->lblTotali->text().toStdString(),
-            "Ord 80,00  S25 0,00  S40 0,00  S50 0,00  Fest 8,00  Fer 0,00  Perm 0,00  Mal 0,00  "
+            "Ord 80,00  S25 0,00  S40 0,00  S50 0,00  Fest 6,66  Fer 0,00  Perm 0,00  Mal 0,00  "
             "Inf 0,00  Mat 0,00  Cong 0,00  Ass.NR 0,00");
   EXPECT_EQ(Programma.Count("PRESENZE"), 0);
 
@@ -178,6 +180,33 @@ TEST_F(FrmPresenzeTest, AprilIsGeneratedFromTheWeekAndTheHolidays) {
         << col;
   }
   EXPECT_TRUE(form->Grid->item(0, 3)->font().bold());
+}
+
+// A holiday's hours by the relationship's pay: hourly, a sixth of its weekly hours (24: 4,00),
+// or of its schedule's total (20: 3,33) without them; monthly, the day's scheduled hours (Easter
+// Monday 8, Saturday 25 April none).
+TEST_F(FrmPresenzeTest, AHolidayShowsTheHoursThePayslipPaysForIt) {
+  const struct {
+    const char* tipo;
+    const char* oreSettimanali;
+    const char* pasquetta;
+    const char* liberazione;
+    const char* totali;
+  } casi[] = {
+      {"'ORARIA'", "24", "4,00", "4,00", "Ord 80,00  S25 0,00  S40 0,00  S50 0,00  Fest 8,00"},
+      {"'oraria'", "0", "3,33", "3,33", "Ord 80,00  S25 0,00  S40 0,00  S50 0,00  Fest 6,66"},
+      {"'MENSILE'", "40", "8,00", "0,00", "Ord 80,00  S25 0,00  S40 0,00  S50 0,00  Fest 8,00"},
+  };
+  const auto form = Apri();
+  for (const auto& caso : casi) {
+    SCOPED_TRACE(caso.tipo);
+    Programma.Execute(std::string("UPDATE RAPPORTI_LAVORO SET TIPO_RETRIBUZIONE=") + caso.tipo +
+                      ",ORE_SETTIMANALI=" + caso.oreSettimanali + " WHERE ID=" + IdRossi);
+    Genera(*form, 4);
+    EXPECT_EQ(Riga(*form, 6)[TPL::ColFestDom], caso.pasquetta);
+    EXPECT_EQ(Riga(*form, 25)[TPL::ColFestDom], caso.liberazione);
+    EXPECT_EQ(form->lblTotali->text().toStdString().substr(0, 50), caso.totali);
+  }
 }
 
 TEST_F(FrmPresenzeTest, AMonthHasOneRowPerDay) {
@@ -278,12 +307,13 @@ TEST_F(FrmPresenzeTest, ATypedReasonPutsTheScheduledHoursInItsColumn) {
   EXPECT_EQ(Ore(*form, 1), OreIn(TPL::ColFestDom, "8,00"));
   EXPECT_EQ(Riga(*form, 1)[TPL::ColDomenica], "SI");
 
-  // "LFES" names an unnamed holiday.
+  // "LFES" names an unnamed holiday. Holiday work: Wednesday 1 and Easter Monday 8 hours each,
+  // and 25 April's 3,33 as generated.
   testing::TypeInCell(*form->Grid, TPL::ColFestivita, 6, "");
   testing::TypeInCell(*form->Grid, TPL::ColCausale, 6, "lfes");
   EXPECT_EQ(Riga(*form, 6)[TPL::ColFestivita], "Lunedi dell'Angelo");
   EXPECT_EQ(form->lblTotali->text().toStdString().substr(0, 51),
-            "Ord 72,00  S25 0,00  S40 0,00  S50 0,00  Fest 16,00");
+            "Ord 72,00  S25 0,00  S40 0,00  S50 0,00  Fest 19,33");
 }
 
 TEST_F(FrmPresenzeTest, TheReasonListFloatsOverTheReasonCell) {
@@ -352,7 +382,7 @@ TEST_F(FrmPresenzeTest, ALowerCaseSundayWorkReasonIsSavedAsSundayHours) {
   EXPECT_EQ(Salvato("DOMENICA", IdRossi, "01/04/2026"), "True");
   EXPECT_EQ(Salvato("FESTIVO", IdRossi, "01/04/2026"), "False");
   EXPECT_EQ(Salvato("FESTIVO", IdRossi, "06/04/2026"), "True");
-  EXPECT_EQ(Salvato("ORE_LAVORATE_FESTIVO", IdRossi, "06/04/2026"), "8");
+  EXPECT_EQ(Salvato("ORE_LAVORATE_FESTIVO", IdRossi, "06/04/2026"), "3,33");
   EXPECT_EQ(Salvato("DESCRIZIONE_FESTIVITA", IdRossi, "06/04/2026"), "Lunedi dell'Angelo");
   EXPECT_EQ(Salvato("ORE_NOTTURNE", IdRossi, "06/04/2026"), "NULL");
   // Loaded again after the save: Sunday hours back in their column.

@@ -257,6 +257,13 @@ std::optional<TRapportoCedolino> LeggiRapporto(int idRapporto) {
   return r;
 }
 
+double LeggiOreOrario(int idRapporto) {
+  const auto q = CreaQuery("SELECT SUM(ORE) AS TOT FROM ORARIO_SETTIMANALE WHERE IDRAPPORTO=:ID");
+  q->ParamByName("ID").SetAsInteger(idRapporto);
+  q->Open();
+  return q->Eof() ? 0 : ColonnaNumero(*q, "TOT");
+}
+
 Currency LeggiIndennitaCCNL(int idRapporto, int anno, int mese) {
   const std::optional<TRapportoCedolino> rapporto = LeggiRapporto(idRapporto);
   if (!rapporto) return {};
@@ -283,6 +290,7 @@ std::optional<TDatiCedolino> LeggiDatiCedolino(int idRapporto, int anno, int mes
   dati.Mese = mese;
   dati.Rapporto = std::move(*rapporto);
   const TRapportoCedolino& r = dati.Rapporto;
+  dati.OreOrario = LeggiOreOrario(idRapporto);
   if (r.USA_TABELLA_CCNL.value_or(false)) dati.RigaCCNL = LeggiRigaCCNL(r, primoGiorno);
   dati.Parametri = LeggiParametri(primoGiorno);
   dati.Presenze = LeggiPresenze(idRapporto, primoGiorno, fineMese);

@@ -33,14 +33,17 @@ Currency LeggiIndennitaCCNL(int idRapporto, int anno, int mese);
 
 // The terms of relationship `idRapporto`; none when it has no row.
 std::optional<TRapportoCedolino> LeggiRapporto(int idRapporto);
+// The total hours of the relationship's weekly schedule (ORARIO_SETTIMANALE); 0 without rows.
+double LeggiOreOrario(int idRapporto);
 
 // The inputs of the payslip of month `mese` (1..12) of `anno` for relationship `idRapporto`:
-// its terms, the CCNL row in force on the 1st (read only when the relationship follows the table),
-// the payroll parameters in force on the 1st, the month's attendance, the active reasons, the
-// sickness dates of the year before the month, the injury dates up to the month's end (read only
-// when the month has injury hours), the month's manual items, the thirteenth-month residue of the
-// saved payslips (December under the "DICEMBRE" mode only), the year's contribution bands and, in
-// the termination month, the newest settlement. None when the relationship has no row.
+// its terms, its weekly schedule's total, the CCNL row in force on the 1st (read only when the
+// relationship follows the table), the payroll parameters in force on the 1st, the month's
+// attendance, the active reasons, the sickness dates of the year before the month, the injury
+// dates up to the month's end (read only when the month has injury hours), the month's manual
+// items, the thirteenth-month residue of the saved payslips (December under the "DICEMBRE" mode
+// only), the year's contribution bands and, in the termination month, the newest settlement. None
+// when the relationship has no row.
 std::optional<TDatiCedolino> LeggiDatiCedolino(int idRapporto, int anno, int mese);
 
 }  // namespace orv

@@ -48,6 +48,8 @@ TEST(LetturaCedolino, ReadsTheMonthsInputsAndNothingAround) {
   testing::InserisciPresenzeSQL(
       id, {straordinario, festa, malattiaGiugno, malattiaFebbraio, malattiaAnnoPrima, luglio});
   testing::InserisciPresenzeSQL(altro, {Giorno(EncodeDate(2026, 6, 3), "LAV")});
+  testing::InserisciOrario(id, {9, 9, 9, 9, 9, 9, 0});
+  testing::InserisciOrario(altro, {4, 0, 0, 0, 0, 0, 0});
 
   programma.Execute(
       "INSERT INTO PARAMETRI_CEDOLINO (DECORRENZA,DATA_FINE,CODICE,VALORE) "
@@ -87,6 +89,7 @@ TEST(LetturaCedolino, ReadsTheMonthsInputsAndNothingAround) {
   EXPECT_FALSE(dati->Rapporto.DATA_CESSAZIONE);
   EXPECT_EQ(dati->Rapporto.CUAF, true);
   EXPECT_EQ(dati->Rapporto.MODALITA_13, "DICEMBRE");
+  EXPECT_EQ(dati->OreOrario, 54);  // its own schedule's total
 
   ASSERT_TRUE(dati->RigaCCNL);
   EXPECT_EQ(dati->RigaCCNL->MINIMO, Euro(1053.39));

@@ -3,8 +3,11 @@
 #include <array>
 #include <utility>
 
+#include "app/core/ColonneRiga.h"
 #include "app/core/DM.h"
+#include "app/core/LetturaCedolino.h"
 #include "app/core/Pasqua.h"
+#include "app/core/PrezziCedolino.h"
 #include "platform/data/Field.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/Format.h"
@@ -178,8 +181,9 @@ void TPresenzeLogica::GeneraMese(const TMesePresenze& mese) {
     return;
   }
   // The days the relationship covers; the others are rest days without hours.
-  const auto rapporto =
-      CreaQuery("SELECT DATA_ASSUNZIONE,DATA_CESSAZIONE FROM RAPPORTI_LAVORO WHERE ID=:ID");
+  const auto rapporto = CreaQuery(
+      "SELECT DATA_ASSUNZIONE,DATA_CESSAZIONE,TIPO_RETRIBUZIONE,ORE_SETTIMANALI FROM "
+      "RAPPORTI_LAVORO WHERE ID=:ID");
   rapporto->ParamByName("ID").SetAsInteger(mese.IDRapporto);
   rapporto->Open();
   const auto data = [&](const char* campo) -> std::optional<TDateTime> {
@@ -189,6 +193,12 @@ void TPresenzeLogica::GeneraMese(const TMesePresenze& mese) {
   };
   const std::optional<TDateTime> assunzione = data("DATA_ASSUNZIONE");
   const std::optional<TDateTime> cessazione = data("DATA_CESSAZIONE");
+  // A holiday not worked shows what the payslip pays for it: under hourly pay a sixth of the
+  // weekly hours, whatever the day's schedule; under monthly pay the day's scheduled hours.
+  std::optional<double> oreFestivita;
+  if (!rapporto->Eof() && !SameAsciiText(ColonnaTesto(*rapporto, "TIPO_RETRIBUZIONE"), "MENSILE"))
+    oreFestivita = OreDiUnaFestivita(ColonnaNumero(*rapporto, "ORE_SETTIMANALI"),
+                                     LeggiOreOrario(mese.IDRapporto));
 
   PreparaRighe(mese);
   for (int row = 1; row < FGriglia.Righe(); ++row) {
@@ -203,7 +213,7 @@ void TPresenzeLogica::GeneraMese(const TMesePresenze& mese) {
       FGriglia.SetCella(ColCausale, row, "RIP");
     } else if (!TrimView(festivita).empty()) {
       FGriglia.SetCella(ColCausale, row, "FES");
-      FGriglia.SetCella(ColFestDom, row, TestoOre(ore));
+      FGriglia.SetCella(ColFestDom, row, TestoOre(oreFestivita.value_or(ore)));
     } else if (ore > 0) {
       FGriglia.SetCella(ColCausale, row, "LAV");
       FGriglia.SetCella(ColOrd, row, TestoOre(ore));

@@ -54,7 +54,9 @@ public:
 
   // Empties every day's cells and forgets the month.
   void PulisciGriglia();
-  // Builds the month from the schedule and the holidays; nothing is saved. Refused with a
+  // Builds the month from the schedule and the holidays; nothing is saved. A holiday is "FES"
+  // with, as its hours, what the payslip pays for it: a sixth of the weekly hours under hourly
+  // pay (OreDiUnaFestivita), the day's scheduled hours under monthly pay. Refused with a
   // message without a relationship or for a month after the termination's.
   void GeneraMese(const TMesePresenze& mese);
   // Fills the month's days from their saved rows; days without a row stay empty. Nothing

@@ -1,5 +1,6 @@
 #include "app/core/PrezziCedolino.h"
 
+#include <algorithm>
 #include <set>
 
 #include "platform/os/AsciiCase.h"
@@ -53,6 +54,43 @@ Currency IndennitaMaternita(double ore, Currency salario) {
 
 bool FestivitaNonLavorata(const TPresenza& presenza) {
   return presenza.FESTIVO && CodiceCausale(presenza.CAUSALE) == "FES";
+}
+
+double OreDiUnaFestivita(double oreSettimanali, double oreOrario) {
+  return (oreSettimanali > 0 ? oreSettimanali : oreOrario > 0 ? oreOrario : 0) / 6;
+}
+
+TFestivitaRetribuite FestivitaRetribuite(const TRapportoCedolino& rapporto, double oreOrario,
+                                         const std::vector<TPresenza>& presenze, int anno,
+                                         int mese) {
+  const TDateTime dal = std::max(EncodeDate(anno, mese, 1),
+                                 DateOf(rapporto.DATA_ASSUNZIONE.value_or(0)));
+  TDateTime al = EncodeDate(anno, mese, DaysInMonth(anno, mese));
+  if (rapporto.DATA_CESSAZIONE) al = std::min(al, DateOf(*rapporto.DATA_CESSAZIONE));
+  std::set<TDateTime> festivita;
+  for (const TPresenza& p : presenze) {
+    const TDateTime giorno = DateOf(p.DATA_PRESENZA);
+    if (p.FESTIVO && giorno >= dal && giorno <= al) festivita.insert(giorno);
+  }
+
+  TFestivitaRetribuite f;
+  const double ore = OreDiUnaFestivita(rapporto.ORE_SETTIMANALI, oreOrario);
+  if (ore <= 0) {
+    f.SenzaOre = !festivita.empty();
+    return f;
+  }
+  for (const TDateTime giorno : festivita) {
+    f.Ore += ore;
+    if (DayOfWeek(giorno) == 1) {
+      ++f.Domenicali;
+      f.OreDomenicali += ore;
+    }
+  }
+  return f;
+}
+
+Currency ImportoFestivitaDomenicali(int festivita, Currency pagaMensile) {
+  return Currency::FromDouble(pagaMensile.ToDouble() * festivita / 26);
 }
 
 int GiorniConAssenze(const std::vector<TPresenza>& presenze, TDateTime dal, TDateTime al) {

@@ -48,9 +48,31 @@ Currency SalarioConvenzionaleMaternita(double oreSettimanali, double figuraOrari
 // What INPS pays for maternity hours: 80 % of the conventional wage, kept as money.
 Currency IndennitaMaternita(double ore, Currency salario);
 
-// A public holiday not worked: a holiday row with reason "FES", whose ORE_LAVORATE_FESTIVO are
-// paid plain (or are inside the monthly pay), never at the holiday-work premium.
+// A public holiday not worked: a holiday row with reason "FES". Its ORE_LAVORATE_FESTIVO are never
+// paid at the holiday-work premium; under monthly pay they are inside the monthly pay and bear
+// contributions, under hourly pay the holiday is paid by FestivitaRetribuite alone.
 bool FestivitaNonLavorata(const TPresenza& presenza);
+
+// The hours one public holiday is worth: a sixth of the relationship's weekly hours, or of its
+// weekly schedule's total (`oreOrario`) when it has none; 0 when both are 0.
+double OreDiUnaFestivita(double oreSettimanali, double oreOrario);
+
+// The public holidays a month pays on their own, as the collective agreement pays them: each
+// holiday row (FESTIVO, one per date, whatever its reason, weekday or schedule) dated inside the
+// relationship (from the hiring date to the termination date) is worth OreDiUnaFestivita hours.
+// Under hourly pay each is paid at the hourly pay ("FES"); under monthly pay the holidays are
+// inside the monthly pay, and each that falls on a Sunday adds a 26th of it ("FESDOM").
+struct TFestivitaRetribuite {
+  double Ore = 0;            // the sum of the holidays' hours
+  int Domenicali = 0;        // the holidays on a Sunday
+  double OreDomenicali = 0;  // the sum of their hours
+  bool SenzaOre = false;     // there are holidays but no weekly hours: none is paid
+};
+TFestivitaRetribuite FestivitaRetribuite(const TRapportoCedolino& rapporto, double oreOrario,
+                                         const std::vector<TPresenza>& presenze, int anno,
+                                         int mese);
+// The Sunday holidays of monthly pay: `festivita` 26ths of the monthly pay, kept as money.
+Currency ImportoFestivitaDomenicali(int festivita, Currency pagaMensile);
 // The distinct dates from `dal` to `al` with hours of any of the five kinds of absence: the days
 // the absence deduction of monthly pay counts.
 int GiorniConAssenze(const std::vector<TPresenza>& presenze, TDateTime dal, TDateTime al);

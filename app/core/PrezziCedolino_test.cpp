@@ -90,5 +90,44 @@ TEST(PrezziCedolino, HolidaysNotWorkedAndDaysOfAbsence) {
             2);
 }
 
+// A month's holidays are its holiday rows inside the relationship, once per date: November 2026
+// with 1 November (a Sunday) on two rows, 8 November not marked, 30 November after the
+// termination and a holiday row of October, for 18 weekly hours (3 each).
+TEST(PrezziCedolino, HolidaysOfTheMonthOncePerDateInsideTheRelationship) {
+  const auto festa = [](int mese, int giorno, bool festivo) {
+    TPresenza p;
+    p.DATA_PRESENZA = EncodeDate(2026, mese, giorno) + 0.5;
+    p.CAUSALE = "FES";
+    p.FESTIVO = festivo;
+    return p;
+  };
+  TRapportoCedolino rapporto;
+  rapporto.ORE_SETTIMANALI = 18;
+  rapporto.DATA_CESSAZIONE = EncodeDate(2026, 11, 29);
+  const std::vector<TPresenza> presenze = {festa(11, 1, true), festa(11, 1, true),
+                                           festa(11, 8, false), festa(11, 17, true),
+                                           festa(11, 30, true), festa(10, 31, true)};
+  const TFestivitaRetribuite f = FestivitaRetribuite(rapporto, 0, presenze, 2026, 11);
+  EXPECT_EQ(f.Ore, 6);
+  EXPECT_EQ(f.Domenicali, 1);
+  EXPECT_EQ(f.OreDomenicali, 3);
+  EXPECT_FALSE(f.SenzaOre);
+
+  rapporto.DATA_ASSUNZIONE = EncodeDate(2026, 11, 2);
+  EXPECT_EQ(FestivitaRetribuite(rapporto, 0, presenze, 2026, 11).Domenicali, 0);
+
+  EXPECT_EQ(OreDiUnaFestivita(18, 30), 3);
+  EXPECT_EQ(OreDiUnaFestivita(0, 30), 5);
+  EXPECT_EQ(OreDiUnaFestivita(0, 0), 0);
+  rapporto.ORE_SETTIMANALI = 0;
+  const TFestivitaRetribuite senzaOre = FestivitaRetribuite(rapporto, 0, presenze, 2026, 11);
+  EXPECT_TRUE(senzaOre.SenzaOre);
+  EXPECT_EQ(senzaOre.Ore, 0);
+  EXPECT_FALSE(FestivitaRetribuite(rapporto, 0, {festa(11, 8, false)}, 2026, 11).SenzaOre);
+
+  EXPECT_EQ(ImportoFestivitaDomenicali(1, Euro(1053.39)), Euro(40.515));
+  EXPECT_EQ(ImportoFestivitaDomenicali(2, Euro(1000)), Euro(76.9231));
+}
+
 }  // namespace
 }  // namespace orv

@@ -131,11 +131,18 @@ void TRigheCedolino::Paga(const TImportiOre& importi) {
     if (o.ore != 0) Aggiungi({o.descrizione, Quantita(o.ore), Euro(paga), Euro(o.importo), ""});
 }
 
-// Under hourly pay, holidays not worked, holidays taken and permits at the hourly pay; under
-// monthly pay they are inside the monthly pay, which loses a daily value per day of absence.
+// Under hourly pay, holidays, holidays taken and permits at the hourly pay; under monthly pay they
+// are inside the monthly pay, which gains a 26th for each holiday on a Sunday and loses a daily
+// value per day of absence.
 void TRigheCedolino::FerieEPermessi(Currency pagaOraria) {
   const std::vector<TPresenza>& presenze = FCedolino.Presenze;
+  const TFestivitaRetribuite& festivita = FCedolino.Festivita;
   if (Mensile(FCedolino)) {
+    const Currency paga = FCedolino.Figure.FPagaBase;
+    const Currency domenicali = ImportoFestivitaDomenicali(festivita.Domenicali, paga);
+    if (domenicali > Currency{})
+      Aggiungi({"Festivita coincidente con domenica", Quantita(festivita.Domenicali),
+                Euro(ImportoFestivitaDomenicali(1, paga)), Euro(domenicali), ""});
     const int giorni = GiorniConAssenze(presenze, PrimoGiorno(FCedolino), UltimoGiorno(FCedolino));
     const Currency valore = ValoreGiornaliero(FCedolino.Figure.FPagaBase);
     const Currency storno = ImportoOre(giorni, valore);
@@ -144,16 +151,15 @@ void TRigheCedolino::FerieEPermessi(Currency pagaOraria) {
     return;
   }
   if (pagaOraria <= Currency{}) return;
-  double festivita = 0, ferie = 0, permessi = 0;
+  double ferie = 0, permessi = 0;
   for (const TPresenza& p : presenze) {
-    if (FestivitaNonLavorata(p)) festivita += p.ORE_LAVORATE_FESTIVO;
     ferie += p.ORE_FERIE;
     permessi += p.ORE_PERMESSO;
   }
   const struct {
     const char* descrizione;
     double ore;
-  } assenze[] = {{"Festivita non lavorata", festivita},
+  } assenze[] = {{"Festivita non lavorata", festivita.Ore},
                  {"Ferie godute", ferie},
                  {"Permessi retribuiti", permessi}};
   for (const auto& a : assenze) {

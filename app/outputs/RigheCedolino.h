@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/DatiCedolino.h"
+#include "app/core/PrezziCedolino.h"
 
 namespace orv {
 
@@ -26,6 +27,7 @@ struct TCedolinoSalvato {
   double OreSettimanali = 0;
   TParametriCedolino Parametri;     // in force on the month's first day
   std::vector<TPresenza> Presenze;  // the month's attendance, by date
+  TFestivitaRetribuite Festivita;   // the month's holidays as the payslip pays them
 };
 
 // The hours of the payslip priced: ordinary hours at the pay base (under monthly pay the monthly

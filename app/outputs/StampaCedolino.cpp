@@ -94,6 +94,9 @@ TCedolinoSalvato LeggiCedolino(const TOrvQuery& q, const TSelezioneStampa& selez
   c.Presenze = LeggiPresenze(
       c.IDRapporto, primoGiorno,
       EncodeDate(c.Anno, c.Mese, DaysInMonth(c.Anno, c.Mese)) + EncodeTime(23, 59, 59, 999));
+  if (const auto rapporto = LeggiRapporto(c.IDRapporto))
+    c.Festivita = FestivitaRetribuite(*rapporto, LeggiOreOrario(c.IDRapporto), c.Presenze, c.Anno,
+                                      c.Mese);
   return c;
 }
 
