@@ -1,5 +1,6 @@
 // A desktop for tests: it records what the program asked to open and print, in order, and answers
-// PrintPdf with PrintResult. It is the desktop in force for its whole life.
+// Open and OpenUrl with OpenResult and PrintPdf with PrintResult. It is the desktop in force for
+// its whole life.
 #pragma once
 
 #include <string>
@@ -14,9 +15,15 @@ class TRecordingDesktop : public TDesktop {
 public:
   TRecordingDesktop() : FInstall(*this) {}
 
-  void Open(const std::string& path) override { Opened.push_back(path); }
-  void OpenUrl(const std::string& url) override { OpenedUrls.push_back(url); }
-  bool PrintPdf(const std::string& path) override {
+  TDesktopResult Open(const std::string& path) override {
+    Opened.push_back(path);
+    return OpenResult;
+  }
+  TDesktopResult OpenUrl(const std::string& url) override {
+    OpenedUrls.push_back(url);
+    return OpenResult;
+  }
+  TDesktopResult PrintPdf(const std::string& path) override {
     Printed.push_back(path);
     return PrintResult;
   }
@@ -24,7 +31,8 @@ public:
   std::vector<std::string> Opened;
   std::vector<std::string> OpenedUrls;
   std::vector<std::string> Printed;
-  bool PrintResult = true;
+  TDesktopResult OpenResult{dsDone, "xdg-open", 0, ""};
+  TDesktopResult PrintResult{dsDone, "lp", 0, ""};
 
 private:
   TScopedInstall<TDesktop, SetDesktop> FInstall;

@@ -42,6 +42,10 @@ bool TCalcoloCedolinoLogica::Calcola(int idRapporto, int anno, int mese) {
     DialogService().ShowMessage(rifiuto.Message);
     return false;
   }
+  // A month without contribution hours pays a monthly worker in full with no INPS: most often
+  // its attendance was never generated. The user is told before the figures show.
+  if (cedolino.Figure.FOreContributive <= 0)
+    DialogService().MessageDlg(kNessunaOraContributiva, mtWarning, {mbOK});
   FCedolino = std::move(cedolino);
   FInfo = FCedolino->Info;
   FChiave = TChiaveCedolino{idRapporto, anno, mese};

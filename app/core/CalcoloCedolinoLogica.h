@@ -26,6 +26,8 @@ struct TChiaveCedolino {
 inline constexpr const char* kSelezionareRapporto = "Selezionare un rapporto di lavoro.";
 inline constexpr const char* kInfoIniziale =
     "Il calcolo usa presenze salvate e dati economici del rapporto.";
+inline constexpr const char* kNessunaOraContributiva =
+    "Nessuna ora contributiva nel mese: generare le presenze?";
 
 class TCalcoloCedolinoLogica {
 public:
@@ -40,9 +42,10 @@ public:
   //  - a month the relationship does not reach: its message, the payslip shown stays;
   //  - the relationship's row missing, or an engine error while reading (which passes on): the
   //    payslip shown is emptied;
-  //  - computed: the payslip is shown and its key kept; without a contribution band the warning
-  //    also shows once in a warning box, and so does the warning of holidays left unpaid for want
-  //    of weekly hours.
+  //  - computed: the payslip is shown and its key kept. A month without contribution hours
+  //    first shows "Nessuna ora contributiva nel mese: generare le presenze?" in a warning box;
+  //    without a contribution band the band's warning also shows once in a warning box, and so
+  //    does the warning of holidays left unpaid for want of weekly hours.
   // Answers whether a calculation completed.
   bool Calcola(int idRapporto, int anno, int mese);
 

@@ -135,6 +135,7 @@ void TCalcoloCedolino::Liquidazione() {
     return;
   const TLiquidazioneRapporto& liq = *dati_.Liquidazione;
   F_.FLiqFerie = liq.IMPORTO_FERIE;
+  F_.FLiqPermessi = liq.IMPORTO_PERMESSI;
   F_.FLiq13 = liq.TREDICESIMA_RESIDUA;
   F_.FLiqTFR = liq.TFR_DA_LIQUIDARE;
   F_.FGiorniPreavviso = liq.GIORNI_PREAVVISO;
@@ -150,6 +151,7 @@ void TCalcoloCedolino::Liquidazione() {
     const char* descrizione;
     Currency importo;
   } voci[] = {{"LIQ_FER", "Liquidazione ferie residue", F_.FLiqFerie},
+              {"LIQ_PER", "Liquidazione permessi residui", F_.FLiqPermessi},
               {"LIQ_13", "Tredicesima residua cessazione", F_.FLiq13},
               {"LIQ_PRE", preavviso.c_str(), F_.FLiqPreavviso},
               {"LIQ_TFR", "TFR da liquidare", F_.FLiqTFR},

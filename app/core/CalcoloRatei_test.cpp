@@ -206,26 +206,39 @@ TEST(CalcoloRatei, ManualItems) {
 
 TEST(CalcoloRatei, SettlementInTheTerminationMonth) {
   TDatiCedolino dati = Mese(6, "MENSILE", 1000, 40);
+  Lavora(dati, 1, 8);
   dati.Rapporto.DATA_CESSAZIONE = EncodeDate(2026, 6, 30);
   TLiquidazioneRapporto liq;
   liq.IMPORTO_FERIE = Euro(100);
+  liq.IMPORTO_PERMESSI = Euro(4.67);
   liq.TFR_DA_LIQUIDARE = Euro(2000);
   liq.GIORNI_PREAVVISO = 8;
   liq.PREAVVISO = Euro(250.5);
   liq.TRATTENUTE = Euro(10);
-  liq.TOTALE_LIQUIDAZIONE = Euro(2340.5);
+  liq.TOTALE_LIQUIDAZIONE = Euro(2345.17);
   dati.Liquidazione = liq;
   TCedolinoCalcolato c = CalcolaCedolino(dati);
-  const std::vector<TVoceCedolino> liquidazione(c.Voci.end() - 4, c.Voci.end());
+  const std::vector<TVoceCedolino> liquidazione(c.Voci.end() - 5, c.Voci.end());
   testing::ExpectVoci(liquidazione, {{"LIQ_FER", 1, 100, 0, 100, "LIQ"},
+                                     {"LIQ_PER", 1, 4.67, 0, 4.67, "LIQ"},
                                      {"LIQ_PRE", 1, 250.5, 0, 250.5, "LIQ"},
                                      {"LIQ_TFR", 1, 2000, 0, 2000, "LIQ"},
                                      {"LIQ_TRA", 1, 10, 0, -10, "LIQ"}});
-  EXPECT_EQ(liquidazione[1].Descrizione, "Indennita sostitutiva preavviso (8 gg)");
+  EXPECT_EQ(liquidazione[1].Descrizione, "Liquidazione permessi residui");
+  EXPECT_EQ(liquidazione[2].Descrizione, "Indennita sostitutiva preavviso (8 gg)");
   EXPECT_EQ(c.Figure.FLordo, Euro(1000));
-  EXPECT_EQ(c.Figure.FLiquidazioneTotale, Euro(2340.5));
+  EXPECT_EQ(c.Figure.FLiquidazioneTotale, Euro(2345.17));
   EXPECT_EQ(c.Figure.FGiorniPreavviso, 8);
-  EXPECT_EQ(c.Figure.FNetto, Euro(1000) - c.Figure.FContributi + Euro(2340.5));
+  EXPECT_GT(c.Figure.FContributi, Currency{});
+  EXPECT_EQ(c.Figure.FNetto, Euro(1000) - c.Figure.FContributi + Euro(2345.17));
+
+  // Every amount paid is a line: earnings, deductions and the settlement's items add up to the
+  // net; accruals and information do not count.
+  Currency righe;
+  for (const TVoceCedolino& v : c.Voci)
+    if (v.Tipo == kVoceCompetenza || v.Tipo == kVoceTrattenuta || v.Tipo == kVoceLiquidazione)
+      righe = righe + v.Importo;
+  EXPECT_EQ(righe, c.Figure.FNetto);
 
   // Another month has no settlement lines.
   dati.Rapporto.DATA_CESSAZIONE = EncodeDate(2026, 7, 1);

@@ -122,6 +122,7 @@ struct TFasciaContributiva {
 // The relationship's settlement (LIQUIDAZIONI_RAPPORTO).
 struct TLiquidazioneRapporto {
   Currency IMPORTO_FERIE;
+  Currency IMPORTO_PERMESSI;
   Currency TREDICESIMA_RESIDUA;
   Currency TFR_DA_LIQUIDARE;
   int GIORNI_PREAVVISO = 0;
@@ -172,6 +173,7 @@ struct TFigureCedolino {
   double FPermessiMaturati = 0, FPermessiGoduti = 0;
   Currency FRateoTredicesima, FRateoTFR, FTredicesimaPagata;
   Currency FLiqFerie, FLiq13, FLiqTFR, FLiqPreavviso, FLiqAltre, FLiqTrattenute;
+  Currency FLiqPermessi;  // the residual permits paid with the settlement
   Currency FLiquidazioneTotale;
   int FGiorniPreavviso = 0;
 };

@@ -7,10 +7,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
+#include "app/core/CalcoloCedolinoLogica.h"
 #include "app/core/FrmCalcoloCedolino.h"
+#include "platform/ui/QtDialogService.h"
 #include "platform/ui/StringGrid.h"
 #include "testing/ui/ProgramFixture.h"
 #include "testing/ui/RapportiDiProva.h"
@@ -70,6 +75,39 @@ TEST(FrmCalcoloCedolinoScreenshot, AmountsLieInTheRightHalfOfTheirColumns) {
     EXPECT_EQ(testing::CountPixels(immagine, striscia(colonna, 2, true, 4), Scuro), 0);
     EXPECT_EQ(testing::CountPixels(immagine, striscia(colonna, 2, false, 25), Scuro), 0);
   }
+}
+
+// The warning of a month without contribution hours, as the real dialog service draws it over
+// the form before the figures: kept as <build>/artifacts/FrmCalcoloCedolinoNessunaOra.png.
+TEST(FrmCalcoloCedolinoScreenshot, AMonthWithoutHoursWarnsInABoxOfItsOwn) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb with QT_QPA_PLATFORM=xcb";
+  testing::TProgramFixture programma(EncodeDate(2026, 7, 10));
+  testing::InserisciRapporto(
+      testing::RapportoCCNL("MENSILE", "BS", true, 54, EncodeDate(2025, 9, 1)), "Beta", "Bice",
+      "Datore B");
+  TQtDialogService servizio;
+  const TScopedDialogService installato(servizio);
+  TFrmCalcoloCedolino form(nullptr);
+  ASSERT_TRUE(testing::ShowAsMainWindow(form));
+  form.cbMese->setCurrentIndex(5);
+  form.edAnno->setText("2026");
+
+  QImage immagine;
+  QString testo, netto;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    testo = box->text();
+    netto = form.lblNetto->text();
+    immagine = testing::GrabWindow(*box, "FrmCalcoloCedolinoNessunaOra");
+    box->buttons().front()->click();
+  });
+  form.btnCalcola->click();
+  EXPECT_EQ(testo.toStdString(), kNessunaOraContributiva);
+  EXPECT_EQ(netto.toStdString(), "");
+  ASSERT_FALSE(immagine.isNull());
+  EXPECT_GT(testing::CountPixels(immagine, immagine.rect(), Scuro), 100);
+  EXPECT_EQ(form.lblNetto->text().toStdString(), form.Logica().Cedolino()->TestoNetto);
 }
 
 }  // namespace

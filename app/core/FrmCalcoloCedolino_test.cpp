@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -361,11 +363,60 @@ TEST(FrmCalcoloCedolino, HolidaysWithoutWeeklyHoursWarn) {
   ASSERT_TRUE(form.Logica().Cedolino());
   EXPECT_EQ(testing::Voce(*form.Logica().Cedolino(), "FES"), nullptr);
   EXPECT_EQ(form.Logica().Cedolino()->AvvisoFestivita, kFestivitaSenzaOre);
+  // Without a schedule the month has no hours either, which is told first.
+  ASSERT_EQ(dialoghi.Records().size(), 2u);
+  EXPECT_EQ(dialoghi.Records()[0].Text, kNessunaOraContributiva);
+  EXPECT_EQ(dialoghi.Records()[1].Kind, "MessageDlg");
+  EXPECT_EQ(dialoghi.Records()[1].Caption, "Attenzione");
+  EXPECT_EQ(dialoghi.Records()[1].Text, kFestivitaSenzaOre);
+  EXPECT_TRUE(form.btnSalva->isEnabled());
+}
+
+// A month without contribution hours, with no attendance generated or with every day a rest,
+// warns before its figures show: a monthly worker then gets full pay and no INPS.
+TEST(FrmCalcoloCedolino, AMonthWithoutContributionHoursWarnsBeforeItsFigures) {
+  testing::TProgramFixture programma(EncodeDate(2026, 7, 10));
+  const int b = RapportoConvivente();
+  // Notes what the net's label read when each box showed.
+  struct TDialoghi : testing::TScriptedDialogs {
+    const QLabel* Netto = nullptr;
+    std::vector<std::string> NettoMostrato;
+    TModalResult MessageDlg(const std::string& text, TMsgDlgType type,
+                            TMsgDlgButtons buttons) override {
+      NettoMostrato.push_back(Netto->text().toStdString());
+      return TScriptedDialogs::MessageDlg(text, type, buttons);
+    }
+  } dialoghi;
+  TFrmCalcoloCedolino form(nullptr);
+  dialoghi.Netto = form.lblNetto;
+  const std::string prima = Testo(form.lblNetto);
+
+  Calcola(form, b, 6, "2026");
+  ASSERT_TRUE(form.Logica().Cedolino());
   ASSERT_EQ(dialoghi.Records().size(), 1u);
   EXPECT_EQ(dialoghi.Records()[0].Kind, "MessageDlg");
   EXPECT_EQ(dialoghi.Records()[0].Caption, "Attenzione");
-  EXPECT_EQ(dialoghi.Records()[0].Text, kFestivitaSenzaOre);
+  EXPECT_EQ(dialoghi.Records()[0].Text, "Nessuna ora contributiva nel mese: generare le presenze?");
+  EXPECT_EQ(dialoghi.Records()[0].Buttons, std::vector<TMsgDlgBtn>{mbOK});
+  EXPECT_EQ(dialoghi.NettoMostrato, std::vector<std::string>{prima});
+  EXPECT_EQ(form.Logica().Cedolino()->Figure.FContributi, Currency{});
+  EXPECT_EQ(Testo(form.lblNetto), form.Logica().Cedolino()->TestoNetto);
+  EXPECT_NE(Testo(form.lblNetto), prima);
   EXPECT_TRUE(form.btnSalva->isEnabled());
+
+  // Generated, the month has its hours and no warning; every day a rest, it has none again.
+  const auto avvisi = [&] {
+    const std::vector<std::string> testi = dialoghi.Texts();
+    return std::count(testi.begin(), testi.end(), kNessunaOraContributiva);
+  };
+  // July has no public holiday, whose hours would count.
+  testing::GeneraPresenze(b, 2026, 7);
+  Calcola(form, b, 7, "2026");
+  EXPECT_EQ(avvisi(), 1);
+  programma.Execute("UPDATE PRESENZE SET CAUSALE='RIP',ORE_ORDINARIE=0 WHERE IDRAPPORTO=" +
+                    std::to_string(b));
+  Calcola(form, b, 7, "2026");
+  EXPECT_EQ(avvisi(), 2);
 }
 
 // "Salva bozza" is enabled only while the last completed calculation matches the picker.

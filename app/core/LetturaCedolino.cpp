@@ -129,7 +129,7 @@ std::vector<TFasciaContributiva> LeggiFasce(int anno) {
 
 std::optional<TLiquidazioneRapporto> LeggiLiquidazione(int idRapporto) {
   const auto q = CreaQuery(
-      "SELECT IMPORTO_FERIE,TREDICESIMA_RESIDUA,TFR_DA_LIQUIDARE,GIORNI_PREAVVISO,PREAVVISO,"
+      "SELECT IMPORTO_FERIE,IMPORTO_PERMESSI,TREDICESIMA_RESIDUA,TFR_DA_LIQUIDARE,GIORNI_PREAVVISO,PREAVVISO,"
       "ALTRE_COMPETENZE,TRATTENUTE,TOTALE_LIQUIDAZIONE FROM LIQUIDAZIONI_RAPPORTO "
       "WHERE IDRAPPORTO=:ID ORDER BY ID DESC");
   q->ParamByName("ID").SetAsInteger(idRapporto);
@@ -137,6 +137,7 @@ std::optional<TLiquidazioneRapporto> LeggiLiquidazione(int idRapporto) {
   if (q->Eof()) return std::nullopt;
   TLiquidazioneRapporto l;
   l.IMPORTO_FERIE = ColonnaDenaro(*q, "IMPORTO_FERIE");
+  l.IMPORTO_PERMESSI = ColonnaDenaro(*q, "IMPORTO_PERMESSI");
   l.TREDICESIMA_RESIDUA = ColonnaDenaro(*q, "TREDICESIMA_RESIDUA");
   l.TFR_DA_LIQUIDARE = ColonnaDenaro(*q, "TFR_DA_LIQUIDARE");
   l.GIORNI_PREAVVISO = ColonnaIntero(*q, "GIORNI_PREAVVISO");

@@ -157,6 +157,7 @@ void InserisciVociLiquidazione(const TChiaveCedolino& chiave, int id, const TFig
     const char* tipo;
   } voci[] = {
       {300, "LIQ_FER", "Liquidazione ferie residue", f.FLiqFerie, f.FLiqFerie, "COMP"},
+      {305, "LIQ_PER", "Liquidazione permessi residui", f.FLiqPermessi, f.FLiqPermessi, "COMP"},
       {310, "LIQ_13", "Tredicesima residua cessazione", f.FLiq13, f.FLiq13, "COMP"},
       {320, "LIQ_PRE", preavviso, f.FLiqPreavviso, f.FLiqPreavviso, "COMP"},
       {330, "LIQ_TFR", "TFR da liquidare", f.FLiqTFR, f.FLiqTFR, "COMP"},

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
+#include "app/outputs/Scrivania.h"
 #include "platform/os/AnsiString.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/Collation.h"
-#include "platform/os/Desktop.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/ui/DialogService.h"
@@ -83,7 +83,7 @@ void TArchivioCedoliniLogica::Visualizza(const TSceltaArchivio& scelta) const {
     DialogService().ShowMessage(kSelezionareCedolino);
     return;
   }
-  Desktop().Open(file);
+  ApriPDFSulDesktop(file);
 }
 
 void TArchivioCedoliniLogica::Ristampa(const TSceltaArchivio& scelta) const {
@@ -95,10 +95,7 @@ void TArchivioCedoliniLogica::Ristampa(const TSceltaArchivio& scelta) const {
   if (DialogService().MessageDlg("Inviare alla stampante predefinita il PDF selezionato?",
                                  mtConfirmation, {mbYes, mbNo}) != mrYes)
     return;
-  if (!Desktop().PrintPdf(file))
-    DialogService().ShowMessage(
-        "Il visualizzatore PDF installato non supporta la stampa automatica. Aprire il PDF e "
-        "stamparlo manualmente.");
+  StampaPDFSulDesktop(file);
 }
 
 void TArchivioCedoliniLogica::ApriCartella(const TSceltaArchivio& scelta) const {
@@ -106,7 +103,7 @@ void TArchivioCedoliniLogica::ApriCartella(const TSceltaArchivio& scelta) const 
   std::string cartella = file.empty() ? CartellaLavoratore(scelta) : FolderOf(file);
   if (cartella.empty()) cartella = FRoot;
   FileSystem().ForceDirectories(cartella);
-  Desktop().Open(cartella);
+  ApriCartellaSulDesktop(cartella);
 }
 
 }  // namespace orv

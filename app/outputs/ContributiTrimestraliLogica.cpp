@@ -5,10 +5,11 @@
 #include "app/core/DM.h"
 #include "app/core/StrutturaDatabase.h"
 #include "app/outputs/CopiaFascicolo.h"
+#include "app/outputs/DatiMancanti.h"
+#include "app/outputs/Scrivania.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/data/Field.h"
 #include "platform/os/AnsiString.h"
-#include "platform/os/Desktop.h"
 #include "platform/os/Exception.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/FormatFloat.h"
@@ -43,6 +44,14 @@ const char* const kInserisci =
     "INSERT INTO CONTRIBUTI_TRIMESTRALI (IDRAPPORTO,ANNO,TRIMESTRE,ORE_CONTRIBUTIVE,QUOTA_LAVORATORE,"
     "QUOTA_DATORE,TOTALE,DATA_SCADENZA,PAGATO,DATA_PAGAMENTO) VALUES "
     "(:R,:A,:T,:O,:QL,:QD,:TOT,:S,:P,:DP)";
+// A quarter marked paid without an amount paid takes its total as the amount; one marked unpaid
+// loses the amount unless a receipt filed with it says what was paid.
+const char* const kVersatoDovuto =
+    "UPDATE CONTRIBUTI_TRIMESTRALI SET IMPORTO_VERSATO=:I WHERE IDRAPPORTO=:ID AND ANNO=:A AND "
+    "TRIMESTRE=:T AND (IMPORTO_VERSATO IS NULL OR IMPORTO_VERSATO=0)";
+const char* const kVersatoAnnullato =
+    "UPDATE CONTRIBUTI_TRIMESTRALI SET IMPORTO_VERSATO=NULL WHERE IDRAPPORTO=:ID AND ANNO=:A AND "
+    "TRIMESTRE=:T AND (FILE_RICEVUTA_PAGOPA IS NULL OR FILE_RICEVUTA_PAGOPA='')";
 const char* const kParti =
     "SELECT D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DI,D.CAP AS DCAP,"
     "D.COMUNE AS DCOM,D.PROVINCIA AS DPROV,L.COGNOME AS LC,L.NOME AS LN,L.CODICEFISCALE AS LCF,"
@@ -282,6 +291,9 @@ void TContributiTrimestraliLogica::RegistraPagamento(const TTrimestre& trimestre
   else
     ImpostaNullo(scrivi->ParamByName("DP"), ftDate);
   scrivi->ExecSQL();
+  const auto versato = QueryTrimestre(pagato ? kVersatoDovuto : kVersatoAnnullato, "ID", trimestre);
+  if (pagato) versato->ParamByName("I").SetAsCurrency(Currency::FromDouble(FTotale));
+  versato->ExecSQL();
   MostraStatoPagamento(trimestre);
 }
 
@@ -305,6 +317,7 @@ std::unique_ptr<TfrxReport> TContributiTrimestraliLogica::PreparaReport(
   if (modello.empty()) return nullptr;
   const auto parti = ApriPerRapporto(kParti, trimestre.IDRapporto);
   if (parti->Eof()) return nullptr;
+  AvvisaDatiMancanti(trimestre.IDRapporto, TDatiRichiesti::CodiciFiscaliECodiceINPS);
   const auto indirizzo = [&](const char* via, const char* cap, const char* comune,
                              const char* provincia) {
     return Trim(ColonnaTesto(*parti, via)) + " - " + ColonnaTesto(*parti, cap) + " " +
@@ -360,6 +373,7 @@ void TContributiTrimestraliLogica::PreparaPagoPA(const TTrimestre& trimestre) {
   if (!Aggiorna(trimestre)) return;
   const auto riga = ApriPerRapporto(kDatiAvviso, trimestre.IDRapporto);
   if (riga->Eof()) return;
+  AvvisaDatiMancanti(trimestre.IDRapporto, TDatiRichiesti::CodiciFiscaliECodiceINPS);
   DialogService().ShowMessage(
       "DATI PER AVVISO pagoPA INPS\n"
       "\n"
@@ -376,7 +390,7 @@ void TContributiTrimestraliLogica::PreparaPagoPA(const TTrimestre& trimestre) {
       "Verificare i dati nel Portale INPS prima di generare l'avviso ufficiale.");
 }
 
-void TContributiTrimestraliLogica::ApriPortaleINPS() { Desktop().OpenUrl(kPortaleINPS); }
+void TContributiTrimestraliLogica::ApriPortaleINPS() { ApriPaginaSulDesktop(kPortaleINPS); }
 
 TPostoArchivio TContributiTrimestraliLogica::PercorsoPagoPA(const TTrimestre& trimestre,
                                                             const std::string& documento) {
@@ -451,7 +465,7 @@ void TContributiTrimestraliLogica::Apri(const TTrimestre& trimestre, const char*
   if (riga->Eof()) return;
   const std::string file = ColonnaTesto(*riga, colonna);
   if (!file.empty() && FileSystem().FileExists(file))
-    Desktop().Open(file);
+    ApriPDFSulDesktop(file);
   else
     DialogService().ShowMessage(mancante);
 }

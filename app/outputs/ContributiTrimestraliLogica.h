@@ -84,8 +84,8 @@ public:
   std::string& CodiceAvviso() { return FCodiceAvviso; }
   std::string& RifPagamento() { return FRifPagamento; }
 
-  // "Segna pagato oggi": the quarter's row stored as paid today, after a question when the total
-  // is zero (No stores nothing).
+  // "Segna pagato oggi": the quarter's row stored as paid today, with its total as the amount
+  // paid where none is stored, after a question when the total is zero (No stores nothing).
   void SegnaPagato(const TTrimestre& trimestre);
   // "Segna da pagare": the row stored as unpaid, payment date NULL; the pagoPA columns stay.
   void SegnaDaPagare(const TTrimestre& trimestre);
@@ -122,7 +122,9 @@ private:
   // Computes `trimestre` unless it is the quarter last computed; false without a relationship.
   bool Aggiorna(const TTrimestre& trimestre);
   // Updates the quarter's newest row, or inserts one, with the computed figures and the payment
-  // state (the date NULL when unpaid); the pagoPA columns stay as they are.
+  // state (the date NULL when unpaid); the pagoPA columns stay as they are, but for the amount
+  // paid: a paid quarter without one takes its total, an unpaid one without a filed receipt
+  // has none.
   void RegistraPagamento(const TTrimestre& trimestre, bool pagato, TDateTime data);
   void MostraStatoPagamento(const TTrimestre& trimestre);
   void MostraAvviso(const TTrimestre& trimestre);

@@ -107,6 +107,10 @@ bool LeggiDatiAssunzione(int idRapporto, TDatiDocumento& dati) {
   letti.Imposta("DURATA_DETTAGLIO", determinato && !termine.empty()
                                         ? "a tempo determinato fino al " + termine
                                         : testo("DURATA"));
+  // The contract's sentence on the term, for a fixed term whose end is known; blank otherwise.
+  letti.Imposta("FRASE_TERMINE", determinato && !termine.empty()
+                                     ? " Rapporto a tempo determinato; data termine: " + termine + "."
+                                     : "");
   for (const char* importo : {"PAGA_ORARIA", "PAGA_MENSILE", "SUPERMINIMO", "ALTRE_INDENNITA"})
     letti.Imposta(std::string(importo) + "_FMT", FormattaEuro(*riga->FieldByName(importo)));
   letti.Imposta("ORARIO_DETTAGLIO", DescriviOrario(idRapporto));

@@ -24,7 +24,9 @@ private:
 // Every column of the relationship's row and of the parties' aliases (DAT_COG .. DAT_PROV,
 // LAV_COG .. LAV_PROV, LIV_DESC) as its text (NULL absent), then the derived entries
 // DATA_ASSUNZIONE_FMT, DATA_TERMINE_FMT, PROVA_TESTO, MANSIONE_TESTO, CONDIZIONI_TESTO, DATORE,
-// LAVORATORE, CONVIVENZA, DURATA, DURATA_DETTAGLIO, the four amounts *_FMT and ORARIO_DETTAGLIO.
+// LAVORATORE, CONVIVENZA, DURATA, DURATA_DETTAGLIO, FRASE_TERMINE (the contract's sentence on the
+// term, with a leading blank, only for a fixed term with its end date; else empty), the four
+// amounts *_FMT and ORARIO_DETTAGLIO.
 // False, with `dati` untouched, when the relationship, its employer or its worker has no row.
 bool LeggiDatiAssunzione(int idRapporto, TDatiDocumento& dati);
 

@@ -61,6 +61,10 @@ TEST_F(DatiAssunzioneTest, TermsThatChangeTheTexts) {
        "a tempo determinato fino al 30/06/2026"},
       {{{"TEMPO_DETERMINATO", "True"}}, "DURATA_DETTAGLIO", "a tempo determinato"},
       {{{"DATA_TERMINE", "'2026-06-30'"}}, "DURATA_DETTAGLIO", "a tempo indeterminato"},
+      {{{"TEMPO_DETERMINATO", "True"}, {"DATA_TERMINE", "'2026-06-30'"}}, "FRASE_TERMINE",
+       " Rapporto a tempo determinato; data termine: 30/06/2026."},
+      {{{"TEMPO_DETERMINATO", "True"}}, "FRASE_TERMINE", ""},
+      {{{"DATA_TERMINE", "'2026-06-30'"}}, "FRASE_TERMINE", ""},
       {{{"SUPERMINIMO", "1234.5"}}, "SUPERMINIMO_FMT", "1.234,50 euro"},
   };
   for (const auto& caso : casi) {

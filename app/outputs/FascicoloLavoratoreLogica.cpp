@@ -5,10 +5,11 @@
 #include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/DM.h"
+#include "app/outputs/DatiMancanti.h"
+#include "app/outputs/Scrivania.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/data/Field.h"
 #include "platform/os/Currency.h"
-#include "platform/os/Desktop.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/Format.h"
 #include "platform/os/FormatFloat.h"
@@ -385,6 +386,7 @@ std::unique_ptr<TfrxReport> TFascicoloLavoratoreLogica::PreparaRiepilogoINPS(int
   }
   const std::string modello = ModelloDisponibile("RiepilogoAnnualeINPS.fr3", kModelloDiStampaNonTrovato);
   if (modello.empty()) return nullptr;
+  AvvisaDatiMancanti(id, TDatiRichiesti::CodiciFiscaliECodiceINPS);
   auto report = CaricaModello(modello);
   ImpostaVariabili(*report, {{"ANNO", std::to_string(anno)},
                              {"DATORE", datore},
@@ -450,7 +452,7 @@ void TFascicoloLavoratoreLogica::ApriDocumento(int riga) const {
   }
   const std::string& percorso = FPercorsi[static_cast<size_t>(riga - 1)];
   if (FileSystem().FileExists(percorso))
-    Desktop().Open(percorso);
+    ApriPDFSulDesktop(percorso);
   else
     DialogService().ShowMessage("File non trovato: " + percorso);
 }
@@ -460,7 +462,7 @@ void TFascicoloLavoratoreLogica::ApriCartella(int riga) const {
                                    ? FolderOf(FPercorsi[static_cast<size_t>(riga - 1)])
                                    : ProgramFolder() + "DocumentiAssunzione";
   FileSystem().ForceDirectories(cartella);
-  Desktop().Open(cartella);
+  ApriCartellaSulDesktop(cartella);
 }
 
 }  // namespace orv

@@ -120,9 +120,6 @@ TEST_F(FrmArchivioCedoliniTest, TheChosenFileIsShownOrPrintedAgainOnTheDesktop) 
   TFrmArchivioCedolini form;
   const std::string nessuno = "Selezionare un cedolino.";
   const std::string domanda = "Inviare alla stampante predefinita il PDF selezionato?";
-  const std::string nonStampa =
-      "Il visualizzatore PDF installato non supporta la stampa automatica. Aprire il PDF e "
-      "stamparlo manualmente.";
 
   form.btnVisualizza->click();
   form.btnRistampa->click();
@@ -141,13 +138,43 @@ TEST_F(FrmArchivioCedoliniTest, TheChosenFileIsShownOrPrintedAgainOnTheDesktop) 
   Dialoghi.Answer(mrYes);
   form.btnRistampa->click();
   EXPECT_EQ(Desktop.Printed, std::vector<std::string>{b});
-  Desktop.PrintResult = false;
-  Dialoghi.Answer(mrYes);
-  form.btnRistampa->click();
-  EXPECT_EQ(Desktop.Printed, (std::vector<std::string>{b, b}));
-  EXPECT_EQ(Dialoghi.Texts(),
-            (std::vector<std::string>{nessuno, nessuno, domanda, domanda, domanda, nonStampa}));
+  EXPECT_EQ(Dialoghi.Texts(), (std::vector<std::string>{nessuno, nessuno, domanda, domanda}));
   EXPECT_EQ(Dialoghi.Records()[2].Buttons, (std::vector<TMsgDlgBtn>{mbYes, mbNo}));
+
+  // A spooler that fails is named with what it said, a missing one too; the PDF viewer is not
+  // blamed for either.
+  const struct {
+    TDesktopResult Esito;
+    std::string Messaggio;
+  } stampe[] = {
+      {{dsFailed, "lp", 1, "lp: Error - No default destination."},
+       "Stampa non riuscita: lp: Error - No default destination."},
+      {{dsFailed, "lp", 1, ""}, "Stampa non riuscita: lp terminato con codice 1."},
+      {{dsMissing, "lp", 0, ""}, "Stampa non riuscita: lp non trovato."},
+      {{dsTimedOut, "lp", 0, ""},
+       "Stampa non riuscita: lp non ha risposto entro il tempo previsto."},
+  };
+  for (const auto& stampa : stampe) {
+    Desktop.PrintResult = stampa.Esito;
+    Dialoghi.Answer(mrYes);
+    form.btnRistampa->click();
+    EXPECT_EQ(Dialoghi.Texts().back(), stampa.Messaggio);
+  }
+
+  // No program to open the PDF with: the user is told, with what failed.
+  Desktop.OpenResult = {dsMissing, "xdg-open", 0, ""};
+  form.btnVisualizza->click();
+  EXPECT_EQ(Dialoghi.Texts().back(),
+            "Nessun programma per aprire i PDF: installare un lettore PDF.\n(xdg-open non "
+            "trovato)");
+  Desktop.OpenResult = {dsFailed, "xdg-open", 3, ""};
+  form.btnVisualizza->click();
+  EXPECT_EQ(Dialoghi.Texts().back(),
+            "Nessun programma per aprire i PDF: installare un lettore PDF.\n(xdg-open terminato "
+            "con codice 3)");
+  Desktop.OpenResult = {dsFailed, "xdg-open", 4, ""};
+  form.btnCartella->click();
+  EXPECT_EQ(Dialoghi.Texts().back().rfind("Impossibile aprire la cartella: " + Radice(), 0), 0u);
 }
 
 TEST_F(FrmArchivioCedoliniTest, OpenFolderOpensTheDeepestFolderChosenAndMakesIt) {

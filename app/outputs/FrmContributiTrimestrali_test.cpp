@@ -206,6 +206,14 @@ TEST_F(FrmContributiTrimestraliTest, PaidAndUnpaidRewriteTheQuartersOneRowAndKee
                 Colonna("IDRAPPORTO"),
             "111,8 330,2 260 10/07/2026 " + std::to_string(Id));
   EXPECT_EQ(T(Form->lblPagamento), "Stato pagamento: PAGATO il 06/07/2026");
+  // Paid without an amount typed: what was paid is what was due; unpaid again, nothing was paid.
+  EXPECT_EQ(Colonna("IMPORTO_VERSATO"), "442");
+  Form->btnNonPagato->click();
+  EXPECT_EQ(Colonna("IMPORTO_VERSATO"), "NULL");
+  // An amount already stored is what was paid.
+  Programma.Execute("UPDATE CONTRIBUTI_TRIMESTRALI SET IMPORTO_VERSATO=400");
+  Form->btnPagato->click();
+  EXPECT_EQ(Colonna("IMPORTO_VERSATO"), "400");
 
   Programma.Execute(
       "UPDATE CONTRIBUTI_TRIMESTRALI SET CODICE_AVVISO_PAGOPA='301',FILE_RICEVUTA_PAGOPA='/r.pdf',"
@@ -336,6 +344,28 @@ TEST_F(FrmContributiTrimestraliTest, TheNoticeDataNameBothPartiesTheAmountAndThe
 
   Form->btnPortaleINPS->click();
   EXPECT_EQ(Scrivania.OpenedUrls, Testi{"https://www.inps.it"});
+}
+
+// The INPS documents of a relationship without its INPS code are still made, after a warning
+// naming what they lack.
+TEST_F(FrmContributiTrimestraliTest, AMissingINPSCodeIsNamedBeforeTheINPSDocuments) {
+  Programma.CopyReports();
+  Programma.Execute("UPDATE RAPPORTI_LAVORO SET CODICE_RAPPORTO_INPS=NULL");
+  const std::string avviso =
+      "Dati mancanti nel documento:\n- codice rapporto INPS\n\nIl documento viene prodotto "
+      "comunque: completare i dati nelle anagrafiche.";
+  Trimestre(2);
+  Form->btnPreparaPagoPA->click();
+  Form->btnPDF->click();
+  const std::string pdf =
+      Programma.Folder() + "ContributiINPS/2026/D'Amico_Anna_Maria/Contributi_INPS_T2_2026.pdf";
+  const Testi testi = Dialoghi.Texts();
+  ASSERT_EQ(testi.size(), 4u);
+  EXPECT_EQ(testi[0], avviso);
+  EXPECT_EQ(testi[1].rfind("DATI PER AVVISO pagoPA INPS\n", 0), 0u);
+  EXPECT_EQ(testi[2], avviso);
+  EXPECT_EQ(testi[3], "Prospetto archiviato in:\n" + pdf);
+  EXPECT_NE(testing::PdfText(pdf).find("442,00"), std::string::npos);
 }
 
 TEST_F(FrmContributiTrimestraliTest, TheProspectusIsPreviewedOrFiledAsPdfUnderTheWorkersName) {
@@ -502,8 +532,9 @@ TEST_F(FrmContributiTrimestraliTest, TheReceiptMarksTheQuarterPaidBeforeItIsChos
   Form->btnAcquisisciRicevuta->click();
   ASSERT_EQ(RigheTrimestre(), 1);
   EXPECT_EQ(Colonna("PAGATO") + " " + Colonna("DATA_PAGAMENTO") + " " +
-                Colonna("FILE_RICEVUTA_PAGOPA") + " " + Colonna("RIF_PAGAMENTO_PAGOPA"),
-            "True 06/07/2026 NULL NULL");
+                Colonna("FILE_RICEVUTA_PAGOPA") + " " + Colonna("RIF_PAGAMENTO_PAGOPA") + " " +
+                Colonna("IMPORTO_VERSATO"),
+            "True 06/07/2026 NULL NULL 442");
   EXPECT_EQ(T(Form->lblPagamento), "Stato pagamento: PAGATO il 06/07/2026");
   ASSERT_EQ(Dialoghi.Records().size(), 1u);
   EXPECT_EQ(Dialoghi.Records()[0].Caption, "Seleziona la ricevuta del pagamento contributi INPS");

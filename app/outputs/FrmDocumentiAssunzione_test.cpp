@@ -286,14 +286,26 @@ TEST_F(FrmDocumentiAssunzioneTest, ThePdfFillsTheTemplateOfTheDocumentComposed) 
         "\nMercoledi: 08:00-12:00 / 13:00-17:00 (8 ore)", "\nVenerdi: 08:00-12:00 (4 ore)",
         "Stampato il 02/01/2026"})
     EXPECT_NE(testo.find(atteso), std::string::npos) << atteso << "\n" << testo;
+  EXPECT_EQ(testo.find("ermine"), std::string::npos) << testo;
 
   Clic(form->btnContratto);
   Clic(form->btnPDF);
   const std::string contratto =
       Cartella("2026/D'Amico_Anna_Maria/Contratto_Assunzione_20260102_093000.pdf");
   EXPECT_EQ(Dialoghi.Texts().back(), "PDF salvato in:\n" + contratto);
-  EXPECT_NE(testing::PdfText(contratto).find("CONTRATTO INDIVIDUALE DI LAVORO DOMESTICO"),
-            std::string::npos);
+  const std::string indeterminato = testing::PdfText(contratto);
+  EXPECT_NE(indeterminato.find("CONTRATTO INDIVIDUALE DI LAVORO DOMESTICO"), std::string::npos);
+  // The sentence on the term belongs to a fixed term only.
+  EXPECT_NE(indeterminato.find("ed è instaurato a tempo indeterminato.\n"), std::string::npos)
+      << indeterminato;
+  EXPECT_EQ(indeterminato.find("data termine"), std::string::npos) << indeterminato;
+
+  Programma.Execute("UPDATE RAPPORTI_LAVORO SET TEMPO_DETERMINATO=True, DATA_TERMINE='2026-06-30'");
+  Clic(form->btnContratto);
+  Clic(form->btnPDF);
+  const std::string determinato = testing::PdfText(contratto);
+  EXPECT_NE(determinato.find("determinato; data termine: 30/06/2026."), std::string::npos)
+      << determinato;
 }
 
 TEST_F(FrmDocumentiAssunzioneTest, AMissingTemplateIsNamedAndNothingIsFiled) {

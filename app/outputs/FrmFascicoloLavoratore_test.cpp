@@ -54,9 +54,9 @@ protected:
     const int lavoratore = Inserisci("INSERT INTO DOMESTICI (COGNOME,NOME,CODICEFISCALE) VALUES ('" +
                                          cognome + "','" + nome + "','DMCNMR80A41H501Y')",
                                      "DOMESTICI");
-    return Inserisci("INSERT INTO RAPPORTI_LAVORO (IDDATORE,IDDOMESTICO,DATA_ASSUNZIONE,LIVELLO) "
-                     "VALUES (" + std::to_string(idDatore) + "," + std::to_string(lavoratore) +
-                         ",'" + assunzione + "','B')",
+    return Inserisci("INSERT INTO RAPPORTI_LAVORO (IDDATORE,IDDOMESTICO,DATA_ASSUNZIONE,LIVELLO,"
+                     "CODICE_RAPPORTO_INPS) VALUES (" + std::to_string(idDatore) + "," +
+                         std::to_string(lavoratore) + ",'" + assunzione + "','B','1234567890')",
                      "RAPPORTI_LAVORO");
   }
   std::string Id(int id) const { return std::to_string(id); }

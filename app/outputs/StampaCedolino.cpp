@@ -7,6 +7,7 @@
 #include "app/core/DM.h"
 #include "app/core/ElencoRapporti.h"
 #include "app/core/LetturaCedolino.h"
+#include "app/outputs/DatiMancanti.h"
 #include "app/outputs/RigheCedolino.h"
 #include "platform/data/Field.h"
 #include "platform/os/AsciiCase.h"
@@ -224,6 +225,7 @@ std::unique_ptr<TfrxReport> PreparaCedolino(const TSelezioneStampa& selezione) {
     DialogService().ShowMessage("Cedolino non trovato. Calcolarlo e salvarlo prima della stampa.");
     return nullptr;
   }
+  AvvisaDatiMancanti(selezione.IDRapporto, TDatiRichiesti::CodiciFiscali);
   const TCedolinoSalvato cedolino = LeggiCedolino(*q, selezione);
   const TFigureCedolino& f = cedolino.Figure;
   const std::string livello = ColonnaTesto(*q, "LIVELLO");

@@ -109,7 +109,8 @@ protected:
   // Employer "Bianchi Paolo", worker "D'Amico Anna Maria" and the relationship; its ID.
   int NuovoRapporto(const TRapportoCedolino& r, const std::vector<TPresenza>& presenze = {}) {
     const int id = testing::InserisciRapporto(r, "D'Amico", "Anna Maria", "Bianchi");
-    Programma.Execute("UPDATE DATORI SET NOME='Paolo'");
+    Programma.Execute("UPDATE DATORI SET NOME='Paolo',CODICEFISCALE='BNCPLA60A01H501K'");
+    Programma.Execute("UPDATE DOMESTICI SET CODICEFISCALE='DMCNMR80A41F839X'");
     testing::InserisciPresenzeSQL(id, presenze);
     return id;
   }
@@ -494,8 +495,8 @@ TEST_F(StampaCedolino, SettlementPayslipShowsItsTitleAndLines) {
   const int id = NuovoRapporto(r, OttantaOreMarzo());
   Programma.Execute(
       "INSERT INTO LIQUIDAZIONI_RAPPORTO (IDRAPPORTO,DATA_CESSAZIONE,IMPORTO_FERIE,"
-      "TFR_DA_LIQUIDARE,TRATTENUTE,TOTALE_LIQUIDAZIONE) VALUES (" +
-      std::to_string(id) + ",'31/03/2026',100,500,20,580)");
+      "IMPORTO_PERMESSI,TFR_DA_LIQUIDARE,TRATTENUTE,TOTALE_LIQUIDAZIONE) VALUES (" +
+      std::to_string(id) + ",'31/03/2026',100,4.67,500,20,584.67)");
   Programma.Execute(
       "INSERT INTO VOCI_CEDOLINO (IDRAPPORTO,ANNO,MESE,ORDINE,CODICE,DESCRIZIONE,"
       "QUANTITA,BASE,IMPORTO,TIPO,MANUALE) VALUES (" +
@@ -507,8 +508,16 @@ TEST_F(StampaCedolino, SettlementPayslipShowsItsTitleAndLines) {
   ExpectRighe(*report, {{"Ore ordinarie", "80,00", "7,50", "600,00", ""},
                         {"Acconto", "1,00", "30,00", "", "30,00"},
                         {"Liquidazione ferie residue", "1,00", "100,00", "100,00", ""},
+                        {"Liquidazione permessi residui", "1,00", "4,67", "4,67", ""},
                         {"TFR da liquidare", "1,00", "500,00", "500,00", ""},
                         {"Trattenute cessazione", "1,00", "20,00", "", "20,00"}});
+  // Every amount paid is a row: earnings less deductions, less the worker's INPS, are the net.
+  int64_t righe = 0;
+  for (int n = 1; n <= 10; ++n) {
+    const std::vector<std::string> riga = Riga(*report, n);
+    righe += Centesimi(riga[3]) - Centesimi(riga[4]);
+  }
+  EXPECT_EQ(righe - Centesimi(V(*report, "INPS_LAV")), Centesimi(V(*report, "NETTO")));
 }
 
 TEST_F(StampaCedolino, PrintsTheNewestPayslipOfTheMonth) {
@@ -683,6 +692,25 @@ std::string Contenuto(const std::string& percorso) {
 
 // "Cedolino PDF" through the printing frame: archived under the employer and the worker, then
 // replaced only after a Yes.
+// A payslip whose worker has no codice fiscale is printed all the same, after a warning naming
+// what it lacks.
+TEST_F(StampaCedolino, AMissingCodiceFiscaleIsNamedAndThePayslipStillPrints) {
+  const int id = NuovoRapporto(Orario(), OttantaOreMarzo());
+  Salva(id, 2026, 3);
+  Programma.Execute("UPDATE DOMESTICI SET CODICEFISCALE=NULL");
+  TStampeFastReportLogica(PreparazioniDocumenti()).CedolinoPDF({id, 2026, 3});
+  const std::string pdf = Programma.Folder() +
+                          "CedoliniPDF/2026/Bianchi_Paolo/D'Amico_Anna_Maria/"
+                          "Cedolino_2026_03_D'Amico_Anna_Maria.pdf";
+  ASSERT_EQ(Dialoghi.Records().size(), 2u);
+  EXPECT_EQ(Dialoghi.Records()[0].Caption, "Attenzione");
+  EXPECT_EQ(Dialoghi.Records()[0].Text,
+            "Dati mancanti nel documento:\n- codice fiscale del lavoratore (D'Amico Anna Maria)"
+            "\n\nIl documento viene prodotto comunque: completare i dati nelle anagrafiche.");
+  EXPECT_EQ(Dialoghi.Records()[1].Text, "Cedolino PDF archiviato in:\n" + pdf);
+  EXPECT_NE(testing::PdfText(pdf).find("D'Amico Anna Maria"), std::string::npos);
+}
+
 TEST_F(StampaCedolino, PdfArchivedAndReplacedOnlyAfterYes) {
   const TPresenza straordinario = Straordinario(16, 2);
   TPresenza festivo = Giorno(2026, 3, 19, "LFES");
@@ -710,6 +738,7 @@ TEST_F(StampaCedolino, PdfArchivedAndReplacedOnlyAfterYes) {
   const std::string testo = testing::RunTool("pdftotext " + testing::Quoted(pdf) + " -");
   EXPECT_NE(testo.find("D'Amico Anna Maria"), std::string::npos) << testo;
   EXPECT_NE(testo.find("774,75"), std::string::npos) << testo;
+  EXPECT_NE(testo.find("Ferie (giorni)"), std::string::npos) << testo;
 
   const std::string domanda = "Esiste gia' un cedolino definitivo per questo lavoratore e mese.\n" +
                               pdf + "\n\nSostituirlo?";

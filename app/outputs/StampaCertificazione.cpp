@@ -1,5 +1,6 @@
 #include "app/outputs/StampaCertificazione.h"
 
+#include <algorithm>
 #include <array>
 
 #include "app/core/ColonneRiga.h"
@@ -77,26 +78,39 @@ TCifre CifreMese(int idRapporto, int anno, int mese) {
           lordo - lavoratore};
 }
 
-// The sums of the settlements dated in the year, each NULL sum counting 0.
+// The sums of the settlements dated in the year, each NULL sum counting 0. Every amount the
+// settlement paid counts: the residual permits go with the residual holidays.
 struct TSommeSeparate {
-  Currency TFR, Ferie, Tredicesima, Altre, Trattenute;
-  Currency Totale() const { return Ferie + Tredicesima + Altre - Trattenute + TFR; }
+  Currency TFR, FeriePermessi, Tredicesima, Altre, Trattenute;
+  Currency Totale() const { return FeriePermessi + Tredicesima + Altre - Trattenute + TFR; }
 };
 
 TSommeSeparate SommeSeparate(int idRapporto, int anno) {
-  // Other sums and notice pay are summed apart: a column holding only NULLs would make their
-  // sum NULL and hide the other.
+  // Columns are summed apart and added here: a column holding only NULLs would make the sum
+  // of an expression NULL and hide the others.
   const auto q = CreaQuery(
-      "SELECT SUM(TFR_DA_LIQUIDARE) AS TFR,SUM(IMPORTO_FERIE) AS FER,SUM(TREDICESIMA_RESIDUA) AS "
-      "T13,SUM(ALTRE_COMPETENZE) AS ALC,SUM(PREAVVISO) AS PRE,SUM(TRATTENUTE) AS TRA FROM "
+      "SELECT SUM(TFR_DA_LIQUIDARE) AS TFR,SUM(IMPORTO_FERIE) AS FER,SUM(IMPORTO_PERMESSI) AS PER,"
+      "SUM(TREDICESIMA_RESIDUA) AS T13,SUM(ALTRE_COMPETENZE) AS ALC,SUM(PREAVVISO) AS PRE,"
+      "SUM(TRATTENUTE) AS TRA FROM "
       "LIQUIDAZIONI_RAPPORTO WHERE IDRAPPORTO=:ID AND DATA_CESSAZIONE>=:D1 AND "
       "DATA_CESSAZIONE<=:D2");
   q->ParamByName("ID").SetAsInteger(idRapporto);
   q->ParamByName("D1").SetAsDate(EncodeDate(anno, 1, 1));
   q->ParamByName("D2").SetAsDate(EncodeDate(anno, 12, 31));
   q->Open();
-  return {Importo(*q, "TFR"), Importo(*q, "FER"), Importo(*q, "T13"),
+  return {Importo(*q, "TFR"), Importo(*q, "FER") + Importo(*q, "PER"), Importo(*q, "T13"),
           Importo(*q, "ALC") + Importo(*q, "PRE"), Importo(*q, "TRA")};
+}
+
+// The part of the year the relationship covers: from the later of 1 January and the hiring to
+// the earlier of 31 December and the termination.
+std::string Periodo(const TOrvQuery& r, int anno) {
+  TDateTime dal = EncodeDate(anno, 1, 1), al = EncodeDate(anno, 12, 31);
+  if (const TField* assunzione = r.FieldByName("DATA_ASSUNZIONE"); !assunzione->IsNull())
+    dal = std::max(dal, DateOf(assunzione->AsDateTime()));
+  if (const TField* cessazione = r.FieldByName("DATA_CESSAZIONE"); !cessazione->IsNull())
+    al = std::min(al, DateOf(cessazione->AsDateTime()));
+  return "dal " + DateToStr(dal) + " al " + DateToStr(al);
 }
 
 void Intestazione(TPagina& p, const TOrvQuery& r, int anno) {
@@ -125,8 +139,8 @@ void Intestazione(TPagina& p, const TOrvQuery& r, int anno) {
           172, 330, 20);
   p.Cella("Tel.: " + ColonnaTesto(r, "LTEL") + "   E-mail: " + ColonnaTesto(r, "LEMAIL"), 7, 370,
           172, 330, 20);
-  p.Cella("Periodo di riferimento: dal 01/01/" + sAnno + " al 31/12/" + sAnno, 9, 20, 192, 330, 22,
-          true, kColoreBlocchi);
+  p.Cella("Periodo di riferimento: " + Periodo(r, anno), 9, 20, 192, 330, 22, true,
+          kColoreBlocchi);
   p.Cella("Livello " + ColonnaTesto(r, "LIVELLO") + " - Convivenza: " +
               (r.FieldByName("CONVIVENTE")->AsBoolean() ? "Si" : "No") +
               " - Ore sett.: " + FormatFloat("0.##", r.FieldByName("ORE_SETTIMANALI")->AsFloat()),
@@ -162,7 +176,8 @@ void Riepilogo(TPagina& p, const TCifre& totali, const TSommeSeparate& s) {
   const Currency lordo = totali[2], lavoratore = totali[3], datore = totali[4];
   p.Cella("SOMME DI CESSAZIONE / TASSAZIONE SEPARATA", 9, 20, 530, 330, 22, true, kColoreTitoli);
   p.Cella("RIEPILOGO CONTRIBUTI INPS DELL'ANNO", 9, 370, 530, 330, 22, true, kColoreTitoli);
-  p.Coppia(20, 552, 19, "Ferie residue liquidate", s.Ferie, 8, false, clWhite);
+  p.Coppia(20, 552, 19, "Ferie e permessi residui liquidati", s.FeriePermessi, 8, false,
+           clWhite);
   p.Coppia(370, 552, 19, "Quota a carico lavoratore", lavoratore, 8, false, clWhite);
   p.Coppia(20, 571, 19, "Tredicesima residua liquidata", s.Tredicesima, 8, false, clWhite);
   p.Coppia(370, 571, 19, "Quota a carico datore", datore, 8, false, clWhite);

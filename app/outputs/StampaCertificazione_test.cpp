@@ -120,7 +120,7 @@ TEST_F(StampaCertificazioneTest, EachMemoHasItsPlaceFontFillFrameAndAlignment) {
       {370, 144, 330, 28, "Indirizzo: Via Tuscolana 4 - 00181 Roma (RM)", 8, false, W, true, haLeft},
       {20, 172, 330, 20, "Tel.: 06 5551234   E-mail: p.bianchi@posta.it", 7, false, W, true, haLeft},
       {370, 172, 330, 20, "Tel.:    E-mail: ", 7, false, W, true, haLeft},
-      {20, 192, 330, 22, "Periodo di riferimento: dal 01/01/2026 al 31/12/2026", 9, true, B, true,
+      {20, 192, 330, 22, "Periodo di riferimento: dal 01/01/2026 al 31/03/2026", 9, true, B, true,
        haLeft},
       {370, 192, 330, 22, "Livello B - Convivenza: No - Ore sett.: 20", 8, false, B, true, haLeft},
       {20, 228, 680, 22, "DETTAGLIO MENSILE DELLE SOMME CORRISPOSTE", 10, true, A, true, haLeft},
@@ -134,7 +134,7 @@ TEST_F(StampaCertificazioneTest, EachMemoHasItsPlaceFontFillFrameAndAlignment) {
       {590, 508, 110, 22, "4.829,64", 9, true, C, true, haRight},
       {20, 530, 330, 22, "SOMME DI CESSAZIONE / TASSAZIONE SEPARATA", 9, true, A, true, haLeft},
       {370, 530, 330, 22, "RIEPILOGO CONTRIBUTI INPS DELL'ANNO", 9, true, A, true, haLeft},
-      {20, 552, 230, 19, "Ferie residue liquidate", 8, false, W, true, haRight},
+      {20, 552, 230, 19, "Ferie e permessi residui liquidati", 8, false, W, true, haRight},
       {600, 571, 100, 19, "652,86", 8, false, W, true, haRight},
       {250, 590, 100, 19, "841,21", 8, false, W, true, haRight},
       {370, 590, 230, 19, "Totale contributi", 9, true, C, true, haRight},
@@ -176,16 +176,16 @@ TEST_F(StampaCertificazioneTest, TheWorkedYearGivesItsTotalsAndTheSettlementsSep
     const char* Etichetta;
     const char* Valore;
   } riepilogo[] = {
-      {20, 552, "Ferie residue liquidate", "679,20"},
+      {20, 552, "Ferie e permessi residui liquidati", "734,75"},
       {20, 571, "Tredicesima residua liquidata", "420,61"},
       {20, 590, "Altre competenze / trattenute", "841,21"},
       {20, 609, "TFR corrisposto (separato)", "3.676,32"},
-      {20, 628, "TOTALE SOMME SEPARATE", "5.617,34"},
+      {20, 628, "TOTALE SOMME SEPARATE", "5.672,89"},
       {370, 552, "Quota a carico lavoratore", "217,62"},
       {370, 571, "Quota a carico datore", "652,86"},
       {370, 590, "Totale contributi", "870,48"},
       {370, 609, "Totale lordo ordinario", "5.047,26"},
-      {370, 628, "TOTALE COMPLESSIVO", "10.664,60"},
+      {370, 628, "TOTALE COMPLESSIVO", "10.720,15"},
   };
   for (const auto& r : riepilogo) {
     EXPECT_EQ(Testo(*report, r.L, r.T), r.Etichetta);
@@ -216,6 +216,28 @@ TEST_F(StampaCertificazioneTest, SettlementsAndPayslipsCountAsTheirRowsSay) {
   const auto altroAnno = Prepara();
   for (double top : {552, 571, 590, 609, 628}) EXPECT_EQ(Testo(*altroAnno, 250, top), "0,00");
   EXPECT_EQ(Testo(*altroAnno, 600, 628), "5.464,84");
+}
+
+// The period runs from the later of 1 January and the hiring to the earlier of 31 December and
+// the termination.
+TEST_F(StampaCertificazioneTest, ThePeriodIsTheYearsPartOfTheRelationship) {
+  const struct {
+    const char* Assunzione;
+    const char* Cessazione;
+    const char* Periodo;
+  } casi[] = {
+      {"'2025-01-07'", "'2026-03-31'", "dal 01/01/2026 al 31/03/2026"},
+      {"'2026-02-10'", "NULL", "dal 10/02/2026 al 31/12/2026"},
+      {"'2026-02-10'", "'2026-11-30'", "dal 10/02/2026 al 30/11/2026"},
+      {"'2024-05-02'", "'2027-01-15'", "dal 01/01/2026 al 31/12/2026"},
+      {"NULL", "NULL", "dal 01/01/2026 al 31/12/2026"},
+  };
+  for (const auto& c : casi) {
+    Programma.Execute(std::string("UPDATE RAPPORTI_LAVORO SET DATA_ASSUNZIONE=") + c.Assunzione +
+                      ",DATA_CESSAZIONE=" + c.Cessazione);
+    EXPECT_EQ(Testo(*Prepara(), 20, 192), std::string("Periodo di riferimento: ") + c.Periodo)
+        << c.Assunzione << " " << c.Cessazione;
+  }
 }
 
 TEST_F(StampaCertificazioneTest, ThePlaceIsTheBareMunicipalityWithoutAProvince) {
@@ -257,8 +279,9 @@ TEST_F(StampaCertificazioneTest, ThePrintingFramePreviewsItAndArchivesOneA4PageW
   const std::string testo = testing::PdfText(pdf);
   for (const char* atteso :
        {"CERTIFICAZIONE ANNUALE DELLE SOMME CORRISPOSTE", "TOTALE ANNO", "5.047,26", "217,62",
-        "652,86", "4.829,64", "679,20", "420,61", "841,21", "3.676,32", "5.617,34", "870,48",
-        "10.664,60", "Luogo e data: Roma (RM), 06/07/2026", "Dicembre", "Reddito indicativo*"})
+        "652,86", "4.829,64", "734,75", "420,61", "841,21", "3.676,32", "5.672,89", "870,48",
+        "10.720,15", "Luogo e data: Roma (RM), 06/07/2026", "Dicembre", "Reddito indicativo*",
+        "Periodo di riferimento: dal 01/01/2026 al 31/03/2026"})
     EXPECT_NE(testo.find(atteso), std::string::npos) << atteso;
 }
 

@@ -69,6 +69,17 @@ public:
     return Trim(Testo(via) + " - " + Testo(cap) + " " + Testo(comune) + " (" + Testo(provincia) +
                 ")");
   }
+  // "Nato/a: " with the worker's birth date and place (the province in brackets), each where
+  // known; empty when neither is.
+  std::string Nascita() const {
+    const std::string provincia = Trim(Testo("LPN"));
+    const std::string luogo =
+        Trim(Testo("LCN")) + (provincia.empty() ? "" : " (" + provincia + ")");
+    const std::string data = Data("LDN");
+    const std::string nascita =
+        data.empty() || luogo.empty() ? data + Trim(luogo) : data + " - " + luogo;
+    return nascita.empty() ? "" : "Nato/a: " + nascita;
+  }
   std::string Convivenza() const { return ColonnaFlag(q, "CONVIVENTE") ? "Si" : "No"; }
   std::string OreSettimanali() const {
     return FormatFloat("0.##", ColonnaNumero(q, "ORE_SETTIMANALI"));
@@ -102,15 +113,13 @@ std::unique_ptr<TfrxReport> PreparaLiquidazione(const TSelezioneStampa& selezion
     return nullptr;
   }
   const TRiga r(*query);
-  const std::string nascita = Trim(r.Testo("LCN") + " (" + r.Testo("LPN") + ")");
   return Compila(modello, {{"DATORE", r.Persona("DC", "DN")},
                            {"CF_DATORE", r.Testo("DCF")},
                            {"IND_DATORE", r.Indirizzo("DI", "DCAP", "DCOM", "DPR")},
                            {"LAVORATORE", r.Persona("LC", "LN")},
                            {"CF_LAVORATORE", r.Testo("LCF")},
                            {"IND_LAVORATORE", r.Indirizzo("LI", "LCAP", "LCOM", "LPR")},
-                           {"NASCITA_LAVORATORE",
-                            r.Data("LDN").empty() ? nascita : r.Data("LDN") + " - " + nascita},
+                           {"NASCITA_LAVORATORE", r.Nascita()},
                            {"DATA_ASSUNZIONE", r.Data("DATA_ASSUNZIONE")},
                            {"LIVELLO", r.Testo("LIVELLO")},
                            {"CONVIVENZA", r.Convivenza()},

@@ -86,7 +86,7 @@ TEST_F(StampaLiquidazioneTest, TheStatementsVariablesAreTheStoredRow) {
       {"DATORE", "Ferri Anna"},
       {"LAVORATORE", "D'Amico Anna Maria"},
       {"IND_LAVORATORE", "Via Po 1 - 10100 Torino (TO)"},
-      {"NASCITA_LAVORATORE", "12/05/1980 - Lima (EE)"},
+      {"NASCITA_LAVORATORE", "Nato/a: 12/05/1980 - Lima (EE)"},
       {"DATA_ASSUNZIONE", "01/01/2024"},
       {"LIVELLO", "DS"},
       {"CONVIVENZA", "Si"},
@@ -114,8 +114,11 @@ TEST_F(StampaLiquidazioneTest, TheStatementsVariablesAreTheStoredRow) {
   const struct {
     const char* aggiornamento;
     const char* nascita;
-  } nascite[] = {{"DATA_NASCITA=NULL", "Lima (EE)"},
-                 {"DATA_NASCITA=NULL,COMUNE_NASCITA=NULL,PROVINCIA_NASCITA=NULL", "()"}};
+  } nascite[] = {{"DATA_NASCITA=NULL", "Nato/a: Lima (EE)"},
+                 {"PROVINCIA_NASCITA=''", "Nato/a: Lima"},
+                 {"COMUNE_NASCITA=NULL", ""},
+                 {"DATA_NASCITA='1980-05-12'", "Nato/a: 12/05/1980"},
+                 {"DATA_NASCITA=NULL,COMUNE_NASCITA=NULL,PROVINCIA_NASCITA=NULL", ""}};
   for (const auto& caso : nascite) {
     Programma.Execute(std::string("UPDATE DOMESTICI SET ") + caso.aggiornamento);
     EXPECT_EQ(Variabile(*PreparaLiquidazione({Id, 0, 0}), "NASCITA_LAVORATORE"), caso.nascita);
@@ -151,8 +154,17 @@ TEST_F(StampaLiquidazioneTest, TheStatementAsPDFThroughTheSaveDialog) {
   ASSERT_TRUE(std::filesystem::exists(pdf));
   EXPECT_NE(testing::RunTool("pdfinfo " + testing::Quoted(pdf)).find("(A4)"), std::string::npos);
   const std::string testo = testing::RunTool("pdftotext " + testing::Quoted(pdf) + " -");
-  for (const char* importo : {"5.674,85", "3.676,32", "57,52"})
+  for (const char* importo : {"5.674,85", "3.676,32", "57,52", "Nato/a: 12/05/1980 - Lima (EE)"})
     EXPECT_NE(testo.find(importo), std::string::npos) << importo << "\n" << testo;
+
+  // Without a birth date or place the statement says nothing of the birth.
+  Programma.Execute("UPDATE DOMESTICI SET DATA_NASCITA=NULL,COMUNE_NASCITA=NULL,"
+                    "PROVINCIA_NASCITA=NULL");
+  Dialoghi.AnswerFile(pdf);
+  TStampeFastReportLogica(PreparazioniDocumenti()).LiquidazionePDF({Id, 2026, 4});
+  const std::string senzaNascita = testing::RunTool("pdftotext " + testing::Quoted(pdf) + " -");
+  EXPECT_NE(senzaNascita.find("5.674,85"), std::string::npos) << senzaNascita;
+  EXPECT_EQ(senzaNascita.find("Nato/a"), std::string::npos) << senzaNascita;
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ protected:
 TEST_F(DesktopTest, OpenHandsTheOpenerOneArgumentTheAbsolutePath) {
   Stub("xdg-open");
   const std::string assoluto = FFolder.File("Cedolino 2026 D'Amico.pdf");
-  FDesktop.Open(assoluto);
+  EXPECT_TRUE(FDesktop.Open(assoluto).Ok());
   EXPECT_EQ(Received("xdg-open"), std::vector<std::string>{assoluto});
 
   // A relative name, even one that would read as an option, reaches the opener absolute.
@@ -89,26 +89,63 @@ TEST_F(DesktopTest, OpenUrlHandsTheAddressOnAsItIs) {
 TEST_F(DesktopTest, PrintPdfHandsTheSpoolerTheEndOfOptionsAndThePath) {
   Stub("lp");
   const std::string pdf = FFolder.File("-Cedolino_2026_03.pdf");
-  EXPECT_TRUE(FDesktop.PrintPdf(pdf));
+  const TDesktopResult esito = FDesktop.PrintPdf(pdf);
+  EXPECT_TRUE(esito.Ok());
+  EXPECT_EQ(esito.Program, "lp");
   EXPECT_EQ(Received("lp"), (std::vector<std::string>{"--", pdf}));
 }
 
-TEST_F(DesktopTest, PrintPdfIsFalseWhenTheSpoolerRefusesIsMissingOrTakesTooLong) {
+TEST_F(DesktopTest, PrintPdfSaysWhetherTheSpoolerRefusedWasMissingOrTookTooLong) {
   const std::string pdf = FFolder.File("Cedolino.pdf");
-  Stub("lp", "exit 1");
-  EXPECT_FALSE(FDesktop.PrintPdf(pdf));
+  // A refusal comes back with the exit code and the first line of the spooler's error output.
+  Stub("lp", "echo 'lp: Error - No default destination.' >&2; echo seconda >&2; exit 1");
+  TDesktopResult esito = FDesktop.PrintPdf(pdf);
   EXPECT_EQ(Received("lp"), (std::vector<std::string>{"--", pdf}));
+  EXPECT_EQ(esito.Status, dsFailed);
+  EXPECT_EQ(esito.ExitCode, 1);
+  EXPECT_EQ(esito.Error, "lp: Error - No default destination.");
+  Stub("lp", "exit 2");
+  esito = FDesktop.PrintPdf(pdf);
+  EXPECT_EQ(esito.Status, dsFailed);
+  EXPECT_EQ(esito.ExitCode, 2);
+  EXPECT_EQ(esito.Error, "");
 
   // Killed once the time given to it has passed, long before it would have ended by itself.
   Stub("lp", "exec sleep 60");
   TPosixDesktop impaziente(200);
   const auto inizio = std::chrono::steady_clock::now();
-  EXPECT_FALSE(impaziente.PrintPdf(pdf));
+  EXPECT_EQ(impaziente.PrintPdf(pdf).Status, dsTimedOut);
   EXPECT_LT(std::chrono::steady_clock::now() - inizio, std::chrono::seconds(30));
 
   SetPath(Bin());
   std::filesystem::remove(Bin() + "/lp");
-  EXPECT_FALSE(FDesktop.PrintPdf(pdf));
+  esito = FDesktop.PrintPdf(pdf);
+  EXPECT_EQ(esito.Status, dsMissing);
+  EXPECT_EQ(esito.Program, "lp");
+}
+
+TEST_F(DesktopTest, OpenSaysWhenTheOpenerIsMissingOrFailsAtOnceButNotWhenItKeepsRunning) {
+  const std::string pdf = FFolder.File("Cedolino.pdf");
+  // xdg-open's own code for "no application to open it with".
+  Stub("xdg-open", "exit 3");
+  TDesktopResult esito = FDesktop.Open(pdf);
+  EXPECT_EQ(esito.Status, dsFailed);
+  EXPECT_EQ(esito.Program, "xdg-open");
+  EXPECT_EQ(esito.ExitCode, 3);
+  EXPECT_EQ(Received("xdg-open"), std::vector<std::string>{pdf});
+
+  // An opener still running when the wait is over is a viewer at work: done, and not waited for.
+  Stub("xdg-open", "exec sleep 5");
+  TPosixDesktop breve(30000, 200);
+  const auto inizio = std::chrono::steady_clock::now();
+  EXPECT_TRUE(breve.Open(pdf).Ok());
+  EXPECT_LT(std::chrono::steady_clock::now() - inizio, std::chrono::seconds(30));
+  EXPECT_EQ(Received("xdg-open"), std::vector<std::string>{pdf});
+
+  SetPath(Bin());
+  std::filesystem::remove(Bin() + "/xdg-open");
+  EXPECT_EQ(FDesktop.Open(pdf).Status, dsMissing);
+  EXPECT_EQ(FDesktop.OpenUrl("https://www.inps.it").Status, dsMissing);
 }
 
 }  // namespace

@@ -158,7 +158,8 @@ class Household:
 def registries(h):
     w = h.open("Datori di lavoro", "Anagrafiche", "Datori di lavoro")
     press(w, "Nuovo")
-    for label, value in [("Cognome", "Bianchi"), ("Nome", "Paolo"), ("Indirizzo", "Via Roma 1"),
+    for label, value in [("Cognome", "Bianchi"), ("Nome", "Paolo"),
+                         ("Codice fiscale", "BNCPLA60A01H501K"), ("Indirizzo", "Via Roma 1"),
                          ("CAP", "00100"), ("Comune", "Roma"), ("Provincia", "RM")]:
         set_text(field(w, label), value)
     press(w, "Salva")
@@ -170,6 +171,7 @@ def registries(h):
     press(w, "Nuovo")
     set_text(field(w, "Cognome"), "D'Amico")
     set_text(field(w, "Nome"), "Anna Maria")
+    set_text(field(w, "Codice fiscale"), "DMCNMR80A41F839X")
     press(w, "Salva")
     wait_for("the worker in the list", lambda: "D'Amico" in [text_of(c) for c in cells(w)])
     h.shot("Lavoratori domestici", "LavoratoriDomestici")
@@ -189,6 +191,7 @@ def relationship(h):
     set_text(field(w, "Ore settimanali"), "20")
     set_text(field(w, "Giorni settimanali"), "3")
     set_text(field(w, "Giorni di prova"), "0")
+    set_text(field(w, "Codice rapporto INPS"), "1234567890")
     check(find(w, "check box", "Usa tabella CCNL automatica"))
     check(find(w, "check box", "Contributo CUAF"))
     wait_for("the CCNL table's hourly pay", lambda: text_of(field(w, "Paga oraria")) == "7,01")
@@ -443,6 +446,13 @@ def final_payslip(h):
     press(w, "Calcola")
     wait_for("the net with the settlement",
              lambda: "Netto provvisorio: 1.245,92 EUR" in labels(w))
+    # Every amount paid is a line: the earnings, the deductions and the settlement's items (the
+    # residual permits among them) add up to the net; accruals count nowhere.
+    grid = [text_of(c) for c in cells(w)]
+    paid = [Decimal(grid[i - 1].replace(".", "").replace(",", "."))
+            for i, kind in enumerate(grid) if kind in ("COMP", "TRATT", "LIQ")]
+    expect(sum(paid) == Decimal("1245.92"), f"March's lines add up to {sum(paid)}: {grid}")
+    expect("Liquidazione permessi residui" in grid, f"no line for the residual permits: {grid}")
     press(w, "Salva bozza")
     h.ui.answer("Cedolino salvato/aggiornato.", "OK")
     h.close(w)
@@ -459,6 +469,7 @@ def final_payslip(h):
     expect_in(pdf_text(pdf), [
         "CEDOLINO DI CESSAZIONE - LAVORATORE DOMESTICO",
         "Liquidazione ferie residue 1,00 151,88 151,88",
+        "Liquidazione permessi residui 1,00 14,02 14,02",
         "Tredicesima residua cessazione 1,00 147,21 147,21",
         "Indennita sostitutiva preavviso (8 gg) 1,00 162,01 162,01",
         "TFR da liquidare 1,00 141,76 141,76",
@@ -476,10 +487,11 @@ def certification(h):
     expect_in(pdf_text(pdf), [
         "Gennaio 588,84", "Febbraio 560,80", "Marzo 616,88",
         "TOTALE ANNO 1.766,52 0,00 1.766,52 108,36 320,04 1.658,16",
-        "Ferie residue liquidate 151,88", "Tredicesima residua liquidata 147,21",
+        "Ferie e permessi residui liquidati 165,90", "Tredicesima residua liquidata 147,21",
         "Altre competenze / trattenute 212,01", "TFR corrisposto (separato) 141,76",
-        "TOTALE SOMME SEPARATE 652,86", "Totale contributi 428,40",
-        "TOTALE COMPLESSIVO 2.419,38"], "the yearly certification")
+        "TOTALE SOMME SEPARATE 666,88", "Totale contributi 428,40",
+        "TOTALE COMPLESSIVO 2.433,40", "dal 01/01/2026 al 31/03/2026"],
+        "the yearly certification")
 
 
 def dossier_and_calendar(h):
