@@ -448,6 +448,7 @@ void TFaultFileSystem::RenameFile(const std::string& oldName, const std::string&
 void TFaultFileSystem::CopyFile(const std::string& source, const std::string& target,
                                 bool failIfExists) {
   std::lock_guard<std::recursive_mutex> lock(FLock);
+  Admit(TFileOp::Copy);
   PosixFileSystem().CopyFile(source, target, failIfExists);
   // The copy replaced the target's contents for good: nothing of its old changes comes back.
   if (const auto found = FLogs.find(target); found != FLogs.end()) found->second->Changes.clear();

@@ -1,8 +1,8 @@
 // A file system for tests that passes every call to the operating system's and injects faults on
 // request, as the fault-injection environments of embedded stores do:
 //   - any operation failing from its n-th call on, or at its n-th call only (create, open, read,
-//     write, set-size, flush, close, rename, delete, and lock: a lock, release or test of a byte
-//     range), with a chosen errno;
+//     write, set-size, flush, close, rename, delete, lock: a lock, release or test of a byte
+//     range, and copy: a whole copy of one file into another), with a chosen errno;
 //   - every handle dying at once, as on a dropped network share;
 //   - a disk that fills up after so many bytes (short count, then ENOSPC);
 //   - a hook that runs before every write with its number (a forked child can end itself there),
@@ -42,8 +42,8 @@
 namespace orv::testing {
 
 // The operations the fault file system counts and can fail.
-enum class TFileOp { Create, Open, Read, Write, SetSize, Flush, Close, Rename, Delete, Lock };
-constexpr size_t kFileOpCount = 10;
+enum class TFileOp { Create, Open, Read, Write, SetSize, Flush, Close, Rename, Delete, Lock, Copy };
+constexpr size_t kFileOpCount = 11;
 
 // Raised by the write that a simulated crash interrupts and by every later call on a file opened
 // before the crash (Close excepted, which closes quietly). It is no EOSError, so code that turns
@@ -65,10 +65,10 @@ public:
   void FailOnly(TFileOp op, int64_t n, int errorCode = EIO);
   void FailWritesFrom(int64_t n, int errorCode = EIO) { FailFrom(TFileOp::Write, n, errorCode); }
   void FailReadsFrom(int64_t n, int errorCode = EIO) { FailFrom(TFileOp::Read, n, errorCode); }
-  // What a failing call does: create, open, set-size, rename and delete change nothing; a write
-  // or read moves no byte; a flush leaves the file's changes unflushed; a close closes the file
-  // and then raises; a lock call takes, releases and tests nothing and answers the class of the
-  // errno (LockResultOf: EIO critical, ENOLCK a plain failure, EBADF an invalid handle).
+  // What a failing call does: create, open, set-size, rename, delete and copy change nothing; a
+  // write or read moves no byte; a flush leaves the file's changes unflushed; a close closes the
+  // file and then raises; a lock call takes, releases and tests nothing and answers the class of
+  // the errno (LockResultOf: EIO critical, ENOLCK a plain failure, EBADF an invalid handle).
 
   // Every file opened so far dies now, as a handle on a dropped network share does: its
   // descriptor is closed at once, so its byte locks go, every later call raises EBADF (a lock call

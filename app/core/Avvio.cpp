@@ -1,9 +1,22 @@
 #include "app/core/Avvio.h"
 
 #include "app/core/FormNucleo.h"
+#include "engine/foundations/OrvExcept.h"
+#include "platform/os/Exception.h"
 #include "platform/ui/QtEngineUi.h"
 
 namespace orv {
+
+namespace {
+
+// Whether the error comes from below the program's own checks: the engine, the data sets or the
+// system. The program's own messages are Italian already and shown as they are.
+bool ErroreDeiDati(const std::exception& errore) {
+  return dynamic_cast<const EOrvException*>(&errore) ||
+         dynamic_cast<const EDatabaseError*>(&errore) || dynamic_cast<const EOSError*>(&errore);
+}
+
+}  // namespace
 
 TAvvio::TAvvio(TApplication& application) : FApplication(application) {
   FApplication.SetTitle("Vantorello");
@@ -11,6 +24,13 @@ TAvvio::TAvvio(TApplication& application) : FApplication(application) {
   // The data module shows its own failure and always exists; the main window comes after it.
   FDM = std::make_unique<TDM>();
   SetDM(FDM.get());
+  SetFormsReadOnly(FDM->SolaLettura());
+  FReplacedHandler = SetExceptionHandler([this](TComponent*, const std::exception& errore) {
+    if (ErroreDeiDati(errore))
+      FApplication.ShowException(Exception(MessaggioErroreLavoro(errore)));
+    else
+      FApplication.ShowException(errore);
+  });
   RegistraFormNucleo();
   FMainForm = std::make_unique<TFrmMain>();
   FApplication.SetMainForm(FMainForm.get());
@@ -19,6 +39,8 @@ TAvvio::TAvvio(TApplication& application) : FApplication(application) {
 TAvvio::~TAvvio() {
   FApplication.SetMainForm(nullptr);
   FMainForm.reset();
+  SetExceptionHandler(std::move(FReplacedHandler));
+  SetFormsReadOnly(false);
   SetDM(nullptr);
   FDM.reset();
 }

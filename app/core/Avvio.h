@@ -3,6 +3,11 @@
 // module (installed as DM()), the core's forms in the command table, and then the main window,
 // the application's main form. The outputs' forms are registered by the caller beforehand. The engine
 // must be initialised before and finalised after.
+//
+// While the program runs, an engine, data-set or system error that a command lets through is told
+// in Italian (MessaggioErroreLavoro: nothing saved, why, the window keeps what was typed) with the
+// error's own text under "Dettagli"; a database open for reading only makes every form disable its
+// editing commands (SetFormsReadOnly).
 #pragma once
 
 #include <memory>
@@ -28,6 +33,7 @@ private:
   TApplication& FApplication;
   std::unique_ptr<TDM> FDM;
   std::unique_ptr<TFrmMain> FMainForm;
+  TExceptionHandler FReplacedHandler;
 };
 
 }  // namespace orv

@@ -19,6 +19,9 @@
 #include "engine/components/OrvEngineUi.h"
 #include "engine/components/OrvMain.h"
 #include "engine/components/OrvSession.h"
+#include "engine/foundations/OrvExcept.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
 #include "platform/os/ProgramFolder.h"
 #include "testing/ScratchFolder.h"
 #include "testing/ui/ScriptedDialogs.h"
@@ -60,18 +63,51 @@ TEST_F(AvvioTest, StartsTheDataModuleThenTheMainWindow) {
   EXPECT_TRUE(FDialogs.Records().empty());
 }
 
-// The data module's failure is shown, then the main window's first count on the missing database;
-// the window opens all the same, and activating it again shows no further box.
+// The data module's failure is shown once; the main window opens all the same, counts nothing on
+// the archive that is not there, and activating it again shows no further box.
 TEST_F(AvvioTest, AFolderThatCannotBeMadeShowsItsErrorAndTheMainWindowStillOpens) {
   std::ofstream(FCartella.File("Database")) << "a file, not a folder";
   TScopedProgramFolder programma(FCartella.Path());
   TAvvio avvio(*Application());
-  ASSERT_EQ(FDialogs.Texts().size(), 2u);
+  ASSERT_EQ(FDialogs.Texts().size(), 1u);
   EXPECT_EQ(Application()->MainForm(), &avvio.MainForm());
   EXPECT_FALSE(DM().OrvDatabase1.GetConnected());
+  EXPECT_FALSE(DM().ArchivioDisponibile());
   QEvent attivazione(QEvent::WindowActivate);
   QCoreApplication::sendEvent(&avvio.MainForm(), &attivazione);
-  EXPECT_EQ(FDialogs.Texts().size(), 2u);
+  EXPECT_EQ(FDialogs.Texts().size(), 1u);
+}
+
+// A file that cannot be written: said at the start, every form opens with its editing commands
+// disabled, and an engine error while working is told in Italian with the engine's text below.
+TEST_F(AvvioTest, AReadOnlyArchiveIsToldAtStartAndFormsOpenWithoutEditingCommands) {
+  TScopedProgramFolder programma(FCartella.Path());
+  { TAvvio prima(*Application()); }
+  namespace fs = std::filesystem;
+  const std::string database = FCartella.File("Database/Cedolini.orv");
+  fs::permissions(database, fs::perms::owner_write | fs::perms::group_write |
+                                fs::perms::others_write, fs::perm_options::remove);
+  {
+    TAvvio avvio(*Application());
+    ASSERT_EQ(FDialogs.Texts().size(), 1u);
+    EXPECT_EQ(FDialogs.Texts()[0], MessaggioSolaLettura(slFile, database));
+    auto form = ComandoMain("mnuDatoriClick").Fabbrica(&avvio.MainForm(), "");
+    form->show();
+    for (const char* comando : {"btnNuovo", "btnModifica", "btnSalva", "btnElimina"}) {
+      auto* pulsante = form->findChild<QWidget*>(comando);
+      ASSERT_NE(pulsante, nullptr) << comando;
+      EXPECT_FALSE(pulsante->isEnabled()) << comando;
+    }
+    EXPECT_TRUE(form->findChild<QWidget*>("btnChiudi")->isEnabled());
+    form->hide();
+    const EOrvException rifiuto(20557,
+                                "Cannot change database CedoliniDB. It is open for reading only");
+    Guard([&rifiuto] { throw rifiuto; });
+    ASSERT_EQ(FDialogs.Texts().size(), 2u);
+    EXPECT_EQ(FDialogs.Texts()[1], TApplication::ExceptionText(MessaggioErroreLavoro(rifiuto)));
+  }
+  EXPECT_FALSE(FormsReadOnly());
+  fs::permissions(database, fs::perms::owner_write, fs::perm_options::add);
 }
 
 // The built program, copied with its report templates to a folder of its own and started on a

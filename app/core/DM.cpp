@@ -2,14 +2,21 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <vector>
 
+#include "app/core/CopieArchivio.h"
+#include "app/core/StrutturaDatabase.h"
 #include "engine/components/OrvTable.h"
 #include "platform/data/DatabaseError.h"
 #include "platform/data/Field.h"
 #include "platform/os/AsciiCase.h"
+#include "platform/os/DateTime.h"
+#include "platform/os/Exception.h"
 #include "platform/os/FileSystem.h"
+#include "platform/os/FolderAccess.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/Trim.h"
+#include "platform/ui/DialogService.h"
 
 namespace orv {
 
@@ -42,8 +49,15 @@ bool ApreTabella(const std::string& database, const std::string& tabella,
 
 }  // namespace
 
+void Avvisa(const std::string& testo, TMsgDlgType tipo) {
+  DialogService().MessageDlg(testo, tipo, {mbOK});
+}
+
 TDM::TDM() {
   OrvDatabase1.SetDatabaseName(NomeDatabase);
+  // The program never encrypts its file: one that asks for a password has a damaged header, and
+  // the open fails at once instead of asking.
+  OrvDatabase1.SetOnPassword([](TOrvDatabase&, bool& riprova) { riprova = false; });
   try {
     DataModuleCreate();
   } catch (...) {
@@ -55,9 +69,111 @@ TDM::~TDM() { DataModuleDestroy(); }
 
 void TDM::DataModuleCreate() {
   FDatabasePath = ProgramFolder() + "Database/Cedolini.orv";
-  VerificaCartellaDatabase();
-  ApriDatabase();
-  AggiornaStruttura();
+  FStato = saAperto;
+  bool fileNuovo = false;
+  try {
+    VerificaCartellaDatabase();
+    fileNuovo = !FileSystem().FileExists(FDatabasePath);
+    ApriDatabase();
+    VerificaTabelle();
+  } catch (const std::exception& errore) {
+    SegnaNonDisponibile(errore);
+    return;
+  }
+  VerificaSolaLettura();
+  // A file open for reading only is shown as it is: the engine would refuse every change.
+  if (FStato == saAperto) AggiornaConCopia(fileNuovo);
+}
+
+void TDM::VerificaTabelle() {
+  std::vector<std::string> tabelle;
+  OrvDatabase1.GetTablesList(tabelle);
+  for (const std::string& nome : tabelle) {
+    TOrvTable tabella(nullptr);
+    tabella.SetDatabaseName(OrvDatabase1.GetDatabaseName());
+    tabella.SetTableName(nome);
+    tabella.Open();
+    tabella.Close();
+  }
+}
+
+void TDM::SegnaNonDisponibile(const std::exception& errore) {
+  FStato = saNonDisponibile;
+  FGuasto = ClassificaGuasto(errore);
+  FDettagli = errore.what();
+  try {
+    OrvDatabase1.Close();
+  } catch (...) {
+    // The file failed already; what closing it says adds nothing.
+  }
+  // A query that opens the database by its name, despite CreaQuery, reads only.
+  OrvDatabase1.SetReadOnly(true);
+  Avvisa(MessaggioNonDisponibile(FGuasto, FDatabasePath, FDettagli), mtError);
+}
+
+void TDM::VerificaSolaLettura() {
+  if (!OrvDatabase1.GetReadOnly()) return;
+  FStato = saSolaLettura;
+  if (DirectoryIsReadOnly(FolderOf(FDatabasePath)))
+    FCausa = slCartella;
+  else if (FileSystem().FileIsReadOnly(FDatabasePath))
+    FCausa = slFile;
+  else
+    FCausa = slAltraCopia;
+  Avvisa(MessaggioSolaLettura(FCausa, FDatabasePath), mtWarning);
+}
+
+bool TDM::StrutturaIncompleta() {
+  for (const TTabellaDB& tabella : TabelleDatabase()) {
+    const std::string nome(tabella.Nome);
+    if (!EsisteTabella(nome)) return true;
+    for (const TColonnaDB& colonna : tabella.Colonne)
+      if (colonna.Aggiunta() && !EsisteCampo(nome, std::string(colonna.Nome))) return true;
+  }
+  return false;
+}
+
+void TDM::AggiornaConCopia(bool fileNuovo) {
+  if (fileNuovo || !StrutturaIncompleta()) {
+    AggiornaStruttura();
+    return;
+  }
+  std::string copia;
+  try {
+    copia = CopiaPrimaDiAggiornare(FDatabasePath, Now());
+  } catch (const std::exception& errore) {
+    FStato = saNonDisponibile;
+    FGuasto = gaAltro;
+    FDettagli = errore.what();
+    OrvDatabase1.Close();
+    OrvDatabase1.SetReadOnly(true);
+    Avvisa("Non è stato possibile copiare l'archivio " + FDatabasePath +
+               " prima di aggiornarlo: l'archivio non è stato aggiornato né modificato. Liberare "
+               "spazio sul disco o controllare la cartella Copie accanto all'archivio, poi "
+               "riavviare il programma.\n\nDettagli:\n" + FDettagli,
+           mtError);
+    return;
+  }
+  try {
+    AggiornaStruttura();
+  } catch (const std::exception& errore) {
+    FStato = saNonDisponibile;
+    FGuasto = ClassificaGuasto(errore);
+    FDettagli = errore.what();
+    std::string esito;
+    try {
+      OrvDatabase1.Close();
+      FileSystem().CopyFile(copia, FDatabasePath, false);
+      esito = "l'archivio è stato riportato com'era prima dell'aggiornamento.";
+    } catch (const std::exception& ripristino) {
+      esito = "non è stato possibile riportarlo com'era (" + std::string(ripristino.what()) +
+              "): la copia fatta prima dell'aggiornamento è " + copia + ".";
+    }
+    OrvDatabase1.SetReadOnly(true);
+    Avvisa("L'aggiornamento dell'archivio " + FDatabasePath + " non è riuscito: " + esito +
+               " Chiudere il programma e controllare il disco.\n\nDettagli:\n" + FDettagli,
+           mtError);
+  }
 }
 
 void TDM::DataModuleDestroy() noexcept {
@@ -77,6 +193,8 @@ void TDM::ApriDatabase() {
   OrvDatabase1.Close();
   OrvDatabase1.SetDatabaseFileName(FDatabasePath);
   if (!FileSystem().FileExists(FDatabasePath)) CreaDatabase();
+  // A folder where the journal cannot be made cannot take a commit either.
+  OrvDatabase1.SetReadOnly(DirectoryIsReadOnly(FolderOf(FDatabasePath)));
   OrvDatabase1.Open();
 }
 
@@ -87,6 +205,9 @@ void TDM::CreaDatabase() {
 }
 
 std::unique_ptr<TOrvQuery> TDM::CreaQuery(const std::string& sql) const {
+  if (FStato == saNonDisponibile)
+    throw Exception("L'archivio " + FDatabasePath +
+                    " non è disponibile: nessun dato può essere letto o scritto.");
   auto query = std::make_unique<TOrvQuery>(nullptr);
   query->SetDatabaseName(OrvDatabase1.GetDatabaseName());
   query->SetSQL(sql);

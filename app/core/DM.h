@@ -1,9 +1,15 @@
 // TDM: the data module, owner of the program's one database connection. Its creation works out
 // where the database file lives (the program folder's "Database/Cedolini.orv"), makes the folder
 // and an empty database when they are missing, opens it and brings the schema and the reference
-// rows up to date; every form reaches the data through it. A failure during creation is handed to
-// the application's exception handler, the later steps do not run, and the module still exists:
-// later database operations fail with the engine's own messages.
+// rows up to date; every form reaches the data through it.
+//
+// The creation checks the file once and says what it found, in Italian (StatoArchivio.h): an open
+// that fails leaves the archive not available (StatoArchivio), with one message naming the file
+// and the engine's text under "Dettagli"; nothing is written to such a file, and CreaQuery refuses.
+// A file, folder or medium that cannot be written, or another copy of the program holding the
+// file, opens it for reading only, said at once. An upgrade of an older file is preceded by a
+// copy (CopieArchivio.h); a copy that fails stops it, and an upgrade that fails puts the copy back.
+// Any other failure during creation is handed to the application's exception handler.
 //
 // The program makes one instance and installs it as DM(); tests make their own on a scratch
 // program folder (TScopedProgramFolder).
@@ -15,6 +21,7 @@
 
 #include "engine/components/OrvDatabase.h"
 #include "engine/components/OrvQuery.h"
+#include "app/core/StatoArchivio.h"
 
 namespace orv {
 
@@ -36,12 +43,30 @@ public:
   // Full path of the database file.
   const std::string& DatabasePath() const { return FDatabasePath; }
 
-  // (Re)opens the database file, creating an empty one when none exists at the path. Engine
-  // failures pass as EOrvException.
+  // (Re)opens the database file, creating an empty one when none exists at the path; a folder
+  // that cannot be written opens it for reading only. Engine failures pass as EOrvException.
   void ApriDatabase();
 
+  // What the creation found. The cause is meaningful for saSolaLettura, the failure and its text
+  // for saNonDisponibile.
+  TStatoArchivio StatoArchivio() const { return FStato; }
+  TCausaSolaLettura CausaSolaLettura() const { return FCausa; }
+  TGuastoArchivio Guasto() const { return FGuasto; }
+  const std::string& DettagliGuasto() const { return FDettagli; }
+  bool ArchivioDisponibile() const { return FStato != saNonDisponibile; }
+  bool SolaLettura() const { return FStato == saSolaLettura; }
+
+  // Repairs an archive not available whose failure a repair may help (ArchivioRiparabile): first
+  // copies the file (and its journal) beside it (CopiaDanneggiata), then rebuilds what the engine
+  // can read into a new file with the engine's progress window, puts it in the file's place and
+  // opens it as the start-up does. Answers the message for the user: the copy, and the rows each
+  // table kept. A copy or repair that fails raises an Italian message with the engine's text,
+  // the file and any copy left as they were and the archive still not available.
+  std::string RiparaArchivio();
+
   // A closed query on the database with the SQL text, for one operation: the caller sets its
-  // parameters, runs Open or ExecSQL and reads the rows.
+  // parameters, runs Open or ExecSQL and reads the rows. Raises (in Italian) while the archive is
+  // not available.
   std::unique_ptr<TOrvQuery> CreaQuery(const std::string& sql) const;
   // Runs one SQL statement without parameters; every engine error passes.
   void EseguiSQL(const std::string& sql);
@@ -62,6 +87,17 @@ private:
   // Makes the database file's folder with every missing parent; EOSError on failure.
   void VerificaCartellaDatabase();
   void CreaDatabase();
+  // Opens and closes every table the file lists, so that a damaged table shows at the start.
+  void VerificaTabelle();
+  // The archive failed its open with `errore`: closed, kept from any later write, and told.
+  void SegnaNonDisponibile(const std::exception& errore);
+  // Why the open archive reads only, told at once; nothing when it writes.
+  void VerificaSolaLettura();
+  // Whether the schema lacks a table or a column that AggiornaStruttura adds.
+  bool StrutturaIncompleta();
+  // AggiornaStruttura on an existing file that needs it, preceded by a copy; a failing copy stops
+  // it, a failing upgrade puts the copy back. Either leaves the archive not available.
+  void AggiornaConCopia(bool fileNuovo);
   bool TrovaCodice(const std::string& tabella, std::string_view codice);
 
   // ---- Schema and reference rows (DMStruttura.cpp) ----
@@ -76,6 +112,10 @@ private:
   void InserisciMinimiCCNL2026();
 
   std::string FDatabasePath;
+  TStatoArchivio FStato = saAperto;
+  TCausaSolaLettura FCausa = slFile;
+  TGuastoArchivio FGuasto = gaAltro;
+  std::string FDettagli;
 };
 
 // The program's data module; raises when none is installed.

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,11 +17,14 @@
 #include "engine/components/OrvMain.h"
 #include "engine/components/OrvSession.h"
 #include "engine/components/OrvTable.h"
+#include "engine/foundations/OrvExcept.h"
 #include "platform/data/Field.h"
 #include "platform/os/DateTime.h"
+#include "platform/os/Exception.h"
 #include "platform/os/ProgramFolder.h"
 #include "testing/ApplicationSchema.h"
 #include "testing/FaultFileSystem.h"
+#include "testing/FileBytes.h"
 #include "testing/ScratchFolder.h"
 #include "testing/ui/ScriptedDialogs.h"
 
@@ -363,6 +369,227 @@ TEST_F(DMTest, ATransactionCommitsWhenToldAndOtherwiseRollsBack) {
   }
   EXPECT_EQ(Conta("DATORI", "COGNOME='Verdi'"), 1);
   EXPECT_FALSE(FDM->OrvDatabase1.InTransaction());
+}
+
+// The file damaged in each way a household meets: the start says so once, in Italian, with the
+// engine's text under "Dettagli"; the archive is not available, nothing reads it and not one byte
+// of it changes.
+TEST_F(DMTest, ADamagedFileIsToldOnceInItalianAndNeverWritten) {
+  const struct {
+    const char* Nome;
+    std::function<void(std::vector<uint8_t>&)> Danno;
+    TGuastoArchivio Guasto;
+  } casi[] = {
+      {"cut to half its size", [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); },
+       gaDanneggiato},
+      {"random bytes",
+       [](std::vector<uint8_t>& b) {
+         std::mt19937 casuale(67);
+         for (uint8_t& byte : b) byte = static_cast<uint8_t>(casuale());
+       },
+       gaDanneggiato},
+      {"emptied to 0 bytes", [](std::vector<uint8_t>& b) { b.clear(); }, gaIlleggibile},
+      {"header LastUsedPageNo past the end",
+       [](std::vector<uint8_t>& b) {
+         b[34] = 0x00; b[35] = 0x00; b[36] = 0xFF; b[37] = 0x00;
+       },
+       gaDanneggiato},
+  };
+  Avvia();
+  FDM.reset();
+  const std::vector<uint8_t> originale = testing::ReadFileBytes(Percorso());
+  for (const auto& caso : casi) {
+    SCOPED_TRACE(caso.Nome);
+    std::vector<uint8_t> danneggiato = originale;
+    caso.Danno(danneggiato);
+    testing::WriteFileBytes(Percorso(), danneggiato);
+    {
+      testing::TScriptedDialogs dialogs;
+      Avvia();
+      EXPECT_EQ(FDM->StatoArchivio(), saNonDisponibile);
+      EXPECT_EQ(FDM->Guasto(), caso.Guasto) << FDM->DettagliGuasto();
+      ASSERT_EQ(dialogs.Records().size(), 1u);
+      EXPECT_EQ(dialogs.Records()[0].Caption, "Errore");
+      EXPECT_EQ(dialogs.Records()[0].Text,
+                MessaggioNonDisponibile(caso.Guasto, Percorso(), FDM->DettagliGuasto()));
+      EXPECT_NE(FDM->DettagliGuasto().find(" - Native error: "), std::string::npos);
+      EXPECT_THROW(FDM->CreaQuery("SELECT COUNT(*) AS N FROM DATORI"), Exception);
+      FDM.reset();
+    }
+    EXPECT_EQ(testing::ReadFileBytes(Percorso()), danneggiato);
+  }
+}
+
+// A file or a folder that cannot be written opens the archive for reading only, said at once with
+// its cause: the rows read, a write is refused by the engine, and the file stays as it was.
+TEST_F(DMTest, AFileOrFolderThatCannotBeWrittenOpensForReadingOnlyAndSaysWhy) {
+  Avvia();
+  Esegui("INSERT INTO DATORI (COGNOME) VALUES ('Rossi')");
+  FDM.reset();
+  namespace fs = std::filesystem;
+  const struct {
+    const char* Nome;
+    fs::path Cosa;
+    TCausaSolaLettura Causa;
+  } casi[] = {{"file", Percorso(), slFile}, {"folder", FCartella.File("Database"), slCartella}};
+  for (const auto& caso : casi) {
+    SCOPED_TRACE(caso.Nome);
+    const fs::perms permessi = fs::status(caso.Cosa).permissions();
+    fs::permissions(caso.Cosa, fs::perms::owner_write | fs::perms::group_write |
+                                   fs::perms::others_write, fs::perm_options::remove);
+    const std::vector<uint8_t> prima = testing::ReadFileBytes(Percorso());
+    {
+      testing::TScriptedDialogs dialogs;
+      Avvia();
+      EXPECT_EQ(FDM->StatoArchivio(), saSolaLettura);
+      EXPECT_EQ(FDM->CausaSolaLettura(), caso.Causa);
+      ASSERT_EQ(dialogs.Records().size(), 1u);
+      EXPECT_EQ(dialogs.Records()[0].Caption, "Attenzione");
+      EXPECT_EQ(dialogs.Records()[0].Text, MessaggioSolaLettura(caso.Causa, Percorso()));
+      EXPECT_EQ(Conta("DATORI"), 1);
+      try {
+        Esegui("INSERT INTO DATORI (COGNOME) VALUES ('Bianchi')");
+        ADD_FAILURE() << "an insert went through";
+      } catch (const std::exception& errore) {
+        EXPECT_EQ(ClassificaGuasto(errore), gaSolaLettura) << errore.what();
+      }
+      FDM.reset();
+    }
+    fs::permissions(caso.Cosa, permessi);
+    EXPECT_EQ(testing::ReadFileBytes(Percorso()), prima);
+  }
+}
+
+// An older file (a table missing) is copied into Copie before the upgrade, the last three copies
+// kept; the copy holds the file as it was.
+TEST_F(DMTest, AnUpgradeIsPrecededByACopyAndTheLastThreeAreKept) {
+  Avvia();
+  Esegui("DROP TABLE SCADENZE");
+  FDM.reset();
+  const std::string copie = FCartella.File("Database/Copie");
+  std::filesystem::create_directories(copie);
+  for (const char* vecchia : {"20240101-080000", "20250101-080000", "20250601-080000"})
+    std::ofstream(copie + "/Cedolini-prima-aggiornamento-" + vecchia + ".orv") << "vecchia";
+  std::ofstream(copie + "/appunti.txt") << "non una copia";
+  const std::vector<uint8_t> prima = testing::ReadFileBytes(Percorso());
+  testing::TScriptedDialogs dialogs;
+  Avvia();
+  EXPECT_TRUE(dialogs.Records().empty());
+  EXPECT_EQ(FDM->StatoArchivio(), saAperto);
+  EXPECT_TRUE(FDM->EsisteTabella("SCADENZE"));
+  std::vector<std::string> nomi;
+  for (const auto& voce : std::filesystem::directory_iterator(copie))
+    nomi.push_back(voce.path().filename().string());
+  std::sort(nomi.begin(), nomi.end());
+  ASSERT_EQ(nomi.size(), 4u);
+  EXPECT_EQ(nomi[0], "Cedolini-prima-aggiornamento-20250101-080000.orv");
+  EXPECT_EQ(nomi[1], "Cedolini-prima-aggiornamento-20250601-080000.orv");
+  EXPECT_EQ(nomi[3], "appunti.txt");
+  EXPECT_TRUE(nomi[2].starts_with("Cedolini-prima-aggiornamento-2")) << nomi[2];
+  EXPECT_EQ(testing::ReadFileBytes(copie + "/" + nomi[2]), prima);
+  // An up-to-date file makes no copy.
+  Avvia();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(copie),
+                          std::filesystem::directory_iterator()), 4);
+}
+
+// A copy that fails stops the upgrade, and an upgrade that fails (a disk that fills up) puts the
+// copy back: either way the file is byte for byte as it was, the archive is not available, and
+// the start says so once.
+TEST_F(DMTest, AFailingCopyOrUpgradeLeavesTheFileAsItWas) {
+  Avvia();
+  Esegui("DROP TABLE SCADENZE");
+  FDM.reset();
+  const std::vector<uint8_t> prima = testing::ReadFileBytes(Percorso());
+  const struct {
+    const char* Nome;
+    std::function<void(testing::TFaultFileSystem&)> Guasto;
+    const char* Inizio;
+  } casi[] = {
+      {"copy fails",
+       [](testing::TFaultFileSystem& f) { f.FailOnly(testing::TFileOp::Copy, 1, ENOSPC); },
+       "Non è stato possibile copiare l'archivio "},
+      {"upgrade fails", [](testing::TFaultFileSystem& f) { f.DiskFullAfter(1); },
+       "L'aggiornamento dell'archivio "},
+  };
+  for (const auto& caso : casi) {
+    SCOPED_TRACE(caso.Nome);
+    {
+      testing::TFaultFileSystem guasti;
+      caso.Guasto(guasti);
+      testing::TFileSystemOverride installato(guasti);
+      testing::TScriptedDialogs dialogs;
+      Avvia();
+      EXPECT_EQ(FDM->StatoArchivio(), saNonDisponibile);
+      ASSERT_EQ(dialogs.Records().size(), 1u);
+      EXPECT_EQ(dialogs.Records()[0].Caption, "Errore");
+      EXPECT_TRUE(dialogs.Records()[0].Text.starts_with(caso.Inizio + Percorso()))
+          << dialogs.Records()[0].Text;
+      EXPECT_NE(dialogs.Records()[0].Text.find("\n\nDettagli:\n"), std::string::npos);
+      FDM.reset();
+    }
+    EXPECT_EQ(testing::ReadFileBytes(Percorso()), prima);
+  }
+}
+
+// The names in the database folder, sorted.
+std::vector<std::string> NomiIn(const std::string& cartella) {
+  std::vector<std::string> nomi;
+  for (const auto& voce : std::filesystem::directory_iterator(cartella))
+    nomi.push_back(voce.path().filename().string());
+  std::sort(nomi.begin(), nomi.end());
+  return nomi;
+}
+
+// A repair first copies the damaged file beside itself: a copy that fails stops it with nothing
+// written; a repair the engine cannot make (a header it cannot read) leaves the file and its copy
+// byte for byte as the damaged file was, and the archive still not available.
+TEST_F(DMTest, ARepairKeepsACopyFirstAndAFailedOneLeavesFileAndCopyAsTheyWere) {
+  Avvia();
+  FDM.reset();
+  std::vector<uint8_t> danneggiato = testing::ReadFileBytes(Percorso());
+  danneggiato[36] = 0xFF;
+  testing::WriteFileBytes(Percorso(), danneggiato);
+  testing::TScriptedDialogs dialogs;
+  Avvia();
+  ASSERT_EQ(FDM->StatoArchivio(), saNonDisponibile);
+  ASSERT_TRUE(ArchivioRiparabile(FDM->Guasto()));
+  const std::string cartella = FCartella.File("Database");
+  // The journal the engine keeps beside the file is copied with it.
+  const std::string giornale = Percorso() + "-journal";
+  const bool conGiornale = std::filesystem::exists(giornale);
+  const std::vector<uint8_t> bytesGiornale =
+      conGiornale ? testing::ReadFileBytes(giornale) : std::vector<uint8_t>{};
+  const std::vector<std::string> prima = NomiIn(cartella);
+  {
+    testing::TFaultFileSystem guasti;
+    guasti.FailOnly(testing::TFileOp::Copy, 1, ENOSPC);
+    testing::TFileSystemOverride installato(guasti);
+    EXPECT_THROW(FDM->RiparaArchivio(), EOSError);
+  }
+  EXPECT_EQ(NomiIn(cartella), prima);
+  EXPECT_EQ(testing::ReadFileBytes(Percorso()), danneggiato);
+
+  try {
+    FDM->RiparaArchivio();
+    ADD_FAILURE() << "the repair of an unreadable header succeeded";
+  } catch (const Exception& errore) {
+    EXPECT_TRUE(std::string(errore.Message)
+                    .starts_with("La riparazione dell'archivio " + Percorso() + " non è riuscita"))
+        << errore.Message;
+    EXPECT_NE(errore.Message.find("\n\nDettagli:\n"), std::string::npos);
+  }
+  const std::vector<std::string> nomi = NomiIn(cartella);
+  ASSERT_EQ(nomi.size(), prima.size() * 2);
+  const std::string copia = cartella + "/" + nomi[0];
+  EXPECT_EQ(nomi[0], "Cedolini-danneggiato-" + nomi[0].substr(21, 15) + ".orv");
+  EXPECT_EQ(testing::ReadFileBytes(copia), danneggiato);
+  EXPECT_EQ(testing::ReadFileBytes(Percorso()), danneggiato);
+  if (conGiornale) {
+    EXPECT_EQ(testing::ReadFileBytes(copia + "-journal"), bytesGiornale);
+    EXPECT_EQ(testing::ReadFileBytes(giornale), bytesGiornale);
+  }
+  EXPECT_FALSE(FDM->ArchivioDisponibile());
 }
 
 }  // namespace

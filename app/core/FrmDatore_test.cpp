@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "testing/FaultFileSystem.h"
 #include "testing/ui/AnagraficaDiProva.h"
 
 namespace orv {
@@ -217,6 +220,33 @@ TEST_F(FrmDatore, AnEngineErrorIsShownOnceAndTheFormStaysEditing) {
   EXPECT_TRUE(Form->isVisible());
   EXPECT_EQ(Testo("COGNOME"), "Neri");
   EXPECT_EQ(Programma.Count("DATORI"), 4);
+}
+
+// The disk fills up inside the save (the rollback journal cannot be written): nothing of the row
+// is stored, the error is shown once, and the form keeps what was typed, so that the same save
+// goes through once there is room again.
+TEST_F(FrmDatore, ADiskThatFillsUpDuringTheSaveStoresNothingAndKeepsTheTypedValues) {
+  QuattroDatori();
+  Apri();
+  Clicca("btnNuovo");
+  Scrivi("COGNOME", "Neri");
+  Scrivi("CODICEFISCALE", "NRIPLA");
+  {
+    testing::TFaultFileSystem guasti;
+    guasti.DiskFullAfter(0);
+    testing::TFileSystemOverride installato(guasti);
+    Clicca("btnSalva");
+  }
+  ASSERT_EQ(Dialoghi.Records().size(), 1u);
+  EXPECT_NE(Dialoghi.Records()[0].Text.find("No space left on device"), std::string::npos)
+      << Dialoghi.Records()[0].Text;
+  EXPECT_TRUE(InModifica());
+  EXPECT_EQ(Testo("COGNOME"), "Neri");
+  EXPECT_EQ(Testo("CODICEFISCALE"), "NRIPLA");
+  EXPECT_EQ(Programma.Count("DATORI"), 4);
+  Clicca("btnSalva");
+  EXPECT_EQ(Dialoghi.Records().size(), 1u);
+  EXPECT_EQ(Colonna("COGNOME", "NRIPLA"), "Neri");
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <string>
 
 #include "app/core/ComandiMain.h"
+#include "app/core/DM.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DialogService.h"
 
 namespace orv {
 
@@ -100,6 +102,8 @@ void TFrmMain::FormCreate() {
   FLogica.CreaCartellaCedoliniPDF();
   CreaMenu();
   CreaCruscotto();
+  MostraStatoArchivio();
+  if (!DM().ArchivioDisponibile()) return;
   FLogica.ControllaScadenze();
   AggiornaCruscotto();
 }
@@ -117,11 +121,17 @@ void TFrmMain::CreaMenu() {
     // The item's name is its handler's without "Click": "mnuDatori".
     voce->setObjectName(QString::fromStdString(
         comando.Handler.substr(0, comando.Handler.size() - std::string_view("Click").size())));
-    voce->setEnabled(static_cast<bool>(comando.Fabbrica));
+    voce->setEnabled(comando.Fabbrica && DM().ArchivioDisponibile());
     const std::string handler = comando.Handler;
     connect(voce, &QAction::triggered, this, [this, handler] {
       Guard([this, &handler] { EseguiComando(handler); });
     });
+  }
+  if (!DM().ArchivioDisponibile() && ArchivioRiparabile(DM().Guasto())) {
+    QAction* ripara = MainMenu1->addAction("&Ripara archivio...");
+    ripara->setObjectName("mnuRiparaArchivio");
+    connect(ripara, &QAction::triggered, this,
+            [this] { Guard([this] { mnuRiparaArchivioClick(); }); });
   }
   QAction* esci = MainMenu1->addAction("&Esci");
   esci->setObjectName("mnuEsci");
@@ -172,8 +182,51 @@ QLabel* TFrmMain::ImpostaEtichettaCruscotto(const char* nome, int left, int widt
   return label;
 }
 
+void TFrmMain::MostraStatoArchivio() {
+  const TStatoArchivio stato = DM().StatoArchivio();
+  if (stato == saAperto) return;
+  // Without the archive no count can be made: the strip shows the state alone, not counters of
+  // nothing; an archive that reads only keeps its counters and says so above them.
+  const bool nonDisponibile = stato == saNonDisponibile;
+  lblStatoArchivio = new QLabel(nonDisponibile ? pnlCruscotto : pnlTitolo);
+  lblStatoArchivio->setObjectName("lblStatoArchivio");
+  if (nonDisponibile) {
+    for (QLabel* contatore :
+         {lblCruscottoINPS, lblCruscottoScadenze, lblCruscottoCedolini, lblCruscottoRapporti})
+      contatore->hide();
+    lblStatoArchivio->setGeometry(8, 4, 880, 28);
+  } else {
+    lblStatoArchivio->setGeometry(50, 540, 800, 24);
+  }
+  lblStatoArchivio->setAlignment(Qt::AlignCenter);
+  QFont carattere = lblStatoArchivio->font();
+  carattere.setBold(true);
+  carattere.setPixelSize(nonDisponibile ? 18 : 14);
+  lblStatoArchivio->setFont(carattere);
+  Mostra(*lblStatoArchivio, {TestoStatoArchivio(stato), true});
+}
+
+void TFrmMain::mnuRiparaArchivioClick() {
+  const std::string domanda =
+      "Riparare l'archivio " + DM().DatabasePath() +
+      "? Prima di scrivere, il programma ne fa una copia accanto al file; le righe che non si "
+      "possono leggere andranno perse.";
+  if (DialogService().MessageDlg(domanda, mtConfirmation, {mbYes, mbNo}) != mrYes) return;
+  const std::string esito = DM().RiparaArchivio();
+  SetFormsReadOnly(DM().SolaLettura());
+  delete lblStatoArchivio;
+  lblStatoArchivio = nullptr;
+  for (QLabel* contatore :
+       {lblCruscottoINPS, lblCruscottoScadenze, lblCruscottoCedolini, lblCruscottoRapporti})
+    contatore->show();
+  CreaMenu();
+  MostraStatoArchivio();
+  DialogService().MessageDlg(esito, mtInformation, {mbOK});
+  AggiornaCruscotto();
+}
+
 void TFrmMain::AggiornaCruscotto() {
-  if (!pnlCruscotto) return;
+  if (!pnlCruscotto || !DM().ArchivioDisponibile()) return;
   FConteggioFallito = true;
   const TCruscotto cruscotto = TMainLogica::Cruscotto(FLogica.Conta());
   FConteggioFallito = false;
@@ -197,7 +250,7 @@ void TFrmMain::FormActivate() {
 
 void TFrmMain::EseguiComando(std::string_view handler) {
   const TComandoMain& comando = ComandoMain(handler);
-  if (!comando.Fabbrica) return;
+  if (!comando.Fabbrica || !DM().ArchivioDisponibile()) return;
   const TFabbricaForm fabbrica = comando.Fabbrica;
   {
     const std::unique_ptr<TForm> form = fabbrica(this, comando.Modalita);

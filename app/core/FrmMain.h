@@ -4,6 +4,11 @@
 // main window as owner, runs it modally and frees it when it returns or raises. The counters are
 // recounted at creation, whenever the window becomes active, after every form a command ran and
 // after every counter click. Closing the window ("&Esci" or the close box) ends the program.
+// An archive that is not available (the data module's open failed) disables every command and
+// counter, so no form opens on it, and the dashboard says so in place of the counters; one open
+// for reading only says so above the counters. When a repair may help, the menu bar offers
+// "&Ripara archivio..." (mnuRiparaArchivio): asked for, it repairs (TDM::RiparaArchivio), tells the
+// outcome and, once the archive opens, enables the commands and counts again.
 #pragma once
 
 #include <string_view>
@@ -36,6 +41,8 @@ public:
   QLabel* lblCruscottoScadenze = nullptr;
   QLabel* lblCruscottoCedolini = nullptr;
   QLabel* lblCruscottoRapporti = nullptr;
+  // The archive's state (StatoArchivio.h), hidden while it reads and writes.
+  QLabel* lblStatoArchivio = nullptr;
 
 protected:
   bool event(QEvent* event) override;
@@ -47,6 +54,8 @@ private:
   void FormActivate();
   void CreaMenu();
   void CreaCruscotto();
+  void MostraStatoArchivio();
+  void mnuRiparaArchivioClick();
   QLabel* ImpostaEtichettaCruscotto(const char* nome, int left, int width, const char* caption,
                                     const char* hint, std::string_view comando);
   // Runs the command of `handler` when its form is part of the program.

@@ -18,7 +18,11 @@
 
 #include "app/core/ComandiMain.h"
 #include "app/core/FormNucleo.h"
+#include "engine/components/OrvMain.h"
+#include "engine/components/OrvSession.h"
 #include "platform/os/DateTime.h"
+#include "platform/os/ProgramFolder.h"
+#include "testing/ScratchFolder.h"
 #include "platform/ui/ModalRunner.h"
 #include "testing/ui/ProgramFixture.h"
 #include "testing/ui/ScriptedDialogs.h"
@@ -305,6 +309,61 @@ TEST_F(FrmMainTest, AFileInThePlaceOfTheArchiveFolderShowsNothing) {
   TFrmMain frm;
   EXPECT_TRUE(FDialogs.Texts().empty());
   EXPECT_EQ(frm.lblCruscottoINPS->text().toStdString(), "INPS da pagare: 0");
+}
+
+// The data module's open failed: every command that reads or writes data is disabled, the counters
+// give way to the archive's state, a counter click or a command opens no form, and the window
+// counts nothing.
+TEST(FrmMainArchivio, AnArchiveNotAvailableDisablesEveryCommandAndSaysSoOnTheDashboard) {
+  struct TMotore {
+    TMotore() { InitializeOrvMain(); }
+    ~TMotore() {
+      GetDefaultSession()->Close();
+      FinalizeOrvMain();
+    }
+  } motore;
+  testing::TScriptedDialogs dialogs;
+  testing::TScratchFolder altra;
+  std::filesystem::create_directories(altra.File("Database"));
+  std::ofstream(altra.File("Database/Cedolini.orv")) << "non un archivio";
+  TScopedProgramFolder cartella(altra.Path());
+  TDM danneggiato;
+  struct TInstallato {
+    TDM* Sostituito;
+    ~TInstallato() { SetDM(Sostituito); }
+  } installato{SetDM(&danneggiato)};
+  ASSERT_EQ(danneggiato.StatoArchivio(), saNonDisponibile);
+  {
+    bool aperto = false;
+    TFormDiProva prova("mnuDatoriClick", [&aperto](QWidget* owner, const std::string& modalita) {
+      aperto = true;
+      return FormChiamata("FrmDatore")(owner, modalita);
+    });
+    TFrmMain frm;
+    const auto Voce = [&frm](const char* nome) {
+      return frm.MainMenu1->findChild<QAction*>(nome);
+    };
+    for (QAction* voce : frm.MainMenu1->findChildren<QAction*>()) {
+      if (voce->objectName().isEmpty() || voce->menu()) continue;
+      const QString nome = voce->objectName();
+      EXPECT_EQ(voce->isEnabled(), nome == "mnuEsci" || nome == "mnuRiparaArchivio")
+          << nome.toStdString();
+    }
+    ASSERT_NE(frm.lblStatoArchivio, nullptr);
+    EXPECT_EQ(frm.lblStatoArchivio->text().toStdString(), "Archivio non disponibile");
+    EXPECT_EQ(frm.lblStatoArchivio->parentWidget(), frm.pnlCruscotto);
+    EXPECT_FALSE(frm.lblCruscottoINPS->isVisibleTo(&frm));
+    EXPECT_FALSE(frm.lblStatoArchivio->isHidden());
+    QTest::mouseClick(frm.lblCruscottoCedolini, Qt::LeftButton);
+    Voce("mnuDatori")->trigger();
+    QEvent attivazione(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&frm, &attivazione);
+    EXPECT_FALSE(aperto);
+    ASSERT_NE(Voce("mnuRiparaArchivio"), nullptr);
+    EXPECT_TRUE(Voce("mnuRiparaArchivio")->isEnabled());
+  }
+  // The start's one message; the window added none.
+  EXPECT_EQ(dialogs.Records().size(), 1u);
 }
 
 }  // namespace

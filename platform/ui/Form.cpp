@@ -1,13 +1,55 @@
 #include "platform/ui/Form.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <string_view>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/ModalRunner.h"
 
 namespace orv {
+
+namespace {
+
+bool formsReadOnly = false;
+
+// The words that begin an editing command's name after its "btn".
+constexpr std::string_view kEditingWords[] = {
+    "Nuovo", "Nuova", "Modifica", "Salva", "Elimina", "Registra", "Genera", "Elabora",
+    "Aggiungi", "Acquisisci", "Pagato", "NonPagato", "Eseguito", "Riapri", "Prepara"};
+
+// Keeps a control disabled: a form that enables it again (after a row is chosen, say) finds it
+// disabled at once.
+class TKeepDisabled : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::EnabledChange) {
+      auto* control = static_cast<QWidget*>(watched);
+      if (control->isEnabled()) control->setEnabled(false);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void SetFormsReadOnly(bool readOnly) { formsReadOnly = readOnly; }
+
+bool FormsReadOnly() { return formsReadOnly; }
+
+bool IsEditingCommand(const std::string& objectName) {
+  const std::string_view name = objectName;
+  if (!name.starts_with("btn") && !name.starts_with("Btn")) return false;
+  const std::string_view command = name.substr(3);
+  for (const std::string_view word : kEditingWords)
+    if (command.starts_with(word)) return true;
+  return false;
+}
 
 TForm::TForm(QWidget* parent) : QDialog(parent) {}
 
@@ -63,6 +105,15 @@ void TForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm::showEvent(QShowEvent* event) {
+  if (FormsReadOnly() && !FEditingLocked) {
+    FEditingLocked = true;
+    auto* keeper = new TKeepDisabled(this);
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+      if (!IsEditingCommand(button->objectName().toStdString())) continue;
+      button->setEnabled(false);
+      button->installEventFilter(keeper);
+    }
+  }
   QDialog::showEvent(event);
   if (FActiveControl) FActiveControl->setFocus();
 }

@@ -4,6 +4,12 @@
 // box (and Esc without one) answers mrCancel. Tab order is the order the controls are made in;
 // disabling a panel disables what it holds. A form's creation handler runs through Guard, so its
 // exception is shown and the form still opens.
+//
+// While the program's data can only be read (SetFormsReadOnly), every form disables its editing
+// commands when it shows, and keeps them disabled whatever it does later: the buttons whose names
+// (after "btn") begin with a word that adds, changes, saves, deletes or records data
+// (IsEditingCommand). Data-bound grids and navigators follow their datasets, which a database
+// that reads only makes read-only already.
 #pragma once
 
 #include <QDialog>
@@ -14,6 +20,12 @@
 class QPushButton;
 
 namespace orv {
+
+// Whether forms disable their editing commands when they show; false until set.
+void SetFormsReadOnly(bool readOnly);
+bool FormsReadOnly();
+// Whether a control of that name is an editing command ("btnSalva", "BtnModifica", ...).
+bool IsEditingCommand(const std::string& objectName);
 
 class TForm : public QDialog {
 public:
@@ -53,6 +65,7 @@ private:
   TModalResult FModalResult = mrNone;
   QPushButton* FCancelButton = nullptr;
   QWidget* FActiveControl = nullptr;
+  bool FEditingLocked = false;  // the editing commands were disabled for a read-only start
 };
 
 }  // namespace orv

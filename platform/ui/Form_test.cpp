@@ -104,6 +104,37 @@ TEST(Form, TabOrderIsTheOrderOfCreationAndADisabledPanelDisablesItsControls) {
   EXPECT_TRUE(third->isEnabled());
 }
 
+// While the data read only, a form that shows disables its editing commands and keeps them so,
+// also when the form enables them again later; the other commands are left alone.
+TEST(Form, WhileTheDataReadOnlyEditingCommandsShowDisabledAndStaySo) {
+  for (const char* nome : {"btnNuovo", "BtnModifica", "btnSalva", "btnElimina",
+                           "btnRegistraAnticipo", "btnPagato", "btnNonPagato"})
+    EXPECT_TRUE(IsEditingCommand(nome)) << nome;
+  for (const char* nome : {"btnChiudi", "btnAnnulla", "btnStampa", "btnCedolinoPDF",
+                           "btnAggiorna", "edNuovo", "Salva"})
+    EXPECT_FALSE(IsEditingCommand(nome)) << nome;
+
+  SetFormsReadOnly(true);
+  TForm form;
+  auto* salva = new QPushButton("Salva", &form);
+  salva->setObjectName("btnSalva");
+  auto* chiudi = new QPushButton("Chiudi", &form);
+  chiudi->setObjectName("btnChiudi");
+  form.show();
+  EXPECT_FALSE(salva->isEnabled());
+  EXPECT_TRUE(chiudi->isEnabled());
+  salva->setEnabled(true);
+  EXPECT_FALSE(salva->isEnabled());
+  form.hide();
+  SetFormsReadOnly(false);
+
+  TForm scrivibile;
+  auto* nuovo = new QPushButton("Nuovo", &scrivibile);
+  nuovo->setObjectName("btnNuovo");
+  scrivibile.show();
+  EXPECT_TRUE(nuovo->isEnabled());
+}
+
 TEST(Binders, ComboFiresOnlyOnTheUsersChoice) {
   TForm form;
   auto* combo = new QComboBox(&form);

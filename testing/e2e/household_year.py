@@ -559,14 +559,29 @@ def database_rows(h):
         expect(Decimal(s[column]) == Decimal(value), f"settlement {column}: {s[column]}")
 
 
-def main():
+def arguments():
+    """The program, its reports, the reader, the work folder and the pictures' folder, as the
+    runner scripts pass them."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--reports", required=True)
     parser.add_argument("--reader", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--artifacts", required=True)
-    args = parser.parse_args()
+    return parser.parse_args()
+
+
+def run(scenario, name):
+    """Runs the scenario; a failed expectation ends the process with status 1 and its reason."""
+    try:
+        scenario()
+    except (AssertionError, DriverError) as error:
+        print(f"{name}: FAILED: {error}", file=sys.stderr)
+        sys.exit(1)
+
+
+def main():
+    args = arguments()
 
     full = os.environ.get("ORV_FULL_CAMPAIGNS") == "1"
     # Three kill points in the suite (two in the attendance's save, one in the payslip's), thirty
@@ -602,8 +617,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except (AssertionError, DriverError) as error:
-        print(f"household year: FAILED: {error}", file=sys.stderr)
-        sys.exit(1)
+    run(main, "household year")

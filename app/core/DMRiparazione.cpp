@@ -1,0 +1,81 @@
+// The repair of a database file the start-up could not open: a copy of the damaged file kept
+// beside it, then the engine's repair into a new file that takes the file's place.
+#include <stdexcept>
+#include <string>
+
+#include "app/core/CopieArchivio.h"
+#include "app/core/DM.h"
+#include "app/core/StrutturaDatabase.h"
+#include "engine/components/OrvDatabaseReplace.h"
+#include "platform/data/Field.h"
+#include "platform/os/DateTime.h"
+#include "platform/os/Exception.h"
+#include "platform/os/FileSystem.h"
+#include "platform/os/Format.h"
+
+namespace orv {
+
+namespace {
+
+// Removes the file when it exists; a failure is left: the repair's own error is the one to tell.
+void RimuoviSeEsiste(const std::string& file) noexcept {
+  try {
+    if (FileSystem().FileExists(file)) FileSystem().DeleteFile(file);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+std::string TDM::RiparaArchivio() {
+  if (FStato != saNonDisponibile || !ArchivioRiparabile(FGuasto))
+    throw std::logic_error("The archive does not need a repair");
+  const std::string copia = CopiaDanneggiata(FDatabasePath, Now());
+  const std::string riparato = FDatabasePath + ".riparato";
+  RimuoviSeEsiste(riparato);
+  std::string log;
+  try {
+    OrvDatabase1.SetNoRequestAutoRepair(true);
+    const bool riuscita = OrvDatabase1.RepairDatabase(riparato, log);
+    OrvDatabase1.SetNoRequestAutoRepair(false);
+    if (!riuscita) throw Exception(log.empty() ? "Unknown error" : log);
+    ReplaceDatabaseFile(riparato, FDatabasePath, false);
+  } catch (const std::exception& errore) {
+    OrvDatabase1.SetNoRequestAutoRepair(false);
+    RimuoviSeEsiste(riparato);
+    throw Exception("La riparazione dell'archivio " + FDatabasePath +
+                    " non è riuscita: l'archivio e la sua copia " + copia +
+                    " sono rimasti com'erano. Chiudere il programma e ripristinare una copia."
+                    "\n\nDettagli:\n" + errore.what());
+  }
+
+  // The repaired file opens as at a start: read-only checks, and the tables a repair could not
+  // copy made again.
+  FStato = saAperto;
+  FDettagli.clear();
+  try {
+    ApriDatabase();
+    VerificaTabelle();
+  } catch (const std::exception& errore) {
+    SegnaNonDisponibile(errore);
+    throw Exception("L'archivio riparato " + FDatabasePath +
+                    " non si apre. La copia dell'archivio danneggiato è " + copia + ".");
+  }
+  VerificaSolaLettura();
+  if (FStato == saAperto) AggiornaConCopia(false);
+  if (FStato == saNonDisponibile)
+    throw Exception("L'archivio riparato " + FDatabasePath +
+                    " non è utilizzabile. La copia dell'archivio danneggiato è " + copia + ".");
+
+  std::string esito = "L'archivio è stato riparato. La copia dell'archivio danneggiato è " +
+                      copia + ".\n\nRighe conservate:";
+  for (const TTabellaDB& tabella : TabelleDatabase()) {
+    const auto conta = CreaQuery("SELECT COUNT(*) AS N FROM " + std::string(tabella.Nome));
+    conta->Open();
+    esito += Format("\n%s: %d", {std::string(tabella.Nome), conta->FieldByName("N")->AsInteger()});
+  }
+  if (!log.empty()) esito += "\n\nDettagli:\n" + log;
+  return esito;
+}
+
+}  // namespace orv

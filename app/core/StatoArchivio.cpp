@@ -1,0 +1,184 @@
+#include "app/core/StatoArchivio.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+
+#include "engine/foundations/OrvExcept.h"
+#include "platform/data/DataTexts.h"
+#include "platform/data/DatabaseError.h"
+#include "platform/os/Exception.h"
+
+namespace orv {
+
+namespace {
+
+// Codes of a lock that did not come in time or of a file another program holds.
+constexpr int32_t kCodiciInUso[] = {10461, 10462, 20205, 20209, 20210, 20213,
+                                    20230, 20233, 20236, 20410};
+// Codes of the rollback journal that cannot be written or rolled back: the disk refused.
+constexpr int32_t kCodiciGiornale[] = {20440, 20441};
+// The engine's free-space check before a rebuild.
+constexpr int32_t kCodiceSpazio = 20303;
+constexpr int32_t kCodiceSolaLettura = 20557;
+
+// The engine's texts of a call of the file that the system refused.
+constexpr std::string_view kTestiFile[] = {"Cannot Read from file", "Cannot Write to file",
+                                           "Cannot open file", "Cannot Set File Position",
+                                           "Cannot close file"};
+constexpr std::string_view kTestoCondivisione = "being used by another process";
+constexpr std::string_view kTestoDiscoPieno = "No space left on device";
+
+bool Contiene(std::string_view testo, std::string_view parte) {
+  return testo.find(parte) != std::string_view::npos;
+}
+
+template <typename Elenco, typename Valore>
+bool InElenco(const Elenco& elenco, const Valore& valore) {
+  return std::find(std::begin(elenco), std::end(elenco), valore) != std::end(elenco);
+}
+
+TGuastoArchivio ClassificaMotore(const EOrvException& errore) {
+  const std::string_view testo = errore.Message;
+  if (errore.NativeError == kCodiceSolaLettura) return gaSolaLettura;
+  if (InElenco(kCodiciInUso, errore.NativeError) || Contiene(testo, kTestoCondivisione))
+    return gaInUso;
+  if (errore.NativeError == kCodiceSpazio || Contiene(testo, kTestoDiscoPieno)) return gaDiscoPieno;
+  if (InElenco(kCodiciGiornale, errore.NativeError)) return gaIlleggibile;
+  for (const std::string_view inizio : kTestiFile)
+    if (testo.starts_with(inizio)) return gaIlleggibile;
+  // "Cannot create file" is a folder that refuses a new file, not a damaged one.
+  if (testo.starts_with("Cannot create file")) return gaAltro;
+  // Every other failure the engine raises on reading its file is a structure that does not hold.
+  return gaDanneggiato;
+}
+
+TGuastoArchivio ClassificaSistema(const EOSError& errore) {
+  switch (errore.ErrorCode) {
+    case ENOSPC:
+    case EDQUOT:
+      return gaDiscoPieno;
+    case EIO:
+      return gaIlleggibile;
+    case EROFS:
+      return gaSolaLettura;
+    default:
+      return gaAltro;
+  }
+}
+
+std::string ConDettagli(std::string testo, const std::string& dettagli) {
+  if (!dettagli.empty()) testo += "\n\nDettagli:\n" + dettagli;
+  return testo;
+}
+
+}  // namespace
+
+TGuastoArchivio ClassificaGuasto(const std::exception& errore) {
+  if (const auto* motore = dynamic_cast<const EOrvException*>(&errore))
+    return ClassificaMotore(*motore);
+  if (const auto* sistema = dynamic_cast<const EOSError*>(&errore))
+    return ClassificaSistema(*sistema);
+  if (dynamic_cast<const EDatabaseError*>(&errore) &&
+      Contiene(errore.what(), DataTexts::SDataSetReadOnly))
+    return gaSolaLettura;
+  return gaAltro;
+}
+
+std::string MessaggioNonDisponibile(TGuastoArchivio guasto, const std::string& percorso,
+                                    const std::string& dettagli) {
+  const std::string ripristino =
+      " I dati non sono stati modificati. Chiudere il programma e ripristinare una copia, oppure "
+      "usare Ripara archivio.";
+  std::string testo;
+  switch (guasto) {
+    case gaDanneggiato:
+      testo = "L'archivio " + percorso + " è danneggiato." + ripristino;
+      break;
+    case gaIlleggibile:
+      testo = "Non è possibile leggere l'archivio " + percorso +
+              ": il file è incompleto, non è permesso leggerlo o il disco non risponde." +
+              ripristino;
+      break;
+    case gaDiscoPieno:
+      testo = "Il disco dell'archivio " + percorso +
+              " è pieno. I dati non sono stati modificati. Liberare spazio sul disco e riavviare "
+              "il programma.";
+      break;
+    case gaInUso:
+      testo = "L'archivio " + percorso +
+              " è in uso da un'altra copia del programma, che non ne permette nemmeno la lettura. "
+              "I dati non sono stati modificati. Chiudere l'altra copia e riavviare il programma.";
+      break;
+    case gaSolaLettura:
+    case gaAltro:
+      testo = "Non è stato possibile aprire l'archivio " + percorso +
+              ". I dati non sono stati modificati. Chiudere il programma e controllare la "
+              "cartella dell'archivio.";
+      break;
+  }
+  return ConDettagli(testo, dettagli);
+}
+
+std::string MessaggioSolaLettura(TCausaSolaLettura causa, const std::string& percorso) {
+  std::string motivo;
+  switch (causa) {
+    case slFile:
+      motivo = "il file " + percorso + " non può essere scritto";
+      break;
+    case slCartella:
+      motivo = "la cartella dell'archivio " + percorso + " non può essere scritta";
+      break;
+    case slAltraCopia:
+      motivo = "il file " + percorso +
+               " è in uso da un'altra copia del programma; i dati si possono consultare";
+      break;
+  }
+  return "L'archivio è aperto in sola lettura: " + motivo +
+         ". Le modifiche non potranno essere salvate.";
+}
+
+std::string MessaggioErroreLavoro(const std::exception& errore) {
+  std::string motivo;
+  switch (ClassificaGuasto(errore)) {
+    case gaDanneggiato:
+      motivo = "l'archivio risulta danneggiato";
+      break;
+    case gaIlleggibile:
+      motivo = "il disco non ha permesso di leggere o scrivere l'archivio";
+      break;
+    case gaDiscoPieno:
+      motivo = "il disco è pieno";
+      break;
+    case gaInUso:
+      motivo = "l'archivio è occupato da un'altra copia del programma";
+      break;
+    case gaSolaLettura:
+      motivo = "l'archivio è aperto in sola lettura";
+      break;
+    case gaAltro:
+      motivo = "l'operazione non è riuscita";
+      break;
+  }
+  return ConDettagli("Nulla è stato salvato: " + motivo +
+                         ". I dati inseriti restano nella finestra, così che si possa riprovare.",
+                     errore.what());
+}
+
+bool ArchivioRiparabile(TGuastoArchivio guasto) {
+  return guasto == gaDanneggiato || guasto == gaIlleggibile;
+}
+
+std::string TestoStatoArchivio(TStatoArchivio stato) {
+  switch (stato) {
+    case saAperto:
+      return "";
+    case saSolaLettura:
+      return "Archivio in sola lettura: le modifiche non potranno essere salvate";
+    case saNonDisponibile:
+      return "Archivio non disponibile";
+  }
+  return "";
+}
+
+}  // namespace orv

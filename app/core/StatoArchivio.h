@@ -1,0 +1,57 @@
+// What the program tells the household about its database file: the class of an engine failure
+// (at the start-up's open or during later work), the state the start-up left the archive in, and
+// the Italian messages for both. The engine's own text is never shown alone: it goes under
+// "Dettagli", after words that say what happened, whether the data were changed and what to do.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace orv {
+
+// The class of a failure met on the database file.
+enum TGuastoArchivio : uint8_t {
+  gaDanneggiato,   // the engine found the file damaged: a header, page or index that does not
+                   // match, a decompression that fails
+  gaIlleggibile,   // the file could not be read or written: I/O error, permission, end of file
+  gaDiscoPieno,    // no space left on the disk
+  gaInUso,         // another program holds the file or a lock that did not come in time
+  gaSolaLettura,   // a write refused because the file is open for reading only
+  gaAltro          // anything else (the folder cannot be made, the file cannot be created, ...)
+};
+
+// The class of an exception raised by the engine, the data-set framework or the platform.
+TGuastoArchivio ClassificaGuasto(const std::exception& errore);
+
+// The state the start-up left the archive in.
+enum TStatoArchivio : uint8_t {
+  saAperto,         // open for reading and writing
+  saSolaLettura,    // open for reading only (TCausaSolaLettura says why)
+  saNonDisponibile  // the open failed (TGuastoArchivio says how): nothing may read or write it
+};
+
+// Why an open archive reads only.
+enum TCausaSolaLettura : uint8_t {
+  slFile,       // the file cannot be written
+  slCartella,   // its folder cannot be written (or the medium is mounted read-only)
+  slAltraCopia  // another copy of the program holds it
+};
+
+// The start-up's message for an archive that could not be opened: the file, what happened in
+// plain words and what to do, then "Dettagli:" and `dettagli` (the engine's text).
+std::string MessaggioNonDisponibile(TGuastoArchivio guasto, const std::string& percorso,
+                                    const std::string& dettagli);
+// The start-up's message for an archive open for reading only.
+std::string MessaggioSolaLettura(TCausaSolaLettura causa, const std::string& percorso);
+// The message for an operation that failed while working: nothing was saved, why, and that the
+// window keeps what was typed; then "Dettagli:" and the error's own text.
+std::string MessaggioErroreLavoro(const std::exception& errore);
+
+// Whether "Ripara archivio..." may help an archive that failed its open so.
+bool ArchivioRiparabile(TGuastoArchivio guasto);
+
+// The dashboard's text for the state ("" for an archive open for reading and writing).
+std::string TestoStatoArchivio(TStatoArchivio stato);
+
+}  // namespace orv

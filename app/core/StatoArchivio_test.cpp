@@ -1,0 +1,129 @@
+#include "app/core/StatoArchivio.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "engine/foundations/OrvExcept.h"
+#include "platform/data/DataTexts.h"
+#include "platform/data/DatabaseError.h"
+#include "platform/os/Exception.h"
+
+namespace orv {
+namespace {
+
+const std::string kPercorso = "/casa/Database/Cedolini.orv";
+
+using TErrore = std::shared_ptr<const std::exception>;
+
+TErrore Motore(int32_t codice, const char* testo) {
+  return std::make_shared<EOrvException>(codice, testo);
+}
+
+const char* const kDanneggiato =
+    "L'archivio /casa/Database/Cedolini.orv è danneggiato. I dati non sono stati modificati. "
+    "Chiudere il programma e ripristinare una copia, oppure usare Ripara archivio.";
+const char* const kIlleggibile =
+    "Non è possibile leggere l'archivio /casa/Database/Cedolini.orv: il file è incompleto, non è "
+    "permesso leggerlo o il disco non risponde. I dati non sono stati modificati.";
+const char* const kInUso =
+    "L'archivio /casa/Database/Cedolini.orv è in uso da un'altra copia del programma, che non ne "
+    "permette nemmeno la lettura.";
+const char* const kNonAperto =
+    "Non è stato possibile aprire l'archivio /casa/Database/Cedolini.orv. I dati non sono stati "
+    "modificati.";
+
+// Each class of failure the engine, the data sets and the system raise, as they word it, to its
+// class and to the first words of the start-up's message and of the working message; both end
+// with the error's own text under "Dettagli".
+TEST(StatoArchivio, EachClassOfFailureHasItsOwnItalianMessage) {
+  const struct {
+    const char* Nome;
+    TErrore Errore;
+    TGuastoArchivio Guasto;
+    const char* Apertura;  // the start-up's message begins so
+    const char* Lavoro;    // the working message begins so
+  } casi[] = {
+      {"damaged header",
+       Motore(20553, "Damaged database header. LastUsedPageNo=154, TotalPageCount=160, "
+                     "FileSize=327870"),
+       gaDanneggiato, kDanneggiato, "Nulla è stato salvato: l'archivio risulta danneggiato."},
+      {"foreign signature",
+       Motore(10470, "Invalid file format. Found signature: 'x', expected: 'y'"), gaDanneggiato,
+       kDanneggiato, "Nulla è stato salvato: l'archivio risulta danneggiato."},
+      {"decompression",
+       Motore(20189, "Table file decompression error. Possible table corruption (x)"),
+       gaDanneggiato, kDanneggiato, "Nulla è stato salvato: l'archivio risulta danneggiato."},
+      {"end of file",
+       Motore(10464, "Cannot Read from file: 'f' Position = 0, Count = 76, FilePosition = 0, "
+                     "FileSize = 0, ErrorCode:0. ErrorMessage: Reached end of file."),
+       gaIlleggibile, kIlleggibile,
+       "Nulla è stato salvato: il disco non ha permesso di leggere o scrivere l'archivio."},
+      {"permission",
+       Motore(30364, "Cannot open file:'f' Error code: 13. ErrorMessage: Permission denied"),
+       gaIlleggibile, kIlleggibile, "Nulla è stato salvato: il disco"},
+      {"journal", Motore(20440, "Cannot write the rollback journal f. x"), gaIlleggibile,
+       kIlleggibile, "Nulla è stato salvato: il disco"},
+      {"disk full",
+       Motore(10469, "Cannot Write to file: 'f' Position = 0, Count = 4096, FilePosition = 0, "
+                     "FileSize = 0, ErrorCode:28. ErrorMessage: No space left on device"),
+       gaDiscoPieno, "Il disco dell'archivio /casa/Database/Cedolini.orv è pieno.",
+       "Nulla è stato salvato: il disco è pieno."},
+      {"system disk full", std::make_shared<EOSError>(ENOSPC, "No space left on device"),
+       gaDiscoPieno, "Il disco dell'archivio", "Nulla è stato salvato: il disco è pieno."},
+      {"lock that does not come", Motore(20230, "Database is locked"), gaInUso, kInUso,
+       "Nulla è stato salvato: l'archivio è occupato da un'altra copia del programma."},
+      {"held exclusively",
+       Motore(30364, "Cannot open file:'f' Error code: 16. ErrorMessage: The process cannot "
+                     "access the file because it is being used by another process."),
+       gaInUso, kInUso, "Nulla è stato salvato: l'archivio è occupato"},
+      {"engine write refused",
+       Motore(20557, "Cannot change database D. It is open for reading only"), gaSolaLettura,
+       kNonAperto, "Nulla è stato salvato: l'archivio è aperto in sola lettura."},
+      {"read-only dataset", std::make_shared<EDatabaseError>(DataTexts::SDataSetReadOnly),
+       gaSolaLettura, kNonAperto, "Nulla è stato salvato: l'archivio è aperto in sola lettura."},
+      {"a new file cannot be made",
+       Motore(30361, "Cannot create file: 'f' Error code: 13. ErrorMessage: Permission denied"),
+       gaAltro, kNonAperto, "Nulla è stato salvato: l'operazione non è riuscita."},
+      {"folder that cannot be made", std::make_shared<EOSError>(EEXIST, "File exists"), gaAltro,
+       kNonAperto, "Nulla è stato salvato: l'operazione non è riuscita."},
+  };
+  for (const auto& caso : casi) {
+    SCOPED_TRACE(caso.Nome);
+    const std::exception& errore = *caso.Errore;
+    const std::string dettagli = std::string("\n\nDettagli:\n") + errore.what();
+    EXPECT_EQ(ClassificaGuasto(errore), caso.Guasto);
+    const std::string apertura = MessaggioNonDisponibile(caso.Guasto, kPercorso, errore.what());
+    EXPECT_TRUE(apertura.starts_with(caso.Apertura)) << apertura;
+    EXPECT_TRUE(apertura.ends_with(dettagli)) << apertura;
+    const std::string lavoro = MessaggioErroreLavoro(errore);
+    EXPECT_TRUE(lavoro.starts_with(caso.Lavoro)) << lavoro;
+    EXPECT_NE(lavoro.find("I dati inseriti restano nella finestra"), std::string::npos) << lavoro;
+    EXPECT_TRUE(lavoro.ends_with(dettagli)) << lavoro;
+  }
+}
+
+TEST(StatoArchivio, ReadOnlyIsToldWithItsCauseAndOnlyDamageOffersTheRepair) {
+  EXPECT_EQ(MessaggioSolaLettura(slFile, kPercorso),
+            "L'archivio è aperto in sola lettura: il file /casa/Database/Cedolini.orv non può "
+            "essere scritto. Le modifiche non potranno essere salvate.");
+  EXPECT_EQ(MessaggioSolaLettura(slCartella, kPercorso),
+            "L'archivio è aperto in sola lettura: la cartella dell'archivio "
+            "/casa/Database/Cedolini.orv non può essere scritta. Le modifiche non potranno "
+            "essere salvate.");
+  EXPECT_EQ(MessaggioSolaLettura(slAltraCopia, kPercorso),
+            "L'archivio è aperto in sola lettura: il file /casa/Database/Cedolini.orv è in uso "
+            "da un'altra copia del programma; i dati si possono consultare. Le modifiche non "
+            "potranno essere salvate.");
+  for (const TGuastoArchivio guasto :
+       {gaDanneggiato, gaIlleggibile, gaDiscoPieno, gaInUso, gaSolaLettura, gaAltro})
+    EXPECT_EQ(ArchivioRiparabile(guasto), guasto == gaDanneggiato || guasto == gaIlleggibile)
+        << static_cast<int>(guasto);
+  EXPECT_EQ(TestoStatoArchivio(saNonDisponibile), "Archivio non disponibile");
+  EXPECT_EQ(TestoStatoArchivio(saAperto), "");
+}
+
+}  // namespace
+}  // namespace orv
