@@ -7,11 +7,37 @@
 #include "app/core/StrutturaDatabase.h"
 #include <string>
 
+#include "engine/components/OrvTable.h"
 #include "platform/data/Field.h"
+#include "platform/data/IndexDefs.h"
+#include "platform/os/AsciiCase.h"
 #include "platform/os/Currency.h"
 #include "platform/os/DateTime.h"
 
 namespace orv {
+
+namespace {
+
+// Whether the table holds an index of that name (case ignored, as the engine names indexes).
+bool HaIndice(const std::string& database, const TIndiceDB& indice) {
+  TOrvTable tabella(nullptr);
+  tabella.SetDatabaseName(database);
+  tabella.SetTableName(std::string(indice.Tabella));
+  TIndexDefs& definizioni = tabella.IndexDefs();
+  definizioni.Update();
+  for (int i = 0; i < definizioni.Count(); ++i)
+    if (SameAsciiText(definizioni.Items(i).Name(), indice.Nome)) return true;
+  return false;
+}
+
+// Creates each index of the schema that its table lacks.
+void CreaIndici(TDM& dm) {
+  for (const TIndiceDB& indice : IndiciDatabase())
+    if (!HaIndice(dm.OrvDatabase1.GetDatabaseName(), indice))
+      dm.EseguiSQL(IstruzioneCreaIndice(indice));
+}
+
+}  // namespace
 
 bool TDM::CreaTabella(std::string_view tabella) {
   const std::string nome(tabella);
@@ -76,6 +102,7 @@ void TDM::AggiornaStruttura() {
     for (const std::string& sql : IstruzioniTipiVocePaga()) EseguiSQL(sql);
   CreaTabella("VOCI_CEDOLINO");
   AggiungiColonne("VOCI_CEDOLINO");
+  CreaIndici(*this);
   InserisciLivelli();
   InserisciContributi2026();
   InserisciMinimiCCNL2026();

@@ -72,10 +72,12 @@ TConteggiCruscotto TMainLogica::Conta() {
   query->ParamByName("OGGI").SetAsDate(oggi);
   conteggi.Scadute = ContaN(*query);
 
+  // One pass over the month's payslips grouped by relationship, not a look-up per relationship:
+  // a relationship counts when its group holds none.
   query->SetSQL(
-      "SELECT COUNT(*) AS N FROM RAPPORTI_LAVORO R WHERE R.ATTIVO=True "
-      "AND R.DATA_ASSUNZIONE<=:FINE_MESE AND NOT EXISTS (SELECT ID FROM CEDOLINI C "
-      "WHERE C.IDRAPPORTO=R.ID AND C.ANNO=:A AND C.MESE=:M)");
+      "SELECT COUNT(*) AS N FROM (SELECT R.ID FROM RAPPORTI_LAVORO R LEFT JOIN CEDOLINI C ON "
+      "C.IDRAPPORTO=R.ID AND C.ANNO=:A AND C.MESE=:M WHERE R.ATTIVO=True AND "
+      "R.DATA_ASSUNZIONE<=:FINE_MESE GROUP BY R.ID HAVING COUNT(C.ID)=0) X");
   query->ParamByName("FINE_MESE").SetAsDate(fineMese);
   query->ParamByName("A").SetAsInteger(anno);
   query->ParamByName("M").SetAsInteger(mese);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/DM.h"
+#include "platform/data/Field.h"
 #include "platform/os/DateTime.h"
 #include "testing/ui/ProgramFixture.h"
 
@@ -117,6 +119,46 @@ TEST(MainLogica, TodayIsTheClocksDateWithoutItsTime) {
   EXPECT_EQ(conteggi.Scadute, 0);
   EXPECT_EQ(conteggi.Rapporti, 2);
   EXPECT_EQ(conteggi.Cedolini, 2);
+}
+
+// The payslips-to-do count in one grouped statement gives what the look-up per relationship it
+// replaces gives with the same parameters, over relationships of every shape: active or not (NULL
+// too), hired before, during, after the month or never, with no payslip of the month, one, or
+// two, beside payslips of other months and payslips of no relationship.
+TEST(MainLogica, ThePayslipCountAgreesWithALookUpPerRelationship) {
+  testing::TProgramFixture programma(Adesso());
+  const char* attivi[] = {"True", "False", "NULL"};
+  const char* assunzioni[] = {"CAST('01/01/2026' AS DATE)", "CAST('31/03/2026' AS DATE)",
+                              "CAST('01/04/2026' AS DATE)", "NULL"};
+  int id = 0;
+  for (const char* attivo : attivi)
+    for (const char* assunzione : assunzioni)
+      for (int cedolini = 0; cedolini < 3; ++cedolini) {
+        ++id;
+        programma.Execute("INSERT INTO RAPPORTI_LAVORO (ID, ATTIVO, DATA_ASSUNZIONE) VALUES (" +
+                          std::to_string(id) + ", " + attivo + ", " + assunzione + ")");
+        for (int c = 0; c < cedolini; ++c) programma.Execute(Cedolino(id, 2026, 3, "BOZZA"));
+        programma.Execute(Cedolino(id, 2026, 2 + 2 * (id % 2), "BOZZA"));
+      }
+  programma.Execute("INSERT INTO CEDOLINI (ANNO, MESE) VALUES (2026, 3)");
+  const auto perRapporto = [&] {
+    const auto query = CreaQuery(
+        "SELECT COUNT(*) AS N FROM RAPPORTI_LAVORO R WHERE R.ATTIVO=True "
+        "AND R.DATA_ASSUNZIONE<=:FINE_MESE AND NOT EXISTS (SELECT ID FROM CEDOLINI C "
+        "WHERE C.IDRAPPORTO=R.ID AND C.ANNO=:A AND C.MESE=:M)");
+    query->ParamByName("FINE_MESE").SetAsDate(EncodeDate(2026, 3, 31));
+    query->ParamByName("A").SetAsInteger(2026);
+    query->ParamByName("M").SetAsInteger(3);
+    query->Open();
+    return query->FieldByName("N")->AsInteger();
+  };
+  const int prima = perRapporto();
+  EXPECT_GE(prima, 2);
+  EXPECT_EQ(TMainLogica().Conta().Cedolini, prima);
+
+  programma.Execute("DELETE FROM CEDOLINI WHERE IDRAPPORTO=3");
+  EXPECT_EQ(perRapporto(), prima + 1);
+  EXPECT_EQ(TMainLogica().Conta().Cedolini, prima + 1);
 }
 
 TEST(MainLogica, ThePayslipArchiveFolderIsMadeAndAFileInItsPlaceIsLeftAlone) {

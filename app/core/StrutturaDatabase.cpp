@@ -420,6 +420,18 @@ const std::vector<TTabellaDB>& TabelleDatabase() {
   return tabelle;
 }
 
+const std::vector<TIndiceDB>& IndiciDatabase() {
+  static const std::vector<TIndiceDB> indici = {
+      {"IX_PRESENZE_RAPPORTO", "PRESENZE", "IDRAPPORTO, DATA_PRESENZA"},
+      {"IX_CEDOLINI_RAPPORTO", "CEDOLINI", "IDRAPPORTO, ANNO, MESE"},
+      {"IX_VOCI_CEDOLINO_CEDOLINO", "VOCI_CEDOLINO", "IDCEDOLINO"},
+      {"IX_SCADENZE_ORIGINE", "SCADENZE", "ORIGINE, CHIAVE_ORIGINE"},
+      {"IX_CONTRIBUTI_TRIMESTRALI_RAPPORTO", "CONTRIBUTI_TRIMESTRALI",
+       "IDRAPPORTO, ANNO, TRIMESTRE"},
+  };
+  return indici;
+}
+
 const TTabellaDB& TabellaDatabase(std::string_view nome) {
   for (const TTabellaDB& tabella : TabelleDatabase())
     if (tabella.Nome == nome) return tabella;
@@ -448,6 +460,11 @@ std::string IstruzioneCreaTabella(const TTabellaDB& tabella) {
 std::string IstruzioneAggiungiColonna(const TTabellaDB& tabella, const TColonnaDB& colonna) {
   return "ALTER TABLE " + std::string(tabella.Nome) + " ADD (" + std::string(colonna.Nome) + " " +
          std::string(colonna.Tipo) + ")";
+}
+
+std::string IstruzioneCreaIndice(const TIndiceDB& indice) {
+  return "CREATE INDEX " + std::string(indice.Nome) + " ON " + std::string(indice.Tabella) + " (" +
+         std::string(indice.Colonne) + ")";
 }
 
 }  // namespace orv

@@ -1,5 +1,9 @@
 #include "app/outputs/ScadenzarioLogica.h"
 
+#include <map>
+#include <optional>
+#include <utility>
+
 #include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/DM.h"
@@ -37,8 +41,109 @@ std::string Chiave(const char* prefisso, int id, TDateTime data) {
 
 TDateTime Oggi() { return DateOf(Now()); }
 
+// A deadline's done state as SCADENZE holds it; NULL columns are states of their own, so a
+// NULL ESEGUITO is set to False like a True one.
+struct TStatoScadenza {
+  std::optional<bool> Eseguito;
+  std::optional<TDateTime> DataEsecuzione;
+
+  bool operator==(const TStatoScadenza&) const = default;
+};
+
+// What a quarter's payment makes of its deadline: done on the payment day (today without one),
+// or open without a date.
+TStatoScadenza StatoPagamento(bool pagato, const TField& pagamento) {
+  if (!pagato) return {false, std::nullopt};
+  return {true, pagamento.IsNull() ? Oggi() : DateOf(pagamento.AsDateTime())};
+}
+
+// One generation of the automatic deadlines. It reads the origin, key and state of every deadline
+// once, inserts only the pairs it does not hold and writes a state only where it differs, so a
+// pass over a year already generated writes nothing.
+class TGenerazioneScadenze {
+public:
+  TGenerazioneScadenze() {
+    const auto q = CreaQuery(
+        "SELECT ID,ORIGINE,CHIAVE_ORIGINE,ESEGUITO,DATA_ESECUZIONE FROM SCADENZE WHERE "
+        "CHIAVE_ORIGINE IS NOT NULL");
+    q->Open();
+    for (; !q->Eof(); q->Next()) {
+      const TField* eseguito = q->FieldByName("ESEGUITO");
+      const TField* data = q->FieldByName("DATA_ESECUZIONE");
+      FEsistenti[Coppia(ColonnaTesto(*q, "ORIGINE"), ColonnaTesto(*q, "CHIAVE_ORIGINE"))].push_back(
+          {q->FieldByName("ID")->AsInteger(),
+           {eseguito->IsNull() ? std::nullopt : std::optional<bool>(eseguito->AsBoolean()),
+            data->IsNull() ? std::nullopt : std::optional<TDateTime>(data->AsDateTime())}});
+    }
+  }
+
+  // Inserts the deadline (open, NOTE '') unless one with the same origin and key exists.
+  void InserisciSeAssente(int idRapporto, const std::string& tipo, const std::string& chiave,
+                          const std::string& origine, const std::string& descrizione,
+                          TDateTime data) {
+    std::vector<TRiga>& righe = FEsistenti[Coppia(origine, chiave)];
+    if (!righe.empty()) return;
+    if (!FInserisci)
+      FInserisci = CreaQuery(
+          "INSERT INTO SCADENZE (IDRAPPORTO,DATA_SCADENZA,TIPO,DESCRIZIONE,ESEGUITO,NOTE,ORIGINE,"
+          "CHIAVE_ORIGINE) VALUES (:R,:D,:T,:DS,False,'',:O,:C)");
+    FInserisci->ParamByName("R").SetAsInteger(idRapporto);
+    FInserisci->ParamByName("D").SetAsDate(data);
+    FInserisci->ParamByName("T").SetAsString(tipo);
+    FInserisci->ParamByName("DS").SetAsString(descrizione);
+    FInserisci->ParamByName("O").SetAsString(origine);
+    FInserisci->ParamByName("C").SetAsString(chiave);
+    FInserisci->ExecSQL();
+    // The new row's ID is not known here; a later state change finds it by origin and key.
+    righe.push_back({0, {false, std::nullopt}});
+  }
+
+  // Gives every deadline of the origin and key the state.
+  void ImpostaStato(const std::string& origine, const std::string& chiave,
+                    const TStatoScadenza& stato) {
+    for (TRiga& riga : FEsistenti[Coppia(origine, chiave)]) {
+      if (riga.Stato == stato) continue;
+      if (riga.ID == 0) {
+        Aggiorna("ORIGINE=:O AND CHIAVE_ORIGINE=:C", stato, [&](TOrvQuery& q) {
+          q.ParamByName("O").SetAsString(origine);
+          q.ParamByName("C").SetAsString(chiave);
+        });
+      } else {
+        Aggiorna("ID=:I", stato, [&](TOrvQuery& q) { q.ParamByName("I").SetAsInteger(riga.ID); });
+      }
+      riga.Stato = stato;
+    }
+  }
+
+private:
+  struct TRiga {
+    int ID;  // 0 for a row this pass inserted
+    TStatoScadenza Stato;
+  };
+  using TCoppia = std::pair<std::string, std::string>;  // origin, key
+
+  static TCoppia Coppia(std::string origine, std::string chiave) {
+    return {std::move(origine), std::move(chiave)};
+  }
+
+  template <typename Dove>
+  static void Aggiorna(const std::string& condizione, const TStatoScadenza& stato, Dove dove) {
+    const bool eseguito = stato.Eseguito.value_or(false);
+    const auto q = CreaQuery(
+        std::string(eseguito ? "UPDATE SCADENZE SET ESEGUITO=True,DATA_ESECUZIONE=:DP WHERE "
+                             : "UPDATE SCADENZE SET ESEGUITO=False,DATA_ESECUZIONE=NULL WHERE ") +
+        condizione);
+    if (eseguito) q->ParamByName("DP").SetAsDate(*stato.DataEsecuzione);
+    dove(*q);
+    q->ExecSQL();
+  }
+
+  std::map<TCoppia, std::vector<TRiga>> FEsistenti;
+  std::unique_ptr<TOrvQuery> FInserisci;
+};
+
 // Each quarter's payment deadline, inserted once, and its done state set from the quarter.
-void ScadenzeContributi(TScadenzarioLogica& logica, int anno) {
+void ScadenzeContributi(TGenerazioneScadenze& generazione, int anno) {
   const auto q = CreaQuery(
       "SELECT ID,IDRAPPORTO,TRIMESTRE,DATA_SCADENZA,PAGATO,DATA_PAGAMENTO,TOTALE FROM "
       "CONTRIBUTI_TRIMESTRALI WHERE ANNO=:A");
@@ -46,32 +151,19 @@ void ScadenzeContributi(TScadenzarioLogica& logica, int anno) {
   q->Open();
   for (; !q->Eof(); q->Next()) {
     const std::string chiave = "INPS-" + ColonnaTesto(*q, "ID");
-    logica.InserisciSeAssente(
+    generazione.InserisciSeAssente(
         q->FieldByName("IDRAPPORTO")->AsInteger(), "Contributi INPS", chiave, "INPS",
         "Versamento contributi INPS - trimestre " + ColonnaTesto(*q, "TRIMESTRE") + " - EUR " +
             FormatFloat("#,##0.00", q->FieldByName("TOTALE")->AsCurrency()),
         DateOf(q->FieldByName("DATA_SCADENZA")->AsDateTime()));
-    std::unique_ptr<TOrvQuery> stato;
-    if (Vero(*q, "PAGATO")) {
-      stato = CreaQuery(
-          "UPDATE SCADENZE SET ESEGUITO=True,DATA_ESECUZIONE=:DP WHERE ORIGINE='INPS' AND "
-          "CHIAVE_ORIGINE=:C");
-      const TField* pagamento = q->FieldByName("DATA_PAGAMENTO");
-      stato->ParamByName("DP").SetAsDate(pagamento->IsNull() ? Oggi()
-                                                             : DateOf(pagamento->AsDateTime()));
-    } else {
-      stato = CreaQuery(
-          "UPDATE SCADENZE SET ESEGUITO=False,DATA_ESECUZIONE=NULL WHERE ORIGINE='INPS' AND "
-          "CHIAVE_ORIGINE=:C");
-    }
-    stato->ParamByName("C").SetAsString(chiave);
-    stato->ExecSQL();
+    generazione.ImpostaStato("INPS", chiave,
+                             StatoPagamento(Vero(*q, "PAGATO"), *q->FieldByName("DATA_PAGAMENTO")));
   }
 }
 
 // The end of every fixed-term contract and its reminder 30 calendar days before, each in the
 // year it falls in. Both keys carry the end date, so a moved end gives new deadlines.
-void ScadenzeTermine(TScadenzarioLogica& logica, int anno) {
+void ScadenzeTermine(TGenerazioneScadenze& generazione, int anno) {
   const auto q = CreaQuery(
       "SELECT ID,DATA_TERMINE FROM RAPPORTI_LAVORO WHERE TEMPO_DETERMINATO=True AND DATA_TERMINE "
       "IS NOT NULL");
@@ -81,17 +173,19 @@ void ScadenzeTermine(TScadenzarioLogica& logica, int anno) {
     const TDateTime termine = DateOf(q->FieldByName("DATA_TERMINE")->AsDateTime());
     const TDateTime promemoria = termine - 30;
     if (Anno(promemoria) == anno)
-      logica.InserisciSeAssente(id, "Promemoria contratto", Chiave("AVVTERM-", id, termine),
-                                "RAPPORTO", "Il rapporto a tempo determinato scade tra 30 giorni",
-                                promemoria);
+      generazione.InserisciSeAssente(id, "Promemoria contratto", Chiave("AVVTERM-", id, termine),
+                                     "RAPPORTO",
+                                     "Il rapporto a tempo determinato scade tra 30 giorni",
+                                     promemoria);
     if (Anno(termine) == anno)
-      logica.InserisciSeAssente(id, "Fine tempo determinato", Chiave("TERM-", id, termine),
-                                "RAPPORTO", "Scadenza del rapporto a tempo determinato", termine);
+      generazione.InserisciSeAssente(id, "Fine tempo determinato", Chiave("TERM-", id, termine),
+                                     "RAPPORTO", "Scadenza del rapporto a tempo determinato",
+                                     termine);
   }
 }
 
 // The last day of probation: a probation of one day ends on the hiring day.
-void ScadenzeProva(TScadenzarioLogica& logica, int anno) {
+void ScadenzeProva(TGenerazioneScadenze& generazione, int anno) {
   const auto q = CreaQuery(
       "SELECT ID,DATA_ASSUNZIONE,GIORNI_PROVA FROM RAPPORTI_LAVORO WHERE DATA_ASSUNZIONE IS NOT "
       "NULL AND GIORNI_PROVA>0");
@@ -101,7 +195,7 @@ void ScadenzeProva(TScadenzarioLogica& logica, int anno) {
     const int giorni = q->FieldByName("GIORNI_PROVA")->AsInteger();
     const TDateTime fine = DateOf(q->FieldByName("DATA_ASSUNZIONE")->AsDateTime()) + giorni - 1;
     if (Anno(fine) == anno)
-      logica.InserisciSeAssente(
+      generazione.InserisciSeAssente(
           id, "Periodo di prova", Chiave("PROVA-", id, fine), "RAPPORTO",
           "Promemoria fine periodo di prova (" + std::to_string(giorni) + " giorni)", fine);
   }
@@ -109,7 +203,7 @@ void ScadenzeProva(TScadenzarioLogica& logica, int anno) {
 
 // The certification of the year before, due 31 January, for every relationship with a hiring
 // date that was in force on some day of that year.
-void ScadenzeCertificazione(TScadenzarioLogica& logica, int anno) {
+void ScadenzeCertificazione(TGenerazioneScadenze& generazione, int anno) {
   const std::string precedente = std::to_string(anno - 1);
   const auto q = CreaQuery(
       "SELECT ID FROM RAPPORTI_LAVORO WHERE DATA_ASSUNZIONE IS NOT NULL AND "
@@ -119,7 +213,7 @@ void ScadenzeCertificazione(TScadenzarioLogica& logica, int anno) {
   q->Open();
   for (; !q->Eof(); q->Next()) {
     const int id = q->FieldByName("ID")->AsInteger();
-    logica.InserisciSeAssente(
+    generazione.InserisciSeAssente(
         id, "Certificazione annuale", "CERT-" + std::to_string(id) + "-" + precedente, "ANNUALE",
         "Promemoria interno: predisporre la certificazione delle somme corrisposte nell'anno " +
             precedente,
@@ -157,31 +251,12 @@ int TScadenzarioLogica::IDRapporto(int indice) const {
 
 void TScadenzarioLogica::GeneraScadenze(int anno) {
   TTransazione transazione(DM().OrvDatabase1);
-  ScadenzeContributi(*this, anno);
-  ScadenzeTermine(*this, anno);
-  ScadenzeProva(*this, anno);
-  ScadenzeCertificazione(*this, anno);
+  TGenerazioneScadenze generazione;
+  ScadenzeContributi(generazione, anno);
+  ScadenzeTermine(generazione, anno);
+  ScadenzeProva(generazione, anno);
+  ScadenzeCertificazione(generazione, anno);
   transazione.Commit();
-}
-
-void TScadenzarioLogica::InserisciSeAssente(int idRapporto, const std::string& tipo,
-                                            const std::string& chiave, const std::string& origine,
-                                            const std::string& descrizione, TDateTime data) {
-  const auto cerca = CreaQuery("SELECT ID FROM SCADENZE WHERE ORIGINE=:O AND CHIAVE_ORIGINE=:C");
-  cerca->ParamByName("O").SetAsString(origine);
-  cerca->ParamByName("C").SetAsString(chiave);
-  cerca->Open();
-  if (!cerca->Eof()) return;
-  const auto q = CreaQuery(
-      "INSERT INTO SCADENZE (IDRAPPORTO,DATA_SCADENZA,TIPO,DESCRIZIONE,ESEGUITO,NOTE,ORIGINE,"
-      "CHIAVE_ORIGINE) VALUES (:R,:D,:T,:DS,False,'',:O,:C)");
-  q->ParamByName("R").SetAsInteger(idRapporto);
-  q->ParamByName("D").SetAsDate(data);
-  q->ParamByName("T").SetAsString(tipo);
-  q->ParamByName("DS").SetAsString(descrizione);
-  q->ParamByName("O").SetAsString(origine);
-  q->ParamByName("C").SetAsString(chiave);
-  q->ExecSQL();
 }
 
 void TScadenzarioLogica::CaricaScadenze(const TSceltaScadenze& scelta) {

@@ -47,13 +47,8 @@ public:
 
   // Adds the automatic deadlines of `anno` that are missing and sets the done state of the
   // year's contribution deadlines from their quarters' payment. Never deletes and never changes
-  // any other deadline. One transaction.
+  // any other deadline; a year already generated is left unwritten. One transaction.
   void GeneraScadenze(int anno);
-  // Inserts one automatic deadline (open, NOTE '') unless one with the same origin and key
-  // exists; an existing one is left as it is.
-  void InserisciSeAssente(int idRapporto, const std::string& tipo, const std::string& chiave,
-                          const std::string& origine, const std::string& descrizione,
-                          TDateTime data);
 
   // Fills the grid with the chosen deadlines by date and type: the title row, then one row per
   // deadline (one empty row when there is none).

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/core/ConvenzioniStampa.h"
 #include "platform/report/Report.h"
+#include "app/core/DM.h"
+#include "testing/FaultFileSystem.h"
+#include "testing/ui/ProgramFixture.h"
 #include "testing/ui/ScadenzarioDiProva.h"
 
 namespace orv {
@@ -157,6 +161,55 @@ TEST_F(ScadenzarioLogicaTest, CertificationRemindersGoToRelationshipsInForceTheY
   }
   const auto cert = [](int id) { return "CERT-" + std::to_string(id) + "-2026"; };
   EXPECT_EQ(chiavi, (std::vector<std::string>{cert(inCorso), cert(cessato), cert(fineAnno)}));
+}
+
+// A pass over a year already generated writes no more than an empty transaction does; a pass
+// after one quarter's payment writes that change, and a deadline holding a NULL state, or two
+// deadlines of one key, are set like any other.
+TEST(ScadenzarioGenerazione, AYearAlreadyGeneratedIsLeftUnwritten) {
+  testing::TFaultFileSystem conta;
+  testing::TFileSystemOverride installato(conta);
+  testing::TProgramFixture programma(EncodeDate(2026, 7, 6) + EncodeTime(10, 0, 0, 0));
+  for (const char* sql : {
+           "INSERT INTO RAPPORTI_LAVORO (ID,DATA_ASSUNZIONE,GIORNI_PROVA,TEMPO_DETERMINATO,"
+           "DATA_TERMINE) VALUES (1,'2025-12-20',30,True,'2026-10-31'),(2,'2025-03-01',8,False,"
+           "NULL)",
+           "INSERT INTO CONTRIBUTI_TRIMESTRALI (ID,IDRAPPORTO,ANNO,TRIMESTRE,TOTALE,DATA_SCADENZA,"
+           "PAGATO,DATA_PAGAMENTO) VALUES (1,1,2026,1,10,'2026-04-10',True,'2026-04-08'),"
+           "(2,1,2026,2,20,'2026-07-10',False,NULL),(3,2,2026,1,30,'2026-04-10',True,NULL),"
+           "(4,2,2026,2,40,'2026-07-10',NULL,NULL)",
+       })
+    programma.Execute(sql);
+  TScadenzarioLogica logica;
+  logica.GeneraScadenze(2026);
+  ASSERT_EQ(programma.Value("SELECT COUNT(*) FROM SCADENZE"), "9");
+  const auto scritture = [&](const std::function<void()>& passo) {
+    const int64_t prima = conta.GetWriteCount();
+    passo();
+    return conta.GetWriteCount() - prima;
+  };
+  const int64_t vuota = scritture([] { TTransazione(DM().OrvDatabase1).Commit(); });
+  EXPECT_EQ(scritture([&] { logica.GeneraScadenze(2026); }), vuota);
+
+  programma.Execute("UPDATE CONTRIBUTI_TRIMESTRALI SET PAGATO=True,DATA_PAGAMENTO='2026-07-03' "
+                    "WHERE ID=2");
+  programma.Execute("UPDATE SCADENZE SET ESEGUITO=NULL WHERE CHIAVE_ORIGINE='INPS-4'");
+  programma.Execute("INSERT INTO SCADENZE (ORIGINE,CHIAVE_ORIGINE,ESEGUITO) VALUES "
+                    "('INPS','INPS-1',False)");
+  EXPECT_GT(scritture([&] { logica.GeneraScadenze(2026); }), vuota);
+  const auto stato = [&](const char* chiave) {
+    return programma.Value(std::string("SELECT COUNT(*) FROM SCADENZE WHERE CHIAVE_ORIGINE='") +
+                           chiave + "' AND ESEGUITO=True AND DATA_ESECUZIONE IS NOT NULL") + "/" +
+           programma.Value(std::string("SELECT COUNT(*) FROM SCADENZE WHERE CHIAVE_ORIGINE='") +
+                           chiave + "' AND ESEGUITO=False AND DATA_ESECUZIONE IS NULL");
+  };
+  EXPECT_EQ(stato("INPS-1"), "2/0");
+  EXPECT_EQ(stato("INPS-2"), "1/0");
+  EXPECT_EQ(stato("INPS-3"), "1/0");
+  EXPECT_EQ(stato("INPS-4"), "0/1");
+  EXPECT_EQ(programma.Value("SELECT DATA_ESECUZIONE FROM SCADENZE WHERE CHIAVE_ORIGINE='INPS-3'"),
+            "06/07/2026");
+  EXPECT_EQ(scritture([&] { logica.GeneraScadenze(2026); }), vuota);
 }
 
 TEST_F(ScadenzarioLogicaTest, TheListShowsEachDeadlinesStateInDateAndTypeOrder) {
