@@ -178,6 +178,24 @@ TRapportoCedolino RapportoConvivente() {
 }
 constexpr std::array<double, 7> kOrarioConvivente = {9, 9, 9, 9, 9, 9, 0};
 
+// The figures of its month of 225 ordinary hours and 234 contribution hours (worker 0.31 and
+// employer 0.93 of the band above 24 hours), without the amounts that depend on the month.
+TFigureCedolino FigureConvivente() {
+  TFigureCedolino f;
+  f.FTipoRetribuzione = "MENSILE";
+  f.FOreOrd = 225;
+  f.FPagaBase = Euro(1053.39);
+  f.FOreContributive = 234;
+  f.FContributi = Euro(72.54);
+  f.FContributiDatore = Euro(217.62);
+  f.FFerieMaturate = 26.0 / 12;
+  f.FPermessiMaturati = 16.0 / 12;
+  f.FMinimoCCNL = Euro(1053.39);
+  f.FDecorrenzaCCNL = EncodeDate(2026, 1, 1);
+  f.FTipoTabellaCCNL = "CONVIVENTE";
+  return f;
+}
+
 // 2 June is a Tuesday: the holiday is inside the monthly pay, its 9 scheduled hours bear
 // contributions, and nothing is added (no Sunday holiday).
 TEST(CalcoloCedolino, MonthlyOvertimeAtTheMonthlyPaySpreadOverTheHours) {
@@ -192,23 +210,12 @@ TEST(CalcoloCedolino, MonthlyOvertimeAtTheMonthlyPaySpreadOverTheHours) {
                       {"13RATEO", 1, 89.6582, 0, 89.6582, "RATEO"},
                       {"TFR", 1, 86.3375, 0, 86.3375, "RATEO"},
                       {"INPS", 234, 0.31, 0, -72.54, "TRATT"}});
-  TFigureCedolino f;
-  f.FTipoRetribuzione = "MENSILE";
-  f.FOreOrd = 225;
+  TFigureCedolino f = FigureConvivente();
   f.FOre25 = 4;
-  f.FPagaBase = Euro(1053.39);
   f.FLordo = Euro(1075.8985);
-  f.FOreContributive = 234;
-  f.FContributi = Euro(72.54);
-  f.FContributiDatore = Euro(217.62);
-  f.FFerieMaturate = 26.0 / 12;
-  f.FPermessiMaturati = 16.0 / 12;
   f.FRateoTredicesima = Euro(89.6582);
   f.FRateoTFR = Euro(86.3375);
   f.FNetto = Euro(1003.3585);
-  f.FMinimoCCNL = Euro(1053.39);
-  f.FDecorrenzaCCNL = EncodeDate(2026, 1, 1);
-  f.FTipoTabellaCCNL = "CONVIVENTE";
   ExpectFigure(c.Figure, f);
   EXPECT_EQ(c.PagaOraria, Euro(4.5017));
   EXPECT_EQ(c.TestoLordo, "Lordo: 1.075,90 EUR");
@@ -236,22 +243,11 @@ TEST(CalcoloCedolino, MonthlySundayHolidayAddsATwentySixth) {
                       {"TFR", 1, 87.7825, 0, 87.7825, "RATEO"},
                       {"INPS", 234, 0.31, 0, -72.54, "TRATT"}});
   EXPECT_EQ(c.Voci[1].Descrizione, "Festivita coincidente con domenica");
-  TFigureCedolino f;
-  f.FTipoRetribuzione = "MENSILE";
-  f.FOreOrd = 225;
-  f.FPagaBase = Euro(1053.39);
+  TFigureCedolino f = FigureConvivente();
   f.FLordo = Euro(1093.905);
-  f.FOreContributive = 234;
-  f.FContributi = Euro(72.54);
-  f.FContributiDatore = Euro(217.62);
-  f.FFerieMaturate = 26.0 / 12;
-  f.FPermessiMaturati = 16.0 / 12;
   f.FRateoTredicesima = Euro(91.1588);
   f.FRateoTFR = Euro(87.7825);
   f.FNetto = Euro(1021.365);
-  f.FMinimoCCNL = Euro(1053.39);
-  f.FDecorrenzaCCNL = EncodeDate(2026, 1, 1);
-  f.FTipoTabellaCCNL = "CONVIVENTE";
   ExpectFigure(c.Figure, f);
   EXPECT_EQ(c.TestoLordo, "Lordo: 1.093,91 EUR");
 }

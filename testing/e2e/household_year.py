@@ -6,7 +6,8 @@ script is given, with the clock of 08/04/2026 10:00 in Rome. Everything is done 
 (driver.py); what the program did is learnt from the screen, the files it writes and a second
 process reading its database (e2e_reader). Every expected figure below is worked by hand:
 hourly pay 7.01 (level B), INPS band 1.70 an hour of which 0.43 the worker's, 84, 80 and 88 hours
-from the schedule.
+from the schedule, and January's two holidays (1 January a Thursday, 6 January a Tuesday, both
+off the schedule) paid a sixth of the 20 weekly hours each: 2 x 20 / 6 = 6.6667 hours.
 
 Two saves of March are cut by SIGKILL inside their transaction (kills.py) and the program started
 again; the data must then hold the whole save or none of it.
@@ -35,9 +36,12 @@ WORKER_FILE = "D'Amico_Anna_Maria"
 
 # (month, name, attendance rows, "Ore ordinarie" row, LORDO, INPS_LAV, INPS_DAT, NETTO, RATEO_13,
 # RATEO_TFR)
+# January: 588.84 + 6.6667 h x 7.01 = 46.7333, gross 635.5733; contribution hours 90.6667, worker
+# 0.43 x 90.6667 = 38.9867, employer 1.27 x 90.6667 = 115.1467; net 596.5866; 13th 635.5733 / 12
+# = 52.9644; TFR (635.5733 + 52.9644) / 13.5 = 51.0028.
 MONTHS = [
-    (1, "Gennaio", 31, "84,00 7,01 588,84", "588,84", "36,12", "106,68", "552,72", "49,07",
-     "47,25"),
+    (1, "Gennaio", 31, "84,00 7,01 588,84", "635,57", "38,99", "115,15", "596,59", "52,96",
+     "51,00"),
     (2, "Febbraio", 28, "80,00 7,01 560,80", "560,80", "34,40", "101,60", "526,40", "46,73",
      "45,00"),
     (3, "Marzo", 31, "88,00 7,01 616,88", "616,88", "37,84", "111,76", "579,04", "51,41",
@@ -323,8 +327,10 @@ def attendance(h, campaign):
     h.close(w)
     holidays = [r for r in attendance_rows(h, 1) if r["DATA_PRESENZA"] in ("01/01/2026",
                                                                             "06/01/2026")]
-    expect([(r["CAUSALE"], Decimal(r["ORE_ORDINARIE"])) for r in holidays]
-           == [("FES", Decimal(0))] * 2, f"1 and 6 January: {holidays}")
+    # Each shows the 20 / 6 hours it is paid, to two decimals.
+    expect([(r["CAUSALE"], Decimal(r["ORE_ORDINARIE"]), Decimal(r["ORE_LAVORATE_FESTIVO"]))
+            for r in holidays] == [("FES", Decimal(0), Decimal("3.33"))] * 2,
+           f"1 and 6 January: {holidays}")
 
     campaign.run("attendance", prepare, save_click, check_march)
     w = prepare()
@@ -378,11 +384,15 @@ def payslips(h, campaign):
         h.ui.answer("Cedolino PDF archiviato in:", "OK")
         expect_in(pdf_text(pdf), [f"Ore ordinarie {ordinary}", gross, inps_w, inps_e, net, r13,
                                   rtfr], os.path.basename(pdf))
+        if month == 1:
+            expect_in(pdf_text(pdf), ["Festivita non lavorata 6,67 7,01 46,73"],
+                      "January's holidays")
         if month == 3:
             # The residues of March: holidays 3 x 26/12 days, permits 3 x 8/12 hours, and the
-            # 13th and TFR accrued so far.
-            expect_in(pdf_text(pdf), ["Residue 6,50", "Residui 2,00", "Progressivo 147,21",
-                                      "Progressivo 141,76"], "March's residues")
+            # 13th (52.9644 + 46.7333 + 51.4067 = 151.1044) and TFR (51.0028 + 45.0025 + 49.5027
+            # = 145.5080) accrued so far.
+            expect_in(pdf_text(pdf), ["Residue 6,50", "Residui 2,00", "Progressivo 151,10",
+                                      "Progressivo 145,51"], "March's residues")
     h.shot("Stampe FastReport - modelli FR3", "StampeFastReport")
     h.close(w)
 
@@ -394,14 +404,16 @@ def quarter(h):
     wait_for("the quarter's total row", lambda: "TOTALE" in [text_of(c) for c in cells(w)])
     shown = [text_of(c) for c in cells(w)]
     total = shown.index("TOTALE")
-    expect(shown[total:total + 5] == ["TOTALE", "252,00", "108,36", "320,04", "428,40"],
+    # Hours 90.6667 + 80 + 88; worker 38.9867 + 34.40 + 37.84 = 111.2267; employer 115.1467 +
+    # 101.60 + 111.76 = 328.5067; 439.7334 in all.
+    expect(shown[total:total + 5] == ["TOTALE", "258,67", "111,23", "328,51", "439,73"],
            f"the quarter's total row: {shown[total:total + 5]}")
     expect("Scadenza ordinaria: 10/04/2026" in labels(w), "the quarter's deadline")
     press(w, "Archivia PDF")
     h.ui.answer("Prospetto archiviato in:", "OK")
     pdf = os.path.join(h.folder, "ContributiINPS", "2026", WORKER_FILE,
                        "Contributi_INPS_T1_2026.pdf")
-    expect_in(pdf_text(pdf), ["428,40", "10/04/2026"], "the quarter's prospectus")
+    expect_in(pdf_text(pdf), ["439,73", "10/04/2026"], "the quarter's prospectus")
     press(w, "Segna pagato oggi")
     wait_for("the payment", lambda: "Stato pagamento: PAGATO il 08/04/2026" in labels(w))
     h.shot("Contributi INPS trimestrali", "ContributiTrimestrali")
@@ -423,10 +435,12 @@ def settlement(h):
     expect(got == ["23,37", "8", "162,01"], f"the settlement's values: {got}")
     shown = [text_of(c) for c in cells(w)]
     rows = dict(zip(shown[2::2], shown[3::2]))
+    # The 13th and TFR accrued in the quarter (see March's residues); total 151.8836 + 14.02 +
+    # 151.1044 + 145.5080 + 162.0089 + 50 = 674.5249.
     wanted = {"Ferie residue: 6,50 giorni": "151,88", "Permessi residui: 2,00 ore": "14,02",
-              "Tredicesima residua": "147,21", "TFR maturato": "141,76",
-              "TFR da liquidare": "141,76", "Preavviso: 8 giorni di calendario": "162,01",
-              "Altre competenze": "50,00", "TOTALE COMPETENZE DI CESSAZIONE": "666,88"}
+              "Tredicesima residua": "151,10", "TFR maturato": "145,51",
+              "TFR da liquidare": "145,51", "Preavviso: 8 giorni di calendario": "162,01",
+              "Altre competenze": "50,00", "TOTALE COMPETENZE DI CESSAZIONE": "674,52"}
     for label, amount in wanted.items():
         expect(rows.get(label) == amount, f"settlement row {label!r}: {rows.get(label)!r}")
     h.shot("Cessazione e liquidazione rapporto", "CessazioneLiquidazione")
@@ -445,13 +459,13 @@ def final_payslip(h):
     choose(field(w, "Mese"), "Marzo")
     press(w, "Calcola")
     wait_for("the net with the settlement",
-             lambda: "Netto provvisorio: 1.245,92 EUR" in labels(w))
+             lambda: "Netto provvisorio: 1.253,56 EUR" in labels(w))
     # Every amount paid is a line: the earnings, the deductions and the settlement's items (the
     # residual permits among them) add up to the net; accruals count nowhere.
     grid = [text_of(c) for c in cells(w)]
     paid = [Decimal(grid[i - 1].replace(".", "").replace(",", "."))
             for i, kind in enumerate(grid) if kind in ("COMP", "TRATT", "LIQ")]
-    expect(sum(paid) == Decimal("1245.92"), f"March's lines add up to {sum(paid)}: {grid}")
+    expect(sum(paid) == Decimal("1253.56"), f"March's lines add up to {sum(paid)}: {grid}")
     expect("Liquidazione permessi residui" in grid, f"no line for the residual permits: {grid}")
     press(w, "Salva bozza")
     h.ui.answer("Cedolino salvato/aggiornato.", "OK")
@@ -465,15 +479,15 @@ def final_payslip(h):
     h.close(w)
     pdf = os.path.join(h.folder, "CedoliniPDF", "2026", "Bianchi_Paolo", WORKER_FILE,
                        f"Cedolino_2026_03_{WORKER_FILE}.pdf")
-    # 616,88 - 37,84 + 666,88 = 1.245,92
+    # 616,88 - 37,84 + 674,5249 = 1.253,5649
     expect_in(pdf_text(pdf), [
         "CEDOLINO DI CESSAZIONE - LAVORATORE DOMESTICO",
         "Liquidazione ferie residue 1,00 151,88 151,88",
         "Liquidazione permessi residui 1,00 14,02 14,02",
-        "Tredicesima residua cessazione 1,00 147,21 147,21",
+        "Tredicesima residua cessazione 1,00 151,10 151,10",
         "Indennita sostitutiva preavviso (8 gg) 1,00 162,01 162,01",
-        "TFR da liquidare 1,00 141,76 141,76",
-        "Altre competenze cessazione 1,00 50,00 50,00", "1.245,92"], "March's final payslip")
+        "TFR da liquidare 1,00 145,51 145,51",
+        "Altre competenze cessazione 1,00 50,00 50,00", "1.253,56"], "March's final payslip")
 
 
 def certification(h):
@@ -484,13 +498,16 @@ def certification(h):
     h.close(w)
     pdf = os.path.join(h.folder, "CertificazioniAnnuali", "2026", WORKER_FILE,
                        f"Certificazione_2026_{WORKER_FILE}.pdf")
+    # Gross 635.5733 + 560.80 + 616.88 = 1813.2533, net of the worker's 111.2267: 1702.0266.
+    # Separate sums: holidays and permits 151.8836 + 14.0200, 13th 151.1044, other items 212.0089,
+    # TFR 145.5080 = 674.5249 (the settlement's total); in all 1813.2533 + 674.5249 = 2487.7782.
     expect_in(pdf_text(pdf), [
-        "Gennaio 588,84", "Febbraio 560,80", "Marzo 616,88",
-        "TOTALE ANNO 1.766,52 0,00 1.766,52 108,36 320,04 1.658,16",
-        "Ferie e permessi residui liquidati 165,90", "Tredicesima residua liquidata 147,21",
-        "Altre competenze / trattenute 212,01", "TFR corrisposto (separato) 141,76",
-        "TOTALE SOMME SEPARATE 666,88", "Totale contributi 428,40",
-        "TOTALE COMPLESSIVO 2.433,40", "dal 01/01/2026 al 31/03/2026"],
+        "Gennaio 635,57", "Febbraio 560,80", "Marzo 616,88",
+        "TOTALE ANNO 1.813,25 0,00 1.813,25 111,23 328,51 1.702,03",
+        "Ferie e permessi residui liquidati 165,90", "Tredicesima residua liquidata 151,10",
+        "Altre competenze / trattenute 212,01", "TFR corrisposto (separato) 145,51",
+        "TOTALE SOMME SEPARATE 674,52", "Totale contributi 439,73",
+        "TOTALE COMPLESSIVO 2.487,78", "dal 01/01/2026 al 31/03/2026"],
         "the yearly certification")
 
 
@@ -498,8 +515,8 @@ def dossier_and_calendar(h):
     w = h.open("Fascicolo del lavoratore", "Anagrafiche", "Fascicolo lavoratore")
     shown = labels(w)
     expect("6 documenti trovati - doppio clic per aprire" in shown, f"the dossier: {shown}")
-    expect("03/2026  -  netto EUR 1.245,92" in shown, "the dossier's last payslip")
-    expect("EUR 141,76" in shown, "the dossier's TFR paid")
+    expect("03/2026  -  netto EUR 1.253,56" in shown, "the dossier's last payslip")
+    expect("EUR 145,51" in shown, "the dossier's TFR paid")
     grid = [text_of(c) for c in cells(w)]
     # A document's row reads its date, its kind, its file and whether the file is there.
     kinds = sorted(grid[i - 1] for i, t in enumerate(grid) if t.endswith(".pdf"))
@@ -507,7 +524,7 @@ def dossier_and_calendar(h):
                                                "Certificazione annuale"]),
            f"the dossier's documents: {kinds}")
     first = grid.index("1° trimestre")
-    expect(grid[first + 1] == "428,40" and "PAGATO" in grid[first:first + 7],
+    expect(grid[first + 1] == "439,73" and "PAGATO" in grid[first:first + 7],
            f"the dossier's first quarter: {grid[first:first + 7]}")
     h.shot("Fascicolo del lavoratore", "FascicoloLavoratore")
     h.close(w)
@@ -544,17 +561,18 @@ def database_rows(h):
     expect((rel["STATO_RAPPORTO"], rel["ATTIVO"], rel["DATA_CESSAZIONE"])
            == ("CESSATO", "False", "31/03/2026"), f"the relationship: {rel}")
     slips = sorted(h.read("SELECT * FROM CEDOLINI"), key=lambda r: int(r["MESE"]))
-    expect([Decimal(r["LORDO"]) for r in slips] == [Decimal("588.84"), Decimal("560.80"),
+    expect([Decimal(r["LORDO"]) for r in slips] == [Decimal("635.5733"), Decimal("560.80"),
                                                    Decimal("616.88")], f"gross: {slips}")
-    expect([Decimal(r["NETTO"]) for r in slips] == [Decimal("552.72"), Decimal("526.40"),
-                                                   Decimal("1245.9203")], f"net: {slips}")
+    # March: 616.88 - 37.84 + 674.5249.
+    expect([Decimal(r["NETTO"]) for r in slips] == [Decimal("596.5866"), Decimal("526.40"),
+                                                   Decimal("1253.5649")], f"net: {slips}")
     q = h.read("SELECT * FROM CONTRIBUTI_TRIMESTRALI")[0]
     expect((Decimal(q["TOTALE"]), q["PAGATO"], q["DATA_PAGAMENTO"])
-           == (Decimal("428.40"), "True", "08/04/2026"), f"the quarter: {q}")
+           == (Decimal("439.7334"), "True", "08/04/2026"), f"the quarter: {q}")
     s = h.read("SELECT * FROM LIQUIDAZIONI_RAPPORTO")[0]
     wanted = {"IMPORTO_FERIE": "151.8836", "IMPORTO_PERMESSI": "14.0200",
-              "TREDICESIMA_RESIDUA": "147.2100", "TFR_DA_LIQUIDARE": "141.7578",
-              "PREAVVISO": "162.0089", "TOTALE_LIQUIDAZIONE": "666.8803"}
+              "TREDICESIMA_RESIDUA": "151.1044", "TFR_DA_LIQUIDARE": "145.5080",
+              "PREAVVISO": "162.0089", "TOTALE_LIQUIDAZIONE": "674.5249"}
     for column, value in wanted.items():
         expect(Decimal(s[column]) == Decimal(value), f"settlement {column}: {s[column]}")
 
