@@ -108,6 +108,8 @@ TEST_F(FaultFileSystemTest, EveryOperationFailsAtTheChosenCallAndChangesNothing)
        [&] { return text(a) + "|" + text(b); }},
       {TFileOp::Delete, [&] { WriteFileBytes(b, {'d'}); }, [&] { fs.DeleteFile(b); },
        [&] { return std::to_string(fs.FileExists(b)); }},
+      {TFileOp::Copy, [&] { WriteFileBytes(a, {'c'}), WriteFileBytes(b, {'o'}); },
+       [&] { fs.CopyFile(a, b, false); }, [&] { return text(b); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.op));

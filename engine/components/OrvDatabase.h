@@ -113,7 +113,8 @@ public:
   std::string ChangePassword(const std::string& newPassword);
   std::string ChangePassword(const std::string& newPassword,
                              TOrvCryptoAlgorithm newCryptoAlgorithm);
-  // Cuts the closed file after its last used page.
+  // Cuts the closed file after its last used page; 20560, nothing cut, when a page past it is in
+  // use (a damaged header).
   void TruncateDatabase();
   // Writes the stub file followed by the database file into exeDbFileName, 1 MiB at a time.
   void MakeExecutableDatabase(const std::string& exeStubFileName, const std::string& exeDbFileName);

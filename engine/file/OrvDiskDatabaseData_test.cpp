@@ -12,6 +12,7 @@
 #include "engine/storage/OrvPage.h"
 #include "testing/FakeClock.h"
 #include "testing/FaultFileSystem.h"
+#include "testing/FileBytes.h"
 #include "testing/RaisedErrors.h"
 #include "testing/ScratchFolder.h"
 #include "testing/TestDatabase.h"
@@ -231,6 +232,44 @@ TEST_F(DiskDatabaseDataTest, TruncatingCutsTheFileAfterTheLastUsedPage) {
   database->TruncateDatabase();
   const TOrvDBHeader& header = database->GetDiskPageManager()->GetDBHeader();
   EXPECT_EQ(FileSize(), 380 + (int64_t{header.LastUsedPageNo} + 1) * 4096);
+  database->DisconnectSession(session);
+}
+
+// A header whose LastUsedPageNo was damaged below the true last used page (down to 2, or one
+// below) still opens; a truncation then finds a page it would cut marked in use by the maps and
+// refuses with nothing cut. With the header mended the same truncation cuts nothing in use.
+TEST_F(DiskDatabaseDataTest, ATruncationRefusesToCutPagesInUseBelowADamagedLastUsedPageNo) {
+  int32_t lastUsed = 0;
+  {
+    auto database = Created();
+    TTestSession session(-1, false);
+    database->ConnectSession(session);
+    for (int i = 0; i < 20; ++i) ChangeAPage(*database, 0);
+    database->Commit(0, false);
+    lastUsed = database->GetDiskPageManager()->GetDBHeader().LastUsedPageNo;
+    database->DisconnectSession(session);
+  }
+  ASSERT_GT(lastUsed, 20);
+  const std::vector<uint8_t> whole = testing::ReadFileBytes(FFileName);
+  for (const int32_t damaged : {2, lastUsed - 1}) {
+    SCOPED_TRACE(damaged);
+    std::vector<uint8_t> bytes = whole;
+    for (int i = 0; i < 4; ++i) bytes[34 + i] = static_cast<uint8_t>(damaged >> (8 * i));
+    testing::WriteFileBytes(FFileName, bytes);
+    auto database = NewDatabase();
+    TTestSession session(-1, false);
+    database->ConnectSession(session);
+    EXPECT_EQ(NativeErrorOf([&] { database->TruncateDatabase(); }), 20560);
+    database->DisconnectSession(session);
+    EXPECT_EQ(FileSize(), static_cast<int64_t>(whole.size()));
+  }
+  testing::WriteFileBytes(FFileName, whole);
+  auto database = NewDatabase();
+  TTestSession session(-1, false);
+  database->ConnectSession(session);
+  database->TruncateDatabase();
+  EXPECT_EQ(database->GetDiskPageManager()->GetDBHeader().LastUsedPageNo, lastUsed);
+  EXPECT_EQ(FileSize(), 380 + (int64_t{lastUsed} + 1) * 4096);
   database->DisconnectSession(session);
 }
 

@@ -464,9 +464,31 @@ void TOrvDatabaseFreeSpaceManager::ShrinkFile() {
 void TOrvDatabaseFreeSpaceManager::TruncateUnusedPages() {
   UnderHeaderLock(20232, [this] {
     GiveBackReserve();
+    CheckNothingUsedPastLastUsedPage();
     CutFile(FTotalPageCount - FLastUsedPageNo - 1);
     return 0;
   });
+}
+
+void TOrvDatabaseFreeSpaceManager::CheckNothingUsedPastLastUsedPage() {
+  // The header's LastUsedPageNo is not checked against the maps at open; a damaged one below the
+  // true last page would have the cut take pages in use. The PFS pages of the range are read
+  // whatever LastUsedPageNo says (GetPageUsageFromPFS trusts it), each once.
+  const int64_t first = static_cast<int64_t>(FLastUsedPageNo) + 1;
+  for (int64_t pfsIndex = first / FPFSPage_PagesAddressed;
+       pfsIndex <= LastPFSIndex() && PFSPageNo(pfsIndex) < FTotalPageCount; ++pfsIndex) {
+    const TMapPage pfs(*this, PFSPageNo(pfsIndex), ptPFS, 30430);
+    const int64_t end = std::min<int64_t>(PFSPageNo(pfsIndex + 1), FTotalPageCount);
+    for (int64_t pageNo = std::max(first, PFSPageNo(pfsIndex)); pageNo < end; ++pageNo) {
+      if (IsSystemPage(static_cast<int32_t>(pageNo))) continue;
+      const int64_t bit = pageNo % FPFSPage_PagesAddressed;
+      if ((pfs.Data()[bit / 8] & (1u << (bit % 8))) != 0)
+        throw EOrvException(20560,
+                            "Cannot truncate the database: page %d past LastUsedPageNo=%d is in "
+                            "use. TotalPageCount=%d",
+                            {pageNo, FLastUsedPageNo, FTotalPageCount});
+    }
+  }
 }
 
 void TOrvDatabaseFreeSpaceManager::TruncateTo(int32_t totalPageCount) {

@@ -59,7 +59,8 @@ public:
   // for one outside the file.
   void FreePage(int32_t pageNo);
   // Gives the reserve back, then cuts every page past LastUsedPageNo off the end of the file,
-  // under the header lock (20232 when it stays held); the maps stay as after a shrink.
+  // under the header lock (20232 when it stays held); the maps stay as after a shrink. 20560, and
+  // nothing cut, when the maps mark a page past LastUsedPageNo in use (a damaged header).
   void TruncateUnusedPages();
   // Gives back the reserve's pages not handed out, under the header lock (20232 when it stays
   // held); nothing, and no lock, when there are none. The reserve is forgotten also when this
@@ -138,6 +139,9 @@ private:
   // Clears the PFS bits of the map pages about to be cut whose map page stays, and recomputes
   // their extents' EAM values, so that regrowth finds the maps as a new file would.
   void ForgetCutMapPages(int64_t newTotalPageCount);
+  // 20560 when the maps mark a page past LastUsedPageNo in use (map pages aside): a header
+  // damaged so would have a truncation cut pages in use.
+  void CheckNothingUsedPastLastUsedPage();
   void SetPageUsage(int32_t pageNo, bool used);
   void SetPageUsageInPFS(int32_t pageNo, bool used);
   void UpdateExtentUsageInEAM(int32_t pageNo);
