@@ -10,16 +10,13 @@
 #include "engine/storage/OrvIndexDefs.h"
 #include "engine/storage/OrvNames.h"
 #include "platform/data/FieldDefs.h"
+#include "platform/data/SameName.h"
 
 namespace orv {
 
 namespace {
 
 using TNames = std::vector<std::string>;
-
-bool SameName(std::string_view a, std::string_view b) {
-  return LocaleUpperName(a) == LocaleUpperName(b);
-}
 
 bool HasName(const TNames& names, std::string_view name) {
   for (const std::string& entry : names) {

@@ -8,6 +8,7 @@
 #include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvNames.h"
+#include "platform/data/SameName.h"
 
 namespace orv {
 namespace {
@@ -139,9 +140,8 @@ void TOrvTableListFile::Save() { SaveItems(Handle(), FTableList); }
 
 int32_t TOrvTableListFile::FindTable(const std::string& tableName) {
   Load();
-  const std::string wanted = LocaleUpperName(tableName);
   for (size_t i = 0; i < FTableList.size(); ++i)
-    if (LocaleUpperName(StoredToName(FTableList[i].TableName)) == wanted)
+    if (SameName(StoredToName(FTableList[i].TableName), tableName))
       return static_cast<int32_t>(i);
   return -1;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/storage/OrvNames.h"
+#include "platform/data/SameName.h"
 
 namespace orv {
 
@@ -23,9 +24,8 @@ void TOrvBaseSession::SetObject(std::unique_ptr<TOrvSessionNamedObject> value) {
 }
 
 TOrvSessionNamedObject* TOrvBaseSession::GetObjectByName(std::string_view objectName) const {
-  const std::string upper = LocaleUpperName(objectName);
   for (const auto& object : FSessionNamedObjectList) {
-    if (LocaleUpperName(object->GetName()) == upper) return object.get();
+    if (SameName(object->GetName(), objectName)) return object.get();
   }
   return nullptr;
 }

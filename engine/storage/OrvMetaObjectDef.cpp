@@ -3,6 +3,7 @@
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvNames.h"
 #include "engine/storage/OrvStoredForm.h"
+#include "platform/data/SameName.h"
 #include "platform/os/Exception.h"
 
 namespace orv {
@@ -93,9 +94,8 @@ void TOrvMetaObjectDefs::SetDef(int32_t index, std::unique_ptr<TOrvMetaObjectDef
 }
 
 int32_t TOrvMetaObjectDefs::GetDefNumberByName(std::string_view name) const {
-  const std::string upper = LocaleUpperName(name);
   for (int32_t i = 0; i < GetCount(); ++i) {
-    if (LocaleUpperName(FItems[i]->GetName()) == upper) return i;
+    if (SameName(FItems[i]->GetName(), name)) return i;
   }
   return -1;
 }

@@ -5,22 +5,25 @@
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvMemory.h"
 #include "platform/os/Random.h"
+#include "platform/os/SystemServices.h"
 
 namespace orv {
 
 TOrvSessionPageInfo::TOrvSessionPageInfo(int32_t sessionID)
     : SessionID(sessionID), AddedPageNumbers(0, 10, 100), RemovedPageNumbers(0, 10, 100) {}
 
-int32_t PageCacheCapacityFor(int64_t freeMemory) {
+int32_t PageCacheCapacityFor(int64_t freeMemory, int64_t physicalMemory) {
   const int64_t smallest = std::min<int64_t>(freeMemory / 65536, 1000);
-  const int64_t share =
-      std::min<int64_t>(freeMemory / PageCacheMemoryShare / PageCacheNominalPageSize,
-                        PageCacheCeiling);
+  const int64_t ceiling = std::max<int64_t>(
+      physicalMemory / PageCacheMemoryShare / PageCacheNominalPageSize, PageCacheMinCeiling);
+  const int64_t share = std::min<int64_t>(
+      freeMemory / PageCacheMemoryShare / PageCacheNominalPageSize, ceiling);
   return static_cast<int32_t>(std::max<int64_t>(std::max<int64_t>(smallest, share), 0));
 }
 
 TOrvPageManager::TOrvPageManager()
-    : FCacheCapacity(PageCacheCapacityFor(MemoryManager().GetFreeMemorySize())) {}
+    : FCacheCapacity(
+          PageCacheCapacityFor(MemoryManager().GetFreeMemorySize(), GetPhysicalMemory())) {}
 
 TOrvPageManager::~TOrvPageManager() {
   for (const auto& info : FSessions) {

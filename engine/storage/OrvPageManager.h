@@ -45,17 +45,19 @@ struct TOrvSessionPageInfo {
   TOrvIntegerArray RemovedPageNumbers;
 };
 
-// The cache's bound in pages for the free memory given in bytes: a sixteenth of it in pages of
-// 4 KiB, at most PageCacheCeiling pages (64 MiB), and never fewer than one page per 64 KiB of free
-// memory up to 1,000 pages; 0 for no free memory.
+// The cache's bound in pages for the free and the physical memory given in bytes: a sixteenth of
+// the free memory in pages of 4 KiB, at most the ceiling, and never fewer than one page per 64 KiB
+// of free memory up to 1,000 pages; 0 for no free memory. The ceiling is a sixteenth of the
+// physical memory in pages of 4 KiB, and never below PageCacheMinCeiling pages (64 MiB).
 constexpr int64_t PageCacheMemoryShare = 16;
 constexpr int64_t PageCacheNominalPageSize = 4096;
-constexpr int64_t PageCacheCeiling = 16384;
-int32_t PageCacheCapacityFor(int64_t freeMemory);
+constexpr int64_t PageCacheMinCeiling = 16384;
+int32_t PageCacheCapacityFor(int64_t freeMemory, int64_t physicalMemory);
 
 class TOrvPageManager {
 public:
-  // The cache capacity is PageCacheCapacityFor(the engine's free memory); not multi-user. The
+  // The cache capacity is PageCacheCapacityFor(the engine's free memory, the machine's physical
+  // memory); not multi-user. The
   // engine's constructor sets the page sizes and the page count.
   TOrvPageManager();
   // Frees every page quietly; Close makes the checks first.

@@ -236,23 +236,30 @@ TEST_F(PageCacheTest, EvictionTakesUnusedPagesOldestFirstDownToTheCapacity) {
 
 TEST(PageCacheCapacity, ASixteenthOfFreeMemoryUpToTheCeilingAndNeverBelowTheSmallBound) {
   constexpr int64_t MiB = 1 << 20;
+  constexpr int64_t GiB = 1024 * MiB;
   const struct {
     int64_t FreeMemory;
+    int64_t PhysicalMemory;
     int32_t Capacity;
   } cases[] = {
-      {0, 0},
-      {65535, 0},
-      {10 * 65536, 10},                 // one page per 64 KiB is more than the sixteenth
-      {32 * MiB, 512},                  // 32 MiB / 16 / 4 KiB
-      {64 * MiB, 1024},
-      {256 * MiB, 4096},
-      {1024 * MiB, 16384},              // the ceiling, 64 MiB of pages
-      {int64_t{0x7FFFFFFF}, 16384},
-      {int64_t{1} << 40, 16384},
+      {0, 8 * GiB, 0},
+      {65535, 8 * GiB, 0},
+      {10 * 65536, 8 * GiB, 10},         // one page per 64 KiB is more than the sixteenth
+      {32 * MiB, 8 * GiB, 512},          // 32 MiB / 16 / 4 KiB
+      {64 * MiB, 8 * GiB, 1024},
+      {256 * MiB, 8 * GiB, 4096},
+      {1024 * MiB, 8 * GiB, 16384},
+      // The ceiling: a sixteenth of the machine's memory, never below 16,384 pages.
+      {int64_t{0x7FFFFFFF}, 8 * GiB, 32767},
+      {int64_t{0x7FFFFFFF}, 256 * MiB, 16384},
+      {int64_t{0x7FFFFFFF}, 0, 16384},
+      {int64_t{0x7FFFFFFF}, 24 * GiB, 32767},
+      {int64_t{1} << 40, 4 * GiB, 65536},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(PageCacheCapacityFor(c.FreeMemory), c.Capacity) << c.FreeMemory;
-    EXPECT_GE(PageCacheCapacityFor(c.FreeMemory), std::min<int64_t>(c.FreeMemory / 65536, 1000));
+    const int32_t capacity = PageCacheCapacityFor(c.FreeMemory, c.PhysicalMemory);
+    EXPECT_EQ(capacity, c.Capacity) << c.FreeMemory << " " << c.PhysicalMemory;
+    EXPECT_GE(capacity, std::min<int64_t>(c.FreeMemory / 65536, 1000));
   }
 }
 

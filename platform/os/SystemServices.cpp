@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <utility>
 
 #include "platform/os/Exception.h"
 
@@ -111,14 +113,62 @@ std::string TempFolder() {
   return folder;
 }
 
-int64_t GetFreePhysicalMemory() {
+namespace {
+
+int64_t SystemFreeMemory() {
   int64_t available = ReadMemAvailable();
   if (available < 0) {
     struct sysinfo info{};
     if (sysinfo(&info) != 0) return 0;
     available = static_cast<int64_t>(info.freeram) * static_cast<int64_t>(info.mem_unit);
   }
-  return available > kMaxVisibleMemory ? kMaxVisibleMemory : available;
+  return available;
+}
+
+// The probe in force and its last answer, with the tick count it was given at.
+struct TFreeMemoryReading {
+  std::mutex Lock;
+  TFreeMemoryProbe Probe = nullptr;
+  bool Read = false;
+  uint32_t Tick = 0;
+  int64_t Available = 0;
+};
+
+TFreeMemoryReading& FreeMemoryReading() {
+  static TFreeMemoryReading reading;
+  return reading;
+}
+
+}  // namespace
+
+int64_t GetFreePhysicalMemory() {
+  const uint32_t now = GetTickCount();
+  TFreeMemoryReading& reading = FreeMemoryReading();
+  std::lock_guard<std::mutex> guard(reading.Lock);
+  // The tick count wraps; the difference in unsigned arithmetic is the time passed all the same.
+  if (!reading.Read || now - reading.Tick >= FreeMemoryProbeInterval) {
+    const int64_t available = reading.Probe ? reading.Probe() : SystemFreeMemory();
+    reading.Available = available > kMaxVisibleMemory ? kMaxVisibleMemory : available;
+    reading.Read = true;
+    reading.Tick = now;
+  }
+  return reading.Available;
+}
+
+TFreeMemoryProbe SetFreeMemoryProbe(TFreeMemoryProbe probe) {
+  TFreeMemoryReading& reading = FreeMemoryReading();
+  std::lock_guard<std::mutex> guard(reading.Lock);
+  reading.Read = false;
+  return std::exchange(reading.Probe, probe);
+}
+
+int64_t GetPhysicalMemory() {
+  static const int64_t total = [] {
+    struct sysinfo info{};
+    if (sysinfo(&info) != 0) return int64_t{0};
+    return static_cast<int64_t>(info.totalram) * static_cast<int64_t>(info.mem_unit);
+  }();
+  return total;
 }
 
 TClock& Clock() {

@@ -16,8 +16,17 @@ std::string NewGUIDString();
 std::string TempFolder();
 
 // Physical memory still available to the process (the kernel's estimate of memory available
-// without swapping), clamped to 0x7FFFFFFF bytes, what a 32-bit process can see.
+// without swapping), clamped to 0x7FFFFFFF bytes, what a 32-bit process can see. The system is
+// asked at most once per FreeMemoryProbeInterval milliseconds of the clock in force; in between
+// the last answer stands (every cache and work buffer the engine makes asks).
 int64_t GetFreePhysicalMemory();
+constexpr uint32_t FreeMemoryProbeInterval = 1000;
+// What GetFreePhysicalMemory asks, replaceable in tests (nullptr: the system); answers the probe
+// it replaces. The answer standing is forgotten.
+using TFreeMemoryProbe = int64_t (*)();
+TFreeMemoryProbe SetFreeMemoryProbe(TFreeMemoryProbe probe);
+// The machine's physical memory in bytes, read once per process; 0 when the system does not say.
+int64_t GetPhysicalMemory();
 
 // The clock: the wall clock (local date and time), monotonic milliseconds (wrapping like the
 // platform's 32-bit tick count) and sleep. One object answers all three, so that a test that

@@ -60,6 +60,37 @@ TEST(SystemServicesTest, FreePhysicalMemoryIsWithinWhatA32BitProcessSees) {
   EXPECT_LE(free, 0x7FFFFFFF);
 }
 
+// The system is asked at most once per interval of the clock in force, across the tick count's
+// wrap; its answer is clamped as the system's is.
+int gProbes = 0;
+int64_t gAvailable = 0;
+int64_t CountingProbe() {
+  ++gProbes;
+  return gAvailable;
+}
+
+TEST(SystemServicesTest, FreeMemoryIsAskedAtMostOncePerInterval) {
+  testing::TFakeClock clock(0, 0xFFFFFFFFu - 500);
+  gProbes = 0;
+  gAvailable = 100'000;
+  const TFreeMemoryProbe before = SetFreeMemoryProbe(CountingProbe);
+  EXPECT_EQ(GetFreePhysicalMemory(), 100'000);
+  gAvailable = int64_t{1} << 40;
+  clock.Advance(FreeMemoryProbeInterval - 1);
+  EXPECT_EQ(GetFreePhysicalMemory(), 100'000);
+  EXPECT_EQ(gProbes, 1);
+  clock.Advance(1);  // past the wrap
+  EXPECT_EQ(GetFreePhysicalMemory(), 0x7FFFFFFF);
+  EXPECT_EQ(gProbes, 2);
+  SetFreeMemoryProbe(before);
+  EXPECT_GT(GetFreePhysicalMemory(), 0);
+  EXPECT_EQ(gProbes, 2);
+}
+
+TEST(SystemServicesTest, PhysicalMemoryIsAtLeastWhatIsFree) {
+  EXPECT_GE(GetPhysicalMemory(), GetFreePhysicalMemory());
+}
+
 TEST(SystemServicesTest, AFakeClockAnswersEveryTimeQueryAndItsSleepsReturnAtOnce) {
   TClock& real = Clock();
   {
