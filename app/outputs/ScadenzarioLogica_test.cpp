@@ -258,6 +258,35 @@ TEST_F(ScadenzarioLogicaTest, AManualDeadlineNeedsAValidDateAndBelongsToTheChose
   EXPECT_EQ(Logica.Info(), "Scadenze visualizzate: 2");
 }
 
+TEST_F(ScadenzarioLogicaTest, APrintedLongDescriptionWrapsInItsOwnColumn) {
+  Programma.CopyReports();
+  const int id = Rapporto();
+  const std::string descrizione =
+      "Rinnovo del permesso di soggiorno della lavoratrice presso la Questura di Roma, con "
+      "ricevuta delle Poste";
+  Scadenza(id, "2026-08-03", "Manuale", descrizione);
+  Logica.CaricaRapporti();
+  Logica.CaricaScadenze({2026, 0, false});
+  const auto report = Logica.PreparaStampa({2026, 0, false});
+  ASSERT_TRUE(report);
+  const std::string colonne =
+      "03/08/2026  Manuale               Bianchi Paolo           D'Amico Anna Maria      DA "
+      "FARE    ";
+  const std::string rientro(colonne.size(), ' ');
+  EXPECT_EQ(report->Variables().Value("RIGA1"),
+            colonne + "Rinnovo del permesso di soggiorno\n" + rientro +
+                "della lavoratrice presso la\n" + rientro + "Questura di Roma, con ricevuta\n" +
+                rientro + "delle Poste");
+
+  // Each line fits the row, so the layout breaks none again and keeps the indent: four lines.
+  ASSERT_TRUE(report->PrepareReport());
+  std::vector<const TPreparedLine*> righe;
+  for (const auto& riga : report->PreparedReport().Pages[0].Lines)
+    if (riga.Text.contains("Rinnovo") || riga.Text.startsWith(QString::fromStdString(rientro)))
+      righe.push_back(&riga);
+  EXPECT_EQ(righe.size(), 4u);
+}
+
 TEST_F(ScadenzarioLogicaTest, ThePrintHoldsTheFirst22RowsAsTheGridShowsThem) {
   Programma.CopyReports();
   const int id = Rapporto();
