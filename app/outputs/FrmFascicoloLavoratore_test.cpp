@@ -102,7 +102,7 @@ TEST_F(FrmFascicoloLavoratoreTest, OpensOnTheFirstRelationshipWithItsSummaryAndE
   TFrmFascicoloLavoratore form;
   EXPECT_EQ(form.objectName(), "FrmFascicoloLavoratore");
   EXPECT_EQ(form.Caption(), "Fascicolo del lavoratore");
-  EXPECT_EQ(form.size(), QSize(1040, 820));
+  EXPECT_EQ(form.size(), QSize(1300, 672));  // within a laptop screen with a task bar
   ASSERT_EQ(form.cbRapporto->count(), 1);
   EXPECT_EQ(form.cbRapporto->itemText(0).toStdString(),
             "D'Amico Anna Maria - datore Bianchi Paolo - ass. 01/01/2026");
