@@ -105,7 +105,8 @@ TEST_F(DataSetTableModelTexts, BooleansReadSiNoMoneyAPlainAmountAndCodesTheirDes
     Type(0, c.Typed);
     EXPECT_EQ(Data.FieldByName("CONVIVENTE")->AsBoolean(), c.Expected) << c.Typed;
   }
-  EXPECT_EQ(Shown(0), "S\u00EC");
+  Type(0, "S\u00EC");
+  EXPECT_EQ(Shown(0), QString::fromUtf8("S\u00EC"));
   Type(2, "convivente");
   EXPECT_EQ(Data.FieldByName("TIPO")->AsString(), "CONVIVENTE");
   Type(2, "ALTRO");  // a text that is no description is stored as typed
