@@ -307,9 +307,11 @@ TEST_F(ScadenzarioLogicaTest, ThePrintHoldsTheFirst22RowsAsTheGridShowsThem) {
   EXPECT_EQ(v.Value("DATA_STAMPA"), "06/07/2026");
   EXPECT_EQ(v.Value("RAPPORTO"), "Bianchi Paolo - D'Amico Anna Maria");
   EXPECT_EQ(v.Value("FILTRO"), "Solo scadenze da fare/scadute");
+  // The description goes on under itself past the 127 characters of a printed row.
   EXPECT_EQ(v.Value("RIGA1"),
             "10/07/2026  Contributi INPS       Bianchi Paolo           D'Amico Anna Maria      DA "
-            "FARE    Versamento contributi INPS - trimestre 2 - EUR 442,00");
+            "FARE    Versamento contributi INPS -\n" + std::string(93, ' ') +
+                "trimestre 2 - EUR 442,00");
   EXPECT_EQ(v.Value("RIGA22"),
             "21/08/2026  Manuale               Bianchi Paolo           D'Amico Anna Maria      DA "
             "FARE    voce 21");
