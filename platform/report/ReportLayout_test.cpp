@@ -167,7 +167,7 @@ TEST_F(ReportLayout, AShrinkingMemoPrintsSmallerUntilItsTextFitsAndNeverBelowThe
   };
   // The widest name the registries hold (50 + 50 characters) fits; three times as much does not.
   for (const TCase& c : std::vector<TCase>{{"Bianchi Paolo", 8, false},
-                                           {"D'Amico " + nome, 0, false},
+                                           {"De Amicis " + nome, 0, false},
                                            {cognome + " " + nome, 0, false},
                                            {cognome + cognome + cognome + " " + nome, MinShrunkSize, true}}) {
     Warnings.clear();

@@ -188,7 +188,7 @@ TPreparedReport FullLine(const QString& text, const TfrxFont& font) {
   return {"Riga piena", {page}};
 }
 
-// The right end of the dark pixels of the image between rows top and bottom; -1 when none.
+// The last column holding ink in the image between rows top and bottom; -1 when none.
 int RightInk(const QImage& image, int top, int bottom) {
   int right = -1;
   for (int y = std::max(0, top); y < std::min(image.height(), bottom); ++y)
@@ -237,7 +237,7 @@ TEST(ReportPreviewFit, ALineThatFillsItsBoxIsDrawnWholeAtEveryZoom) {
     const int ink = RightInk(image, int(line.Top * scale), int((line.Top + line.Height) * scale) + 1);
     // The last letter ends where the layout measured the line, within its side bearing: a line
     // drawn longer than measured would be cut by its box.
-    EXPECT_NEAR(ink, (line.X + line.Width) * scale, 1.5)
+    EXPECT_NEAR(ink + 1, (line.X + line.Width) * scale, 1.5)
         << "at " << scale * 100 << " %";
   }
   form.hide();
