@@ -118,7 +118,7 @@ TEST_F(FrmFascicoloLavoratoreTest, OpensOnTheFirstRelationshipWithItsSummaryAndE
 
   EXPECT_EQ(Riga(*form.GridDocumenti, 0), (std::vector<std::string>{"Data", "Tipo", "Documento", "Stato"}));
   EXPECT_EQ(form.GridDocumenti->RowCount(), 2);
-  EXPECT_EQ(form.GridDocumenti->ColWidths(2), 560);
+  EXPECT_EQ(form.GridDocumenti->ColWidths(2), 820);
   EXPECT_EQ(Riga(*form.GridProgressivi, 0),
             (std::vector<std::string>{"Mese", "Ferie mat.", "Ferie god.", "Ferie res.", "Perm. mat.",
                                       "Perm. god.", "Perm. res.", "13a prog.", "TFR prog.",
