@@ -47,7 +47,9 @@ std::vector<std::string> Difetti(const QWidget& finestra, int& celle) {
       const int larghezza = griglia->columnWidth(col);
       if (!griglia->horizontalHeader()->isHidden()) {
         const QString titolo = modello.headerData(col, Qt::Horizontal).toString();
-        if (WidestLine(titolo, griglia->horizontalHeader()->font()) > larghezza)
+        QFont grassetto = griglia->horizontalHeader()->font();  // a selected column's caption
+        grassetto.setBold(true);
+        if (WidestLine(titolo, grassetto) > larghezza)
           difetti.push_back(nome + ": caption \"" + titolo.toStdString() + "\" wider than " +
                             std::to_string(larghezza));
       }

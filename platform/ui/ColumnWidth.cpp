@@ -34,7 +34,10 @@ void FitColumnWidth(QTableView& view, int column, int least, int role) {
     const QHeaderView& header = *view.horizontalHeader();
     const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
     const QString caption = model->headerData(column, Qt::Horizontal).toString();
-    width = std::max(width, WidestLine(caption, header.font()) + 2 * margin + 2);
+    // The header draws the caption of a selected column in bold: the wider of the two.
+    QFont bold = header.font();
+    bold.setBold(true);
+    width = std::max(width, WidestLine(caption, bold) + 2 * margin + 2);
   }
   for (int row = 0; row < model->rowCount(); ++row) {
     const QModelIndex index = model->index(row, column);
