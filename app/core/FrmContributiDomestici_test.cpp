@@ -52,12 +52,12 @@ TEST_F(FrmContributiDomesticiTest, EveryColumnOfABandIsShownAndTheGridIsReadOnly
                          {"T. determinato", 85}, {"CUAF", 55}}));
   // Indefinite term first, bands with CUAF before those without.
   EXPECT_EQ(Cella(0, "ANNO"), "2026");
-  EXPECT_EQ(Cella(0, "TEMPO_DETERMINATO"), "False");
-  EXPECT_EQ(Cella(0, "CUAF"), "True");
+  EXPECT_EQ(Cella(0, "TEMPO_DETERMINATO"), "No");
+  EXPECT_EQ(Cella(0, "CUAF"), "S\u00EC");
   EXPECT_EQ(Cella(0, "TIPO_FASCIA"), "F1");
   EXPECT_EQ(Cella(0, "ORE_SETTIMANALI_A"), "24");
-  EXPECT_EQ(Cella(0, "RETRIBUZIONE_CONVENZIONALE"), "8,52 \xE2\x82\xAC");
-  EXPECT_EQ(Cella(0, "CONTRIBUTO_ORARIO"), "1,70 \xE2\x82\xAC");
+  EXPECT_EQ(Cella(0, "RETRIBUZIONE_CONVENZIONALE"), "8,52");
+  EXPECT_EQ(Cella(0, "CONTRIBUTO_ORARIO"), "1,70");
   EXPECT_TRUE(Dati().CanModify());
   EXPECT_FALSE(Form.BtnSalva->isEnabled());
   EXPECT_FALSE(Form.BtnAnnulla->isEnabled());
@@ -77,7 +77,7 @@ TEST_F(FrmContributiDomesticiTest, AnnullaRestoresTheStoredValueAndLeavingARowPo
   const std::string id = Dati().FieldByName("ID")->AsString();
   Click(Form.BtnModifica);
   Scrivi("CONTRIBUTO_ORARIO", "9,99");
-  EXPECT_EQ(Cella(0, "CONTRIBUTO_ORARIO"), "9,99 \xE2\x82\xAC");
+  EXPECT_EQ(Cella(0, "CONTRIBUTO_ORARIO"), "9,99");
   EXPECT_EQ(Dati().State(), dsEdit);
   Click(Form.BtnAnnulla);
   EXPECT_EQ(Dati().State(), dsBrowse);
@@ -109,7 +109,7 @@ TEST_F(FrmContributiDomesticiTest, AFailedSaveIsShownAndLeavesTheRowInEditAndThe
   EXPECT_TRUE(Grid().CanEditColumn(0));
   Click(Form.BtnAnnulla);
   EXPECT_EQ(Dati().State(), dsBrowse);
-  EXPECT_EQ(Cella(0, "CUAF"), "True");
+  EXPECT_EQ(Cella(0, "CUAF"), "S\u00EC");
   EXPECT_EQ(Programma.Count("CONTRIBUTI_DOMESTICI", "CUAF=True"), 8);
 }
 

@@ -68,6 +68,15 @@ void TFrmVariazioniRapporto::CreaControlli() {
   grdStorico = new TDBGrid(this);
   grdStorico->setObjectName("grdStorico");
   grdStorico->SetReadOnly(true);
+  grdStorico->SetColumns({{"ID", "N.", 40},
+                          {"DATA_DECORRENZA", "Decorrenza", 85},
+                          {"TIPO_VARIAZIONE", "Tipo di variazione", 170},
+                          {"LIVELLO_NEW", "Livello", 55},
+                          {"MANSIONE_NEW", "Mansione", 140},
+                          {"ORE_NEW", "Ore sett.", 70},
+                          {"PAGA_MENSILE_NEW", "Paga mensile", 95},
+                          {"PAGA_ORARIA_NEW", "Paga oraria", 85},
+                          {"NOTE", "Note", 250}});
   principale->addWidget(grdStorico, 1);
 
   auto* pnlBottom = new QWidget(this);

@@ -69,7 +69,7 @@ TEST_F(FrmVociPagaTest, ListsTheCatalogueByOrderAndShowsTheClickedItem) {
   EXPECT_EQ(Codes(), kSeeded);
   EXPECT_EQ(Form->Grid->Columns().size(), 6u);
   EXPECT_EQ(Form->Grid->model()->headerData(3, Qt::Horizontal).toString(), QString::fromUtf8("Unità"));
-  EXPECT_EQ(Form->Grid->model()->data(Form->Grid->model()->index(0, 5)).toString(), "True");
+  EXPECT_EQ(Form->Grid->model()->data(Form->Grid->model()->index(0, 5)).toString(), "S\u00EC");
   EXPECT_FALSE(Form->Grid->CanEditColumn(1));
   EXPECT_EQ(Text(Form->edCodice), "ORD");
   EXPECT_EQ(Enabled(), "1100110");

@@ -38,7 +38,7 @@ QLabel* Grassetto(QWidget* owner, const char* nome, QRect posto) {
 TFrmContributiTrimestrali::TFrmContributiTrimestrali(QWidget* owner) : TForm(owner) {
   setObjectName("FrmContributiTrimestrali");
   SetCaption("Contributi INPS trimestrali");
-  SetClientSize(980, 720);
+  SetClientSize(980, 620);
 
   CreaEtichetta(this, "Rapporto", {12, 12, 300, 16});
   CreaEtichetta(this, "Anno", {560, 12, 68, 16});
@@ -79,7 +79,7 @@ TFrmContributiTrimestrali::TFrmContributiTrimestrali(QWidget* owner) : TForm(own
       CreaPulsante(this, "btnAcquisisciRicevuta", "Acquisisci ricevuta", {12, 534, 170, 30});
   btnApriRicevuta =
       CreaPulsante(this, "btnApriRicevuta", "Visualizza ricevuta", {192, 534, 170, 30});
-  btnChiudi = CreaPulsante(this, "btnChiudi", "Chiudi", {838, 678, 130, 30});
+  btnChiudi = CreaPulsante(this, "btnChiudi", "Chiudi", {838, 578, 130, 30});
 
   int anno = 0, mese = 0, giorno = 0;
   DecodeDate(Now(), anno, mese, giorno);

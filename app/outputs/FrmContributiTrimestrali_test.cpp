@@ -134,7 +134,7 @@ TEST_F(FrmContributiTrimestraliTest, OpensOnTodaysQuarterWithEveryRelationshipAn
   TFrmContributiTrimestrali form(nullptr);
   EXPECT_EQ(form.objectName(), "FrmContributiTrimestrali");
   EXPECT_EQ(form.Caption(), "Contributi INPS trimestrali");
-  EXPECT_EQ(form.size(), QSize(980, 720));
+  EXPECT_EQ(form.size(), QSize(980, 620));  // within a laptop screen with a task bar
   ASSERT_EQ(form.cbRapporto->count(), 2);
   EXPECT_EQ(form.cbRapporto->itemText(0).toStdString(), "Abate Rita - datore Bianchi Paolo - Liv. CS");
   EXPECT_EQ(form.cbRapporto->itemText(1).toStdString(),

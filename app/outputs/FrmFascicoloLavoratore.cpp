@@ -55,7 +55,7 @@ void MostraTesto(QLabel& etichetta, const std::string& testo) {
 TFrmFascicoloLavoratore::TFrmFascicoloLavoratore(QWidget* owner) : TForm(owner) {
   setObjectName("FrmFascicoloLavoratore");
   SetCaption("Fascicolo del lavoratore");
-  SetClientSize(1040, 820);
+  SetClientSize(1300, 672);
   QFont carattere = font();
   carattere.setPixelSize(13);
   setFont(carattere);
@@ -69,7 +69,7 @@ void TFrmFascicoloLavoratore::CreaControlli() {
   CreaEtichetta(this, "Rapporto di lavoro", {12, 8, 300, 18});
   cbRapporto = CreaControllo<QComboBox>(this, "cbRapporto", {12, 28, 640, 26});
   btnAggiorna = CreaPulsante(this, "btnAggiorna", "Aggiorna fascicolo", {664, 27, 170, 28});
-  lblInfo = CreaControllo<QLabel>(this, "lblInfo", {12, 60, 1016, 18});
+  lblInfo = CreaControllo<QLabel>(this, "lblInfo", {12, 60, 1276, 18});
 
   const char* const didascalie[] = {"Stato:", "Assunzione:", "Cessazione:", "Ultimo cedolino:",
                                     "TFR liquidato:", "Livello:", "Mansione:"};
@@ -80,34 +80,34 @@ void TFrmFascicoloLavoratore::CreaControlli() {
   for (int i = 0; i < 7; ++i) {
     const int y = 92 + i * 24;
     Titolo(this, didascalie[i], {12, y, 120, 20});
-    *valori[i] = Valore(this, nomi[i], {136, y, 196, 20});
+    *valori[i] = Valore(this, nomi[i], {136, y, 236, 20});
   }
   Titolo(this, "Storico del rapporto", {12, 266, 300, 20});
-  lbStorico = CreaControllo<QListWidget>(this, "lbStorico", {12, 288, 320, 236});
+  lbStorico = CreaControllo<QListWidget>(this, "lbStorico", {12, 288, 360, 178});
 
-  Titolo(this, "Progressivi annuali", {344, 92, 200, 20});
-  CreaEtichetta(this, "Anno:", {560, 92, 40, 20});
-  edAnno = CreaControllo<QLineEdit>(this, "edAnno", {604, 89, 70, 26});
-  btnProgressivi = CreaPulsante(this, "btnProgressivi", "Carica progressivi", {686, 88, 160, 28});
-  GridProgressivi = Griglia(this, "GridProgressivi", {344, 122, 684, 138},
-                            {42, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64});
-  lblTotaliProgressivi = CreaControllo<QLabel>(this, "lblTotaliProgressivi", {344, 262, 684, 36});
+  Titolo(this, "Progressivi annuali", {384, 92, 200, 20});
+  CreaEtichetta(this, "Anno:", {600, 92, 40, 20});
+  edAnno = CreaControllo<QLineEdit>(this, "edAnno", {644, 89, 70, 26});
+  btnProgressivi = CreaPulsante(this, "btnProgressivi", "Carica progressivi", {726, 88, 160, 28});
+  GridProgressivi = Griglia(this, "GridProgressivi", {384, 122, 904, 138},
+                            {60, 84, 84, 84, 84, 84, 84, 84, 84, 84, 84});
+  lblTotaliProgressivi = CreaControllo<QLabel>(this, "lblTotaliProgressivi", {384, 262, 904, 36});
   lblTotaliProgressivi->setWordWrap(true);
-  Titolo(this, "Riepilogo annuale contributi INPS", {344, 302, 400, 20});
-  GridContributi = Griglia(this, "GridContributi", {344, 324, 684, 118},
-                           {96, 90, 90, 118, 116, 80, 80});
-  lblTotaliContributi = CreaControllo<QLabel>(this, "lblTotaliContributi", {344, 446, 684, 20});
+  Titolo(this, "Riepilogo annuale contributi INPS", {384, 302, 400, 20});
+  GridContributi = Griglia(this, "GridContributi", {384, 324, 904, 118},
+                           {130, 120, 120, 160, 156, 106, 106});
+  lblTotaliContributi = CreaControllo<QLabel>(this, "lblTotaliContributi", {384, 446, 904, 20});
 
-  GridDocumenti = Griglia(this, "GridDocumenti", {12, 536, 1016, 232}, {130, 190, 560, 110});
+  GridDocumenti = Griglia(this, "GridDocumenti", {12, 476, 1276, 150}, {130, 190, 820, 110});
   GridDocumenti->setSelectionBehavior(QAbstractItemView::SelectRows);
 
-  btnApri = CreaPulsante(this, "btnApri", "Apri documento", {12, 780, 130, 30});
-  btnCartella = CreaPulsante(this, "btnCartella", "Apri cartella", {150, 780, 120, 30});
-  btnSchedaAnnuale = CreaPulsante(this, "btnSchedaAnnuale", "Scheda annuale", {278, 780, 130, 30});
-  btnSchedaPDF = CreaPulsante(this, "btnSchedaPDF", "Archivia scheda PDF", {416, 780, 160, 30});
-  btnINPSAnteprima = CreaPulsante(this, "btnINPSAnteprima", "Anteprima INPS", {584, 780, 130, 30});
-  btnINPSPDF = CreaPulsante(this, "btnINPSPDF", "PDF INPS", {722, 780, 110, 30});
-  btnChiudi = CreaPulsante(this, "btnChiudi", "Chiudi", {918, 780, 110, 30});
+  btnApri = CreaPulsante(this, "btnApri", "Apri documento", {12, 634, 130, 30});
+  btnCartella = CreaPulsante(this, "btnCartella", "Apri cartella", {150, 634, 120, 30});
+  btnSchedaAnnuale = CreaPulsante(this, "btnSchedaAnnuale", "Scheda annuale", {278, 634, 130, 30});
+  btnSchedaPDF = CreaPulsante(this, "btnSchedaPDF", "Archivia scheda PDF", {416, 634, 160, 30});
+  btnINPSAnteprima = CreaPulsante(this, "btnINPSAnteprima", "Anteprima INPS", {584, 634, 130, 30});
+  btnINPSPDF = CreaPulsante(this, "btnINPSPDF", "PDF INPS", {722, 634, 110, 30});
+  btnChiudi = CreaPulsante(this, "btnChiudi", "Chiudi", {1178, 634, 110, 30});
 }
 
 void TFrmFascicoloLavoratore::FormCreate() {

@@ -102,7 +102,7 @@ TEST_F(FrmFascicoloLavoratoreTest, OpensOnTheFirstRelationshipWithItsSummaryAndE
   TFrmFascicoloLavoratore form;
   EXPECT_EQ(form.objectName(), "FrmFascicoloLavoratore");
   EXPECT_EQ(form.Caption(), "Fascicolo del lavoratore");
-  EXPECT_EQ(form.size(), QSize(1040, 820));
+  EXPECT_EQ(form.size(), QSize(1300, 672));  // within a laptop screen with a task bar
   ASSERT_EQ(form.cbRapporto->count(), 1);
   EXPECT_EQ(form.cbRapporto->itemText(0).toStdString(),
             "D'Amico Anna Maria - datore Bianchi Paolo - ass. 01/01/2026");
@@ -118,7 +118,7 @@ TEST_F(FrmFascicoloLavoratoreTest, OpensOnTheFirstRelationshipWithItsSummaryAndE
 
   EXPECT_EQ(Riga(*form.GridDocumenti, 0), (std::vector<std::string>{"Data", "Tipo", "Documento", "Stato"}));
   EXPECT_EQ(form.GridDocumenti->RowCount(), 2);
-  EXPECT_EQ(form.GridDocumenti->ColWidths(2), 560);
+  EXPECT_EQ(form.GridDocumenti->ColWidths(2), 820);
   EXPECT_EQ(Riga(*form.GridProgressivi, 0),
             (std::vector<std::string>{"Mese", "Ferie mat.", "Ferie god.", "Ferie res.", "Perm. mat.",
                                       "Perm. god.", "Perm. res.", "13a prog.", "TFR prog.",

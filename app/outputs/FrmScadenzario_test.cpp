@@ -57,7 +57,8 @@ TEST_F(FrmScadenzarioTest, OpeningGeneratesTheCurrentYearAndListsIt) {
   EXPECT_EQ(form.Grid->FixedCols(), 0);
   for (int col = 0; col < TSL::NumColonne; ++col) {
     EXPECT_EQ(form.Grid->Cells(col, 0), colonne[col].Titolo);
-    EXPECT_EQ(form.Grid->ColWidths(col), colonne[col].Larghezza);
+    // The declared width, or wider where a description needs it to show whole.
+    EXPECT_GE(form.Grid->ColWidths(col), colonne[col].Larghezza);
   }
   EXPECT_EQ(Descrizioni(form),
             std::vector<std::string>{"Versamento contributi INPS - trimestre 2 - EUR 442,00"});

@@ -22,6 +22,42 @@ constexpr const char* kTitoli[TScadenzarioLogica::NumColonne] = {
     "Scadenza", "Tipo", "Datore", "Lavoratore", "Descrizione", "Stato", "Eseguito il"};
 // The grid rows the printed list holds.
 constexpr int kRigheStampa = 22;
+// The characters a printed row holds: a line of the row's memo may be 716 units wide (718 less
+// the inset), and a character of Liberation Mono at 7 points advances 0.6 em, 5.6 units.
+constexpr size_t kCaratteriRiga = 127;
+
+// The characters (code points) of a UTF-8 text.
+size_t Caratteri(const std::string& testo) {
+  size_t n = 0;
+  for (const char c : testo) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// A printed row: the columns before the description, then the description, which wraps at blanks
+// within the room left on the row, its further lines indented to where it starts, so a long
+// description stays in its own column. A word longer than that room has a line of its own.
+std::string RigaStampa(const std::string& colonne, const std::string& descrizione) {
+  const size_t inizio = Caratteri(colonne);
+  if (inizio + 20 > kCaratteriRiga) return colonne + descrizione;
+  const size_t stanza = kCaratteriRiga - inizio;
+  std::string riga = colonne, linea;
+  auto chiudi = [&] {
+    if (linea.empty()) return;
+    if (riga.size() > colonne.size()) riga += "\n" + std::string(inizio, ' ');
+    riga += linea;
+    linea.clear();
+  };
+  for (size_t i = 0; i < descrizione.size();) {
+    const size_t fine = std::min(descrizione.find(' ', i), descrizione.size());
+    const std::string parola = descrizione.substr(i, fine - i);
+    i = fine + 1;
+    if (parola.empty()) continue;
+    if (!linea.empty() && Caratteri(linea) + 1 + Caratteri(parola) > stanza) chiudi();
+    linea += (linea.empty() ? "" : " ") + parola;
+  }
+  chiudi();
+  return riga;
+}
 
 // A NULL column reads as empty text, 0 and False.
 bool Vero(const TOrvQuery& riga, const char* colonna) {
@@ -354,9 +390,10 @@ std::unique_ptr<TfrxReport> TScadenzarioLogica::PreparaStampa(const TSceltaScade
     std::string riga;
     if (row < FGriglia.Righe() && !Trim(FGriglia.Cella(ColScadenza, row)).empty()) {
       const auto cella = [&](int col) { return FGriglia.Cella(col, row); };
-      riga = Format("%-10s  %-20s  %-22s  %-22s  %-9s  %s",
-                    {cella(ColScadenza), cella(ColTipo), cella(ColDatore), cella(ColLavoratore),
-                     cella(ColStato), cella(ColDescrizione)});
+      riga = RigaStampa(Format("%-10s  %-20s  %-22s  %-22s  %-9s  ",
+                               {cella(ColScadenza), cella(ColTipo), cella(ColDatore),
+                                cella(ColLavoratore), cella(ColStato)}),
+                        cella(ColDescrizione));
     }
     ImpostaVariabileReport(*report, "RIGA" + std::to_string(row), riga);
   }

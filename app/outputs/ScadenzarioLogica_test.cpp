@@ -311,6 +311,35 @@ TEST_F(ScadenzarioLogicaTest, AManualDeadlineNeedsAValidDateAndBelongsToTheChose
   EXPECT_EQ(Logica.Info(), "Scadenze visualizzate: 2");
 }
 
+TEST_F(ScadenzarioLogicaTest, APrintedLongDescriptionWrapsInItsOwnColumn) {
+  Programma.CopyReports();
+  const int id = Rapporto();
+  const std::string descrizione =
+      "Rinnovo del permesso di soggiorno della lavoratrice presso la Questura di Roma, con "
+      "ricevuta delle Poste";
+  Scadenza(id, "2026-08-03", "Manuale", descrizione);
+  Logica.CaricaRapporti();
+  Logica.CaricaScadenze({2026, 0, false});
+  const auto report = Logica.PreparaStampa({2026, 0, false});
+  ASSERT_TRUE(report);
+  const std::string colonne =
+      "03/08/2026  Manuale               Bianchi Paolo           D'Amico Anna Maria      DA "
+      "FARE    ";
+  const std::string rientro(colonne.size(), ' ');
+  EXPECT_EQ(report->Variables().Value("RIGA1"),
+            colonne + "Rinnovo del permesso di soggiorno\n" + rientro +
+                "della lavoratrice presso la\n" + rientro + "Questura di Roma, con ricevuta\n" +
+                rientro + "delle Poste");
+
+  // Each line fits the row, so the layout breaks none again and keeps the indent: four lines.
+  ASSERT_TRUE(report->PrepareReport());
+  std::vector<const TPreparedLine*> righe;
+  for (const auto& riga : report->PreparedReport().Pages[0].Lines)
+    if (riga.Text.contains("Rinnovo") || riga.Text.startsWith(QString::fromStdString(rientro)))
+      righe.push_back(&riga);
+  EXPECT_EQ(righe.size(), 4u);
+}
+
 TEST_F(ScadenzarioLogicaTest, ThePrintHoldsTheFirst22RowsAsTheGridShowsThem) {
   Programma.CopyReports();
   const int id = Rapporto();
@@ -331,9 +360,11 @@ TEST_F(ScadenzarioLogicaTest, ThePrintHoldsTheFirst22RowsAsTheGridShowsThem) {
   EXPECT_EQ(v.Value("DATA_STAMPA"), "06/07/2026");
   EXPECT_EQ(v.Value("RAPPORTO"), "Bianchi Paolo - D'Amico Anna Maria");
   EXPECT_EQ(v.Value("FILTRO"), "Solo scadenze da fare/scadute");
+  // The description goes on under itself past the 127 characters of a printed row.
   EXPECT_EQ(v.Value("RIGA1"),
             "10/07/2026  Contributi INPS       Bianchi Paolo           D'Amico Anna Maria      DA "
-            "FARE    Versamento contributi INPS - trimestre 2 - EUR 442,00");
+            "FARE    Versamento contributi INPS -\n" + std::string(93, ' ') +
+                "trimestre 2 - EUR 442,00");
   EXPECT_EQ(v.Value("RIGA22"),
             "21/08/2026  Manuale               Bianchi Paolo           D'Amico Anna Maria      DA "
             "FARE    voce 21");

@@ -132,16 +132,26 @@ private:
   TBandLayout LayoutBand(const TfrxBand& band) {
     struct TMemoText {
       const TfrxMemoView* Memo;
+      TfrxFont Font;  // the memo's, or smaller when it shrinks
       std::vector<QString> Lines;
       double LineHeight;
       double Growth;
     };
     std::vector<TMemoText> memos;
     for (const auto& memo : band.Memos()) {
-      TMemoText item{memo.get(), {}, FMetrics.LineHeight(memo->Font()), 0};
+      TMemoText item{memo.get(), memo->Font(), {}, 0, 0};
       const double width = std::max(0.0, memo->Width() - MemoInsetX);
-      TLineBreaker breaker(FMetrics, memo->Font(), memo->WordWrap() ? width : 1e12);
-      for (const QString& paragraph : Paragraphs(Text(*memo))) breaker.Break(paragraph, item.Lines);
+      const std::vector<QString> paragraphs = Paragraphs(Text(*memo));
+      while (true) {
+        item.Lines.clear();
+        item.LineHeight = FMetrics.LineHeight(item.Font);
+        TLineBreaker breaker(FMetrics, item.Font, memo->WordWrap() ? width : 1e12);
+        for (const QString& paragraph : paragraphs) breaker.Break(paragraph, item.Lines);
+        const bool fits = double(item.Lines.size()) * item.LineHeight + 2 * MemoInsetY <=
+                          memo->Height() + 1e-6;
+        if (!memo->Shrink() || fits || item.Font.Size - 0.5 < MinShrunkSize) break;
+        item.Font.Size -= 0.5;
+      }
       if (item.Lines.size() == 1 && item.Lines[0].isEmpty()) item.Lines.clear();
       if (memo->Stretch()) {
         const double needed = double(item.Lines.size()) * item.LineHeight + 2 * MemoInsetY;
@@ -178,13 +188,14 @@ private:
                               memo.Height() + item.Growth};
       if (memo.Fill() != clNone || memo.Framed())
         result.Boxes.push_back({box, memo.Fill(), memo.Framed(), memo.FrameWidth()});
-      PlaceLines(item.Lines, item.LineHeight, memo, box, result.Lines);
+      PlaceLines(item.Lines, item.LineHeight, item.Font, memo, box, result.Lines);
     }
     return result;
   }
 
-  void PlaceLines(const std::vector<QString>& lines, double lineHeight, const TfrxMemoView& memo,
-                  const TPreparedRect& box, std::vector<TPreparedLine>& out) {
+  void PlaceLines(const std::vector<QString>& lines, double lineHeight, const TfrxFont& font,
+                  const TfrxMemoView& memo, const TPreparedRect& box,
+                  std::vector<TPreparedLine>& out) {
     const double room = box.Height - 2 * MemoInsetY;
     size_t shown = lines.size();
     double content = double(shown) * lineHeight;
@@ -201,14 +212,14 @@ private:
     } else if (memo.VAlign() == vaBottom) {
       top = box.Top + box.Height - MemoInsetY - content;
     }
-    const double ascent = FMetrics.Ascent(memo.Font());
+    const double ascent = FMetrics.Ascent(font);
     for (size_t i = 0; i < shown; ++i) {
-      const double width = FMetrics.Width(memo.Font(), lines[i]);
+      const double width = FMetrics.Width(font, lines[i]);
       double x = box.Left + MemoInsetX;
       if (memo.HAlign() == haCenter) x = box.Left + (box.Width - width) / 2;
       if (memo.HAlign() == haRight) x = box.Left + box.Width - MemoInsetX - width;
       const double lineTop = top + double(i) * lineHeight;
-      out.push_back({x, lineTop, lineTop + ascent, width, lineHeight, memo.Font(), lines[i], box});
+      out.push_back({x, lineTop, lineTop + ascent, width, lineHeight, font, lines[i], box});
     }
   }
 

@@ -25,6 +25,8 @@ namespace orv {
 // the top and the bottom.
 constexpr double MemoInsetX = 2;
 constexpr double MemoInsetY = 1;
+// The smallest font a shrinking memo prints in, in points.
+constexpr double MinShrunkSize = 4;
 
 // Lays the pages out; warnings receives one line for each memo whose text was clipped.
 std::vector<TPreparedPage> LayoutReport(const std::vector<std::unique_ptr<TfrxReportPage>>& pages,

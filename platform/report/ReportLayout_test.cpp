@@ -155,6 +155,47 @@ TEST_F(ReportLayout, TextWrapsAtBlanksAndAFixedMemoClipsWithAWarning) {
   EXPECT_NE(Warnings[0].find("primo"), std::string::npos) << Warnings[0];
 }
 
+TEST_F(ReportLayout, AShrinkingMemoPrintsSmallerUntilItsTextFitsAndNeverBelowTheFloor) {
+  Load("<variable name=\"A\"/>",
+       "<band kind=\"title\" height=\"20\"><memo width=\"354\" height=\"15\" size=\"8\" "
+       "bold=\"true\" shrink=\"true\">[A]</memo></band>");
+  const std::string cognome(50, 'W'), nome = "Anna Maria Giuseppina Immacolata Concetta Rosaria";
+  struct TCase {
+    std::string Name;
+    double Size;  // 0: smaller than 8 but at least the floor
+    bool Clipped;
+  };
+  // The widest name the registries hold (50 + 50 characters) fits; three times as much does not.
+  for (const TCase& c : std::vector<TCase>{{"Bianchi Paolo", 8, false},
+                                           {"De Amicis " + nome, 0, false},
+                                           {cognome + " " + nome, 0, false},
+                                           {cognome + cognome + cognome + " " + nome, MinShrunkSize, true}}) {
+    Warnings.clear();
+    Template.Variables.Set("A", "'" + c.Name + "'");
+    const std::vector<TPreparedPage> pages = Layout();
+    ASSERT_EQ(pages.size(), 1u);
+    std::string printed;
+    for (const TPreparedLine& line : pages[0].Lines) {
+      printed += line.Text.toStdString();
+      EXPECT_LE(line.Width, 354 - MemoInsetX + 1e-6) << c.Name;
+      EXPECT_LE(line.Top + line.Height, pages[0].Lines[0].Clip.Top + 15 + 1e-6) << c.Name;
+      if (c.Size > 0) {
+        EXPECT_EQ(line.Font.Size, c.Size) << c.Name;
+      } else {
+        EXPECT_TRUE(line.Font.Size < 8 && line.Font.Size >= MinShrunkSize) << line.Font.Size;
+      }
+    }
+    // Whole, but for the blank where a line breaks.
+    std::string whole = c.Name;
+    std::erase(whole, ' ');
+    std::erase(printed, ' ');
+    if (!c.Clipped) {
+      EXPECT_EQ(printed, whole);
+    }
+    EXPECT_EQ(Warnings.size(), c.Clipped ? 1u : 0u) << c.Name;
+  }
+}
+
 TEST_F(ReportLayout, ValuesBreakLinesAtCrLfCrOrLfAndAreNeverScannedAgain) {
   Load("<variable name=\"A\"/><variable name=\"B\"/>",
        "<band kind=\"title\" height=\"100\"><memo width=\"400\" height=\"100\">[A]|[B]</memo></band>");

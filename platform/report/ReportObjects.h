@@ -34,7 +34,9 @@ struct TfrxFont {
 
 // A text object. Its text may name report variables as "[NAME]" ("[[" prints "["); they are
 // replaced when the report is prepared. Text wraps at blanks inside the memo, less the inset of
-// 2 units across and 1 down; a stretching memo grows to hold all its lines.
+// 2 units across and 1 down; a stretching memo grows to hold all its lines; a shrinking memo
+// prints its text in a smaller font, by steps of half a point down to 4 points, until its lines
+// fit its height.
 class TfrxMemoView {
 public:
   void SetBounds(double left, double top, double width, double height);
@@ -47,6 +49,7 @@ public:
   void SetVAlign(TVAlign align) { FVAlign = align; }
   void SetWordWrap(bool wrap) { FWordWrap = wrap; }
   void SetStretch(bool stretch) { FStretch = stretch; }
+  void SetShrink(bool shrink) { FShrink = shrink; }
 
   double Left() const { return FLeft; }
   double Top() const { return FTop; }
@@ -61,6 +64,7 @@ public:
   TVAlign VAlign() const { return FVAlign; }
   bool WordWrap() const { return FWordWrap; }
   bool Stretch() const { return FStretch; }
+  bool Shrink() const { return FShrink; }
 
 private:
   double FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
@@ -73,6 +77,7 @@ private:
   TVAlign FVAlign = vaTop;
   bool FWordWrap = true;
   bool FStretch = false;
+  bool FShrink = false;
 };
 
 // Where a band prints: the page header and footer on every page; title, body bands (in the

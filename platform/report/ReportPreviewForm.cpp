@@ -1,7 +1,9 @@
 #include "platform/report/ReportPreviewForm.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -15,6 +17,13 @@
 namespace orv {
 
 namespace {
+
+// The resolution the page is laid out at before it is scaled to the screen: the PDF's, so text
+// is placed as finely as on paper and a line fits its box at every zoom.
+constexpr double LayoutDpi = 1200;
+
+// What a window manager adds around a window not yet shown: title bar and borders.
+constexpr int FrameWidth = 8, FrameHeight = 32;
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
   auto* button = new QPushButton(caption, parent);
@@ -30,7 +39,10 @@ TReportPreviewForm::TReportPreviewForm(const TPreparedReport& report, QWidget* p
   setObjectName(QStringLiteral("TReportPreviewForm"));
   setWindowTitle(QString::fromStdString(report.Title));
   setModal(true);
-  resize(900, 1000);
+  QSize size(900, 1000);
+  if (const QScreen* screen = this->screen())
+    size = size.boundedTo(screen->availableGeometry().size() - QSize(FrameWidth, FrameHeight));
+  resize(size);
 
   btnPrima = Button(this, "btnPrima", QStringLiteral("|<"));
   btnPrecedente = Button(this, "btnPrecedente", QStringLiteral("<"));
@@ -50,6 +62,7 @@ TReportPreviewForm::TReportPreviewForm(const TPreparedReport& report, QWidget* p
   imgPagina = new QLabel;
   imgPagina->setObjectName(QStringLiteral("imgPagina"));
   sbPagina->setWidget(imgPagina);
+  sbPagina->viewport()->installEventFilter(this);
 
   auto* tools = new QHBoxLayout;
   for (QWidget* widget : std::initializer_list<QWidget*>{btnPrima, btnPrecedente, lblPagina,
@@ -83,9 +96,9 @@ void TReportPreviewForm::ShowPage(int page) {
   Redraw();
 }
 
-void TReportPreviewForm::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  Redraw();
+bool TReportPreviewForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == sbPagina->viewport() && event->type() == QEvent::Resize) Redraw();
+  return QDialog::eventFilter(watched, event);
 }
 
 double TReportPreviewForm::Scale() const {
@@ -107,13 +120,16 @@ void TReportPreviewForm::Redraw() {
   const double dpi = 96 * scale;
   FImage = QImage(int(std::ceil(page.Width * scale)), int(std::ceil(page.Height * scale)),
                   QImage::Format_RGB32);
-  // The image's resolution sizes the fonts in points.
-  FImage.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
-  FImage.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+  // The image's resolution sizes the fonts in points: they are sized at the layout resolution
+  // and the painter scales the page down to the screen's, so glyph advances are never rounded to
+  // whole screen pixels (which would make a line longer than its box and cut its end).
+  FImage.setDotsPerMeterX(int(std::lround(LayoutDpi / 0.0254)));
+  FImage.setDotsPerMeterY(int(std::lround(LayoutDpi / 0.0254)));
   FImage.fill(Qt::white);
   QPainter painter(&FImage);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.scale(dpi / FImage.logicalDpiX(), dpi / FImage.logicalDpiY());
   RenderPage(painter, page, FImage.logicalDpiX(), FImage.logicalDpiY());
   painter.end();
   imgPagina->setPixmap(QPixmap::fromImage(FImage));

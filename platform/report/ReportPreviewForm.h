@@ -1,7 +1,9 @@
 // The preview of a prepared report: a modal dialog showing one page at a time, with page
 // navigation, "Pagina n di m", zoom (whole page, page width, 100 %), "Stampa" and "Chiudi". Its
-// caption is the report's title. A failure while printing is reported through the report seam,
-// never thrown into the event loop.
+// caption is the report's title. It opens at 900x1000, or at the room its screen has when that is
+// smaller. The page is drawn again whenever the page's area changes size, from the first time it
+// has one, so the whole-page and page-width zooms always fit the area the user sees. A failure
+// while printing is reported through the report seam, never thrown into the event loop.
 #pragma once
 
 #include <QComboBox>
@@ -41,8 +43,8 @@ public:
   QLabel* imgPagina;
 
 protected:
-  // The whole-page and page-width zooms follow the window's size.
-  void resizeEvent(QResizeEvent* event) override;
+  // The page's area (the scroll area's viewport) resized: the zooms that fit it follow.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void Redraw();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QScrollBar>
 
 #include <functional>
 
@@ -11,6 +12,7 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportTesting.h"
 #include "platform/report/ReportUiSeam.h"
+#include "platform/report/TextMetrics.h"
 #include "testing/ScratchFolder.h"
 
 namespace orv {
@@ -170,6 +172,75 @@ TEST_F(ReportPreview, APageRangeBeyondTheReportIsRefusedAndPrintsNothing) {
   Seam.ToPage = 7;
   EXPECT_THROW(Report.Print(), EReportError);
   EXPECT_EQ(Scratch.Entries().size(), 1u);  // only the template
+}
+
+// An A4 page holding one line of text, as wide as the layout measured it, drawn with room to spare
+// on its right so that a line drawn longer than measured shows.
+TPreparedReport FullLine(const QString& text, const TfrxFont& font) {
+  TTextMetrics metrics;
+  const double left = 40, top = 100, width = metrics.Width(font, text);
+  const double height = metrics.LineHeight(font);
+  TPreparedPage page;
+  page.Width = 794;
+  page.Height = 1123;
+  page.Lines.push_back({left, top, top + metrics.Ascent(font), width, height, font, text,
+                        {left, top, width + 200, height}});
+  return {"Riga piena", {page}};
+}
+
+// The last column holding ink in the image between rows top and bottom; -1 when none.
+int RightInk(const QImage& image, int top, int bottom) {
+  int right = -1;
+  for (int y = std::max(0, top); y < std::min(image.height(), bottom); ++y)
+    for (int x = image.width() - 1; x > right; --x)
+      if (qGray(image.pixel(x, y)) < 230) right = x;
+  return right;
+}
+
+TEST(ReportPreviewFit, TheWholePageFillsTheAreaFromTheFirstShowAndAfterEveryResize) {
+  testing::EnsureApplication();
+  const TPreparedReport report = FullLine("Pagina intera", {});
+  TReportPreviewForm form(report);
+  form.resize(700, 900);
+  form.show();
+  QApplication::processEvents();
+  const QSize area = form.sbPagina->viewport()->size();
+  // The page keeps its proportions: its height fills the area, within the margin and a pixel.
+  EXPECT_NEAR(form.PageImage().height(), area.height() - 8, 2) << area.width() << "x" << area.height();
+  form.resize(1000, 600);
+  QApplication::processEvents();
+  EXPECT_NEAR(form.PageImage().height(), form.sbPagina->viewport()->height() - 8, 2);
+
+  form.cbZoom->setCurrentIndex(TReportPreviewForm::zmLarghezza);
+  QApplication::processEvents();
+  // The page is taller than the area: the vertical bar takes its width, the page fits what is left.
+  EXPECT_TRUE(form.sbPagina->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(form.sbPagina->horizontalScrollBar()->isVisible());
+  EXPECT_LE(form.PageImage().width(), form.sbPagina->viewport()->width());
+  form.hide();
+}
+
+TEST(ReportPreviewFit, ALineThatFillsItsBoxIsDrawnWholeAtEveryZoom) {
+  testing::EnsureApplication();
+  const TfrxFont serif{TFontFamily::Serif, 11, false, false, false, clBlack};
+  const TPreparedReport report = FullLine(
+      "Con la presente si comunica che la Sig.ra D'Amico Anna Maria sarà inquadrata", serif);
+  const TPreparedLine& line = report.Pages[0].Lines[0];
+  TReportPreviewForm form(report);
+  form.cbZoom->setCurrentIndex(TReportPreviewForm::zmLarghezza);
+  form.show();
+  for (const int width : {420, 575, 730, 900, 1130}) {
+    form.resize(width, 700);
+    QApplication::processEvents();
+    const QImage& image = form.PageImage();
+    const double scale = image.width() / report.Pages[0].Width;
+    const int ink = RightInk(image, int(line.Top * scale), int((line.Top + line.Height) * scale) + 1);
+    // The last letter ends where the layout measured the line, within its side bearing: a line
+    // drawn longer than measured would be cut by its box.
+    EXPECT_NEAR(ink + 1, (line.X + line.Width) * scale, 1.5)
+        << "at " << scale * 100 << " %";
+  }
+  form.hide();
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ private:
   void ParseMemo(TfrxBand& band) {
     CheckAttributes({"left", "top", "width", "height", "font", "size", "bold", "italic",
                      "underline", "color", "fill", "frame", "frameWidth", "halign", "valign",
-                     "wrap", "stretch"});
+                     "wrap", "stretch", "shrink"});
     TfrxMemoView& memo = band.AddMemo();
     memo.SetBounds(Number("left", 0), Number("top", 0), Number("width", 0), Number("height", 0));
     if (memo.Top() + memo.Height() > band.Height() + 1e-9)
@@ -230,6 +230,7 @@ private:
                           {{"top", vaTop}, {"center", vaCenter}, {"bottom", vaBottom}}));
     memo.SetWordWrap(Flag("wrap", true));
     memo.SetStretch(Flag("stretch", false));
+    memo.SetShrink(Flag("shrink", false));
 
     const std::string position = Position();
     std::string text;

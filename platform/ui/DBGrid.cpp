@@ -10,6 +10,7 @@
 
 #include "platform/os/Abort.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ColumnWidth.h"
 
 namespace orv {
 
@@ -101,8 +102,11 @@ void TDBGrid::DataChanged() {
   if (FEditor && !FLink->Editing()) closeEditor(FEditor, QAbstractItemDelegate::NoHint);
   const int column = std::max(currentIndex().column(), 0);
   FModel->Refresh();
-  for (int i = 0; i < FModel->ColumnCount(); ++i)
-    if (FModel->ShownColumn(i).Width > 0) setColumnWidth(i, FModel->ShownColumn(i).Width);
+  for (int i = 0; i < FModel->ColumnCount(); ++i) {
+    const int declared = FModel->ShownColumn(i).Width;
+    FitColumnWidth(*this, i, declared > 0 ? declared : columnWidth(i),
+                   TDataSetTableModel::QuietDisplayRole);
+  }
   if (FLink->Active() && FModel->rowCount() > 0 && FModel->ColumnCount() > 0) {
     FSyncing = true;
     const QModelIndex current =

@@ -3,6 +3,7 @@
 // vertical scroll bar stands for the dataset (RecNo within RecordCount, or three positions, start,
 // middle and end, when the dataset has no record numbers), and the wheel, the keys and the bar
 // move the dataset itself (MoveBy, First, Last). The current row is the dataset's active record.
+// A column is as wide as its declared width, or wider where its caption or a value in view needs.
 //
 // Editing, when neither the grid, the column nor the field is read-only and the dataset can be
 // modified: typing (or F2, or a double click) opens the cell's editor and puts the dataset in

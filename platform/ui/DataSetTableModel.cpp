@@ -1,6 +1,9 @@
 #include "platform/ui/DataSetTableModel.h"
 
+#include <QString>
+
 #include "platform/os/Abort.h"
+#include "platform/os/FormatFloat.h"
 #include "platform/ui/Application.h"
 
 namespace orv {
@@ -65,7 +68,8 @@ int TDataSetTableModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : ColumnCount();
 }
 
-std::string TDataSetTableModel::CellText(int row, const TField* field, bool display) const {
+std::string TDataSetTableModel::CellText(int row, int column, bool display) const {
+  const TField* field = ColumnField(column);
   // The fields read the link's active record; point it at the row and back.
   const int active = FLink.ActiveRecord();
   struct Restore {
@@ -79,19 +83,47 @@ std::string TDataSetTableModel::CellText(int row, const TField* field, bool disp
     }
   } restore{FLink, active};
   FLink.SetActiveRecord(row);
+  if (field->IsNull()) return field->Text();
+  if (field->DataType() == ftBoolean) return field->AsBoolean() ? "S\u00EC" : "No";
+  for (const auto& [code, description] : ShownColumn(column).Descriptions)
+    if (field->Text() == code) return description;
+  if (display && field->DataType() == ftCurrency)
+    return FormatFloat("#,##0.00", field->AsCurrency());
   return display ? field->DisplayText() : field->Text();
 }
 
+namespace {
+
+// The field's own word for a boolean typed as "Sì" or "No" (or a leading part of either, in any
+// case); any other text unchanged.
+std::string BooleanText(const std::string& text) {
+  const QString typed = QString::fromStdString(text).trimmed().toLower();
+  if (typed.isEmpty()) return text;
+  if (QStringLiteral("s\u00EC").startsWith(typed) || typed == QStringLiteral("si")) return "True";
+  if (QStringLiteral("no").startsWith(typed)) return "False";
+  return text;
+}
+
+// The code of a text typed in a column that shows descriptions; any other text unchanged.
+std::string CodeText(const TColumn& column, const std::string& text) {
+  const QString typed = QString::fromStdString(text).trimmed();
+  for (const auto& [code, description] : column.Descriptions)
+    if (typed.compare(QString::fromStdString(description), Qt::CaseInsensitive) == 0) return code;
+  return text;
+}
+
+}  // namespace
+
 QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= FRows || !FLink.Active()) return {};
-  if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-  const TField* field = ColumnField(index.column());
-  if (!field) return {};
+  if (role != Qt::DisplayRole && role != Qt::EditRole && role != QuietDisplayRole) return {};
+  if (!ColumnField(index.column())) return {};
   try {
-    return QString::fromStdString(CellText(index.row(), field, role == Qt::DisplayRole));
+    return QString::fromStdString(CellText(index.row(), index.column(), role != Qt::EditRole));
   } catch (const EAbort&) {
     return {};
   } catch (const std::exception& error) {
+    if (role == QuietDisplayRole) return {};
     // Cells are read while the grid paints, where no box may open: the first failure since the
     // last refresh is shown once the painting is over, and the cell stays empty.
     if (!FReadFailed) {
@@ -108,7 +140,9 @@ QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const {
 bool TDataSetTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   TField* field = ColumnField(index.column());
   if (role != Qt::EditRole || !field || !FLink.Editing()) return false;
-  const std::string text = value.toString().toStdString();
+  std::string text = value.toString().toStdString();
+  if (field->DataType() == ftBoolean) text = BooleanText(text);
+  text = CodeText(ShownColumn(index.column()), text);
   if (text == field->Text()) return true;
   try {
     field->SetText(text);

@@ -1,8 +1,11 @@
 // TDataSetTableModel: the records a grid's data link sees, as a Qt table model. Row r is the
 // link's record r (the window of the dataset's ring in view, never the whole dataset), column c
-// the field of the grid's column c. Cells show the field's DisplayText; the editor shows and
-// writes its Text, so values are read and typed under the format settings. A text the field
-// refuses is shown through the application's exception handler and leaves the field unchanged.
+// the field of the grid's column c. Cells show the field's DisplayText, except that a boolean
+// reads "Sì" or "No" (also in its editor, which takes "Sì", "Si", "S", "No" and "N" in any case
+// besides the field's own words) and money reads as a plain amount ("1.053,39", no currency
+// sign); the editor shows and writes the field's Text, so values are read and typed under the
+// format settings. A text the field refuses is shown through the application's exception handler
+// and leaves the field unchanged.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -15,16 +18,23 @@
 namespace orv {
 
 // A column of a data-aware grid: the field it shows, its title (empty: the field's display
-// label), its width in pixels (0: the grid's default) and whether it may be edited.
+// label), its width in pixels (0: the grid's default), whether it may be edited, and the texts
+// it shows in place of stored codes (code, text): the editor shows the text too and takes a
+// typed text (in any case) as its code.
 struct TColumn {
   std::string FieldName;
   std::string Title;
   int Width = 0;
   bool ReadOnly = false;
+  std::vector<std::pair<std::string, std::string>> Descriptions = {};
 };
 
 class TDataSetTableModel : public QAbstractTableModel {
 public:
+  // The cell's text as shown, read without reporting a failure (an invalid value then): for
+  // measuring cells outside painting.
+  static constexpr int QuietDisplayRole = Qt::UserRole + 1;
+
   explicit TDataSetTableModel(TDataLink& link, QObject* parent = nullptr);
 
   // The columns asked for; none stands for every visible field of the dataset.
@@ -55,8 +65,8 @@ private:
     TField* Field;
   };
   std::vector<TShownColumn> ResolveColumns() const;
-  // The text of `field` in the link's record `row`.
-  std::string CellText(int row, const TField* field, bool display) const;
+  // The text of column `column` in the link's record `row`.
+  std::string CellText(int row, int column, bool display) const;
 
   TDataLink& FLink;
   std::vector<TColumn> FColumns;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 
 #include "platform/data/NumericFields.h"
 #include "platform/ui/DBGrid.h"
@@ -47,6 +49,86 @@ TEST(DataSetTableModel, ACellThatCannotBeReadIsReportedOnceAfterPainting) {
   grid.grab();
   QCoreApplication::processEvents();
   EXPECT_EQ(dialogs.Records().size(), 1u);
+}
+
+// One row of a boolean, an amount and a coded text under a grid whose columns are declared too
+// narrow for them, the coded column showing descriptions.
+class DataSetTableModelTexts : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Data.FieldDefs().Add("CONVIVENTE", ftBoolean);
+    Data.FieldDefs().Add("IMPORTO", ftCurrency);
+    Data.FieldDefs().Add("TIPO", ftString, 20);
+    Data.Open();
+    Data.Append();
+    Data.FieldByName("CONVIVENTE")->SetAsBoolean(false);
+    Data.FieldByName("IMPORTO")->SetAsFloat(1053.39);
+    Data.FieldByName("TIPO")->SetAsString("NON_CONVIVENTE");
+    Data.Post();
+    Source.SetDataSet(&Data);
+    Grid.SetColumns({{"CONVIVENTE", "Convivente con il datore", 20},
+                     {"IMPORTO", "Importo", 20},
+                     {"TIPO", "Tipo", 20, false,
+                      {{"CONVIVENTE", "Convivente"}, {"NON_CONVIVENTE", "Non convivente"}}}});
+    Grid.SetDataSource(&Source);
+    Grid.show();
+  }
+  QString Shown(int col, int role = Qt::DisplayRole) {
+    return Grid.model()->data(Grid.model()->index(0, col), role).toString();
+  }
+  // Writes `text` into the cell as its editor would.
+  void Type(int col, const char* text) {
+    Data.Edit();
+    ASSERT_TRUE(Grid.model()->setData(Grid.model()->index(0, col), QString(text), Qt::EditRole));
+    Data.Post();
+  }
+
+  testing::TMemoryDataSet Data;
+  TDataSource Source;
+  TDBGrid Grid;
+};
+
+TEST_F(DataSetTableModelTexts, BooleansReadSiNoMoneyAPlainAmountAndCodesTheirDescription) {
+  EXPECT_EQ(Shown(0), "No");
+  EXPECT_EQ(Shown(0, Qt::EditRole), "No");
+  EXPECT_EQ(Shown(1), "1.053,39");
+  EXPECT_EQ(Shown(1, Qt::EditRole), "1053,39");
+  EXPECT_EQ(Shown(2), "Non convivente");
+  EXPECT_EQ(Shown(2, Qt::EditRole), "Non convivente");
+
+  struct TCase {
+    const char* Typed;
+    bool Expected;
+  };
+  for (const TCase& c : {TCase{"S\u00EC", true}, TCase{"no", false}, TCase{"si", true},
+                         TCase{"N", false}, TCase{"s", true}, TCase{"False", false}}) {
+    Type(0, c.Typed);
+    EXPECT_EQ(Data.FieldByName("CONVIVENTE")->AsBoolean(), c.Expected) << c.Typed;
+  }
+  Type(0, "S\u00EC");
+  EXPECT_EQ(Shown(0), QString::fromUtf8("S\u00EC"));
+  Type(2, "convivente");
+  EXPECT_EQ(Data.FieldByName("TIPO")->AsString(), "CONVIVENTE");
+  Type(2, "ALTRO");  // a text that is no description is stored as typed
+  EXPECT_EQ(Data.FieldByName("TIPO")->AsString(), "ALTRO");
+}
+
+TEST_F(DataSetTableModelTexts, AColumnIsNeverNarrowerThanItsCaptionOrAValueInView) {
+  for (int col = 0; col < 3; ++col) {
+    const QString caption = Grid.model()->headerData(col, Qt::Horizontal).toString();
+    EXPECT_GT(Grid.columnWidth(col),
+              QFontMetrics(Grid.horizontalHeader()->font()).horizontalAdvance(caption))
+        << caption.toStdString();
+    EXPECT_GT(Grid.columnWidth(col), QFontMetrics(Grid.font()).horizontalAdvance(Shown(col)))
+        << Shown(col).toStdString();
+  }
+  // A longer value coming into view widens its column again.
+  const int before = Grid.columnWidth(1);
+  Data.Edit();
+  Data.FieldByName("IMPORTO")->SetAsFloat(123456789.5);
+  Data.Post();
+  EXPECT_GT(Grid.columnWidth(1), before);
+  EXPECT_GT(Grid.columnWidth(1), QFontMetrics(Grid.font()).horizontalAdvance("123.456.789,50"));
 }
 
 }  // namespace

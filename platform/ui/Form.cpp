@@ -1,9 +1,13 @@
 #include "platform/ui/Form.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <string_view>
 
 #include "platform/ui/Application.h"
@@ -12,6 +16,9 @@
 namespace orv {
 
 namespace {
+
+// What a window manager adds around a window it has not framed yet: borders and title bar.
+constexpr int FrameWidth = 8, FrameHeight = 32;
 
 bool formsReadOnly = false;
 
@@ -92,6 +99,52 @@ void TForm::CenterOnScreen() {
   QRect frame = frameGeometry();
   frame.moveCenter(screen->availableGeometry().center());
   move(frame.topLeft());
+}
+
+void TForm::setVisible(bool visible) {
+  if (visible && !isVisible() && FitToScreen()) CenterOnScreen();
+  QDialog::setVisible(visible);
+}
+
+bool TForm::FitToScreen() {
+  const QScreen* screen = this->screen();
+  if (!screen || FScrollArea) return false;
+  QSize frame = frameGeometry().size() - size();
+  if (frame.isEmpty()) frame = QSize(FrameWidth, FrameHeight);
+  const QSize room = screen->availableGeometry().size() - frame;
+  const QSize designed = size();
+  if (designed.width() <= room.width() && designed.height() <= room.height()) return false;
+  QLayout* laidOut = layout();
+  if (laidOut && laidOut->totalMinimumSize().boundedTo(room) == laidOut->totalMinimumSize()) {
+    resize(designed.boundedTo(room));
+    return true;
+  }
+  // The controls move into a page of the form's designed size inside a scroll area. Both are
+  // made inside the form first, so the controls never leave its window and keep their tab order.
+  const QObjectList controls = children();
+  FScrollArea = new QScrollArea(this);
+  FScrollArea->setObjectName(QStringLiteral("ScrollArea"));
+  FScrollArea->setFrameShape(QFrame::NoFrame);
+  FScrollArea->setFocusPolicy(Qt::NoFocus);
+  FScrollArea->setWidgetResizable(true);
+  auto* page = new QWidget(FScrollArea);
+  page->setObjectName(QStringLiteral("ScrollPage"));
+  if (laidOut)
+    page->setLayout(laidOut);
+  else
+    page->setMinimumSize(designed);
+  for (QObject* child : controls)
+    if (auto* control = qobject_cast<QWidget*>(child); control && !control->isWindow())
+      control->setParent(page);
+  FScrollArea->setWidget(page);
+  auto* whole = new QVBoxLayout(this);
+  whole->setContentsMargins(0, 0, 0, 0);
+  whole->addWidget(FScrollArea);
+  connect(qApp, &QApplication::focusChanged, FScrollArea, [this](QWidget*, QWidget* now) {
+    if (now && FScrollArea->widget()->isAncestorOf(now)) FScrollArea->ensureWidgetVisible(now);
+  });
+  resize(designed.boundedTo(room));
+  return true;
 }
 
 void TForm::reject() { SetModalResult(mrCancel); }

@@ -3,7 +3,10 @@
 // result sets it and closes the form; Esc clicks the cancel button when there is one, the close
 // box (and Esc without one) answers mrCancel. Tab order is the order the controls are made in;
 // disabling a panel disables what it holds. A form's creation handler runs through Guard, so its
-// exception is shown and the form still opens.
+// exception is shown and the form still opens. A form larger than the room its screen has (the
+// screen less its task bars and a window's frame) opens at that room: a form laid out by a layout
+// that can shrink that far simply shrinks; any other puts its controls in a scroll area, which
+// shows the control that takes the focus.
 //
 // While the program's data can only be read (SetFormsReadOnly), every form disables its editing
 // commands when it shows, and keeps them disabled whatever it does later: the buttons whose names
@@ -18,6 +21,7 @@
 #include "platform/ui/DialogService.h"
 
 class QPushButton;
+class QScrollArea;
 
 namespace orv {
 
@@ -54,6 +58,10 @@ public:
 
   // Centres the form on the screen it is on.
   void CenterOnScreen();
+  // The scroll area holding the controls of a form too large for its screen; null while none.
+  QScrollArea* ScrollArea() const { return FScrollArea; }
+
+  void setVisible(bool visible) override;
 
 protected:
   // The close box (and Esc without a cancel button): mrCancel.
@@ -62,10 +70,14 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
+  // Brings a form larger than its screen's room within it; true when the size changed.
+  bool FitToScreen();
+
   TModalResult FModalResult = mrNone;
   QPushButton* FCancelButton = nullptr;
   QWidget* FActiveControl = nullptr;
   bool FEditingLocked = false;  // the editing commands were disabled for a read-only start
+  QScrollArea* FScrollArea = nullptr;
 };
 
 }  // namespace orv

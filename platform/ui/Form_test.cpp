@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 
 #include "platform/ui/Binders.h"
@@ -133,6 +134,59 @@ TEST(Form, WhileTheDataReadOnlyEditingCommandsShowDisabledAndStaySo) {
   nuovo->setObjectName("btnNuovo");
   scrivibile.show();
   EXPECT_TRUE(nuovo->isEnabled());
+}
+
+// A form of the given client size with an edit at its top left, a panel holding an edit, and
+// "Chiudi" at its bottom right.
+struct TFrmAlta : TForm {
+  explicit TFrmAlta(QSize size) {
+    SetClientSize(size.width(), size.height());
+    edPrimo->setGeometry(8, 8, 120, 24);
+    pnlDati->setGeometry(8, 40, 200, 60);
+    edDato->setGeometry(8, 20, 120, 24);
+    btnChiudi->setGeometry(size.width() - 98, size.height() - 38, 90, 30);
+    SetCancelButton(btnChiudi);
+    SetButtonModalResult(btnChiudi, mrCancel);
+  }
+  QLineEdit* edPrimo = new QLineEdit(this);
+  QGroupBox* pnlDati = new QGroupBox(this);
+  QLineEdit* edDato = new QLineEdit(pnlDati);
+  QPushButton* btnChiudi = new QPushButton("Chiudi", this);
+};
+
+TEST(Form, AFormLargerThanItsScreenOpensAtTheScreensRoomAndScrollsToTheFocus) {
+  const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+  for (const QSize designed : {QSize(300, 200), QSize(screen.width() - 100, screen.height() + 300),
+                               QSize(screen.width() + 400, screen.height() + 300)}) {
+    TFrmAlta form(designed);
+    bool reached = false;
+    TScopedModalRunner runner([&](QDialog&) {
+      form.show();
+      form.activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+      const QRect room = form.screen()->availableGeometry();
+      EXPECT_TRUE(room.contains(form.frameGeometry())) << designed.width() << "x" << designed.height();
+      const bool larger = designed.height() > room.height();
+      EXPECT_EQ(form.ScrollArea() != nullptr, larger);
+      if (larger) {
+        // Controls keep their places on the page, their tab order and their form.
+        EXPECT_EQ(form.btnChiudi->pos(), QPoint(designed.width() - 98, designed.height() - 38));
+        EXPECT_EQ(form.edPrimo->nextInFocusChain(), form.pnlDati);
+        EXPECT_EQ(form.edDato->nextInFocusChain(), form.btnChiudi);
+        EXPECT_EQ(form.btnChiudi->window(), &form);
+        EXPECT_EQ(form.findChild<QPushButton*>(), form.btnChiudi);
+        form.btnChiudi->setFocus();
+        const QRect shown(form.btnChiudi->mapTo(form.ScrollArea()->viewport(), QPoint(0, 0)),
+                          form.btnChiudi->size());
+        EXPECT_TRUE(form.ScrollArea()->viewport()->rect().contains(shown));
+      }
+      QTest::keyClick(&form, Qt::Key_Escape);  // the cancel button still answers Esc
+      reached = true;
+      return int(form.ModalResult());
+    });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_TRUE(reached);
+  }
 }
 
 TEST(Binders, ComboFiresOnlyOnTheUsersChoice) {

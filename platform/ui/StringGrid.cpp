@@ -7,6 +7,7 @@
 #include <QPalette>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/ColumnWidth.h"
 
 namespace orv {
 
@@ -51,7 +52,9 @@ std::string TStringGrid::Cells(int col, int row) const {
 }
 
 void TStringGrid::SetCells(int col, int row, const std::string& text) {
-  CellItem(col, row)->setText(QString::fromStdString(text));
+  QTableWidgetItem* cell = CellItem(col, row);
+  cell->setText(QString::fromStdString(text));
+  WidenToCell(col, *cell);
 }
 
 void TStringGrid::SetDefaultRowHeight(int height) {
@@ -125,6 +128,12 @@ void TStringGrid::SetCellBold(int col, int row, bool bold) {
   QFont font = cell->font();
   font.setBold(bold);
   cell->setFont(font);
+  WidenToCell(col, *cell);
+}
+
+void TStringGrid::WidenToCell(int col, const QTableWidgetItem& cell) {
+  const int width = CellWidthFor(*this, cell.text(), cell.font());
+  if (width > columnWidth(col)) setColumnWidth(col, width);
 }
 
 void TStringGrid::SetCellAlignment(int col, int row, Qt::Alignment alignment) {

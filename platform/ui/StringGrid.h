@@ -3,7 +3,8 @@
 // drawn as headers, never selected or edited. Cell editing is off until SetEditing(true).
 // OnSelectCell asks before the current cell moves; OnSetEditText tells of a text the user
 // committed in a cell (never of one set in code). Colours, bold and alignment of a cell are set
-// as its item's roles, which the grid's painting uses.
+// as its item's roles, which the grid's painting uses. A column is never narrower than the widest
+// text set in it (in its cell's font): setting a text or bold widens it where needed.
 #pragma once
 
 #include <QTableWidget>
@@ -61,6 +62,7 @@ private:
   bool IsFixed(int col, int row) const { return col < FFixedCols || row < FFixedRows; }
   // The cell's item, made when missing.
   QTableWidgetItem* CellItem(int col, int row);
+  void WidenToCell(int col, const QTableWidgetItem& cell);
   // Gives every cell the flags and looks of a fixed or a data cell.
   void StyleCells();
   void CurrentCellChanged(int row, int col, int previousRow, int previousCol);

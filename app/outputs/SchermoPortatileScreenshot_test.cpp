@@ -1,0 +1,128 @@
+// Every window of the program on the commonest laptop screen, 1366x768, with a desktop's task bar
+// of 48 pixels at its bottom: each opens inside the 1366x720 left free, with every button where
+// the user can reach it (on the screen, or inside the window's scrolling page), and the dossier,
+// the largest form, whole with its buttons on the screen. Run on an Xvfb screen of 1366x768 (the
+// test program's own CTest entry); the pictures are kept as
+// <build>/artifacts/SchermoPortatile_<form>.png.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTest>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/ComandiMain.h"
+#include "app/core/FormNucleo.h"
+#include "app/core/FrmMain.h"
+#include "app/outputs/FormUscite.h"
+#include "platform/ui/Form.h"
+#include "testing/ui/ProgramFixture.h"
+#include "testing/ui/Screenshot.h"
+#include "testing/ui/ScriptedDialogs.h"
+
+namespace orv {
+namespace {
+
+constexpr int BarraApplicazioni = 48;
+
+// Reserves the task bar the way a desktop's panel does: the root window's work area, which Qt
+// reads as the screen's available geometry. False when Qt did not take it within five seconds.
+bool RiservaBarra(int altezza) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11) return false;
+  xcb_connection_t* connessione = x11->connection();
+  const xcb_screen_t* schermo = xcb_setup_roots_iterator(xcb_get_setup(connessione)).data;
+  const char nome[] = "_NET_WORKAREA";
+  xcb_intern_atom_reply_t* atomo = xcb_intern_atom_reply(
+      connessione, xcb_intern_atom(connessione, 0, sizeof nome - 1, nome), nullptr);
+  if (!atomo) return false;
+  const uint32_t area[4] = {0, 0, schermo->width_in_pixels,
+                            uint32_t(schermo->height_in_pixels - altezza)};
+  xcb_change_property(connessione, XCB_PROP_MODE_REPLACE, schermo->root, atomo->atom,
+                      XCB_ATOM_CARDINAL, 32, 4, area);
+  std::free(atomo);
+  xcb_flush(connessione);
+  return QTest::qWaitFor(
+      [&] {
+        return QGuiApplication::primaryScreen()->availableGeometry().height() ==
+               schermo->height_in_pixels - altezza;
+      },
+      5000);
+}
+
+// The commands' forms registered for the life of the scope, and put back after.
+class TFormRegistrati {
+public:
+  TFormRegistrati() {
+    for (const TComandoMain& comando : ComandiMain()) FPrima.push_back(comando.Fabbrica);
+    RegistraFormNucleo();
+    RegistraFormUscite();
+  }
+  ~TFormRegistrati() {
+    for (size_t i = 0; i < FPrima.size(); ++i)
+      RegistraFormComando(ComandiMain()[i].Handler, FPrima[i]);
+  }
+  TFormRegistrati(const TFormRegistrati&) = delete;
+  TFormRegistrati& operator=(const TFormRegistrati&) = delete;
+
+private:
+  std::vector<TFabbricaForm> FPrima;
+};
+
+QRect SulloSchermo(const QWidget& controllo) {
+  return QRect(controllo.mapToGlobal(QPoint(0, 0)), controllo.size());
+}
+
+TEST(SchermoPortatile, EveryWindowOpensInsideTheScreenLeftByTheTaskBar) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb with QT_QPA_PLATFORM=xcb";
+  ASSERT_EQ(QGuiApplication::primaryScreen()->size(), QSize(1366, 768))
+      << "run on an Xvfb screen of 1366x768";
+  ASSERT_TRUE(RiservaBarra(BarraApplicazioni));
+  const QRect libero = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_EQ(libero, QRect(0, 0, 1366, 720));
+
+  testing::TProgramFixture programma(EncodeDate(2026, 4, 8) + EncodeTime(9, 30, 0, 0));
+  testing::TScriptedDialogs dialoghi;
+  programma.Execute("INSERT INTO DATORI (COGNOME,NOME) VALUES ('Bianchi','Paolo')");
+  programma.Execute("INSERT INTO DOMESTICI (COGNOME,NOME) VALUES ('D''Amico','Anna Maria')");
+  programma.Execute("INSERT INTO RAPPORTI_LAVORO (IDDATORE,IDDOMESTICO,DATA_ASSUNZIONE,LIVELLO,"
+                    "MANSIONE,ORE_SETTIMANALI) VALUES (1,1,'2026-01-01','B','Colf',25)");
+  const TFormRegistrati registrati;
+  TFrmMain principale;
+  ASSERT_TRUE(testing::ShowAsMainWindow(principale));
+
+  for (const TComandoMain& comando : ComandiMain()) {
+    const std::unique_ptr<TForm> form = comando.Fabbrica(&principale, comando.Modalita);
+    const std::string nome = form->objectName().toStdString();
+    const QImage foto = testing::GrabScreenWhileModal(*form, "SchermoPortatile_" + nome);
+    ASSERT_FALSE(foto.isNull()) << nome;
+    EXPECT_TRUE(libero.contains(form->frameGeometry())) << nome;
+    const QScrollArea* pagina = form->ScrollArea();
+    for (const QPushButton* pulsante : form->findChildren<QPushButton*>()) {
+      if (!pulsante->isVisibleTo(form.get())) continue;
+      if (pagina && pagina->widget()->isAncestorOf(pulsante)) continue;  // reached by scrolling
+      EXPECT_TRUE(libero.contains(SulloSchermo(*pulsante)))
+          << nome << "." << pulsante->objectName().toStdString();
+    }
+    if (nome == "FrmFascicoloLavoratore") {
+      // The dossier fits whole: no scrolling, every button on the screen and drawn.
+      EXPECT_EQ(pagina, nullptr);
+      for (const QPushButton* pulsante : form->findChildren<QPushButton*>()) {
+        const QRect area = testing::RectInWindow(*pulsante).adjusted(2, 2, -2, -2);
+        EXPECT_GT(testing::CountPixels(foto, area, testing::Dark), 10)
+            << pulsante->objectName().toStdString();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,51 @@
+#include "platform/ui/ColumnWidth.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace orv {
+
+namespace {
+
+int WidestLine(const QString& text, const QFont& font) {
+  const QFontMetrics metrics(font);
+  int widest = 0;
+  for (const QString& line : text.split(QLatin1Char('\n')))
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  return widest;
+}
+
+}  // namespace
+
+int CellWidthFor(const QAbstractItemView& view, const QString& text, const QFont& font) {
+  // The delegate keeps the focus frame's margin and a pixel on each side; the grid line takes one.
+  const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+  return WidestLine(text, font) + 2 * margin + 1;
+}
+
+void FitColumnWidth(QTableView& view, int column, int least, int role) {
+  const QAbstractItemModel* model = view.model();
+  int width = least;
+  if (view.horizontalHeader()->isVisibleTo(&view)) {
+    const QHeaderView& header = *view.horizontalHeader();
+    const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    const QString caption = model->headerData(column, Qt::Horizontal).toString();
+    // The header draws the caption of a selected column in bold: the wider of the two.
+    QFont bold = header.font();
+    bold.setBold(true);
+    width = std::max(width, WidestLine(caption, bold) + 2 * margin + 2);
+  }
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QModelIndex index = model->index(row, column);
+    const QVariant font = index.data(Qt::FontRole);
+    width = std::max(width, CellWidthFor(view, index.data(role).toString(),
+                                         font.isValid() ? font.value<QFont>() : view.font()));
+  }
+  if (width != view.columnWidth(column)) view.setColumnWidth(column, width);
+}
+
+}  // namespace orv
