@@ -55,7 +55,8 @@ public:
   // Empties every day's cells and forgets the month.
   void PulisciGriglia();
   // Builds the month from the schedule and the holidays; nothing is saved. Refused with a
-  // message without a relationship or for a month after the termination's.
+  // message without a relationship or for a month after the termination's; over edits not saved
+  // it asks first (No, the default, keeps them).
   void GeneraMese(const TMesePresenze& mese);
   // Fills the month's days from their saved rows; days without a row stay empty. Nothing
   // happens without a relationship.
@@ -64,6 +65,8 @@ public:
   // loads them again. Nothing happens while the grid holds no month; an engine error passes with
   // the old rows kept.
   void SalvaPresenze();
+  // Whether the grid holds a month with a day changed since it was generated, loaded or saved.
+  bool Modificato() const { return FModificato && FMese.has_value(); }
 
   // A text the user committed in a day's cell; in the reason column it applies the reason.
   void ImpostaCella(int col, int row, const std::string& testo);
@@ -102,6 +105,7 @@ private:
   TElencoRapporti FRapporti;
   TTabellaTesti FGriglia{NumColonne, MaxRighe};
   std::optional<TMesePresenze> FMese;
+  bool FModificato = false;
 };
 
 }  // namespace orv

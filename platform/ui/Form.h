@@ -4,6 +4,13 @@
 // box (and Esc without one) answers mrCancel. Tab order is the order the controls are made in;
 // disabling a panel disables what it holds. A form's creation handler runs through Guard, so its
 // exception is shown and the form still opens.
+//
+// A form that holds edits the user has not saved (HasUnsavedChanges) asks "Salvare le modifiche?"
+// before Esc, its "Chiudi" (close()) or the close box closes it: Yes saves them and closes (a save
+// that a check refuses keeps the form open), No drops them and closes, Cancel keeps the form open
+// as it was. When the form goes, its controls are silenced first: what Qt does to them while it
+// destroys them (a combo's model emptied, a grid's current cell lost) reaches none of the form's
+// handlers, whose form is already gone.
 #pragma once
 
 #include <QDialog>
@@ -18,6 +25,7 @@ namespace orv {
 class TForm : public QDialog {
 public:
   explicit TForm(QWidget* parent = nullptr);
+  ~TForm() override;
 
   std::string Caption() const;
   void SetCaption(const std::string& caption);
@@ -43,9 +51,22 @@ public:
   // Centres the form on the screen it is on.
   void CenterOnScreen();
 
+  // Whether the form may close now: true without unsaved changes, else as the user answers the
+  // question above (after saving or dropping the changes).
+  bool CloseQuery();
+
 protected:
-  // The close box (and Esc without a cancel button): mrCancel.
+  // Whether the form holds edits the user has not saved. None by default.
+  virtual bool HasUnsavedChanges() const { return false; }
+  // Saves them; false when a check or an error stopped the save (its message already shown).
+  virtual bool SaveChanges() { return true; }
+  // Drops them, so the form shows what is stored.
+  virtual void DiscardChanges() {}
+
+  // The close box (and Esc without a cancel button): mrCancel, once CloseQuery allows it.
   void reject() override;
+  // close() on a form not shown asks CloseQuery here; a shown one asks in reject().
+  void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
