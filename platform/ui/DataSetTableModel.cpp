@@ -85,6 +85,8 @@ std::string TDataSetTableModel::CellText(int row, const TField* field, bool disp
 QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= FRows || !FLink.Active()) return {};
   if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+  // The ring may have shrunk under a grid that has not read it again yet.
+  if (index.row() >= FLink.RecordCount()) return {};
   const TField* field = ColumnField(index.column());
   if (!field) return {};
   try {
