@@ -24,14 +24,31 @@ void TAnagraficaLogica::Aggiorna() {
   Apri("SELECT * FROM " + FTabella + " ORDER BY COGNOME,NOME", "");
 }
 
+namespace {
+
+// A LIKE pattern matching the texts that begin with `prefisso`, every character of it taken
+// literally: the wildcards and the escape character itself follow "!".
+std::string ModelloPrefisso(const std::string& prefisso) {
+  std::string modello;
+  for (const char c : prefisso) {
+    if (c == '%' || c == '_' || c == '!') modello += '!';
+    modello += c;
+  }
+  return modello + "%";
+}
+
+}  // namespace
+
 void TAnagraficaLogica::Cerca(const std::string& testo) {
   const std::string prefisso = Trim(testo);
   if (prefisso.empty()) {
     Aggiorna();
     return;
   }
-  Apri("SELECT * FROM " + FTabella + " WHERE COGNOME LIKE :P OR NOME LIKE :P ORDER BY COGNOME,NOME",
-       prefisso + "%");
+  Apri("SELECT * FROM " + FTabella +
+           " WHERE UPPER(COGNOME) LIKE UPPER(:P) ESCAPE '!' OR UPPER(NOME) LIKE UPPER(:P) "
+           "ESCAPE '!' ORDER BY COGNOME,NOME",
+       ModelloPrefisso(prefisso));
 }
 
 void TAnagraficaLogica::Apri(const std::string& sql, const std::string& prefisso) {
@@ -53,8 +70,7 @@ TAnagraficaLogica::TDati TAnagraficaLogica::RigaCorrente() const {
 
 bool TAnagraficaLogica::Elimina() {
   if (!FStato->HaRigaCorrente()) return false;
-  if (DialogService().MessageDlg(DomandaElimina(), mtConfirmation, {mbYes, mbNo}) != mrYes)
-    return false;
+  if (!ConfirmDelete(DomandaElimina())) return false;
   EliminaRiga(FLista->FieldByName("ID")->AsInteger());
   Aggiorna();
   return true;

@@ -3,8 +3,7 @@
 // the first letters of surname or first name, the editing state (TModificaAnagrafica) and the
 // delete after a question; each registry stores a row its own way (Salva).
 //
-// Values travel as texts keyed by column (TDati). Searches compare as the engine's LIKE does, so
-// they are case-sensitive.
+// Values travel as texts keyed by column (TDati).
 #pragma once
 
 #include <map>
@@ -41,8 +40,8 @@ public:
 
   // The whole table.
   void Aggiorna();
-  // The rows whose surname or first name begins with the trimmed text; the whole table when
-  // that is empty.
+  // The rows whose surname or first name begins with the trimmed text, case ignored and every
+  // character taken as typed ("%" and "_" too); the whole table when that is empty.
   void Cerca(const std::string& testo);
   // The current row's text for each edit's column ("" for NULL); empty without a current row.
   TDati RigaCorrente() const;

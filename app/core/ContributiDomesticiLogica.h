@@ -20,6 +20,7 @@ public:
   TContributiDomesticiLogica();
 
   TOrvQuery& Q() { return *FQ; }
+  const TOrvQuery& Q() const { return *FQ; }
   TDataSource& Sorgente() { return FSorgente; }
   // Whether the grid takes edits now.
   bool Modificabile() const { return FModificabile; }

@@ -129,7 +129,26 @@ void TFrmAnagrafica::FormCreate() {
   Seleziona();
 }
 
-void TFrmAnagrafica::ImpostaModifica(bool modifica) { orv::ImpostaModifica(FControlli, modifica); }
+void TFrmAnagrafica::ImpostaModifica(bool modifica) {
+  orv::ImpostaModifica(FControlli, modifica);
+  FDatiIniziali = LeggiDati();
+}
+
+TAnagraficaLogica::TDati TFrmAnagrafica::LeggiDati() const {
+  TAnagraficaLogica::TDati dati;
+  const auto& campi = FLogica->Campi();
+  for (size_t i = 0; i < campi.size(); ++i) dati[campi[i].Colonna] = FEdit[i]->text().toStdString();
+  return dati;
+}
+
+bool TFrmAnagrafica::HasUnsavedChanges() const {
+  return FLogica->Stato().InModifica() && LeggiDati() != FDatiIniziali;
+}
+
+bool TFrmAnagrafica::SaveChanges() {
+  Salva();
+  return !FLogica->Stato().InModifica();
+}
 
 void TFrmAnagrafica::Cerca() {
   FLogica->Cerca(FCerca->text().toStdString());
@@ -155,10 +174,7 @@ void TFrmAnagrafica::Modifica() {
 }
 
 void TFrmAnagrafica::Salva() {
-  TAnagraficaLogica::TDati dati;
-  const auto& campi = FLogica->Campi();
-  for (size_t i = 0; i < campi.size(); ++i) dati[campi[i].Colonna] = FEdit[i]->text().toStdString();
-  if (!FLogica->Salva(dati)) return;
+  if (!FLogica->Salva(LeggiDati())) return;
   ImpostaModifica(false);
   Seleziona();
 }

@@ -3,7 +3,8 @@
 // read-only grid grd (surname, first name, tax code, town); on the right pnlEdit with one labelled
 // edit "ed" + column per field of the logic, each taking at most the field's longest text; at the
 // bottom "Nuovo", "Modifica", "Salva", "Annulla", "Elimina", "Chiudi". While editing, the grid and
-// the search are disabled; while viewing, the edits show the grid's current row.
+// the search are disabled; while viewing, the edits show the grid's current row. Edits changed
+// since "Nuovo" or "Modifica" are unsaved changes, asked about when the form closes.
 #pragma once
 
 #include <memory>
@@ -44,16 +45,22 @@ protected:
                  const char* caption, int larghezza, int altezza);
   ~TFrmAnagrafica() override;
 
+  bool HasUnsavedChanges() const override;
+  bool SaveChanges() override;
+  void DiscardChanges() override { Annulla(); }
+
 private:
   void CreaControlli(int larghezza, int altezza);
   void FormCreate();
   void ImpostaModifica(bool modifica);
+  TAnagraficaLogica::TDati LeggiDati() const;
 
   std::unique_ptr<TAnagraficaLogica> FLogica;
   QLineEdit* FCerca = nullptr;
   TDBGrid* FGriglia = nullptr;
   std::vector<QLineEdit*> FEdit;  // index for index with the logic's fields
   TControlliModifica FControlli;
+  TAnagraficaLogica::TDati FDatiIniziali;  // the edits when editing began
 };
 
 }  // namespace orv

@@ -1,6 +1,7 @@
 #include "app/core/FrmContributiDomestici.h"
 
 #include "app/core/ControlliForm.h"
+#include "app/core/ModificaInSospeso.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Binders.h"
 #include "platform/ui/DBGrid.h"
@@ -51,6 +52,15 @@ void TFrmContributiDomestici::Salva() {
 void TFrmContributiDomestici::Annulla() {
   FLogica.Annulla();
   AggiornaStato();
+}
+
+bool TFrmContributiDomestici::HasUnsavedChanges() const {
+  return ModificaInSospeso(FLogica.Q(), Grid->EditorMode());
+}
+
+bool TFrmContributiDomestici::SaveChanges() {
+  Salva();
+  return true;
 }
 
 void TFrmContributiDomestici::AggiornaStato() {

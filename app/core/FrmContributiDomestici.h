@@ -1,7 +1,8 @@
 // TFrmContributiDomestici: the INPS contribution bands in one grid showing every column of a
 // band. The grid is read-only until "Modifica"; then cells are edited in place and rows inserted
 // (Insert, or Down on the last row) or deleted (Ctrl+Del) with the grid's keys, until "Salva"
-// posts or "Annulla" cancels the row being edited.
+// posts or "Annulla" cancels the row being edited. A row changed and not posted is asked about
+// when the form closes.
 #pragma once
 
 #include <memory>
@@ -26,6 +27,11 @@ public:
   QPushButton* BtnSalva;
   QPushButton* BtnAnnulla;
   QPushButton* BtnChiudi;
+
+protected:
+  bool HasUnsavedChanges() const override;
+  bool SaveChanges() override;
+  void DiscardChanges() override { Annulla(); }
 
 private:
   void Modifica();

@@ -94,6 +94,35 @@ TEST_F(FrmContributiDomesticiTest, AnnullaRestoresTheStoredValueAndLeavingARowPo
   EXPECT_TRUE(Grid().CanEditColumn(0)) << "still editable after the row was posted";
 }
 
+TEST_F(FrmContributiDomesticiTest, ClosingWithARowChangedAndNotPostedAsksWhetherToSaveIt) {
+  TScriptedDialogs dialoghi;
+  const std::string id = Dati().FieldByName("ID")->AsString();
+  const std::string stored = Cella(0, "QUOTA_LAVORATORE");
+  Click(Form.BtnModifica);
+  Scrivi("QUOTA_LAVORATORE", "0,55");
+  dialoghi.Answer(mrCancel);
+  Click(Form.BtnChiudi);
+  EXPECT_TRUE(Form.isVisible());
+  EXPECT_EQ(Dati().State(), dsEdit);
+  dialoghi.Answer(mrNo);
+  Click(Form.BtnChiudi);
+  EXPECT_FALSE(Form.isVisible());
+  EXPECT_EQ(Dati().State(), dsBrowse);
+  EXPECT_EQ(Cella(0, "QUOTA_LAVORATORE"), stored);
+
+  Form.show();
+  QApplication::setActiveWindow(&Form);
+  Form.Grid->setFocus();
+  Click(Form.BtnModifica);
+  Scrivi("QUOTA_LAVORATORE", "0,66");
+  dialoghi.Answer(mrYes);
+  Form.close();
+  EXPECT_FALSE(Form.isVisible());
+  EXPECT_EQ(Programma.Value("SELECT QUOTA_LAVORATORE FROM CONTRIBUTI_DOMESTICI WHERE ID=" + id),
+            "0,66");
+  EXPECT_EQ(dialoghi.Texts(), std::vector<std::string>(3, "Salvare le modifiche?"));
+}
+
 TEST_F(FrmContributiDomesticiTest, AFailedSaveIsShownAndLeavesTheRowInEditAndTheGridEditable) {
   Form.Logica().Q().Close();
   Programma.Execute("CREATE UNIQUE INDEX BANDA ON CONTRIBUTI_DOMESTICI (ANNO,TIPO_FASCIA,TEMPO_DETERMINATO,CUAF)");

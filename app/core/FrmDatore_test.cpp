@@ -130,19 +130,31 @@ TEST_F(FrmDatore, AnEditUpdatesItsRowAndTheListShowsItsFirstRowAgain) {
   EXPECT_EQ(Testo("COGNOME"), "Bianchi");
 }
 
-TEST_F(FrmDatore, SearchListsTheSurnamesOrNamesThatBeginWithTheTextAsTheEngineComparesThem) {
+TEST_F(FrmDatore, SearchListsTheSurnamesOrNamesThatBeginWithTheTextCaseIgnoredAndLiterally) {
   QuattroDatori();
+  Datore("D_Angelo", "Pia", "DNGPIA");
+  Datore("DeAngelis", "Ida", "DNGIDA");
+  Datore("Sconti!%", "Eva", "SCNEVA");
   Apri();
   Cerca("Ros");
   EXPECT_EQ(Cognomi(), (std::vector<std::string>{"Rossi", "Rossini"}));
   EXPECT_EQ(Testo("COGNOME"), "Rossi");
   Cerca(" Ann ");  // a first name, trimmed
   EXPECT_EQ(Cognomi(), (std::vector<std::string>{"Bianchi"}));
-  Cerca("ros");  // case-sensitive
+  Cerca("bianchi");
+  EXPECT_EQ(Cognomi(), (std::vector<std::string>{"Bianchi"}));
+  Cerca("ROSS");
+  EXPECT_EQ(Cognomi(), (std::vector<std::string>{"Rossi", "Rossini"}));
+  Cerca("d_");  // "_" is no wildcard: DeAngelis stays out
+  EXPECT_EQ(Cognomi(), (std::vector<std::string>{"D_Angelo"}));
+  Cerca("sconti!%");
+  EXPECT_EQ(Cognomi(), (std::vector<std::string>{"Sconti!%"}));
+  Cerca("%");  // nor is "%"
   EXPECT_TRUE(Cognomi().empty());
-  EXPECT_EQ(Testo("COGNOME"), "Bianchi");  // an empty list leaves the edits alone
+  EXPECT_EQ(Testo("COGNOME"), "Sconti!%");  // an empty list leaves the edits alone
   Cerca("");
-  EXPECT_EQ(Cognomi(), (std::vector<std::string>{"Bianchi", "Rossi", "Rossini", "Verdi"}));
+  EXPECT_EQ(Cognomi(), (std::vector<std::string>{"Bianchi", "D_Angelo", "DeAngelis", "Rossi",
+                                                 "Rossini", "Sconti!%", "Verdi"}));
 }
 
 TEST_F(FrmDatore, DeleteAsksAndNoKeepsTheRowWhileYesDeletesOnlyIt) {
@@ -151,6 +163,7 @@ TEST_F(FrmDatore, DeleteAsksAndNoKeepsTheRowWhileYesDeletesOnlyIt) {
   Dialoghi.Answer(mrNo);
   Clicca("btnElimina");
   ASSERT_EQ(Dialoghi.Records().size(), 1u);
+  EXPECT_EQ(Dialoghi.Records()[0].Default, mbNo);
   EXPECT_EQ(Dialoghi.Records()[0].Text, "Eliminare il datore selezionato?");
   EXPECT_EQ(Dialoghi.Records()[0].Buttons, (std::vector<TMsgDlgBtn>{mbYes, mbNo}));
   EXPECT_EQ(Programma.Count("DATORI"), 4);
@@ -160,6 +173,47 @@ TEST_F(FrmDatore, DeleteAsksAndNoKeepsTheRowWhileYesDeletesOnlyIt) {
   EXPECT_EQ(Programma.Count("DATORI"), 3);
   EXPECT_EQ(Programma.Count("DATORI", "COGNOME='Bianchi'"), 0);
   EXPECT_EQ(Testo("COGNOME"), "Rossi");
+}
+
+TEST_F(FrmDatore, ClosingWithEditsNotSavedAsksWhetherToSaveThem) {
+  QuattroDatori();
+  Apri();
+  Clicca("btnModifica");  // nothing changed: no question
+  Clicca("btnChiudi");
+  EXPECT_FALSE(Form->isVisible());
+
+  Apri();
+  Clicca("btnNuovo");
+  EXPECT_EQ(Form->focusWidget(), &Edit("COGNOME"));
+  Scrivi("COGNOME", "Neri");
+  Scrivi("CODICEFISCALE", "NRILSE");
+  Dialoghi.Answer(mrCancel);  // Annulla: the form stays as it was
+  Clicca("btnChiudi");
+  EXPECT_TRUE(Form->isVisible());
+  EXPECT_TRUE(InModifica());
+  EXPECT_EQ(Testo("COGNOME"), "Neri");
+  Dialoghi.Answer(mrYes);
+  QTest::keyClick(&Edit("COGNOME"), Qt::Key_Escape);
+  EXPECT_FALSE(Form->isVisible());
+  EXPECT_EQ(Programma.Count("DATORI", "CODICEFISCALE='NRILSE'"), 1);
+  EXPECT_EQ(Dialoghi.Texts(),
+            (std::vector<std::string>{"Salvare le modifiche?", "Salvare le modifiche?"}));
+  EXPECT_EQ(Dialoghi.Records()[0].Default, mbYes);
+
+  // Yes with a save its check refuses: the message, and the form stays editing.
+  Apri();
+  Clicca("btnModifica");
+  Scrivi("COGNOME", " ");
+  Dialoghi.Answer(mrYes);
+  Form->close();
+  EXPECT_TRUE(Form->isVisible());
+  EXPECT_EQ(Dialoghi.Texts().back(), "Inserire il cognome.");
+  // No drops the edits.
+  Dialoghi.Answer(mrNo);
+  Form->close();
+  EXPECT_FALSE(Form->isVisible());
+  EXPECT_FALSE(InModifica());
+  EXPECT_EQ(Programma.Count("DATORI", "COGNOME='Bianchi'"), 1);
 }
 
 TEST_F(FrmDatore, EditAndDeleteDoNothingOnAnEmptyList) {

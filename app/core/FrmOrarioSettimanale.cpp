@@ -26,8 +26,6 @@ TFrmOrarioSettimanale::TFrmOrarioSettimanale(QWidget* owner) : TForm(owner) {
   Guard([this] { FormCreate(); });
 }
 
-TFrmOrarioSettimanale::~TFrmOrarioSettimanale() { SilenziaControlli(*this); }
-
 void TFrmOrarioSettimanale::FormCreate() {
   Grid->SetColCount(TOrarioSettimanaleLogica::NumColonne);
   Grid->SetRowCount(TOrarioSettimanaleLogica::NumRighe);
@@ -78,6 +76,11 @@ void TFrmOrarioSettimanale::SalvaOrario() {
   FLogica.SalvaOrario(IDRapportoSelezionato());
   MostraTabella(*Grid, FLogica.Griglia());
   AggiornaTotale();
+}
+
+bool TFrmOrarioSettimanale::SaveChanges() {
+  SalvaOrario();
+  return !FLogica.Modificato();
 }
 
 void TFrmOrarioSettimanale::AggiornaTotale() {

@@ -1,6 +1,7 @@
 // TFrmOrarioSettimanale: the form "Orario settimanale" over TOrarioSettimanaleLogica. The
 // relationship combo loads the chosen relationship's schedule; each time typed in the grid updates
-// the day's hours and the totals; "Salva orario" saves the week.
+// the day's hours and the totals; "Salva orario" saves the week. A week changed and not saved is
+// asked about when the form closes.
 #pragma once
 
 #include <QComboBox>
@@ -17,7 +18,6 @@ namespace orv {
 class TFrmOrarioSettimanale : public TForm {
 public:
   explicit TFrmOrarioSettimanale(QWidget* owner = nullptr);
-  ~TFrmOrarioSettimanale() override;
 
   QLabel* lblRapporto;
   QComboBox* cbRapporto;
@@ -29,6 +29,10 @@ public:
   QPushButton* btnChiudi;
 
   const TOrarioSettimanaleLogica& Logica() const { return FLogica; }
+
+protected:
+  bool HasUnsavedChanges() const override { return FLogica.Modificato(); }
+  bool SaveChanges() override;
 
 private:
   void FormCreate();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 
 #include "testing/ui/GridTyping.h"
 #include "testing/ui/ProgramFixture.h"
@@ -221,6 +222,31 @@ TEST_F(FrmOrarioSettimanaleTest, ASaveThatFailsKeepsTheOldWeek) {
   EXPECT_EQ(dialoghi.Records()[0].Caption, "Errore");
   EXPECT_EQ(Programma.Count("ORARIO_SETTIMANALE"), 7);
   EXPECT_EQ(Salvato("ORA_INIZIO_1", 1), "08:00:00");
+}
+
+TEST_F(FrmOrarioSettimanaleTest, ClosingAWeekChangedAndNotSavedAsksAndYesSavesIt) {
+  testing::TScriptedDialogs Dialoghi;
+  auto form = Apri();
+  form->close();  // loaded and untouched: no question
+  EXPECT_FALSE(form->isVisible());
+
+  form = Apri();
+  Digita(*form, Settimana("16:00"));
+  Dialoghi.Answer(mrCancel);
+  form->close();
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(Salvato("ORE", 1), "");
+  Dialoghi.Answer(mrYes);
+  QTest::keyClick(form.get(), Qt::Key_Escape);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(Dialoghi.Texts(), (std::vector<std::string>{"Salvare le modifiche?",
+                                                        "Salvare le modifiche?",
+                                                        "Orario settimanale salvato."}));
+  EXPECT_EQ(Salvato("ORE", 5), "8");
+
+  form = Apri();  // saved and loaded again: nothing to ask
+  form->close();
+  EXPECT_FALSE(form->isVisible());
 }
 
 }  // namespace

@@ -50,8 +50,6 @@ TFrmPresenze::TFrmPresenze(QWidget* owner) : TForm(owner) {
   Guard([this] { FormCreate(); });
 }
 
-TFrmPresenze::~TFrmPresenze() { SilenziaControlli(*this); }
-
 void TFrmPresenze::FormCreate() {
   PreparaMeseAnno(*cbMese, *edAnno);
   connect(btnCarica, &QPushButton::clicked, this, [this] { Guard([this] { CaricaPresenze(); }); });
@@ -112,6 +110,11 @@ void TFrmPresenze::GeneraMese() {
 void TFrmPresenze::SalvaPresenze() {
   FLogica.SalvaPresenze();
   Aggiorna();
+}
+
+bool TFrmPresenze::SaveChanges() {
+  SalvaPresenze();
+  return !FLogica.Modificato();
 }
 
 void TFrmPresenze::GridSelectCell(int col, int row) {

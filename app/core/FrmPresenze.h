@@ -1,7 +1,8 @@
 // TFrmPresenze: the form "Presenze mensili" over TPresenzeLogica. The picker chooses the
 // relationship, month and year; "Genera mese" and "Carica" fill the grid for that choice, and any
 // change of the choice empties it again. A day's reason is chosen from a list that floats over its
-// reason cell, or typed; holiday rows and Sundays stand out by colour.
+// reason cell, or typed; holiday rows and Sundays stand out by colour. Days changed and not saved
+// are asked about when the form closes.
 #pragma once
 
 #include <QComboBox>
@@ -19,7 +20,6 @@ namespace orv {
 class TFrmPresenze : public TForm {
 public:
   explicit TFrmPresenze(QWidget* owner = nullptr);
-  ~TFrmPresenze() override;
 
   QLabel* lblRapporto;
   QComboBox* cbRapporto;
@@ -38,6 +38,10 @@ public:
   const TPresenzeLogica& Logica() const { return FLogica; }
   // The grid row the reason list edits; 0 while it is hidden.
   int ComboRow() const { return FComboRow; }
+
+protected:
+  bool HasUnsavedChanges() const override { return FLogica.Modificato(); }
+  bool SaveChanges() override;
 
 private:
   void FormCreate();

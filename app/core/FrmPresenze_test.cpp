@@ -407,6 +407,31 @@ TEST_F(FrmPresenzeTest, AMonthSavedThenLoadedGivesTheSameGrid) {
   EXPECT_EQ(form->Logica().MeseInGriglia(), (TMesePresenze{std::stoi(IdRossi), 2026, 4}));
 }
 
+TEST_F(FrmPresenzeTest, GeneratingOverEditedDaysAndClosingWithThemAskFirst) {
+  testing::TScriptedDialogs dialoghi;
+  const auto form = Apri();
+  Genera(*form, 4);
+  Genera(*form, 4);  // nothing edited: no question
+  testing::TypeInCell(*form->Grid, TPL::ColNote, 8, "visita medica");
+  dialoghi.Answer(mrNo);
+  form->btnGenera->click();
+  EXPECT_EQ(Riga(*form, 8)[TPL::ColNote], "visita medica");
+  ASSERT_EQ(dialoghi.Records().size(), 1u);
+  EXPECT_EQ(dialoghi.Records()[0].Text,
+            "Le modifiche alle presenze non sono salvate: sostituirle con il mese generato?");
+  EXPECT_EQ(dialoghi.Records()[0].Default, mbNo);
+
+  dialoghi.Answer(mrCancel);
+  form->btnChiudi->click();
+  EXPECT_TRUE(form->isVisible());
+  dialoghi.Answer(mrYes);
+  QTest::keyClick(form.get(), Qt::Key_Escape);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(Salvato("NOTE", IdRossi, "08/04/2026"), "visita medica");
+  EXPECT_EQ(dialoghi.Texts()[1], "Salvare le modifiche?");
+  EXPECT_EQ(dialoghi.Texts()[2], "Salvare le modifiche?");
+}
+
 TEST_F(FrmPresenzeTest, ChangingTheChoiceEmptiesTheGridAndTheSaveThenDoesNothing) {
   const std::string idVerdi = Rapporto("Verdi", "Ugo", "'01/01/2025'", "NULL");
   for (const char* data : {"10/03/2026", "10/04/2026"})

@@ -118,6 +118,7 @@ void TFrmRapporto::CreaControlli() {
   edGiorniProva->setText("0");
   edDataTermine = campi.Edit("edDataTermine", "Data termine");
   memCondizioni = campi.Memo("memCondizioni", "Condizioni particolari");
+  memCondizioni->setTabChangesFocus(true);
   memCondizioni->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
   edMotivoCessazione->setMaxLength(LarghezzaColonna("RAPPORTI_LAVORO", "MOTIVO_CESSAZIONE"));
@@ -184,6 +185,16 @@ void TFrmRapporto::ImpostaModifica(bool attiva) {
                         .Modifica = btnModifica, .Salva = btnSalva, .Annulla = btnAnnulla,
                         .Elimina = btnElimina},
                        attiva);
+  FDatiIniziali = LeggiDati();
+}
+
+bool TFrmRapporto::HasUnsavedChanges() const {
+  return FLogica && FLogica->InModifica() && !(LeggiDati() == FDatiIniziali);
+}
+
+bool TFrmRapporto::SaveChanges() {
+  Salva();
+  return !L().InModifica();
 }
 
 void TFrmRapporto::Seleziona() {

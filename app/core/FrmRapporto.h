@@ -80,6 +80,12 @@ public:
   // The list's current row into the panel (nothing when the list is empty).
   void Seleziona();
 
+protected:
+  // The panel changed since "Nuovo" or "Modifica".
+  bool HasUnsavedChanges() const override;
+  bool SaveChanges() override;
+  void DiscardChanges() override { Annulla(); }
+
 private:
   void FormCreate();
   void CreaControlli();
@@ -97,6 +103,7 @@ private:
   TRapportoLogica& L();
 
   std::unique_ptr<TRapportoLogica> FLogica;
+  TRapportoDati FDatiIniziali;  // the panel when editing began
 };
 
 std::unique_ptr<TForm> CreaFrmRapporto(QWidget* owner);

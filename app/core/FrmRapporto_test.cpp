@@ -289,6 +289,7 @@ TEST_F(FrmRapportoTest, EliminaDeletesTheRowTheEditsShowAfterYes) {
   Dialoghi.Answer(mrYes);
   QTest::mouseClick(form.btnElimina, Qt::LeftButton);
   EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>(2, "Eliminare il rapporto selezionato?"));
+  EXPECT_EQ(Dialoghi.Records()[0].Default, mbNo);
   EXPECT_EQ(Programma.Count("RAPPORTI_LAVORO", "ID=" + std::to_string(primo)), 0);
   EXPECT_EQ(Programma.Count("RAPPORTI_LAVORO", "ID=" + std::to_string(secondo)), 1);
   EXPECT_EQ(T(form.cbLivello), "B");
@@ -299,6 +300,27 @@ TEST_F(FrmRapportoTest, EliminaDeletesTheRowTheEditsShowAfterYes) {
   QTest::mouseClick(vuoto.btnModifica, Qt::LeftButton);
   QTest::mouseClick(vuoto.btnElimina, Qt::LeftButton);
   EXPECT_FALSE(vuoto.pnlEdit->isEnabled());
+}
+
+TEST_F(FrmRapportoTest, NuovoFocusesTheFirstFieldTabLeavesTheConditionsAndClosingAsksToSave) {
+  TFrmRapporto form;
+  form.show();
+  QApplication::setActiveWindow(&form);
+  NuovoCompilato(form);
+  EXPECT_EQ(form.focusWidget(), form.cbDatore);
+  form.memCondizioni->setFocus();
+  QTest::keyClick(form.memCondizioni, Qt::Key_Tab);
+  EXPECT_EQ(form.memCondizioni->toPlainText(), "");
+  EXPECT_NE(form.focusWidget(), form.memCondizioni);
+
+  QTest::keyClicks(form.memCondizioni, "Vitto e alloggio");
+  Scrivi(form.edAssunzione, "01/03/2026");
+  Dialoghi.Answer(mrYes);
+  QTest::mouseClick(form.btnChiudi, Qt::LeftButton);
+  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{"Salvare le modifiche?"});
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(Programma.Value("SELECT CONDIZIONI_PARTICOLARI FROM RAPPORTI_LAVORO"),
+            "Vitto e alloggio");
 }
 
 TEST_F(FrmRapportoTest, TextEditsTakeTheirColumnsWidth) {

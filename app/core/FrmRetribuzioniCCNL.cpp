@@ -1,6 +1,7 @@
 #include "app/core/FrmRetribuzioniCCNL.h"
 
 #include "app/core/ControlliForm.h"
+#include "app/core/ModificaInSospeso.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Binders.h"
 #include "platform/ui/DBGrid.h"
@@ -48,6 +49,17 @@ void TFrmRetribuzioniCCNL::FormCreate() {
   OnClick(btnChiudi, [this] { Chiudi(); });
   FLogica.Apri();
 }
+
+bool TFrmRetribuzioniCCNL::HasUnsavedChanges() const {
+  return ModificaInSospeso(FLogica.Tbl(), grd->EditorMode());
+}
+
+bool TFrmRetribuzioniCCNL::SaveChanges() {
+  PostaModificaInSospeso(FLogica.Tbl());
+  return true;
+}
+
+void TFrmRetribuzioniCCNL::DiscardChanges() { AnnullaModificaInSospeso(FLogica.Tbl()); }
 
 std::unique_ptr<TForm> CreaFrmRetribuzioniCCNL(QWidget* owner) {
   return std::make_unique<TFrmRetribuzioniCCNL>(owner);

@@ -1,6 +1,7 @@
 // TFrmRetribuzioniCCNL: the CCNL pay table, edited in its grid and with a navigator carrying all
 // its buttons, at any time; an information label centred above the grid reminds the user to add
-// new decorrenze rather than delete the history.
+// new decorrenze rather than delete the history. A row changed and not posted is asked about when
+// the form closes.
 #pragma once
 
 #include <memory>
@@ -26,6 +27,11 @@ public:
   TDBGrid* grd;
   TDBNavigator* Navigator;
   QPushButton* btnChiudi;
+
+protected:
+  bool HasUnsavedChanges() const override;
+  bool SaveChanges() override;
+  void DiscardChanges() override;
 
 private:
   void FormCreate();

@@ -77,6 +77,19 @@ TEST_F(FrmRetribuzioniCCNLTest, TheWholeTableIsEditableWithAFullNavigator) {
   EXPECT_FALSE(Form.isVisible());
 }
 
+TEST_F(FrmRetribuzioniCCNLTest, ClosingWithACellBeingTypedAsksAndNoDropsIt) {
+  TScriptedDialogs dialoghi;
+  Grid().setCurrentIndex(Grid().model()->index(0, testing::ColumnOf(Grid(), "NOTE")));
+  QTest::keyClicks(&Grid(), "x");
+  ASSERT_TRUE(Grid().EditorMode());
+  dialoghi.Answer(mrNo);
+  QTest::mouseClick(Form.btnChiudi, Qt::LeftButton);
+  EXPECT_EQ(dialoghi.Texts(), std::vector<std::string>{"Salvare le modifiche?"});
+  EXPECT_FALSE(Form.isVisible());
+  EXPECT_EQ(Dati().State(), dsBrowse);
+  EXPECT_EQ(Programma.Count("RETRIBUZIONI_CCNL", "NOTE='x'"), 0);
+}
+
 TEST_F(FrmRetribuzioniCCNLTest, ARowAddedWithALaterDecorrenzaIsTheMinimumFromThatDateOn) {
   const std::string seminato = Minimo(EncodeDate(2026, 7, 15));
   EXPECT_EQ(seminato.rfind("01/01/2026|1.404,51 \xE2\x82\xAC|", 0), 0u) << seminato;

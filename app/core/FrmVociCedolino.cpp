@@ -91,6 +91,12 @@ TFrmVociCedolino::TFrmVociCedolino(QWidget* owner, int mese, int anno, int idRap
     CaricaTipiVoce();
     CaricaVoci();
   });
+  FDatiIniziali = LeggiDati();
+}
+
+TVoceManualeDati TFrmVociCedolino::LeggiDati() const {
+  return {edQta->text().toStdString(), edBase->text().toStdString(), edAliq->text().toStdString(),
+          edImporto->text().toStdString()};
 }
 
 void TFrmVociCedolino::CaricaTipiVoce() {
@@ -115,12 +121,17 @@ void TFrmVociCedolino::CaricaVoci() {
 
 void TFrmVociCedolino::cbVoceChange() {
   edAliq->setText(QString::fromStdString(FLogica.AliquotaTipo(cbVoce->currentIndex())));
+  FDatiIniziali.Aliquota = edAliq->text().toStdString();
 }
 
-void TFrmVociCedolino::btnAggiungiClick() {
-  const TVoceManualeDati dati{edQta->text().toStdString(), edBase->text().toStdString(),
-                              edAliq->text().toStdString(), edImporto->text().toStdString()};
-  if (FLogica.Aggiungi(cbVoce->currentIndex(), dati)) CaricaVoci();
+void TFrmVociCedolino::btnAggiungiClick() { Aggiungi(); }
+
+bool TFrmVociCedolino::Aggiungi() {
+  const TVoceManualeDati dati = LeggiDati();
+  if (!FLogica.Aggiungi(cbVoce->currentIndex(), dati)) return false;
+  FDatiIniziali = dati;
+  CaricaVoci();
+  return true;
 }
 
 void TFrmVociCedolino::btnEliminaClick() {

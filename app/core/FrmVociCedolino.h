@@ -1,7 +1,8 @@
 // TFrmVociCedolino: the manual items of one relationship's payslip of one month. The user picks
 // an item type, types quantity, base, rate and amount and adds the item, or deletes the item of
 // the grid's current row after a confirmation. The payslip form opens it modally for its period
-// and calculates again when it closes.
+// and calculates again when it closes. Values typed and not added (the rate other than the
+// type's) are unsaved changes, asked about when the form closes; saving them adds the item.
 #pragma once
 
 #include <memory>
@@ -40,8 +41,16 @@ public:
   QPushButton* btnChiudi;
   TStringGrid* Grid;
 
+protected:
+  bool HasUnsavedChanges() const override { return !(LeggiDati() == FDatiIniziali); }
+  bool SaveChanges() override { return Aggiungi(); }
+
 private:
   TFrmVociCedolino(QWidget* owner, int mese, int anno, int idRapporto);
+
+  TVoceManualeDati LeggiDati() const;
+  // Adds the item typed; false when it was refused.
+  bool Aggiungi();
 
   void CaricaTipiVoce();
   void CaricaVoci();
@@ -51,6 +60,7 @@ private:
   void btnChiudiClick();
 
   TVociCedolinoLogica FLogica;
+  TVoceManualeDati FDatiIniziali;  // the edits as the form or the last add left them
 };
 
 // The manual items form of one period, as the payslip form opens it.

@@ -256,5 +256,34 @@ TEST_F(FrmVociCedolino, TheFactoryOpensThePeriodAndChiudiClosesIt) {
   EXPECT_FALSE(form->isVisible());
 }
 
+TEST_F(FrmVociCedolino, ClosingWithAnItemTypedAndNotAddedAsksAndYesAddsIt) {
+  testing::TScriptedDialogs dialoghi;
+  auto form = Apri();
+  form->cbVoce->setCurrentIndex(1);  // another type's rate is no edit of the user's
+  form->close();
+  EXPECT_FALSE(form->isVisible());
+
+  form = Apri();
+  Aggiungi(*form, 0, "1", "0", "0", "25");
+  form->close();  // added: nothing left to ask
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(dialoghi.Records().empty());
+
+  form = Apri();
+  form->edImporto->setText("40");
+  dialoghi.Answer(mrNo);
+  form->close();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(Voci().size(), 1u);
+  form = Apri();
+  form->edImporto->setText("40");
+  dialoghi.Answer(mrYes);
+  QTest::mouseClick(form->btnChiudi, Qt::LeftButton);
+  EXPECT_FALSE(form->isVisible());
+  ASSERT_EQ(Voci().size(), 2u);
+  EXPECT_EQ(Voci()[1].Importo, 400000);
+  EXPECT_EQ(dialoghi.Texts(), std::vector<std::string>(2, "Salvare le modifiche?"));
+}
+
 }  // namespace
 }  // namespace orv

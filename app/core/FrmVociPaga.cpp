@@ -124,6 +124,16 @@ void TFrmVociPaga::ImpostaModifica(bool on) {
   btnElimina->setEnabled(FLogica.PuoModificare());
   btnSalva->setEnabled(on);
   btnAnnulla->setEnabled(on);
+  FDatiIniziali = LeggiDati();
+}
+
+bool TFrmVociPaga::HasUnsavedChanges() const {
+  return FLogica.Editing() && !(LeggiDati() == FDatiIniziali);
+}
+
+bool TFrmVociPaga::SaveChanges() {
+  Salva();
+  return !FLogica.Editing();
 }
 
 void TFrmVociPaga::MostraDati(const TVocePagaDati& dati) {

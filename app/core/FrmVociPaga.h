@@ -1,7 +1,8 @@
 // TFrmVociPaga: the editor of the pay-item types. A read-only grid lists the catalogue; clicking
 // a row shows it in the edit panel beside it, where "Nuovo" and "Modifica" start editing and
 // "Salva" or "Annulla" end it. While editing, the panel's controls, "Salva" and "Annulla" are
-// enabled and the grid, "Nuovo", "Modifica" and "Elimina" are not.
+// enabled and the grid, "Nuovo", "Modifica" and "Elimina" are not. A panel changed since editing
+// began holds unsaved changes, asked about when the form closes.
 #pragma once
 
 #include <memory>
@@ -48,6 +49,11 @@ public:
   QPushButton* btnElimina;
   QPushButton* btnChiudi;
 
+protected:
+  bool HasUnsavedChanges() const override;
+  bool SaveChanges() override;
+  void DiscardChanges() override { Annulla(); }
+
 private:
   void FormCreate();
   void GridCellClick(const TColumn&) { MostraVoce(); }
@@ -64,6 +70,7 @@ private:
   void Chiudi() { close(); }
 
   TVociPagaLogica FLogica;
+  TVocePagaDati FDatiIniziali;  // the panel when editing began
 };
 
 std::unique_ptr<TForm> CreaFrmVociPaga(QWidget* owner);

@@ -176,6 +176,26 @@ TEST_F(FrmVociPagaTest, ModificaUpdatesTheItemShownAndAnotherItemsCodeIsNotRefus
   EXPECT_EQ(Programma.Count("TIPI_VOCE_PAGA", "DESCRIZIONE='cambiata'"), 0);
 }
 
+TEST_F(FrmVociPagaTest, ClosingAnItemChangedAndNotSavedAsksWhetherToSaveIt) {
+  Apri();
+  ClickRow(2);
+  Click(Form->btnModifica);
+  Form->close();  // nothing changed: no question
+  EXPECT_FALSE(Form->isVisible());
+
+  Apri();
+  ClickRow(2);
+  Click(Form->btnModifica);
+  Form->chkFerie->setChecked(!Form->chkFerie->isChecked());
+  TScriptedDialogs dialogs;
+  dialogs.Answer(mrNo);
+  Click(Form->btnChiudi);
+  EXPECT_FALSE(Form->isVisible());
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Salvare le modifiche?"});
+  EXPECT_EQ(Enabled(), "1100110");
+  EXPECT_EQ(Programma.Count("TIPI_VOCE_PAGA", "CODICE='STR40' AND INCIDE_FERIE=True"), 0);
+}
+
 TEST_F(FrmVociPagaTest, EliminaDeletesOnlyAfterYesAndThenShowsTheFirstItem) {
   Apri();
   ClickRow(9);  // TRATT
@@ -187,6 +207,7 @@ TEST_F(FrmVociPagaTest, EliminaDeletesOnlyAfterYesAndThenShowsTheFirstItem) {
   ASSERT_EQ(dialogs.Records().size(), 1u);
   EXPECT_EQ(dialogs.Records()[0].Text, "Eliminare la voce selezionata?");
   EXPECT_EQ(dialogs.Records()[0].Buttons, (std::vector<TMsgDlgBtn>{mbYes, mbNo}));
+  EXPECT_EQ(dialogs.Records()[0].Default, mbNo);
 
   dialogs.Answer(mrYes);
   Click(Form->btnElimina);

@@ -1,7 +1,8 @@
 // The controls a list-and-edits form switches between viewing and editing (TModificaAnagrafica):
 // editing enables the edit panel, "Salva" and "Annulla" and disables "Nuovo", "Modifica",
 // "Elimina", the list's grid and its search, so no click, key or search replaces the typed data;
-// viewing does the opposite. A form without a search leaves `Cerca` null.
+// viewing does the opposite. Editing puts the focus on the panel's first field. A form without a
+// search leaves `Cerca` null.
 #pragma once
 
 class QWidget;

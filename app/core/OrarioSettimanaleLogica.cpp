@@ -68,6 +68,7 @@ void TOrarioSettimanaleLogica::SvuotaGiorno(int row) {
 }
 
 void TOrarioSettimanaleLogica::CaricaOrario(int idRapporto) {
+  FModificato = false;
   for (int row = 1; row < NumRighe; ++row) SvuotaGiorno(row);
   if (idRapporto == 0) return;
   const auto query =
@@ -89,6 +90,7 @@ void TOrarioSettimanaleLogica::CaricaOrario(int idRapporto) {
 
 void TOrarioSettimanaleLogica::ImpostaCella(int col, int row, const std::string& testo) {
   if (row < 1 || row >= NumRighe || col < ColInizio1 || col >= NumColonne) return;
+  if (FGriglia.Cella(col, row) != testo) FModificato = true;
   FGriglia.SetCella(col, row, testo);
   const bool si = SameAsciiText(TrimView(testo), "SI");
   if (col <= ColFine2) {

@@ -34,6 +34,8 @@ public:
   std::string Contratto(int idRapporto) const;
   // Empties the seven days, then fills each from the relationship's saved rows (none for 0).
   void CaricaOrario(int idRapporto);
+  // Whether a cell was changed since the week was loaded or saved.
+  bool Modificato() const { return FModificato; }
   // A text the user committed in a day's cell: a band's time recomputes the day's hours (a day
   // with hours becomes a working day); "SI" in one of the two flags sets the other to "NO".
   void ImpostaCella(int col, int row, const std::string& testo);
@@ -58,6 +60,7 @@ private:
 
   TElencoRapporti FRapporti;
   TTabellaTesti FGriglia{NumColonne, NumRighe};
+  bool FModificato = false;
 };
 
 }  // namespace orv

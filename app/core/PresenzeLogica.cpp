@@ -21,6 +21,9 @@ namespace orv {
 
 namespace {
 
+constexpr const char* kSostituireModifiche =
+    "Le modifiche alle presenze non sono salvate: sostituirle con il mese generato?";
+
 using TPL = TPresenzeLogica;
 
 // The hour columns kept as they stand in PRESENZE, with the statement's parameter of each. The
@@ -109,6 +112,7 @@ void TPresenzeLogica::CaricaRapporti() {
 void TPresenzeLogica::PulisciGriglia() {
   for (int row = 1; row < FGriglia.Righe(); ++row) FGriglia.SvuotaRiga(row);
   FMese.reset();
+  FModificato = false;
 }
 
 void TPresenzeLogica::PreparaRighe(const TMesePresenze& mese) {
@@ -180,6 +184,9 @@ void TPresenzeLogica::GeneraMese(const TMesePresenze& mese) {
         "Rapporto cessato: non e' possibile generare presenze successive alla cessazione.");
     return;
   }
+  if (Modificato() && DialogService().MessageDlg(kSostituireModifiche, mtConfirmation,
+                                                 {mbYes, mbNo}, mbNo) != mrYes)
+    return;
   // The days the relationship covers; the others are rest days without hours.
   const auto rapporto = CreaQuery(
       "SELECT DATA_ASSUNZIONE,DATA_CESSAZIONE,TIPO_RETRIBUZIONE,ORE_SETTIMANALI FROM "
@@ -306,6 +313,7 @@ void TPresenzeLogica::SalvaPresenze() {
 
 void TPresenzeLogica::ImpostaCella(int col, int row, const std::string& testo) {
   if (row < 1 || row >= FGriglia.Righe() || col < ColCausale || col >= NumColonne) return;
+  if (FGriglia.Cella(col, row) != testo) FModificato = true;
   FGriglia.SetCella(col, row, testo);
   if (col == ColCausale) ApplicaCausale(row);
 }
@@ -313,6 +321,7 @@ void TPresenzeLogica::ImpostaCella(int col, int row, const std::string& testo) {
 void TPresenzeLogica::ScegliCausale(int row, const std::string& voce) {
   if (row < 1 || row >= FGriglia.Righe()) return;
   const size_t trattino = voce.find(" - ");
+  FModificato = true;
   FGriglia.SetCella(ColCausale, row, Codice(voce.substr(0, trattino)));
   ApplicaCausale(row);
 }

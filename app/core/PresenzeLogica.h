@@ -57,7 +57,8 @@ public:
   // Builds the month from the schedule and the holidays; nothing is saved. A holiday is "FES"
   // with, as its hours, what the payslip pays for it: a sixth of the weekly hours under hourly
   // pay (OreDiUnaFestivita), the day's scheduled hours under monthly pay. Refused with a
-  // message without a relationship or for a month after the termination's.
+  // message without a relationship or for a month after the termination's; over edits not saved
+  // it asks first (No, the default, keeps them).
   void GeneraMese(const TMesePresenze& mese);
   // Fills the month's days from their saved rows; days without a row stay empty. Nothing
   // happens without a relationship.
@@ -66,6 +67,8 @@ public:
   // loads them again. Nothing happens while the grid holds no month; an engine error passes with
   // the old rows kept.
   void SalvaPresenze();
+  // Whether the grid holds a month with a day changed since it was generated, loaded or saved.
+  bool Modificato() const { return FModificato && FMese.has_value(); }
 
   // A text the user committed in a day's cell; in the reason column it applies the reason.
   void ImpostaCella(int col, int row, const std::string& testo);
@@ -104,6 +107,7 @@ private:
   TElencoRapporti FRapporti;
   TTabellaTesti FGriglia{NumColonne, MaxRighe};
   std::optional<TMesePresenze> FMese;
+  bool FModificato = false;
 };
 
 }  // namespace orv

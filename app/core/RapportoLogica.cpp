@@ -270,9 +270,7 @@ bool TRapportoLogica::Salva(const TRapportoDati& dati) {
 
 bool TRapportoLogica::Elimina() {
   if (!FStato.HaRigaCorrente()) return false;
-  if (DialogService().MessageDlg("Eliminare il rapporto selezionato?", mtConfirmation,
-                                 {mbYes, mbNo}) != mrYes)
-    return false;
+  if (!ConfirmDelete("Eliminare il rapporto selezionato?")) return false;
   const auto query = CreaQuery("DELETE FROM RAPPORTI_LAVORO WHERE ID=:ID");
   query->ParamByName("ID").SetAsInteger(qry->FieldByName("ID")->AsInteger());
   query->ExecSQL();

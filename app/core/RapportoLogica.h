@@ -48,6 +48,8 @@ struct TRapportoDati {
   bool CUAF = false;
   bool UsaCCNL = false;
   std::string EtichettaCCNL;  // the text of the CCNL label
+
+  bool operator==(const TRapportoDati&) const = default;
 };
 
 // What the CCNL lookup reads from the panel and may change in it.

@@ -17,6 +17,7 @@ public:
   TRetribuzioniCCNLLogica();
 
   TOrvTable& Tbl() { return FTbl; }
+  const TOrvTable& Tbl() const { return FTbl; }
   TDataSource& Sorgente() { return FSorgente; }
 
   // Names the table and opens it.

@@ -1,6 +1,7 @@
 // Draws the five reference-table editors on a real X server (Xvfb) over the seeded tables and
 // checks that each grid drew its rows: the current row on the highlight, text in the second and
-// the last row in view, nothing below the rows. The pictures are kept as
+// the last row in view, nothing below the rows; then, with accessibility on, the accessibility
+// tree reads each grid as its current row moves. The pictures are kept as
 // <build>/artifacts/<form>.png.
 #include <gtest/gtest.h>
 
@@ -63,6 +64,7 @@ TEST(RiferimentiScreenshot, EachEditorsGridDrawsItsRows) {
       QRect below = RowInWindow(grid, rows - 1).translated(0, 30);
       EXPECT_EQ(testing::CountPixels(image, below, IsDark), 0);
     }
+    testing::ReadGridsAsAScreenReader(*form);
   }
 }
 

@@ -114,9 +114,7 @@ bool TVociCedolinoLogica::Aggiungi(int indice, const TVoceManualeDati& dati) con
 bool TVociCedolinoLogica::Elimina(const std::string& testoID) const {
   const int id = StrToIntDef(Trim(testoID), 0);
   if (id == 0) return false;
-  if (DialogService().MessageDlg("Eliminare la voce selezionata?", mtConfirmation,
-                                 {mbYes, mbNo}) != mrYes)
-    return false;
+  if (!ConfirmDelete("Eliminare la voce selezionata?")) return false;
   const auto elimina = CreaQuery("DELETE FROM VOCI_CEDOLINO WHERE ID=:ID AND MANUALE=True");
   elimina->ParamByName("ID").SetAsInteger(id);
   elimina->ExecSQL();

@@ -16,6 +16,8 @@ struct TVoceManualeDati {
   std::string Base;
   std::string Aliquota;
   std::string Importo;
+
+  bool operator==(const TVoceManualeDati&) const = default;
 };
 
 class TVociCedolinoLogica {

@@ -112,9 +112,7 @@ bool TVociPagaLogica::Salva(const TVocePagaDati& dati) {
 
 bool TVociPagaLogica::Elimina() {
   if (FID == 0) return false;
-  if (DialogService().MessageDlg("Eliminare la voce selezionata?", mtConfirmation,
-                                 {mbYes, mbNo}) != mrYes)
-    return false;
+  if (!ConfirmDelete("Eliminare la voce selezionata?")) return false;
   const auto q = CreaQuery("DELETE FROM TIPI_VOCE_PAGA WHERE ID=:ID");
   q->ParamByName("ID").SetAsInteger(FID);
   q->ExecSQL();

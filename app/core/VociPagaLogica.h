@@ -30,6 +30,8 @@ struct TVocePagaDati {
   bool IncideTFR = false;
   bool Attiva = false;
   std::string Note;
+
+  bool operator==(const TVocePagaDati&) const = default;
 };
 
 class TVociPagaLogica {

@@ -47,8 +47,6 @@ TFrmArchivioCedolini::TFrmArchivioCedolini(QWidget* owner) : TForm(owner) {
   Guard([this] { FormCreate(); });
 }
 
-TFrmArchivioCedolini::~TFrmArchivioCedolini() { SilenziaControlli(*this); }
-
 void TFrmArchivioCedolini::CreaControlli() {
   pnlFiltri = new QWidget(this);
   pnlFiltri->setObjectName("pnlFiltri");

@@ -19,7 +19,6 @@ namespace orv {
 class TFrmArchivioCedolini : public TForm {
 public:
   explicit TFrmArchivioCedolini(QWidget* owner = nullptr);
-  ~TFrmArchivioCedolini() override;
 
   QWidget* pnlFiltri;
   QLabel* lblAnno;

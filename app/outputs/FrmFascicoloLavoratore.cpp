@@ -63,8 +63,6 @@ TFrmFascicoloLavoratore::TFrmFascicoloLavoratore(QWidget* owner) : TForm(owner) 
   Guard([this] { FormCreate(); });
 }
 
-TFrmFascicoloLavoratore::~TFrmFascicoloLavoratore() { SilenziaControlli(*this); }
-
 void TFrmFascicoloLavoratore::CreaControlli() {
   CreaEtichetta(this, "Rapporto di lavoro", {12, 8, 300, 18});
   cbRapporto = CreaControllo<QComboBox>(this, "cbRapporto", {12, 28, 640, 26});

@@ -24,7 +24,6 @@ class TFrmFascicoloLavoratore : public TForm {
 public:
   // The grids shaped, the year at the clock's, the relationships listed and the first one shown.
   explicit TFrmFascicoloLavoratore(QWidget* owner = nullptr);
-  ~TFrmFascicoloLavoratore() override;
 
   QComboBox* cbRapporto;
   QPushButton* btnAggiorna;

@@ -65,8 +65,6 @@ TFrmScadenzario::TFrmScadenzario(QWidget* owner) : TForm(owner) {
   Guard([this] { FormCreate(); });
 }
 
-TFrmScadenzario::~TFrmScadenzario() { SilenziaControlli(*this); }
-
 QColor TFrmScadenzario::ColoreStato(const std::string& stato, const QColor& finestra) {
   if (stato == "SCADUTO") return {255, 215, 215};
   if (stato == "DA FARE") return {255, 255, 223};

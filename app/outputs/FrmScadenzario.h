@@ -21,7 +21,6 @@ namespace orv {
 class TFrmScadenzario : public TForm {
 public:
   explicit TFrmScadenzario(QWidget* owner = nullptr);
-  ~TFrmScadenzario() override;
 
   // The fill of a data row whose "Stato" reads `stato`: overdue light red, to do light yellow,
   // done light green, anything else the window's own colour.

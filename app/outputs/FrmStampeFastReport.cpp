@@ -57,8 +57,6 @@ TFrmStampeFastReport::TFrmStampeFastReport(QWidget* owner, TPreparazioniStampa p
   Guard([this] { FormCreate(); });
 }
 
-TFrmStampeFastReport::~TFrmStampeFastReport() { SilenziaControlli(*this); }
-
 void TFrmStampeFastReport::FormCreate() {
   PreparaMeseAnno(*cbMese, *edAnno);
   OnClick(btnCedolino, [this] { btnCedolinoClick(); });

@@ -21,7 +21,6 @@ public:
   // The form printing `preparazioni` (the program's own documents unless a test gives others).
   explicit TFrmStampeFastReport(QWidget* owner = nullptr,
                                 TPreparazioniStampa preparazioni = PreparazioniDocumenti());
-  ~TFrmStampeFastReport() override;
 
   QLabel* lblRapporto;
   QComboBox* cbRapporto;

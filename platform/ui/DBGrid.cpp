@@ -97,6 +97,26 @@ bool TDBGrid::CanEditColumn(int column) const {
 }
 
 void TDBGrid::DataChanged() {
+  // Reading sets the current row, and Qt then runs code of its own: an accessibility client asking
+  // a cell's state lays the view out, the layout may grow the ring (UpdateBufferCount), and the
+  // dataset tells the grid again. Reading once more in the middle would reset the model under the
+  // cell Qt is asking about; the change is read when this read is over instead.
+  if (FReading) {
+    FReadAgain = true;
+    return;
+  }
+  FReading = true;
+  struct TEnd {
+    bool& Reading;
+    ~TEnd() { Reading = false; }
+  } end{FReading};
+  do {
+    FReadAgain = false;
+    ReadDataSet();
+  } while (FReadAgain);
+}
+
+void TDBGrid::ReadDataSet() {
   // An edit ended elsewhere (a post or cancel from code or a navigator): the editor belonged to
   // the record that was edited and goes with the edit.
   if (FEditor && !FLink->Editing()) closeEditor(FEditor, QAbstractItemDelegate::NoHint);

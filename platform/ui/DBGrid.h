@@ -61,8 +61,10 @@ private:
   class TGridDataLink;
   class TCellDelegate;
 
-  // Reads the dataset again after the link heard a change.
+  // Reads the dataset again after the link heard a change; a change heard while reading is read
+  // after it.
   void DataChanged();
+  void ReadDataSet();
   void UpdateScrollBar();
   void ScrollAction(int action);
   void UpdateBufferCount();
@@ -79,6 +81,8 @@ private:
   bool FReadOnly = false;
   bool FCommitFailed = false;
   bool FSyncing = false;  // setting the current index or the bar from the dataset
+  bool FReading = false;    // in DataChanged
+  bool FReadAgain = false;  // a change heard while reading
   TCellClickEvent FOnCellClick;
 };
 

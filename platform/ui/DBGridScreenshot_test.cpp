@@ -3,7 +3,9 @@
 // NULL cell empty. The picture is kept as <build>/artifacts/DBGrid.png.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QTest>
 #include <QHeaderView>
 #include <QImage>
 
@@ -72,6 +74,68 @@ TEST(DBGridScreenshot, CurrentRowOnTheHighlightAndValuesInDarkText) {
             QString::fromUtf8("1.404,51 €"));
   EXPECT_GT(CountPixels(image, cell(0, 2), IsDark), 20);
   EXPECT_EQ(CountPixels(image, cell(2, 2), IsDark), 0);
+}
+
+// A screen reader (the program run with accessibility on, see testing/ui/run-with-accessibility)
+// reads the grid's cells through the accessibility tree while the grid follows its dataset: the
+// dataset opening under a grid made in a form's constructor, growing, shrinking and closing.
+TEST(DBGridScreenshot, AScreenReaderFollowsTheGridAsItsDatasetOpensAndChanges) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb with QT_QPA_PLATFORM=xcb";
+  ASSERT_TRUE(QAccessible::isActive())
+      << "run with an accessibility bus and QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1";
+  testing::TMemoryDataSet data;
+  data.FieldDefs().Add("ID", ftInteger);
+  data.FieldDefs().Add("COGNOME", ftString, 30);
+  data.Open();
+  auto aggiungi = [&](int from, int to) {
+    for (int id = from; id <= to; ++id) {
+      data.Append();
+      data.FieldByName("ID")->SetAsInteger(id);
+      data.FieldByName("COGNOME")->SetAsString("Rossi " + std::to_string(id));
+      data.Post();
+    }
+  };
+  aggiungi(1, 20);
+  data.Close();
+  TDataSource source;
+  source.SetDataSet(&data);
+
+  QWidget form;
+  form.resize(420, 300);
+  auto* grid = new TDBGrid(&form);
+  grid->setGeometry(0, 0, 420, 300);
+  grid->SetColumns({{"ID", "ID", 50}, {"COGNOME", "Cognome", 150}});
+  grid->SetDataSource(&source);
+  // A screen reader already knows the grid, as it knows every window being built.
+  QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+  ASSERT_TRUE(table && table->tableInterface());
+  data.Open();
+  ASSERT_FALSE(testing::GrabWindow(form, "DBGridAccessibile").isNull());
+  auto leggi = [&](const char* step) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(table->tableInterface()->rowCount(), grid->model()->rowCount());
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+      QAccessibleInterface* cell = table->tableInterface()->cellAt(row, 1);
+      ASSERT_NE(cell, nullptr) << row;
+      EXPECT_EQ(cell->text(QAccessible::Name),
+                grid->model()->data(grid->model()->index(row, 1)).toString());
+      EXPECT_EQ(cell->state().selected, row == grid->currentIndex().row()) << row;
+    }
+  };
+  leggi("opened");
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Down);
+  QTest::keyClick(grid, Qt::Key_PageDown);
+  leggi("moved");
+  data.Last();
+  while (data.RecordCount() > 2) data.Delete();
+  leggi("shrunk");
+  aggiungi(21, 40);
+  data.First();
+  leggi("grown");
+  data.Close();
+  data.Open();
+  leggi("opened again");
 }
 
 }  // namespace

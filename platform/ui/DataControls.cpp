@@ -5,8 +5,7 @@
 namespace orv {
 
 bool ConfirmRecordDelete() {
-  return DialogService().MessageDlg("Eliminare il record?", mtConfirmation, {mbYes, mbNo}) ==
-         mrYes;
+  return ConfirmDelete("Eliminare il record?");
 }
 
 }  // namespace orv

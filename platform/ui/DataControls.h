@@ -8,7 +8,7 @@
 
 namespace orv {
 
-// "Eliminare il record?" with Yes and No; True for Yes.
+// "Eliminare il record?" with Yes and No, No the default; True for Yes.
 bool ConfirmRecordDelete();
 
 // A data link that calls one handler for whatever changed: the dataset opened or closed,

@@ -117,6 +117,8 @@ std::string CodeText(const TColumn& column, const std::string& text) {
 QVariant TDataSetTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= FRows || !FLink.Active()) return {};
   if (role != Qt::DisplayRole && role != Qt::EditRole && role != QuietDisplayRole) return {};
+  // The ring may have shrunk under a grid that has not read it again yet.
+  if (index.row() >= FLink.RecordCount()) return {};
   if (!ColumnField(index.column())) return {};
   try {
     return QString::fromStdString(CellText(index.row(), index.column(), role != Qt::EditRole));

@@ -17,6 +17,11 @@ std::vector<TMsgDlgBtn> TMsgDlgButtons::InOrder() const {
   return buttons;
 }
 
+TModalResult TDialogService::MessageDlg(const std::string& text, TMsgDlgType type,
+                                        TMsgDlgButtons buttons) {
+  return MessageDlg(text, type, buttons, buttons.InOrder().front());
+}
+
 namespace {
 
 TDialogService*& InstalledService() {
@@ -67,10 +72,19 @@ TModalResult ButtonResult(TMsgDlgBtn button) {
 }
 
 TModalResult EscapeResult(TMsgDlgButtons buttons) {
-  if (buttons.Contains(mbNo)) return mrNo;
   if (buttons.Contains(mbCancel)) return mrCancel;
+  if (buttons.Contains(mbNo)) return mrNo;
   if (buttons.Contains(mbOK)) return mrOK;
   return mrCancel;
+}
+
+bool ConfirmDelete(const std::string& question) {
+  return DialogService().MessageDlg(question, mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes;
+}
+
+TModalResult AskSaveChanges() {
+  return DialogService().MessageDlg("Salvare le modifiche?", mtConfirmation,
+                                    {mbYes, mbNo, mbCancel}, mbYes);
 }
 
 }  // namespace orv

@@ -37,10 +37,12 @@ public:
   virtual ~TDialogService() = default;
   // The text under the application's title, with the OK button.
   virtual void ShowMessage(const std::string& text) = 0;
-  // The text under the caption of its type, with `buttons`; the first is the default. Esc and
-  // the close box answer EscapeResult(buttons).
+  // The text under the caption of its type, with `buttons`; `defaultButton`, one of them, has
+  // the focus and answers Enter. Esc and the close box answer EscapeResult(buttons).
   virtual TModalResult MessageDlg(const std::string& text, TMsgDlgType type,
-                                  TMsgDlgButtons buttons) = 0;
+                                  TMsgDlgButtons buttons, TMsgDlgBtn defaultButton) = 0;
+  // The same with the first of `buttons` as the default.
+  TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
   // An input box holding `value`; True with the typed text in `value` on OK, False (and `value`
   // unchanged) on Cancel.
   virtual bool InputQuery(const std::string& caption, const std::string& prompt,
@@ -65,8 +67,15 @@ std::string MessageCaption(TMsgDlgType type);
 // "Sì", "No", "OK", "Annulla".
 std::string ButtonText(TMsgDlgBtn button);
 TModalResult ButtonResult(TMsgDlgBtn button);
-// The answer of Esc and the close box, which is also the safe answer: No where No is offered,
-// else Cancel, else OK, since anything but Yes stops.
+// The answer of Esc and the close box, which is also the safe answer: Cancel where Cancel is
+// offered (it changes nothing, where No may still drop something), else No, else OK.
 TModalResult EscapeResult(TMsgDlgButtons buttons);
+
+// A deletion's question, with Yes and No and No the default, so Enter deletes nothing; true for
+// Yes.
+bool ConfirmDelete(const std::string& question);
+// The question of a form closed while it holds edits not saved: "Salvare le modifiche?" with Yes
+// (the default), No and Cancel.
+TModalResult AskSaveChanges();
 
 }  // namespace orv

@@ -47,7 +47,7 @@ TEST(ScriptedDialogs, AnUnscriptedQuestionFailsAndGetsTheSafeAnswer) {
     TMsgDlgButtons Buttons;
     TModalResult Safe;
   };
-  for (const Case& c : {Case{{mbYes, mbNo}, mrNo}, Case{{mbYes, mbNo, mbCancel}, mrNo},
+  for (const Case& c : {Case{{mbYes, mbNo}, mrNo}, Case{{mbYes, mbNo, mbCancel}, mrCancel},
                         Case{{mbOK, mbCancel}, mrCancel}, Case{{mbYes, mbCancel}, mrCancel}}) {
     TModalResult answer = mrNone;
     EXPECT_NONFATAL_FAILURE(
@@ -95,9 +95,27 @@ TEST(ScriptedDialogs, InputAndFileAnswers) {
   EXPECT_EQ(dialogs.Records()[2].Text, "Documento PDF (*.pdf)|*.pdf");
 }
 
+TEST(ScriptedDialogs, ADeletionDefaultsToNoAndTheSaveQuestionToYes) {
+  TScriptedDialogs dialogs;
+  dialogs.Answer(mrYes);
+  dialogs.Answer(mrCancel);
+  dialogs.Answer(mrNo);
+  EXPECT_TRUE(ConfirmDelete("Eliminare il datore selezionato?"));
+  EXPECT_EQ(AskSaveChanges(), mrCancel);
+  DialogService().MessageDlg("Procedere?", mtConfirmation, {mbNo, mbYes});
+
+  ASSERT_EQ(dialogs.Records().size(), 3u);
+  EXPECT_EQ(dialogs.Records()[0].Buttons, (std::vector<TMsgDlgBtn>{mbYes, mbNo}));
+  EXPECT_EQ(dialogs.Records()[0].Default, mbNo);
+  EXPECT_EQ(dialogs.Records()[1].Text, "Salvare le modifiche?");
+  EXPECT_EQ(dialogs.Records()[1].Buttons, (std::vector<TMsgDlgBtn>{mbYes, mbNo, mbCancel}));
+  EXPECT_EQ(dialogs.Records()[1].Default, mbYes);
+  EXPECT_EQ(dialogs.Records()[2].Default, mbYes);
+}
+
 TEST(QtDialogService, MessageBoxHasItalianButtonsCaptionDefaultAndEscape) {
   auto box = TQtDialogService::CreateMessageBox("Conferma", "Eliminare il record?",
-                                                mtConfirmation, {mbYes, mbNo});
+                                                mtConfirmation, {mbYes, mbNo}, mbYes);
   EXPECT_EQ(box->windowTitle(), "Conferma");
   EXPECT_EQ(box->text(), "Eliminare il record?");
   EXPECT_EQ(box->icon(), QMessageBox::Question);
@@ -109,9 +127,18 @@ TEST(QtDialogService, MessageBoxHasItalianButtonsCaptionDefaultAndEscape) {
   EXPECT_EQ(box->escapeButton(), no);
 
   auto okCancel = TQtDialogService::CreateMessageBox("Attenzione", "?", mtWarning,
-                                                     {mbCancel, mbOK});
+                                                     {mbCancel, mbOK}, mbOK);
   EXPECT_EQ(okCancel->defaultButton(), ButtonNamed(*okCancel, "OK"));
   EXPECT_EQ(okCancel->escapeButton(), ButtonNamed(*okCancel, "Annulla"));
+
+  // A deletion defaults to No; the save question keeps Yes and escapes to Cancel, never to No.
+  auto deletion = TQtDialogService::CreateMessageBox("Conferma", "?", mtConfirmation,
+                                                     {mbYes, mbNo}, mbNo);
+  EXPECT_EQ(deletion->defaultButton(), ButtonNamed(*deletion, "No"));
+  auto save = TQtDialogService::CreateMessageBox("Conferma", "Salvare le modifiche?",
+                                                 mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes);
+  EXPECT_EQ(save->defaultButton(), ButtonNamed(*save, QString::fromUtf8("Sì")));
+  EXPECT_EQ(save->escapeButton(), ButtonNamed(*save, "Annulla"));
 }
 
 TEST(QtDialogService, ARealBoxOpensOffscreenAndAnswersTheButtonClicked) {
@@ -153,7 +180,7 @@ TEST(QtDialogService, EscapeAndTheCloseBoxStopTheOperation) {
   });
   TQtDialogService service;
   EXPECT_EQ(service.MessageDlg("?", mtConfirmation, {mbYes, mbNo}), mrNo);
-  EXPECT_EQ(service.MessageDlg("?", mtConfirmation, {mbYes, mbNo, mbCancel}), mrNo);
+  EXPECT_EQ(service.MessageDlg("?", mtConfirmation, {mbYes, mbNo, mbCancel}), mrCancel);
   EXPECT_EQ(service.MessageDlg("?", mtWarning, {mbOK, mbCancel}), mrCancel);
   EXPECT_EQ(service.MessageDlg("Fatto.", mtInformation, {mbOK}), mrOK);
 }

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPushButton>
@@ -59,6 +60,12 @@ bool IsEditingCommand(const std::string& objectName) {
 }
 
 TForm::TForm(QWidget* parent) : QDialog(parent) {}
+
+TForm::~TForm() {
+  // The derived form is gone by now, and QWidget deletes the children next.
+  for (QObject* child : findChildren<QObject*>()) child->blockSignals(true);
+  blockSignals(true);
+}
 
 std::string TForm::Caption() const { return windowTitle().toStdString(); }
 
@@ -147,7 +154,33 @@ bool TForm::FitToScreen() {
   return true;
 }
 
-void TForm::reject() { SetModalResult(mrCancel); }
+bool TForm::CloseQuery() {
+  if (!HasUnsavedChanges()) return true;
+  switch (AskSaveChanges()) {
+    case mrYes: return SaveChanges();
+    case mrNo: DiscardChanges(); return true;
+    default: return false;
+  }
+}
+
+void TForm::reject() {
+  bool close = false;
+  Guard([&] { close = CloseQuery(); });
+  if (close) SetModalResult(mrCancel);
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+  if (isVisible()) {
+    QDialog::closeEvent(event);
+    return;
+  }
+  bool close = false;
+  Guard([&] { close = CloseQuery(); });
+  if (close)
+    event->accept();
+  else
+    event->ignore();
+}
 
 void TForm::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && FCancelButton) {

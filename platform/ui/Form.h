@@ -13,6 +13,13 @@
 // (after "btn") begin with a word that adds, changes, saves, deletes or records data
 // (IsEditingCommand). Data-bound grids and navigators follow their datasets, which a database
 // that reads only makes read-only already.
+//
+// A form that holds edits the user has not saved (HasUnsavedChanges) asks "Salvare le modifiche?"
+// before Esc, its "Chiudi" (close()) or the close box closes it: Yes saves them and closes (a save
+// that a check refuses keeps the form open), No drops them and closes, Cancel keeps the form open
+// as it was. When the form goes, its controls are silenced first: what Qt does to them while it
+// destroys them (a combo's model emptied, a grid's current cell lost) reaches none of the form's
+// handlers, whose form is already gone.
 #pragma once
 
 #include <QDialog>
@@ -34,6 +41,7 @@ bool IsEditingCommand(const std::string& objectName);
 class TForm : public QDialog {
 public:
   explicit TForm(QWidget* parent = nullptr);
+  ~TForm() override;
 
   std::string Caption() const;
   void SetCaption(const std::string& caption);
@@ -63,9 +71,22 @@ public:
 
   void setVisible(bool visible) override;
 
+  // Whether the form may close now: true without unsaved changes, else as the user answers the
+  // question above (after saving or dropping the changes).
+  bool CloseQuery();
+
 protected:
-  // The close box (and Esc without a cancel button): mrCancel.
+  // Whether the form holds edits the user has not saved. None by default.
+  virtual bool HasUnsavedChanges() const { return false; }
+  // Saves them; false when a check or an error stopped the save (its message already shown).
+  virtual bool SaveChanges() { return true; }
+  // Drops them, so the form shows what is stored.
+  virtual void DiscardChanges() {}
+
+  // The close box (and Esc without a cancel button): mrCancel, once CloseQuery allows it.
   void reject() override;
+  // close() on a form not shown asks CloseQuery here; a shown one asks in reject().
+  void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 
 #include "platform/ui/Binders.h"
 #include "platform/ui/ModalRunner.h"
+#include "testing/ui/ScriptedDialogs.h"
 
 namespace orv {
 namespace {
@@ -87,6 +89,71 @@ TEST(Form, EscClicksTheCancelButtonWhichMayKeepTheFormOpen) {
   QTest::keyClick(form.edNome, Qt::Key_Escape);
   EXPECT_EQ(clicks, 1);
   EXPECT_TRUE(form.isVisible());
+}
+
+// A form whose edit holds a name not yet saved once typed; its save refuses an empty name.
+struct TFrmModifiche : TFrmProva {
+  std::string Salvato;
+  bool Scartato = false;
+
+protected:
+  bool HasUnsavedChanges() const override { return edNome->text().toStdString() != Salvato; }
+  bool SaveChanges() override {
+    if (edNome->text().trimmed().isEmpty()) return false;
+    Salvato = edNome->text().toStdString();
+    return true;
+  }
+  void DiscardChanges() override {
+    Scartato = true;
+    edNome->setText(QString::fromStdString(Salvato));
+  }
+};
+
+TEST(Form, ClosingWithUnsavedChangesAsksWhetherToSaveThem) {
+  struct Case {
+    const char* Step;  // how the user closes: Esc, the form's close() ("Chiudi"), the close box
+    const char* Typed;
+    TModalResult Answer;
+    bool Closed;
+    const char* Saved;
+    bool Discarded;
+  };
+  for (const Case& c : {Case{"esc", "Rossi", mrYes, true, "Rossi", false},
+                        Case{"chiudi", "Rossi", mrNo, true, "", true},
+                        Case{"box", "Rossi", mrCancel, false, "", false},
+                        Case{"esc", "   ", mrYes, false, "", false},
+                        Case{"chiudi", "", mrNone, true, "", false}}) {
+    testing::TScriptedDialogs dialogs;
+    if (c.Answer != mrNone) dialogs.Answer(c.Answer);
+    TFrmModifiche form;
+    form.SetCancelButton(nullptr);
+    form.show();
+    form.edNome->setText(c.Typed);
+    const std::string step = c.Step;
+    if (step == "esc") QTest::keyClick(form.edNome, Qt::Key_Escape);
+    if (step == "chiudi") form.close();
+    if (step == "box") {
+      QCloseEvent box;
+      QApplication::sendEvent(&form, &box);
+    }
+    EXPECT_EQ(!form.isVisible(), c.Closed) << step << " " << c.Typed;
+    EXPECT_EQ(form.Salvato, c.Saved) << step;
+    EXPECT_EQ(form.Scartato, c.Discarded) << step;
+    EXPECT_EQ(form.edNome->text().toStdString(), c.Discarded ? "" : c.Typed) << step;
+    const std::vector<std::string> asked =
+        c.Answer == mrNone ? std::vector<std::string>{}
+                           : std::vector<std::string>{"Salvare le modifiche?"};
+    EXPECT_EQ(dialogs.Texts(), asked) << step;
+  }
+}
+
+TEST(Form, AFormNotShownAsksToo) {
+  testing::TScriptedDialogs dialogs;
+  dialogs.Answer(mrCancel);
+  TFrmModifiche form;
+  form.edNome->setText("Rossi");
+  EXPECT_FALSE(form.close());
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Salvare le modifiche?"});
 }
 
 TEST(Form, TabOrderIsTheOrderOfCreationAndADisabledPanelDisablesItsControls) {

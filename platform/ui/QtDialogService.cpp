@@ -51,14 +51,14 @@ std::string ApplicationTitle() {
 }
 
 void TQtDialogService::ShowMessage(const std::string& text) {
-  auto box = CreateMessageBox(ApplicationTitle(), text, mtInformation, {mbOK});
+  auto box = CreateMessageBox(ApplicationTitle(), text, mtInformation, {mbOK}, mbOK);
   box->setIcon(QMessageBox::NoIcon);
   RunModal(*box);
 }
 
 TModalResult TQtDialogService::MessageDlg(const std::string& text, TMsgDlgType type,
-                                          TMsgDlgButtons buttons) {
-  auto box = CreateMessageBox(MessageCaption(type), text, type, buttons);
+                                          TMsgDlgButtons buttons, TMsgDlgBtn defaultButton) {
+  auto box = CreateMessageBox(MessageCaption(type), text, type, buttons, defaultButton);
   RunModal(*box);
   return BoxResult(*box, buttons);
 }
@@ -86,20 +86,19 @@ std::string TQtDialogService::SaveFileName(const std::string& filter,
 std::unique_ptr<QMessageBox> TQtDialogService::CreateMessageBox(const std::string& caption,
                                                                 const std::string& text,
                                                                 TMsgDlgType type,
-                                                                TMsgDlgButtons buttons) {
+                                                                TMsgDlgButtons buttons,
+                                                                TMsgDlgBtn defaultButton) {
   auto box = std::make_unique<QMessageBox>(QApplication::activeWindow());
   box->setWindowTitle(QString::fromStdString(caption));
   box->setText(QString::fromStdString(text));
   box->setIcon(IconOf(type));
   const TModalResult escape = EscapeResult(buttons);
-  bool first = true;
   for (TMsgDlgBtn button : buttons.InOrder()) {
     QPushButton* pushButton =
         box->addButton(QString::fromStdString(ButtonText(button)), RoleOf(button));
     pushButton->setProperty(kModalResult, static_cast<int>(ButtonResult(button)));
-    if (first) box->setDefaultButton(pushButton);
+    if (button == defaultButton) box->setDefaultButton(pushButton);
     if (ButtonResult(button) == escape) box->setEscapeButton(pushButton);
-    first = false;
   }
   return box;
 }

@@ -15,9 +15,11 @@ namespace orv {
 
 class TQtDialogService : public TDialogService {
 public:
+  using TDialogService::MessageDlg;
+
   void ShowMessage(const std::string& text) override;
-  TModalResult MessageDlg(const std::string& text, TMsgDlgType type,
-                          TMsgDlgButtons buttons) override;
+  TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                          TMsgDlgBtn defaultButton) override;
   bool InputQuery(const std::string& caption, const std::string& prompt,
                   std::string& value) override;
   std::string OpenFileName(const std::string& title, const std::string& filter) override;
@@ -25,11 +27,12 @@ public:
                            const std::string& proposedName) override;
 
   // A box with `caption`, the icon of `type` and one button per entry of `buttons`, each
-  // carrying its TModalResult in the property "modalResult"; the first is the default and
-  // EscapeResult's is the escape button.
+  // carrying its TModalResult in the property "modalResult"; `defaultButton` is the default
+  // and EscapeResult's is the escape button.
   static std::unique_ptr<QMessageBox> CreateMessageBox(const std::string& caption,
                                                        const std::string& text, TMsgDlgType type,
-                                                       TMsgDlgButtons buttons);
+                                                       TMsgDlgButtons buttons,
+                                                       TMsgDlgBtn defaultButton);
   static std::unique_ptr<QInputDialog> CreateInputDialog(const std::string& caption,
                                                          const std::string& prompt,
                                                          const std::string& value);

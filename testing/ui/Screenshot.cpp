@@ -1,5 +1,8 @@
 #include "testing/ui/Screenshot.h"
 
+#include <gtest/gtest.h>
+
+#include <QAccessible>
 #include <QDir>
 #include <QScreen>
 #include <QTest>
@@ -7,6 +10,7 @@
 #include <QWidget>
 #include <cstdlib>
 
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/StringGrid.h"
 
@@ -74,5 +78,24 @@ QRect CellInWindow(const TStringGrid& grid, int col, int row) {
 }
 
 bool Dark(QColor c) { return c.red() < 100 && c.green() < 100 && c.blue() < 100; }
+
+void ReadGridsAsAScreenReader(QWidget& form) {
+  ASSERT_TRUE(QAccessible::isActive())
+      << "run with an accessibility bus and QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1";
+  for (TDBGrid* grid : form.findChildren<TDBGrid*>()) {
+    if (!grid->isEnabled() || grid->model()->rowCount() == 0) continue;
+    SCOPED_TRACE(grid->objectName().toStdString());
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Up);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_TRUE(table && table->tableInterface());
+    EXPECT_EQ(table->tableInterface()->rowCount(), grid->model()->rowCount());
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(0, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name),
+              grid->model()->data(grid->model()->index(0, 0)).toString());
+  }
+}
 
 }  // namespace orv::testing

@@ -45,4 +45,10 @@ QRect CellInWindow(const TStringGrid& grid, int col, int row);
 // A pixel of text in the usual dark colour.
 bool Dark(QColor c);
 
+// With accessibility on, moves the current row of each enabled data-aware grid of `form` that has
+// rows down and back up with the keys, and checks that the accessibility tree reads the grid as a
+// screen reader does: as many rows as the grid shows, its first cell's text. Run it with the form
+// shown.
+void ReadGridsAsAScreenReader(QWidget& form);
+
 }  // namespace orv::testing

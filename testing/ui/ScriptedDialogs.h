@@ -1,5 +1,5 @@
 // TScriptedDialogs: the dialog service of a test. It is the service in force for its life (and
-// gives back the one it replaced), records every box as {kind, caption, text, buttons} and
+// gives back the one it replaced), records every box as {kind, caption, text, buttons, default button} and
 // answers questions from a queue the test fills. A question with no answer queued fails the test
 // and gets the safe answer (No, Cancel, false, no file); answers left unused when it goes fail the
 // test too. A box with the OK button alone is no question and takes no answer.
@@ -20,6 +20,7 @@ struct TDialogRecord {
   std::vector<TMsgDlgBtn> Buttons;
   std::string DefaultExt;    // the save dialog: the extension added to a bare name
   std::string ProposedName;  // the save dialog: the file it proposes
+  TMsgDlgBtn Default = mbOK;  // the button Enter answers
 };
 
 class TScriptedDialogs : public TDialogService {
@@ -41,9 +42,11 @@ public:
   // The texts of the boxes shown, in order.
   std::vector<std::string> Texts() const;
 
+  using TDialogService::MessageDlg;
+
   void ShowMessage(const std::string& text) override;
-  TModalResult MessageDlg(const std::string& text, TMsgDlgType type,
-                          TMsgDlgButtons buttons) override;
+  TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                          TMsgDlgBtn defaultButton) override;
   bool InputQuery(const std::string& caption, const std::string& prompt,
                   std::string& value) override;
   std::string OpenFileName(const std::string& title, const std::string& filter) override;

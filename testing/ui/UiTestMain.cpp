@@ -4,6 +4,9 @@
 // QT_QPA_PLATFORM names another, so the program needs no display, also when it only lists its tests.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QTest>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -28,6 +31,12 @@ int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
   orv::TApplication application(argc, argv);
   application.SetTitle("Cedolini");
+  // Asked to run with accessibility on (testing/ui/run-with-accessibility), the tests start once
+  // Qt's bridge has reached the accessibility bus, so every window they open is seen as a screen
+  // reader sees it.
+  if (std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") &&
+      !QTest::qWaitFor([] { return QAccessible::isActive(); }, 10000))
+    std::fprintf(stderr, "Accessibility asked for but not on after 10 s\n");
   auto& listeners = ::testing::UnitTest::GetInstance()->listeners();
   listeners.Append(new orv::testing::TLeakListener);
   listeners.Append(new TDialogListener);
