@@ -132,7 +132,7 @@ TEST(CalcoloCedolino, HourlyAprilHolidayNotWorkedIsPaidPlain) {
                       {"13RATEO", 1, 51.4067, 0, 51.4067, "RATEO"},
                       {"TFR", 1, 49.5027, 0, 49.5027, "RATEO"},
                       {"INPS", 88, 0.43, 0, -37.84, "TRATT"}});
-  EXPECT_EQ(c.Voci[1].Descrizione, "Festivita non lavorata");
+  EXPECT_EQ(c.Voci[1].Descrizione, "Festività non lavorata");
   TFigureCedolino attese = FigureOrario();
   attese.FOreOrd = 80;
   attese.FOre25 = 0;

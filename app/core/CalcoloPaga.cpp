@@ -133,7 +133,7 @@ void TCalcoloCedolino::FerieEPermessi() {
     const char* codice;
     const char* descrizione;
     double ore;
-  } assenze[] = {{"FES", "Festivita non lavorata", oreFestivitaNonLavorate_},
+  } assenze[] = {{"FES", "Festività non lavorata", oreFestivitaNonLavorate_},
                  {"FER", "Ferie godute", oreFerie_},
                  {"PER", "Permesso retribuito", orePermesso_}};
   for (const auto& a : assenze) {

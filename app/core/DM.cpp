@@ -42,7 +42,7 @@ bool ApreTabella(const std::string& database, const std::string& tabella,
 
 }  // namespace
 
-TDM::TDM() {
+TDM::TDM(TAvanzamentoPreparazione avanzamento) : FAvanzamento(std::move(avanzamento)) {
   OrvDatabase1.SetDatabaseName(NomeDatabase);
   try {
     DataModuleCreate();
@@ -84,6 +84,14 @@ void TDM::CreaDatabase() {
   OrvDatabase1.Close();
   OrvDatabase1.SetDatabaseFileName(FDatabasePath);
   OrvDatabase1.CreateDatabase();
+  FPassiFatti = 0;
+  if (FAvanzamento) FAvanzamento(0, PassiPreparazione);
+}
+
+void TDM::Avanza() {
+  if (FPassiFatti < 0 || FPassiFatti >= PassiPreparazione) return;
+  ++FPassiFatti;
+  if (FAvanzamento) FAvanzamento(FPassiFatti, PassiPreparazione);
 }
 
 std::unique_ptr<TOrvQuery> TDM::CreaQuery(const std::string& sql) const {

@@ -17,6 +17,7 @@ bool TDM::CreaTabella(std::string_view tabella) {
   const std::string nome(tabella);
   if (EsisteTabella(nome)) return false;
   EseguiSQL(IstruzioneCreaTabella(TabellaDatabase(tabella)));
+  Avanza();
   return true;
 }
 
@@ -77,8 +78,11 @@ void TDM::AggiornaStruttura() {
   CreaTabella("VOCI_CEDOLINO");
   AggiungiColonne("VOCI_CEDOLINO");
   InserisciLivelli();
+  Avanza();
   InserisciContributi2026();
+  Avanza();
   InserisciMinimiCCNL2026();
+  Avanza();
 }
 
 namespace {

@@ -123,7 +123,8 @@ void TFrmMain::CreaMenu() {
       Guard([this, &handler] { EseguiComando(handler); });
     });
   }
-  QAction* esci = MainMenu1->addAction("&Esci");
+  // "Esci" takes S: E is the access key of "Elaborazioni".
+  QAction* esci = MainMenu1->addAction("E&sci");
   esci->setObjectName("mnuEsci");
   connect(esci, &QAction::triggered, this, [this] { close(); });
 }

@@ -3,7 +3,7 @@
 // strip of four counters; clicking a counter runs its command. A command makes its form with the
 // main window as owner, runs it modally and frees it when it returns or raises. The counters are
 // recounted at creation, whenever the window becomes active, after every form a command ran and
-// after every counter click. Closing the window ("&Esci" or the close box) ends the program.
+// after every counter click. Closing the window ("Esci" or the close box) ends the program.
 #pragma once
 
 #include <string_view>

@@ -60,7 +60,7 @@ TEST_F(FrmScadenzarioTest, OpeningGeneratesTheCurrentYearAndListsIt) {
     EXPECT_EQ(form.Grid->ColWidths(col), colonne[col].Larghezza);
   }
   EXPECT_EQ(Descrizioni(form),
-            std::vector<std::string>{"Versamento contributi INPS - trimestre 2 - EUR 442,00"});
+            std::vector<std::string>{"Versamento contributi INPS - trimestre 2 - 442,00 EUR"});
   EXPECT_EQ(form.lblInfo->text(), "Scadenze visualizzate: 1");
 
   // Another year is generated and listed only when asked.

@@ -153,7 +153,7 @@ void TRigheCedolino::FerieEPermessi(Currency pagaOraria) {
   const struct {
     const char* descrizione;
     double ore;
-  } assenze[] = {{"Festivita non lavorata", festivita},
+  } assenze[] = {{"Festività non lavorata", festivita},
                  {"Ferie godute", ferie},
                  {"Permessi retribuiti", permessi}};
   for (const auto& a : assenze) {

@@ -3,6 +3,7 @@
 #include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/DM.h"
+#include "app/core/TestoEuro.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/data/Field.h"
 #include "platform/os/Format.h"
@@ -48,8 +49,8 @@ void ScadenzeContributi(TScadenzarioLogica& logica, int anno) {
     const std::string chiave = "INPS-" + ColonnaTesto(*q, "ID");
     logica.InserisciSeAssente(
         q->FieldByName("IDRAPPORTO")->AsInteger(), "Contributi INPS", chiave, "INPS",
-        "Versamento contributi INPS - trimestre " + ColonnaTesto(*q, "TRIMESTRE") + " - EUR " +
-            FormatFloat("#,##0.00", q->FieldByName("TOTALE")->AsCurrency()),
+        "Versamento contributi INPS - trimestre " + ColonnaTesto(*q, "TRIMESTRE") + " - " +
+            TestoEuro(q->FieldByName("TOTALE")->AsCurrency()),
         DateOf(q->FieldByName("DATA_SCADENZA")->AsDateTime()));
     std::unique_ptr<TOrvQuery> stato;
     if (Vero(*q, "PAGATO")) {
@@ -142,13 +143,10 @@ TScadenzarioLogica::TScadenzarioLogica() : FGriglia(NumColonne, 2) {
 
 void TScadenzarioLogica::CaricaRapporti() {
   const auto query = CreaQuery(
-      "SELECT R.ID, D.COGNOME AS DC, D.NOME AS DN, L.COGNOME AS LC, L.NOME AS LN FROM "
-      "RAPPORTI_LAVORO R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON "
-      "L.ID=R.IDDOMESTICO ORDER BY D.COGNOME,D.NOME,L.COGNOME,L.NOME");
-  FRapporti.Carica(*query, [](TOrvQuery& riga) {
-    return ColonnaPersona(riga, "DC", "DN") + " - " +
-           ColonnaPersona(riga, "LC", "LN");
-  });
+      "SELECT R.ID, D.COGNOME AS DC, D.NOME AS DN, L.COGNOME AS LC, L.NOME AS LN, "
+      "R.DATA_ASSUNZIONE FROM RAPPORTI_LAVORO R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L "
+      "ON L.ID=R.IDDOMESTICO ORDER BY D.COGNOME,D.NOME,L.COGNOME,L.NOME");
+  FRapporti.Carica(*query, NomeRapporto);
 }
 
 int TScadenzarioLogica::IDRapporto(int indice) const {

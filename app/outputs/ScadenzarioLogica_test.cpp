@@ -39,7 +39,7 @@ TEST_F(ScadenzarioLogicaTest, AQuartersDeadlineFollowsItsPaymentAndKeepsItsFirst
   EXPECT_EQ(Colonna(chiave, "ORIGINE"), "INPS");
   EXPECT_EQ(Colonna(chiave, "TIPO"), "Contributi INPS");
   EXPECT_EQ(Colonna(chiave, "DATA_SCADENZA"), "10/07/2026");
-  EXPECT_EQ(Colonna(chiave, "DESCRIZIONE"), "Versamento contributi INPS - trimestre 2 - EUR 442,00");
+  EXPECT_EQ(Colonna(chiave, "DESCRIZIONE"), "Versamento contributi INPS - trimestre 2 - 442,00 EUR");
   EXPECT_EQ(Colonna(chiave, "ESEGUITO"), "False");
   EXPECT_EQ(Colonna(chiave, "DATA_ESECUZIONE"), "NULL");
 
@@ -50,7 +50,7 @@ TEST_F(ScadenzarioLogicaTest, AQuartersDeadlineFollowsItsPaymentAndKeepsItsFirst
   EXPECT_EQ(Scadenze(), 1);
   EXPECT_EQ(Colonna(chiave, "ESEGUITO"), "True");
   EXPECT_EQ(Colonna(chiave, "DATA_ESECUZIONE"), "06/07/2026");
-  EXPECT_EQ(Colonna(chiave, "DESCRIZIONE"), "Versamento contributi INPS - trimestre 2 - EUR 442,00");
+  EXPECT_EQ(Colonna(chiave, "DESCRIZIONE"), "Versamento contributi INPS - trimestre 2 - 442,00 EUR");
 
   // Unpaid again: open, without a date.
   Programma.Execute("UPDATE CONTRIBUTI_TRIMESTRALI SET PAGATO=False WHERE ID=" + std::to_string(q2));
@@ -280,7 +280,7 @@ TEST_F(ScadenzarioLogicaTest, ThePrintHoldsTheFirst22RowsAsTheGridShowsThem) {
   EXPECT_EQ(v.Value("FILTRO"), "Solo scadenze da fare/scadute");
   EXPECT_EQ(v.Value("RIGA1"),
             "10/07/2026  Contributi INPS       Bianchi Paolo           D'Amico Anna Maria      DA "
-            "FARE    Versamento contributi INPS - trimestre 2 - EUR 442,00");
+            "FARE    Versamento contributi INPS - trimestre 2 - 442,00 EUR");
   EXPECT_EQ(v.Value("RIGA22"),
             "21/08/2026  Manuale               Bianchi Paolo           D'Amico Anna Maria      DA "
             "FARE    voce 21");

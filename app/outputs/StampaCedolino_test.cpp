@@ -472,7 +472,7 @@ TEST_F(StampaCedolino, RowsBeyondTheTenthAreCountedAndTold) {
   const auto report = Stampa(id, 2026, 3);
   const std::vector<std::string> descrizioni{
       "Ore ordinarie",       "Straordinario 25%",   "Straordinario 40%",      "Straordinario 50%",
-      "Ore festive",         "Lavoro domenicale",   "Festivita non lavorata", "Ferie godute",
+      "Ore festive",         "Lavoro domenicale",   "Festività non lavorata", "Ferie godute",
       "Permessi retribuiti", "Malattia 24/03-24/03"};
   for (int n = 1; n <= 10; ++n)
     EXPECT_EQ(V(*report, "MV_DESC" + std::to_string(n)), descrizioni[n - 1]);

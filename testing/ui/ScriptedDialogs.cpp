@@ -50,12 +50,12 @@ const TScriptedDialogs::TAnswer* TScriptedDialogs::Next(const std::string& kind,
 }
 
 void TScriptedDialogs::ShowMessage(const std::string& text) {
-  FRecords.push_back({"ShowMessage", ApplicationTitle(), text, {mbOK}, {}, {}});
+  FRecords.push_back({"ShowMessage", ApplicationTitle(), text, {mbOK}, {}, {}, {}});
 }
 
 TModalResult TScriptedDialogs::MessageDlg(const std::string& text, TMsgDlgType type,
                                           TMsgDlgButtons buttons) {
-  FRecords.push_back({"MessageDlg", MessageCaption(type), text, buttons.InOrder(), {}, {}});
+  FRecords.push_back({"MessageDlg", MessageCaption(type), text, buttons.InOrder(), {}, {}, {}});
   if (buttons == TMsgDlgButtons{mbOK}) return mrOK;
   const TAnswer* answer = Next("MessageDlg", text);
   return answer ? answer->Result : EscapeResult(buttons);
@@ -63,22 +63,25 @@ TModalResult TScriptedDialogs::MessageDlg(const std::string& text, TMsgDlgType t
 
 bool TScriptedDialogs::InputQuery(const std::string& caption, const std::string& prompt,
                                   std::string& value) {
-  FRecords.push_back({"InputQuery", caption, prompt, {mbOK, mbCancel}, {}, {}});
+  FRecords.push_back({"InputQuery", caption, prompt, {mbOK, mbCancel}, {}, {}, {}});
   const TAnswer* answer = Next("InputQuery", prompt);
   if (!answer || !answer->Ok) return false;
   value = answer->Value;
   return true;
 }
 
-std::string TScriptedDialogs::OpenFileName(const std::string& title, const std::string& filter) {
-  FRecords.push_back({"OpenFileName", title, filter, {mbOK, mbCancel}, {}, {}});
+std::string TScriptedDialogs::OpenFileName(const std::string& title, const std::string& filter,
+                                           const std::string& folder) {
+  FRecords.push_back({"OpenFileName", title, filter, {mbOK, mbCancel}, {}, {}, folder});
   const TAnswer* answer = Next("FileName", filter);
   return answer ? answer->Value : std::string();
 }
 
 std::string TScriptedDialogs::SaveFileName(const std::string& filter, const std::string& defaultExt,
-                                           const std::string& proposedName) {
-  FRecords.push_back({"SaveFileName", "", filter, {mbOK, mbCancel}, defaultExt, proposedName});
+                                           const std::string& proposedName,
+                                           const std::string& folder) {
+  FRecords.push_back(
+      {"SaveFileName", "", filter, {mbOK, mbCancel}, defaultExt, proposedName, folder});
   const TAnswer* answer = Next("FileName", proposedName);
   return answer ? answer->Value : std::string();
 }
