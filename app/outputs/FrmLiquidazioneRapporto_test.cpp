@@ -85,7 +85,7 @@ TEST_F(FrmLiquidazioneRapportoTest, OpensOnTheNewestRelationshipWithItsStoredTer
   EXPECT_EQ(form.Caption(), "Cessazione e liquidazione rapporto");
   EXPECT_EQ(form.size(), QSize(834, 551));
   ASSERT_EQ(form.cbRapporto->count(), 2);
-  EXPECT_EQ(form.cbRapporto->itemText(0).toStdString(), "D'Amico Anna Maria - Ferri");
+  EXPECT_EQ(form.cbRapporto->itemText(0).toStdString(), "D'Amico Anna Maria - Ferri Anna - dal 01/01/2024");
   EXPECT_EQ(form.cbRapporto->currentIndex(), 0);
   EXPECT_EQ(form.cbMotivo->count(), 8);
   EXPECT_EQ(form.cbMotivo->currentIndex(), -1);

@@ -40,7 +40,7 @@ TEST_F(FrmScadenzarioTest, OpeningGeneratesTheCurrentYearAndListsIt) {
   EXPECT_EQ(form.edAnno->text(), "2026");
   ASSERT_EQ(form.cbRapporto->count(), 2);
   EXPECT_EQ(form.cbRapporto->currentText(), "(Tutti i rapporti)");
-  EXPECT_EQ(form.cbRapporto->itemText(1), "Bianchi Paolo - D'Amico Anna Maria");
+  EXPECT_EQ(form.cbRapporto->itemText(1), "D'Amico Anna Maria - Bianchi Paolo");
   for (const auto& [pulsante, testo] : std::vector<std::pair<QAbstractButton*, const char*>>{
            {form.chkSoloDaFare, "Solo da fare"}, {form.btnAggiorna, "Aggiorna"},
            {form.btnGenera, "Genera automatiche"}, {form.btnEseguito, "Segna eseguito"},

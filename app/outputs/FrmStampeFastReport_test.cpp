@@ -87,8 +87,8 @@ TEST_F(FrmStampeFastReportTest, TheFormOpensOnEveryRelationshipTheCurrentMonthAn
   EXPECT_EQ(form->size(), QSize(784, 255));
   // Ended relationships too, by worker.
   ASSERT_EQ(form->cbRapporto->count(), 2);
-  EXPECT_EQ(form->cbRapporto->itemText(0).toStdString(), "Abate Rita - Bianchi");
-  EXPECT_EQ(form->cbRapporto->itemText(1).toStdString(), "D'Amico Anna Maria - Bianchi");
+  EXPECT_EQ(form->cbRapporto->itemText(0).toStdString(), "Abate Rita - Bianchi Paolo");
+  EXPECT_EQ(form->cbRapporto->itemText(1).toStdString(), "D'Amico Anna Maria - Bianchi Paolo");
   EXPECT_EQ(form->IDRapportoSelezionato(), IdAbate);
   ASSERT_EQ(form->cbMese->count(), 12);
   EXPECT_EQ(form->cbMese->currentText().toStdString(), "Aprile");
