@@ -213,7 +213,7 @@ TEST_F(ScadenzarioLogicaTest, AManualDeadlineNeedsAValidDateAndBelongsToTheChose
   const int id = Rapporto();
   Logica.CaricaRapporti();
   ASSERT_EQ(Logica.Rapporti().Voci(),
-            std::vector<std::string>{"Bianchi Paolo - D'Amico Anna Maria"});
+            std::vector<std::string>{"D'Amico Anna Maria - Bianchi Paolo"});
   EXPECT_EQ(Logica.IDRapporto(0), 0);
   EXPECT_EQ(Logica.IDRapporto(1), id);
   EXPECT_EQ(Logica.IDRapporto(2), 0);
@@ -276,7 +276,7 @@ TEST_F(ScadenzarioLogicaTest, ThePrintHoldsTheFirst22RowsAsTheGridShowsThem) {
   const TReportVariables& v = report->Variables();
   EXPECT_EQ(v.Value("ANNO"), "2026");
   EXPECT_EQ(v.Value("DATA_STAMPA"), "06/07/2026");
-  EXPECT_EQ(v.Value("RAPPORTO"), "Bianchi Paolo - D'Amico Anna Maria");
+  EXPECT_EQ(v.Value("RAPPORTO"), "D'Amico Anna Maria - Bianchi Paolo");
   EXPECT_EQ(v.Value("FILTRO"), "Solo scadenze da fare/scadute");
   EXPECT_EQ(v.Value("RIGA1"),
             "10/07/2026  Contributi INPS       Bianchi Paolo           D'Amico Anna Maria      DA "
