@@ -3,6 +3,7 @@
 #include "app/core/FormNucleo.h"
 #include "engine/foundations/OrvExcept.h"
 #include "platform/os/Exception.h"
+#include "app/core/FrmPreparazioneArchivio.h"
 #include "platform/ui/QtEngineUi.h"
 
 namespace orv {
@@ -21,8 +22,14 @@ bool ErroreDeiDati(const std::exception& errore) {
 TAvvio::TAvvio(TApplication& application) : FApplication(application) {
   FApplication.SetTitle("Vantorello");
   InstallEngineUi();
-  // The data module shows its own failure and always exists; the main window comes after it.
-  FDM = std::make_unique<TDM>();
+  // The data module shows its own failure and always exists; the main window comes after it. A
+  // first start, which makes the database, shows its steps in a window of their own meanwhile.
+  std::unique_ptr<TFrmPreparazioneArchivio> preparazione;
+  FDM = std::make_unique<TDM>([&preparazione](int fatti, int totale) {
+    if (!preparazione) preparazione = std::make_unique<TFrmPreparazioneArchivio>();
+    preparazione->Avanza(fatti, totale);
+  });
+  preparazione.reset();
   SetDM(FDM.get());
   SetFormsReadOnly(FDM->SolaLettura());
   FReplacedHandler = SetExceptionHandler([this](TComponent*, const std::exception& errore) {

@@ -1,8 +1,10 @@
 // The program's start-up up to the message loop, on an application object that the caller made
-// (the program's main, or a test): the title "Vantorello", the engine's windows on Qt, the data
-// module (installed as DM()), the core's forms in the command table, and then the main window,
-// the application's main form. The outputs' forms are registered by the caller beforehand. The engine
-// must be initialised before and finalised after.
+// (the program's main, or a test): the title "Vantorello", Qt's own texts in Italian (Qt's
+// translation, while the start-up lives), the engine's windows on Qt, the data module (installed
+// as DM(); on the first start, while it makes the database, the window "Preparazione
+// dell'archivio..." shows its progress), the core's forms in the command table, and then the main
+// window, the application's main form. The outputs' forms are registered by the caller
+// beforehand. The engine must be initialised before and finalised after.
 //
 // While the program runs, an engine, data-set or system error that a command lets through is told
 // in Italian (MessaggioErroreLavoro: nothing saved, why, the window keeps what was typed) with the
@@ -15,6 +17,7 @@
 #include "app/core/DM.h"
 #include "app/core/FrmMain.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/QtTranslation.h"
 
 namespace orv {
 
@@ -31,6 +34,7 @@ public:
 
 private:
   TApplication& FApplication;
+  TQtItalianTranslation FTraduzioneQt;
   std::unique_ptr<TDM> FDM;
   std::unique_ptr<TFrmMain> FMainForm;
   TExceptionHandler FReplacedHandler;

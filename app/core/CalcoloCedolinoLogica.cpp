@@ -10,10 +10,11 @@ namespace orv {
 
 void TCalcoloCedolinoLogica::CaricaRapporti() {
   const auto q = CreaQuery(
-      "SELECT R.ID,R.LIVELLO,D.COGNOME AS DC,L.COGNOME AS LC,L.NOME AS LN FROM RAPPORTI_LAVORO R "
+      "SELECT R.ID,R.DATA_ASSUNZIONE,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN "
+      "FROM RAPPORTI_LAVORO R "
       "LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO "
       "WHERE (R.ATTIVO=True OR R.DATA_CESSAZIONE IS NOT NULL) ORDER BY L.COGNOME,L.NOME");
-  FRapporti.Carica(*q, VoceRapportoLivello);
+  FRapporti.Carica(*q, NomeRapporto);
 }
 
 bool TCalcoloCedolinoLogica::Calcola(int idRapporto, int anno, int mese) {

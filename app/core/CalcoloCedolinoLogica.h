@@ -31,8 +31,8 @@ inline constexpr const char* kNessunaOraContributiva =
 
 class TCalcoloCedolinoLogica {
 public:
-  // Active and terminated relationships, by the worker's surname and name, as "worker surname
-  // name - employer surname - Liv. level". An engine error passes with the list empty.
+  // Active and terminated relationships, by the worker's surname and name, each by its
+  // NomeRapporto. An engine error passes with the list empty.
   void CaricaRapporti();
   const TElencoRapporti& Rapporti() const { return FRapporti; }
 

@@ -183,8 +183,12 @@ void SalvaPDF(TfrxReport& report, const std::string& nomePredefinito,
              "Esiste gia' la certificazione annuale per questo lavoratore e anno.", "Sostituirla?",
              "Certificazione PDF archiviata in:");
   } else {
+    // A settlement statement is offered beside the relationship's termination letter.
+    const std::string cartella = IniziaCon(nomePredefinito, "Liquidazione_")
+                                     ? PostoLetteraCessazione(selezione.IDRapporto).Cartella
+                                     : std::string();
     const std::string file =
-        DialogService().SaveFileName("File PDF (*.pdf)|*.pdf", "pdf", nomePredefinito);
+        DialogService().SaveFileName("File PDF (*.pdf)|*.pdf", "pdf", nomePredefinito, cartella);
     if (!file.empty() && EsportaPDF(report, file)) DialogService().ShowMessage("PDF creato: " + file);
   }
 }

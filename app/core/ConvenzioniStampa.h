@@ -72,7 +72,8 @@ bool EsportaPDF(TfrxReport& report, const std::string& percorso);
 
 // Exports a prepared document as PDF by its default name: "Cedolino_..." to the payslip's archive
 // place and "Certificazione_Redditi_..." to the certification's (asking before replacing an
-// archived copy), any other name through the save dialog; each route says where the file went.
+// archived copy), any other name through the save dialog, a "Liquidazione_..." statement opening in
+// the folder of the termination letter; each route says where the file went.
 void SalvaPDF(TfrxReport& report, const std::string& nomePredefinito,
               const TSelezioneStampa& selezione);
 // Archives a filled termination letter at PostoLetteraCessazione, replacing an earlier copy

@@ -53,7 +53,7 @@ void Avvisa(const std::string& testo, TMsgDlgType tipo) {
   DialogService().MessageDlg(testo, tipo, {mbOK});
 }
 
-TDM::TDM() {
+TDM::TDM(TAvanzamentoPreparazione avanzamento) : FAvanzamento(std::move(avanzamento)) {
   OrvDatabase1.SetDatabaseName(NomeDatabase);
   // The program never encrypts its file: one that asks for a password has a damaged header, and
   // the open fails at once instead of asking.
@@ -202,6 +202,14 @@ void TDM::CreaDatabase() {
   OrvDatabase1.Close();
   OrvDatabase1.SetDatabaseFileName(FDatabasePath);
   OrvDatabase1.CreateDatabase();
+  FPassiFatti = 0;
+  if (FAvanzamento) FAvanzamento(0, PassiPreparazione);
+}
+
+void TDM::Avanza() {
+  if (FPassiFatti < 0 || FPassiFatti >= PassiPreparazione) return;
+  ++FPassiFatti;
+  if (FAvanzamento) FAvanzamento(FPassiFatti, PassiPreparazione);
 }
 
 std::unique_ptr<TOrvQuery> TDM::CreaQuery(const std::string& sql) const {

@@ -15,6 +15,7 @@
 // program folder (TScopedProgramFolder).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,13 +26,21 @@
 
 namespace orv {
 
+// What the data module reports while it fills a database it has just made (the first start):
+// `fatti` of `totale` steps done, from 0 when the empty file is there to `totale` when the tables
+// and reference rows are all in. Never called for a database that was already there.
+using TAvanzamentoPreparazione = std::function<void(int fatti, int totale)>;
+
 class TDM {
 public:
   // The alias the forms bind their queries and tables to.
   static constexpr const char* NomeDatabase = "CedoliniDB";
+  // The steps of preparing a new database: each table, then each group of reference rows.
+  static constexpr int PassiPreparazione = 24;
 
-  // Joins the default session under NomeDatabase and runs DataModuleCreate.
-  TDM();
+  // Joins the default session under NomeDatabase and runs DataModuleCreate, reporting to
+  // `avanzamento` (may be empty) while it prepares a new database.
+  explicit TDM(TAvanzamentoPreparazione avanzamento = {});
   // Runs DataModuleDestroy.
   ~TDM();
   TDM(const TDM&) = delete;
@@ -99,6 +108,8 @@ private:
   // it, a failing upgrade puts the copy back. Either leaves the archive not available.
   void AggiornaConCopia(bool fileNuovo);
   bool TrovaCodice(const std::string& tabella, std::string_view codice);
+  // One more step of preparing a new database done; nothing for an existing one.
+  void Avanza();
 
   // ---- Schema and reference rows (DMStruttura.cpp) ----
   void AggiornaStruttura();
@@ -116,6 +127,8 @@ private:
   TCausaSolaLettura FCausa = slFile;
   TGuastoArchivio FGuasto = gaAltro;
   std::string FDettagli;
+  TAvanzamentoPreparazione FAvanzamento;
+  int FPassiFatti = -1;  // the steps reported of a database made by this start; -1 for none
 };
 
 // The program's data module; raises when none is installed.

@@ -43,6 +43,7 @@ bool TDM::CreaTabella(std::string_view tabella) {
   const std::string nome(tabella);
   if (EsisteTabella(nome)) return false;
   EseguiSQL(IstruzioneCreaTabella(TabellaDatabase(tabella)));
+  Avanza();
   return true;
 }
 
@@ -104,8 +105,11 @@ void TDM::AggiornaStruttura() {
   AggiungiColonne("VOCI_CEDOLINO");
   CreaIndici(*this);
   InserisciLivelli();
+  Avanza();
   InserisciContributi2026();
+  Avanza();
   InserisciMinimiCCNL2026();
+  Avanza();
 }
 
 namespace {

@@ -127,6 +127,22 @@ TEST_F(DMTest, FirstStartMakesTheFileWithEveryTableAndColumn) {
   }
 }
 
+// The first start reports each step of filling the new file, in order, from 0 to the last; a
+// later start, with the file there, reports nothing.
+TEST_F(DMTest, OnlyTheFirstStartReportsItsProgressStepByStep) {
+  std::vector<std::pair<int, int>> passi;
+  auto registra = [&passi](int fatti, int totale) { passi.emplace_back(fatti, totale); };
+  FDM = std::make_unique<TDM>(registra);
+  ASSERT_EQ(passi.size(), static_cast<size_t>(TDM::PassiPreparazione) + 1);
+  for (size_t i = 0; i < passi.size(); ++i)
+    EXPECT_EQ(passi[i], std::make_pair(static_cast<int>(i), TDM::PassiPreparazione));
+
+  FDM.reset();
+  passi.clear();
+  FDM = std::make_unique<TDM>(registra);
+  EXPECT_TRUE(passi.empty());
+}
+
 TEST_F(DMTest, FirstStartSeedsTheReferenceRows) {
   Avvia();
   const std::pair<const char*, int64_t> conteggi[] = {

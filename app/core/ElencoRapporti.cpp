@@ -1,5 +1,6 @@
 #include "app/core/ElencoRapporti.h"
 
+#include "app/core/ColonneRiga.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/NumberText.h"
@@ -39,13 +40,17 @@ int TElencoRapporti::IndiceDi(int idRapporto) const {
   return -1;
 }
 
-std::string VoceRapporto(TOrvQuery& riga) {
-  return riga.FieldByName("LC")->AsString() + " " + riga.FieldByName("LN")->AsString() + " - " +
-         riga.FieldByName("DC")->AsString();
-}
-
-std::string VoceRapportoLivello(TOrvQuery& riga) {
-  return VoceRapporto(riga) + " - Liv. " + riga.FieldByName("LIVELLO")->AsString();
+std::string NomeRapporto(TOrvQuery& riga) {
+  const std::string assunzione = ColonnaData(riga, "DATA_ASSUNZIONE");
+  std::string nome;
+  for (const std::string& parte :
+       {ColonnaPersona(riga, "LC", "LN"), ColonnaPersona(riga, "DC", "DN"),
+        assunzione.empty() ? assunzione : "dal " + assunzione}) {
+    if (parte.empty()) continue;
+    if (!nome.empty()) nome += " - ";
+    nome += parte;
+  }
+  return nome;
 }
 
 const std::vector<std::string>& NomiMesi() {

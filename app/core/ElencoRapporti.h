@@ -34,11 +34,12 @@ private:
   std::vector<int> FIds;
 };
 
-// The item text of a relationship row with the columns LC, LN (worker's surname and name) and DC
-// (employer's surname): "LC LN - DC".
-std::string VoceRapporto(TOrvQuery& riga);
-// The same with the column LIVELLO too: "LC LN - DC - Liv. LIVELLO".
-std::string VoceRapportoLivello(TOrvQuery& riga);
+// The one name of a relationship, which every picker shows: "worker - employer - dal hiring
+// date", each person as "surname name" ("D'Amico Anna Maria - Bianchi Paolo - dal 01/04/2026"),
+// from the row's columns LC, LN (the worker's surname and name), DC, DN (the employer's) and
+// DATA_ASSUNZIONE. A NULL column reads as empty, and an empty part (no hiring date, an employer
+// or worker gone) is left out with its dash.
+std::string NomeRapporto(TOrvQuery& riga);
 
 // "Gennaio" .. "Dicembre".
 const std::vector<std::string>& NomiMesi();

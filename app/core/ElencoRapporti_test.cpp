@@ -42,6 +42,36 @@ TEST(ElencoRapporti, ItemsAndIdsStayIndexForIndexAndAnIndexOutsideAnswersZero) {
   EXPECT_EQ(IDRapportoSelezionato(combo, elenco), 0);
 }
 
+// Every picker names a relationship the same way; a missing first name, employer or hiring date
+// leaves no stray blank or dash behind.
+TEST(ElencoRapporti, ARelationshipIsNamedByWorkerEmployerAndHiringDate) {
+  testing::TProgramFixture programma(EncodeDate(2026, 3, 15));
+  programma.Execute("INSERT INTO DATORI (COGNOME, NOME) VALUES ('Bianchi', 'Paolo')");
+  programma.Execute("INSERT INTO DOMESTICI (COGNOME, NOME) VALUES ('D''Amico', 'Anna Maria')");
+  programma.Execute("INSERT INTO DOMESTICI (COGNOME) VALUES ('Neri')");
+  const std::string bianchi = programma.Value("SELECT ID FROM DATORI");
+  const std::string damico = programma.Value("SELECT ID FROM DOMESTICI WHERE COGNOME='D''Amico'");
+  const std::string neri = programma.Value("SELECT ID FROM DOMESTICI WHERE COGNOME='Neri'");
+  programma.Execute("INSERT INTO RAPPORTI_LAVORO (IDDATORE, IDDOMESTICO, DATA_ASSUNZIONE) VALUES (" +
+                    bianchi + ", " + damico + ", '2026-04-01')");
+  programma.Execute("INSERT INTO RAPPORTI_LAVORO (IDDATORE, IDDOMESTICO) VALUES (" + bianchi +
+                    ", " + neri + ")");
+  programma.Execute("INSERT INTO RAPPORTI_LAVORO (IDDATORE, IDDOMESTICO, DATA_ASSUNZIONE) VALUES "
+                    "(999, " + neri + ", '2025-10-15')");
+
+  TElencoRapporti elenco;
+  const auto query = CreaQuery(
+      "SELECT R.ID,R.DATA_ASSUNZIONE,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN "
+      "FROM RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON "
+      "L.ID=R.IDDOMESTICO ORDER BY R.ID");
+  elenco.Carica(*query, NomeRapporto);
+  EXPECT_EQ(elenco.Voci(), (std::vector<std::string>{
+                               "D'Amico Anna Maria - Bianchi Paolo - dal 01/04/2026",
+                               "Neri - Bianchi Paolo",
+                               "Neri - dal 15/10/2025",
+                           }));
+}
+
 TEST(ElencoRapporti, MonthAndYearStartAtTheClockAndAYearThatIsNoNumberIsTheCurrentOne) {
   testing::TFakeClock orologio(EncodeDate(2026, 3, 15) + EncodeTime(10, 15, 0, 0));
   QComboBox cbMese;

@@ -447,8 +447,8 @@ TEST(FrmCalcoloCedolino, SaveFollowsTheCompletedCalculationAndThePicker) {
   std::vector<std::string> voci;
   for (int i = 0; i < form.cbRapporto->count(); ++i)
     voci.push_back(form.cbRapporto->itemText(i).toStdString());
-  EXPECT_EQ(voci, (std::vector<std::string>{"Alfa Ada - Datore A - Liv. B",
-                                            "Zeta Carla - Datore C - Liv. DS"}));
+  EXPECT_EQ(voci, (std::vector<std::string>{"Alfa Ada - Datore A Anna - dal 02/02/2026",
+                                            "Zeta Carla - Datore C Anna - dal 01/01/2024"}));
   EXPECT_EQ(Testo(form.lblInfo), kInfoIniziale);
   EXPECT_EQ(form.Grid->ColCount(), 7);
   EXPECT_EQ(form.Grid->RowCount(), 2);

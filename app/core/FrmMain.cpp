@@ -133,7 +133,8 @@ void TFrmMain::CreaMenu() {
     connect(ripara, &QAction::triggered, this,
             [this] { Guard([this] { mnuRiparaArchivioClick(); }); });
   }
-  QAction* esci = MainMenu1->addAction("&Esci");
+  // "Esci" takes S: E is the access key of "Elaborazioni".
+  QAction* esci = MainMenu1->addAction("E&sci");
   esci->setObjectName("mnuEsci");
   connect(esci, &QAction::triggered, this, [this] { close(); });
 }

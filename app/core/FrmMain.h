@@ -3,7 +3,7 @@
 // strip of four counters; clicking a counter runs its command. A command makes its form with the
 // main window as owner, runs it modally and frees it when it returns or raises. The counters are
 // recounted at creation, whenever the window becomes active, after every form a command ran and
-// after every counter click. Closing the window ("&Esci" or the close box) ends the program.
+// after every counter click. Closing the window ("E&sci" or the close box) ends the program.
 // An archive that is not available (the data module's open failed) disables every command and
 // counter, so no form opens on it, and the dashboard says so in place of the counters; one open
 // for reading only says so above the counters. When a repair may help, the menu bar offers

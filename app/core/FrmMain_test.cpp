@@ -95,13 +95,13 @@ TEST_F(FrmMainTest, TheMenuBarShowsTheFiveMenusOfTheCommandTableThenEsci) {
     }
   }
   EXPECT_EQ(comando, ComandiMain().size());
-  // "&Esci" is a command on the bar itself.
-  EXPECT_EQ(barra[5]->text().toStdString(), "&Esci");
+  // "Esci" is a command on the bar itself, with an access key of its own.
+  EXPECT_EQ(barra[5]->text().toStdString(), "E&sci");
   EXPECT_EQ(barra[5]->menu(), nullptr);
   // A few captions as the user reads them.
   EXPECT_EQ(Voce(frm, "mnuFestivita")->text().toStdString(), "&Festività");
   EXPECT_EQ(Voce(frm, "mnuRiepilogoINPS")->text().toStdString(), "Riepilogo INPS &trimestrale");
-  EXPECT_EQ(Voce(frm, "mnuPagoPA")->text().toStdString(), "&pagoPA contributi INPS");
+  EXPECT_EQ(Voce(frm, "mnuPagoPA")->text().toStdString(), "pagoPA contributi &INPS");
 }
 
 TEST_F(FrmMainTest, ACommandRunsItsFormOwnedByTheMainWindowAndFreesIt) {

@@ -84,8 +84,8 @@ TEST_F(FrmOrarioSettimanaleTest, OpensOnTheFirstActiveRelationshipWithSevenEmpty
   EXPECT_EQ(form->Caption(), "Orario settimanale");
   EXPECT_EQ(form->size(), QSize(924, 461));
   ASSERT_EQ(form->cbRapporto->count(), 2);
-  EXPECT_EQ(form->cbRapporto->itemText(0).toStdString(), "Rossi Maria - Bianchi Anna - Liv. B");
-  EXPECT_EQ(form->cbRapporto->itemText(1).toStdString(), "Verdi Ugo - Bianchi Anna - Liv. CS");
+  EXPECT_EQ(form->cbRapporto->itemText(0).toStdString(), "Rossi Maria - Bianchi Anna");
+  EXPECT_EQ(form->cbRapporto->itemText(1).toStdString(), "Verdi Ugo - Bianchi Anna");
   EXPECT_EQ(form->lblContratto->text().toStdString(),
             "Ore contrattuali: 40,00   -   Tipo orario: FISSO");
   EXPECT_EQ(Riga(*form, 0), (std::vector<std::string>{"Giorno", "Inizio 1", "Fine 1", "Inizio 2",

@@ -96,7 +96,7 @@ TEST_F(FrmPresenzeTest, OpensOnTheCurrentMonthWithAnEmptyGridAndTheActiveReasons
   EXPECT_EQ(form->cbMese->currentText().toStdString(), "Marzo");
   EXPECT_EQ(form->edAnno->text().toStdString(), "2026");
   ASSERT_EQ(form->cbRapporto->count(), 1);
-  EXPECT_EQ(form->cbRapporto->itemText(0).toStdString(), "Rossi Maria - Bianchi - Liv. B");
+  EXPECT_EQ(form->cbRapporto->itemText(0).toStdString(), "Rossi Maria - Bianchi Anna - dal 01/01/2025");
   EXPECT_EQ(Riga(*form, 0),
             (std::vector<std::string>{"GG", "Data", "Causale", "Ord.", "Str.25", "Str.40",
                                       "Str.50", "Fest./Dom.", "Ferie", "Perm.", "Mal.", "Inf.",

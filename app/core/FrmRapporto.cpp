@@ -69,8 +69,8 @@ void TFrmRapporto::CreaControlli() {
   grd->setFixedWidth(510);
   grd->SetReadOnly(true);
   grd->SetColumns({{"ID", "ID", 45},
-                   {"IDDATORE", "Datore", 65},
-                   {"IDDOMESTICO", "Lavoratore", 75},
+                   {"DATORE", "Datore", 130},
+                   {"LAVORATORE", "Lavoratore", 130},
                    {"DATA_ASSUNZIONE", "Assunzione", 80},
                    {"LIVELLO", "Livello", 55},
                    {"ORE_SETTIMANALI", "Ore sett.", 60}});

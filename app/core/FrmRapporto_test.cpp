@@ -153,6 +153,12 @@ TEST_F(FrmRapportoTest, TheEditsFollowTheCurrentRowAndARowWithTheFlagGetsTodaysP
   EXPECT_EQ(T(form.cbDatore), "Bianchi");
   EXPECT_EQ(T(form.edAssunzione), "01/01/2026");
   EXPECT_EQ(T(form.edCessazione), "");
+  // The list names the employer and the worker, not their IDs.
+  const QAbstractItemModel& elenco = *form.grd->model();
+  EXPECT_EQ(elenco.headerData(1, Qt::Horizontal).toString(), "Datore");
+  EXPECT_EQ(elenco.data(elenco.index(0, 1)).toString(), "Bianchi Anna");
+  EXPECT_EQ(elenco.headerData(2, Qt::Horizontal).toString(), "Lavoratore");
+  EXPECT_EQ(elenco.data(elenco.index(0, 2)).toString(), "De Luca Maria Rosa");
 
   form.grd->setFocus();
   QTest::keyClick(form.grd, Qt::Key_Down);

@@ -53,7 +53,7 @@ protected:
   // The form with De Luca's relationship chosen by the user.
   std::unique_ptr<TFrmVariazioniRapporto> FormDeLuca() {
     auto form = std::make_unique<TFrmVariazioniRapporto>();
-    const int indice = form->cbRapporto->findText("De Luca Maria Rosa - datore Bianchi Anna");
+    const int indice = form->cbRapporto->findText("De Luca Maria Rosa - Bianchi Anna - dal 01/02/2025");
     EXPECT_GE(indice, 0);
     form->cbRapporto->setCurrentIndex(indice);
     emit form->cbRapporto->activated(indice);
@@ -81,7 +81,7 @@ TEST_F(FrmVariazioniRapportoTest, OpensOnTheFirstWorkerAndShowsTheChosenRelation
   EXPECT_EQ(form.Caption(), "Variazioni del rapporto di lavoro");
   EXPECT_EQ(form.size(), QSize(980, 650));
   ASSERT_EQ(form.cbRapporto->count(), 2);
-  EXPECT_EQ(form.cbRapporto->itemText(0).toStdString(), "Abate Rita - datore Bianchi Anna");
+  EXPECT_EQ(form.cbRapporto->itemText(0).toStdString(), "Abate Rita - Bianchi Anna - dal 01/01/2025");
   EXPECT_EQ(T(form.edLivello), "C");
   EXPECT_EQ(form.cbTipo->count(), 7);
   EXPECT_EQ(form.cbTipo->currentText().toStdString(), "Proroga");
@@ -91,7 +91,7 @@ TEST_F(FrmVariazioniRapportoTest, OpensOnTheFirstWorkerAndShowsTheChosenRelation
 
   Scrivi(form.edDecorrenza, "01/04/2026");
   form.memNote->setPlainText("nota");
-  const int indice = form.cbRapporto->findText("De Luca Maria Rosa - datore Bianchi Anna");
+  const int indice = form.cbRapporto->findText("De Luca Maria Rosa - Bianchi Anna - dal 01/02/2025");
   form.cbRapporto->setCurrentIndex(indice);
   emit form.cbRapporto->activated(indice);
   for (const auto& [edit, atteso] : std::vector<std::pair<QLineEdit*, std::string>>{

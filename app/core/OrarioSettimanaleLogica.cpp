@@ -39,14 +39,10 @@ TOrarioSettimanaleLogica::TOrarioSettimanaleLogica() {
 
 void TOrarioSettimanaleLogica::CaricaRapporti() {
   const auto query = CreaQuery(
-      "SELECT R.ID,R.ORE_SETTIMANALI,R.LIVELLO,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,"
+      "SELECT R.ID,R.DATA_ASSUNZIONE,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,"
       "L.NOME AS LN FROM RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN "
       "DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE R.ATTIVO=True ORDER BY L.COGNOME,L.NOME");
-  FRapporti.Carica(*query, [](TOrvQuery& riga) {
-    return riga.FieldByName("LC")->AsString() + " " + riga.FieldByName("LN")->AsString() + " - " +
-           riga.FieldByName("DC")->AsString() + " " + riga.FieldByName("DN")->AsString() +
-           " - Liv. " + riga.FieldByName("LIVELLO")->AsString();
-  });
+  FRapporti.Carica(*query, NomeRapporto);
 }
 
 std::string TOrarioSettimanaleLogica::Contratto(int idRapporto) const {

@@ -103,10 +103,11 @@ void TPresenzeLogica::CaricaCausali() {
 
 void TPresenzeLogica::CaricaRapporti() {
   const auto query = CreaQuery(
-      "SELECT R.ID,R.LIVELLO,D.COGNOME AS DC,L.COGNOME AS LC,L.NOME AS LN FROM RAPPORTI_LAVORO R "
+      "SELECT R.ID,R.DATA_ASSUNZIONE,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN "
+      "FROM RAPPORTI_LAVORO R "
       "LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE "
       "R.ATTIVO=True ORDER BY L.COGNOME,L.NOME");
-  FRapporti.Carica(*query, VoceRapportoLivello);
+  FRapporti.Carica(*query, NomeRapporto);
 }
 
 void TPresenzeLogica::PulisciGriglia() {

@@ -14,7 +14,13 @@ namespace orv {
 
 namespace {
 
-const char* const kElenco = "SELECT * FROM RAPPORTI_LAVORO ORDER BY ID DESC";
+// Every relationship with the names of its employer (DATORE) and worker (LAVORATORE), "surname
+// name", for the list to show in place of their IDs.
+const char* const kElenco =
+    "SELECT R.*,TRIM(COALESCE(D.COGNOME,'') || ' ' || COALESCE(D.NOME,'')) AS DATORE,"
+    "TRIM(COALESCE(L.COGNOME,'') || ' ' || COALESCE(L.NOME,'')) AS LAVORATORE FROM "
+    "RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON "
+    "L.ID=R.IDDOMESTICO ORDER BY R.ID DESC";
 
 const char* const kMinimoCCNL =
     "SELECT DECORRENZA,MINIMO,INDENNITA FROM RETRIBUZIONI_CCNL WHERE LIVELLO=:L AND TIPO=:T AND "

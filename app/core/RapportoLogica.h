@@ -83,7 +83,8 @@ public:
   TDataSource& Domestici() { return dsDomestici; }
   TDataSource& Livelli() { return dsLivelli; }
 
-  // Reopens the list, every relationship, newest first; its first row becomes current.
+  // Reopens the list, every relationship with the names of its employer and worker (DATORE,
+  // LAVORATORE), newest first; its first row becomes current.
   void Aggiorna();
   // The current row of the list as the panel shows it; false (and `dati` untouched) when the list
   // has no current row. The label reads "CCNL automatico attivo" or "Retribuzione manuale".

@@ -18,9 +18,9 @@ namespace orv {
 namespace {
 
 const char* const kRapporti =
-    "SELECT R.ID,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN FROM RAPPORTI_LAVORO R "
-    "INNER JOIN DATORI D ON D.ID=R.IDDATORE INNER JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO "
-    "ORDER BY L.COGNOME,L.NOME";
+    "SELECT R.ID,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN,R.DATA_ASSUNZIONE FROM "
+    "RAPPORTI_LAVORO R INNER JOIN DATORI D ON D.ID=R.IDDATORE INNER JOIN DOMESTICI L ON "
+    "L.ID=R.IDDOMESTICO ORDER BY L.COGNOME,L.NOME";
 
 const char* const kStorico =
     "SELECT ID,DATA_DECORRENZA,TIPO_VARIAZIONE,LIVELLO_NEW,MANSIONE_NEW,ORE_NEW,PAGA_MENSILE_NEW,"
@@ -95,10 +95,7 @@ TVariazioniRapportoLogica::~TVariazioniRapportoLogica() = default;
 
 void TVariazioniRapportoLogica::CaricaRapporti() {
   const auto query = CreaQuery(kRapporti);
-  FRapporti.Carica(*query, [](TOrvQuery& riga) {
-    return ColonnaTesto(riga, "LC") + " " + ColonnaTesto(riga, "LN") + " - datore " +
-           ColonnaTesto(riga, "DC") + " " + ColonnaTesto(riga, "DN");
-  });
+  FRapporti.Carica(*query, NomeRapporto);
 }
 
 void TVariazioniRapportoLogica::MostraRapporto(int idRapporto, TVariazioneDati& dati) const {

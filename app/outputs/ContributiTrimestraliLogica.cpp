@@ -4,6 +4,7 @@
 #include "app/core/ColonneRiga.h"
 #include "app/core/DM.h"
 #include "app/core/StrutturaDatabase.h"
+#include "app/core/TestoEuro.h"
 #include "app/outputs/CopiaFascicolo.h"
 #include "app/outputs/DatiMancanti.h"
 #include "app/outputs/Scrivania.h"
@@ -25,8 +26,8 @@ constexpr const char* kModello = "ContributiTrimestrali.fr3";
 constexpr const char* kFiltroPDF = "Documento PDF (*.pdf)|*.pdf";
 
 const char* const kRapporti =
-    "SELECT R.ID,R.LIVELLO,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN FROM "
-    "RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON "
+    "SELECT R.ID,R.DATA_ASSUNZIONE,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN "
+    "FROM RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON "
     "L.ID=R.IDDOMESTICO ORDER BY L.COGNOME,L.NOME";
 const char* const kCedolino =
     "SELECT ORE_CONTRIBUTIVE,CONTRIBUTI_LAVORATORE,CONTRIBUTI_DATORE,LORDO,STATO FROM CEDOLINI "
@@ -138,10 +139,10 @@ struct TDocumentoPagoPA {
 };
 const TDocumentoPagoPA kDocumentoAvviso{kAvviso, "CODICE_AVVISO_PAGOPA", "FILE_AVVISO_PAGOPA",
                                         "IMPORTO_PAGOPA", "Avviso pagoPA: non acquisito",
-                                        "Avviso pagoPA acquisito - EUR "};
+                                        "Avviso pagoPA acquisito - "};
 const TDocumentoPagoPA kDocumentoRicevuta{
     kRicevuta, "RIF_PAGAMENTO_PAGOPA", "FILE_RICEVUTA_PAGOPA", "IMPORTO_VERSATO",
-    "Ricevuta pagamento: non acquisita", "Ricevuta acquisita - EUR "};
+    "Ricevuta pagamento: non acquisita", "Ricevuta acquisita - "};
 
 // The code and the line of the quarter's newest row for `documento`.
 void MostraDocumento(const TTrimestre& trimestre, const TDocumentoPagoPA& documento,
@@ -154,7 +155,7 @@ void MostraDocumento(const TTrimestre& trimestre, const TDocumentoPagoPA& docume
   if (riga->Eof()) return;
   codice = ColonnaTesto(*riga, documento.Codice);
   if (!ColonnaTesto(*riga, documento.File).empty())
-    testo = documento.Acquisito + Importo(riga->FieldByName(documento.Importo)->AsFloat());
+    testo = documento.Acquisito + TestoEuro(riga->FieldByName(documento.Importo)->AsFloat());
 }
 
 }  // namespace
@@ -176,10 +177,7 @@ TDateTime TContributiTrimestraliLogica::ScadenzaTrimestre(int anno, int trimestr
 
 void TContributiTrimestraliLogica::CaricaRapporti() {
   const auto query = CreaQuery(kRapporti);
-  FRapporti.Carica(*query, [](TOrvQuery& riga) {
-    return ColonnaPersona(riga, "LC", "LN") + " - datore " + ColonnaPersona(riga, "DC", "DN") +
-           " - Liv. " + ColonnaTesto(riga, "LIVELLO");
-  });
+  FRapporti.Carica(*query, NomeRapporto);
 }
 
 bool TContributiTrimestraliLogica::Elabora(const TTrimestre& trimestre) {
@@ -222,8 +220,8 @@ bool TContributiTrimestraliLogica::Elabora(const TTrimestre& trimestre) {
   FRighe[3] = {"TOTALE", OreTesto(FOre), Importo(FQuotaLav), Importo(FQuotaDat), Importo(FTotale),
                "",       ""};
   FScadenza = ScadenzaTrimestre(trimestre.Anno, q);
-  FTestoTotali = "Totale contributi trimestre: EUR " + Importo(FTotale) + "   (lavoratore EUR " +
-                 Importo(FQuotaLav) + " - datore EUR " + Importo(FQuotaDat) + ")";
+  FTestoTotali = "Totale contributi trimestre: " + TestoEuro(FTotale) + "   (lavoratore " +
+                 TestoEuro(FQuotaLav) + " - datore " + TestoEuro(FQuotaDat) + ")";
   FTestoScadenza = "Scadenza ordinaria: " + Data(FScadenza);
   MostraStatoPagamento(trimestre);
   MostraAvviso(trimestre);
@@ -384,7 +382,7 @@ void TContributiTrimestraliLogica::PreparaPagoPA(const TTrimestre& trimestre) {
       "Anno / trimestre: " + std::to_string(trimestre.Anno) + " / " +
       std::to_string(trimestre.Trimestre) + "\n" +
       "Ore contributive: " + OreTesto(FOre) + "\n" +
-      "Importo atteso: EUR " + Importo(FTotale) + "\n" +
+      "Importo atteso: " + TestoEuro(FTotale) + "\n" +
       "Scadenza: " + Data(FScadenza) + "\n" +
       "\n"
       "Verificare i dati nel Portale INPS prima di generare l'avviso ufficiale.");
@@ -403,10 +401,10 @@ std::string TContributiTrimestraliLogica::ArchiviaScelto(const TTrimestre& trime
                                                          const char* titolo,
                                                          const std::string& documento,
                                                          const char* fallita) {
-  const std::string scelto = DialogService().OpenFileName(titolo, kFiltroPDF);
-  if (scelto.empty()) return "";
+  // The dialog opens where the quarter's pagoPA documents are filed.
   const TPostoArchivio posto = PercorsoPagoPA(trimestre, documento);
-  if (posto.Vuoto()) return "";
+  const std::string scelto = DialogService().OpenFileName(titolo, kFiltroPDF, posto.Cartella);
+  if (scelto.empty() || posto.Vuoto()) return "";
   const std::string percorso = posto.Percorso();
   // The row keeps the path whole or the document could not be found again: a longer path is a
   // copy that failed.

@@ -52,7 +52,7 @@ public:
   // the 10th of January of the next year for quarter 4 (and any other value).
   static TDateTime ScadenzaTrimestre(int anno, int trimestre);
 
-  // Every relationship, active or not, by worker: "LC LN - datore DC DN - Liv. LIVELLO".
+  // Every relationship, active or not, by worker, each by its NomeRapporto.
   void CaricaRapporti();
   const TElencoRapporti& Rapporti() const { return FRapporti; }
 

@@ -42,13 +42,7 @@ std::string NomeFile(const std::string& tipo, const char* estensione) {
 
 TDocumentiAssunzioneLogica::TDocumentiAssunzioneLogica() {
   const auto query = CreaQuery(kRapporti);
-  FRapporti.Carica(*query, [](TOrvQuery& riga) {
-    const TField& assunzione = *riga.FieldByName("DATA_ASSUNZIONE");
-    return Format("%s %s - %s %s - ass. %s",
-                  {ColonnaTesto(riga, "DC"), ColonnaTesto(riga, "DN"), ColonnaTesto(riga, "LC"),
-                   ColonnaTesto(riga, "LN"),
-                   assunzione.IsNull() ? std::string() : FormattaData(assunzione.AsDateTime())});
-  });
+  FRapporti.Carica(*query, NomeRapporto);
 }
 
 bool TDocumentiAssunzioneLogica::CaricaDati(int idRapporto, TDatiDocumento& dati) const {

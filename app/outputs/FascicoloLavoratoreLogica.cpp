@@ -5,6 +5,7 @@
 #include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/DM.h"
+#include "app/core/TestoEuro.h"
 #include "app/outputs/DatiMancanti.h"
 #include "app/outputs/Scrivania.h"
 #include "engine/components/OrvQuery.h"
@@ -164,8 +165,7 @@ void TFascicoloLavoratoreLogica::CaricaRapporti() {
     FRapporti.Carica(*query, [this](TOrvQuery& riga) {
       FCartelle.push_back(CartelleFascicolo(ColonnaTesto(riga, "LC"), ColonnaTesto(riga, "LN"),
                                             ColonnaTesto(riga, "DC"), ColonnaTesto(riga, "DN")));
-      return ColonnaPersona(riga, "LC", "LN") + " - datore " + ColonnaPersona(riga, "DC", "DN") +
-             " - ass. " + Data(riga, "DATA_ASSUNZIONE");
+      return NomeRapporto(riga);
     });
   } catch (...) {
     FCartelle.clear();
@@ -219,13 +219,13 @@ void TFascicoloLavoratoreLogica::MostraRiepilogo(int id) {
   const auto cedolino = Apri(kUltimoCedolino, id);
   if (!cedolino->Eof())
     FRiepilogo.UltimoCedolino =
-        Format("%.2d/%d  -  netto EUR %s",
-               {cedolino->FieldByName("MESE")->AsInteger(),
-                cedolino->FieldByName("ANNO")->AsInteger(), Euro(Importo(*cedolino, "NETTO"))});
+        Format("%.2d/%d  -  netto %s",
+               {cedolino->FieldByName("MESE")->AsInteger(), cedolino->FieldByName("ANNO")->AsInteger(),
+                TestoEuro(Importo(*cedolino, "NETTO"))});
   const auto liquidazione = Apri(kLiquidazione, id);
   FRiepilogo.TFR = liquidazione->Eof()
                        ? "non liquidato"
-                       : "EUR " + Euro(Importo(*liquidazione, "TFR_DA_LIQUIDARE"));
+                       : TestoEuro(Importo(*liquidazione, "TFR_DA_LIQUIDARE"));
 }
 
 void TFascicoloLavoratoreLogica::CaricaStorico(int id) {
@@ -276,10 +276,10 @@ void TFascicoloLavoratoreLogica::LeggiProgressivi(int id, int anno) {
   }
   FTotaliProgressivi = "Anno " + std::to_string(anno) + "  |  Ferie residue " +
                        Giorni(somme.FerieResidue()) + " gg  |  Permessi residui " +
-                       Giorni(somme.PermessiResidui()) + " ore  |  13a EUR " +
-                       Euro(somme.Tredicesima) + "  |  TFR EUR " + Euro(somme.TFR) +
-                       "  |  Contributi lav. EUR " + Euro(somme.ContributiLavoratore) +
-                       "  |  datore EUR " + Euro(somme.ContributiDatore);
+                       Giorni(somme.PermessiResidui()) + " ore  |  13a " +
+                       TestoEuro(somme.Tredicesima) + "  |  TFR " + TestoEuro(somme.TFR) +
+                       "  |  Contributi lav. " + TestoEuro(somme.ContributiLavoratore) +
+                       "  |  datore " + TestoEuro(somme.ContributiDatore);
 }
 
 void TFascicoloLavoratoreLogica::LeggiContributi(int id, int anno) {
@@ -305,9 +305,9 @@ void TFascicoloLavoratoreLogica::LeggiContributi(int id, int anno) {
     FDovutoAnno += dovuto;
     FVersatoAnno += versato;
   }
-  FTotaliContributi = "Anno " + std::to_string(anno) + "  |  Dovuto EUR " + Euro(FDovutoAnno) +
-                      "  |  Versato EUR " + Euro(FVersatoAnno) + "  |  Residuo EUR " +
-                      Euro(FDovutoAnno - FVersatoAnno);
+  FTotaliContributi = "Anno " + std::to_string(anno) + "  |  Dovuto " + TestoEuro(FDovutoAnno) +
+                      "  |  Versato " + TestoEuro(FVersatoAnno) + "  |  Residuo " +
+                      TestoEuro(FDovutoAnno - FVersatoAnno);
 }
 
 std::unique_ptr<TfrxReport> TFascicoloLavoratoreLogica::PreparaSchedaAnnuale(int indice, int anno) {
@@ -421,13 +421,15 @@ void TFascicoloLavoratoreLogica::ArchiviaScheda(int indice, const std::string& a
   const int annoScheda = Anno(anno);
   const auto report = PreparaSchedaAnnuale(indice, annoScheda);
   if (!report) return;
-  const std::string cartella = ProgramFolder() + "SchedeAnnuali/" + std::to_string(annoScheda) +
-                               "/" + FCartelle.at(static_cast<size_t>(indice)).Lavoratore.front();
+  const std::string& lavoratore = FCartelle.at(static_cast<size_t>(indice)).Lavoratore.front();
+  const std::string cartella =
+      ProgramFolder() + "SchedeAnnuali/" + std::to_string(annoScheda) + "/" + lavoratore;
   FileSystem().ForceDirectories(cartella);
-  if (!EsportaPDF(*report, cartella + "/Scheda_Annuale_" + std::to_string(annoScheda) + ".pdf"))
-    return;
+  const std::string percorso =
+      cartella + "/" + Format("Scheda_Annuale_%d_%s.pdf", {annoScheda, lavoratore});
+  if (!EsportaPDF(*report, percorso)) return;
   Aggiorna(indice, anno);
-  DialogService().ShowMessage("Scheda annuale archiviata nel fascicolo.");
+  DialogService().ShowMessage("Scheda annuale archiviata in:\n" + percorso);
 }
 
 void TFascicoloLavoratoreLogica::ArchiviaINPS(int indice, const std::string& anno) {

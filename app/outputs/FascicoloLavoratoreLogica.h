@@ -55,10 +55,10 @@ public:
   // "Scheda annuale" and "Anteprima INPS": the document prepared and previewed.
   void AnteprimaScheda(int indice, const std::string& anno);
   void AnteprimaINPS(int indice, const std::string& anno);
-  // "Archivia scheda PDF": SchedeAnnuali/<year>/<worker>/Scheda_Annuale_<year>.pdf, replacing a
-  // copy; then the refresh and the message. "PDF INPS": ContributiINPS/<year>/<worker>/
-  // Riepilogo_INPS_<year>_<worker>.pdf, the message, then the refresh. The folder is made only
-  // once the document is ready.
+  // "Archivia scheda PDF": SchedeAnnuali/<year>/<worker>/Scheda_Annuale_<year>_<worker>.pdf,
+  // replacing a copy; then the refresh and the message with the path. "PDF INPS":
+  // ContributiINPS/<year>/<worker>/Riepilogo_INPS_<year>_<worker>.pdf, the message with the path,
+  // then the refresh. The folder is made only once the document is ready.
   void ArchiviaScheda(int indice, const std::string& anno);
   void ArchiviaINPS(int indice, const std::string& anno);
 

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QMenu>
 #include <QMenuBar>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/core/ComandiMain.h"
+#include "app/core/FormNucleo.h"
 #include "app/core/FrmMain.h"
 #include "app/core/MainLogica.h"
 #include "platform/os/DateTime.h"
@@ -86,6 +90,80 @@ TEST(FormUscite, EveryFormOfTheOutputsOpensFromItsCommand) {
   EXPECT_TRUE(dialoghi.Texts().empty());
 }
 
+// The access key of a caption: the character after a single "&", upper-cased; 0 without one.
+QChar TastoDiAccesso(const QString& testo) {
+  for (qsizetype i = 0; i + 1 < testo.size(); ++i) {
+    if (testo[i] != '&') continue;
+    if (testo[i + 1] != '&') return testo[i + 1].toUpper();
+    ++i;
+  }
+  return QChar();
+}
+
+// Each access key that two or more of `testi` share, with those captions: "S: &Salva, &Stampa".
+std::vector<std::string> TastiCondivisi(const std::vector<QString>& testi) {
+  std::map<QChar, QStringList> perTasto;
+  for (const QString& testo : testi)
+    if (const QChar tasto = TastoDiAccesso(testo); !tasto.isNull()) perTasto[tasto] << testo;
+  std::vector<std::string> condivisi;
+  for (const auto& [tasto, voci] : perTasto)
+    if (voci.size() > 1)
+      condivisi.push_back(QString(tasto).toStdString() + ": " + voci.join(", ").toStdString());
+  return condivisi;
+}
+
+std::vector<QString> Testi(const QList<QAction*>& azioni) {
+  std::vector<QString> testi;
+  for (const QAction* azione : azioni) testi.push_back(azione->text());
+  return testi;
+}
+
+TEST(TastoDiAccesso, IsTheCharacterAfterASingleAmpersand) {
+  EXPECT_EQ(TastoDiAccesso("E&sci"), QChar('S'));
+  EXPECT_EQ(TastoDiAccesso("&pagoPA"), QChar('P'));
+  EXPECT_EQ(TastoDiAccesso("Salva && chiudi"), QChar());
+  EXPECT_EQ(TastoDiAccesso("A && B &chiudi"), QChar('C'));
+  EXPECT_EQ(TastoDiAccesso("Fine&"), QChar());
+  EXPECT_EQ(TastiCondivisi({"&Elaborazioni", "&Esci", "&Tabelle"}),
+            std::vector<std::string>{"E: &Elaborazioni, &Esci"});
+}
+
+// One access key opens one thing: the main window's menus, the items of each menu, and the
+// buttons and menus of every window its commands open each have keys of their own, so that
+// pressing a key twice never runs something else the second time.
+TEST(FormUscite, NoTwoMenusOrButtonsOfAWindowShareAnAccessKey) {
+  testing::TProgramFixture programma(EncodeDate(2026, 4, 15) + EncodeTime(10, 0, 0, 0));
+  testing::TScriptedDialogs dialoghi;
+  const TFormUsciteRegistrati registrati;
+  RegistraFormNucleo();
+  TFrmMain principale;
+  EXPECT_EQ(TastiCondivisi(Testi(principale.MainMenu1->actions())), std::vector<std::string>{});
+  for (const QAction* menu : principale.MainMenu1->actions()) {
+    if (!menu->menu()) continue;
+    EXPECT_EQ(TastiCondivisi(Testi(menu->menu()->actions())), std::vector<std::string>{})
+        << menu->text().toStdString();
+  }
+
+  int aperte = 0;
+  TScopedModalRunner runner([&](QDialog& form) {
+    ++aperte;
+    std::vector<QString> testi;
+    for (const QAbstractButton* pulsante : form.findChildren<QAbstractButton*>())
+      if (pulsante->isVisibleTo(&form)) testi.push_back(pulsante->text());
+    for (const QMenuBar* barra : form.findChildren<QMenuBar*>())
+      for (const QString& testo : Testi(barra->actions())) testi.push_back(testo);
+    EXPECT_EQ(TastiCondivisi(testi), std::vector<std::string>{}) << form.objectName().toStdString();
+    return int(mrCancel);
+  });
+  for (const TComandoMain& comando : ComandiMain()) {
+    const std::string nome = comando.Handler.substr(0, comando.Handler.size() - 5);
+    auto* voce = principale.MainMenu1->findChild<QAction*>(QString::fromStdString(nome));
+    ASSERT_NE(voce, nullptr) << nome;
+    ASSERT_TRUE(voce->isEnabled()) << nome;
+    voce->trigger();
+  }
+  EXPECT_EQ(aperte, static_cast<int>(ComandiMain().size()));
+}
 
 // Registers the outputs' forms and the start-up pass, and puts back what was there before.
 class FormUsciteTest : public testing::TScadenzarioDiProva {

@@ -136,9 +136,9 @@ TEST_F(FrmContributiTrimestraliTest, OpensOnTodaysQuarterWithEveryRelationshipAn
   EXPECT_EQ(form.Caption(), "Contributi INPS trimestrali");
   EXPECT_EQ(form.size(), QSize(980, 620));  // within a laptop screen with a task bar
   ASSERT_EQ(form.cbRapporto->count(), 2);
-  EXPECT_EQ(form.cbRapporto->itemText(0).toStdString(), "Abate Rita - datore Bianchi Paolo - Liv. CS");
+  EXPECT_EQ(form.cbRapporto->itemText(0).toStdString(), "Abate Rita - Bianchi Paolo");
   EXPECT_EQ(form.cbRapporto->itemText(1).toStdString(),
-            "D'Amico Anna Maria - datore Bianchi Paolo - Liv. B");
+            "D'Amico Anna Maria - Bianchi Paolo - dal 01/09/2025");
   EXPECT_EQ(form.cbRapporto->currentIndex(), 0);
   EXPECT_EQ(form.edAnno->text(), "2026");
   ASSERT_EQ(form.cbTrimestre->count(), 4);
@@ -163,7 +163,7 @@ TEST_F(FrmContributiTrimestraliTest, TheWorkedQuarterSumsTheNewestPayslipOfEachM
   EXPECT_EQ(Riga(3), (Testi{"Giugno", "88,00", "37,84", "111,76", "149,60", "651,93", "BOZZA"}));
   EXPECT_EQ(Riga(4), (Testi{"TOTALE", "260,00", "111,80", "330,20", "442,00", "", ""}));
   EXPECT_EQ(T(Form->lblTotali),
-            "Totale contributi trimestre: EUR 442,00   (lavoratore EUR 111,80 - datore EUR 330,20)");
+            "Totale contributi trimestre: 442,00 EUR   (lavoratore 111,80 EUR - datore 330,20 EUR)");
   EXPECT_EQ(T(Form->lblScadenza), "Scadenza ordinaria: 10/07/2026");
   EXPECT_EQ(T(Form->lblPagamento), "Stato pagamento: DA PAGARE");
   EXPECT_EQ(T(Form->lblPagoPA), "Avviso pagoPA: non acquisito");
@@ -275,7 +275,7 @@ TEST_F(FrmContributiTrimestraliTest, AnActionOnAnotherQuarterComputesItFirst) {
       {"Prepara pagoPA", [&] { Form->btnPreparaPagoPA->click(); },
        [&] {
          ASSERT_EQ(Dialoghi.Texts().size(), 1u);
-         EXPECT_NE(Dialoghi.Texts()[0].find("Importo atteso: EUR 442,00"), std::string::npos);
+         EXPECT_NE(Dialoghi.Texts()[0].find("Importo atteso: 442,00 EUR"), std::string::npos);
        }},
       {"Archivia PDF", [&] { Form->btnPDF->click(); },
        [&] {
@@ -335,7 +335,7 @@ TEST_F(FrmContributiTrimestraliTest, TheNoticeDataNameBothPartiesTheAmountAndThe
                   "Lavoratore: D'Amico Anna Maria\n"
                   "Anno / trimestre: 2026 / 2\n"
                   "Ore contributive: 260,00\n"
-                  "Importo atteso: EUR 442,00\n"
+                  "Importo atteso: 442,00 EUR\n"
                   "Scadenza: 10/07/2026\n"
                   "\n"
                   "Verificare i dati nel Portale INPS prima di generare l'avviso ufficiale."});
@@ -410,6 +410,7 @@ TEST_F(FrmContributiTrimestraliTest, TheNoticeIsFiledAsACopyWithItsCodeAndTheExp
   EXPECT_EQ(Dialoghi.Records()[0].Kind, "OpenFileName");
   EXPECT_EQ(Dialoghi.Records()[0].Caption, kAvvisoScelto);
   EXPECT_EQ(Dialoghi.Records()[0].Text, kFiltro);
+  EXPECT_EQ(Dialoghi.Records()[0].Folder + "/", CartellaPagoPA()) << "where the notice is filed";
   EXPECT_EQ(Dialoghi.Records()[1].Text, "Avviso pagoPA archiviato in:\n" + Avviso());
   EXPECT_EQ(Leggi(Avviso()), "%PDF-1.4 avviso T2");
   EXPECT_EQ(Leggi(scaricato), "%PDF-1.4 avviso T2");
@@ -419,7 +420,7 @@ TEST_F(FrmContributiTrimestraliTest, TheNoticeIsFiledAsACopyWithItsCodeAndTheExp
   EXPECT_EQ(Colonna("IMPORTO_PAGOPA") + " " + Colonna("TOTALE") + " " + Colonna("PAGATO") + " " +
                 Colonna("DATA_PAGAMENTO"),
             "442 442 False NULL");
-  EXPECT_EQ(T(Form->lblPagoPA), "Avviso pagoPA acquisito - EUR 442,00");
+  EXPECT_EQ(T(Form->lblPagoPA), "Avviso pagoPA acquisito - 442,00 EUR");
   EXPECT_EQ(Form->edCodiceAvviso->text(), "301000000012345678");
 
   // The filed copy chosen again: nothing copied, done all the same.
@@ -562,7 +563,7 @@ TEST_F(FrmContributiTrimestraliTest, TheReceiptMarksTheQuarterPaidBeforeItIsChos
                 Colonna("MODALITA_PAGAMENTO") + " " + Colonna("PAGATO") + " " +
                 Colonna("DATA_PAGAMENTO"),
             "RIF-2 442 pagoPA True 06/07/2026");
-  EXPECT_EQ(T(Form->lblRicevuta), "Ricevuta acquisita - EUR 442,00");
+  EXPECT_EQ(T(Form->lblRicevuta), "Ricevuta acquisita - 442,00 EUR");
   EXPECT_EQ(Form->edRifPagamento->text(), "RIF-2");
   EXPECT_EQ(RigheTrimestre(), 1);
 }

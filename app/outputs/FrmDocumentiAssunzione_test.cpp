@@ -74,8 +74,9 @@ protected:
     const std::string where = " FROM RAPPORTI_LAVORO R JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO "
                               "WHERE R.ID=" + std::to_string(id);
     const std::string data = Programma.Value("SELECT R.DATA_ASSUNZIONE" + where);
-    return "Bianchi Paolo - " + Programma.Value("SELECT L.COGNOME" + where) + " " +
-           Programma.Value("SELECT L.NOME" + where) + " - ass. " + (data == "NULL" ? "" : data);
+    return Programma.Value("SELECT L.COGNOME" + where) + " " +
+           Programma.Value("SELECT L.NOME" + where) + " - Bianchi Paolo" +
+           (data == "NULL" ? "" : " - dal " + data);
   }
 
   std::string Cartella(const std::string& resto) const {
@@ -96,9 +97,9 @@ TEST_F(FrmDocumentiAssunzioneTest, ListsEveryRelationshipNewestHireFirstInAnEmpt
   EXPECT_EQ(form.size(), QSize(920, 700));
   ASSERT_EQ(form.cbRapporto->count(), 3);
   EXPECT_EQ(form.cbRapporto->itemText(0).toStdString(),
-            "Bianchi Paolo - D'Amico Anna Maria - ass. 01/01/2026");
-  EXPECT_EQ(form.cbRapporto->itemText(1).toStdString(), "Bianchi Paolo - Verdi Luca - ass. 01/06/2025");
-  EXPECT_EQ(form.cbRapporto->itemText(2).toStdString(), "Bianchi Paolo - Neri Rita - ass. ");
+            "D'Amico Anna Maria - Bianchi Paolo - dal 01/01/2026");
+  EXPECT_EQ(form.cbRapporto->itemText(1).toStdString(), "Verdi Luca - Bianchi Paolo - dal 01/06/2025");
+  EXPECT_EQ(form.cbRapporto->itemText(2).toStdString(), "Neri Rita - Bianchi Paolo");
   EXPECT_EQ(form.cbRapporto->currentIndex(), 0);
   EXPECT_TRUE(form.reDocumento->document()->isEmpty());
   EXPECT_FALSE(form.reDocumento->acceptRichText());

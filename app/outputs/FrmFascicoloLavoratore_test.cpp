@@ -105,7 +105,7 @@ TEST_F(FrmFascicoloLavoratoreTest, OpensOnTheFirstRelationshipWithItsSummaryAndE
   EXPECT_EQ(form.size(), QSize(1300, 672));  // within a laptop screen with a task bar
   ASSERT_EQ(form.cbRapporto->count(), 1);
   EXPECT_EQ(form.cbRapporto->itemText(0).toStdString(),
-            "D'Amico Anna Maria - datore Bianchi Paolo - ass. 01/01/2026");
+            "D'Amico Anna Maria - Bianchi Paolo - dal 01/01/2026");
   EXPECT_EQ(form.edAnno->text(), "2026");
   EXPECT_EQ(T(form.lblInfo), "0 documenti trovati - doppio clic per aprire");
   EXPECT_EQ(T(form.lblStato), "ATTIVO");
@@ -126,8 +126,8 @@ TEST_F(FrmFascicoloLavoratoreTest, OpensOnTheFirstRelationshipWithItsSummaryAndE
   EXPECT_EQ(form.GridProgressivi->RowCount(), 2);
   EXPECT_EQ(Riga(*form.GridProgressivi, 1), std::vector<std::string>(11));
   EXPECT_EQ(T(form.lblTotaliProgressivi),
-            "Anno 2026  |  Ferie residue 0,00 gg  |  Permessi residui 0,00 ore  |  13a EUR 0,00  |  "
-            "TFR EUR 0,00  |  Contributi lav. EUR 0,00  |  datore EUR 0,00");
+            "Anno 2026  |  Ferie residue 0,00 gg  |  Permessi residui 0,00 ore  |  13a 0,00 EUR  |  "
+            "TFR 0,00 EUR  |  Contributi lav. 0,00 EUR  |  datore 0,00 EUR");
   ASSERT_EQ(form.GridContributi->RowCount(), 5);
   EXPECT_EQ(Riga(*form.GridContributi, 0),
             (std::vector<std::string>{"Trimestre", "Dovuto", "Pagato", "Data pagamento", "Stato",
@@ -148,11 +148,11 @@ TEST_F(FrmFascicoloLavoratoreTest, AWorkersRelationshipsAreListedNewestHireFirst
   Programma.Execute("UPDATE RAPPORTI_LAVORO SET DATA_CESSAZIONE='2025-01-31' WHERE ID=" + Id(primo));
   TFrmFascicoloLavoratore form;
   ASSERT_EQ(form.cbRapporto->count(), 3);
-  EXPECT_EQ(form.cbRapporto->itemText(0).toStdString(), "Abate Rita - datore Bianchi Paolo - ass. 01/03/2025");
-  EXPECT_EQ(form.cbRapporto->itemText(1).toStdString(), "Abate Rita - datore Neri Ada - ass. 01/02/2024");
+  EXPECT_EQ(form.cbRapporto->itemText(0).toStdString(), "Abate Rita - Bianchi Paolo - dal 01/03/2025");
+  EXPECT_EQ(form.cbRapporto->itemText(1).toStdString(), "Abate Rita - Neri Ada - dal 01/02/2024");
   EXPECT_EQ(T(form.lblLivello), "C");
   EXPECT_EQ(T(form.lblStato), "ATTIVO");
-  Scegli(form, "Abate Rita - datore Neri Ada - ass. 01/02/2024");
+  Scegli(form, "Abate Rita - Neri Ada - dal 01/02/2024");
   EXPECT_EQ(T(form.lblStato), "CESSATO");
   EXPECT_EQ(T(form.lblCessazione), "31/01/2025");
   EXPECT_EQ(T(form.lblLivello), "B");
@@ -245,14 +245,16 @@ TEST_F(FrmFascicoloLavoratoreTest, FindsDocumentsFiledUnderEachWritersCleaningOf
   File("ContributiINPS/2026/" + PulisciNomeContributi("De Luca Anna  Maria") +
        "/Contributi_INPS_T1_2026.pdf");
   TFrmFascicoloLavoratore form;
-  Scegli(form, "De Luca Anna  Maria - datore Bianchi Paolo - ass. 01/01/2026");
+  Scegli(form, "De Luca Anna  Maria - Bianchi Paolo - dal 01/01/2026");
   Clic(form.btnSchedaPDF);
-  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{"Scheda annuale archiviata nel fascicolo."});
-  EXPECT_TRUE(std::filesystem::exists(Programma.Folder() +
-                                      "SchedeAnnuali/2026/De_Luca_Anna__Maria/Scheda_Annuale_2026.pdf"));
+  const std::string scheda = Programma.Folder() +
+                             "SchedeAnnuali/2026/De_Luca_Anna__Maria/"
+                             "Scheda_Annuale_2026_De_Luca_Anna__Maria.pdf";
+  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{"Scheda annuale archiviata in:\n" + scheda});
+  EXPECT_TRUE(std::filesystem::exists(scheda));
   EXPECT_EQ(T(form.lblInfo), "3 documenti trovati - doppio clic per aprire");
   EXPECT_EQ(form.GridDocumenti->Cells(2, 1), "Cedolino_2026_01_De_Luca_Anna_Maria.pdf");
-  EXPECT_EQ(form.GridDocumenti->Cells(2, 2), "Scheda_Annuale_2026.pdf");
+  EXPECT_EQ(form.GridDocumenti->Cells(2, 2), "Scheda_Annuale_2026_De_Luca_Anna__Maria.pdf");
   EXPECT_EQ(form.GridDocumenti->Cells(2, 3), "Contributi_INPS_T1_2026.pdf");
 }
 
@@ -276,8 +278,8 @@ TEST_F(FrmFascicoloLavoratoreTest, SummaryAndHistoryOfATerminatedRelationship) {
   TFrmFascicoloLavoratore form;
   EXPECT_EQ(T(form.lblStato), "CESSATO");
   EXPECT_EQ(T(form.lblCessazione), "31/03/2026");
-  EXPECT_EQ(T(form.lblUltimoCedolino), "03/2026  -  netto EUR 1.609,88");
-  EXPECT_EQ(T(form.lblTFR), "EUR 3.676,32");
+  EXPECT_EQ(T(form.lblUltimoCedolino), "03/2026  -  netto 1.609,88 EUR");
+  EXPECT_EQ(T(form.lblTFR), "3.676,32 EUR");
   EXPECT_EQ(T(form.lblMansione), "Colf");
   ASSERT_EQ(form.lbStorico->count(), 2);
   EXPECT_EQ(form.lbStorico->item(0)->text().toStdString(),
@@ -309,8 +311,8 @@ TEST_F(FrmFascicoloLavoratoreTest, ProgressivesRunThroughTheYearsMonths) {
             (std::vector<std::string>{"3", "2,17", "3,00", "0,34", "8,00", "4,50", "11,50", "301,50",
                                       "221,25", "61,00", "181,00"}));
   EXPECT_EQ(T(form.lblTotaliProgressivi),
-            "Anno 2026  |  Ferie residue 0,34 gg  |  Permessi residui 11,50 ore  |  13a EUR 301,50  "
-            "|  TFR EUR 221,25  |  Contributi lav. EUR 61,00  |  datore EUR 181,00");
+            "Anno 2026  |  Ferie residue 0,34 gg  |  Permessi residui 11,50 ore  |  13a 301,50 EUR  "
+            "|  TFR 221,25 EUR  |  Contributi lav. 61,00 EUR  |  datore 181,00 EUR");
 
   form.edAnno->setText(" 2025 ");
   EXPECT_EQ(form.GridProgressivi->RowCount(), 3);  // no change handler on the year
@@ -345,7 +347,7 @@ TEST_F(FrmFascicoloLavoratoreTest, QuartersAndTheYearlyINPSSummary) {
   EXPECT_EQ(Riga(*form.GridContributi, 2),
             (std::vector<std::string>{"2° trimestre", "442,00", "0,00", "06/07/2026", "PAGATO", "-", "-"}));
   EXPECT_EQ(T(form.lblTotaliContributi),
-            "Anno 2026  |  Dovuto EUR 442,00  |  Versato EUR 0,00  |  Residuo EUR 442,00");
+            "Anno 2026  |  Dovuto 442,00 EUR  |  Versato 0,00 EUR  |  Residuo 442,00 EUR");
 
   Clic(form.btnINPSPDF);
   const std::string pdf = Programma.Folder() +
@@ -392,8 +394,9 @@ TEST_F(FrmFascicoloLavoratoreTest, TheYearlySheetIsPreviewedOrArchivedAndListed)
   EXPECT_EQ(anteprime.Shown.size(), 2u);
 
   Clic(form.btnSchedaPDF);
-  const std::string pdf = Programma.Folder() + "SchedeAnnuali/2026/D'Amico_Anna_Maria/Scheda_Annuale_2026.pdf";
-  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{"Scheda annuale archiviata nel fascicolo."});
+  const std::string pdf = Programma.Folder() +
+                          "SchedeAnnuali/2026/D'Amico_Anna_Maria/Scheda_Annuale_2026_D'Amico_Anna_Maria.pdf";
+  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{"Scheda annuale archiviata in:\n" + pdf});
   EXPECT_EQ(T(form.lblInfo), "1 documenti trovati - doppio clic per aprire");
   EXPECT_EQ(form.GridDocumenti->Cells(1, 1), "Scheda annuale");
   const std::string testo = testing::PdfText(pdf);

@@ -73,7 +73,7 @@ TEST_F(FrmGestioneTFRTest, TheWorkedCaseRevaluesTheFundCarriedAndFilesOneRowAYea
   EXPECT_EQ(FForm->Grid->Cells(0, 0), "Voce");
   EXPECT_EQ(FForm->Grid->Cells(1, 0), "Importo / valore");
   EXPECT_EQ(Griglia(), TRighe(6)) << "nothing worked out before Calcola";
-  EXPECT_EQ(FForm->cbRapporto->currentText(), "D'Amico Anna Maria - Ferri");
+  EXPECT_EQ(FForm->cbRapporto->currentText(), "D'Amico Anna Maria - Ferri Anna - dal 01/01/2024");
 
   // The first year carries nothing: no revaluation, the final fund is the year's accruals.
   Registra(id, "2024", "1,08153");

@@ -85,7 +85,7 @@ TEST_F(FrmLiquidazioneRapportoTest, OpensOnTheNewestRelationshipWithItsStoredTer
   EXPECT_EQ(form.Caption(), "Cessazione e liquidazione rapporto");
   EXPECT_EQ(form.size(), QSize(834, 551));
   ASSERT_EQ(form.cbRapporto->count(), 2);
-  EXPECT_EQ(form.cbRapporto->itemText(0).toStdString(), "D'Amico Anna Maria - Ferri");
+  EXPECT_EQ(form.cbRapporto->itemText(0).toStdString(), "D'Amico Anna Maria - Ferri Anna - dal 01/01/2024");
   EXPECT_EQ(form.cbRapporto->currentIndex(), 0);
   EXPECT_EQ(form.cbMotivo->count(), 8);
   EXPECT_EQ(form.cbMotivo->currentIndex(), -1);
@@ -102,7 +102,7 @@ TEST_F(FrmLiquidazioneRapportoTest, OpensOnTheNewestRelationshipWithItsStoredTer
   EXPECT_EQ(form.Grid->ColWidths(0), 285);
   EXPECT_EQ(form.Grid->ColWidths(1), 120);
 
-  Scegli(form.cbRapporto, "Bruni Lia - Conti");
+  Scegli(form.cbRapporto, "Bruni Lia - Conti Anna - dal 29/02/2024");
   EXPECT_EQ(T(form.edData), "30/06/2025");
   EXPECT_EQ(form.cbMotivo->currentText().toStdString(), "Risoluzione consensuale");
   EXPECT_TRUE(form.chkNoPreavviso->isChecked());
@@ -158,7 +158,7 @@ TEST_F(FrmLiquidazioneRapportoTest, AChangeDisablesTheSaveUntilTheNextCalculatio
     std::function<void(TFrmLiquidazioneRapporto&)> cambia;
   } casi[] = {
       {"relationship",
-       [](TFrmLiquidazioneRapporto& f) { Scegli(f.cbRapporto, "Bruni Lia - Conti"); }},
+       [](TFrmLiquidazioneRapporto& f) { Scegli(f.cbRapporto, "Bruni Lia - Conti Anna - dal 29/02/2024"); }},
       {"date", [](TFrmLiquidazioneRapporto& f) { QTest::keyClicks(f.edData, "7"); }},
       {"reason", [](TFrmLiquidazioneRapporto& f) { Scegli(f.cbMotivo, "Dimissioni ordinarie"); }},
       {"box", [](TFrmLiquidazioneRapporto& f) { Clic(f.chkNoPreavviso); }},
@@ -194,7 +194,7 @@ TEST_F(FrmLiquidazioneRapportoTest, TheNoNoticeBoxAndTheNoticeEdits) {
   EXPECT_EQ(T(form->edPreavviso), "841,21");
 
   // Hourly pay, 20 hours, within 24 months: 8 days at 7,01 x 20 x 52 / 12.
-  Scegli(form->cbRapporto, "Bruni Lia - Conti");
+  Scegli(form->cbRapporto, "Bruni Lia - Conti Anna - dal 29/02/2024");
   Scrivi(form->edData, "27/02/2026");
   Scegli(form->cbMotivo, "Licenziamento con preavviso");
   Clic(form->btnCalcola);

@@ -69,8 +69,8 @@ TEST_F(FrmProgressiviRateiTest, TheWorkedCaseRunsFromZeroInTheYearAndSumsItUp) {
   EXPECT_EQ(Colonna(10), (TCelle{"135,01", "270,02", "405,03"}));
   const std::string totali =
       "Ferie: maturate 6,50 - godute 0,00 = residue 6,50 gg   |  Permessi: maturati 4,00 - goduti "
-      "0,00 = residui 4,00 ore   |  13a: maturata 420,61 - pagata 0,00 = residua 420,61 EUR   |  "
-      "TFR maturato: 405,03 EUR";
+      "0,00 = residui 4,00 ore   |  13a: maturata 420,61 EUR - pagata 0,00 EUR = residua 420,61 "
+      "EUR   |  TFR maturato: 405,03 EUR";
   EXPECT_EQ(Totali(), totali);
 
   // A year that is no whole number, or 0, changes nothing.
@@ -102,8 +102,8 @@ TEST_F(FrmProgressiviRateiTest, TheDecemberPaymentClearsTheThirteenthMonthsResid
   EXPECT_EQ(Colonna(6)[9], "-2,67") << "13.33 accrued less 16 hours taken";
   EXPECT_EQ(Totali(),
             "Ferie: maturate 26,00 - godute 26,00 = residue 0,00 gg   |  Permessi: maturati 16,00 "
-            "- goduti 16,00 = residui 0,00 ore   |  13a: maturata 1.682,42 - pagata 1.682,42 = "
-            "residua 0,00 EUR   |  TFR maturato: 1.620,11 EUR");
+            "- goduti 16,00 = residui 0,00 ore   |  13a: maturata 1.682,42 EUR - pagata 1.682,42 EUR "
+            "= residua 0,00 EUR   |  TFR maturato: 1.620,11 EUR");
 }
 
 TEST_F(FrmProgressiviRateiTest, UnderMonthlyPaymentTheThirteenthMonthsResidueStaysZero) {
@@ -145,8 +145,8 @@ TEST_F(FrmProgressiviRateiTest, MissingMonthsAreSkippedAndAMonthSavedTwiceCounts
   EXPECT_EQ(Colonna(0), TCelle{""});
   EXPECT_EQ(Totali(),
             "Ferie: maturate 0,00 - godute 0,00 = residue 0,00 gg   |  Permessi: maturati 0,00 - "
-            "goduti 0,00 = residui 0,00 ore   |  13a: maturata 0,00 - pagata 0,00 = residua 0,00 "
-            "EUR   |  TFR maturato: 0,00 EUR");
+            "goduti 0,00 = residui 0,00 ore   |  13a: maturata 0,00 EUR - pagata 0,00 EUR = residua "
+            "0,00 EUR   |  TFR maturato: 0,00 EUR");
 }
 
 TEST_F(FrmProgressiviRateiTest, EveryRelationshipIsListedActiveOrNot) {
@@ -156,7 +156,7 @@ TEST_F(FrmProgressiviRateiTest, EveryRelationshipIsListedActiveOrNot) {
                      std::to_string(cessato));
   Apri();
   ASSERT_EQ(FForm->cbRapporto->count(), 2);
-  EXPECT_EQ(FForm->cbRapporto->itemText(0), "Alfa Lia - Datore - Liv. B");
+  EXPECT_EQ(FForm->cbRapporto->itemText(0), "Alfa Lia - Datore Anna - dal 01/01/2025");
   EXPECT_EQ(FForm->cbRapporto->currentIndex(), 0);
   EXPECT_EQ(FForm->Logica().Rapporti().IDRapporto(1), attivo);
 }

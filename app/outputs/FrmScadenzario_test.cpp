@@ -40,7 +40,7 @@ TEST_F(FrmScadenzarioTest, OpeningGeneratesTheCurrentYearAndListsIt) {
   EXPECT_EQ(form.edAnno->text(), "2026");
   ASSERT_EQ(form.cbRapporto->count(), 2);
   EXPECT_EQ(form.cbRapporto->currentText(), "(Tutti i rapporti)");
-  EXPECT_EQ(form.cbRapporto->itemText(1), "Bianchi Paolo - D'Amico Anna Maria");
+  EXPECT_EQ(form.cbRapporto->itemText(1), "D'Amico Anna Maria - Bianchi Paolo");
   for (const auto& [pulsante, testo] : std::vector<std::pair<QAbstractButton*, const char*>>{
            {form.chkSoloDaFare, "Solo da fare"}, {form.btnAggiorna, "Aggiorna"},
            {form.btnGenera, "Genera automatiche"}, {form.btnEseguito, "Segna eseguito"},
@@ -61,7 +61,7 @@ TEST_F(FrmScadenzarioTest, OpeningGeneratesTheCurrentYearAndListsIt) {
     EXPECT_GE(form.Grid->ColWidths(col), colonne[col].Larghezza);
   }
   EXPECT_EQ(Descrizioni(form),
-            std::vector<std::string>{"Versamento contributi INPS - trimestre 2 - EUR 442,00"});
+            std::vector<std::string>{"Versamento contributi INPS - trimestre 2 - 442,00 EUR"});
   EXPECT_EQ(form.lblInfo->text(), "Scadenze visualizzate: 1");
 
   // Another year is generated and listed only when asked.

@@ -90,8 +90,11 @@ void TFrmStampeFastReport::SelezionaRapporto(int idRapporto) {
 void TFrmStampeFastReport::ModalitaCertificazione() {
   SetCaption("Certificazione annuale delle somme corrisposte");
   for (QWidget* controllo : std::initializer_list<QWidget*>{
-           cbMese, btnCedolino, btnCedolinoPDF, btnLiquidazione, btnLiquidazionePDF})
+           lblMese, cbMese, btnCedolino, btnCedolinoPDF, btnLiquidazione, btnLiquidazionePDF})
     controllo->hide();
+  // The year takes the month's place, so that no label stands without its field.
+  lblAnno->setGeometry(lblMese->geometry());
+  edAnno->move(cbMese->pos());
   btnCertificazione->setText("Anteprima certificazione");
   btnCertificazionePDF->setText("Certificazione PDF");
 }

@@ -87,8 +87,8 @@ TEST_F(FrmStampeFastReportTest, TheFormOpensOnEveryRelationshipTheCurrentMonthAn
   EXPECT_EQ(form->size(), QSize(784, 255));
   // Ended relationships too, by worker.
   ASSERT_EQ(form->cbRapporto->count(), 2);
-  EXPECT_EQ(form->cbRapporto->itemText(0).toStdString(), "Abate Rita - Bianchi");
-  EXPECT_EQ(form->cbRapporto->itemText(1).toStdString(), "D'Amico Anna Maria - Bianchi");
+  EXPECT_EQ(form->cbRapporto->itemText(0).toStdString(), "Abate Rita - Bianchi Paolo");
+  EXPECT_EQ(form->cbRapporto->itemText(1).toStdString(), "D'Amico Anna Maria - Bianchi Paolo");
   EXPECT_EQ(form->IDRapportoSelezionato(), IdAbate);
   ASSERT_EQ(form->cbMese->count(), 12);
   EXPECT_EQ(form->cbMese->currentText().toStdString(), "Aprile");
@@ -166,11 +166,17 @@ TEST_F(FrmStampeFastReportTest, TheSettlementIsSavedWhereTheUserChooses) {
   EXPECT_EQ(dialogo.Text, "File PDF (*.pdf)|*.pdf");
   EXPECT_EQ(dialogo.DefaultExt, "pdf");
   EXPECT_EQ(dialogo.ProposedName, nome);
+  EXPECT_EQ(dialogo.Folder, "") << "without a settlement: the program's folder";
 
+  // With a settlement the dialog opens where its termination letter is filed.
+  Programma.Execute("INSERT INTO LIQUIDAZIONI_RAPPORTO (IDRAPPORTO, DATA_CESSAZIONE) VALUES (" +
+                    std::to_string(IdDAmico) + ", '2026-03-31')");
   const std::string scelto = Programma.Folder() + "altrove/" + nome;
   std::filesystem::create_directories(Programma.Folder() + "altrove");
   Dialoghi.AnswerFile(scelto);
   form->btnLiquidazionePDF->click();
+  EXPECT_EQ(Dialoghi.Records()[1].Folder,
+            Programma.Folder() + "DocumentiCessazione/2026/D'Amico_Anna_Maria");
   EXPECT_EQ(Dialoghi.Texts().back(), "PDF creato: " + scelto);
   EXPECT_NE(testing::PdfText(scelto).find("Liquidazione numero 2"), std::string::npos);
   // Nothing of the settlement is archived.
@@ -276,13 +282,17 @@ TEST_F(FrmStampeFastReportTest, CertificationModeLeavesTheRelationshipTheYearAnd
   const std::unique_ptr<TForm> creata = CreaFrmStampeFastReportModalita(nullptr, "ModalitaCertificazione");
   auto& form = dynamic_cast<TFrmStampeFastReport&>(*creata);
   EXPECT_EQ(form.Caption(), "Certificazione annuale delle somme corrisposte");
-  for (QWidget* nascosto : std::vector<QWidget*>{form.cbMese, form.btnCedolino, form.btnCedolinoPDF,
-                                                 form.btnLiquidazione, form.btnLiquidazionePDF})
+  for (QWidget* nascosto :
+       std::vector<QWidget*>{form.lblMese, form.cbMese, form.btnCedolino, form.btnCedolinoPDF,
+                             form.btnLiquidazione, form.btnLiquidazionePDF})
     EXPECT_TRUE(nascosto->isHidden()) << nascosto->objectName().toStdString();
-  for (QWidget* visibile : std::vector<QWidget*>{form.lblRapporto, form.cbRapporto, form.lblMese,
-                                                 form.lblAnno, form.edAnno, form.btnCertificazione,
+  for (QWidget* visibile : std::vector<QWidget*>{form.lblRapporto, form.cbRapporto, form.lblAnno,
+                                                 form.edAnno, form.btnCertificazione,
                                                  form.btnCertificazionePDF, form.btnChiudi})
     EXPECT_FALSE(visibile->isHidden()) << visibile->objectName().toStdString();
+  // The year stands in the first column, under the relationship's label, beside its own label.
+  EXPECT_EQ(form.lblAnno->x(), form.lblRapporto->x());
+  EXPECT_EQ(form.edAnno->x(), form.cbRapporto->x());
   EXPECT_EQ(form.btnCertificazione->text().toStdString(), "Anteprima certificazione");
   EXPECT_EQ(form.btnCertificazionePDF->text().toStdString(), "Certificazione PDF");
 

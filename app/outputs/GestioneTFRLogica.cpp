@@ -1,6 +1,7 @@
 #include "app/outputs/GestioneTFRLogica.h"
 
 #include "app/core/DM.h"
+#include "app/core/TestoEuro.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/data/Field.h"
 #include "platform/os/DateTime.h"
@@ -45,10 +46,10 @@ int AnnoTFR(const std::string& testo) { return StrToIntDef(Trim(testo), AnnoCorr
 
 void TGestioneTFRLogica::CaricaRapporti() {
   const auto query = CreaQuery(
-      "SELECT R.ID,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN FROM RAPPORTI_LAVORO "
-      "R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO ORDER BY "
+      "SELECT R.ID,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN,R.DATA_ASSUNZIONE FROM "
+      "RAPPORTI_LAVORO R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO ORDER BY "
       "L.COGNOME,L.NOME");
-  FRapporti.Carica(*query, VoceRapporto);
+  FRapporti.Carica(*query, NomeRapporto);
 }
 
 bool TGestioneTFRLogica::Calcola(int idRapporto, int anno, const std::string& testoIndice) {
@@ -122,7 +123,7 @@ std::vector<std::pair<std::string, std::string>> TGestioneTFRLogica::Righe() con
 }
 
 std::string TGestioneTFRLogica::TestoFondo() const {
-  return "Fondo finale: " + Importo(FFondo.FondoFinale) + " EUR";
+  return "Fondo finale: " + TestoEuro(FFondo.FondoFinale);
 }
 
 }  // namespace orv

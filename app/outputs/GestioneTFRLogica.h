@@ -40,8 +40,8 @@ int AnnoTFR(const std::string& testo);
 
 class TGestioneTFRLogica {
 public:
-  // Every relationship whose employer and worker exist, by the worker's surname and name, as
-  // "worker surname name - employer surname". An engine error passes with the list empty.
+  // Every relationship whose employer and worker exist, by the worker's surname and name, each by
+  // its NomeRapporto. An engine error passes with the list empty.
   void CaricaRapporti();
   const TElencoRapporti& Rapporti() const { return FRapporti; }
 

@@ -18,8 +18,8 @@ namespace orv {
 namespace {
 
 const char* const kRapporti =
-    "SELECT R.ID,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN FROM RAPPORTI_LAVORO R "
-    "JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO ORDER BY R.ID DESC";
+    "SELECT R.ID,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN,R.DATA_ASSUNZIONE FROM "
+    "RAPPORTI_LAVORO R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO ORDER BY R.ID DESC";
 
 const char* const kCessazione =
     "SELECT DATA_CESSAZIONE,MOTIVO_CESSAZIONE FROM RAPPORTI_LAVORO WHERE ID=:ID";
@@ -136,10 +136,7 @@ int TLiquidazioneRapportoLogica::GiorniPreavviso(TDateTime assunzione, TDateTime
 
 void TLiquidazioneRapportoLogica::CaricaRapporti() {
   const auto query = CreaQuery(kRapporti);
-  FRapporti.Carica(*query, [](TOrvQuery& riga) {
-    return ColonnaTesto(riga, "LC") + " " + ColonnaTesto(riga, "LN") + " - " +
-           ColonnaTesto(riga, "DC");
-  });
+  FRapporti.Carica(*query, NomeRapporto);
 }
 
 std::optional<TLiquidazioneRapportoLogica::TCessazioneSalvata>

@@ -66,7 +66,7 @@ public:
   static int GiorniPreavviso(TDateTime assunzione, TDateTime cessazione, double oreSettimanali,
                              const std::string& motivo);
 
-  // Every relationship, newest first: "LC LN - DC".
+  // Every relationship, newest first, each by its NomeRapporto.
   const TElencoRapporti& Rapporti() const { return FRapporti; }
 
   // The relationship's stored termination: its date (today's when none is stored) and its reason

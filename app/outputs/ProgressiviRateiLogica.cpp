@@ -1,6 +1,7 @@
 #include "app/outputs/ProgressiviRateiLogica.h"
 
 #include "app/core/DM.h"
+#include "app/core/TestoEuro.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/data/Field.h"
 #include "platform/os/Currency.h"
@@ -34,10 +35,11 @@ const TRigaProgressivi& TitoliProgressivi() {
 
 void TProgressiviRateiLogica::CaricaRapporti() {
   const auto query = CreaQuery(
-      "SELECT R.ID, R.LIVELLO, D.COGNOME AS DC, L.COGNOME AS LC, L.NOME AS LN FROM "
+      "SELECT R.ID, R.DATA_ASSUNZIONE, D.COGNOME AS DC, D.NOME AS DN, L.COGNOME AS LC, L.NOME AS LN "
+      "FROM "
       "RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID = R.IDDATORE LEFT JOIN DOMESTICI L ON L.ID = "
       "R.IDDOMESTICO ORDER BY L.COGNOME, L.NOME");
-  FRapporti.Carica(*query, VoceRapportoLivello);
+  FRapporti.Carica(*query, NomeRapporto);
 }
 
 bool TProgressiviRateiLogica::Carica(int idRapporto, const std::string& testoAnno) {
@@ -90,9 +92,9 @@ bool TProgressiviRateiLogica::Carica(int idRapporto, const std::string& testoAnn
             " gg   |  Permessi: maturati " + Quantita(s.PermessiMaturati) + " - goduti " +
             Quantita(s.PermessiGoduti) + " = residui " +
             Quantita(s.PermessiMaturati - s.PermessiGoduti) + " ore   |  13a: maturata " +
-            Importo(s.TredicesimaMaturata) + " - pagata " + Importo(s.TredicesimaPagata) +
-            " = residua " + Importo(s.TredicesimaMaturata - s.TredicesimaPagata) +
-            " EUR   |  TFR maturato: " + Importo(s.TFR) + " EUR";
+            TestoEuro(s.TredicesimaMaturata) + " - pagata " + TestoEuro(s.TredicesimaPagata) +
+            " = residua " + TestoEuro(s.TredicesimaMaturata - s.TredicesimaPagata) +
+            "   |  TFR maturato: " + TestoEuro(s.TFR);
   return true;
 }
 

@@ -21,8 +21,8 @@ const TRigaProgressivi& TitoliProgressivi();
 
 class TProgressiviRateiLogica {
 public:
-  // Every relationship, active or ended, by the worker's surname and name, as "worker surname
-  // name - employer surname - Liv. level". An engine error passes with the list empty.
+  // Every relationship, active or ended, by the worker's surname and name, each by its
+  // NomeRapporto. An engine error passes with the list empty.
   void CaricaRapporti();
   const TElencoRapporti& Rapporti() const { return FRapporti; }
 

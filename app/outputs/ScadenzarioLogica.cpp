@@ -7,6 +7,7 @@
 #include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/DM.h"
+#include "app/core/TestoEuro.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/data/Field.h"
 #include "platform/os/Format.h"
@@ -189,8 +190,8 @@ void ScadenzeContributi(TGenerazioneScadenze& generazione, int anno) {
     const std::string chiave = "INPS-" + ColonnaTesto(*q, "ID");
     generazione.InserisciSeAssente(
         q->FieldByName("IDRAPPORTO")->AsInteger(), "Contributi INPS", chiave, "INPS",
-        "Versamento contributi INPS - trimestre " + ColonnaTesto(*q, "TRIMESTRE") + " - EUR " +
-            FormatFloat("#,##0.00", q->FieldByName("TOTALE")->AsCurrency()),
+        "Versamento contributi INPS - trimestre " + ColonnaTesto(*q, "TRIMESTRE") + " - " +
+            TestoEuro(q->FieldByName("TOTALE")->AsCurrency()),
         DateOf(q->FieldByName("DATA_SCADENZA")->AsDateTime()));
     generazione.ImpostaStato("INPS", chiave,
                              StatoPagamento(Vero(*q, "PAGATO"), *q->FieldByName("DATA_PAGAMENTO")));
@@ -272,13 +273,10 @@ TScadenzarioLogica::TScadenzarioLogica() : FGriglia(NumColonne, 2) {
 
 void TScadenzarioLogica::CaricaRapporti() {
   const auto query = CreaQuery(
-      "SELECT R.ID, D.COGNOME AS DC, D.NOME AS DN, L.COGNOME AS LC, L.NOME AS LN FROM "
-      "RAPPORTI_LAVORO R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON "
-      "L.ID=R.IDDOMESTICO ORDER BY D.COGNOME,D.NOME,L.COGNOME,L.NOME");
-  FRapporti.Carica(*query, [](TOrvQuery& riga) {
-    return ColonnaPersona(riga, "DC", "DN") + " - " +
-           ColonnaPersona(riga, "LC", "LN");
-  });
+      "SELECT R.ID, D.COGNOME AS DC, D.NOME AS DN, L.COGNOME AS LC, L.NOME AS LN, "
+      "R.DATA_ASSUNZIONE FROM RAPPORTI_LAVORO R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L "
+      "ON L.ID=R.IDDOMESTICO ORDER BY D.COGNOME,D.NOME,L.COGNOME,L.NOME");
+  FRapporti.Carica(*query, NomeRapporto);
 }
 
 int TScadenzarioLogica::IDRapporto(int indice) const {

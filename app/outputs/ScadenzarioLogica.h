@@ -37,8 +37,8 @@ public:
 
   TScadenzarioLogica();
 
-  // Every relationship, active or not, by employer then worker: "DC DN - LC LN". The combo shows
-  // kTuttiIRapporti before them.
+  // Every relationship, active or not, by employer then worker, each by its NomeRapporto. The
+  // combo shows kTuttiIRapporti before them.
   void CaricaRapporti();
   const TElencoRapporti& Rapporti() const { return FRapporti; }
   // The relationship of combo item `indice`: 0 for item 0, nothing selected or an index past the

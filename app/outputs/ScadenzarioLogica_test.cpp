@@ -43,7 +43,7 @@ TEST_F(ScadenzarioLogicaTest, AQuartersDeadlineFollowsItsPaymentAndKeepsItsFirst
   EXPECT_EQ(Colonna(chiave, "ORIGINE"), "INPS");
   EXPECT_EQ(Colonna(chiave, "TIPO"), "Contributi INPS");
   EXPECT_EQ(Colonna(chiave, "DATA_SCADENZA"), "10/07/2026");
-  EXPECT_EQ(Colonna(chiave, "DESCRIZIONE"), "Versamento contributi INPS - trimestre 2 - EUR 442,00");
+  EXPECT_EQ(Colonna(chiave, "DESCRIZIONE"), "Versamento contributi INPS - trimestre 2 - 442,00 EUR");
   EXPECT_EQ(Colonna(chiave, "ESEGUITO"), "False");
   EXPECT_EQ(Colonna(chiave, "DATA_ESECUZIONE"), "NULL");
 
@@ -54,7 +54,7 @@ TEST_F(ScadenzarioLogicaTest, AQuartersDeadlineFollowsItsPaymentAndKeepsItsFirst
   EXPECT_EQ(Scadenze(), 1);
   EXPECT_EQ(Colonna(chiave, "ESEGUITO"), "True");
   EXPECT_EQ(Colonna(chiave, "DATA_ESECUZIONE"), "06/07/2026");
-  EXPECT_EQ(Colonna(chiave, "DESCRIZIONE"), "Versamento contributi INPS - trimestre 2 - EUR 442,00");
+  EXPECT_EQ(Colonna(chiave, "DESCRIZIONE"), "Versamento contributi INPS - trimestre 2 - 442,00 EUR");
 
   // Unpaid again: open, without a date.
   Programma.Execute("UPDATE CONTRIBUTI_TRIMESTRALI SET PAGATO=False WHERE ID=" + std::to_string(q2));
@@ -266,7 +266,7 @@ TEST_F(ScadenzarioLogicaTest, AManualDeadlineNeedsAValidDateAndBelongsToTheChose
   const int id = Rapporto();
   Logica.CaricaRapporti();
   ASSERT_EQ(Logica.Rapporti().Voci(),
-            std::vector<std::string>{"Bianchi Paolo - D'Amico Anna Maria"});
+            std::vector<std::string>{"D'Amico Anna Maria - Bianchi Paolo"});
   EXPECT_EQ(Logica.IDRapporto(0), 0);
   EXPECT_EQ(Logica.IDRapporto(1), id);
   EXPECT_EQ(Logica.IDRapporto(2), 0);
@@ -358,13 +358,13 @@ TEST_F(ScadenzarioLogicaTest, ThePrintHoldsTheFirst22RowsAsTheGridShowsThem) {
   const TReportVariables& v = report->Variables();
   EXPECT_EQ(v.Value("ANNO"), "2026");
   EXPECT_EQ(v.Value("DATA_STAMPA"), "06/07/2026");
-  EXPECT_EQ(v.Value("RAPPORTO"), "Bianchi Paolo - D'Amico Anna Maria");
+  EXPECT_EQ(v.Value("RAPPORTO"), "D'Amico Anna Maria - Bianchi Paolo");
   EXPECT_EQ(v.Value("FILTRO"), "Solo scadenze da fare/scadute");
   // The description goes on under itself past the 127 characters of a printed row.
   EXPECT_EQ(v.Value("RIGA1"),
             "10/07/2026  Contributi INPS       Bianchi Paolo           D'Amico Anna Maria      DA "
             "FARE    Versamento contributi INPS -\n" + std::string(93, ' ') +
-                "trimestre 2 - EUR 442,00");
+                "trimestre 2 - 442,00 EUR");
   EXPECT_EQ(v.Value("RIGA22"),
             "21/08/2026  Manuale               Bianchi Paolo           D'Amico Anna Maria      DA "
             "FARE    voce 21");

@@ -19,9 +19,9 @@ namespace {
 class TDialoghiConProposta : public testing::TScriptedDialogs {
 public:
   std::string SaveFileName(const std::string& filter, const std::string& defaultExt,
-                           const std::string& proposedName) override {
+                           const std::string& proposedName, const std::string& folder) override {
     Proposti.push_back(proposedName);
-    return TScriptedDialogs::SaveFileName(filter, defaultExt, proposedName);
+    return TScriptedDialogs::SaveFileName(filter, defaultExt, proposedName, folder);
   }
   std::vector<std::string> Proposti;
 };

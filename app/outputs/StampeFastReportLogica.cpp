@@ -17,9 +17,9 @@ TStampeFastReportLogica::TStampeFastReportLogica(TPreparazioniStampa preparazion
 
 void TStampeFastReportLogica::CaricaRapporti() {
   const auto query = CreaQuery(
-      "SELECT R.ID,D.COGNOME AS DC,L.COGNOME AS LC,L.NOME AS LN FROM RAPPORTI_LAVORO R JOIN DATORI "
-      "D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO ORDER BY L.COGNOME,L.NOME");
-  FRapporti.Carica(*query, VoceRapporto);
+      "SELECT R.ID,R.DATA_ASSUNZIONE,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN FROM "
+      "RAPPORTI_LAVORO R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO ORDER BY L.COGNOME,L.NOME");
+  FRapporti.Carica(*query, NomeRapporto);
 }
 
 void TStampeFastReportLogica::Anteprima(const TPreparaStampa& prepara,

@@ -37,8 +37,8 @@ public:
   // knows (the settlement form) reads none.
   explicit TStampeFastReportLogica(TPreparazioniStampa preparazioni = PreparazioniDocumenti());
 
-  // Every relationship by worker surname and name: "LC LN - DC". An engine error passes with the
-  // list left empty.
+  // Every relationship by worker surname and name, each by its NomeRapporto. An engine error
+  // passes with the list left empty.
   void CaricaRapporti();
   const TElencoRapporti& Rapporti() const { return FRapporti; }
 

@@ -47,11 +47,13 @@ public:
   // unchanged) on Cancel.
   virtual bool InputQuery(const std::string& caption, const std::string& prompt,
                           std::string& value) = 0;
-  // Filters are pairs "text|mask" joined by "|" ("File PDF (*.pdf)|*.pdf"). The chosen path, or
-  // "" when the user cancels.
-  virtual std::string OpenFileName(const std::string& title, const std::string& filter) = 0;
+  // Filters are pairs "text|mask" joined by "|" ("File PDF (*.pdf)|*.pdf"). The dialogs open in
+  // `folder`, where the program files that kind of document; "" opens the program's folder. The
+  // chosen path, or "" when the user cancels.
+  virtual std::string OpenFileName(const std::string& title, const std::string& filter,
+                                   const std::string& folder) = 0;
   virtual std::string SaveFileName(const std::string& filter, const std::string& defaultExt,
-                                   const std::string& proposedName) = 0;
+                                   const std::string& proposedName, const std::string& folder) = 0;
 };
 
 // The service in force: the installed one, else the Qt one.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "platform/os/ProgramFolder.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/QtDialogService.h"
 #include "testing/ui/ScriptedDialogs.h"
@@ -88,11 +90,14 @@ TEST(ScriptedDialogs, InputAndFileAnswers) {
   EXPECT_EQ(value, "150,5");
   EXPECT_FALSE(DialogService().InputQuery("Nuova scadenza", "Descrizione:", value));
   EXPECT_EQ(value, "150,5");
-  EXPECT_EQ(DialogService().OpenFileName("Seleziona", "Documento PDF (*.pdf)|*.pdf"),
+  EXPECT_EQ(DialogService().OpenFileName("Seleziona", "Documento PDF (*.pdf)|*.pdf", "/tmp/a"),
             "/tmp/avviso.pdf");
-  EXPECT_EQ(DialogService().SaveFileName("File PDF (*.pdf)|*.pdf", "pdf", "Liquidazione_3.pdf"),
+  EXPECT_EQ(DialogService().SaveFileName("File PDF (*.pdf)|*.pdf", "pdf", "Liquidazione_3.pdf",
+                                         "/tmp/b"),
             "");
   EXPECT_EQ(dialogs.Records()[2].Text, "Documento PDF (*.pdf)|*.pdf");
+  EXPECT_EQ(dialogs.Records()[2].Folder, "/tmp/a");
+  EXPECT_EQ(dialogs.Records()[3].Folder, "/tmp/b");
 }
 
 TEST(ScriptedDialogs, ADeletionDefaultsToNoAndTheSaveQuestionToYes) {
@@ -230,24 +235,33 @@ TEST(QtDialogService, FileDialogsTakeThePlatformFilters) {
        })
     EXPECT_EQ(QtNameFilters(c.Filter), c.Expected) << c.Filter;
 
+  const std::string cartella = ::testing::TempDir();
   auto open = TQtDialogService::CreateOpenDialog(
-      "Seleziona la ricevuta del pagamento contributi INPS", "Documento PDF (*.pdf)|*.pdf");
+      "Seleziona la ricevuta del pagamento contributi INPS", "Documento PDF (*.pdf)|*.pdf", cartella);
   EXPECT_EQ(open->windowTitle(), "Seleziona la ricevuta del pagamento contributi INPS");
   EXPECT_EQ(open->acceptMode(), QFileDialog::AcceptOpen);
   EXPECT_EQ(open->fileMode(), QFileDialog::ExistingFile);
   EXPECT_EQ(open->nameFilters(), QStringList{"Documento PDF (*.pdf)"});
+  EXPECT_EQ(QDir(open->directory()), QDir(QString::fromStdString(cartella)));
 
   auto save = TQtDialogService::CreateSaveDialog("File PDF (*.pdf)|*.pdf", "pdf",
-                                                 "Liquidazione_3.pdf");
+                                                 "Liquidazione_3.pdf", "");
   EXPECT_EQ(save->acceptMode(), QFileDialog::AcceptSave);
   EXPECT_EQ(save->defaultSuffix(), "pdf");
+  // Without a folder of its own a dialog opens in the program's folder, not the working one.
+  const std::string programma = cartella + "/programma";
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(programma)));
+  const TScopedProgramFolder folder(programma);
+  EXPECT_EQ(QDir(TQtDialogService::CreateSaveDialog("File PDF (*.pdf)|*.pdf", "pdf", "a.pdf", "")
+                     ->directory()),
+            QDir(QString::fromStdString(programma)));
 
   TQtDialogService service;
   TScopedModalRunner cancel([](QDialog& d) {
     d.reject();
     return d.result();
   });
-  EXPECT_EQ(service.OpenFileName("Seleziona", "Documento PDF (*.pdf)|*.pdf"), "");
+  EXPECT_EQ(service.OpenFileName("Seleziona", "Documento PDF (*.pdf)|*.pdf", ""), "");
 }
 
 }  // namespace

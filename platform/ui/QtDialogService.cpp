@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/os/ProgramFolder.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ModalRunner.h"
 
@@ -35,6 +36,10 @@ QMessageBox::ButtonRole RoleOf(TMsgDlgBtn button) {
     case mbCancel: break;
   }
   return QMessageBox::RejectRole;
+}
+
+QString StartFolder(const std::string& folder) {
+  return QString::fromStdString(folder.empty() ? ProgramFolder() : folder);
 }
 
 std::string ChosenFile(QFileDialog& dialog) {
@@ -71,15 +76,17 @@ bool TQtDialogService::InputQuery(const std::string& caption, const std::string&
   return true;
 }
 
-std::string TQtDialogService::OpenFileName(const std::string& title, const std::string& filter) {
-  auto dialog = CreateOpenDialog(title, filter);
+std::string TQtDialogService::OpenFileName(const std::string& title, const std::string& filter,
+                                           const std::string& folder) {
+  auto dialog = CreateOpenDialog(title, filter, folder);
   return ChosenFile(*dialog);
 }
 
 std::string TQtDialogService::SaveFileName(const std::string& filter,
                                            const std::string& defaultExt,
-                                           const std::string& proposedName) {
-  auto dialog = CreateSaveDialog(filter, defaultExt, proposedName);
+                                           const std::string& proposedName,
+                                           const std::string& folder) {
+  auto dialog = CreateSaveDialog(filter, defaultExt, proposedName, folder);
   return ChosenFile(*dialog);
 }
 
@@ -124,9 +131,10 @@ std::unique_ptr<QInputDialog> TQtDialogService::CreateInputDialog(const std::str
 }
 
 std::unique_ptr<QFileDialog> TQtDialogService::CreateOpenDialog(const std::string& title,
-                                                                const std::string& filter) {
+                                                                const std::string& filter,
+                                                                const std::string& folder) {
   auto dialog = std::make_unique<QFileDialog>(QApplication::activeWindow(),
-                                               QString::fromStdString(title));
+                                               QString::fromStdString(title), StartFolder(folder));
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFile);
   dialog->setNameFilters(QtNameFilters(filter));
@@ -135,8 +143,10 @@ std::unique_ptr<QFileDialog> TQtDialogService::CreateOpenDialog(const std::strin
 
 std::unique_ptr<QFileDialog> TQtDialogService::CreateSaveDialog(const std::string& filter,
                                                                 const std::string& defaultExt,
-                                                                const std::string& proposedName) {
-  auto dialog = std::make_unique<QFileDialog>(QApplication::activeWindow());
+                                                                const std::string& proposedName,
+                                                                const std::string& folder) {
+  auto dialog =
+      std::make_unique<QFileDialog>(QApplication::activeWindow(), QString(), StartFolder(folder));
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setNameFilters(QtNameFilters(filter));

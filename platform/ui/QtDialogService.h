@@ -22,9 +22,10 @@ public:
                           TMsgDlgBtn defaultButton) override;
   bool InputQuery(const std::string& caption, const std::string& prompt,
                   std::string& value) override;
-  std::string OpenFileName(const std::string& title, const std::string& filter) override;
+  std::string OpenFileName(const std::string& title, const std::string& filter,
+                           const std::string& folder) override;
   std::string SaveFileName(const std::string& filter, const std::string& defaultExt,
-                           const std::string& proposedName) override;
+                           const std::string& proposedName, const std::string& folder) override;
 
   // A box with `caption`, the icon of `type` and one button per entry of `buttons`, each
   // carrying its TModalResult in the property "modalResult"; `defaultButton` is the default
@@ -36,11 +37,14 @@ public:
   static std::unique_ptr<QInputDialog> CreateInputDialog(const std::string& caption,
                                                          const std::string& prompt,
                                                          const std::string& value);
+  // The file dialogs, opening in `folder` (the program's folder for "").
   static std::unique_ptr<QFileDialog> CreateOpenDialog(const std::string& title,
-                                                       const std::string& filter);
+                                                       const std::string& filter,
+                                                       const std::string& folder);
   static std::unique_ptr<QFileDialog> CreateSaveDialog(const std::string& filter,
                                                        const std::string& defaultExt,
-                                                       const std::string& proposedName);
+                                                       const std::string& proposedName,
+                                                       const std::string& folder);
   // What a closed box answers: its clicked button's result, else the escape answer.
   static TModalResult BoxResult(const QMessageBox& box, TMsgDlgButtons buttons);
 };

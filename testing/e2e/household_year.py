@@ -109,7 +109,7 @@ class Household:
         self.ui.window(MAIN, timeout=60)
 
     def quit(self):
-        """Ends the program with "&Esci"; returns its exit status."""
+        """Ends the program with "Esci"; returns its exit status."""
         self.ui.menu("Esci")
         return self.process.wait(timeout=60)
 
@@ -515,8 +515,8 @@ def dossier_and_calendar(h):
     w = h.open("Fascicolo del lavoratore", "Anagrafiche", "Fascicolo lavoratore")
     shown = labels(w)
     expect("6 documenti trovati - doppio clic per aprire" in shown, f"the dossier: {shown}")
-    expect("03/2026  -  netto EUR 1.253,56" in shown, "the dossier's last payslip")
-    expect("EUR 145,51" in shown, "the dossier's TFR paid")
+    expect("03/2026  -  netto 1.253,56 EUR" in shown, "the dossier's last payslip")
+    expect("145,51 EUR" in shown, "the dossier's TFR paid")
     grid = [text_of(c) for c in cells(w)]
     # A document's row reads its date, its kind, its file and whether the file is there.
     kinds = sorted(grid[i - 1] for i, t in enumerate(grid) if t.endswith(".pdf"))

@@ -50,13 +50,13 @@ const TScriptedDialogs::TAnswer* TScriptedDialogs::Next(const std::string& kind,
 }
 
 void TScriptedDialogs::ShowMessage(const std::string& text) {
-  FRecords.push_back({"ShowMessage", ApplicationTitle(), text, {mbOK}, {}, {}, mbOK});
+  FRecords.push_back({"ShowMessage", ApplicationTitle(), text, {mbOK}, {}, {}, mbOK, {}});
 }
 
 TModalResult TScriptedDialogs::MessageDlg(const std::string& text, TMsgDlgType type,
                                           TMsgDlgButtons buttons, TMsgDlgBtn defaultButton) {
   FRecords.push_back(
-      {"MessageDlg", MessageCaption(type), text, buttons.InOrder(), {}, {}, defaultButton});
+      {"MessageDlg", MessageCaption(type), text, buttons.InOrder(), {}, {}, defaultButton, {}});
   if (buttons == TMsgDlgButtons{mbOK}) return mrOK;
   const TAnswer* answer = Next("MessageDlg", text);
   return answer ? answer->Result : EscapeResult(buttons);
@@ -64,22 +64,25 @@ TModalResult TScriptedDialogs::MessageDlg(const std::string& text, TMsgDlgType t
 
 bool TScriptedDialogs::InputQuery(const std::string& caption, const std::string& prompt,
                                   std::string& value) {
-  FRecords.push_back({"InputQuery", caption, prompt, {mbOK, mbCancel}, {}, {}, mbOK});
+  FRecords.push_back({"InputQuery", caption, prompt, {mbOK, mbCancel}, {}, {}, mbOK, {}});
   const TAnswer* answer = Next("InputQuery", prompt);
   if (!answer || !answer->Ok) return false;
   value = answer->Value;
   return true;
 }
 
-std::string TScriptedDialogs::OpenFileName(const std::string& title, const std::string& filter) {
-  FRecords.push_back({"OpenFileName", title, filter, {mbOK, mbCancel}, {}, {}, mbOK});
+std::string TScriptedDialogs::OpenFileName(const std::string& title, const std::string& filter,
+                                           const std::string& folder) {
+  FRecords.push_back({"OpenFileName", title, filter, {mbOK, mbCancel}, {}, {}, mbOK, folder});
   const TAnswer* answer = Next("FileName", filter);
   return answer ? answer->Value : std::string();
 }
 
 std::string TScriptedDialogs::SaveFileName(const std::string& filter, const std::string& defaultExt,
-                                           const std::string& proposedName) {
-  FRecords.push_back({"SaveFileName", "", filter, {mbOK, mbCancel}, defaultExt, proposedName, mbOK});
+                                           const std::string& proposedName,
+                                           const std::string& folder) {
+  FRecords.push_back(
+      {"SaveFileName", "", filter, {mbOK, mbCancel}, defaultExt, proposedName, mbOK, folder});
   const TAnswer* answer = Next("FileName", proposedName);
   return answer ? answer->Value : std::string();
 }

@@ -21,6 +21,7 @@ struct TDialogRecord {
   std::string DefaultExt;    // the save dialog: the extension added to a bare name
   std::string ProposedName;  // the save dialog: the file it proposes
   TMsgDlgBtn Default = mbOK;  // the button Enter answers
+  std::string Folder;        // the file dialogs: the folder they open in
 };
 
 class TScriptedDialogs : public TDialogService {
@@ -49,9 +50,10 @@ public:
                           TMsgDlgBtn defaultButton) override;
   bool InputQuery(const std::string& caption, const std::string& prompt,
                   std::string& value) override;
-  std::string OpenFileName(const std::string& title, const std::string& filter) override;
+  std::string OpenFileName(const std::string& title, const std::string& filter,
+                           const std::string& folder) override;
   std::string SaveFileName(const std::string& filter, const std::string& defaultExt,
-                           const std::string& proposedName) override;
+                           const std::string& proposedName, const std::string& folder) override;
 
 private:
   struct TAnswer {
