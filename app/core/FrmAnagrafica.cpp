@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/core/LetturaNumeriVista.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Binders.h"
 #include "platform/ui/DBGrid.h"
@@ -158,9 +159,11 @@ void TFrmAnagrafica::Salva() {
   TAnagraficaLogica::TDati dati;
   const auto& campi = FLogica->Campi();
   for (size_t i = 0; i < campi.size(); ++i) dati[campi[i].Colonna] = FEdit[i]->text().toStdString();
-  if (!FLogica->Salva(dati)) return;
-  ImpostaModifica(false);
-  Seleziona();
+  LeggendoNumeri(*this, [&] {
+    if (!FLogica->Salva(dati)) return;
+    ImpostaModifica(false);
+    Seleziona();
+  });
 }
 
 void TFrmAnagrafica::Annulla() {

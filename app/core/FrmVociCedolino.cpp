@@ -1,5 +1,7 @@
 #include "app/core/FrmVociCedolino.h"
 
+#include "app/core/LetturaNumeriVista.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,7 +122,9 @@ void TFrmVociCedolino::cbVoceChange() {
 void TFrmVociCedolino::btnAggiungiClick() {
   const TVoceManualeDati dati{edQta->text().toStdString(), edBase->text().toStdString(),
                               edAliq->text().toStdString(), edImporto->text().toStdString()};
-  if (FLogica.Aggiungi(cbVoce->currentIndex(), dati)) CaricaVoci();
+  LeggendoNumeri(*this, [&] {
+    if (FLogica.Aggiungi(cbVoce->currentIndex(), dati)) CaricaVoci();
+  });
 }
 
 void TFrmVociCedolino::btnEliminaClick() {
