@@ -51,7 +51,8 @@ public:
   bool Modifica() { return FStato->IniziaModifica(); }
   void Annulla() { FStato->Termina(); }
   // Checks and stores the typed texts. True when stored: viewing again, the list reloaded.
-  // False when a check or a row gone stopped it: the message shown, still editing.
+  // False when a check or a row gone stopped it: the message shown, still editing. A number
+  // refused raises ENumeroNonValido (app/core/LetturaNumeri.h) before anything is stored.
   virtual bool Salva(const TDati& dati) = 0;
   // With a current row and Yes to the question, deletes that row and reloads the whole table;
   // answers whether it did.

@@ -1,7 +1,9 @@
 // TContributiDomesticiLogica: the INPS contribution bands, a live (editable) result over the
 // whole table, newest year first. The grid over it is read-only until "Modifica"; "Salva" posts
 // the row being edited, "Annulla" cancels it, and both make the grid read-only again. Moving to
-// another row while editing posts the row left, as the grid does over any editable result.
+// another row while editing posts the row left, as the grid does over any editable result. The
+// numbers typed (year, weekly hours, amounts) are read by the numbers' reader
+// (app/core/LetturaNumeri.h): a refused one is shown naming its column and the cell keeps its value.
 #pragma once
 
 #include <memory>

@@ -1,8 +1,9 @@
 #include "app/core/DatoreLogica.h"
 
 #include "app/core/DM.h"
+#include "app/core/LetturaNumeri.h"
 #include "engine/components/OrvQuery.h"
-#include "platform/os/NumberText.h"
+#include "platform/os/DateTime.h"
 #include "platform/os/Trim.h"
 #include "platform/ui/DialogService.h"
 
@@ -31,12 +32,19 @@ std::vector<TCampoAnagrafica> CampiDatore() {
 TDatoreLogica::TDatoreLogica() : TAnagraficaLogica(kTabella, CampiDatore()) {}
 
 bool TDatoreLogica::Salva(const TDati& dati) {
-  const int giorno = StrToIntDef(Testo(dati, "GIORNO_PATRONO"), 0);
-  const int mese = StrToIntDef(Testo(dati, "MESE_PATRONO"), 0);
-  if (!VerificaCognome(dati) ||
-      !Verifica(giorno >= 0 && giorno <= 31, "Giorno patrono non valido.") ||
-      !Verifica(mese >= 0 && mese <= 12, "Mese patrono non valido."))
-    return false;
+  if (!VerificaCognome(dati)) return false;
+  // The patron's day and month keep their own messages; the reader decides what is a number.
+  auto leggi = [&](const char* colonna, int massimo, const char* messaggio) {
+    const std::optional<double> valore =
+        LeggiNumero(Testo(dati, colonna), CampoGiorni(colonna, massimo));
+    if (!valore) throw ENumeroNonValido(messaggio, std::string("ed") + colonna);
+    return static_cast<int>(*valore);
+  };
+  const int giorno = leggi("GIORNO_PATRONO", 31, "Giorno patrono non valido.");
+  const int mese = leggi("MESE_PATRONO", 12, "Mese patrono non valido.");
+  // A leap year, so that 29/02 stands.
+  if (mese > 0 && giorno > DaysInMonth(2000, mese))
+    throw ENumeroNonValido("Giorno patrono non valido per il mese.", "edGIORNO_PATRONO");
 
   const bool nuovo = Stato().Nuovo();
   const auto istruzione = CreaQuery(

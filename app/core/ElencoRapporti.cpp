@@ -1,10 +1,9 @@
 #include "app/core/ElencoRapporti.h"
 
 #include "app/core/ColonneRiga.h"
+#include "app/core/LetturaNumeri.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/os/DateTime.h"
-#include "platform/os/NumberText.h"
-#include "platform/os/Trim.h"
 
 namespace orv {
 
@@ -72,6 +71,6 @@ int AnnoCorrente() {
   return anno;
 }
 
-int AnnoDaTesto(const std::string& testo) { return StrToIntDef(Trim(testo), AnnoCorrente()); }
+int AnnoDaTesto(const std::string& testo) { return LeggiIntero(testo, CampoAnno(), "edAnno"); }
 
 }  // namespace orv

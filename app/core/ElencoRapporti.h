@@ -41,14 +41,19 @@ private:
 // or worker gone) is left out with its dash.
 std::string NomeRapporto(TOrvQuery& riga);
 
+// The condition on RAPPORTI_LAVORO R of the relationships whose months can still be worked on:
+// the active ones and the terminated ones (their months up to the termination).
+inline constexpr const char* kRapportiConMesiAperti =
+    "(R.ATTIVO=True OR R.DATA_CESSAZIONE IS NOT NULL)";
+
 // "Gennaio" .. "Dicembre".
 const std::vector<std::string>& NomiMesi();
 // "Lunedi" .. "Domenica": the weekdays 1 to 7 of the weekly schedule.
 const std::vector<std::string>& NomiGiorni();
 // The year of today on the clock in force.
 int AnnoCorrente();
-// The year an edit holds: its trimmed text as an integer, or the current year of the clock in
-// force when it is not one.
+// The year an edit holds, read by the numbers' reader (app/core/LetturaNumeri.h): 1900 to 2100,
+// else ENumeroNonValido naming "edAnno" ("Anno: valore non valido (da 1900 a 2100).").
 int AnnoDaTesto(const std::string& testo);
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "app/core/LetturaNumeri.h"
 #include "app/core/SelettoreRapporto.h"
 #include "testing/ui/ProgramFixture.h"
 
@@ -72,7 +73,7 @@ TEST(ElencoRapporti, ARelationshipIsNamedByWorkerEmployerAndHiringDate) {
                            }));
 }
 
-TEST(ElencoRapporti, MonthAndYearStartAtTheClockAndAYearThatIsNoNumberIsTheCurrentOne) {
+TEST(ElencoRapporti, MonthAndYearStartAtTheClockAndAYearOutside1900To2100IsRefused) {
   testing::TFakeClock orologio(EncodeDate(2026, 3, 15) + EncodeTime(10, 15, 0, 0));
   QComboBox cbMese;
   QLineEdit edAnno;
@@ -85,9 +86,25 @@ TEST(ElencoRapporti, MonthAndYearStartAtTheClockAndAYearThatIsNoNumberIsTheCurre
   EXPECT_EQ(edAnno.text().toStdString(), "2026");
 
   for (const auto& [testo, anno] : std::vector<std::pair<std::string, int>>{
-           {"2025", 2025}, {" 2024 ", 2024}, {"", 2026}, {"abc", 2026}, {"20.5", 2026}}) {
+           {"2025", 2025}, {" 2024 ", 2024}, {"1900", 1900}, {"2100", 2100}}) {
     edAnno.setText(QString::fromStdString(testo));
     EXPECT_EQ(AnnoSelezionato(edAnno), anno) << testo;
+  }
+  for (const auto& [testo, messaggio] : std::vector<std::pair<std::string, std::string>>{
+           {"", "Anno: valore non valido."},
+           {"abcd", "Anno: valore non valido."},
+           {"20.5", "Anno: valore non valido (senza decimali)."},
+           {"0", "Anno: valore non valido (da 1900 a 2100)."},
+           {"1", "Anno: valore non valido (da 1900 a 2100)."},
+           {"2101", "Anno: valore non valido (da 1900 a 2100)."}}) {
+    edAnno.setText(QString::fromStdString(testo));
+    try {
+      AnnoSelezionato(edAnno);
+      ADD_FAILURE() << testo << " was read";
+    } catch (const ENumeroNonValido& e) {
+      EXPECT_EQ(e.Message, messaggio) << testo;
+      EXPECT_EQ(e.Controllo, "edAnno");
+    }
   }
 }
 

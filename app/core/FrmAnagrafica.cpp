@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/core/LetturaNumeriVista.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Binders.h"
 #include "platform/ui/DBGrid.h"
@@ -174,9 +175,12 @@ void TFrmAnagrafica::Modifica() {
 }
 
 void TFrmAnagrafica::Salva() {
-  if (!FLogica->Salva(LeggiDati())) return;
-  ImpostaModifica(false);
-  Seleziona();
+  const auto dati = LeggiDati();
+  LeggendoNumeri(*this, [&] {
+    if (!FLogica->Salva(dati)) return;
+    ImpostaModifica(false);
+    Seleziona();
+  });
 }
 
 void TFrmAnagrafica::Annulla() {

@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 
 #include "app/core/FrmVociCedolino.h"
+#include "app/core/LetturaNumeriVista.h"
 #include "app/core/SelettoreRapporto.h"
 #include "app/core/VoceCedolino.h"
 #include "platform/ui/Application.h"
@@ -185,7 +186,7 @@ void TFrmCalcoloCedolino::Calcola() {
   const int id = IDRapportoSelezionato(*cbRapporto, FLogica.Rapporti());
   btnSalva->setEnabled(false);
   try {
-    FLogica.Calcola(id, AnnoSelezionato(*edAnno), MeseSelezionato(*cbMese));
+    LeggendoNumeri(*this, [&] { FLogica.Calcola(id, AnnoSelezionato(*edAnno), MeseSelezionato(*cbMese)); });
   } catch (...) {
     MostraCedolino();
     throw;
@@ -201,12 +202,14 @@ void TFrmCalcoloCedolino::ApriVociManuali() {
     DialogService().ShowMessage(kSelezionareRapporto);
     return;
   }
-  {
+  bool aperte = false;
+  LeggendoNumeri(*this, [&] {
     const std::unique_ptr<TFrmVociCedolino> voci = TFrmVociCedolino::CreatePeriodo(
         this, MeseSelezionato(*cbMese), AnnoSelezionato(*edAnno), id);
+    aperte = true;
     RunModal(*voci);
-  }
-  Calcola();
+  });
+  if (aperte) Calcola();
 }
 
 void TFrmCalcoloCedolino::SalvaBozza() { FLogica.SalvaBozza(); }

@@ -499,11 +499,11 @@ TEST(FrmCalcoloCedolino, SaveFollowsTheCompletedCalculationAndThePicker) {
   EXPECT_EQ(std::vector<std::string>(testi.begin() + static_cast<long>(messaggi), testi.end()),
             (std::vector<std::string>{kMesePrimaAssunzione, kMeseDopoCessazione}));
 
-  // A year that is no number is the current one: the figures are kept and saved under it.
+  // A year that is no number is refused with its message; nothing is saved.
   Calcola(form, a, 6, "abc");
-  ASSERT_TRUE(form.btnSalva->isEnabled());
-  form.btnSalva->click();
-  EXPECT_EQ(programma.Count("CEDOLINI", "ANNO=2026 AND MESE=6"), 1);
+  EXPECT_EQ(dialoghi.Texts().back(), "Anno: valore non valido.");
+  EXPECT_FALSE(form.btnSalva->isEnabled());
+  EXPECT_EQ(programma.Count("CEDOLINI", "ANNO=2026 AND MESE=6"), 0);
 
   form.show();
   form.btnChiudi->click();

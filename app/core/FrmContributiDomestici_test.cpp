@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <tuple>
+#include <vector>
 
 #include "app/core/DM.h"
 #include "platform/ui/DBGrid.h"
@@ -184,6 +186,29 @@ TEST_F(FrmContributiDomesticiTest, ANewYearsBandEnteredInTheGridIsTheOneThePaysl
   ASSERT_FALSE(q->Eof());
   EXPECT_EQ(q->FieldByName("CONTRIBUTO_ORARIO")->AsFloat(), 1.75);
   EXPECT_EQ(q->FieldByName("QUOTA_LAVORATORE")->AsFloat(), 0.44);
+}
+
+// The year, the hours and the amounts typed go through the numbers' reader.
+TEST_F(FrmContributiDomesticiTest, TypedNumbersAreReadOrRefusedNamingTheColumn) {
+  testing::TScriptedDialogs dialogs;
+  Click(Form.BtnModifica);
+  const std::string anno = Dati().FieldByName("ANNO")->AsString();
+  for (const auto& [campo, testo, messaggio] :
+       std::vector<std::tuple<const char*, const char*, const char*>>{
+           {"ANNO", "1", "Anno: valore non valido (da 1900 a 2100)."},
+           {"ANNO", "abcd", "Anno: valore non valido."},
+           {"ORE_SETTIMANALI_A", "venti", "Ore sett. a: valore non valido."},
+           {"CONTRIBUTO_ORARIO", "1,2x", "Contributo orario: importo non valido."}}) {
+    Scrivi(campo, testo);
+    EXPECT_EQ(dialogs.Texts().back(), messaggio) << testo;
+    EXPECT_TRUE(Grid().EditorMode()) << testo;  // left open to be mended
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  }
+  EXPECT_EQ(Dati().FieldByName("ANNO")->AsString(), anno);
+  Scrivi("CONTRIBUTO_ORARIO", "1.95");
+  Click(Form.BtnSalva);
+  EXPECT_EQ(dialogs.Texts().size(), 4u);
+  EXPECT_EQ(Dati().FieldByName("CONTRIBUTO_ORARIO")->AsCurrency(), Currency::FromDouble(1.95));
 }
 
 }  // namespace

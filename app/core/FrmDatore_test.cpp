@@ -74,7 +74,11 @@ TEST_F(FrmDatore, ChecksStopTheSaveWithTheirMessageAndWhatPassesIsStoredAsTyped)
       {"C4", "Rossi", "1", "13", "Mese patrono non valido.", "", ""},
       {"C5", "Rossi", "31", "12", "", "31", "12"},
       {"C6", "Rossi", "", "", "", "0", "0"},
-      {"C7", "Rossi", "ab", "x", "", "0", "0"},
+      {"C7", "Rossi", "ab", "1", "Giorno patrono non valido.", "", ""},
+      {"C9", "Rossi", "1", "x", "Mese patrono non valido.", "", ""},
+      {"C10", "Rossi", "31", "2", "Giorno patrono non valido per il mese.", "", ""},
+      {"C11", "Rossi", "31", "4", "Giorno patrono non valido per il mese.", "", ""},
+      {"C12", "Rossi", "29", "2", "", "29", "2"},
       {"C8", "Rossi", "0", "0", "", "0", "0"},
   };
   for (const auto& caso : casi) {

@@ -77,15 +77,20 @@ protected:
 TEST_F(FrmOrarioSettimanaleTest, OpensOnTheFirstActiveRelationshipWithSevenEmptyDays) {
   Programma.Execute("INSERT INTO DOMESTICI (COGNOME,NOME) VALUES ('Abate','Luca')");
   Programma.Execute("INSERT INTO DOMESTICI (COGNOME,NOME) VALUES ('Verdi','Ugo')");
+  Programma.Execute("INSERT INTO DOMESTICI (COGNOME,NOME) VALUES ('Zeta','Ada')");
   Rapporto("Abate", "A", 20, "False");
   Rapporto("Verdi", "CS", 25, "True");
+  // Terminated: still offered, its months up to the termination being open to correction.
+  const std::string cessato = Rapporto("Zeta", "A", 10, "False");
+  Programma.Execute("UPDATE RAPPORTI_LAVORO SET DATA_CESSAZIONE='10/03/2026' WHERE ID=" + cessato);
   const auto form = Apri();
 
   EXPECT_EQ(form->Caption(), "Orario settimanale");
   EXPECT_EQ(form->size(), QSize(924, 461));
-  ASSERT_EQ(form->cbRapporto->count(), 2);
+  ASSERT_EQ(form->cbRapporto->count(), 3);
   EXPECT_EQ(form->cbRapporto->itemText(0).toStdString(), "Rossi Maria - Bianchi Anna");
   EXPECT_EQ(form->cbRapporto->itemText(1).toStdString(), "Verdi Ugo - Bianchi Anna");
+  EXPECT_EQ(form->cbRapporto->itemText(2).toStdString(), "Zeta Ada - Bianchi Anna");
   EXPECT_EQ(form->lblContratto->text().toStdString(),
             "Ore contrattuali: 40,00   -   Tipo orario: FISSO");
   EXPECT_EQ(Riga(*form, 0), (std::vector<std::string>{"Giorno", "Inizio 1", "Fine 1", "Inizio 2",
@@ -113,19 +118,27 @@ TEST_F(FrmOrarioSettimanaleTest, TypedBandsGiveTheDaysHoursAndTheFlagsFollow) {
     int Row;
     std::string Ore, Lavorativo, Riposo;
   };
-  for (const TCaso& caso : {TCaso{1, "8,00", "SI", "NO"}, TCaso{2, "8,00", "SI", "NO"},
+  // An end before its start makes no hours (the save refuses it).
+  for (const TCaso& caso : {TCaso{1, "8,00", "SI", "NO"}, TCaso{2, "0,00", "NO", "SI"},
                             TCaso{3, "0,00", "NO", "SI"}}) {
     EXPECT_EQ(form->Grid->Cells(Col::ColOre, caso.Row), caso.Ore) << caso.Row;
     EXPECT_EQ(form->Grid->Cells(Col::ColLavorativo, caso.Row), caso.Lavorativo) << caso.Row;
     EXPECT_EQ(form->Grid->Cells(Col::ColRiposo, caso.Row), caso.Riposo) << caso.Row;
   }
   EXPECT_EQ(form->lblTotale->text().toStdString(),
-            "Totale orario: 16,00 ore     Ore contrattuali: 40,00     Differenza: -24,00");
+            "Totale orario: 8,00 ore     Ore contrattuali: 40,00     Differenza: -32,00");
 
   testing::TypeInCell(*form->Grid, Col::ColRiposo, 1, "si");
   EXPECT_EQ(form->Grid->Cells(Col::ColLavorativo, 1), "NO");
   testing::TypeInCell(*form->Grid, Col::ColLavorativo, 1, "SI");
   EXPECT_EQ(form->Grid->Cells(Col::ColRiposo, 1), "NO");
+
+  // Clearing a day's times makes it a rest day again.
+  for (int col = Col::ColInizio1; col <= Col::ColFine2; ++col)
+    testing::TypeInCell(*form->Grid, col, 1, "");
+  EXPECT_EQ(form->Grid->Cells(Col::ColOre, 1), "0,00");
+  EXPECT_EQ(form->Grid->Cells(Col::ColLavorativo, 1), "NO");
+  EXPECT_EQ(form->Grid->Cells(Col::ColRiposo, 1), "SI");
 }
 
 TEST_F(FrmOrarioSettimanaleTest, AFailedCheckNamesTheDayAndStoresNothing) {
@@ -137,6 +150,9 @@ TEST_F(FrmOrarioSettimanaleTest, AFailedCheckNamesTheDayAndStoresNothing) {
            TCaso{{1, "8.30", "12:00"}, "Orario non valido nel giorno Lunedi. Usare HH:MM."},
            TCaso{{3, "08:00", "25:00"}, "Orario non valido nel giorno Mercoledi. Usare HH:MM."},
            TCaso{{2, "", "", "09:00"}, "Completare inizio e fine fascia nel giorno Martedi."},
+           TCaso{{2, "14:00", "10:00"}, "Fine fascia precedente all'inizio nel giorno Martedi."},
+           TCaso{{4, "08:00", "12:00", "22:00", "06:00"},
+                 "Fine fascia precedente all'inizio nel giorno Giovedi."},
            TCaso{{7, "", "", "", "12:00"},
                  "Completare inizio e fine fascia nel giorno Domenica."}}) {
     testing::TScriptedDialogs dialoghi;

@@ -5,6 +5,7 @@
 
 #include "app/core/Controllo.h"
 #include "app/core/GrigliaTabella.h"
+#include "app/core/LetturaNumeriVista.h"
 #include "app/core/SelettoreRapporto.h"
 #include "platform/ui/Application.h"
 
@@ -98,12 +99,12 @@ void TFrmPresenze::SceltaCambiata() {
 }
 
 void TFrmPresenze::CaricaPresenze() {
-  FLogica.CaricaPresenze(MeseScelto());
+  LeggendoNumeri(*this, [this] { FLogica.CaricaPresenze(MeseScelto()); });
   Aggiorna();
 }
 
 void TFrmPresenze::GeneraMese() {
-  FLogica.GeneraMese(MeseScelto());
+  LeggendoNumeri(*this, [this] { FLogica.GeneraMese(MeseScelto()); });
   Aggiorna();
 }
 
@@ -125,7 +126,8 @@ void TFrmPresenze::GridSelectCell(int col, int row) {
 }
 
 void TFrmPresenze::GridSetEditText(int col, int row, const std::string& text) {
-  FLogica.ImpostaCella(col, row, text);
+  // A refused number leaves the cell as it was: showing the table again puts its text back.
+  LeggendoNumeri(*this, [&] { FLogica.ImpostaCella(col, row, text); });
   Aggiorna();
 }
 

@@ -432,6 +432,32 @@ TEST_F(FrmPresenzeTest, GeneratingOverEditedDaysAndClosingWithThemAskFirst) {
   EXPECT_EQ(dialoghi.Texts()[2], "Salvare le modifiche?");
 }
 
+TEST_F(FrmPresenzeTest, TypedHoursAreReadOnceAndARefusedOneLeavesTheCellAsItWas) {
+  testing::TScriptedDialogs dialoghi;
+  const auto form = Apri();
+  Genera(*form, 4);
+  for (const auto& [testo, messaggio] : std::vector<std::pair<std::string, std::string>>{
+           {"abc", "Ore Ord. del 01/04/2026: valore non valido."},
+           {"25", "Ore Ord. del 01/04/2026: valore non valido (massimo 24)."},
+           {"-2", "Ore Ord. del 01/04/2026: valore non valido (non può essere negativo)."}}) {
+    testing::TypeInCell(*form->Grid, TPL::ColOrd, 1, testo);
+    EXPECT_EQ(dialoghi.Texts().back(), messaggio);
+    EXPECT_EQ(Riga(*form, 1)[TPL::ColOrd], "8,00") << testo;
+    EXPECT_EQ(form->focusWidget(), form->Grid);
+  }
+  // What an Italian user writes is read and kept as typed; the save stores the values read.
+  testing::TypeInCell(*form->Grid, TPL::ColOrd, 1, "7.5");
+  testing::TypeInCell(*form->Grid, TPL::ColStr25, 1, "1,25");
+  testing::TypeInCell(*form->Grid, TPL::ColDomenica, 2, "si");
+  EXPECT_EQ(Riga(*form, 1)[TPL::ColOrd], "7.5");
+  EXPECT_NE(form->lblTotali->text().toStdString().find("  S25 1,25  "), std::string::npos);
+  form->btnSalva->click();
+  EXPECT_EQ(dialoghi.Texts().back(), "Presenze mensili salvate.");
+  EXPECT_EQ(Salvato("ORE_ORDINARIE", IdRossi, "01/04/2026"), "7,5");
+  EXPECT_EQ(Salvato("ORE_STRAORD_25", IdRossi, "01/04/2026"), "1,25");
+  EXPECT_EQ(Salvato("DOMENICA", IdRossi, "02/04/2026"), "True");
+}
+
 TEST_F(FrmPresenzeTest, ChangingTheChoiceEmptiesTheGridAndTheSaveThenDoesNothing) {
   const std::string idVerdi = Rapporto("Verdi", "Ugo", "'01/01/2025'", "NULL");
   for (const char* data : {"10/03/2026", "10/04/2026"})
@@ -503,6 +529,27 @@ TEST_F(FrmPresenzeTest, DaysOutsideTheRelationshipRestAndLaterMonthsAreRefused) 
   EXPECT_EQ(dialoghi.Texts().back(),
             "Rapporto cessato: non e' possibile salvare presenze successive alla cessazione.");
   EXPECT_EQ(Programma.Count("PRESENZE"), 32);
+}
+
+// After a termination the relationship is still offered, and its months up to the termination can
+// be generated, corrected and saved.
+TEST_F(FrmPresenzeTest, ATerminatedRelationshipKeepsItsMonthsUpToTheTermination) {
+  Programma.Execute("UPDATE RAPPORTI_LAVORO SET ATTIVO=False, DATA_CESSAZIONE='15/04/2026' WHERE ID=" +
+                    IdRossi);
+  testing::TScriptedDialogs dialoghi;
+  const auto form = Apri();
+  ASSERT_EQ(form->cbRapporto->count(), 1);
+  EXPECT_EQ(form->cbRapporto->itemText(0).toStdString(), "Rossi Maria - Bianchi - Liv. B");
+  Genera(*form, 4);
+  EXPECT_EQ(Ore(*form, 15), OreIn(TPL::ColOrd, "8,00"));  // Wednesday 15th, the last day
+  EXPECT_EQ(Riga(*form, 17)[TPL::ColCausale], "RIP");     // a Friday after it
+  testing::TypeInCell(*form->Grid, TPL::ColCausale, 1, "MAL");
+  form->btnSalva->click();
+  EXPECT_EQ(dialoghi.Texts(), std::vector<std::string>{"Presenze mensili salvate."});
+  EXPECT_EQ(Salvato("CAUSALE", IdRossi, "01/04/2026"), "MAL");
+  Genera(*form, 5);
+  EXPECT_EQ(dialoghi.Texts().back(),
+            "Rapporto cessato: non e' possibile generare presenze successive alla cessazione.");
 }
 
 TEST_F(FrmPresenzeTest, ASaveThatFailsKeepsTheMonthsOldRows) {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/core/LetturaNumeriVista.h"
 #include "app/core/ModificaAnagraficaVista.h"
 #include "app/core/PannelloCampi.h"
 #include "app/core/StrutturaDatabase.h"
@@ -280,9 +281,11 @@ void TFrmRapporto::Modifica() {
 }
 
 void TFrmRapporto::Salva() {
-  if (!L().Salva(LeggiDati())) return;
-  ImpostaModifica(false);
-  Seleziona();
+  LeggendoNumeri(*this, [this] {
+    if (!L().Salva(LeggiDati())) return;
+    ImpostaModifica(false);
+    Seleziona();
+  });
 }
 
 void TFrmRapporto::Annulla() {

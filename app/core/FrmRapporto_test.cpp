@@ -170,7 +170,7 @@ TEST_F(FrmRapportoTest, TheEditsFollowTheCurrentRowAndARowWithTheFlagGetsTodaysP
   EXPECT_EQ(Campo(conTabella, "PAGA_MENSILE"), "1000");
 }
 
-TEST_F(FrmRapportoTest, TheEightChecksStopTheSaveWithTheirMessages) {
+TEST_F(FrmRapportoTest, TheChecksStopTheSaveWithTheirMessages) {
   const struct {
     const char* Messaggio;
     std::function<void(TFrmRapporto&)> Cambia;
@@ -180,6 +180,8 @@ TEST_F(FrmRapportoTest, TheEightChecksStopTheSaveWithTheirMessages) {
       {"Selezionare il livello.", [](TFrmRapporto& f) { f.cbLivello->SetKeyValue(TVariant::Null()); }},
       {"Data di assunzione non valida.", [](TFrmRapporto& f) { Scrivi(f.edAssunzione, "31/02/2026"); }},
       {"Data di cessazione non valida.", [](TFrmRapporto& f) { Scrivi(f.edCessazione, " abc "); }},
+      {"Data cessazione precedente all'assunzione.",
+       [](TFrmRapporto& f) { Scrivi(f.edCessazione, "14/03/2026"); }},
       {"Per un rapporto a tempo determinato indicare la data di termine.",
        [](TFrmRapporto& f) {
          f.chkTempoDet->setChecked(true);
@@ -211,11 +213,11 @@ TEST_F(FrmRapportoTest, TheEightChecksStopTheSaveWithTheirMessages) {
   EXPECT_EQ(Programma.Count("RAPPORTI_LAVORO", "DATA_TERMINE='2026-03-15'"), 1);
 }
 
-TEST_F(FrmRapportoTest, AnHourlySaveKeepsTheHourlyPayAsMinimumAndLettersCountAsZero) {
+TEST_F(FrmRapportoTest, AnHourlySaveKeepsTheHourlyPayAsMinimumAndAnEmptyNumberCountsAsZero) {
   TFrmRapporto form;
   NuovoCompilato(form, "A");
   Scegli(form.cbConv, "No");
-  Scrivi(form.edOre, "abc");
+  Scrivi(form.edOre, " ");
   Scrivi(form.edGiorni, "5");
   Scrivi(form.edSuper, "12,5");
   Scrivi(form.edMansione, "  colf ");
@@ -247,6 +249,52 @@ TEST_F(FrmRapportoTest, AnHourlySaveKeepsTheHourlyPayAsMinimumAndLettersCountAsZ
   QTest::mouseClick(form.btnSalva, Qt::LeftButton);
   EXPECT_EQ(Campo(id, "MINIMO_CCNL"), "1404,51");
   EXPECT_EQ(Campo(id, "INDENNITA_CCNL"), "0");
+}
+
+TEST_F(FrmRapportoTest, ARefusedNumberIsNamedFocusedAndNothingIsSaved) {
+  const struct {
+    const char* Edit;
+    const char* Testo;
+    const char* Messaggio;
+  } casi[] = {
+      {"edPagaOra", "12abc", "Paga oraria: importo non valido."},
+      {"edPagaOra", "venti", "Paga oraria: importo non valido."},
+      {"edPagaMese", "1234567890123456789012345", "Paga mensile: importo non valido (massimo 999.999,99)."},
+      {"edSuper", "-5", "Superminimo: importo non valido (non può essere negativo)."},
+      {"edOre", "170", "Ore settimanali: valore non valido (massimo 168)."},
+      {"edGiorni", "2,5", "Giorni settimanali: valore non valido (senza decimali)."},
+      {"edInd", "abc", "Altre indennità: importo non valido."},
+      {"edGiorniProva", "dieci", "Giorni di prova: valore non valido."},
+  };
+  for (const auto& caso : casi) {
+    SCOPED_TRACE(caso.Edit);
+    testing::TScriptedDialogs dialoghi;
+    TFrmRapporto form;
+    NuovoCompilato(form);
+    auto* edit = form.findChild<QLineEdit*>(caso.Edit);
+    ASSERT_NE(edit, nullptr);
+    Scrivi(edit, caso.Testo);
+    QTest::mouseClick(form.btnSalva, Qt::LeftButton);
+    EXPECT_EQ(dialoghi.Texts(), std::vector<std::string>{caso.Messaggio});
+    EXPECT_EQ(form.focusWidget(), edit);
+    EXPECT_EQ(T(edit), caso.Testo);
+    EXPECT_TRUE(form.btnSalva->isEnabled());  // still editing
+    EXPECT_EQ(Programma.Count("RAPPORTI_LAVORO"), 0);
+  }
+
+  // What an Italian user writes is read: thousands dots, a decimal comma or a lone point.
+  TFrmRapporto form;
+  NuovoCompilato(form);
+  form.chkUsaCCNL->setChecked(false);
+  Scrivi(form.edPagaOra, "7.01");
+  Scrivi(form.edPagaMese, "1.053,39");
+  Scrivi(form.edOre, "25,5");
+  QTest::mouseClick(form.btnSalva, Qt::LeftButton);
+  EXPECT_TRUE(Dialoghi.Records().empty());
+  const int id = std::stoi(Programma.Value("SELECT ID FROM RAPPORTI_LAVORO"));
+  EXPECT_EQ(Campo(id, "PAGA_ORARIA"), "7,01");
+  EXPECT_EQ(Campo(id, "PAGA_MENSILE"), "1053,39");
+  EXPECT_EQ(Campo(id, "ORE_SETTIMANALI"), "25,5");
 }
 
 TEST_F(FrmRapportoTest, AnEditUpdatesTheRowKeyedAtModificaAndARowGoneMeanwhileIsReported) {

@@ -117,5 +117,35 @@ TEST_F(FrmRetribuzioniCCNLTest, ARowAddedWithALaterDecorrenzaIsTheMinimumFromTha
   EXPECT_EQ(Minimo(EncodeDate(2026, 7, 15)), "01/07/2026|1.450,00 \xE2\x82\xAC|210,00 \xE2\x82\xAC");
 }
 
+// The amounts typed in the grid go through the numbers' reader: what the program shows is read,
+// anything else is refused naming the column, and the editor stays on the cell to be mended or
+// given up (Esc), the field keeping its value.
+TEST_F(FrmRetribuzioniCCNLTest, TypedAmountsAreReadOrRefusedNamingTheColumn) {
+  TScriptedDialogs dialogs;
+  Click(nbEdit);
+  const Currency prima = Dati().FieldByName("MINIMO")->AsCurrency();
+  for (const auto& [testo, messaggio] : std::vector<std::pair<const char*, const char*>>{
+           {"abc", "Minimo CCNL: importo non valido."},
+           {"-5", "Minimo CCNL: importo non valido (non può essere negativo)."},
+           {"1234567890123456789012345", "Minimo CCNL: importo non valido (massimo 999.999,99)."}}) {
+    Scrivi("MINIMO", testo);
+    EXPECT_EQ(dialogs.Texts().back(), messaggio) << testo;
+    EXPECT_TRUE(Grid().EditorMode()) << testo;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(Dati().FieldByName("MINIMO")->AsCurrency(), prima) << testo;
+  }
+  // Mended in the editor left open.
+  Scrivi("MINIMO", "1.500,x");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(QApplication::focusWidget(), "1.500,25");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCoreApplication::processEvents();
+  Scrivi("INDENNITA", "7.5");
+  Click(nbPost);
+  EXPECT_EQ(dialogs.Texts().size(), 4u);
+  EXPECT_EQ(Dati().FieldByName("MINIMO")->AsCurrency(), Currency::FromDouble(1500.25));
+  EXPECT_EQ(Dati().FieldByName("INDENNITA")->AsCurrency(), Currency::FromDouble(7.5));
+}
+
 }  // namespace
 }  // namespace orv

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/core/LetturaNumeriVista.h"
 #include "app/core/PannelloCampi.h"
 #include "app/core/SelettoreRapporto.h"
 #include "app/core/StrutturaDatabase.h"
@@ -151,7 +152,9 @@ TVariazioneDati TFrmVariazioniRapporto::LeggiDati() const {
 
 void TFrmVariazioniRapporto::cbRapportoChange() { MostraRapporto(); }
 
-void TFrmVariazioniRapporto::btnRegistraClick() { L().Registra(IDRapportoSelezionato(), LeggiDati()); }
+void TFrmVariazioniRapporto::btnRegistraClick() {
+  LeggendoNumeri(*this, [this] { L().Registra(IDRapportoSelezionato(), LeggiDati()); });
+}
 
 void TFrmVariazioniRapporto::btnAnteprimaClick() { L().Anteprima(IDRapportoSelezionato(), LeggiDati()); }
 

@@ -129,9 +129,9 @@ TEST_F(FrmVariazioniRapportoTest, AChangeIsRecordedWithBothTermsAndAppliedToTheR
   const auto form = FormDeLuca();
   form->cbTipo->setCurrentText("Trasformazione rapporto");
   Scrivi(form->edLivello, "Z9");  // no such level: stored as typed
-  Scrivi(form->edGiorni, "2,5");
+  Scrivi(form->edGiorni, "2");
   Scrivi(form->edOre, " 30,5 ");
-  Scrivi(form->edPagaMese, "abc");
+  Scrivi(form->edPagaMese, "");
   form->chkTempoDet->setChecked(false);
   Scrivi(form->edTermine, "");
   form->memNote->setPlainText("da aprile");
@@ -154,8 +154,16 @@ TEST_F(FrmVariazioniRapportoTest, AChangeIsRecordedWithBothTermsAndAppliedToTheR
            {"DATA_REGISTRAZIONE", "15/03/2026"}})
     EXPECT_EQ(Programma.Value("SELECT " + colonna + " FROM STORICO_RAPPORTO"), atteso) << colonna;
 
-  // A second change on the same date: days rounded half to even, listed first.
+  // A number the reader refuses records nothing and puts the focus on its edit.
   Scrivi(form->edGiorni, "3,5");
+  Clic(form->btnRegistra);
+  EXPECT_EQ(Dialoghi.Texts().back(), "Giorni settimanali: valore non valido (senza decimali).");
+  EXPECT_EQ(form->focusWidget(), form->edGiorni);
+  EXPECT_EQ(Programma.Count("STORICO_RAPPORTO"), 1);
+  EXPECT_EQ(Rapporto("GIORNI_SETTIMANALI"), "2");
+
+  // A second change on the same date is listed first.
+  Scrivi(form->edGiorni, "4");
   Clic(form->btnRegistra);
   EXPECT_EQ(Rapporto("GIORNI_SETTIMANALI"), "4");
   TDataSet& storico = *form->grdStorico->DataSource()->DataSet();
@@ -164,7 +172,7 @@ TEST_F(FrmVariazioniRapportoTest, AChangeIsRecordedWithBothTermsAndAppliedToTheR
   for (; !storico.Eof(); storico.Next()) giorni.push_back(storico.FieldByName("ID")->AsInteger());
   ASSERT_EQ(giorni.size(), 2u);
   EXPECT_GT(giorni[0], giorni[1]);
-  EXPECT_EQ(T(form->edGiorni), "3,5");  // the fields stay as typed
+  EXPECT_EQ(T(form->edGiorni), "4");  // the fields stay as typed
 }
 
 TEST_F(FrmVariazioniRapportoTest, AnUpdateThatFailsLeavesNoHistoryRow) {

@@ -1,5 +1,7 @@
 #include "app/core/FrmVociCedolino.h"
 
+#include "app/core/LetturaNumeriVista.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,10 +130,14 @@ void TFrmVociCedolino::btnAggiungiClick() { Aggiungi(); }
 
 bool TFrmVociCedolino::Aggiungi() {
   const TVoceManualeDati dati = LeggiDati();
-  if (!FLogica.Aggiungi(cbVoce->currentIndex(), dati)) return false;
-  FDatiIniziali = dati;
-  CaricaVoci();
-  return true;
+  bool aggiunta = false;
+  LeggendoNumeri(*this, [&] {
+    if (!FLogica.Aggiungi(cbVoce->currentIndex(), dati)) return;
+    FDatiIniziali = dati;
+    CaricaVoci();
+    aggiunta = true;
+  });
+  return aggiunta;
 }
 
 void TFrmVociCedolino::btnEliminaClick() {

@@ -130,7 +130,8 @@ TEST_F(FrmVociCedolino, AmountsAreWorkedOutFromTheBaseOnlyWhenNoneIsTypedAndKeep
       {"1", "50,00", "10", "-30", 1, 500000, 300000, "30,00"},  // a typed amount wins
       {"1", "0", "0", "0", 1, 0, 0, "0,00"},
       {"", "10,00", "0", "0", 1, 100000, 100000, "10,00"},
-      {"abc", "x", "y", "z", 1, 0, 0, "0,00"},
+      {"1", "1.000,00", "0", "0", 1, 10000000, 10000000, "1000,00"},
+      {"1.5", "50.5", "0", "", 1.5, 505000, 757500, "75,75"},
       {" 3 ", "-2,5", "0", "0", 3, -25000, 75000, "7,50"},
       {"0,5", "0,0001", "0", "0", 0.5, 1, 0, "0,00"},           // half of 0,0001 goes to even
       {"0,5", "0,0003", "0", "0", 0.5, 3, 2, "0,00"},
@@ -149,6 +150,30 @@ TEST_F(FrmVociCedolino, AmountsAreWorkedOutFromTheBaseOnlyWhenNoneIsTypedAndKeep
     EXPECT_EQ(form->edImporto->text().toStdString(), caso.Importo) << "the edits keep their texts";
   }
   EXPECT_TRUE(dialoghi.Records().empty());
+}
+
+TEST_F(FrmVociCedolino, ARefusedNumberIsNamedFocusedAndStoresNoItem) {
+  const struct {
+    const char *Qta, *Base, *Aliq, *Importo;
+    const char* Controllo;
+    const char* Messaggio;
+  } casi[] = {
+      {"abc", "0", "0", "0", "edQta", "Quantità: valore non valido."},
+      {"1", "x", "0", "0", "edBase", "Base: importo non valido."},
+      {"1", "0", "y", "0", "edAliq", "Aliquota: valore non valido."},
+      {"1", "0", "0", "abc", "edImporto", "Importo: importo non valido."},
+      {"-1", "0", "0", "0", "edQta", "Quantità: valore non valido (non può essere negativo)."},
+  };
+  const auto form = Apri();
+  for (const auto& caso : casi) {
+    SCOPED_TRACE(caso.Controllo);
+    testing::TScriptedDialogs scritti;
+    Aggiungi(*form, 0, caso.Qta, caso.Base, caso.Aliq, caso.Importo);
+    EXPECT_EQ(scritti.Texts(), std::vector<std::string>{caso.Messaggio});
+    ASSERT_NE(form->focusWidget(), nullptr);
+    EXPECT_EQ(form->focusWidget()->objectName().toStdString(), caso.Controllo);
+    EXPECT_TRUE(Voci().empty());
+  }
 }
 
 TEST_F(FrmVociCedolino, AnItemTakesItsKindOrderAndFlagsFromItsTypeAndWaitsForThePayslip) {

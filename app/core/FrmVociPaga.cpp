@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/core/ControlliForm.h"
+#include "app/core/LetturaNumeriVista.h"
 #include "app/core/StrutturaDatabase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Binders.h"
@@ -193,9 +194,11 @@ void TFrmVociPaga::Annulla() {
 }
 
 void TFrmVociPaga::Salva() {
-  if (!FLogica.Salva(LeggiDati())) return;
-  ImpostaModifica(false);
-  MostraVoce();
+  LeggendoNumeri(*this, [this] {
+    if (!FLogica.Salva(LeggiDati())) return;
+    ImpostaModifica(false);
+    MostraVoce();
+  });
 }
 
 void TFrmVociPaga::Elimina() {

@@ -88,7 +88,8 @@ TEST_F(FrmVociPagaTest, ListsTheCatalogueByOrderAndShowsTheClickedItem) {
             Programma.Value("SELECT ID FROM TIPI_VOCE_PAGA WHERE CODICE='STR40'"));
 }
 
-TEST_F(FrmVociPagaTest, ANewItemIsStoredTrimmedUpperCasedWithDefaultsForWhatIsNoNumber) {
+TEST_F(FrmVociPagaTest, ANewItemIsStoredTrimmedUpperCasedWithDefaultsForWhatIsEmpty) {
+  TScriptedDialogs dialogs;
   Apri();
   ClickRow(3);
   Click(Form->btnNuovo);
@@ -107,9 +108,16 @@ TEST_F(FrmVociPagaTest, ANewItemIsStoredTrimmedUpperCasedWithDefaultsForWhatIsNo
   Type(Form->edDescrizione, "Straordinario 60%");
   Form->cbTipo->setCurrentText("TRATTENUTA");
   Type(Form->edAliquota, "abc");
-  Type(Form->edOrdine, "x");
+  Type(Form->edOrdine, "");
   Form->chkINPS->setChecked(true);
   Type(Form->edNote, "  nota ");
+  // A rate that is no number is refused, named and focused; nothing is stored.
+  Click(Form->btnSalva);
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Aliquota: valore non valido."});
+  EXPECT_EQ(Form->focusWidget(), Form->edAliquota);
+  EXPECT_EQ(Programma.Count("TIPI_VOCE_PAGA", "CODICE='STR60'"), 0);
+  // An empty rate is 0 and an empty order 100.
+  Type(Form->edAliquota, "");
   Click(Form->btnSalva);
   EXPECT_EQ(Programma.Value("SELECT CODICE||'|'||DESCRIZIONE||'|'||TIPO||'|'||UNITA||'|'||"
                             "CAST(ALIQUOTA AS VARCHAR(10))||'|'||CAST(ORDINE AS VARCHAR(10))||'|'||NOTE "

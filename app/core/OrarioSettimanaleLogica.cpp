@@ -10,7 +10,6 @@
 #include "platform/os/DateTime.h"
 #include "platform/os/Format.h"
 #include "platform/os/FormatFloat.h"
-#include "platform/os/NumberText.h"
 #include "platform/os/Trim.h"
 #include "platform/ui/DialogService.h"
 
@@ -23,6 +22,12 @@ std::string SiNo(bool valore) { return valore ? "SI" : "NO"; }
 // A time cell's text as the form shows it: "hh:nn", empty for NULL.
 std::string FormattaOra(const TField& campo) {
   return campo.IsNull() ? std::string() : FormatDateTime("hh:nn", campo.AsDateTime());
+}
+
+// Whether a band's two times both read and its end comes before its start.
+bool FinePrimaDiInizio(const std::string& inizio, const std::string& fine) {
+  TDateTime da = 0, a = 0;
+  return TryStrToTime(TrimView(inizio), da) && TryStrToTime(TrimView(fine), a) && a < da;
 }
 
 }  // namespace
@@ -41,7 +46,8 @@ void TOrarioSettimanaleLogica::CaricaRapporti() {
   const auto query = CreaQuery(
       "SELECT R.ID,R.DATA_ASSUNZIONE,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,"
       "L.NOME AS LN FROM RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN "
-      "DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE R.ATTIVO=True ORDER BY L.COGNOME,L.NOME");
+      "DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE " +
+      std::string(kRapportiConMesiAperti) + " ORDER BY L.COGNOME,L.NOME");
   FRapporti.Carica(*query, NomeRapporto);
 }
 
@@ -86,16 +92,18 @@ void TOrarioSettimanaleLogica::CaricaOrario(int idRapporto) {
 
 void TOrarioSettimanaleLogica::ImpostaCella(int col, int row, const std::string& testo) {
   if (row < 1 || row >= NumRighe || col < ColInizio1 || col >= NumColonne) return;
-  if (FGriglia.Cella(col, row) != testo) FModificato = true;
-  FGriglia.SetCella(col, row, testo);
+  // The hours are the bands': a text typed over them is not kept.
+  if (col != ColOre) {
+    if (FGriglia.Cella(col, row) != testo) FModificato = true;
+    FGriglia.SetCella(col, row, testo);
+  }
   const bool si = SameAsciiText(TrimView(testo), "SI");
-  if (col <= ColFine2) {
+  if (col <= ColOre) {
+    // The flags show what the save will store: a day with hours is worked, one without rests.
     const double ore = OreGiorno(row);
     FGriglia.SetCella(ColOre, row, FormatFloat("0.00", ore));
-    if (ore > 0) {
-      FGriglia.SetCella(ColLavorativo, row, SiNo(true));
-      FGriglia.SetCella(ColRiposo, row, SiNo(false));
-    }
+    FGriglia.SetCella(ColLavorativo, row, SiNo(ore > 0));
+    FGriglia.SetCella(ColRiposo, row, SiNo(ore == 0));
   } else if (col == ColLavorativo && si) {
     FGriglia.SetCella(ColRiposo, row, SiNo(false));
   } else if (col == ColRiposo && si) {
@@ -113,8 +121,7 @@ double TOrarioSettimanaleLogica::OreContrattuali(int idRapporto) {
 
 std::string TOrarioSettimanaleLogica::Totale(int idRapporto) const {
   double totale = 0;
-  for (int row = 1; row < NumRighe; ++row)
-    totale += StrToFloatDef(Trim(FGriglia.Cella(ColOre, row)), 0);
+  for (int row = 1; row < NumRighe; ++row) totale += OreGiorno(row);
   const double contratto = OreContrattuali(idRapporto);
   return Format("Totale orario: %.2f ore     Ore contrattuali: %.2f     Differenza: %.2f",
                 {totale, contratto, totale - contratto});
@@ -129,9 +136,9 @@ bool TOrarioSettimanaleLogica::OrarioValido(const std::string& testo) {
 double TOrarioSettimanaleLogica::OreFascia(const std::string& inizio, const std::string& fine) {
   TDateTime da = 0, a = 0;
   const std::string_view testoDa = TrimView(inizio), testoA = TrimView(fine);
-  if (testoDa.empty() || testoA.empty() || !TryStrToTime(testoDa, da) || !TryStrToTime(testoA, a))
+  if (testoDa.empty() || testoA.empty() || !TryStrToTime(testoDa, da) || !TryStrToTime(testoA, a) ||
+      a < da)
     return 0;
-  if (a < da) a += 1;
   return (a - da) * 24;
 }
 
@@ -158,6 +165,10 @@ bool TOrarioSettimanaleLogica::SalvaOrario(int idRapporto) {
       if (TrimView(FGriglia.Cella(inizio, row)).empty() !=
           TrimView(FGriglia.Cella(inizio + 1, row)).empty()) {
         DialogService().ShowMessage("Completare inizio e fine fascia nel giorno " + giorno + ".");
+        return false;
+      }
+      if (FinePrimaDiInizio(FGriglia.Cella(inizio, row), FGriglia.Cella(inizio + 1, row))) {
+        DialogService().ShowMessage("Fine fascia precedente all'inizio nel giorno " + giorno + ".");
         return false;
       }
     }

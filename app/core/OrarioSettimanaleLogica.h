@@ -24,7 +24,8 @@ public:
   // The grid's titles and day names, every day empty.
   TOrarioSettimanaleLogica();
 
-  // Lists the active relationships by worker; an engine error passes with the list empty.
+  // Lists the active and the terminated relationships by worker (kRapportiConMesiAperti); an
+  // engine error passes with the list empty.
   void CaricaRapporti();
   const TElencoRapporti& Rapporti() const { return FRapporti; }
   const TTabellaTesti& Griglia() const { return FGriglia; }
@@ -36,12 +37,14 @@ public:
   void CaricaOrario(int idRapporto);
   // Whether a cell was changed since the week was loaded or saved.
   bool Modificato() const { return FModificato; }
-  // A text the user committed in a day's cell: a band's time recomputes the day's hours (a day
-  // with hours becomes a working day); "SI" in one of the two flags sets the other to "NO".
+  // A text the user committed in a day's cell: a band's time recomputes the day's hours, and the
+  // flags follow them (a day with hours is a working day, one without, its times cleared for
+  // instance, a rest day); "SI" in one of the two flags sets the other to "NO".
   void ImpostaCella(int col, int row, const std::string& testo);
   // The week's total of the "Ore" column against the contract's hours.
   std::string Totale(int idRapporto) const;
-  // Checks the times and bands day by day, asks when the total differs from the contract's hours,
+  // Checks the times and bands day by day (a band's end before its start is refused: "Fine fascia
+  // precedente all'inizio nel giorno <day>."), asks when the total differs from the contract's hours,
   // then replaces the relationship's seven rows in one transaction, tells the user and loads them
   // again. False when a check or the user stopped it; an engine error passes with the old rows
   // kept.
@@ -49,7 +52,7 @@ public:
 
   // An empty text, or one that reads as a time of day.
   static bool OrarioValido(const std::string& testo);
-  // Hours between two times; an end before the start falls on the next day. 0 unless both read.
+  // Hours between two times; 0 unless both read and the end is not before the start.
   static double OreFascia(const std::string& inizio, const std::string& fine);
   // The two bands of a day's row.
   double OreGiorno(int row) const;

@@ -6,6 +6,7 @@
 #include "app/core/ColonneRiga.h"
 #include "app/core/DM.h"
 #include "app/core/LetturaCedolino.h"
+#include "app/core/LetturaNumeri.h"
 #include "app/core/Pasqua.h"
 #include "app/core/PrezziCedolino.h"
 #include "platform/data/Field.h"
@@ -13,7 +14,6 @@
 #include "platform/os/Format.h"
 #include "platform/os/FormatFloat.h"
 #include "platform/os/FormatSettings.h"
-#include "platform/os/NumberText.h"
 #include "platform/os/Trim.h"
 #include "platform/ui/DialogService.h"
 
@@ -105,13 +105,14 @@ void TPresenzeLogica::CaricaRapporti() {
   const auto query = CreaQuery(
       "SELECT R.ID,R.DATA_ASSUNZIONE,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN "
       "FROM RAPPORTI_LAVORO R "
-      "LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE "
-      "R.ATTIVO=True ORDER BY L.COGNOME,L.NOME");
+      "LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE " +
+      std::string(kRapportiConMesiAperti) + " ORDER BY L.COGNOME,L.NOME");
   FRapporti.Carica(*query, NomeRapporto);
 }
 
 void TPresenzeLogica::PulisciGriglia() {
   for (int row = 1; row < FGriglia.Righe(); ++row) FGriglia.SvuotaRiga(row);
+  FValori.assign(MaxRighe, {});
   FMese.reset();
   FModificato = false;
 }
@@ -124,6 +125,17 @@ void TPresenzeLogica::PreparaRighe(const TMesePresenze& mese) {
 void TPresenzeLogica::ScriviGiorno(int row, TDateTime data) {
   FGriglia.SetCella(ColGG, row, LettereGiorno(data));
   FGriglia.SetCella(ColData, row, FormatDateTime("dd/mm/yyyy", data));
+  FValori[static_cast<size_t>(row)].Data = DateOf(data);
+}
+
+void TPresenzeLogica::ImpostaOre(int col, int row, double ore) {
+  FGriglia.SetCella(col, row, TestoOre(ore));
+  FValori[static_cast<size_t>(row)].Ore[static_cast<size_t>(col)] = ore;
+}
+
+void TPresenzeLogica::ImpostaDomenica(int row, bool domenica) {
+  FGriglia.SetCella(ColDomenica, row, SiNo(domenica));
+  FValori[static_cast<size_t>(row)].Domenica = domenica;
 }
 
 int TPresenzeLogica::GiornoSettimana(TDateTime data) { return (DayOfWeek(data) + 5) % 7 + 1; }
@@ -216,19 +228,19 @@ void TPresenzeLogica::GeneraMese(const TMesePresenze& mese) {
         (!assunzione || giorno >= *assunzione) && (!cessazione || giorno <= *cessazione);
     const double ore = coperto ? OrePreviste(mese.IDRapporto, GiornoSettimana(giorno)) : 0;
     ScriviGiorno(row, giorno);
-    for (int col = ColOrd; col <= ColAssNR; ++col) FGriglia.SetCella(col, row, TestoOre(0));
+    for (int col = ColOrd; col <= ColAssNR; ++col) ImpostaOre(col, row, 0);
     if (!coperto) {
       FGriglia.SetCella(ColCausale, row, "RIP");
     } else if (!TrimView(festivita).empty()) {
       FGriglia.SetCella(ColCausale, row, "FES");
-      FGriglia.SetCella(ColFestDom, row, TestoOre(oreFestivita.value_or(ore)));
+      ImpostaOre(ColFestDom, row, oreFestivita.value_or(ore));
     } else if (ore > 0) {
       FGriglia.SetCella(ColCausale, row, "LAV");
-      FGriglia.SetCella(ColOrd, row, TestoOre(ore));
+      ImpostaOre(ColOrd, row, ore);
     } else {
       FGriglia.SetCella(ColCausale, row, "RIP");
     }
-    FGriglia.SetCella(ColDomenica, row, SiNo(GiornoSettimana(giorno) == 7));
+    ImpostaDomenica(row, GiornoSettimana(giorno) == 7);
     FGriglia.SetCella(ColFestivita, row, festivita);
   }
   FMese = mese;
@@ -253,12 +265,12 @@ void TPresenzeLogica::CaricaPresenze(const TMesePresenze& mese) {
     ScriviGiorno(row, data);
     FGriglia.SetCella(ColCausale, row, causale);
     for (const TColonnaOre& colonna : ColonneOre)
-      FGriglia.SetCella(colonna.Col, row, TestoOre(query->FieldByName(colonna.Campo)->AsFloat()));
+      ImpostaOre(colonna.Col, row, query->FieldByName(colonna.Campo)->AsFloat());
     const bool domenicale = oreDomenica && Codice(causale) == "LDOM";
-    FGriglia.SetCella(ColFestDom, row,
-                      TestoOre(domenicale ? oreDomenica->AsFloat()
-                                     : query->FieldByName("ORE_LAVORATE_FESTIVO")->AsFloat()));
-    FGriglia.SetCella(ColDomenica, row, SiNo(query->FieldByName("DOMENICA")->AsBoolean()));
+    ImpostaOre(ColFestDom, row,
+               domenicale ? oreDomenica->AsFloat()
+                          : query->FieldByName("ORE_LAVORATE_FESTIVO")->AsFloat());
+    ImpostaDomenica(row, query->FieldByName("DOMENICA")->AsBoolean());
     FGriglia.SetCella(ColFestivita, row,
                       query->FieldByName("DESCRIZIONE_FESTIVITA")->AsString());
     FGriglia.SetCella(ColNote, row, query->FieldByName("NOTE")->AsString());
@@ -314,6 +326,14 @@ void TPresenzeLogica::SalvaPresenze() {
 
 void TPresenzeLogica::ImpostaCella(int col, int row, const std::string& testo) {
   if (row < 1 || row >= FGriglia.Righe() || col < ColCausale || col >= NumColonne) return;
+  TValoriGiorno& valori = FValori[static_cast<size_t>(row)];
+  if (col >= ColOrd && col <= ColAssNR) {
+    const std::string& giorno = FGriglia.Cella(ColData, row);
+    const std::string nome = "Ore " + FGriglia.Cella(col, 0) + (giorno.empty() ? "" : " del " + giorno);
+    valori.Ore[static_cast<size_t>(col)] = Leggi(testo, CampoOreGiorno(nome), "Grid");
+  } else if (col == ColDomenica) {
+    valori.Domenica = SameAsciiText(TrimView(testo), "SI");
+  }
   if (FGriglia.Cella(col, row) != testo) FModificato = true;
   FGriglia.SetCella(col, row, testo);
   if (col == ColCausale) ApplicaCausale(row);
@@ -341,15 +361,15 @@ void TPresenzeLogica::ApplicaCausale(int row) {
   TDateTime data = 0;
   if (!FMese || !DataRiga(row, data)) return;
   const std::string causale = Codice(FGriglia.Cella(ColCausale, row));
-  FGriglia.SetCella(ColOrd, row, TestoOre(0));
-  for (int col = ColFestDom; col <= ColAssNR; ++col) FGriglia.SetCella(col, row, TestoOre(0));
+  ImpostaOre(ColOrd, row, 0);
+  for (int col = ColFestDom; col <= ColAssNR; ++col) ImpostaOre(col, row, 0);
   for (const auto& [codice, col] : ColonnaDellaCausale) {
     if (causale != codice) continue;
-    FGriglia.SetCella(col, row, TestoOre(OrePreviste(FMese->IDRapporto, GiornoSettimana(data))));
+    ImpostaOre(col, row, OrePreviste(FMese->IDRapporto, GiornoSettimana(data)));
   }
   if (causale == "LFES" && TrimView(FGriglia.Cella(ColFestivita, row)).empty())
     FGriglia.SetCella(ColFestivita, row, FestivitaDelGiorno(FMese->IDRapporto, data));
-  if (causale == "LDOM") FGriglia.SetCella(ColDomenica, row, SiNo(true));
+  if (causale == "LDOM") ImpostaDomenica(row, true);
 }
 
 std::string TPresenzeLogica::Totali() const {
@@ -370,15 +390,17 @@ bool TPresenzeLogica::RigaFestiva(int row) const {
 }
 
 bool TPresenzeLogica::RigaDomenicale(int row) const {
-  return SameAsciiText(TrimView(FGriglia.Cella(ColDomenica, row)), "SI");
-}
-
-bool TPresenzeLogica::DataRiga(int row, TDateTime& data) const {
-  return TryStrToDate(TrimView(FGriglia.Cella(ColData, row)), data);
+  return FValori[static_cast<size_t>(row)].Domenica;
 }
 
 double TPresenzeLogica::Ore(int col, int row) const {
-  return StrToFloatDef(TrimView(FGriglia.Cella(col, row)), 0);
+  return FValori[static_cast<size_t>(row)].Ore[static_cast<size_t>(col)];
+}
+
+bool TPresenzeLogica::DataRiga(int row, TDateTime& data) const {
+  const std::optional<TDateTime>& giorno = FValori[static_cast<size_t>(row)].Data;
+  if (giorno) data = *giorno;
+  return giorno.has_value();
 }
 
 }  // namespace orv

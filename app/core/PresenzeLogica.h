@@ -10,6 +10,7 @@
 // the relationship's hiring and termination dates are generated as rest days without hours.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,7 +45,8 @@ public:
   // reasons when the table cannot be read.
   void CaricaCausali();
   const std::vector<std::string>& Causali() const { return FCausali; }
-  // The active relationships by worker; an engine error passes with the list empty.
+  // The active and the terminated relationships by worker (kRapportiConMesiAperti); an engine
+  // error passes with the list empty.
   void CaricaRapporti();
   const TElencoRapporti& Rapporti() const { return FRapporti; }
 
@@ -70,7 +72,10 @@ public:
   // Whether the grid holds a month with a day changed since it was generated, loaded or saved.
   bool Modificato() const { return FModificato && FMese.has_value(); }
 
-  // A text the user committed in a day's cell; in the reason column it applies the reason.
+  // A text the user committed in a day's cell, read once into the day's values: in the reason
+  // column it applies the reason; in an hour column it is read by the numbers' reader (0 to 24,
+  // empty 0), and a refused text raises ENumeroNonValido naming "Grid" with nothing changed; in
+  // "Domenica" "SI" (case ignored) marks the day. The cell shows the text as typed.
   void ImpostaCella(int col, int row, const std::string& testo);
   // The reason list's item chosen for a day's row: its code goes in the reason column and applies.
   void ScegliCausale(int row, const std::string& voce);
@@ -99,13 +104,25 @@ private:
   void ScriviGiorno(int row, TDateTime data);
   // The reason rules: the day's scheduled hours go to the column of the row's reason.
   void ApplicaCausale(int row);
-  // The date of a row's date cell; false when it does not read.
+  // The date of a day's row; false on a row without a day.
   bool DataRiga(int row, TDateTime& data) const;
   double Ore(int col, int row) const;
+  // An hour cell and the Sunday mark, written as value and text together.
+  void ImpostaOre(int col, int row, double ore);
+  void ImpostaDomenica(int row, bool domenica);
+
+  // What a row holds as values, beside the texts the grid shows; the save and the totals read
+  // these, never the texts.
+  struct TValoriGiorno {
+    std::optional<TDateTime> Data;
+    std::array<double, NumColonne> Ore{};  // the hour columns, ColOrd to ColAssNR
+    bool Domenica = false;
+  };
 
   std::vector<std::string> FCausali;
   TElencoRapporti FRapporti;
   TTabellaTesti FGriglia{NumColonne, MaxRighe};
+  std::vector<TValoriGiorno> FValori = std::vector<TValoriGiorno>(MaxRighe);
   std::optional<TMesePresenze> FMese;
   bool FModificato = false;
 };

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "app/core/DM.h"
+#include "app/core/LetturaNumeri.h"
+#include "app/core/TerminiPaga.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/FormatFloat.h"
-#include "platform/os/NumberText.h"
 #include "platform/os/Trim.h"
 #include "platform/ui/DialogService.h"
 
@@ -69,10 +70,6 @@ void ImpostaData(TParam& parametro, const std::string& testo) {
     parametro.SetDataType(ftDate);
     parametro.Clear();
   }
-}
-
-Currency Importo(const std::string& testo) {
-  return Currency::FromDouble(StrToCurrDef(testo, 0));
 }
 
 }  // namespace
@@ -207,7 +204,10 @@ std::string TRapportoLogica::Controlla(const TRapportoDati& dati) const {
   if (dati.Livello.empty()) return "Selezionare il livello.";
   if (!TryStrToDate(dati.Assunzione, assunzione)) return "Data di assunzione non valida.";
   const std::string cessazione = Trim(dati.Cessazione);
-  if (!cessazione.empty() && !TryStrToDate(cessazione, data)) return "Data di cessazione non valida.";
+  if (!cessazione.empty()) {
+    if (!TryStrToDate(cessazione, data)) return "Data di cessazione non valida.";
+    if (DateOf(data) < DateOf(assunzione)) return "Data cessazione precedente all'assunzione.";
+  }
   const std::string termine = Trim(dati.DataTermine);
   if (dati.TempoDeterminato && termine.empty())
     return "Per un rapporto a tempo determinato indicare la data di termine.";
@@ -219,6 +219,9 @@ std::string TRapportoLogica::Controlla(const TRapportoDati& dati) const {
 }
 
 void TRapportoLogica::ImpostaParametri(TOrvQuery& query, const TRapportoDati& dati) const {
+  const TTerminiPaga paga =
+      LeggiTerminiPaga({dati.Ore, dati.Giorni, dati.PagaOra, dati.PagaMese, dati.Super, dati.Ind});
+  const int prova = LeggiIntero(dati.GiorniProva, CampoGiorni("Giorni di prova", 365), "edGiorniProva");
   auto p = [&](const char* nome) -> TParam& { return query.ParamByName(nome); };
   p("IDDATORE").SetAsInteger(dati.IdDatore);
   p("IDDOMESTICO").SetAsInteger(dati.IdDomestico);
@@ -229,13 +232,13 @@ void TRapportoLogica::ImpostaParametri(TOrvQuery& query, const TRapportoDati& da
   p("TIPO_RETR").SetAsString(dati.TipoRetribuzione);
   p("M13").SetAsString(dati.Modalita13);
   p("MPAG").SetAsString(dati.ModalitaPagamento);
-  p("ORE").SetAsFloat(StrToFloatDef(dati.Ore, 0));
-  p("GIORNI").SetAsInteger(StrToIntDef(dati.Giorni, 0));
-  p("PROVA").SetAsInteger(StrToIntDef(dati.GiorniProva, 0));
-  p("PAGA_ORA").SetAsCurrency(Importo(dati.PagaOra));
-  p("PAGA_MESE").SetAsCurrency(Importo(dati.PagaMese));
-  p("SUPER").SetAsCurrency(Importo(dati.Super));
-  p("IND").SetAsCurrency(Importo(dati.Ind));
+  p("ORE").SetAsFloat(paga.Ore);
+  p("GIORNI").SetAsInteger(paga.Giorni);
+  p("PROVA").SetAsInteger(prova);
+  p("PAGA_ORA").SetAsCurrency(paga.PagaOra);
+  p("PAGA_MESE").SetAsCurrency(paga.PagaMese);
+  p("SUPER").SetAsCurrency(paga.Super);
+  p("IND").SetAsCurrency(paga.Ind);
   p("ATTIVO").SetAsBoolean(dati.Attivo);
   p("TD").SetAsBoolean(dati.TempoDeterminato);
   p("CUAF").SetAsBoolean(dati.CUAF);
@@ -243,8 +246,7 @@ void TRapportoLogica::ImpostaParametri(TOrvQuery& query, const TRapportoDati& da
   ImpostaData(p("CESS"), dati.Cessazione);
   p("MOT").SetAsString(dati.MotivoCessazione);
   // The minimum kept is the pay of the relationship's pay type, whether or not the table set it.
-  p("MINCCNL").SetAsCurrency(
-      Importo(dati.TipoRetribuzione == "MENSILE" ? dati.PagaMese : dati.PagaOra));
+  p("MINCCNL").SetAsCurrency(dati.TipoRetribuzione == "MENSILE" ? paga.PagaMese : paga.PagaOra);
   p("INDCCNL").SetAsCurrency(Currency{});
   p("MANSIONE").SetAsString(Trim(dati.Mansione));
   p("CODINPS").SetAsString(Trim(dati.CodiceRapportoINPS));

@@ -108,7 +108,8 @@ public:
 
   // Checks the panel and stores it: an INSERT for a new relationship, else an UPDATE of the row
   // whose key "Modifica" took, which must change exactly that row. True once stored (editing has
-  // ended and the list is read again); false after a message, still editing.
+  // ended and the list is read again); false after a message, still editing. A number the
+  // reader refuses raises ENumeroNonValido (app/core/LetturaNumeri.h) before anything is stored.
   bool Salva(const TRapportoDati& dati);
   // Deletes the current row after the user's Yes; true when deleted (the list is read again).
   bool Elimina();

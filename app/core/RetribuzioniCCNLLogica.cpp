@@ -1,6 +1,7 @@
 #include "app/core/RetribuzioniCCNLLogica.h"
 
 #include "app/core/DM.h"
+#include "app/core/LetturaNumeriCampi.h"
 
 namespace orv {
 
@@ -13,6 +14,11 @@ void TRetribuzioniCCNLLogica::Apri() {
   FTbl.Close();
   FTbl.SetTableName(NomeTabella);
   FTbl.Open();
+  LeggiCampiConLettore(FTbl, {{"MINIMO", CampoImporto("Minimo CCNL")},
+                              {"INDENNITA", CampoImporto("Indennita CCNL")},
+                              {"VITTO_PRANZO", CampoImporto("Pranzo")},
+                              {"VITTO_CENA", CampoImporto("Cena")},
+                              {"ALLOGGIO", CampoImporto("Alloggio")}});
 }
 
 }  // namespace orv

@@ -18,7 +18,7 @@ int IDRapportoSelezionato(const QComboBox& combo, const TElencoRapporti& elenco)
 // Fills the month combo with "Gennaio" .. "Dicembre", the current month selected, and puts the
 // current year in the year edit (the clock in force).
 void PreparaMeseAnno(QComboBox& cbMese, QLineEdit& edAnno);
-// The year edit as an integer, the current year when it is not one.
+// The year edit's year (AnnoDaTesto): a year outside 1900 to 2100 raises ENumeroNonValido.
 int AnnoSelezionato(const QLineEdit& edAnno);
 // The month combo's index + 1.
 int MeseSelezionato(const QComboBox& cbMese);

@@ -3,6 +3,7 @@
 #include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/DM.h"
+#include "app/core/TerminiPaga.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/Exception.h"
@@ -53,11 +54,6 @@ const char* const kLettera =
 const char* const kLavoratore =
     "SELECT L.COGNOME,L.NOME FROM RAPPORTI_LAVORO R INNER JOIN DOMESTICI L ON "
     "L.ID=R.IDDOMESTICO WHERE R.ID=:ID";
-
-// A number typed in the form; 0 when it is none.
-double LeggiNumero(const std::string& testo) { return StrToFloatDef(Trim(testo), 0); }
-
-Currency Importo(const std::string& testo) { return Currency::FromDouble(LeggiNumero(testo)); }
 
 // The stored value as it is, NULL staying NULL.
 void Copia(TParam& parametro, const TField& campo) {
@@ -134,6 +130,8 @@ bool TVariazioniRapportoLogica::Registra(int idRapporto, const TVariazioneDati& 
     DialogService().ShowMessage("Per il tempo determinato indicare la data termine.");
     return false;
   }
+  const TTerminiPaga paga =
+      LeggiTerminiPaga({dati.Ore, dati.Giorni, dati.PagaOra, dati.PagaMese, dati.Super, dati.Ind});
   const auto prima = ApriRapporto(kRapporto, idRapporto);
   if (prima->Eof()) return false;
   auto campo = [&](const char* nome) -> const TField& { return *prima->FieldByName(nome); };
@@ -147,12 +145,12 @@ bool TVariazioniRapportoLogica::Registra(int idRapporto, const TVariazioneDati& 
     p("ID").SetAsInteger(idRapporto);
     p("LN").SetAsString(dati.Livello);
     p("MN").SetAsString(dati.Mansione);
-    p("ON").SetAsFloat(LeggiNumero(dati.Ore));
-    p("GN").SetAsInteger(static_cast<int32_t>(Round(LeggiNumero(dati.Giorni))));
-    p("PON").SetAsCurrency(Importo(dati.PagaOra));
-    p("PMN").SetAsCurrency(Importo(dati.PagaMese));
-    p("SN").SetAsCurrency(Importo(dati.Super));
-    p("IN").SetAsCurrency(Importo(dati.Ind));
+    p("ON").SetAsFloat(paga.Ore);
+    p("GN").SetAsInteger(paga.Giorni);
+    p("PON").SetAsCurrency(paga.PagaOra);
+    p("PMN").SetAsCurrency(paga.PagaMese);
+    p("SN").SetAsCurrency(paga.Super);
+    p("IN").SetAsCurrency(paga.Ind);
     p("CN").SetAsBoolean(dati.Convivente);
     p("TDN").SetAsBoolean(dati.TempoDeterminato);
     if (termineValido) {

@@ -59,7 +59,8 @@ public:
   // Checks the date and the end of a fixed term, then records the change and applies it in one
   // transaction; the history is read again and the message shown only after the commit. False
   // after a message or when there is nothing to record; an engine failure passes with nothing
-  // stored.
+  // stored. A number the reader refuses raises ENumeroNonValido (app/core/LetturaNumeri.h) before
+  // anything is stored.
   bool Registra(int idRapporto, const TVariazioneDati& dati);
 
   // The letter filled with the relationship's parties and the terms shown; null when there is no

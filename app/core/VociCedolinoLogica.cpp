@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/core/DM.h"
+#include "app/core/LetturaNumeri.h"
 #include "platform/os/Format.h"
 #include "platform/os/FormatFloat.h"
 #include "platform/os/NumberText.h"
@@ -75,10 +76,13 @@ double TVociCedolinoLogica::ImportoVoce(double quantita, double base, double ali
 bool TVociCedolinoLogica::Aggiungi(int indice, const TVoceManualeDati& dati) const {
   const int idTipo = IDTipo(indice);
   if (idTipo == 0) return false;
-  const double quantita = StrToFloatDef(Trim(dati.Quantita), 1);
-  const double base = StrToCurrDef(Trim(dati.Base), 0);
-  const double aliquota = StrToFloatDef(Trim(dati.Aliquota), 0);
-  const double importo = ImportoVoce(quantita, base, aliquota, StrToCurrDef(Trim(dati.Importo), 0));
+  TCampoNumero campoQuantita = CampoQuantita("Quantità", 0, 9999);
+  campoQuantita.SeVuoto = 1;
+  const double quantita = Leggi(dati.Quantita, campoQuantita, "edQta");
+  const double base = Leggi(dati.Base, CampoImportoConSegno("Base"), "edBase");
+  const double aliquota = Leggi(dati.Aliquota, CampoQuantita("Aliquota", -100, 1000), "edAliq");
+  const double importo = ImportoVoce(quantita, base, aliquota,
+                                     Leggi(dati.Importo, CampoImportoConSegno("Importo"), "edImporto"));
 
   const auto tipo = CreaQuery(
       "SELECT CODICE,DESCRIZIONE,TIPO,ORDINE,IMPONIBILE_INPS,INCIDE_FERIE,INCIDE_13,INCIDE_TFR "

@@ -37,9 +37,11 @@ public:
   // quantity, base, amount (numbers with two decimals) and kind.
   std::vector<std::vector<std::string>> CaricaVoci() const;
 
-  // Stores an item of the type at `indice` from the typed texts: quantity (1 when it is no
-  // number), base, rate and amount (0 when no number). An amount of 0 with a base is worked out
-  // by ImportoVoce. Answers False, storing nothing, when no type is chosen or the type is gone.
+  // Stores an item of the type at `indice` from the typed texts, read by the numbers' reader
+  // (app/core/LetturaNumeri.h): quantity (1 when empty, 0 to 9.999), base and amount (signed
+  // money, 0 when empty) and rate (-100 to 1.000, 0 when empty); a refused one raises
+  // ENumeroNonValido naming its edit. An amount of 0 with a base is worked out by ImportoVoce.
+  // Answers False, storing nothing, when no type is chosen or the type is gone.
   bool Aggiungi(int indice, const TVoceManualeDati& dati) const;
   // Deletes the manual item whose ID the text holds, once the user confirms. An ID that is no
   // number or is 0 (the header, an empty row) does nothing. Answers whether the user confirmed.

@@ -1,6 +1,7 @@
 #include "app/core/VociPagaLogica.h"
 
 #include "app/core/DM.h"
+#include "app/core/LetturaNumeri.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/NumberText.h"
 #include "platform/os/Trim.h"
@@ -89,19 +90,23 @@ bool TVociPagaLogica::Salva(const TVocePagaDati& dati) {
     DialogService().ShowMessage("Inserire la descrizione.");
     return false;
   }
+  const double aliquota = Leggi(dati.Aliquota, CampoQuantita("Aliquota", -100, 1000), "edAliquota");
+  TCampoNumero campoOrdine = CampoGiorni("Ordine", 9999);
+  campoOrdine.SeVuoto = 100;
+  const int ordine = LeggiIntero(dati.Ordine, campoOrdine, "edOrdine");
   const auto q = CreaQuery(FID != 0 ? SQLAggiorna : SQLInserisci);
   q->ParamByName("C").SetAsString(codice);
   q->ParamByName("D").SetAsString(descrizione);
   q->ParamByName("T").SetAsString(dati.Tipo);
   q->ParamByName("U").SetAsString(dati.Unita);
-  q->ParamByName("A").SetAsFloat(StrToFloatDef(dati.Aliquota, 0));
+  q->ParamByName("A").SetAsFloat(aliquota);
   q->ParamByName("AU").SetAsBoolean(dati.Automatica);
   q->ParamByName("I").SetAsBoolean(dati.ImponibileINPS);
   q->ParamByName("F").SetAsBoolean(dati.IncideFerie);
   q->ParamByName("R").SetAsBoolean(dati.Incide13);
   q->ParamByName("TF").SetAsBoolean(dati.IncideTFR);
   q->ParamByName("AT").SetAsBoolean(dati.Attiva);
-  q->ParamByName("O").SetAsInteger(StrToIntDef(dati.Ordine, 100));
+  q->ParamByName("O").SetAsInteger(ordine);
   q->ParamByName("N").SetAsString(Trim(dati.Note));
   if (FID != 0) q->ParamByName("ID").SetAsInteger(FID);
   q->ExecSQL();

@@ -64,8 +64,9 @@ public:
   // Back to viewing; the view then shows the list's current item (MostraVoce).
   void Annulla() { ImpostaModifica(false); }
   // Checks and stores the panel. An empty code or description is told to the user, stores
-  // nothing and answers false. Otherwise the rate is read as a float (0 when it is none), the
-  // order as an integer (100 when none), the code trimmed and upper-cased, description and note
+  // nothing and answers false. Otherwise the rate (-100 to 1.000, 0 when empty) and the order (0
+  // to 9.999, 100 when empty) are read by the numbers' reader (app/core/LetturaNumeri.h), which
+  // raises ENumeroNonValido for a refused one, the code trimmed and upper-cased, description and note
   // trimmed; then the list is read again and the editor is viewing, so MostraVoce gives the
   // first item.
   bool Salva(const TVocePagaDati& dati);

@@ -5,6 +5,7 @@
 #include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/DM.h"
+#include "app/core/LetturaNumeri.h"
 #include "app/core/TestoEuro.h"
 #include "app/outputs/DatiMancanti.h"
 #include "app/outputs/Scrivania.h"
@@ -156,7 +157,9 @@ TFascicoloLavoratoreLogica::TFascicoloLavoratoreLogica()
       FProgressivi(Tabella(kTitoliProgressivi, 2)),
       FContributi(Tabella(kTitoliContributi, 5)) {}
 
-int TFascicoloLavoratoreLogica::Anno(const std::string& testo) { return StrToIntDef(Trim(testo), 0); }
+int TFascicoloLavoratoreLogica::Anno(const std::string& testo) {
+  return static_cast<int>(LeggiNumero(testo, CampoAnno()).value_or(0));
+}
 
 void TFascicoloLavoratoreLogica::CaricaRapporti() {
   FCartelle.clear();

@@ -84,7 +84,8 @@ public:
   std::unique_ptr<TfrxReport> PreparaSchedaAnnuale(int indice, int anno);
   std::unique_ptr<TfrxReport> PreparaRiepilogoINPS(int indice, int anno);
 
-  // The year a text gives: trimmed, as an integer; 0 when it is none.
+  // The year a text gives, read by the numbers' reader (app/core/LetturaNumeri.h); 0 when it is no
+  // year from 1900 to 2100.
   static int Anno(const std::string& testo);
 
 private:

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/core/ControlliForm.h"
+#include "app/core/LetturaNumeriVista.h"
 #include "app/core/SelettoreRapporto.h"
 #include "app/core/StrutturaDatabase.h"
 #include "platform/os/DateTime.h"
@@ -141,7 +142,7 @@ void TFrmContributiTrimestrali::Esegui(const std::function<void(const TTrimestre
   FLogica.CodiceAvviso() = edCodiceAvviso->text().toStdString();
   FLogica.RifPagamento() = edRifPagamento->text().toStdString();
   try {
-    azione(TrimestreSelezionato());
+    LeggendoNumeri(*this, [&] { azione(TrimestreSelezionato()); });
   } catch (...) {
     Mostra();
     throw;

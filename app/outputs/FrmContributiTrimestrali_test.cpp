@@ -156,7 +156,13 @@ TEST_F(FrmContributiTrimestraliTest, OpensOnTodaysQuarterWithEveryRelationshipAn
 }
 
 TEST_F(FrmContributiTrimestraliTest, TheWorkedQuarterSumsTheNewestPayslipOfEachMonth) {
-  Form->edAnno->setText("anno");  // not a number: the current year
+  // A year that is no number is refused, named and focused.
+  Form->edAnno->setText("anno");
+  Elabora(2);
+  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{"Anno: valore non valido."});
+  EXPECT_EQ(Form->focusWidget(), Form->edAnno);
+  EXPECT_EQ(Riga(1)[1], "");
+  Form->edAnno->setText("2026");
   Elabora(2);
   EXPECT_EQ(Riga(1), (Testi{"Aprile", "88,00", "37,84", "111,76", "149,60", "616,88", "BOZZA"}));
   EXPECT_EQ(Riga(2), (Testi{"Maggio", "84,00", "36,12", "106,68", "142,80", "588,84", "BOZZA"}));
@@ -168,7 +174,7 @@ TEST_F(FrmContributiTrimestraliTest, TheWorkedQuarterSumsTheNewestPayslipOfEachM
   EXPECT_EQ(T(Form->lblPagamento), "Stato pagamento: DA PAGARE");
   EXPECT_EQ(T(Form->lblPagoPA), "Avviso pagoPA: non acquisito");
   EXPECT_EQ(T(Form->lblRicevuta), "Ricevuta pagamento: non acquisita");
-  EXPECT_TRUE(Dialoghi.Records().empty());
+  EXPECT_EQ(Dialoghi.Records().size(), 1u);
   EXPECT_EQ(Programma.Count("CONTRIBUTI_TRIMESTRALI"), 0);
 
   // A quarter with two months saved: the third reads "Non elaborato", the totals are the two.

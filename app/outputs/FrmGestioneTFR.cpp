@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/core/ControlliForm.h"
+#include "app/core/LetturaNumeriVista.h"
 #include "app/core/SelettoreRapporto.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Binders.h"
@@ -41,7 +42,7 @@ TFrmGestioneTFR::TFrmGestioneTFR(QWidget* owner) : TForm(owner) {
   edIndice->setText("0");
   CostruisciGriglia();
 
-  OnClick(btnCalcola, [this] { Calcola(); });
+  OnClick(btnCalcola, [this] { LeggendoNumeri(*this, [this] { Calcola(); }); });
   OnClick(btnRegistraRivalutazione, [this] { RegistraRivalutazione(); });
   OnClick(btnRegistraAnticipo, [this] { RegistraAnticipo(); });
   OnClick(btnChiudi, [this] { close(); });
@@ -89,12 +90,16 @@ void TFrmGestioneTFR::Calcola() {
 
 // The year is shown worked out before it is filed, as "Calcola" shows it.
 void TFrmGestioneTFR::RegistraRivalutazione() {
-  Calcola();
-  FLogica.RegistraRivalutazione(IDRapportoSelezionato(), AnnoSelezionato(),
-                                edIndice->text().toStdString());
+  LeggendoNumeri(*this, [this] {
+    Calcola();
+    FLogica.RegistraRivalutazione(IDRapportoSelezionato(), AnnoSelezionato(),
+                                  edIndice->text().toStdString());
+  });
 }
 
-void TFrmGestioneTFR::RegistraAnticipo() { FLogica.RegistraAnticipo(IDRapportoSelezionato()); }
+void TFrmGestioneTFR::RegistraAnticipo() {
+  LeggendoNumeri(*this, [this] { FLogica.RegistraAnticipo(IDRapportoSelezionato()); });
+}
 
 std::unique_ptr<TForm> CreaFrmGestioneTFR(QWidget* owner) {
   return std::make_unique<TFrmGestioneTFR>(owner);

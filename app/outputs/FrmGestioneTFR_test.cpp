@@ -112,9 +112,12 @@ TEST_F(FrmGestioneTFRTest, TheWorkedCaseRevaluesTheFundCarriedAndFilesOneRowAYea
   EXPECT_EQ(Valore("SELECT INDICE_ISTAT FROM TFR_RIVALUTAZIONI WHERE " + anno2025), "2");
   EXPECT_EQ(Carried(), "1.620,11");
 
-  // A year that is no whole number is last year.
+  // A year that is no whole number is refused, named and focused; the figures stay.
+  const TRighe prima = Griglia();
   Calcola(id, "abc", "1,08153");
-  EXPECT_EQ(Griglia(), atteso);
+  EXPECT_EQ(Griglia(), prima);
+  EXPECT_EQ(FDialoghi.Texts().back(), "Anno: valore non valido.");
+  EXPECT_EQ(FForm->focusWidget(), FForm->edAnno);
 }
 
 TEST_F(FrmGestioneTFRTest, TheRevaluationIsOnePointFivePlusThreeQuartersOfTheIndex) {
@@ -131,9 +134,18 @@ TEST_F(FrmGestioneTFRTest, TheRevaluationIsOnePointFivePlusThreeQuartersOfTheInd
   EXPECT_EQ(FForm->Logica().Fondo().Imposta, Currency::FromDouble(3.9168));
   EXPECT_EQ(FForm->Logica().Fondo().FondoFinale, Currency::FromDouble(979.1232));
 
-  // An index that is 0 or no number leaves the fixed 1.5 %; the year's own accruals are added
+  // A lone decimal point is read as one.
+  Calcola(id, "2026", "1.2");
+  EXPECT_EQ(Griglia()[2].second, "2,400 %");
+  // An index that is no number is refused; nothing is worked out.
+  Calcola(id, "2025", "abc");
+  EXPECT_EQ(FDialoghi.Texts(), std::vector<std::string>{"Indice ISTAT: valore non valido."});
+  EXPECT_EQ(FForm->focusWidget(), FForm->edIndice);
+  EXPECT_EQ(Griglia()[2].second, "2,400 %");
+
+  // An index that is 0 or empty leaves the fixed 1.5 %; the year's own accruals are added
   // unrevalued.
-  for (const char* indice : {"0", "abc", "1.2"}) {
+  for (const char* indice : {"0", ""}) {
     SCOPED_TRACE(indice);
     Calcola(id, "2025", indice);
     EXPECT_EQ(Griglia()[1].second, "0,000 %");
@@ -143,7 +155,7 @@ TEST_F(FrmGestioneTFRTest, TheRevaluationIsOnePointFivePlusThreeQuartersOfTheInd
   }
   Calcola(id, "2026", "0");
   EXPECT_EQ(Griglia()[3].second, "14,40");
-  EXPECT_TRUE(FDialoghi.Texts().empty()) << "Calcola files nothing";
+  EXPECT_EQ(FDialoghi.Texts().size(), 1u) << "Calcola files nothing: only the refusal was said";
   EXPECT_EQ(FProgramma.Count("TFR_RIVALUTAZIONI"), 0);
 }
 
@@ -197,7 +209,14 @@ TEST_F(FrmGestioneTFRTest, ACancelledOrNonPositiveAdvanceFilesNothing) {
     Imposta(id, "2025", "0");
     FForm->btnRegistraAnticipo->click();
   }
-  EXPECT_EQ(FDialoghi.Records().size(), 5u) << "the five input boxes and no message";
+  // The five input boxes, and a message for each amount the reader refuses.
+  std::vector<std::string> messaggi;
+  for (const testing::TDialogRecord& box : FDialoghi.Records())
+    if (box.Kind == "MessageDlg") messaggi.push_back(box.Text);
+  EXPECT_EQ(FDialoghi.Records().size(), 7u);
+  EXPECT_EQ(messaggi, (std::vector<std::string>{
+                          "Importo anticipo: importo non valido (non può essere negativo).",
+                          "Importo anticipo: importo non valido."}));
   EXPECT_EQ(FProgramma.Count("TFR_MOVIMENTI"), 0);
 }
 

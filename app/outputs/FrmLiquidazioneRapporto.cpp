@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "app/core/ControlliForm.h"
+#include "app/core/LetturaNumeriVista.h"
 #include "app/core/PannelloCampi.h"
 #include "app/core/SelettoreRapporto.h"
 #include "platform/os/Abort.h"
@@ -157,7 +158,8 @@ void TFrmLiquidazioneRapporto::chkNoPreavvisoClick() {
 void TFrmLiquidazioneRapporto::Calcola() {
   const TInputLiquidazione input = Input();
   if (input.IDRapporto == 0) return;
-  const bool calcolata = L().Calcola(input);
+  bool calcolata = false;
+  LeggendoNumeri(*this, [&] { calcolata = L().Calcola(input); });
   MostraRighe();
   btnSalva->setEnabled(L().Pronta());
   if (!calcolata) return;

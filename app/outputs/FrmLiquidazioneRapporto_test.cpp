@@ -140,10 +140,19 @@ TEST_F(FrmLiquidazioneRapportoTest, TheWorkedSettlementFillsEditsAndGridAndIsSav
   EXPECT_EQ(form->Grid->item(0, 1)->textAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
   ASSERT_TRUE(form->btnSalva->isEnabled());
 
+  // The save ends the relationship: No to the question stores nothing.
+  const std::string domanda =
+      "Salvare la cessazione del rapporto al 31/03/2026? Il rapporto risulterà cessato.";
+  Dialoghi.Answer(mrNo);
   Clic(form->btnSalva);
+  EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 0);
+  Dialoghi.Answer(mrYes);
   Clic(form->btnSalva);
-  EXPECT_EQ(Dialoghi.Texts(), (std::vector<std::string>{"Cessazione e liquidazione salvate.",
-                                                        "Cessazione e liquidazione salvate."}));
+  Dialoghi.Answer(mrYes);
+  Clic(form->btnSalva);
+  EXPECT_EQ(Dialoghi.Texts(),
+            (std::vector<std::string>{domanda, domanda, "Cessazione e liquidazione salvate.",
+                                      domanda, "Cessazione e liquidazione salvate."}));
   EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 1);
   EXPECT_EQ(Programma.Value("SELECT TOTALE_LIQUIDAZIONE FROM LIQUIDAZIONI_RAPPORTO"), "5674,8549");
   EXPECT_EQ(
@@ -229,6 +238,23 @@ TEST_F(FrmLiquidazioneRapportoTest, ABadDateWritesNothing) {
             "True");
 }
 
+TEST_F(FrmLiquidazioneRapportoTest, ARefusedAmountIsNamedFocusedAndLeavesNothingToSave) {
+  const auto form = FormCalcolato();
+  Scrivi(form->edAltre, "50,5abc");
+  Clic(form->btnCalcola);
+  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{"Altre competenze: importo non valido."});
+  EXPECT_EQ(form->focusWidget(), form->edAltre);
+  EXPECT_EQ(T(form->edAltre), "50,5abc");
+  EXPECT_FALSE(form->btnSalva->isEnabled());
+  // Corrected, with the decimal point an Italian keyboard's pad gives.
+  Scrivi(form->edAltre, "50.5");
+  Clic(form->btnCalcola);
+  EXPECT_EQ(form->Grid->Cells(1, 9), "50,50");
+  EXPECT_EQ(form->Grid->Cells(1, 11), "5.725,35");
+  EXPECT_TRUE(form->btnSalva->isEnabled());
+  EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 0);
+}
+
 // A save the engine refuses leaves the relationship and the settlements as they were and shows
 // the engine's message once.
 TEST_F(FrmLiquidazioneRapportoTest, AFailedSaveChangesNeither) {
@@ -236,9 +262,10 @@ TEST_F(FrmLiquidazioneRapportoTest, AFailedSaveChangesNeither) {
   Programma.Execute("ALTER TABLE LIQUIDAZIONI_RAPPORTO DROP ULTIMO_NETTO");
   const std::string rapporti = Dump("RAPPORTI_LAVORO");
   const std::string liquidazioni = Dump("LIQUIDAZIONI_RAPPORTO");
+  Dialoghi.Answer(mrYes);
   Clic(form->btnSalva);
-  ASSERT_EQ(Dialoghi.Texts().size(), 1u);
-  EXPECT_NE(Dialoghi.Texts()[0].find("ULTIMO_NETTO"), std::string::npos) << Dialoghi.Texts()[0];
+  ASSERT_EQ(Dialoghi.Texts().size(), 2u);
+  EXPECT_NE(Dialoghi.Texts()[1].find("ULTIMO_NETTO"), std::string::npos) << Dialoghi.Texts()[1];
   EXPECT_EQ(Dump("RAPPORTI_LAVORO"), rapporti);
   EXPECT_EQ(Dump("LIQUIDAZIONI_RAPPORTO"), liquidazioni);
 }
@@ -257,6 +284,7 @@ TEST_F(FrmLiquidazioneRapportoTest, PrintsNeedASavedSettlement) {
                 "Salvare prima la cessazione."}));
   EXPECT_TRUE(anteprime.Shown.empty());
 
+  Dialoghi.Answer(mrYes);
   Clic(form->btnSalva);
   Clic(form->btnLettera);
   Clic(form->btnStampa);

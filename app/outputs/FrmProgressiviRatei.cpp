@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "app/core/ControlliForm.h"
+#include "app/core/LetturaNumeri.h"
+#include "app/core/LetturaNumeriVista.h"
 #include "app/core/SelettoreRapporto.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Binders.h"
@@ -42,7 +44,7 @@ TFrmProgressiviRatei::TFrmProgressiviRatei(QWidget* owner) : TForm(owner) {
   edAnno->setText(QString::number(AnnoCorrente()));
   CostruisciGriglia();
 
-  OnClick(btnCarica, [this] { Carica(); });
+  OnClick(btnCarica, [this] { LeggendoNumeri(*this, [this] { Carica(); }); });
   OnClick(btnChiudi, [this] { close(); });
 
   // A list that fails to load stays empty, as the combo is.
@@ -74,6 +76,8 @@ void TFrmProgressiviRatei::Carica() {
   bool caricato = false;
   try {
     caricato = FLogica.Carica(id, edAnno->text().toStdString());
+  } catch (const ENumeroNonValido&) {
+    throw;  // a year refused changes nothing shown
   } catch (...) {
     SvuotaGriglia();
     lblTotali->clear();

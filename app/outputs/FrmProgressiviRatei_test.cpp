@@ -73,14 +73,18 @@ TEST_F(FrmProgressiviRateiTest, TheWorkedCaseRunsFromZeroInTheYearAndSumsItUp) {
       "EUR   |  TFR maturato: 405,03 EUR";
   EXPECT_EQ(Totali(), totali);
 
-  // A year that is no whole number, or 0, changes nothing.
+  // A year outside 1900-2100 or no whole number is refused, named and focused; it changes nothing.
   for (const char* anno : {"0", "abc", "", "2025,5"}) {
     SCOPED_TRACE(anno);
     Carica(id, anno);
     EXPECT_EQ(Colonna(10), (TCelle{"135,01", "270,02", "405,03"}));
     EXPECT_EQ(Totali(), totali);
+    EXPECT_EQ(FForm->focusWidget(), FForm->edAnno);
   }
-  EXPECT_TRUE(FDialoghi.Texts().empty());
+  EXPECT_EQ(FDialoghi.Texts(),
+            (std::vector<std::string>{"Anno: valore non valido (da 1900 a 2100).",
+                                      "Anno: valore non valido.", "Anno: valore non valido.",
+                                      "Anno: valore non valido (senza decimali)."}));
 }
 
 // Under "DICEMBRE" the thirteenth month's residue grows until the December payslip pays it; the

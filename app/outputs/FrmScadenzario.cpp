@@ -8,6 +8,7 @@
 #include "app/core/Controllo.h"
 #include "app/core/ElencoRapporti.h"
 #include "app/core/GrigliaTabella.h"
+#include "app/core/LetturaNumeriVista.h"
 #include "app/core/SelettoreRapporto.h"
 #include "platform/ui/Application.h"
 
@@ -83,7 +84,9 @@ void TFrmScadenzario::FormCreate() {
       {btnChiudi, &TFrmScadenzario::btnChiudiClick}};
   for (const auto& [pulsante, gestore] : gestori)
     connect(pulsante, &QPushButton::clicked, this,
-            [this, gestore = gestore] { Guard([this, gestore] { (this->*gestore)(); }); });
+            [this, gestore = gestore] {
+              Guard([this, gestore] { LeggendoNumeri(*this, [this, gestore] { (this->*gestore)(); }); });
+            });
 
   edAnno->setText(QString::number(AnnoCorrente()));
   Grid->SetColCount(TSL::NumColonne);

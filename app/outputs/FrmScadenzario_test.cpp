@@ -137,8 +137,12 @@ TEST_F(FrmScadenzarioTest, ANewDeadlineIsListedUnderItsRelationship) {
 
   Dialoghi.AnswerInput("Altra");
   Dialoghi.AnswerInput("31/02/2026");
+  Dialoghi.CancelInput();
   form.btnNuova->click();
-  EXPECT_EQ(Dialoghi.Texts().back(), "Data non valida.");
+  const std::vector<std::string> testi = Dialoghi.Texts();
+  // The refused date, then the date asked again.
+  EXPECT_EQ(testi[testi.size() - 2], "Data non valida.");
+  EXPECT_EQ(testi.back(), "Data (gg/mm/aaaa):");
   EXPECT_EQ(Programma.Count("SCADENZE"), 1);
 }
 

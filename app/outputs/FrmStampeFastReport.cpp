@@ -5,6 +5,7 @@
 
 #include "app/core/Controllo.h"
 #include "app/core/ControlliForm.h"
+#include "app/core/LetturaNumeriVista.h"
 #include "app/core/SelettoreRapporto.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Binders.h"
@@ -59,12 +60,12 @@ TFrmStampeFastReport::TFrmStampeFastReport(QWidget* owner, TPreparazioniStampa p
 
 void TFrmStampeFastReport::FormCreate() {
   PreparaMeseAnno(*cbMese, *edAnno);
-  OnClick(btnCedolino, [this] { btnCedolinoClick(); });
-  OnClick(btnCedolinoPDF, [this] { btnCedolinoPDFClick(); });
-  OnClick(btnLiquidazione, [this] { btnLiquidazioneClick(); });
-  OnClick(btnLiquidazionePDF, [this] { btnLiquidazionePDFClick(); });
-  OnClick(btnCertificazione, [this] { btnCertificazioneClick(); });
-  OnClick(btnCertificazionePDF, [this] { btnCertificazionePDFClick(); });
+  OnClick(btnCedolino, [this] { LeggendoNumeri(*this, [this] { btnCedolinoClick(); }); });
+  OnClick(btnCedolinoPDF, [this] { LeggendoNumeri(*this, [this] { btnCedolinoPDFClick(); }); });
+  OnClick(btnLiquidazione, [this] { LeggendoNumeri(*this, [this] { btnLiquidazioneClick(); }); });
+  OnClick(btnLiquidazionePDF, [this] { LeggendoNumeri(*this, [this] { btnLiquidazionePDFClick(); }); });
+  OnClick(btnCertificazione, [this] { LeggendoNumeri(*this, [this] { btnCertificazioneClick(); }); });
+  OnClick(btnCertificazionePDF, [this] { LeggendoNumeri(*this, [this] { btnCertificazionePDFClick(); }); });
   OnClick(btnChiudi, [this] { btnChiudiClick(); });
   FLogica.CaricaRapporti();
   MostraElenco(*cbRapporto, FLogica.Rapporti());

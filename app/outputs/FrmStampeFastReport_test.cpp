@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/LetturaNumeri.h"
 #include "platform/os/DateTime.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportTesting.h"
@@ -100,7 +101,7 @@ TEST_F(FrmStampeFastReportTest, TheFormOpensOnEveryRelationshipTheCurrentMonthAn
   form->SelezionaRapporto(999);  // not listed: the choice stays
   EXPECT_EQ(form->IDRapportoSelezionato(), IdDAmico);
   form->edAnno->setText("duemila");
-  EXPECT_EQ(form->AnnoSelezionato(), 2026);
+  EXPECT_THROW(form->AnnoSelezionato(), ENumeroNonValido);
   form->cbRapporto->setCurrentIndex(-1);
   EXPECT_EQ(form->IDRapportoSelezionato(), 0);
 

@@ -1,6 +1,7 @@
 #include "app/outputs/GestioneTFRLogica.h"
 
 #include "app/core/DM.h"
+#include "app/core/LetturaNumeri.h"
 #include "app/core/TestoEuro.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/data/Field.h"
@@ -42,7 +43,7 @@ TFondoTFR CalcolaFondoTFR(Currency fondoIniziale, Currency quoteAnno, double ind
   return f;
 }
 
-int AnnoTFR(const std::string& testo) { return StrToIntDef(Trim(testo), AnnoCorrente() - 1); }
+int AnnoTFR(const std::string& testo) { return AnnoDaTesto(testo); }
 
 void TGestioneTFRLogica::CaricaRapporti() {
   const auto query = CreaQuery(
@@ -54,7 +55,10 @@ void TGestioneTFRLogica::CaricaRapporti() {
 
 bool TGestioneTFRLogica::Calcola(int idRapporto, int anno, const std::string& testoIndice) {
   if (idRapporto == 0) return false;
-  const double indice = StrToFloatDef(Trim(testoIndice), 0);
+  // An index is published with more decimals than an amount keeps.
+  TCampoNumero campoIndice = CampoQuantita("Indice ISTAT", -100, 100);
+  campoIndice.Decimali = 6;
+  const double indice = Leggi(testoIndice, campoIndice, "edIndice");
   const Currency maturato =
       Somma("SELECT SUM(RATEO_TFR) AS X FROM CEDOLINI WHERE IDRAPPORTO=:ID AND ANNO<:A",
             idRapporto, anno);
@@ -99,7 +103,7 @@ void TGestioneTFRLogica::RegistraAnticipo(int idRapporto) {
   if (idRapporto == 0) return;
   std::string testo = "0";
   if (!DialogService().InputQuery("Anticipo TFR", "Importo anticipo", testo)) return;
-  const Currency importo = Currency::FromDouble(StrToCurrDef(Trim(testo), 0));
+  const Currency importo = LeggiImporto(testo, CampoImporto("Importo anticipo"), "");
   if (importo <= Currency{}) return;
 
   const auto query = CreaQuery(

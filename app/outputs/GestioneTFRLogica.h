@@ -34,8 +34,7 @@ struct TFondoTFR {
 // worked out.
 TFondoTFR CalcolaFondoTFR(Currency fondoIniziale, Currency quoteAnno, double indice);
 
-// The year an edit holds: its trimmed text as an integer, or last year (on the clock in force)
-// when it is not one.
+// The year an edit holds (AnnoDaTesto: 1900 to 2100, else ENumeroNonValido naming "edAnno").
 int AnnoTFR(const std::string& testo);
 
 class TGestioneTFRLogica {
@@ -46,8 +45,9 @@ public:
   const TElencoRapporti& Rapporti() const { return FRapporti; }
 
   // Works out the fund of a relationship (0: none, nothing happens, false) for the year, with
-  // the index typed in `testoIndice` (0 when it is not a number), and keeps it to be shown.
-  // Engine errors pass.
+  // the index typed in `testoIndice` (-100 to 100, six decimals, 0 when empty; app/core/LetturaNumeri.h, a
+  // refused one raises ENumeroNonValido naming "edIndice"), and keeps it to be shown. Engine
+  // errors pass.
   bool Calcola(int idRapporto, int anno, const std::string& testoIndice);
 
   // Works the year out again and files it as the relationship's one revaluation row of that
@@ -56,7 +56,8 @@ public:
   void RegistraRivalutazione(int idRapporto, int anno, const std::string& testoIndice);
 
   // Asks the amount of an advance ("Anticipo TFR", "Importo anticipo", "0"); an amount above 0
-  // (a text that is no number is 0) is filed with today's date under the current calendar year,
+  // (read by the numbers' reader: a refused text or a negative one raises ENumeroNonValido
+  // "Importo anticipo: importo non valido...") is filed with today's date under the current calendar year,
   // then "Anticipo registrato." is told. Cancel, or 0 or less, files nothing; nothing is asked
   // without a relationship.
   void RegistraAnticipo(int idRapporto);

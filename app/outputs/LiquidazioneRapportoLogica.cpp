@@ -6,6 +6,7 @@
 #include "app/core/ColonneRiga.h"
 #include "app/core/DM.h"
 #include "app/core/LetturaCedolino.h"
+#include "app/core/LetturaNumeri.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/FormatFloat.h"
@@ -61,6 +62,7 @@ const char* const kInserisciLiquidazione =
     ":PR,:AC,:TT,:TOT,:UL,:UC,:UN,:DE,'Liquidazione calcolata dalla procedura')";
 
 const char* const kDataNonValida = "Data cessazione non valida.";
+const char* const kPrecedeAssunzione = "Data cessazione precedente all'assunzione.";
 
 // An amount worked out in double, kept as money.
 Currency Importo(double valore) { return Currency::FromDouble(valore); }
@@ -83,6 +85,13 @@ bool LeggiData(const std::string& testo, TDateTime& data) {
   if (!TryStrToDate(Trim(testo), data)) return false;
   data = DateOf(data);
   return true;
+}
+
+// Whether `data` falls before the relationship's hiring date.
+bool PrecedeAssunzione(int idRapporto, TDateTime data) {
+  const auto q = ApriRapporto(kTermini, idRapporto);
+  const TField& assunzione = *q->FieldByName("DATA_ASSUNZIONE");
+  return !q->Eof() && !assunzione.IsNull() && data < DateOf(assunzione.AsDateTime());
 }
 
 std::string Testo(Currency importo) { return FormatFloat("#,##0.00", importo); }
@@ -200,6 +209,16 @@ void TLiquidazioneRapportoLogica::AzzeraPreavviso() {
 
 bool TLiquidazioneRapportoLogica::Calcola(const TInputLiquidazione& input) {
   if (input.IDRapporto == 0) return false;
+  Currency altre, trattenute;
+  try {
+    altre = LeggiImporto(input.Altre, CampoImporto("Altre competenze"), "edAltre");
+    trattenute = LeggiImporto(input.Trattenute, CampoImportoConSegno("Altre trattenute"),
+                              "edTrattenute");
+  } catch (const ENumeroNonValido&) {
+    // The figures no longer answer the typed data: no settlement to store until corrected.
+    FPronta = false;
+    throw;
+  }
   FRighe.clear();
   // What the payslips and the fund gave goes at once; the notice, the typed items and the total
   // are replaced as the calculation reaches them.
@@ -209,10 +228,11 @@ bool TLiquidazioneRapportoLogica::Calcola(const TInputLiquidazione& input) {
   F.FUltimoLordo = F.FUltimiContributi = F.FUltimoNetto = {};
 
   TDateTime data = 0;
-  if (!LeggiData(input.Data, data)) {
+  const bool dataValida = LeggiData(input.Data, data);
+  if (!dataValida || PrecedeAssunzione(input.IDRapporto, data)) {
     // Half the figures are gone: they are no settlement to store.
     FPronta = false;
-    DialogService().ShowMessage(kDataNonValida);
+    DialogService().ShowMessage(dataValida ? kPrecedeAssunzione : kDataNonValida);
     return false;
   }
   int anno, mese, giorno;
@@ -221,8 +241,8 @@ bool TLiquidazioneRapportoLogica::Calcola(const TInputLiquidazione& input) {
   const std::optional<TTermini> termini = LeggiTermini(input.IDRapporto, data);
   F.FValoreGiorno = termini ? ValoreGiornaliero(*termini) : Currency{};
   FPreavvisoCalcolato = CalcolaPreavviso(input, termini, data);
-  F.FAltre = Importo(StrToCurrDef(Trim(input.Altre), 0));
-  F.FTrattenute = Importo(StrToCurrDef(Trim(input.Trattenute), 0));
+  F.FAltre = altre;
+  F.FTrattenute = trattenute;
   LeggiCedolini(input.IDRapporto, anno, mese);
   LeggiFondo(input.IDRapporto);
 
@@ -309,6 +329,15 @@ bool TLiquidazioneRapportoLogica::Salva(const TInputLiquidazione& input) {
     return false;
   }
   if (!FPronta || input.IDRapporto == 0) return false;
+  if (PrecedeAssunzione(input.IDRapporto, data)) {
+    DialogService().ShowMessage(kPrecedeAssunzione);
+    return false;
+  }
+  // The save ends the relationship: the user says so first.
+  if (DialogService().MessageDlg("Salvare la cessazione del rapporto al " + DateToStr(data) +
+                                     "? Il rapporto risulterà cessato.",
+                                 mtConfirmation, {mbYes, mbNo}) != mrYes)
+    return false;
 
   // The relationship's end and its settlement go together or not at all.
   TTransazione transazione(DM().OrvDatabase1);

@@ -80,9 +80,13 @@ public:
   // The no-notice box was ticked: the notice becomes 0 days and 0,00 at once.
   void AzzeraPreavviso();
 
-  // The whole calculation. Without a relationship nothing happens (false). A date that is no date:
-  // "Data cessazione non valida." with the rows emptied and the figures of the payslips and the
-  // fund zeroed (false). Otherwise the figures and the 14 rows are ready and the save allowed.
+  // The whole calculation. Without a relationship nothing happens (false). "Altre competenze" and
+  // "Altre trattenute" are read first by the numbers' reader (app/core/LetturaNumeri.h): a refused
+  // one raises ENumeroNonValido naming its edit, and the save waits for a new calculation. A date
+  // that is no date ("Data cessazione non valida.") or falls before the hiring date ("Data
+  // cessazione precedente all'assunzione."): the message, the rows emptied and the figures of the
+  // payslips and the fund zeroed (false). Otherwise the figures and the 14 rows are ready and the
+  // save allowed.
   bool Calcola(const TInputLiquidazione& input);
   // Whether the last calculation worked the notice out (its edits then show it); not with the box
   // ticked or without the relationship's row or hiring date, when the edits keep their text.
@@ -93,8 +97,10 @@ public:
 
   // Stores the termination on the relationship and the settlement of the last calculation, in one
   // transaction, then says "Cessazione e liquidazione salvate.". Nothing is written for stale
-  // figures (false) or a date that is no date ("Data cessazione non valida.", false). An engine
-  // failure rolls everything back and passes to the caller.
+  // figures (false), a date that is no date ("Data cessazione non valida.", false) or before the
+  // hiring date ("Data cessazione precedente all'assunzione.", false), or when the user does not
+  // answer Yes to the question that the relationship will end. An engine failure rolls everything
+  // back and passes to the caller.
   bool Salva(const TInputLiquidazione& input);
 
   // The settlement statement's preview, the termination letter's preview, and the letter archived

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "app/core/LetturaNumeri.h"
 #include "testing/ui/LiquidazioneDiProva.h"
 #include "testing/ui/ProgramFixture.h"
 #include "testing/ui/ScriptedDialogs.h"
@@ -137,7 +138,7 @@ TEST_F(LiquidazioneRapportoLogicaTest, TheWorkedSettlement) {
       std::to_string(Id) + ",'10/04/2025',2025,'LIQUIDAZIONE',50)");
   TInputLiquidazione altre = Input();
   altre.Altre = "100,50";
-  altre.Trattenute = "abc";
+  altre.Trattenute = "";
   ASSERT_TRUE(logica.Calcola(altre));
   EXPECT_EQ(logica.Figure().FAnticipi, Euro(100));
   EXPECT_EQ(logica.Figure().FTFRDaLiquidare, Euro(3576.3208));
@@ -179,8 +180,11 @@ TEST_F(LiquidazioneRapportoLogicaTest, HourlyPayAndNoHiringDate) {
 TEST_F(LiquidazioneRapportoLogicaTest, TheSaveStoresTheSettlementAndEndsTheRelationship) {
   L logica;
   ASSERT_TRUE(logica.Calcola(Input()));
+  Dialoghi.Answer(mrYes);
   ASSERT_TRUE(logica.Salva(Input()));
-  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{"Cessazione e liquidazione salvate."});
+  EXPECT_EQ(Dialoghi.Texts(), (std::vector<std::string>{
+                                  "Salvare la cessazione del rapporto al 31/03/2026? Il rapporto risulterà cessato.",
+                                  "Cessazione e liquidazione salvate."}));
   const std::pair<std::string, const char*> attesi[] = {
       {"IMPORTO_FERIE", "679,2003"},
       {"IMPORTO_PERMESSI", "57,5187"},
@@ -209,6 +213,7 @@ TEST_F(LiquidazioneRapportoLogicaTest, TheSaveStoresTheSettlementAndEndsTheRelat
   ancora.Motivo = "Risoluzione consensuale";
   ancora.SenzaPreavviso = true;
   ASSERT_TRUE(logica.Calcola(ancora));
+  Dialoghi.Answer(mrYes);
   ASSERT_TRUE(logica.Salva(ancora));
   EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 1);
   EXPECT_EQ(Liquidazione("MOTIVO"), "Risoluzione consensuale");
@@ -236,6 +241,48 @@ TEST_F(LiquidazioneRapportoLogicaTest, NothingIsSavedWithoutACurrentCalculation)
                                                         "Data cessazione non valida."}));
   EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 0);
   EXPECT_EQ(Rapporto("STATO_RAPPORTO"), "NULL");
+}
+
+// A termination before the hiring date is refused by the calculation and by the save, and the
+// save ends the relationship only after the user's Yes.
+TEST_F(LiquidazioneRapportoLogicaTest, ADateBeforeHiringIsRefusedAndTheSaveAsksFirst) {
+  L logica;
+  EXPECT_FALSE(logica.Calcola(Input("01/01/1990")));
+  EXPECT_FALSE(logica.Pronta());
+  ASSERT_TRUE(logica.Calcola(Input()));
+  EXPECT_FALSE(logica.Salva(Input("01/01/1990")));
+  Dialoghi.Answer(mrNo);
+  EXPECT_FALSE(logica.Salva(Input()));
+  EXPECT_EQ(Dialoghi.Texts(), (std::vector<std::string>{
+                                  "Data cessazione precedente all'assunzione.",
+                                  "Data cessazione precedente all'assunzione.",
+                                  "Salvare la cessazione del rapporto al 31/03/2026? Il rapporto risulterà cessato."}));
+  EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 0);
+  EXPECT_EQ(Rapporto("DATA_CESSAZIONE"), "NULL");
+  EXPECT_EQ(Rapporto("ATTIVO"), "True");
+}
+
+// "Altre competenze" and "Altre trattenute" go through the numbers' reader: a refused one raises
+// naming its edit and leaves no settlement to store.
+TEST_F(LiquidazioneRapportoLogicaTest, TypedAmountsAreReadOrRefused) {
+  L logica;
+  TInputLiquidazione input = Input();
+  input.Altre = "50.5";
+  input.Trattenute = "1.000,00";
+  ASSERT_TRUE(logica.Calcola(input));
+  EXPECT_EQ(logica.Figure().FAltre, Euro(50.5));
+  EXPECT_EQ(logica.Figure().FTrattenute, Euro(1000));
+  input.Altre = "abc";
+  try {
+    logica.Calcola(input);
+    ADD_FAILURE() << "abc was read";
+  } catch (const ENumeroNonValido& e) {
+    EXPECT_EQ(e.Message, "Altre competenze: importo non valido.");
+    EXPECT_EQ(e.Controllo, "edAltre");
+  }
+  EXPECT_FALSE(logica.Pronta());
+  EXPECT_FALSE(logica.Salva(input));
+  EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 0);
 }
 
 }  // namespace

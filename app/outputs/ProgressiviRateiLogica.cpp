@@ -43,8 +43,8 @@ void TProgressiviRateiLogica::CaricaRapporti() {
 }
 
 bool TProgressiviRateiLogica::Carica(int idRapporto, const std::string& testoAnno) {
-  const int anno = StrToIntDef(Trim(testoAnno), 0);
-  if (idRapporto == 0 || anno == 0) return false;
+  if (idRapporto == 0) return false;
+  const int anno = AnnoDaTesto(testoAnno);
   FRighe.clear();
   FTotali.clear();
 

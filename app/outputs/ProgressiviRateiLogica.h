@@ -29,8 +29,8 @@ public:
   // Loads the months of the year `testoAnno` (the year edit's text) for a relationship: one row
   // per month that has a saved payslip, in month order, each month's values and the residuals
   // running from the first listed month (earlier years never enter), then the year's totals.
-  // Without a relationship (0), or when the text is not a whole number other than 0, nothing
-  // changes and false is answered. An engine error passes with no rows and no totals.
+  // Without a relationship (0) nothing changes and false is answered; a year outside 1900 to 2100
+  // raises ENumeroNonValido (AnnoDaTesto). An engine error passes with no rows and no totals.
   bool Carica(int idRapporto, const std::string& testoAnno);
 
   // The months loaded, as the grid's texts.

@@ -354,12 +354,15 @@ void TScadenzarioLogica::Riapri(int row) {
 bool TScadenzarioLogica::NuovaScadenza(int indiceRapporto) {
   std::string descrizione;
   if (!DialogService().InputQuery("Nuova scadenza", "Descrizione:", descrizione)) return false;
+  // A refused date is asked again, showing what was typed; the description stays.
   std::string testo = Giorno(Oggi());
-  if (!DialogService().InputQuery("Nuova scadenza", "Data (gg/mm/aaaa):", testo)) return false;
   TDateTime data = 0;
-  if (!TryStrToDate(testo, data)) {
+  for (;;) {
+    if (!DialogService().InputQuery("Nuova scadenza", "Data (gg/mm/aaaa):", testo)) return false;
+    int anno = 0, mese = 0, giorno = 0;
+    if (TryStrToDate(testo, data)) DecodeDate(data, anno, mese, giorno);
+    if (anno >= 1900 && anno <= 2100) break;
     DialogService().ShowMessage("Data non valida.");
-    return false;
   }
   const auto q = CreaQuery(
       "INSERT INTO SCADENZE (IDRAPPORTO,DATA_SCADENZA,TIPO,DESCRIZIONE,ESEGUITO,ORIGINE) VALUES "

@@ -64,8 +64,9 @@ public:
   void SegnaEseguito(int row);
   void Riapri(int row);
   // Asks for a description and a date and stores a manual deadline of the relationship of combo
-  // item `indiceRapporto` (0 for none); true once stored. A date that is not one shows "Data non
-  // valida." and stores nothing.
+  // item `indiceRapporto` (0 for none); true once stored. A date that is not one, or whose year
+  // is outside 1900-2100, shows "Data non valida." and the date is asked again with the typed text
+  // (the description kept); Cancel at either question stores nothing.
   bool NuovaScadenza(int indiceRapporto);
 
   // The printed list of the grid's first 22 rows, or null once the missing template was shown.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -276,14 +277,19 @@ TEST_F(ScadenzarioLogicaTest, AManualDeadlineNeedsAValidDateAndBelongsToTheChose
   Dialoghi.AnswerInput("Rinnovo permesso");
   Dialoghi.CancelInput();
   EXPECT_FALSE(Logica.NuovaScadenza(0));
+  // A refused date (no date, a year outside 1900-2100) is asked again until Cancel.
   Dialoghi.AnswerInput("Rinnovo permesso");
   Dialoghi.AnswerInput("31/02/2026");
+  Dialoghi.AnswerInput("15/09/0001");
+  Dialoghi.CancelInput();
   EXPECT_FALSE(Logica.NuovaScadenza(0));
-  EXPECT_EQ(Dialoghi.Records().back().Kind, "ShowMessage");
-  EXPECT_EQ(Dialoghi.Records().back().Text, "Data non valida.");
+  const std::vector<std::string> messaggi = Dialoghi.Texts();
+  EXPECT_EQ(std::count(messaggi.begin(), messaggi.end(), "Data non valida."), 2);
   EXPECT_EQ(Scadenze(), 0);
 
+  // The description typed before a refused date is the one stored.
   Dialoghi.AnswerInput("Rinnovo permesso");
+  Dialoghi.AnswerInput("31/02/2026");
   Dialoghi.AnswerInput("15/09/2026");
   EXPECT_TRUE(Logica.NuovaScadenza(0));
   Dialoghi.AnswerInput("");
@@ -293,7 +299,7 @@ TEST_F(ScadenzarioLogicaTest, AManualDeadlineNeedsAValidDateAndBelongsToTheChose
   for (const auto& box : Dialoghi.Records())
     if (box.Kind == "InputQuery") domande.push_back(box.Caption + " / " + box.Text);
   const std::string d = "Nuova scadenza / Descrizione:", g = "Nuova scadenza / Data (gg/mm/aaaa):";
-  EXPECT_EQ(domande, (std::vector<std::string>{d, d, g, d, g, d, g, d, g}));
+  EXPECT_EQ(domande, (std::vector<std::string>{d, d, g, d, g, g, g, d, g, g, d, g}));
 
   EXPECT_EQ(Programma.Value("SELECT IDRAPPORTO FROM SCADENZE WHERE DESCRIZIONE='Rinnovo permesso'"),
             "0");

@@ -47,6 +47,7 @@ protected:
     input.Motivo = motivo;
     input.SenzaPreavviso = senzaPreavviso;
     ASSERT_TRUE(logica.Calcola(input));
+    dialoghi.Answer(mrYes);  // the question that the relationship ends
     ASSERT_TRUE(logica.Salva(input));
   }
 

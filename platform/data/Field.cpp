@@ -106,7 +106,9 @@ std::string TField::FieldText(bool displayText) const {
 }
 
 void TField::SetFieldText(const std::string& text) {
-  if (text.empty() && !KeepsEmptyText())
+  if (FOnSetText)
+    FOnSetText(*this, text);
+  else if (text.empty() && !KeepsEmptyText())
     Clear();
   else
     SetNonEmptyText(text);

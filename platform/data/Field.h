@@ -30,6 +30,7 @@ enum TFieldKind : uint8_t { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAg
 class TField : public TComponent {
 public:
   using TFieldNotifyEvent = std::function<void(TField& sender)>;
+  using TFieldSetTextEvent = std::function<void(TField& sender, const std::string& text)>;
 
   // Leaves its dataset's field list.
   ~TField() override;
@@ -114,6 +115,9 @@ public:
   std::string DisplayText() const { return FieldText(true); }
   std::string Text() const { return FieldText(false); }
   void SetText(const std::string& text) { SetFieldText(text); }
+  // OnSetText, when set, takes the place of the kind's reading of every text given to SetText
+  // (the empty one too) and stores the value itself.
+  void SetOnSetText(TFieldSetTextEvent handler) { FOnSetText = std::move(handler); }
 
   // Runs OnValidate for a value about to be stored (its native form; nullptr for NULL). While
   // the handler runs, the field reads that value. The dataset calls it before storing.
@@ -202,6 +206,7 @@ private:
   bool FReadOnly = false;
   bool FVisible = true;
   TFieldNotifyEvent FOnValidate;
+  TFieldSetTextEvent FOnSetText;
   bool FValidating = false;
   const void* FValidateBuffer = nullptr;  // the value OnValidate reads while FValidating
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/data/DatabaseError.h"
 #include "platform/data/NumericFields.h"
@@ -179,6 +180,21 @@ TEST(FieldText, TextInParsesStrictlyAndEmptyClearsExceptTexts) {
   bench.Field("S").SetText("");
   EXPECT_FALSE(bench.Field("S").IsNull());
   EXPECT_EQ(bench.Field("S").AsString(), "");
+}
+
+TEST(FieldText, OnSetTextTakesEveryTextInPlaceOfTheKindsReading) {
+  TFieldBench bench;
+  TField& money = bench.Field("C");
+  std::vector<std::string> seen;
+  money.SetOnSetText([&](TField& field, const std::string& text) {
+    seen.push_back(text);
+    field.SetAsInteger(static_cast<int32_t>(text.size()));
+  });
+  money.SetText("1.000,00");  // no number to the kind's own reading
+  EXPECT_EQ(money.AsCurrency().Value, 80000);
+  money.SetText("");
+  EXPECT_FALSE(money.IsNull());
+  EXPECT_EQ(seen, (std::vector<std::string>{"1.000,00", ""}));
 }
 
 TEST(FieldErrors, ValuesAFieldCannotHoldRaiseTheirTexts) {

@@ -24,6 +24,8 @@ import sys
 import time
 from decimal import Decimal
 
+import pyatspi
+
 import kills
 import screenshot
 from driver import (DriverError, Program, cell, cells, check, choose, edit_cell, extents, field,
@@ -126,14 +128,18 @@ class Household:
         """A picture of the window `title` from the X server, kept as <artifacts>/<name>.png. A
         picture still blank after a while (a window shown again after a message box may take a
         moment to be drawn) is reported when the scenario ends, so that the rest still runs."""
-        window_id = self.window_id(title, extents(self.ui.window(title)))
+        self.shot_of(self.ui.window(title), name)
+
+    def shot_of(self, window, name):
+        """A picture of the shown top-level `window` (a form or a message box), as shot()."""
+        window_id = self.window_id(window.name, extents(window))
         path = os.path.join(self.shots, name + ".png")
         try:
-            wait_for(f"a drawn picture of {title!r}",
+            wait_for(f"a drawn picture of {window.name!r}",
                      lambda: screenshot.save_window(path, window_id) > 8, timeout=10,
                      interval=0.5)
         except DriverError:
-            self.blank.append(title)
+            self.blank.append(window.name)
 
     @staticmethod
     def window_id(title, place):
@@ -424,6 +430,15 @@ def settlement(h):
     w = h.open("Cessazione e liquidazione rapporto", "Elaborazioni", "Cessazione e liquidazione")
     set_text(field(w, "Data cessazione"), "31/03/2026")
     choose(field(w, "Motivo"), "Licenziamento con preavviso")
+    # An amount that is no number is refused with its field named, and nothing can be saved
+    # until it is corrected.
+    set_text(field(w, "Altre competenze"), "50 euro")
+    press(w, "Calcola")
+    box, _ = h.ui.message_box("Altre competenze: importo non valido.", "OK")
+    h.shot_of(box, "ImportoNonValido")
+    press(box, "OK")
+    expect(not find(w, "push button", "Salva cessazione").getState().contains(
+        pyatspi.STATE_ENABLED), "the settlement can be saved with a refused amount")
     set_text(field(w, "Altre competenze"), "50")
     press(w, "Calcola")
     wait_for("the settlement", lambda: "TOTALE COMPETENZE DI CESSAZIONE" in
@@ -445,6 +460,7 @@ def settlement(h):
         expect(rows.get(label) == amount, f"settlement row {label!r}: {rows.get(label)!r}")
     h.shot("Cessazione e liquidazione rapporto", "CessazioneLiquidazione")
     press(w, "Salva cessazione")
+    h.ui.answer("Salvare la cessazione del rapporto al 31/03/2026?", "Sì")
     h.ui.answer("Cessazione e liquidazione salvate.", "OK")
     press(w, "Salva lettera PDF")
     h.ui.answer("Lettera di cessazione archiviata in:", "OK")
