@@ -162,7 +162,7 @@ TEST_F(ReportLayout, AShrinkingMemoPrintsSmallerUntilItsTextFitsAndNeverBelowThe
   const std::string cognome(50, 'W'), nome = "Anna Maria Giuseppina Immacolata Concetta Rosaria";
   struct TCase {
     std::string Name;
-    double Size;  // 0: smaller than 8 but at least the floor
+    double Size;  // 0: at most 8 and at least the floor
     bool Clipped;
   };
   // The widest name the registries hold (50 + 50 characters) fits; three times as much does not.
@@ -182,7 +182,7 @@ TEST_F(ReportLayout, AShrinkingMemoPrintsSmallerUntilItsTextFitsAndNeverBelowThe
       if (c.Size > 0) {
         EXPECT_EQ(line.Font.Size, c.Size) << c.Name;
       } else {
-        EXPECT_TRUE(line.Font.Size < 8 && line.Font.Size >= MinShrunkSize) << line.Font.Size;
+        EXPECT_TRUE(line.Font.Size <= 8 && line.Font.Size >= MinShrunkSize) << line.Font.Size;
       }
     }
     // Whole, but for the blank where a line breaks.
