@@ -381,10 +381,10 @@ TEST(FrmCalcoloCedolino, AMonthWithoutContributionHoursWarnsBeforeItsFigures) {
   struct TDialoghi : testing::TScriptedDialogs {
     const QLabel* Netto = nullptr;
     std::vector<std::string> NettoMostrato;
-    TModalResult MessageDlg(const std::string& text, TMsgDlgType type,
-                            TMsgDlgButtons buttons) override {
+    TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                            TMsgDlgBtn defaultButton) override {
       NettoMostrato.push_back(Netto->text().toStdString());
-      return TScriptedDialogs::MessageDlg(text, type, buttons);
+      return TScriptedDialogs::MessageDlg(text, type, buttons, defaultButton);
     }
   } dialoghi;
   TFrmCalcoloCedolino form(nullptr);

@@ -8,7 +8,8 @@ namespace orv {
 
 void LeggiCampiConLettore(TDataSet& dati,
                           const std::vector<std::pair<std::string, TCampoNumero>>& regole) {
-  for (const auto& [nome, regola] : regole) {
+  for (const auto& [nome, campoNumero] : regole) {
+    const TCampoNumero regola = campoNumero;
     dati.FieldByName(nome)->SetOnSetText([regola](TField& campo, const std::string& testo) {
       if (TrimView(testo).empty()) {
         campo.Clear();
