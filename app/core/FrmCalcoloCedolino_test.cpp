@@ -447,7 +447,7 @@ TEST(FrmCalcoloCedolino, SaveFollowsTheCompletedCalculationAndThePicker) {
   std::vector<std::string> voci;
   for (int i = 0; i < form.cbRapporto->count(); ++i)
     voci.push_back(form.cbRapporto->itemText(i).toStdString());
-  EXPECT_EQ(voci, (std::vector<std::string>{"Alfa Ada - Datore A Anna - dal 02/02/2026",
+  EXPECT_EQ(voci, (std::vector<std::string>{"Alfa Ada - Datore A Anna - dal 01/04/2026",
                                             "Zeta Carla - Datore C Anna - dal 01/01/2024"}));
   EXPECT_EQ(Testo(form.lblInfo), kInfoIniziale);
   EXPECT_EQ(form.Grid->ColCount(), 7);

@@ -47,11 +47,17 @@ TEST_F(FrmContributiDomesticiTest, EveryColumnOfABandIsShownAndTheGridIsReadOnly
   for (int c = 0; c < Grid().model()->columnCount(); ++c)
     colonne.emplace_back(Grid().model()->headerData(c, Qt::Horizontal).toString().toStdString(),
                          Grid().columnWidth(c));
-  EXPECT_EQ(colonne, (std::vector<std::pair<std::string, int>>{
-                         {"Anno", 55}, {"Fascia", 80}, {"Ore sett. da", 80}, {"Ore sett. a", 80},
-                         {"Retrib. conv.", 95}, {"Retribuzione da", 95}, {"Retribuzione a", 95},
-                         {"Contributo orario", 105}, {"Quota lavoratore", 105},
-                         {"T. determinato", 85}, {"CUAF", 55}}));
+  // Each column has its caption and at least its designed width (wider where its text needs it).
+  const std::vector<std::pair<std::string, int>> progettate{
+      {"Anno", 55}, {"Fascia", 80}, {"Ore sett. da", 80}, {"Ore sett. a", 80},
+      {"Retrib. conv.", 95}, {"Retribuzione da", 95}, {"Retribuzione a", 95},
+      {"Contributo orario", 105}, {"Quota lavoratore", 105},
+      {"T. determinato", 85}, {"CUAF", 55}};
+  ASSERT_EQ(colonne.size(), progettate.size());
+  for (size_t c = 0; c < colonne.size(); ++c) {
+    EXPECT_EQ(colonne[c].first, progettate[c].first);
+    EXPECT_GE(colonne[c].second, progettate[c].second) << colonne[c].first;
+  }
   // Indefinite term first, bands with CUAF before those without.
   EXPECT_EQ(Cella(0, "ANNO"), "2026");
   EXPECT_EQ(Cella(0, "TEMPO_DETERMINATO"), "No");

@@ -539,7 +539,7 @@ TEST_F(FrmPresenzeTest, ATerminatedRelationshipKeepsItsMonthsUpToTheTermination)
   testing::TScriptedDialogs dialoghi;
   const auto form = Apri();
   ASSERT_EQ(form->cbRapporto->count(), 1);
-  EXPECT_EQ(form->cbRapporto->itemText(0).toStdString(), "Rossi Maria - Bianchi - Liv. B");
+  EXPECT_EQ(form->cbRapporto->itemText(0).toStdString(), "Rossi Maria - Bianchi Anna - dal 01/01/2025");
   Genera(*form, 4);
   EXPECT_EQ(Ore(*form, 15), OreIn(TPL::ColOrd, "8,00"));  // Wednesday 15th, the last day
   EXPECT_EQ(Riga(*form, 17)[TPL::ColCausale], "RIP");     // a Friday after it

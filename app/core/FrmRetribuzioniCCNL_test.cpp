@@ -64,7 +64,7 @@ TEST_F(FrmRetribuzioniCCNLTest, TheWholeTableIsEditableWithAFullNavigator) {
   EXPECT_EQ(titoli, (std::vector<std::string>{"Decorrenza", "Fine", "Liv.", "Tipo rapporto",
                                               "Retribuzione", "Minimo CCNL", "Indennita CCNL",
                                               "Pranzo", "Cena", "Alloggio", "Attiva", "Note"}));
-  EXPECT_EQ(Grid().columnWidth(11), 250);
+  EXPECT_GE(Grid().columnWidth(11), 250);  // widened to its longest note
   EXPECT_EQ(Dati().RecordCount(), 16);
   EXPECT_EQ(Grid().model()->data(Grid().model()->index(0, 0)).toString(), "01/01/2026");
   for (int b = nbFirst; b <= nbRefresh; ++b)

@@ -1,6 +1,7 @@
 #include "app/core/PresenzeLogica.h"
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "app/core/ColonneRiga.h"
@@ -233,7 +234,9 @@ void TPresenzeLogica::GeneraMese(const TMesePresenze& mese) {
       FGriglia.SetCella(ColCausale, row, "RIP");
     } else if (!TrimView(festivita).empty()) {
       FGriglia.SetCella(ColCausale, row, "FES");
-      ImpostaOre(ColFestDom, row, oreFestivita.value_or(ore));
+      // A holiday's sixth is shown, kept and saved with the two decimals the cell shows.
+      ImpostaOre(ColFestDom, row,
+                 oreFestivita ? std::round(*oreFestivita * 100) / 100 : ore);
     } else if (ore > 0) {
       FGriglia.SetCella(ColCausale, row, "LAV");
       ImpostaOre(ColOrd, row, ore);
