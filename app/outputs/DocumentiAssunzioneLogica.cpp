@@ -124,7 +124,6 @@ std::unique_ptr<TfrxReport> TDocumentiAssunzioneLogica::PreparaReport(int idRapp
            {"ALTRE_INDENNITA", v("ALTRE_INDENNITA_FMT")},
            {"MANSIONE", v("MANSIONE_TESTO")},
            {"PERIODO_PROVA", v("PROVA_TESTO")},
-           {"DATA_TERMINE", v("DATA_TERMINE_FMT")},
            {"FRASE_TERMINE", v("FRASE_TERMINE")},
            {"CONDIZIONI_PARTICOLARI", v("CONDIZIONI_TESTO")},
            {"ORARIO_DETTAGLIO", v("ORARIO_DETTAGLIO")},

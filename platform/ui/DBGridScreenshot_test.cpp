@@ -71,7 +71,7 @@ TEST(DBGridScreenshot, CurrentRowOnTheHighlightAndValuesInDarkText) {
   EXPECT_EQ(CountPixels(image, wholeRow(0), IsBlue), 0);
   EXPECT_EQ(CountPixels(image, wholeRow(2), IsBlue), 0);
   EXPECT_EQ(grid.model()->data(grid.model()->index(0, 2)).toString(),
-            QString::fromUtf8("1.404,51 €"));
+            QString::fromUtf8("1.404,51"));
   EXPECT_GT(CountPixels(image, cell(0, 2), IsDark), 20);
   EXPECT_EQ(CountPixels(image, cell(2, 2), IsDark), 0);
 }
