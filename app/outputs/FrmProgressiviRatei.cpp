@@ -38,7 +38,7 @@ TFrmProgressiviRatei::TFrmProgressiviRatei(QWidget* owner) : TForm(owner) {
   lblTotali = CreaControllo<QLabel>(this, "lblTotali", {12, 484, 1156, 24});
   // The year's totals make one long line: a smaller type keeps it inside the form.
   QFont piccolo = lblTotali->font();
-  piccolo.setPixelSize(11);
+  piccolo.setPixelSize(10);
   lblTotali->setFont(piccolo);
 
   edAnno->setText(QString::number(AnnoCorrente()));

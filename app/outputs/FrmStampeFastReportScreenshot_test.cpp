@@ -51,15 +51,18 @@ TEST(FrmStampeFastReportScreenshot, EveryControlShowsItsTextInsideTheFormAndNone
           << nome << " " << controlli[j]->objectName().toStdString();
   }
 
-  // The hidden month and payslip and settlement buttons leave blank space.
+  // The month hides and the year takes its place; the payslip and settlement buttons leave blank
+  // space.
   form.ModalitaCertificazione();
   const QImage certificazione = testing::GrabWindow(form, "FrmStampeFastReportCertificazione");
   ASSERT_FALSE(certificazione.isNull());
-  for (QWidget* nascosto : std::vector<QWidget*>{form.cbMese, form.btnCedolino, form.btnCedolinoPDF,
-                            form.btnLiquidazione, form.btnLiquidazionePDF})
+  EXPECT_TRUE(form.lblMese->isHidden());
+  EXPECT_TRUE(form.cbMese->isHidden());
+  for (QWidget* nascosto : std::vector<QWidget*>{form.btnCedolino, form.btnCedolinoPDF,
+                                                 form.btnLiquidazione, form.btnLiquidazionePDF})
     EXPECT_EQ(Testo(certificazione, *nascosto), 0) << nascosto->objectName().toStdString();
-  for (QWidget* visibile : std::vector<QWidget*>{form.lblMese, form.cbRapporto, form.edAnno, form.btnCertificazione,
-                            form.btnCertificazionePDF})
+  for (QWidget* visibile : std::vector<QWidget*>{form.lblAnno, form.cbRapporto, form.edAnno,
+                                                 form.btnCertificazione, form.btnCertificazionePDF})
     EXPECT_GT(Testo(certificazione, *visibile), 20) << visibile->objectName().toStdString();
 }
 
