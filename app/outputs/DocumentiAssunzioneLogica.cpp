@@ -103,6 +103,8 @@ std::unique_ptr<TfrxReport> TDocumentiAssunzioneLogica::PreparaReport(int idRapp
            dati.Valore(p + "_COM") + " (" + dati.Valore(p + "_PROV") + ")";
   };
   auto report = CaricaModello(modello);
+  // Each document takes the values its template declares: the contract says the term in its own
+  // sentence and has no short "DURATA".
   for (const auto& [nome, valore] : std::initializer_list<std::pair<const char*, std::string>>{
            {"DATORE", v("DATORE")},
            {"LAVORATORE", v("LAVORATORE")},
@@ -129,7 +131,7 @@ std::unique_ptr<TfrxReport> TDocumentiAssunzioneLogica::PreparaReport(int idRapp
            {"ORARIO_DETTAGLIO", v("ORARIO_DETTAGLIO")},
            {"DATA_STAMPA", FormattaData(Now())},
        })
-    ImpostaVariabileReport(*report, nome, valore);
+    if (report->Variables().IsDeclared(nome)) ImpostaVariabileReport(*report, nome, valore);
   return report;
 }
 

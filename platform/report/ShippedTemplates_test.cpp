@@ -66,6 +66,13 @@ const TNames HiringNames = {
     "GIORNI_SETT", "RETRIBUZIONE", "SUPERMINIMO", "ALTRE_INDENNITA", "MANSIONE", "PERIODO_PROVA",
     "FRASE_TERMINE", "CONDIZIONI_PARTICOLARI", "ORARIO_DETTAGLIO", "DATA_STAMPA"};
 
+// The contract says the term in its own sentence, without the letter's short "DURATA".
+const TNames ContractNames = {
+    "DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "IND_DATORE", "IND_LAVORATORE", "COMUNE",
+    "DATA_ASSUNZIONE", "DURATA_DETTAGLIO", "LIVELLO", "LIV_DESC", "CONVIVENZA", "ORE_SETT",
+    "GIORNI_SETT", "RETRIBUZIONE", "SUPERMINIMO", "ALTRE_INDENNITA", "MANSIONE", "PERIODO_PROVA",
+    "FRASE_TERMINE", "CONDIZIONI_PARTICOLARI", "ORARIO_DETTAGLIO", "DATA_STAMPA"};
+
 TNames QuarterRows() {
   TNames rows;
   for (int r = 1; r <= 3; ++r)
@@ -127,7 +134,7 @@ const std::vector<TShippedTemplate>& Templates() {
              {"ORE_TOT", "QL_TOT", "QD_TOT", "TOTALE", "SCADENZA", "STATO_PAGAMENTO", "DATA_STAMPA"}}),
        31, {}, 1},
       {"LetteraAssunzione.fr3", HiringNames, 24, {"CONDIZIONI_PARTICOLARI", "ORARIO_DETTAGLIO"}, 1},
-      {"ContrattoAssunzione.fr3", HiringNames, 24, {"CONDIZIONI_PARTICOLARI", "ORARIO_DETTAGLIO"}, 1},
+      {"ContrattoAssunzione.fr3", ContractNames, 23, {"CONDIZIONI_PARTICOLARI", "ORARIO_DETTAGLIO"}, 1},
       {"SchedaAnnualeLavoratore.fr3",
        Join({{"ANNO", "DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "IND_DATORE", "IND_LAVORATORE",
               "ASSUNZIONE", "CESSAZIONE", "LIVELLO", "MANSIONE", "STATO"},
