@@ -17,25 +17,16 @@
 #include "platform/os/Abort.h"
 #include "testing/ChildProcess.h"
 #include "testing/DataSetTables.h"
+#include "testing/EngineErrorOf.h"
 #include "testing/ErrorText.h"
 #include "testing/ScaledClock.h"
 
 namespace orv {
 namespace {
 
+using testing::EngineErrorOf;
 using testing::MessageOf;
 using testing::NewTable;
-
-// The engine error a call raised; code 0 when it raised none.
-template <typename Call>
-EOrvEngineError EngineErrorOf(Call&& call) {
-  try {
-    call();
-  } catch (const EOrvEngineError& e) {
-    return e;
-  }
-  return EOrvEngineError(0, "");
-}
 
 class OrvDataSetConflictsTest : public testing::TDataSetTablesTest {
 protected:

@@ -9,24 +9,13 @@
 
 #include "engine/components/OrvTable.h"
 #include "testing/DataSetTables.h"
+#include "testing/EngineErrorOf.h"
 
 namespace orv {
 namespace {
 
+using testing::EngineErrorOf;
 using testing::NewTable;
-
-// The engine error a call raised, as the database error the dataset passes on; code 0 when it
-// raised none.
-template <typename Call>
-EOrvEngineError EngineErrorOf(Call&& call) {
-  try {
-    call();
-  } catch (const EDatabaseError& e) {
-    if (const auto* engineError = dynamic_cast<const EOrvEngineError*>(&e)) return *engineError;
-    ADD_FAILURE() << "not an engine error: " << e.Message;
-  }
-  return EOrvEngineError(0, "");
-}
 
 class EngineErrorTest : public testing::TDataSetTablesTest {
 protected:
