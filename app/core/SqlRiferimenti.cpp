@@ -1,0 +1,10 @@
+#include "app/core/IstruzioniSql.h"
+
+namespace orv {
+
+const std::vector<const TIstruzioneSql*>& IstruzioniRiferimenti() {
+  static const std::vector<const TIstruzioneSql*> istruzioni;
+  return istruzioni;
+}
+
+}  // namespace orv
