@@ -1,5 +1,7 @@
 #include "app/core/FrmOrarioSettimanale.h"
 
+#include <QSignalBlocker>
+
 #include "app/core/Controllo.h"
 #include "app/core/GrigliaTabella.h"
 #include "app/core/SelettoreRapporto.h"
@@ -38,7 +40,7 @@ void TFrmOrarioSettimanale::FormCreate() {
   MostraTabella(*Grid, FLogica.Griglia());
 
   connect(cbRapporto, &QComboBox::currentIndexChanged, this,
-          [this] { Guard([this] { cbRapportoChange(); }); });
+          [this] { Guard([this] { CaricaOrario(); }); });
   connect(btnCarica, &QPushButton::clicked, this, [this] { Guard([this] { CaricaOrario(); }); });
   Grid->SetOnSetEditText(
       [this](int col, int row, const std::string& text) { GridSetEditText(col, row, text); });
@@ -47,7 +49,7 @@ void TFrmOrarioSettimanale::FormCreate() {
 
   FLogica.CaricaRapporti();
   MostraElenco(*cbRapporto, FLogica.Rapporti());
-  if (!FLogica.Rapporti().Vuoto()) cbRapportoChange();
+  if (!FLogica.Rapporti().Vuoto()) CaricaOrario();
   AggiornaTotale();
 }
 
@@ -55,13 +57,16 @@ int TFrmOrarioSettimanale::IDRapportoSelezionato() const {
   return orv::IDRapportoSelezionato(*cbRapporto, FLogica.Rapporti());
 }
 
-void TFrmOrarioSettimanale::cbRapportoChange() {
-  lblContratto->setText(QString::fromStdString(FLogica.Contratto(IDRapportoSelezionato())));
-  CaricaOrario();
-}
-
 void TFrmOrarioSettimanale::CaricaOrario() {
-  FLogica.CaricaOrario(IDRapportoSelezionato());
+  if (!CloseQuery()) {
+    const QSignalBlocker silenzio(cbRapporto);
+    cbRapporto->setCurrentIndex(FIndiceCaricato);
+    return;
+  }
+  FIDCaricato = IDRapportoSelezionato();
+  FIndiceCaricato = cbRapporto->currentIndex();
+  lblContratto->setText(QString::fromStdString(FLogica.Contratto(FIDCaricato)));
+  FLogica.CaricaOrario(FIDCaricato);
   MostraTabella(*Grid, FLogica.Griglia());
   AggiornaTotale();
 }
@@ -73,7 +78,7 @@ void TFrmOrarioSettimanale::GridSetEditText(int col, int row, const std::string&
 }
 
 void TFrmOrarioSettimanale::SalvaOrario() {
-  FLogica.SalvaOrario(IDRapportoSelezionato());
+  FLogica.SalvaOrario(FIDCaricato);
   MostraTabella(*Grid, FLogica.Griglia());
   AggiornaTotale();
 }
@@ -84,7 +89,7 @@ bool TFrmOrarioSettimanale::SaveChanges() {
 }
 
 void TFrmOrarioSettimanale::AggiornaTotale() {
-  lblTotale->setText(QString::fromStdString(FLogica.Totale(IDRapportoSelezionato())));
+  lblTotale->setText(QString::fromStdString(FLogica.Totale(FIDCaricato)));
 }
 
 std::unique_ptr<TForm> CreaFrmOrarioSettimanale(QWidget* owner) {

@@ -265,5 +265,36 @@ TEST_F(FrmOrarioSettimanaleTest, ClosingAWeekChangedAndNotSavedAsksAndYesSavesIt
   EXPECT_FALSE(form->isVisible());
 }
 
+TEST_F(FrmOrarioSettimanaleTest, AnotherRelationshipOverAWeekNotSavedAsksFirst) {
+  Programma.Execute("INSERT INTO DOMESTICI (COGNOME,NOME) VALUES ('Verdi','Ugo')");
+  const std::string idVerdi = Rapporto("Verdi", "B", 40, "True");
+  testing::TScriptedDialogs Dialoghi;
+  const auto form = Apri();
+  Digita(*form, Settimana("16:00"));
+  // Annulla: the choice goes back and the typed week stays.
+  Dialoghi.Answer(mrCancel);
+  form->cbRapporto->setCurrentIndex(1);
+  EXPECT_EQ(form->cbRapporto->currentIndex(), 0);
+  EXPECT_EQ(Riga(*form, 5)[Col::ColFine1], "16:00");
+  Dialoghi.Answer(mrCancel);
+  form->btnCarica->click();
+  EXPECT_EQ(Riga(*form, 5)[Col::ColFine1], "16:00");
+  // Sì: the week is saved under the relationship it was typed for, then the other one loads.
+  Dialoghi.Answer(mrYes);
+  form->cbRapporto->setCurrentIndex(1);
+  EXPECT_EQ(Salvato("ORE", 5), "8");
+  EXPECT_EQ(Programma.Value("SELECT COUNT(*) FROM ORARIO_SETTIMANALE WHERE IDRAPPORTO=" + idVerdi), "0");
+  EXPECT_EQ(Riga(*form, 5)[Col::ColFine1], "");
+  // No: the typed week goes.
+  Digita(*form, Settimana("12:00"));
+  Dialoghi.Answer(mrNo);
+  form->cbRapporto->setCurrentIndex(0);
+  EXPECT_EQ(Riga(*form, 5)[Col::ColFine1], "16:00");
+  EXPECT_EQ(Programma.Value("SELECT COUNT(*) FROM ORARIO_SETTIMANALE WHERE IDRAPPORTO=" + idVerdi), "0");
+  EXPECT_EQ(Dialoghi.Texts(), (std::vector<std::string>{"Salvare le modifiche?", "Salvare le modifiche?",
+                                                        "Salvare le modifiche?", "Orario settimanale salvato.",
+                                                        "Salvare le modifiche?"}));
+}
+
 }  // namespace
 }  // namespace orv

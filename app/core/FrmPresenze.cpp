@@ -1,6 +1,7 @@
 #include "app/core/FrmPresenze.h"
 
 #include <QPalette>
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "app/core/Controllo.h"
@@ -74,6 +75,7 @@ void TFrmPresenze::FormCreate() {
   FLogica.CaricaRapporti();
   MostraElenco(*cbRapporto, FLogica.Rapporti());
   FLogica.PulisciGriglia();
+  RicordaScelta();
   Aggiorna();
 }
 
@@ -94,11 +96,28 @@ TMesePresenze TFrmPresenze::MeseScelto() const {
 }
 
 void TFrmPresenze::SceltaCambiata() {
+  if (!CloseQuery()) {
+    RipristinaScelta();
+    return;
+  }
+  RicordaScelta();
   FLogica.PulisciGriglia();
   Aggiorna();
 }
 
+void TFrmPresenze::RicordaScelta() {
+  FScelta = {cbRapporto->currentIndex(), cbMese->currentIndex(), edAnno->text()};
+}
+
+void TFrmPresenze::RipristinaScelta() {
+  const QSignalBlocker rapporto(cbRapporto), mese(cbMese), anno(edAnno);
+  cbRapporto->setCurrentIndex(FScelta.Rapporto);
+  cbMese->setCurrentIndex(FScelta.Mese);
+  edAnno->setText(FScelta.Anno);
+}
+
 void TFrmPresenze::CaricaPresenze() {
+  if (!CloseQuery()) return;
   LeggendoNumeri(*this, [this] { FLogica.CaricaPresenze(MeseScelto()); });
   Aggiorna();
 }

@@ -2,7 +2,9 @@
 // relationship, month and year; "Genera mese" and "Carica" fill the grid for that choice, and any
 // change of the choice empties it again. A day's reason is chosen from a list that floats over its
 // reason cell, or typed; holiday rows and Sundays stand out by colour. Days changed and not saved
-// are asked about when the form closes.
+// are asked about ("Salvare le modifiche?") before the form closes, before a change of the choice
+// empties the grid and before "Carica" reads the month again; "Annulla" keeps the days and puts
+// the choice back.
 #pragma once
 
 #include <QComboBox>
@@ -61,7 +63,17 @@ private:
   void GridDrawCell(int row);
   TMesePresenze MeseScelto() const;
 
+  // The picker as it was when the grid last followed it; "Annulla" over a change puts it back.
+  struct TScelta {
+    int Rapporto = -1;
+    int Mese = -1;
+    QString Anno;
+  };
+  void RicordaScelta();
+  void RipristinaScelta();
+
   TPresenzeLogica FLogica;
+  TScelta FScelta;
   int FComboRow = 0;
 };
 

@@ -487,6 +487,46 @@ TEST_F(FrmPresenzeTest, ChangingTheChoiceEmptiesTheGridAndTheSaveThenDoesNothing
   }
 }
 
+TEST_F(FrmPresenzeTest, ChangingTheChoiceOverDaysNotSavedAsksFirst) {
+  const std::string idVerdi = Rapporto("Verdi", "Ugo", "'01/01/2025'", "NULL");
+  testing::TScriptedDialogs dialoghi;
+  const auto form = Apri();
+  Genera(*form, 4);
+  testing::TypeInCell(*form->Grid, TPL::ColNote, 8, "visita medica");
+  // Annulla: the choice goes back and the typed day stays.
+  struct TCambio {
+    const char* Cosa;
+    std::function<void(TFrmPresenze&)> Cambia;
+  };
+  for (const TCambio& cambio : {
+           TCambio{"month", [](TFrmPresenze& f) { f.cbMese->setCurrentIndex(4); }},
+           TCambio{"year", [](TFrmPresenze& f) { f.edAnno->setText("2025"); }},
+           TCambio{"relationship", [](TFrmPresenze& f) { f.cbRapporto->setCurrentIndex(1); }},
+           TCambio{"load", [](TFrmPresenze& f) { f.btnCarica->click(); }},
+       }) {
+    dialoghi.Answer(mrCancel);
+    cambio.Cambia(*form);
+    EXPECT_EQ(dialoghi.Texts().back(), "Salvare le modifiche?") << cambio.Cosa;
+    EXPECT_EQ(form->cbRapporto->currentIndex(), 0) << cambio.Cosa;
+    EXPECT_EQ(form->cbMese->currentIndex(), 3) << cambio.Cosa;
+    EXPECT_EQ(form->edAnno->text(), "2026") << cambio.Cosa;
+    EXPECT_EQ(Riga(*form, 8)[TPL::ColNote], "visita medica") << cambio.Cosa;
+  }
+  // Sì: the days are saved under the month they belong to, then the grid follows the choice.
+  dialoghi.Answer(mrYes);
+  form->cbRapporto->setCurrentIndex(1);
+  EXPECT_EQ(Salvato("NOTE", IdRossi, "08/04/2026"), "visita medica");
+  EXPECT_FALSE(form->Logica().MeseInGriglia());
+  // No: the typed days go, nothing saved.
+  Genera(*form, 4);
+  testing::TypeInCell(*form->Grid, TPL::ColNote, 9, "ferie");
+  dialoghi.Answer(mrNo);
+  form->cbMese->setCurrentIndex(4);
+  EXPECT_EQ(form->cbMese->currentIndex(), 4);
+  EXPECT_FALSE(form->Logica().MeseInGriglia());
+  EXPECT_EQ(Programma.Value("SELECT COUNT(*) FROM PRESENZE WHERE IDRAPPORTO=" + idVerdi), "0");
+}
+
 TEST_F(FrmPresenzeTest, DaysOutsideTheRelationshipRestAndLaterMonthsAreRefused) {
   Programma.Execute("DELETE FROM RAPPORTI_LAVORO");
   Programma.Execute("UPDATE DATORI SET GIORNO_PATRONO=5, MESE_PATRONO=3, PATRONO='San Test'");

@@ -1,13 +1,15 @@
 // Every window of the program, opened over a household with a relationship, a payslip, a quarter,
-// a change and deadlines, read as the user reads it: no grid shows "True" or "False", and no grid
-// caption, grid value or label is wider than the room it is drawn in (Qt's font metrics against
-// the column's or the label's width).
+// a change and deadlines, read as the user reads it once it has loaded what it shows ("Carica"
+// clicked where the window has it): no grid shows "True" or "False", no grid caption, grid value or
+// label is wider than the room it is drawn in (Qt's font metrics against the column's or the
+// label's width), and no label that wraps needs more lines than its height holds.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 #include <QTextDocument>
 #include <algorithm>
@@ -22,6 +24,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/ModalRunner.h"
 #include "testing/ui/ScadenzarioDiProva.h"
+#include "testing/ui/ScriptedDialogs.h"
 
 namespace orv {
 namespace {
@@ -69,9 +72,17 @@ std::vector<std::string> Difetti(const QWidget& finestra, int& celle) {
     }
   }
   for (const QLabel* etichetta : finestra.findChildren<QLabel*>()) {
-    if (!etichetta->isVisibleTo(&finestra) || etichetta->wordWrap() || etichetta->text().isEmpty() ||
+    if (!etichetta->isVisibleTo(&finestra) || etichetta->text().isEmpty() ||
         Qt::mightBeRichText(etichetta->text()))
       continue;
+    if (etichetta->wordWrap()) {
+      const int altezza = etichetta->heightForWidth(etichetta->width());
+      if (altezza > etichetta->height())
+        difetti.push_back(nomeFinestra + "." + etichetta->objectName().toStdString() + ": label \"" +
+                          etichetta->text().toStdString() + "\" needs " + std::to_string(altezza) +
+                          " pixels of height, has " + std::to_string(etichetta->height()));
+      continue;
+    }
     const QString testo = etichetta->text();
     const int stanza = etichetta->contentsRect().width() - 2 * etichetta->margin() - 2 * etichetta->indent();
     if (WidestLine(testo, etichetta->font()) > std::max(stanza, 0))
@@ -113,6 +124,7 @@ private:
 };
 
 TEST_F(FinestreLeggibili, NoWindowShowsTrueFalseOrACutCaptionValueOrLabel) {
+  testing::TScriptedDialogs dialoghi;  // what a load tells (a month without rows, ...)
   TFrmMain principale;
   principale.show();
   QApplication::processEvents();
@@ -124,6 +136,10 @@ TEST_F(FinestreLeggibili, NoWindowShowsTrueFalseOrACutCaptionValueOrLabel) {
     const std::unique_ptr<TForm> form = comando.Fabbrica(&principale, comando.Modalita);
     form->show();
     QApplication::processEvents();
+    if (auto* carica = form->findChild<QPushButton*>("btnCarica"); carica && carica->isEnabled()) {
+      carica->click();
+      QApplication::processEvents();
+    }
     ++aperte;
     for (std::string& difetto : Difetti(*form, celle))
       difetti.push_back(comando.Handler + " " + difetto);

@@ -1,7 +1,6 @@
 #include "app/outputs/FrmProgressiviRatei.h"
 
 #include <QComboBox>
-#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,7 +25,7 @@ constexpr int kLarghezze[kColonneProgressivi] = {44, 102, 96, 100, 124, 116, 118
 TFrmProgressiviRatei::TFrmProgressiviRatei(QWidget* owner) : TForm(owner) {
   setObjectName("FrmProgressiviRatei");
   SetCaption("Progressivi ferie, tredicesima e TFR");
-  SetClientSize(1180, 521);
+  SetClientSize(1180, 537);
 
   CreaEtichetta(this, "Rapporto", {12, 12, 300, 16});
   CreaEtichetta(this, "Anno", {492, 12, 70, 16});
@@ -35,11 +34,10 @@ TFrmProgressiviRatei::TFrmProgressiviRatei(QWidget* owner) : TForm(owner) {
   btnCarica = CreaPulsante(this, "btnCarica", "Carica", {576, 29, 120, 28});
   btnChiudi = CreaPulsante(this, "btnChiudi", "Chiudi", {1048, 29, 120, 28});
   Grid = CreaControllo<TStringGrid>(this, "Grid", {12, 68, 1156, 404});
-  lblTotali = CreaControllo<QLabel>(this, "lblTotali", {12, 484, 1156, 24});
-  // The year's totals make one long line: a smaller type keeps it inside the form.
-  QFont piccolo = lblTotali->font();
-  piccolo.setPixelSize(10);
-  lblTotali->setFont(piccolo);
+  lblTotali = CreaControllo<QLabel>(this, "lblTotali", {12, 480, 1156, 48});
+  // The year's totals are longer than the form is wide: they go on to a second line.
+  lblTotali->setWordWrap(true);
+  lblTotali->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   edAnno->setText(QString::number(AnnoCorrente()));
   CostruisciGriglia();

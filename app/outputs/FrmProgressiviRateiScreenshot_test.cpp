@@ -41,12 +41,15 @@ TEST(FrmProgressiviRateiScreenshot, TheMonthsAndTheTotalsShowInFull) {
     for (int row = 1; row <= 3; ++row)
       EXPECT_GT(testing::CountPixels(image, cella(col, row), testing::Dark), 3) << "row " << row;
   }
-  EXPECT_GE(form.lblTotali->width(),
-            form.lblTotali->fontMetrics().horizontalAdvance(form.lblTotali->text()));
+  // The totals wrap on to a second line, both inside the label.
+  EXPECT_LE(form.lblTotali->heightForWidth(form.lblTotali->width()), form.lblTotali->height());
   const QRect totali = testing::RectInWindow(*form.lblTotali);
+  const int riga = form.lblTotali->fontMetrics().lineSpacing();
+  const QRect seconda(totali.left(), totali.top() + riga, totali.width(), riga);
   const QRect fine(totali.right() - 8, totali.top(), 8, totali.height());
   EXPECT_GT(testing::CountPixels(image, totali, testing::Dark), 500);
-  EXPECT_EQ(testing::CountPixels(image, fine, testing::Dark), 0) << "the line ends inside its label";
+  EXPECT_GT(testing::CountPixels(image, seconda, testing::Dark), 100) << "the second line";
+  EXPECT_EQ(testing::CountPixels(image, fine, testing::Dark), 0) << "the lines end inside their label";
 }
 
 }  // namespace
