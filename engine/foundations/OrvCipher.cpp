@@ -5,8 +5,8 @@
 
 #include "engine/foundations/OrvBlockCiphers.h"
 #include "engine/foundations/OrvMemory.h"
-#include "engine/foundations/OrvScopeGuard.h"
 #include "platform/os/Format.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -156,7 +156,7 @@ void TCipher::InitKey(const AnsiString& key, const void* iVector) {
   hash.Done();
   uint8_t* digest = hash.DigestKey();
   const int32_t digestSize = hash.DigestKeySize();
-  TOrvScopeGuard wipeDigest([&] { WipeBuffer(digest, static_cast<size_t>(digestSize)); });
+  TScopeGuard wipeDigest([&] { WipeBuffer(digest, static_cast<size_t>(digestSize)); });
   Init(digest, std::min(digestSize, FKeySize), iVector);
   EncodeBuffer(digest, digest, digestSize);
   wipeDigest.Dismiss();

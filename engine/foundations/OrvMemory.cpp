@@ -6,8 +6,8 @@
 
 #include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvExcept.h"
-#include "engine/foundations/OrvScopeGuard.h"
 #include "platform/os/Exception.h"
+#include "platform/os/ScopeGuard.h"
 #include "platform/os/SystemServices.h"
 
 namespace orv {
@@ -96,7 +96,7 @@ void TOrvMemoryManager::ReallocMem(void*& buffer, int64_t bufferSize, bool clear
     if (clearTail && oldSize < bufferSize)
       std::memset(static_cast<uint8_t*>(newBuffer) + oldSize, 0,
                   static_cast<size_t>(bufferSize - oldSize));
-    TOrvScopeGuard freeNewBuffer([&] { FreeMem(newBuffer); });
+    TScopeGuard freeNewBuffer([&] { FreeMem(newBuffer); });
     FreeAndNillMem(buffer);
     freeNewBuffer.Dismiss();
     buffer = newBuffer;

@@ -7,10 +7,10 @@
 #include "engine/foundations/OrvBytesStream.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvMemory.h"
-#include "engine/foundations/OrvScopeGuard.h"
 #include "engine/foundations/OrvStreams.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/Format.h"
+#include "platform/os/ScopeGuard.h"
 #include "platform/os/Stream.h"
 
 namespace orv {
@@ -60,7 +60,7 @@ void TProtection::CodeStream(TStream* source, TStream* dest, int32_t dataSize, T
     source->SetPosition(0);
   }
   BeginAction(action);
-  TOrvScopeGuard endAction([&] { EndAction(action); });
+  TScopeGuard endAction([&] { EndAction(action); });
   TOrvMemoryBlock buffer(kCodeChunkSize, /*zeroed=*/true);
   int64_t sourcePosition = source->GetPosition();
   int64_t destPosition = dest->GetPosition();
@@ -117,7 +117,7 @@ AnsiString TProtection::CodeString(const AnsiString& source, TPAction action, in
 
 int32_t TProtection::CodeBuffer(void* buffer, int32_t bufferSize, TPAction action) {
   BeginAction(action);
-  TOrvScopeGuard endAction([&] { EndAction(action); });
+  TScopeGuard endAction([&] { EndAction(action); });
   ProcessBuffer(buffer, bufferSize, action);
   return bufferSize;
 }

@@ -1,9 +1,9 @@
-// TOrvScopeGuard: a clean-up that runs when the scope holding the guard ends, by a return or by an
+// TScopeGuard: a clean-up that runs when the scope holding the guard ends, by a return or by an
 // exception, unless the guard was dismissed first. A function that makes something and hands it
 // on only when every later step succeeds guards it, and dismisses the guard once it is handed on:
 //
 //   void* buffer = MemoryManager().GetMem(size);
-//   TOrvScopeGuard freeBuffer([&] { MemoryManager().FreeMem(buffer); });
+//   TScopeGuard freeBuffer([&] { MemoryManager().FreeMem(buffer); });
 //   Fill(buffer);                  // may throw: the buffer is freed
 //   freeBuffer.Dismiss();          // the buffer now belongs to the caller
 //
@@ -17,13 +17,13 @@
 namespace orv {
 
 template <class TCleanUp>
-class TOrvScopeGuard {
+class TScopeGuard {
 public:
-  explicit TOrvScopeGuard(TCleanUp cleanUp) : FCleanUp(std::move(cleanUp)) {}
-  TOrvScopeGuard(const TOrvScopeGuard&) = delete;
-  TOrvScopeGuard& operator=(const TOrvScopeGuard&) = delete;
+  explicit TScopeGuard(TCleanUp cleanUp) : FCleanUp(std::move(cleanUp)) {}
+  TScopeGuard(const TScopeGuard&) = delete;
+  TScopeGuard& operator=(const TScopeGuard&) = delete;
 
-  ~TOrvScopeGuard() noexcept(false) {
+  ~TScopeGuard() noexcept(false) {
     if (!FActive) return;
     if (std::uncaught_exceptions() == FUnwinding) {
       FCleanUp();

@@ -1,4 +1,4 @@
-#include "engine/foundations/OrvScopeGuard.h"
+#include "platform/os/ScopeGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 int RunsOnLeaving(bool throwing, bool dismissed) {
   int runs = 0;
   try {
-    TOrvScopeGuard guard([&] { ++runs; });
+    TScopeGuard guard([&] { ++runs; });
     if (dismissed) guard.Dismiss();
     if (throwing) throw std::runtime_error("step failed");
   } catch (const std::runtime_error&) {
@@ -20,33 +20,33 @@ int RunsOnLeaving(bool throwing, bool dismissed) {
   return runs;
 }
 
-TEST(TOrvScopeGuardTest, RunsOnLeavingTheScopeUnlessDismissed) {
+TEST(TScopeGuardTest, RunsOnLeavingTheScopeUnlessDismissed) {
   EXPECT_EQ(RunsOnLeaving(false, false), 1);
   EXPECT_EQ(RunsOnLeaving(true, false), 1);
   EXPECT_EQ(RunsOnLeaving(false, true), 0);
   EXPECT_EQ(RunsOnLeaving(true, true), 0);
 }
 
-TEST(TOrvScopeGuardTest, AFailingCleanUpGivesWayToTheErrorUnwindingAndIsRaisedOnANormalExit) {
+TEST(TScopeGuardTest, AFailingCleanUpGivesWayToTheErrorUnwindingAndIsRaisedOnANormalExit) {
   const auto failingCleanUp = [] { throw std::logic_error("clean-up failed"); };
   try {
-    TOrvScopeGuard guard(failingCleanUp);
+    TScopeGuard guard(failingCleanUp);
     throw std::runtime_error("step failed");
   } catch (const std::exception& e) {
     EXPECT_STREQ(e.what(), "step failed");
   }
-  EXPECT_THROW({ TOrvScopeGuard guard(failingCleanUp); }, std::logic_error);
+  EXPECT_THROW({ TScopeGuard guard(failingCleanUp); }, std::logic_error);
 }
 
 // A guard made in a destructor that runs while another exception unwinds tells the end of its own
 // scope from an unwinding of it.
-TEST(TOrvScopeGuardTest, TellsANormalExitInsideADestructorRunByAnUnwinding) {
+TEST(TScopeGuardTest, TellsANormalExitInsideADestructorRunByAnUnwinding) {
   bool raised = false;
   struct TUnwound {
     bool& Raised;
     ~TUnwound() {
       try {
-        TOrvScopeGuard guard([] { throw std::logic_error("clean-up failed"); });
+        TScopeGuard guard([] { throw std::logic_error("clean-up failed"); });
       } catch (const std::logic_error&) {
         Raised = true;
       }
