@@ -19,6 +19,7 @@
 #include "engine/sql/OrvLexer.h"
 #include "engine/sql/OrvSQLParams.h"
 #include "engine/storage/OrvFieldDefs.h"
+#include "testing/TableDefinitions.h"
 
 namespace orv {
 namespace {
@@ -56,19 +57,15 @@ BENCHMARK(BM_ParseWhereClause);
 
 void BM_TestRecord(benchmark::State& state) {
   TOrvFieldDefs fields;
-  const auto add = [&](const char* name, TOrvAdvancedFieldType type, int32_t size = 0) {
-    TOrvFieldDef* field = fields.AddCreated();
-    field->SetName(name);
-    field->SetFieldDefDataType(type, size);
-  };
-  add("IDRAPPORTO", aftInteger);
-  add("ANNO", aftInteger);
-  add("MESE", aftInteger);
-  add("ATTIVA", aftBoolean);
-  add("DATA_FINE", aftDate);
-  add("CODICE", aftString, 8);
-  add("IMPORTO", aftCurrency);
-  add("COGNOME", aftString, 30);
+  testing::AddField(fields, "IDRAPPORTO", aftInteger);
+  testing::AddField(fields, "ANNO", aftInteger);
+  testing::AddField(fields, "MESE", aftInteger);
+  testing::AddField(fields, "ATTIVA", aftBoolean);
+  testing::AddField(fields, "DATA_FINE", aftDate);
+  testing::AddField(fields, "CODICE", aftString, 8);
+  testing::AddField(fields, "IMPORTO", aftCurrency);
+  testing::AddField(fields, "COGNOME", aftString, 30);
+
   fields.RecalcFieldOffsets();
   std::vector<uint8_t> record(fields.GetMemoryRecordBufferSize(), 0);
   std::memset(record.data(), 0, NullBitmapSize(fields.GetCount()));

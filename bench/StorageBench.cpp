@@ -35,6 +35,7 @@
 #include "engine/storage/OrvConstraintDefs.h"
 #include "engine/storage/OrvFieldDefs.h"
 #include "engine/storage/OrvIndexDefs.h"
+#include "testing/TableDefinitions.h"
 
 namespace {
 
@@ -112,24 +113,14 @@ public:
     TOrvFieldDefs fields;
     TOrvIndexDefs indexes;
     TOrvConstraintDefs constraints;
-    auto addField = [&](const char* name, TOrvAdvancedFieldType type, int32_t size) {
-      TOrvFieldDef* field = fields.AddCreated();
-      field->SetName(name);
-      field->SetFieldDefDataType(type, size);
-    };
-    addField("ID", aftAutoInc, 0);
-    addField("NAME", aftString, 40);
-    addField("AMOUNT", aftCurrency, 0);
-    addField("DAY", aftDate, 0);
-    addField("NOTE", aftString, 200);
-    TOrvIndexDef* primary = indexes.AddCreated();
-    primary->SetName("PK_ID");
-    primary->SetPrimary(true);
-    primary->SetUnique(true);
-    primary->AssignByNames({"ID"}, {""}, {""});
-    TOrvIndexDef* byName = indexes.AddCreated();
-    byName->SetName("IX_NAME");
-    byName->AssignByNames({"NAME"}, {""}, {"NO_CASE"});
+    testing::AddField(fields, "ID", aftAutoInc);
+    testing::AddField(fields, "NAME", aftString, 40);
+    testing::AddField(fields, "AMOUNT", aftCurrency);
+    testing::AddField(fields, "DAY", aftDate);
+    testing::AddField(fields, "NOTE", aftString, 200);
+    testing::AddPrimaryKey(indexes, "PK_ID", {"ID"});
+    testing::AddIndex(indexes, "IX_NAME", {"NAME"}, {"NO_CASE"});
+
     TOrvLocalCursor cursor;
     cursor.SetSession(&FSession);
     cursor.SetTableName(tableName);

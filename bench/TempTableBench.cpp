@@ -40,6 +40,7 @@
 #include "engine/storage/OrvIndexDefs.h"
 #include "engine/storage/OrvTempDatabase.h"
 #include "engine/storage/OrvTempPageManager.h"
+#include "testing/TableDefinitions.h"
 
 namespace orv {
 namespace {
@@ -76,14 +77,10 @@ public:
   TBenchTable(bool spill, bool indexed) : FCursor(!spill) {
     FTable = static_cast<TOrvTemporaryTableData*>(FDatabase.CreateTableData(FCursor));
     TOrvFieldDefs fields;
-    auto add = [&](const char* name, TOrvBaseFieldType type, int32_t size) {
-      TOrvFieldDef* field = fields.AddCreated();
-      field->SetName(name);
-      field->SetFieldDefDataType(type, size);
-    };
-    add("ID", bftSignedInt32, 0);
-    add("N", bftSignedInt32, 0);
-    add("PAD", bftBytes, 90);
+    testing::AddField(fields, "ID", bftSignedInt32);
+    testing::AddField(fields, "N", bftSignedInt32);
+    testing::AddField(fields, "PAD", bftBytes, 90);
+
     TOrvIndexDefs indexes;
     TOrvConstraintDefs constraints;
     const int64_t savedLimit = MemoryManager().GetMaxMemorySize();
@@ -200,13 +197,10 @@ public:
     TOrvFieldDefs fields;
     TOrvIndexDefs indexes;
     TOrvConstraintDefs constraints;
-    TOrvFieldDef* id = fields.AddCreated();
-    id->SetName("ID");
-    id->SetFieldDefDataType(aftAutoInc, 0);
-    TOrvFieldDef* name = fields.AddCreated();
-    name->SetName("NAME");
-    name->SetFieldDefDataType(aftString, 40);
+    testing::AddField(fields, "ID", aftAutoInc);
+    testing::AddField(fields, "NAME", aftString, 40);
     FCursor.SetSession(&FSession);
+
     FCursor.SetTableName("ROWS");
     FCursor.CreateTable(fields, indexes, constraints);
     // The TEMP budget of the table's temporary indexes is read when the table opens.

@@ -1,29 +1,18 @@
 #include "testing/DiskTableSample.h"
 
 #include "engine/storage/OrvConstraintDefs.h"
+#include "testing/TableDefinitions.h"
 
 namespace orv::testing {
 
 void DefineTable(TOrvFieldDefs& fields, TOrvIndexDefs& indexes) {
-  TOrvFieldDef* id = fields.AddCreated();
-  id->SetName("ID");
-  id->SetFieldDefDataType(aftAutoInc, 0);
-  TOrvFieldDef* name = fields.AddCreated();
-  name->SetName("NAME");
-  name->SetFieldDefDataType(aftString, 40);
-  TOrvFieldDef* data = fields.AddCreated();
-  data->SetName("DATA");
-  data->SetFieldDefDataType(aftBlob, 0);
-  data->SetBLOBCompressionAlgorithm(acaZLIB);
-  data->SetBLOBCompressionMode(1);
-  TOrvIndexDef* primary = indexes.AddCreated();
-  primary->SetName("PK_ID");
-  primary->SetPrimary(true);
-  primary->SetUnique(true);
-  primary->AssignByNames({"ID"}, {""}, {""});
-  TOrvIndexDef* byName = indexes.AddCreated();
-  byName->SetName("IX_NAME");
-  byName->AssignByNames({"NAME"}, {""}, {""});
+  AddField(fields, "ID", aftAutoInc);
+  AddField(fields, "NAME", aftString, 40);
+  TOrvFieldDef& data = AddField(fields, "DATA", aftBlob);
+  data.SetBLOBCompressionAlgorithm(acaZLIB);
+  data.SetBLOBCompressionMode(1);
+  AddPrimaryKey(indexes, "PK_ID", {"ID"});
+  AddIndex(indexes, "IX_NAME", {"NAME"});
 }
 
 std::string NameOf(int32_t i) {

@@ -4,14 +4,12 @@
 #include <cstring>
 
 #include "engine/foundations/OrvContainers.h"
+#include "testing/TableDefinitions.h"
 
 namespace orv::testing {
 
 void TExprTable::AddField(const std::string& name, TOrvAdvancedFieldType type, int32_t size) {
-  TOrvFieldDef* field = FFieldDefs.AddCreated();
-  field->SetName(name);
-  field->SetObjectID(FFieldDefs.GetCount());
-  field->SetFieldDefDataType(type, size);
+  testing::AddField(FFieldDefs, name, type, size).SetObjectID(FFieldDefs.GetCount());
 }
 
 TRecord TExprTable::NewRecord() const {
@@ -47,14 +45,6 @@ void TExprTable::SetText(TRecord& record, const std::string& name,
   TOrvVariant v(bftVarchar);
   v.SetAsAnsiString(Utf8ToAnsi(value));
   Set(record, name, v);
-}
-
-void AddIndexDef(TOrvIndexDefs& indexes, int32_t id, const std::vector<std::string>& names,
-                 const std::vector<std::string>& order, const std::vector<std::string>& caseRule) {
-  TOrvIndexDef* index = indexes.AddCreated();
-  index->SetName("I" + std::to_string(id));
-  index->SetObjectID(id);
-  index->AssignByNames(names, order, caseRule);
 }
 
 }  // namespace orv::testing

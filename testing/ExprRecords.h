@@ -10,6 +10,7 @@
 #include "engine/foundations/OrvVariant.h"
 #include "engine/storage/OrvFieldDefs.h"
 #include "engine/storage/OrvIndexDefs.h"
+#include "testing/TableDefinitions.h"
 
 namespace orv::testing {
 
@@ -32,10 +33,5 @@ public:
 private:
   TOrvFieldDefs FFieldDefs;
 };
-
-// Adds the index "I<id>" with object id id over the named columns (AssignByNames: "ASC"/"DESC",
-// "CASE"/"NO_CASE").
-void AddIndexDef(TOrvIndexDefs& indexes, int32_t id, const std::vector<std::string>& names,
-                 const std::vector<std::string>& order, const std::vector<std::string>& caseRule);
 
 }  // namespace orv::testing

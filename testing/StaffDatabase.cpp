@@ -1,25 +1,18 @@
 #include "testing/StaffDatabase.h"
 
 #include "engine/storage/OrvIndexConstraint.h"
+#include "testing/TableDefinitions.h"
 
 namespace orv::testing {
 
 void DefineStaff(TOrvFieldDefs& fields, TOrvIndexDefs& indexes, TOrvConstraintDefs& constraints) {
-  const auto addField = [&](const char* name, TOrvAdvancedFieldType type, int32_t size) {
-    TOrvFieldDef* field = fields.AddCreated();
-    field->SetName(name);
-    field->SetFieldDefDataType(type, size);
-  };
-  addField("ID", aftAutoInc, 0);
-  addField("NAME", aftString, 20);
-  addField("AGE", aftInteger, 0);
-  addField("DOC", aftBlob, 0);
-  TOrvIndexDef* primary = indexes.AddCreated();
-  primary->SetName("PK_STAFF");
-  primary->AssignByNames({"ID"}, {"ASC"}, {"CASE"});
-  primary->SetPrimary(true);
-  primary->SetUnique(true);
-  IndexDefToConstraintDef(*primary, constraints);
+  AddField(fields, "ID", aftAutoInc);
+  AddField(fields, "NAME", aftString, 20);
+  AddField(fields, "AGE", aftInteger);
+  AddField(fields, "DOC", aftBlob);
+  IndexDefToConstraintDef(AddPrimaryKey(indexes, "PK_STAFF", {"ID"}, {"CASE"}, {"ASC"}),
+                          constraints);
+
   TOrvConstraintDefCheck* check = constraints.AddCheck();
   check->SetName("CK_AGE");
   check->SetNames("AGE", "STAFF", "");

@@ -11,6 +11,7 @@
 #include "engine/foundations/OrvContainers.h"
 #include "engine/storage/OrvFieldDefs.h"
 #include "testing/RaisedErrors.h"
+#include "testing/TableDefinitions.h"
 
 namespace orv::testing {
 namespace {
@@ -26,10 +27,9 @@ protected:
     SetNullFlag(true, 1, Record.data());
   }
   void AddField(const char* name, TOrvAdvancedFieldType type, int32_t size = 0) {
-    TOrvFieldDef* field = Fields.AddCreated();
-    field->SetName(name);
-    field->SetFieldDefDataType(type, size);
+    testing::AddField(Fields, name, type, size);
   }
+
   void SetN(int32_t value) {
     StoreValue(Record.data() + Fields.GetDef(0)->GetMemoryOffset(), value);
     SetNullFlag(false, 0, Record.data());

@@ -4,6 +4,7 @@
 
 #include "engine/foundations/OrvContainers.h"
 #include "testing/RecordFields.h"
+#include "testing/TableDefinitions.h"
 
 namespace orv::testing {
 
@@ -15,9 +16,7 @@ TTestIndexTable::TTestIndexTable() : TOrvMemoryTableData(&FDatabase, 16) {
 TTestIndexTable::~TTestIndexTable() { FDatabaseData = nullptr; }
 
 void TTestIndexTable::AddField(const std::string& name, TOrvBaseFieldType type, int32_t size) {
-  TOrvFieldDef* field = FFieldManager->GetFieldDefs().AddCreated();
-  field->SetName(name);
-  field->SetFieldDefDataType(type, size);
+  testing::AddField(FFieldManager->GetFieldDefs(), name, type, size);
 }
 
 void TTestIndexTable::Open() {

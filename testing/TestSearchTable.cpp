@@ -9,6 +9,7 @@
 #include "engine/storage/OrvIndexDefs.h"
 #include "engine/storage/OrvIndexManager.h"
 #include "engine/storage/OrvMemoryRecordManager.h"
+#include "testing/TableDefinitions.h"
 
 namespace orv::testing {
 
@@ -28,12 +29,10 @@ TTestSearchTable::TTestSearchTable() : TOrvMemoryTableData(&FDatabase, 16) {
   FDatabase.Adopt(this);
   SetTableName("SEARCH");
   TOrvFieldDefs fields;
-  for (const auto& [name, type, size] :
-       {std::tuple{"ID", bftSignedInt32, 0}, {"N", bftSignedInt32, 0}, {"NAME", bftVarchar, 20}}) {
-    TOrvFieldDef* field = fields.AddCreated();
-    field->SetName(name);
-    field->SetFieldDefDataType(type, size);
-  }
+  AddField(fields, "ID", bftSignedInt32);
+  AddField(fields, "N", bftSignedInt32);
+  AddField(fields, "NAME", bftVarchar, 20);
+
   TOrvIndexDefs indexes;
   TOrvConstraintDefs constraints;
   TTableCursor creator(&FSession, "SEARCH");

@@ -4,6 +4,7 @@
 
 #include "engine/foundations/OrvContainers.h"
 #include "testing/RecordFields.h"
+#include "testing/TableDefinitions.h"
 
 namespace orv::testing {
 
@@ -25,9 +26,7 @@ TTestTableData::TTestTableData() : TOrvTableData(nullptr) {
 }
 
 void TTestTableData::AddField(const std::string& name, TOrvBaseFieldType type, int32_t size) {
-  TOrvFieldDef* field = FFieldManager->GetFieldDefs().AddCreated();
-  field->SetName(name);
-  field->SetFieldDefDataType(type, size);
+  testing::AddField(FFieldManager->GetFieldDefs(), name, type, size);
   FFieldManager->RecalcFieldOffsets();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/file/OrvDiskPageManager.h"
 #include "engine/file/OrvLockWait.h"
 #include "engine/foundations/OrvExcept.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -54,39 +55,30 @@ auto TOrvActiveSessionsFile::WithSessionsLockIfFree(int32_t errorCode, Work work
   const bool locked =
       TryLock(OrvLockTryCount, OrvLockDelayMS, [&handle] { return handle.LockFile(); });
   if (!locked) return work();
-  try {
-    auto result = work();
-    UnlockSessions(errorCode);
-    return result;
-  } catch (...) {
-    handle.UnlockFile();
-    throw;
-  }
+  TScopeGuard unlock([&handle] { handle.UnlockFile(); });
+  auto result = work();
+  UnlockSessions(errorCode);
+  unlock.Dismiss();
+  return result;
 }
 
 int32_t TOrvActiveSessionsFile::MultiUserConnect() {
   if (!LPageManager->GetMultiUser()) return 0;
   LockSessions();
   int32_t sessionID = -1;
-  try {
-    for (int32_t byteNo = 0; byteNo < FMaxSessionCount && sessionID < 0; ++byteNo)
-      if (FHandle->LockByte(byteNo)) sessionID = byteNo;
-  } catch (...) {
-    FHandle->UnlockFile();
-    throw;
-  }
+  TScopeGuard unlock([this] { FHandle->UnlockFile(); });
+  for (int32_t byteNo = 0; byteNo < FMaxSessionCount && sessionID < 0; ++byteNo)
+    if (FHandle->LockByte(byteNo)) sessionID = byteNo;
+  unlock.Dismiss();
   if (sessionID < 0) {
     UnlockSessions(20093);
     throw EOrvException(20094,
                         "Cannot connect session. Maximum connections quantity exceeded or database "
                         "is open in single-user mode");
   }
-  try {
-    UnlockSessions(20093);
-  } catch (...) {
-    FHandle->UnlockByte(sessionID);
-    throw;
-  }
+  TScopeGuard disconnect([&] { FHandle->UnlockByte(sessionID); });
+  UnlockSessions(20093);
+  disconnect.Dismiss();
   return sessionID;
 }
 
@@ -100,20 +92,15 @@ void TOrvActiveSessionsFile::MultiUserDisconnect(int32_t sessionID) {
 
 bool TOrvActiveSessionsFile::SingleUserConnect() {
   LockSessions();
-  bool connected;
-  try {
-    connected =
-        !FHandle->IsRegionLocked(0, FMaxSessionCount) && FHandle->LockRegion(0, FMaxSessionCount);
-  } catch (...) {
-    FHandle->UnlockFile();
-    throw;
-  }
-  try {
-    UnlockSessions(20240);
-  } catch (...) {
+  TScopeGuard unlock([this] { FHandle->UnlockFile(); });
+  const bool connected =
+      !FHandle->IsRegionLocked(0, FMaxSessionCount) && FHandle->LockRegion(0, FMaxSessionCount);
+  unlock.Dismiss();
+  TScopeGuard disconnect([&] {
     if (connected) FHandle->UnlockRegion(0, FMaxSessionCount);
-    throw;
-  }
+  });
+  UnlockSessions(20240);
+  disconnect.Dismiss();
   return connected;
 }
 

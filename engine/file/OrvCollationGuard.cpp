@@ -14,6 +14,7 @@
 #include "engine/storage/OrvBaseSession.h"
 #include "engine/storage/OrvCursor.h"
 #include "engine/storage/OrvEngineCursor.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -128,25 +129,23 @@ std::optional<std::vector<uint8_t>> TOrvCollationGuard::ReadRecord() {
 
 void TOrvCollationGuard::WriteRecord(const std::vector<uint8_t>& content) {
   TOrvDiskPageManager& pages = *FDatabase.GetDiskPageManager();
-  try {
-    TOrvInternalDBTransactedAccessFile file(pages, ptFileSystemDirectory);
-    const int32_t firstPageNo = FDirectory.GetFileFirstPageNo(dbftCollationVersion);
-    if (firstPageNo == -1) {
-      file.CreateFile(kEngineSession);
-      FDirectory.CreateFile(dbftCollationVersion, file.GetStartPageNo());
-      FDirectory.SaveDirectory();
-    } else {
-      file.OpenFile(firstPageNo);
-    }
-    file.WriteFile(kEngineSession, content.data(), static_cast<int32_t>(content.size()), acaNone,
-                   0);
-    pages.ApplyChanges(kEngineSession);
-  } catch (...) {
+  // The directory in memory goes back to the file's.
+  TScopeGuard cancel([&] {
     pages.CancelChanges(kEngineSession);
-    // The directory in memory goes back to the file's.
     FDirectory.LoadDirectory();
-    throw;
+  });
+  TOrvInternalDBTransactedAccessFile file(pages, ptFileSystemDirectory);
+  const int32_t firstPageNo = FDirectory.GetFileFirstPageNo(dbftCollationVersion);
+  if (firstPageNo == -1) {
+    file.CreateFile(kEngineSession);
+    FDirectory.CreateFile(dbftCollationVersion, file.GetStartPageNo());
+    FDirectory.SaveDirectory();
+  } else {
+    file.OpenFile(firstPageNo);
   }
+  file.WriteFile(kEngineSession, content.data(), static_cast<int32_t>(content.size()), acaNone, 0);
+  pages.ApplyChanges(kEngineSession);
+  cancel.Dismiss();
 }
 
 void TOrvCollationGuard::RebuildTextIndexes(TOrvBaseSession& session) {
@@ -166,18 +165,10 @@ void TOrvCollationGuard::RebuildTextIndexes(TOrvBaseSession& session) {
     cursor->SetExclusive(true);
     auto& table = static_cast<TOrvDiskTableData&>(*FDatabase.FindOrCreateTableData(*cursor));
     cursor->OpenTable(table);
-    try {
-      table.RebuildTextIndexes(*cursor);
-    } catch (...) {
-      try {
-        cursor->CloseTable();
-      } catch (...) {
-        // The rebuild's error is the one that tells.
-      }
-      throw;
-    }
-    cursor->CloseTable();
+    TScopeGuard close([&] { cursor->CloseTable(); });
+    table.RebuildTextIndexes(*cursor);
   }
+
   progress.Step(100);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/storage/OrvLocalBLOBStream.h"
 #include "engine/storage/OrvRecordManager.h"
 #include "engine/storage/OrvStoredForm.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -117,12 +118,9 @@ void TOrvDiskBlobManager::ReadBlob(int32_t sessionID, void* recordBuffer, int32_
   const TOrvPageItemID blobID = TOrvPageItemID::Load(FieldAt(recordBuffer, fieldNo));
   if (!NamesStoredValue(blobID)) return;
   TOrvDiskBLOBCache& cache = NewBlobCache(recordBuffer, fieldNo);
-  try {
-    LoadStoredValue(sessionID, blobID, cache);
-  } catch (...) {
-    ClearBlobInRecordBuffer(recordBuffer, fieldNo, true);
-    throw;
-  }
+  TScopeGuard dropCache([&] { ClearBlobInRecordBuffer(recordBuffer, fieldNo, true); });
+  LoadStoredValue(sessionID, blobID, cache);
+  dropCache.Dismiss();
 }
 
 void TOrvDiskBlobManager::WriteBlob(int32_t sessionID, void* recordBuffer, int32_t fieldNo) {

@@ -13,6 +13,7 @@
 #include "engine/storage/OrvBaseSession.h"
 #include "engine/storage/OrvCursor.h"
 #include "engine/storage/OrvDesignTimeMode.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -35,39 +36,38 @@ TOrvDiskDatabaseData::~TOrvDiskDatabaseData() {
 
 void TOrvDiskDatabaseData::ConnectSession(TOrvBaseSession& session) {
   TOrvDatabaseDataLock lock(*this);
-  try {
-    const bool opening = !FDiskPageManager;
-    if (opening) {
-      bool repairNeeded = false;
-      OpenDatabaseFile(session, session.GetExclusive(), repairNeeded);
-      session.SetRepairNeeded(repairNeeded);
-      session.SetMultiUser(FMultiUser);
-    }
-    if (session.GetMultiUser() != FMultiUser)
-      throw EOrvException(
-          20235, "Cannot open database in multi-user and signle-user mode at the same time");
-    if (FMultiUser) {
-      session.SetSessionID(FActiveSessionsFile->MultiUserConnect());
-    } else {
-      session.SetSessionID(0);
+  TScopeGuard closeFile([&] {
+    if (FSessionList.empty()) CloseDatabaseFile();
+  });
+  const bool opening = !FDiskPageManager;
+  if (opening) {
+    bool repairNeeded = false;
+    OpenDatabaseFile(session, session.GetExclusive(), repairNeeded);
+    session.SetRepairNeeded(repairNeeded);
+    session.SetMultiUser(FMultiUser);
+  }
+  if (session.GetMultiUser() != FMultiUser)
+    throw EOrvException(20235,
+                        "Cannot open database in multi-user and signle-user mode at the same time");
+  if (FMultiUser) {
+    session.SetSessionID(FActiveSessionsFile->MultiUserConnect());
+  } else {
+    session.SetSessionID(0);
+    if (!FSingleUserConnected) {
+      // Another program holding the file single-user leaves this one reading only.
+      FSingleUserConnected = FActiveSessionsFile->SingleUserConnect();
       if (!FSingleUserConnected) {
-        // Another program holding the file single-user leaves this one reading only.
-        FSingleUserConnected = FActiveSessionsFile->SingleUserConnect();
-        if (!FSingleUserConnected) {
-          FReadOnly = true;
-          FDiskPageManager->SetReadOnly(true);
-        }
+        FReadOnly = true;
+        FDiskPageManager->SetReadOnly(true);
       }
     }
-    // Before any read: the text indexes must be in the order of the collator in force. A file
-    // that needs repair is left to the repair, which rebuilds its indexes anyway.
-    if (opening && !session.GetRepairNeeded())
-      TOrvCollationGuard(*this, *FSystemDir, FRebuildProgress.get()).Check(session, FReadOnly);
-    FSessionList.push_back(&session);
-  } catch (...) {
-    if (FSessionList.empty()) CloseDatabaseFile();
-    throw;
   }
+  // Before any read: the text indexes must be in the order of the collator in force. A file
+  // that needs repair is left to the repair, which rebuilds its indexes anyway.
+  if (opening && !session.GetRepairNeeded())
+    TOrvCollationGuard(*this, *FSystemDir, FRebuildProgress.get()).Check(session, FReadOnly);
+  FSessionList.push_back(&session);
+  closeFile.Dismiss();
 }
 
 void TOrvDiskDatabaseData::DisconnectSession(TOrvBaseSession& session) {
@@ -118,7 +118,11 @@ void TOrvDiskDatabaseData::CreateDatabase() {
   pageManager.CreateAndOpenDatabase(FDatabaseName, FPassword, static_cast<uint16_t>(FPageSize),
                                     static_cast<uint16_t>(FPageCountInExtent));
   // The new file is left closed whatever happens; the first session opens it.
-  try {
+  TScopeGuard cancel([&] {
+    pageManager.CancelChanges(kEngineSession);
+    pageManager.CloseDatabase();
+  });
+  {
     TOrvSystemDirectory directory(pageManager);
     directory.CreateDirectory();
     TOrvActiveSessionsFile sessions(pageManager);
@@ -127,11 +131,9 @@ void TOrvDiskDatabaseData::CreateDatabase() {
     directory.CreateFile(dbftTablesList, tables.CreateFile());
     directory.SaveDirectory();
     pageManager.ApplyChanges(kEngineSession);
-  } catch (...) {
-    pageManager.CancelChanges(kEngineSession);
-    pageManager.CloseDatabase();
-    throw;
   }
+  cancel.Dismiss();
+
   pageManager.CloseDatabase();
 }
 
@@ -250,26 +252,23 @@ void TOrvDiskDatabaseData::OpenDatabaseFile(TOrvBaseSession& session, bool exclu
   FDiskPageManager->SetUseJournal(FUseJournal);
   FPageManager = FDiskPageManager.get();
   FMultiUser = session.GetMultiUser();
-  try {
-    FDiskPageManager->OpenDatabase(FDatabaseName, FPassword, FReadOnly, repairNeeded, exclusive,
-                                   FMultiUser);
-    FPassword = FDiskPageManager->GetPassword();
-    FPageSize = FDiskPageManager->GetPageSize();
-    FPageCountInExtent = FDiskPageManager->GetDBHeader().PageCountInExtent;
-    FSystemDir = std::make_unique<TOrvSystemDirectory>(*FDiskPageManager);
-    FSystemDir->LoadDirectory();
-    FActiveSessionsFile = std::make_unique<TOrvActiveSessionsFile>(*FDiskPageManager);
-    FActiveSessionsFile->OpenFile(FSystemDir->GetFileFirstPageNo(dbftActiveSessionsList));
-    FMaxSessionCount = FActiveSessionsFile->GetMaxSessionCount();
-    FTableListFile = std::make_unique<TOrvTableListFile>(*FDiskPageManager);
-    FTableListFile->OpenFile(FSystemDir->GetFileFirstPageNo(dbftTablesList));
-    FTableListFile->Load();
-    FTableLockManager =
-        std::make_unique<TOrvDatabaseTableLockManager>(FMaxSessionCount, *FDiskPageManager);
-  } catch (...) {
-    CloseDatabaseFile();
-    throw;
-  }
+  TScopeGuard closeFile([&] { CloseDatabaseFile(); });
+  FDiskPageManager->OpenDatabase(FDatabaseName, FPassword, FReadOnly, repairNeeded, exclusive,
+                                 FMultiUser);
+  FPassword = FDiskPageManager->GetPassword();
+  FPageSize = FDiskPageManager->GetPageSize();
+  FPageCountInExtent = FDiskPageManager->GetDBHeader().PageCountInExtent;
+  FSystemDir = std::make_unique<TOrvSystemDirectory>(*FDiskPageManager);
+  FSystemDir->LoadDirectory();
+  FActiveSessionsFile = std::make_unique<TOrvActiveSessionsFile>(*FDiskPageManager);
+  FActiveSessionsFile->OpenFile(FSystemDir->GetFileFirstPageNo(dbftActiveSessionsList));
+  FMaxSessionCount = FActiveSessionsFile->GetMaxSessionCount();
+  FTableListFile = std::make_unique<TOrvTableListFile>(*FDiskPageManager);
+  FTableListFile->OpenFile(FSystemDir->GetFileFirstPageNo(dbftTablesList));
+  FTableListFile->Load();
+  FTableLockManager =
+      std::make_unique<TOrvDatabaseTableLockManager>(FMaxSessionCount, *FDiskPageManager);
+  closeFile.Dismiss();
 }
 
 void TOrvDiskDatabaseData::CloseDatabaseFile() noexcept {

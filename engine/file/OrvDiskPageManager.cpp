@@ -13,6 +13,7 @@
 #include "platform/os/Exception.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/Random.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 namespace {
@@ -248,17 +249,14 @@ void TOrvDiskPageManager::OpenDatabase(const std::string& databaseFileName, TOrv
   FOffsetToDBHeader = 0;
   if (!TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LockDBHeader(); }))
     throw EOrvException(20230, "Database is locked");
-  try {
+  {
+    TScopeGuard unlock([this] { UnlockDBHeader(); });
     // Shared, taking the lock rolled a hot journal back already.
     if (IsAlone()) RollBackHotJournal();
     int64_t offset = 0;
     if (FDatabaseFile->FindSignature(offset)) FOffsetToDBHeader = offset;
     ReadDBHeader();
-  } catch (...) {
-    UnlockDBHeader();
-    throw;
   }
-  UnlockDBHeader();
   RememberCommitMark();
   repairNeeded = FDBHeader.WriteChangesState != 2 || FDBHeader.Version < kRepairVersion;
 
@@ -529,13 +527,8 @@ void TOrvDiskPageManager::ReadDBHeaderUnderLock(bool wait) {
       wait ? TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LockDBHeader(); })
            : LockDBHeader();
   if (!locked) throw EOrvException(20236, "Database is locked");
-  try {
-    ReadDBHeader();
-  } catch (...) {
-    UnlockDBHeader();
-    throw;
-  }
-  UnlockDBHeader();
+  TScopeGuard unlock([this] { UnlockDBHeader(); });
+  ReadDBHeader();
 }
 
 int32_t TOrvDiskPageManager::GetPageCount() {
@@ -732,13 +725,12 @@ bool TOrvDiskPageManager::LockDBHeader() {
     // Another program may have died in the middle of its changes while this one ran. The
     // changes made under this hold of the lock are journaled until it is released.
     if (!IsAlone()) {
-      try {
-        RollBackHotJournal();
-      } catch (...) {
+      TScopeGuard unlock([this] {
         FDatabaseFile->UnlockByte(FOffsetToLockedBytes + kDBHeaderByte, 1);
         if (DesignTimeMode) FDatabaseFile->CloseFileForDesignTime();
-        throw;
-      }
+      });
+      RollBackHotJournal();
+      unlock.Dismiss();
       AttachJournal();
     }
   }
@@ -793,37 +785,27 @@ int32_t TOrvDiskPageManager::GetNextObjectID() {
   if (!GetIsOpened()) RaiseNotOpened(30399);
   if (!TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LockLastObjectID(); }))
     throw EOrvException(30401, "Cannot get NextObjectID. File area is Locked.");
-  try {
-    uint8_t bytes[4];
-    FDatabaseFile->ReadBuffer(bytes, sizeof bytes, FOffsetToLastObjectID, 30400);
-    int32_t id = static_cast<int32_t>(static_cast<uint32_t>(LoadValue<int32_t>(bytes)) + 1u);
-    if (MayWriteFile()) {
-      StoreValue(bytes, id);
-      FDatabaseFile->WriteBuffer(bytes, sizeof bytes, FOffsetToLastObjectID, 30404);
-    } else {
-      id = static_cast<int32_t>(static_cast<uint32_t>(id) + static_cast<uint32_t>(Random(10000)));
-    }
-    UnlockLastObjectID();
-    return id;
-  } catch (...) {
-    UnlockLastObjectID();
-    throw;
+  TScopeGuard unlock([this] { UnlockLastObjectID(); });
+  uint8_t bytes[4];
+  FDatabaseFile->ReadBuffer(bytes, sizeof bytes, FOffsetToLastObjectID, 30400);
+  int32_t id = static_cast<int32_t>(static_cast<uint32_t>(LoadValue<int32_t>(bytes)) + 1u);
+  if (MayWriteFile()) {
+    StoreValue(bytes, id);
+    FDatabaseFile->WriteBuffer(bytes, sizeof bytes, FOffsetToLastObjectID, 30404);
+  } else {
+    id = static_cast<int32_t>(static_cast<uint32_t>(id) + static_cast<uint32_t>(Random(10000)));
   }
+  return id;
 }
 
 void TOrvDiskPageManager::InitObjectID() {
   TFileAccess access(*this);
   if (!TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LockLastObjectID(); })) return;
-  try {
-    if (MayWriteFile()) {
-      uint8_t bytes[4] = {};
-      FDatabaseFile->WriteBuffer(bytes, sizeof bytes, FOffsetToLastObjectID, 30406);
-    }
-  } catch (...) {
-    UnlockLastObjectID();
-    throw;
+  TScopeGuard unlock([this] { UnlockLastObjectID(); });
+  if (MayWriteFile()) {
+    uint8_t bytes[4] = {};
+    FDatabaseFile->WriteBuffer(bytes, sizeof bytes, FOffsetToLastObjectID, 30406);
   }
-  UnlockLastObjectID();
 }
 
 }  // namespace orv

@@ -11,6 +11,7 @@
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvStreams.h"
 #include "engine/storage/OrvStoredForm.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -163,15 +164,13 @@ bool TOrvDiskRecordManager::AddRecord(int32_t sessionID, const void* recordBuffe
     LFieldManager->MemRecordBufferToDiskRecordBuffer(recordBuffer, FTempDiskRecordBuffer.Get());
     TOrvPageItemID added;
     page.View().AddRecord(FTempDiskRecordBuffer.Get(), added);
-    try {
-      ++FRecordCount;
-      NextTableState();
-      FRecordPageIndex->AddRecord(sessionID, added.PageNo, 1, &place);
-    } catch (...) {
-      page.View().DeleteRecord(added);
-      throw;
-    }
+    TScopeGuard dropRecord([&] { page.View().DeleteRecord(added); });
+    ++FRecordCount;
+    NextTableState();
+    FRecordPageIndex->AddRecord(sessionID, added.PageNo, 1, &place);
+    dropRecord.Dismiss();
     recordID = added;
+
     return true;
   } catch (const std::exception&) {
     FRecordCount = recordCount;

@@ -29,6 +29,7 @@
 #include "engine/storage/OrvSavedPosition.h"
 #include "engine/storage/OrvTempPageManager.h"
 #include "platform/os/Collation.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -68,12 +69,9 @@ public:
           throw EOrvException(20236, "Database is locked");
         FHoldsCommits = true;
       }
-      try {
-        if (followCommits) FTable.FollowCommits(cursor, synchronizeTemporaryIndexes);
-      } catch (...) {
-        Quietly();
-        throw;
-      }
+      TScopeGuard release([this] { Quietly(); });
+      if (followCommits) FTable.FollowCommits(cursor, synchronizeTemporaryIndexes);
+      release.Dismiss();
       FPagesReadAtCheck = pages.GetPagesReadFromFile();
       return;
     }
@@ -81,17 +79,14 @@ public:
     if (!FGranted && refusedCode != 0) throw EOrvException(refusedCode, "Table is locked");
     if (!FGranted) return;
     FLocked = true;
-    try {
-      FTable.LoadMostUpdated(FSessionID);
-      FTable.DiskPages().GetTablePagesCacheManager().BeginWorkWithTable(FSessionID,
-                                                                        FTable.FTableID);
-      FWorking = true;
-      if (synchronizeTemporaryIndexes) FTable.SynchronizeTemporaryIndexes(cursor);
-    } catch (...) {
-      Quietly();
-      throw;
-    }
+    TScopeGuard release([this] { Quietly(); });
+    FTable.LoadMostUpdated(FSessionID);
+    FTable.DiskPages().GetTablePagesCacheManager().BeginWorkWithTable(FSessionID, FTable.FTableID);
+    FWorking = true;
+    if (synchronizeTemporaryIndexes) FTable.SynchronizeTemporaryIndexes(cursor);
+    release.Dismiss();
   }
+
   ~TReadLock() { Quietly(); }
   TReadLock(const TReadLock&) = delete;
   TReadLock& operator=(const TReadLock&) = delete;
@@ -450,30 +445,29 @@ void TOrvDiskTableData::CreateTable(TOrvCursor& cursor, TOrvFieldDefs& fieldDefs
   FDisableTempFiles = cursor.GetDisableTempFiles();
   FTableID = FDatabaseData->GetNewObjectId();
   TOrvTablesLock tables(DiskDatabase());
-  try {
-    CreateTableFiles();
-    CreateFieldManager(fieldDefs);
-    CreateIndexManager(indexDefs);
-    CreateConstraintManager(constraintDefs);
-    CreateRecordManager();
-    CreateBlobManager();
-    SaveMostUpdated(kEngineSession);
-    DiskRecords().CreateRecordPageIndex();
-    if (FFieldManager->BlobFieldsPresent()) FBlobManager->CreateBlobPageIndex();
-    FIndexManager->CreateIndexesByIndexDefs(nullptr);
-    SaveMetadata(kEngineSession);
-    DiskDatabase().AddTableToList(FTableID, FTableName, FTableLocksFile->GetStartPageNo(),
-                                  FTableMostUpdatedFile->GetStartPageNo(),
-                                  FTableMetadataFile->GetStartPageNo());
-    FreeTableFiles();
-    DiskPages().ApplyChanges(kEngineSession);
-  } catch (...) {
-    // Nothing of the new table may stay: its pages, its list entry, its managers.
+  // Nothing of the new table may stay: its pages, its list entry, its managers.
+  TScopeGuard dropNewTable([this] {
     TearDown();
     DiskPages().CancelChanges(kEngineSession);
     DiskDatabase().ReloadTableList();
-    throw;
-  }
+  });
+  CreateTableFiles();
+  CreateFieldManager(fieldDefs);
+  CreateIndexManager(indexDefs);
+  CreateConstraintManager(constraintDefs);
+  CreateRecordManager();
+  CreateBlobManager();
+  SaveMostUpdated(kEngineSession);
+  DiskRecords().CreateRecordPageIndex();
+  if (FFieldManager->BlobFieldsPresent()) FBlobManager->CreateBlobPageIndex();
+  FIndexManager->CreateIndexesByIndexDefs(nullptr);
+  SaveMetadata(kEngineSession);
+  DiskDatabase().AddTableToList(FTableID, FTableName, FTableLocksFile->GetStartPageNo(),
+                                FTableMostUpdatedFile->GetStartPageNo(),
+                                FTableMetadataFile->GetStartPageNo());
+  FreeTableFiles();
+  DiskPages().ApplyChanges(kEngineSession);
+  dropNewTable.Dismiss();
   tables.Release();
 }
 
@@ -490,28 +484,22 @@ void TOrvDiskTableData::OpenTable(TOrvCursor& cursor) {
     // Managers left by a CreateTable on this object are made again from the stored table.
     TearDown();
     FDisableTempFiles = cursor.GetDisableTempFiles();
-    try {
-      const TOrvTableListItem item = DiskDatabase().FindTableInList(FTableName);
-      FTableID = item.TableID;
-      OpenTableFiles(item.MetaDataFilePageNo, item.MostUpdatedFilePageNo, item.LocksFilePageNo);
-      FFieldManager = std::make_unique<TOrvBaseFieldManager>(this);
-      MakeIndexManager();
-      FConstraintManager = std::make_unique<TOrvBaseConstraintManager>(this);
-      FRecordManager =
-          std::make_unique<TOrvDiskRecordManager>(DiskPages(), *FFieldManager, FTableID);
-      CreateBlobManager();
-      LoadMetadata(sessionID);
-      DiskRecords().Init(GetCheckedRecordBufferSize(), GetCheckedDiskRecordBufferSize(),
-                         FFieldManager->GetFieldDefs().GetCount());
-      if (FIsRepairing)
-        LoadMostUpdatedOrRepair(cursor);
-      else
-        LoadMostUpdated(sessionID);
-      FExclusive = cursor.GetExclusive();
-    } catch (...) {
-      TearDown();
-      throw;
-    }
+    TScopeGuard tearDown([this] { TearDown(); });
+    const TOrvTableListItem item = DiskDatabase().FindTableInList(FTableName);
+    FTableID = item.TableID;
+    OpenTableFiles(item.MetaDataFilePageNo, item.MostUpdatedFilePageNo, item.LocksFilePageNo);
+    FFieldManager = std::make_unique<TOrvBaseFieldManager>(this);
+    MakeIndexManager();
+    FConstraintManager = std::make_unique<TOrvBaseConstraintManager>(this);
+    FRecordManager = std::make_unique<TOrvDiskRecordManager>(DiskPages(), *FFieldManager, FTableID);
+    CreateBlobManager();
+    LoadMetadata(sessionID);
+    DiskRecords().Init(GetCheckedRecordBufferSize(), GetCheckedDiskRecordBufferSize(),
+                       FFieldManager->GetFieldDefs().GetCount());
+    if (FIsRepairing) LoadMostUpdatedOrRepair(cursor);
+    else LoadMostUpdated(sessionID);
+    FExclusive = cursor.GetExclusive();
+    tearDown.Dismiss();
   }
   TOrvTableData::OpenTable(cursor);
   const bool exclusive = cursor.GetExclusive();
@@ -718,19 +706,16 @@ int32_t TOrvDiskTableData::RebuildTextIndexes(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
   const int32_t sessionID = cursor.GetSessionID();
   int32_t rebuilt = 0;
-  try {
-    const TOrvIndexDefs& defs = FIndexManager->GetIndexDefs();
-    for (int32_t i = 0; i < defs.GetCount(); ++i) {
-      const TOrvIndexDef& def = *defs.GetIndexDef(i);
-      if (def.GetTemporary() || !HoldsTextKey(def, FFieldManager->GetFieldDefs())) continue;
-      FIndexManager->RebuildIndex(cursor, def.GetObjectID());
-      ++rebuilt;
-    }
-    ApplyChanges(sessionID, false);
-  } catch (...) {
-    CancelChanges(sessionID, false);
-    throw;
+  TScopeGuard cancel([&] { CancelChanges(sessionID, false); });
+  const TOrvIndexDefs& defs = FIndexManager->GetIndexDefs();
+  for (int32_t i = 0; i < defs.GetCount(); ++i) {
+    const TOrvIndexDef& def = *defs.GetIndexDef(i);
+    if (def.GetTemporary() || !HoldsTextKey(def, FFieldManager->GetFieldDefs())) continue;
+    FIndexManager->RebuildIndex(cursor, def.GetObjectID());
+    ++rebuilt;
   }
+  ApplyChanges(sessionID, false);
+  cancel.Dismiss();
   return rebuilt;
 }
 
@@ -1051,18 +1036,15 @@ std::unique_ptr<TOrvStream> TOrvDiskTableData::InternalCreateBlobStream(
     descriptor.UncompressedSize = 0;
     blob = std::make_unique<TOrvCompressedBLOBStream>(*carrier, descriptor, true, false);
   } else {
-    try {
-      FBlobManager->CopyBlobFromRecordBufferToStream(cursor.GetSessionID(), buffer, fieldNo,
-                                                     descriptor, *carrier);
-      carrier->SetPosition(0);
-      if (descriptor.UncompressedSize < 0)
-        throw EOrvException(20248, "Invalid blob field size");
-      blob = std::make_unique<TOrvCompressedBLOBStream>(*carrier, descriptor, false, false);
-    } catch (...) {
-      FBlobManager->ClearBlobInRecordBuffer(buffer, fieldNo, true);
-      throw;
-    }
+    TScopeGuard clearBlob([&] { FBlobManager->ClearBlobInRecordBuffer(buffer, fieldNo, true); });
+    FBlobManager->CopyBlobFromRecordBufferToStream(cursor.GetSessionID(), buffer, fieldNo,
+                                                   descriptor, *carrier);
+    carrier->SetPosition(0);
+    if (descriptor.UncompressedSize < 0) throw EOrvException(20248, "Invalid blob field size");
+    blob = std::make_unique<TOrvCompressedBLOBStream>(*carrier, descriptor, false, false);
+    clearBlob.Dismiss();
   }
+
   return std::make_unique<TOrvLocalBLOBStream>(std::move(carrier), std::move(blob), &cursor,
                                                openMode, fieldNo);
 }

@@ -10,6 +10,7 @@
 #include "engine/foundations/OrvExcept.h"
 #include "platform/os/Exception.h"
 #include "platform/os/FileSystem.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 namespace {
@@ -412,19 +413,15 @@ bool RollBackJournal(TOrvDatabaseFile& databaseFile) {
       // Writing the old bytes back is no change to be journaled.
       TOrvFileChangeListener* const listener = databaseFile.GetChangeListener();
       databaseFile.SetChangeListener(nullptr);
-      try {
-        reader.ForEachRecord(header, [&](const TOrvJournalRecordHeader& record,
-                                         const std::vector<uint8_t>& bytes) {
-          databaseFile.WriteBuffer(bytes.data(), record.Count, record.Position, 0);
-        });
-        databaseFile.SetSize(header.DBFileSize);
-        databaseFile.FlushFileBuffers();
-      } catch (...) {
-        databaseFile.SetChangeListener(listener);
-        throw;
-      }
-      databaseFile.SetChangeListener(listener);
+      TScopeGuard restoreListener([&] { databaseFile.SetChangeListener(listener); });
+      reader.ForEachRecord(
+          header, [&](const TOrvJournalRecordHeader& record, const std::vector<uint8_t>& bytes) {
+            databaseFile.WriteBuffer(bytes.data(), record.Count, record.Position, 0);
+          });
+      databaseFile.SetSize(header.DBFileSize);
+      databaseFile.FlushFileBuffers();
     }
+
     Invalidate(*file);
     file->Close();
     return hot;

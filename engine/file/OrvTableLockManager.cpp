@@ -8,6 +8,7 @@
 #include "engine/file/OrvTableLocksFile.h"
 #include "engine/foundations/OrvExcept.h"
 #include "platform/os/Random.h"
+#include "platform/os/ScopeGuard.h"
 #include "platform/os/SystemServices.h"
 
 namespace orv {
@@ -165,16 +166,13 @@ bool TOrvDatabaseTableLockManager::LockTable(int32_t sessionID, TOrvLockType loc
   for (int32_t attempt = 0; attempt < tryCount; ++attempt) {
     if (tableLocksFile.LockFile()) {
       bool granted = false;
-      try {
-        if (tableLocksFile.IsTableLockAllowed(sessionID, lockType, allowXIRWAfterSIRW)) {
-          if (lockType != ltX && !tableLocksFile.LockTable(sessionID, lockType))
-            throw EOrvException(20203, "Cannot set table lock");
-          granted = true;
-        }
-      } catch (...) {
-        tableLocksFile.UnlockFile();
-        throw;
+      TScopeGuard unlock([&] { tableLocksFile.UnlockFile(); });
+      if (tableLocksFile.IsTableLockAllowed(sessionID, lockType, allowXIRWAfterSIRW)) {
+        if (lockType != ltX && !tableLocksFile.LockTable(sessionID, lockType))
+          throw EOrvException(20203, "Cannot set table lock");
+        granted = true;
       }
+      unlock.Dismiss();
       // A granted ltX keeps the whole-file lock: it is the ltX lock.
       if (!granted || lockType != ltX) tableLocksFile.UnlockFile();
       if (granted) {
@@ -211,21 +209,18 @@ bool TOrvDatabaseTableLockManager::MakeWeakerLocksPhysical(int32_t sessionID, TO
   TOrvTableLockList& list = Sessions(sessionID);
   const int32_t table = tableLocksFile.GetStartPageNo();
   bool allTaken = true;
-  try {
-    for (int32_t i = 0; i < static_cast<int32_t>(list.GetItems().size()); ++i) {
-      const TOrvTableLockItem& item = list.GetItems()[i];
-      if (item.LocksFilePageNo != table || !list.IsWeakerNonPhysicalLock(i, lockType)) continue;
-      // A logical record lock gets its record written into the session's slot too.
-      const bool taken = item.LockType == ltU ? tableLocksFile.LockRecord(sessionID, item.RecordID)
-                                              : tableLocksFile.LockTable(sessionID, item.LockType);
-      if (taken) list.SetPhysicalLock(i);
-      allTaken = allTaken && taken;
-    }
-  } catch (...) {
+  TScopeGuard unlock([&] {
     if (taken) tableLocksFile.UnlockFile();
-    throw;
+  });
+  for (int32_t i = 0; i < static_cast<int32_t>(list.GetItems().size()); ++i) {
+    const TOrvTableLockItem& item = list.GetItems()[i];
+    if (item.LocksFilePageNo != table || !list.IsWeakerNonPhysicalLock(i, lockType)) continue;
+    // A logical record lock gets its record written into the session's slot too.
+    const bool taken = item.LockType == ltU ? tableLocksFile.LockRecord(sessionID, item.RecordID)
+                                            : tableLocksFile.LockTable(sessionID, item.LockType);
+    if (taken) list.SetPhysicalLock(i);
+    allTaken = allTaken && taken;
   }
-  if (taken) tableLocksFile.UnlockFile();
   return allTaken;
 }
 
@@ -287,17 +282,15 @@ bool TOrvDatabaseTableLockManager::LockRecord(int32_t sessionID, TOrvTableLocksF
   for (int32_t attempt = 0; attempt < tryCount; ++attempt) {
     if (tableLocksFile.LockFile()) {
       bool locked = false;
-      try {
+      {
+        TScopeGuard unlock([&] { tableLocksFile.UnlockFile(); });
         if (!tableLocksFile.IsRecordLockedByAnyOtherSession(sessionID, recordID)) {
           if (!tableLocksFile.LockRecord(sessionID, recordID))
             throw EOrvException(20205, "Cannot lock record");
           locked = true;
         }
-      } catch (...) {
-        tableLocksFile.UnlockFile();
-        throw;
       }
-      tableLocksFile.UnlockFile();
+
       if (locked) {
         list.AddLock(ltU, table, true, true, recordID);
         return true;

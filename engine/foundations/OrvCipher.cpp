@@ -6,6 +6,7 @@
 #include "engine/foundations/OrvBlockCiphers.h"
 #include "engine/foundations/OrvMemory.h"
 #include "platform/os/Format.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -155,13 +156,10 @@ void TCipher::InitKey(const AnsiString& key, const void* iVector) {
   hash.Done();
   uint8_t* digest = hash.DigestKey();
   const int32_t digestSize = hash.DigestKeySize();
-  try {
-    Init(digest, std::min(digestSize, FKeySize), iVector);
-    EncodeBuffer(digest, digest, digestSize);
-  } catch (...) {
-    WipeBuffer(digest, static_cast<size_t>(digestSize));
-    throw;
-  }
+  TScopeGuard wipeDigest([&] { WipeBuffer(digest, static_cast<size_t>(digestSize)); });
+  Init(digest, std::min(digestSize, FKeySize), iVector);
+  EncodeBuffer(digest, digest, digestSize);
+  wipeDigest.Dismiss();
   Done();
   SetFlagBit(0, true);
 }

@@ -370,7 +370,7 @@ void TOrvBitsArray::LoadFromStream(TStream& stream) {
     throw EOrvException(10426, "Invalid number of set bits = %d, number of bits = %d",
                         {nonZeroBitCount, bitCount});
   }
-  uint8_t* bits = nullptr;
+  TOrvMemoryBlock bits;
   if (bitCount > 0) {
     const int32_t bytes = ByteCount(bitCount);
     // A damaged count must not make us take more memory than the stream could ever fill.
@@ -382,23 +382,11 @@ void TOrvBitsArray::LoadFromStream(TStream& stream) {
                           "%d, Bytes Read = %d",
                           {position, size, bytes, 0});
     }
-    bits = static_cast<uint8_t*>(MemoryManager().AllocMem(bytes));
-    try {
-      ReadStreamExact(bits, bytes, stream, 10402);
-    } catch (...) {
-      void* taken = bits;
-      MemoryManager().FreeAndNillMem(taken);
-      throw;
-    }
+    bits = TOrvMemoryBlock(bytes, /*zeroed=*/true);
+    ReadStreamExact(bits.Get(), bytes, stream, 10402);
   }
-  try {
-    FreeBits();
-  } catch (...) {
-    void* taken = bits;
-    MemoryManager().FreeAndNillMem(taken);
-    throw;
-  }
-  FBits = bits;
+  FreeBits();
+  FBits = static_cast<uint8_t*>(bits.Release());
   FBitCount = bitCount;
   // The stored count is only a hint; the bits themselves are the truth.
   FNonZeroBitCount = bitCount > 0 ? CountBits(bitCount) : 0;

@@ -7,6 +7,7 @@
 #include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvExcept.h"
 #include "platform/os/Exception.h"
+#include "platform/os/ScopeGuard.h"
 #include "platform/os/SystemServices.h"
 
 namespace orv {
@@ -95,12 +96,9 @@ void TOrvMemoryManager::ReallocMem(void*& buffer, int64_t bufferSize, bool clear
     if (clearTail && oldSize < bufferSize)
       std::memset(static_cast<uint8_t*>(newBuffer) + oldSize, 0,
                   static_cast<size_t>(bufferSize - oldSize));
-    try {
-      FreeAndNillMem(buffer);
-    } catch (...) {
-      FreeMem(newBuffer);
-      throw;
-    }
+    TScopeGuard freeNewBuffer([&] { FreeMem(newBuffer); });
+    FreeAndNillMem(buffer);
+    freeNewBuffer.Dismiss();
     buffer = newBuffer;
   } catch (const Exception& e) {
     throw EOrvException(30014, "ReallocMem error: %s", {e.Message});

@@ -10,6 +10,7 @@
 #include "engine/foundations/OrvStreams.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/Format.h"
+#include "platform/os/ScopeGuard.h"
 #include "platform/os/Stream.h"
 
 namespace orv {
@@ -47,14 +48,6 @@ void TProtection::ProcessBuffer(void* buffer, int32_t size, TPAction action) {
 
 namespace {
 
-// Runs EndAction after a failed processing step without letting a second failure hide the first.
-void EndActionAfterFailure(TProtection& protection, TPAction action) {
-  try {
-    protection.EndAction(action);
-  } catch (...) {
-  }
-}
-
 constexpr int32_t kCodeChunkSize = 4096;
 
 }  // namespace
@@ -67,29 +60,24 @@ void TProtection::CodeStream(TStream* source, TStream* dest, int32_t dataSize, T
     source->SetPosition(0);
   }
   BeginAction(action);
-  try {
-    TOrvMemoryBlock buffer(kCodeChunkSize, /*zeroed=*/true);
-    int64_t sourcePosition = source->GetPosition();
-    int64_t destPosition = dest->GetPosition();
-    while (dataSize > 0) {
-      const int32_t wanted = std::min(dataSize, kCodeChunkSize);
-      if (action != paCalc) source->SetPosition(sourcePosition);
-      const int32_t got = source->Read(buffer.Get(), wanted);
-      if (got <= 0) break;
-      ProcessBuffer(buffer.Get(), got, action);
-      dataSize -= got;
-      if (action == paCalc) continue;
-      // Source and dest may be one stream: each side resumes at its own remembered position.
-      sourcePosition += got;
-      dest->SetPosition(destPosition);
-      dest->WriteBuffer(buffer.Get(), got);
-      destPosition = dest->GetPosition();
-    }
-  } catch (...) {
-    EndActionAfterFailure(*this, action);
-    throw;
+  TScopeGuard endAction([&] { EndAction(action); });
+  TOrvMemoryBlock buffer(kCodeChunkSize, /*zeroed=*/true);
+  int64_t sourcePosition = source->GetPosition();
+  int64_t destPosition = dest->GetPosition();
+  while (dataSize > 0) {
+    const int32_t wanted = std::min(dataSize, kCodeChunkSize);
+    if (action != paCalc) source->SetPosition(sourcePosition);
+    const int32_t got = source->Read(buffer.Get(), wanted);
+    if (got <= 0) break;
+    ProcessBuffer(buffer.Get(), got, action);
+    dataSize -= got;
+    if (action == paCalc) continue;
+    // Source and dest may be one stream: each side resumes at its own remembered position.
+    sourcePosition += got;
+    dest->SetPosition(destPosition);
+    dest->WriteBuffer(buffer.Get(), got);
+    destPosition = dest->GetPosition();
   }
-  EndAction(action);
 }
 
 void TProtection::CodeFile(const std::string& source, const std::string& dest, TPAction action) {
@@ -129,13 +117,8 @@ AnsiString TProtection::CodeString(const AnsiString& source, TPAction action, in
 
 int32_t TProtection::CodeBuffer(void* buffer, int32_t bufferSize, TPAction action) {
   BeginAction(action);
-  try {
-    ProcessBuffer(buffer, bufferSize, action);
-  } catch (...) {
-    EndActionAfterFailure(*this, action);
-    throw;
-  }
-  EndAction(action);
+  TScopeGuard endAction([&] { EndAction(action); });
+  ProcessBuffer(buffer, bufferSize, action);
   return bufferSize;
 }
 

@@ -16,6 +16,7 @@
 #include "engine/storage/OrvMemoryRecordManager.h"
 #include "engine/storage/OrvRecordBitmap.h"
 #include "engine/storage/OrvTableData.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -334,19 +335,13 @@ bool TOrvTableData::TestRecordByConditions(const TOrvScanRequest& request,
                         {bufferSize, recordSize, bookmark});
   }
   uint8_t* buffer = handle.AllocateRecordBuffer();
-  bool accepted;
-  try {
-    std::memcpy(buffer, recordBuffer, recordSize);
-    recordID.Store(buffer + bookmark);
-    accepted = request.FilterRecord(buffer, request.Dataset);
-  } catch (...) {
+  TScopeGuard freeBuffer([&] {
     ClearBlobsCacheInRecordBuffer(buffer);
     handle.FreeRecordBuffer(buffer);
-    throw;
-  }
-  ClearBlobsCacheInRecordBuffer(buffer);
-  handle.FreeRecordBuffer(buffer);
-  return accepted;
+  });
+  std::memcpy(buffer, recordBuffer, recordSize);
+  recordID.Store(buffer + bookmark);
+  return request.FilterRecord(buffer, request.Dataset);
 }
 
 bool TOrvTableData::IsKeyConditionMet(const TOrvScanSearchCondition& condition,

@@ -12,6 +12,7 @@
 #include "engine/storage/OrvTableData.h"
 #include "platform/os/AnsiString.h"
 #include "platform/os/Random.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -206,13 +207,10 @@ void TOrvBaseConstraintManager::AddConstraintFromIndex(const TOrvIndexDef& index
   TOrvConstraintDef* constraint = IndexDefToConstraintDef(indexDef, FConstraintDefs);
   if (!constraint) return;
   // A constraint that cannot be bound is not kept.
-  try {
-    constraint->SetObjectID(FTableData->GetDatabaseData()->GetNewObjectId());
-    LinkObjectId(*constraint);
-  } catch (...) {
-    FConstraintDefs.Delete(FConstraintDefs.GetCount() - 1);
-    throw;
-  }
+  TScopeGuard dropConstraint([&] { FConstraintDefs.Delete(FConstraintDefs.GetCount() - 1); });
+  constraint->SetObjectID(FTableData->GetDatabaseData()->GetNewObjectId());
+  LinkObjectId(*constraint);
+  dropConstraint.Dismiss();
 }
 
 void TOrvBaseConstraintManager::DeleteConstraintForIndexID(int32_t indexObjectID) {

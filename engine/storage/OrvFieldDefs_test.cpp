@@ -6,19 +6,13 @@
 #include <string>
 
 #include "testing/RaisedErrors.h"
+#include "testing/TableDefinitions.h"
 
 namespace orv {
 namespace {
 
+using testing::AddField;
 using testing::NativeErrorOf;
-
-TOrvFieldDef* AddField(TOrvFieldDefs& fields, const std::string& name, TOrvAdvancedFieldType type,
-                       int32_t size = 0) {
-  TOrvFieldDef* field = fields.AddCreated();
-  field->SetName(name);
-  field->SetFieldDefDataType(type, size);
-  return field;
-}
 
 TEST(RecordLayout, NullBitmapTakesOneBitPerField) {
   struct TCase {
@@ -116,7 +110,8 @@ TEST(FieldDefs, CopyRefusesNamesThatDifferOnlyInCase) {
 
 TEST(FieldDefs, CopyTakesEverySettingButTheVisibleFieldNumber) {
   TOrvFieldDefs source;
-  TOrvFieldDef* field = AddField(source, "N", aftAutoIncSmallint);
+  TOrvFieldDef* field = &AddField(source, "N", aftAutoIncSmallint);
+
   field->SetObjectID(8);
   field->SetAutoincIncrement(5);
   field->SetAutoincMaxValue(90);

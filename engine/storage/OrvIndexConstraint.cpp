@@ -6,6 +6,7 @@
 #include "engine/storage/OrvConstraintDefs.h"
 #include "engine/storage/OrvIndexDefs.h"
 #include "engine/storage/OrvNames.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -24,16 +25,13 @@ TOrvConstraintDef* IndexDefToConstraintDef(const TOrvIndexDef& indexDef,
   }
   TOrvConstraintDefUnique* constraint =
       indexDef.GetPrimary() ? constraintDefs.AddPK() : constraintDefs.AddUnique();
-  try {
-    for (int32_t i = 0; i < indexDef.GetColumnCount(); ++i) {
-      constraint->AddColumn(indexDef.GetIndexColumn(i)->FieldName, 0);
-    }
-    constraint->SetName(name);
-    constraint->SetIndexName(indexDef.GetName());
-  } catch (...) {
-    constraintDefs.Delete(constraintDefs.GetCount() - 1);
-    throw;
+  TScopeGuard dropConstraint([&] { constraintDefs.Delete(constraintDefs.GetCount() - 1); });
+  for (int32_t i = 0; i < indexDef.GetColumnCount(); ++i) {
+    constraint->AddColumn(indexDef.GetIndexColumn(i)->FieldName, 0);
   }
+  constraint->SetName(name);
+  constraint->SetIndexName(indexDef.GetName());
+  dropConstraint.Dismiss();
   constraint->SetIndexObjectID(indexDef.GetObjectID());
   return constraint;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/storage/OrvFieldDefs.h"
 #include "testing/RaisedErrors.h"
+#include "testing/TableDefinitions.h"
 
 namespace orv {
 namespace {
@@ -28,18 +29,13 @@ protected:
     temporary->SetSessionID(7);
   }
   void AddField(const char* name, TOrvAdvancedFieldType type, int32_t size = 0) {
-    TOrvFieldDef* field = Fields.AddCreated();
-    field->SetName(name);
-    field->SetFieldDefDataType(type, size);
+    testing::AddField(Fields, name, type, size);
   }
   TOrvIndexDef* AddIndex(int32_t id, const TNames& names, const TNames& order,
                          const TNames& caseRule) {
-    TOrvIndexDef* index = Indexes.AddCreated();
-    index->SetObjectID(id);
-    index->SetName("I" + std::to_string(id));
-    index->AssignByNames(names, order, caseRule);
-    return index;
+    return &testing::AddIndexDef(Indexes, id, names, order, caseRule);
   }
+
   int32_t Find(const TNames& names, const TNames& order, const TNames& caseRule,
                int32_t session = 0) {
     return Indexes.FindIndex(&names, &order, &caseRule, session, Fields);

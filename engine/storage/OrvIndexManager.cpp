@@ -12,6 +12,7 @@
 #include "engine/storage/OrvTableData.h"
 #include "platform/os/AnsiString.h"
 #include "platform/os/Collation.h"
+#include "platform/os/ScopeGuard.h"
 #include "platform/os/SystemServices.h"
 
 namespace orv {
@@ -120,13 +121,11 @@ int32_t TOrvBaseIndexManager::CreateIndex(TOrvCursor* cursor, TOrvIndexDef& inde
   auto copy = std::make_unique<TOrvIndexDef>();
   copy->Assign(indexDef);
   FIndexDefs.InternalAdd(std::move(copy));
-  try {
-    BuildIndexFromDef(cursor, indexDef);
-  } catch (...) {
-    // A definition without a tree would be opened and fail on every later record change.
-    FIndexDefs.Delete(FIndexDefs.GetDefNumberByObjectId(indexDef.GetObjectID()));
-    throw;
-  }
+  // A definition without a tree would be opened and fail on every later record change.
+  TScopeGuard dropDefinition(
+      [&] { FIndexDefs.Delete(FIndexDefs.GetDefNumberByObjectId(indexDef.GetObjectID())); });
+  BuildIndexFromDef(cursor, indexDef);
+  dropDefinition.Dismiss();
   return indexDef.GetObjectID();
 }
 
@@ -295,18 +294,16 @@ void TOrvBaseIndexManager::SynchronizeTemporaryIndexes(TOrvCursor& cursor, bool&
     TOrvIndexDef& def = *FIndexDefs.GetIndexDef(i);
     const int32_t tableState = RecordManager().GetTableState();
     if (!def.GetTemporary() || def.GetTableState() == tableState) continue;
-    FSynchronizingTemporaryIndexes = true;
-    try {
+    {
+      FSynchronizingTemporaryIndexes = true;
+      TScopeGuard synchronized([&] { FSynchronizingTemporaryIndexes = false; });
       TOrvIndex& index = OpenIndex(def.GetObjectID());
       index.RebuildTemporaryIndex(cursor);
       // The rebuilt tree has a new root page.
       def.SetRootPageNo(index.GetIndexDef()->GetRootPageNo());
-    } catch (...) {
-      FSynchronizingTemporaryIndexes = false;
-      throw;
     }
-    FSynchronizingTemporaryIndexes = false;
     def.SetTableState(tableState);
+
     isChanged = true;
   }
 }

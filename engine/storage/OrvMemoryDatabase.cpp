@@ -16,6 +16,7 @@
 #include "engine/storage/OrvMemoryPageManager.h"
 #include "engine/storage/OrvMemoryRecordManager.h"
 #include "engine/storage/OrvSavedPosition.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -171,26 +172,16 @@ void TOrvMemoryTableData::OpenTable(TOrvCursor& cursor) {
 
 void TOrvMemoryTableData::AddIndex(TOrvIndexDef& indexDef, TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
-  try {
-    TOrvTableData::AddIndex(indexDef, cursor);
-  } catch (...) {
-    Quietly([&] { ApplyAfterWrite(cursor); });
-    throw;
-  }
-  ApplyAfterWrite(cursor);
+  TScopeGuard apply([&] { ApplyAfterWrite(cursor); });
+  TOrvTableData::AddIndex(indexDef, cursor);
 }
 
 void TOrvMemoryTableData::DeleteIndex(int32_t indexID, TOrvCursor* cursor) {
   TOrvTableDataLock lock(*this);
   const int32_t sessionID = cursor ? cursor->GetSessionID() : -2;
   const bool inTransaction = cursor && InTransaction(*cursor);
-  try {
-    TOrvTableData::DeleteIndex(indexID, cursor);
-  } catch (...) {
-    Quietly([&] { ApplyChanges(sessionID, inTransaction); });
-    throw;
-  }
-  ApplyChanges(sessionID, inTransaction);
+  TScopeGuard apply([&] { ApplyChanges(sessionID, inTransaction); });
+  TOrvTableData::DeleteIndex(indexID, cursor);
 }
 
 void TOrvMemoryTableData::ApplyAfterWrite(TOrvCursor& cursor) {

@@ -5,6 +5,7 @@
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvMemory.h"
 #include "platform/os/Random.h"
+#include "platform/os/ScopeGuard.h"
 #include "platform/os/SystemServices.h"
 
 namespace orv {
@@ -135,13 +136,12 @@ TOrvPage* TOrvPageManager::GetPage(int32_t sessionID, int32_t pageNo, uint16_t p
         throw EOrvException(20090, "Page is used by other session");
       }
       if (synchronizeAllowed && !IsPageUpToDate(sessionID, *page)) {
-        try {
-          if (page->Synchronize()) CheckReadPage(*page, pageType);
-          MarkPageUpToDate(sessionID, *page);
-        } catch (...) {
+        TScopeGuard dropPage([&] {
           if (page->GetUseCount() == 0) DropSharedPage(page);
-          throw;
-        }
+        });
+        if (page->Synchronize()) CheckReadPage(*page, pageType);
+        MarkPageUpToDate(sessionID, *page);
+        dropPage.Dismiss();
       }
     }
     page->SetParentList(&FSharedPages);
@@ -160,17 +160,14 @@ TOrvPage* TOrvPageManager::ReadSharedPage(int32_t sessionID, int32_t pageNo, uin
   FSharedPages.Insert(page);
   owned.release();
   // A page that could not be read, or is not what was asked for, leaves the cache again.
-  try {
-    if (!InternalReadPage(*page) || !page->GetPageBuffer()) {
-      throw EOrvException(20299, "Error reading database file page. Page No: %d, type %d",
-                          {pageNo, static_cast<int32_t>(pageType)});
-    }
-    CheckReadPage(*page, pageType);
-    MarkPageUpToDate(sessionID, *page);
-  } catch (...) {
-    DropSharedPage(page);
-    throw;
+  TScopeGuard dropPage([&] { DropSharedPage(page); });
+  if (!InternalReadPage(*page) || !page->GetPageBuffer()) {
+    throw EOrvException(20299, "Error reading database file page. Page No: %d, type %d",
+                        {pageNo, static_cast<int32_t>(pageType)});
   }
+  CheckReadPage(*page, pageType);
+  MarkPageUpToDate(sessionID, *page);
+  dropPage.Dismiss();
   return page;
 }
 

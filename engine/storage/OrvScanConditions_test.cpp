@@ -12,6 +12,7 @@
 #include "engine/storage/OrvFieldDefs.h"
 #include "engine/storage/OrvIndexDefs.h"
 #include "testing/RaisedErrors.h"
+#include "testing/TableDefinitions.h"
 #include "testing/TestExpression.h"
 
 namespace orv {
@@ -79,17 +80,13 @@ protected:
     AddIndex(4, {"N"}, {"DESC"}, {"CASE"});
   }
   void AddField(const char* name, TOrvAdvancedFieldType type, int32_t size = 0) {
-    TOrvFieldDef* field = Fields.AddCreated();
-    field->SetName(name);
-    field->SetFieldDefDataType(type, size);
+    testing::AddField(Fields, name, type, size);
   }
   void AddIndex(int32_t id, const std::vector<std::string>& names,
                 const std::vector<std::string>& order, const std::vector<std::string>& caseRule) {
-    TOrvIndexDef* index = Indexes.AddCreated();
-    index->SetName("I" + std::to_string(id));
-    index->SetObjectID(id);
-    index->AssignByNames(names, order, caseRule);
+    testing::AddIndexDef(Indexes, id, names, order, caseRule);
   }
+
   // Plans with one expression entry holding the condition.
   void Plan(const char* condition) {
     ASSERT_TRUE(Where.Parse(condition));

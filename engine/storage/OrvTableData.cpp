@@ -15,6 +15,7 @@
 #include "engine/storage/OrvPageManager.h"
 #include "engine/storage/OrvSavedPosition.h"
 #include "platform/os/Exception.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -182,13 +183,10 @@ void TOrvTableData::AddIndex(TOrvIndexDef& indexDef, TOrvCursor& cursor) {
   TOrvSavedPosition position(cursor);
   const int32_t indexID = FIndexManager->CreateIndex(&cursor, indexDef);
   if (indexDef.GetTemporary() || cursor.GetTemporary()) return;
-  try {
-    FConstraintManager->AddConstraintFromIndex(indexDef);
-  } catch (...) {
-    // An index without the constraint it implies would let duplicates through unchecked.
-    FIndexManager->DropIndex(cursor.GetSessionID(), indexID);
-    throw;
-  }
+  // An index without the constraint it implies would let duplicates through unchecked.
+  TScopeGuard dropIndex([&] { FIndexManager->DropIndex(cursor.GetSessionID(), indexID); });
+  FConstraintManager->AddConstraintFromIndex(indexDef);
+  dropIndex.Dismiss();
 }
 
 void TOrvTableData::DeleteIndex(int32_t indexID, TOrvCursor* cursor) {
@@ -232,18 +230,15 @@ std::string TOrvTableData::FindOrCreateIndex(TOrvCursor& cursor, const TNames& f
   TOrvTableDataLock lock(*this);
   TOrvSavedPosition position(cursor);
   const bool inTransaction = InTransaction(cursor);
-  try {
-    const int32_t indexID = FIndexManager->FindOrCreateIndex(cursor, fieldNamesList, ascDescList,
-                                                             caseSensitivityList, isCreated);
-    const TOrvMetaObjectDef* def = FIndexManager->GetIndexDefs().GetDefByObjectId(indexID);
-    if (!def) throw EOrvException(10324, "Cannot find index by ID = %d", {indexID});
-    std::string indexName = def->GetName();
-    ApplyChanges(cursor.GetSessionID(), inTransaction);
-    return indexName;
-  } catch (...) {
-    CancelChanges(cursor.GetSessionID(), inTransaction);
-    throw;
-  }
+  TScopeGuard cancel([&] { CancelChanges(cursor.GetSessionID(), inTransaction); });
+  const int32_t indexID = FIndexManager->FindOrCreateIndex(cursor, fieldNamesList, ascDescList,
+                                                           caseSensitivityList, isCreated);
+  const TOrvMetaObjectDef* def = FIndexManager->GetIndexDefs().GetDefByObjectId(indexID);
+  if (!def) throw EOrvException(10324, "Cannot find index by ID = %d", {indexID});
+  std::string indexName = def->GetName();
+  ApplyChanges(cursor.GetSessionID(), inTransaction);
+  cancel.Dismiss();
+  return indexName;
 }
 
 bool TOrvTableData::IndexExists(TOrvCursor& cursor, const TNames& fieldNamesList,

@@ -13,6 +13,7 @@
 #include "engine/storage/OrvIndexManager.h"
 #include "engine/storage/OrvRecordBitmap.h"
 #include "engine/storage/OrvTableData.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -90,15 +91,13 @@ bool TOrvTableData::SearchRecords(TOrvCursor& cursor, TOrvBaseExpression* expres
   conditions.ExtractChosenConditionsFromExpressions(request.ScanCondition,
                                                     request.ScanEndCondition);
   bool found;
-  try {
+  {
+    TScopeGuard returnConditions([&] {
+      conditions.ReturnExtractedConditionsToExpressions(request.ScanCondition,
+                                                        request.ScanEndCondition);
+    });
     found = ScanByConditions(request);
-  } catch (...) {
-    conditions.ReturnExtractedConditionsToExpressions(request.ScanCondition,
-                                                      request.ScanEndCondition);
-    throw;
   }
-  conditions.ReturnExtractedConditionsToExpressions(request.ScanCondition,
-                                                    request.ScanEndCondition);
 
   if (bitmap && fillBitmap) bitmap->SetActive(true);
   if (bitmap && restart && bitmap->GetActive() && cursor.IsDistinctApplied() &&
@@ -266,13 +265,12 @@ double TOrvTableData::IndexScanCost(const TOrvScanRequest& request, int32_t scan
   // Whether records must be read is judged with the pair taken out of their expressions.
   conditions.ExtractChosenConditionsFromExpressions(scanCondition, scanEndCondition);
   bool readsRecords;
-  try {
+  {
+    TScopeGuard returnConditions([&] {
+      conditions.ReturnExtractedConditionsToExpressions(scanCondition, scanEndCondition);
+    });
     readsRecords = NeedsRecordTest(request, scanCondition, scanEndCondition);
-  } catch (...) {
-    conditions.ReturnExtractedConditionsToExpressions(scanCondition, scanEndCondition);
-    throw;
   }
-  conditions.ReturnExtractedConditionsToExpressions(scanCondition, scanEndCondition);
 
   double cost = n * entry / page;
   if (readsRecords || otherThanView) cost += n * record / page;

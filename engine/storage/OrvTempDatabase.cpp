@@ -16,6 +16,7 @@
 #include "engine/storage/OrvTempBLOBStore.h"
 #include "engine/storage/OrvTempPageManager.h"
 #include "engine/storage/OrvTempRecordManager.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -120,18 +121,9 @@ void TOrvTemporaryTableData::ApplyCursorChanges(TOrvCursor& cursor) {
 
 void TOrvTemporaryTableData::AddIndex(TOrvIndexDef& indexDef, TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
-  try {
-    TOrvTableData::AddIndex(indexDef, cursor);
-  } catch (...) {
-    // A refused index has freed its pages again; that is applied like any change.
-    try {
-      ApplyCursorChanges(cursor);
-    } catch (...) {
-      // The refusal is the one reported.
-    }
-    throw;
-  }
-  ApplyCursorChanges(cursor);
+  // A refused index has freed its pages again; that is applied like any change.
+  TScopeGuard apply([&] { ApplyCursorChanges(cursor); });
+  TOrvTableData::AddIndex(indexDef, cursor);
 }
 
 void TOrvTemporaryTableData::DeleteIndex(int32_t indexID, TOrvCursor* cursor) {

@@ -24,6 +24,7 @@
 #include "testing/FaultFileSystem.h"
 #include "testing/RaisedErrors.h"
 #include "testing/ScratchFolder.h"
+#include "testing/TableDefinitions.h"
 #include "testing/TempFiles.h"
 #include "testing/TestSession.h"
 
@@ -77,19 +78,13 @@ protected:
   // Fields ID, N (integers), KEY (text), PAD (kPadSize bytes); BLOB fields DATA (stored as it
   // is) and ZDATA (zlib) when withBlobs.
   static void Fields(TOrvFieldDefs& fields, bool withBlobs) {
-    auto add = [&](const std::string& name, TOrvBaseFieldType type, int32_t size) {
-      TOrvFieldDef* field = fields.AddCreated();
-      field->SetName(name);
-      field->SetFieldDefDataType(type, size);
-      return field;
-    };
-    add("ID", bftSignedInt32, 0);
-    add("N", bftSignedInt32, 0);
-    add("KEY", bftVarchar, 20);
-    add("PAD", bftBytes, kPadSize);
+    testing::AddField(fields, "ID", bftSignedInt32);
+    testing::AddField(fields, "N", bftSignedInt32);
+    testing::AddField(fields, "KEY", bftVarchar, 20);
+    testing::AddField(fields, "PAD", bftBytes, kPadSize);
     if (withBlobs) {
-      add("DATA", bftBlob, 0);
-      add("ZDATA", bftBlob, 0)->SetBLOBCompressionAlgorithm(acaZLIB);
+      testing::AddField(fields, "DATA", bftBlob);
+      testing::AddField(fields, "ZDATA", bftBlob).SetBLOBCompressionAlgorithm(acaZLIB);
     }
   }
 

@@ -14,6 +14,7 @@
 #include "platform/data/FieldTypeName.h"
 #include "platform/data/SameName.h"
 #include "platform/os/Abort.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -60,15 +61,10 @@ void TDataSet::SetActive(bool value) {
   if (Active() == value) return;
   if (value) {
     DoEvent(FBeforeOpen);
-    try {
+    {
+      TScopeGuard close([this] { CloseCursor(); });
       OpenCursor(false);
-    } catch (...) {
-      try {
-        CloseCursor();
-      } catch (...) {
-        // The failure of the open is the one to report.
-      }
-      throw;
+      close.Dismiss();
     }
     SetState(dsBrowse);
     DoEvent(FAfterOpen);
@@ -105,16 +101,8 @@ void TDataSet::InitFieldDefs() {
     InternalInitFieldDefs();
     return;
   }
-  try {
-    OpenCursor(true);
-  } catch (...) {
-    try {
-      CloseCursor();
-    } catch (...) {
-    }
-    throw;
-  }
-  CloseCursor();
+  TScopeGuard close([this] { CloseCursor(); });
+  OpenCursor(true);
 }
 
 void TDataSet::CheckActive() const {
@@ -220,12 +208,9 @@ void TDataSet::DestroyFields() {
 
 void TDataSet::AllocateBuffers() {
   FBuffers.assign(static_cast<size_t>(FBufferCount) + 1, nullptr);
-  try {
-    for (TRecordBuffer& buffer : FBuffers) buffer = AllocRecordBuffer();
-  } catch (...) {
-    FreeBuffers();
-    throw;
-  }
+  TScopeGuard freeBuffers([this] { FreeBuffers(); });
+  for (TRecordBuffer& buffer : FBuffers) buffer = AllocRecordBuffer();
+  freeBuffers.Dismiss();
 }
 
 void TDataSet::ReleaseBuffer(TRecordBuffer& buffer) noexcept {

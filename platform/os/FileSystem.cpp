@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/os/Exception.h"
+#include "platform/os/ScopeGuard.h"
 #include "platform/os/SystemServices.h"
 
 namespace orv {
@@ -320,25 +321,24 @@ public:
       RaiseErrno(failIfExists ? EEXIST : EINVAL);
     const int flags = O_WRONLY | O_CREAT | O_TRUNC | (failIfExists ? O_EXCL : 0);
     TFdGuard out{OpenOrRaise(target, flags, sourceInfo.st_mode & 07777)};
-    try {
-      TPosixFile reader(std::exchange(in.fd, -1), source, fmOpenRead);
-      TPosixFile writer(std::exchange(out.fd, -1), target, fmCreate);
-      std::vector<char> chunk(65536);
-      for (;;) {
-        const int32_t n = reader.Read(chunk.data(), static_cast<int32_t>(chunk.size()));
-        if (n == 0) break;
-        // A short write is followed by another, which raises the system's reason.
-        for (int32_t written = 0; written < n;) {
-          const int32_t moved = writer.Write(chunk.data() + written, n - written);
-          if (moved == 0) RaiseErrno(EIO);
-          written += moved;
-        }
-      }
-      writer.Close();
-    } catch (...) {
+    TScopeGuard removeTarget([&] {
       if (!targetExisted) ::unlink(target.c_str());
-      throw;
+    });
+    TPosixFile reader(std::exchange(in.fd, -1), source, fmOpenRead);
+    TPosixFile writer(std::exchange(out.fd, -1), target, fmCreate);
+    std::vector<char> chunk(65536);
+    for (;;) {
+      const int32_t n = reader.Read(chunk.data(), static_cast<int32_t>(chunk.size()));
+      if (n == 0) break;
+      // A short write is followed by another, which raises the system's reason.
+      for (int32_t written = 0; written < n;) {
+        const int32_t moved = writer.Write(chunk.data() + written, n - written);
+        if (moved == 0) RaiseErrno(EIO);
+        written += moved;
+      }
     }
+    writer.Close();
+    removeTarget.Dismiss();
   }
 };
 

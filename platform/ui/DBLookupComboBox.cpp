@@ -3,6 +3,7 @@
 #include <QSignalBlocker>
 
 #include "platform/data/VariantConvert.h"
+#include "platform/os/ScopeGuard.h"
 #include "platform/ui/Application.h"
 
 namespace orv {
@@ -99,18 +100,14 @@ void TDBLookupComboBox::LoadList() {
     const TBookmark place = dataSet.GetBookmark();
     // The walk moves the list's dataset; its other controls see only the record it ends on.
     dataSet.DisableControls();
-    try {
-      for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
-        FKeys.push_back(key->AsVariant());
-        addItem(QString::fromStdString(list->Text()));
-      }
-      if (!place.empty()) dataSet.GotoBookmark(place);
-    } catch (...) {
-      dataSet.EnableControls();
-      throw;
+    TScopeGuard enableControls([&dataSet] { dataSet.EnableControls(); });
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next()) {
+      FKeys.push_back(key->AsVariant());
+      addItem(QString::fromStdString(list->Text()));
     }
-    dataSet.EnableControls();
+    if (!place.empty()) dataSet.GotoBookmark(place);
   });
+
   SelectKey();
   FLoading = false;
 }
