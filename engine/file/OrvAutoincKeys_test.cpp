@@ -96,6 +96,21 @@ protected:
     testing::WriteFileBytes(FFileName, bytes);
   }
 
+  // Opens the file (for writing or reading only) and each table in turn for check(table).
+  template <class Check>
+  void OnEachTable(bool readOnly, Check check) {
+    TOrvLocalSession session;
+    Prepare(session, readOnly);
+    session.SetConnected(true);
+    for (const char* name : {"KEYED", "LOOSE"}) {
+      SCOPED_TRACE(name);
+      TMemoryTableCursor table(session, name);
+      table.Open();
+      check(table);
+    }
+    session.SetConnected(false);
+  }
+
   static std::vector<int32_t> Ids(TMemoryTableCursor& table) {
     std::vector<int32_t> ids = table.Column("ID");
     std::sort(ids.begin(), ids.end());
@@ -114,34 +129,19 @@ TEST_F(AutoincKeysTest, ACounterBelowTheHighestKeyIsRaisedToItOnAWritableOpen) {
   for (const int64_t damaged : {int64_t{kRows - 1}, int64_t{2}}) {
     SCOPED_TRACE(damaged);
     Damage(damaged);
-    {
-      TOrvLocalSession session;
-      Prepare(session, false);
-      session.SetConnected(true);
-      for (const char* name : {"KEYED", "LOOSE"}) {
-        SCOPED_TRACE(name);
-        TMemoryTableCursor table(session, name);
-        table.Open();
-        EXPECT_EQ(table->GetAutoincCounter(0), kRows);
-        ASSERT_EQ(testing::AddStaff(table, "NEW", 50), 0) << table->GetErrorMessage();
-        EXPECT_EQ(table.GetInt("ID"), kRows + 1);
-        ASSERT_EQ(testing::AddStaff(table, "NEWER", 51), 0) << table->GetErrorMessage();
-        EXPECT_EQ(table.GetInt("ID"), kRows + 2);
-        const std::vector<int32_t> ids = Ids(table);
-        EXPECT_EQ(std::set<int32_t>(ids.begin(), ids.end()).size(), ids.size()) << "a key twice";
-        EXPECT_EQ(ids.back(), kRows + 2);
-      }
-      session.SetConnected(false);
-    }
-    TOrvLocalSession session;
-    Prepare(session, true);
-    session.SetConnected(true);
-    for (const char* name : {"KEYED", "LOOSE"}) {
-      TMemoryTableCursor table(session, name);
-      table.Open();
-      EXPECT_EQ(table->GetAutoincCounter(0), kRows + 2) << name;
-    }
-    session.SetConnected(false);
+    OnEachTable(false, [](TMemoryTableCursor& table) {
+      EXPECT_EQ(table->GetAutoincCounter(0), kRows);
+      ASSERT_EQ(testing::AddStaff(table, "NEW", 50), 0) << table->GetErrorMessage();
+      EXPECT_EQ(table.GetInt("ID"), kRows + 1);
+      ASSERT_EQ(testing::AddStaff(table, "NEWER", 51), 0) << table->GetErrorMessage();
+      EXPECT_EQ(table.GetInt("ID"), kRows + 2);
+      const std::vector<int32_t> ids = Ids(table);
+      EXPECT_EQ(std::set<int32_t>(ids.begin(), ids.end()).size(), ids.size()) << "a key twice";
+      EXPECT_EQ(ids.back(), kRows + 2);
+    });
+    OnEachTable(true, [](TMemoryTableCursor& table) {
+      EXPECT_EQ(table->GetAutoincCounter(0), kRows + 2);
+    });
   }
 }
 
@@ -150,20 +150,11 @@ TEST_F(AutoincKeysTest, ACounterBelowTheHighestKeyIsRaisedToItOnAWritableOpen) {
 TEST_F(AutoincKeysTest, AReadOnlyOpenSeesTheCounterRaisedAndWritesNothing) {
   Damage(kRows - 1);
   const std::vector<uint8_t> damaged = testing::ReadFileBytes(FFileName);
-  {
-    TOrvLocalSession session;
-    Prepare(session, true);
-    session.SetConnected(true);
-    for (const char* name : {"KEYED", "LOOSE"}) {
-      SCOPED_TRACE(name);
-      TMemoryTableCursor table(session, name);
-      table.Open();
-      EXPECT_EQ(table->GetAutoincCounter(0), kRows);
-      EXPECT_EQ(Ids(table).size(), size_t{kRows - 1});
-      EXPECT_EQ(testing::NativeErrorOf([&] { testing::AddStaff(table, "NEW", 50); }), 20557);
-    }
-    session.SetConnected(false);
-  }
+  OnEachTable(true, [](TMemoryTableCursor& table) {
+    EXPECT_EQ(table->GetAutoincCounter(0), kRows);
+    EXPECT_EQ(Ids(table).size(), size_t{kRows - 1});
+    EXPECT_EQ(testing::NativeErrorOf([&] { testing::AddStaff(table, "NEW", 50); }), 20557);
+  });
   EXPECT_EQ(testing::ReadFileBytes(FFileName), damaged);
 }
 
