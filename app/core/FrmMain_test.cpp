@@ -23,6 +23,7 @@
 #include "engine/components/OrvSession.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/ProgramFolder.h"
+#include "platform/os/ScopedInstall.h"
 #include "testing/RepairableArchive.h"
 #include "testing/ScratchFolder.h"
 #include "platform/ui/ModalRunner.h"
@@ -333,18 +334,6 @@ struct TMotore {
   }
 };
 
-// A data module in force as DM() for the life of the object.
-class TDMInstallato {
-public:
-  explicit TDMInstallato(TDM& dm) : FSostituito(SetDM(&dm)) {}
-  ~TDMInstallato() { SetDM(FSostituito); }
-  TDMInstallato(const TDMInstallato&) = delete;
-  TDMInstallato& operator=(const TDMInstallato&) = delete;
-
-private:
-  TDM* FSostituito;
-};
-
 // The data module's open failed: every command that reads or writes data is disabled, the counters
 // give way to the archive's state, a counter click or a command opens no form, and the window
 // counts nothing.
@@ -356,7 +345,7 @@ TEST(FrmMainArchivio, AnArchiveNotAvailableDisablesEveryCommandAndSaysSoOnTheDas
   std::ofstream(altra.File("Database/Cedolini.orv")) << "non un archivio";
   TScopedProgramFolder cartella(altra.Path());
   TDM danneggiato;
-  TDMInstallato installato(danneggiato);
+  TScopedInstall<TDM, SetDM> installato(danneggiato);
   ASSERT_EQ(danneggiato.StatoArchivio(), saNonDisponibile);
   {
     bool aperto = false;
@@ -405,7 +394,7 @@ TEST(FrmMainArchivio, ARepairFromTheMainWindowGivesBackEveryCommand) {
   testing::DamageEmployerCounters(altra.File("Database/Cedolini.orv"));
   testing::TScriptedDialogs dialogs;
   TDM danneggiato;
-  TDMInstallato installato(danneggiato);
+  TScopedInstall<TDM, SetDM> installato(danneggiato);
   ASSERT_EQ(danneggiato.StatoArchivio(), saNonDisponibile);
   TFormDiProva datori("mnuDatoriClick", FormChiamata("FrmDatore"));
   TFrmMain frm;
