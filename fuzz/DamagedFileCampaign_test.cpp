@@ -1,10 +1,12 @@
 // The damaged-file campaign: a valid database file (three tables with indexes, BLOB values and
-// deleted rows), plain and encrypted, damaged in the ways a disk or a copy damages a file, each
-// damaged file probed by a child program (DamagedFileProbe) under a time limit and a memory bound.
-// Every outcome must be an engine error or a read of what the file holds; the figures by outcome
-// are printed. A seeded slice runs in the suite; ORV_FULL_CAMPAIGNS runs the whole campaign, and
-// ORV_DAMAGED_MUTANT=n runs mutant n alone (its file and report are kept in $TMPDIR).
-// ORV_DAMAGED_CHILDREN=n runs n probes at once (4 unless given).
+// deleted rows), plain and encrypted, damaged in the ways a disk or a copy damages a file (and in
+// two fields whose damage no check of the format tells: an autoinc counter and the header's last
+// used page, set below what the file holds), each damaged file probed by a child program
+// (DamagedFileProbe) under a time limit and a memory bound. Every outcome must be an engine error
+// or a read of what the file holds; the figures by outcome are printed. A seeded slice runs in the
+// suite; ORV_FULL_CAMPAIGNS runs the whole campaign, and ORV_DAMAGED_MUTANT=n runs mutant n alone
+// (its file and report are kept in $TMPDIR). ORV_DAMAGED_CHILDREN=n runs n probes at once (4
+// unless given).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,6 +25,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/components/OrvLocalSession.h"
@@ -149,7 +152,18 @@ Bytes OriginalFile(const std::string& password) {
 // ---------------------------------------------------------------------------------------------
 // Damage
 
-enum class TDamage { Flip1, Flip8, Flip64, Truncate, ZeroPage, SwapPages, HeaderField, Count };
+enum class TDamage {
+  Flip1,
+  Flip8,
+  Flip64,
+  Truncate,
+  ZeroPage,
+  SwapPages,
+  HeaderField,
+  CounterBelowKey,
+  LastUsedBelow,
+  Count
+};
 
 const char* DamageName(TDamage damage) {
   static const char* const names[] = {"1 byte changed",
@@ -158,7 +172,9 @@ const char* DamageName(TDamage damage) {
                                       "truncated",
                                       "a page zeroed",
                                       "two pages swapped",
-                                      "a header field at an extreme"};
+                                      "a header field at an extreme",
+                                      "an autoinc counter below the highest key",
+                                      "LastUsedPageNo below the last page in use"};
   return names[static_cast<int>(damage)];
 }
 
@@ -171,6 +187,25 @@ struct THeaderField {
 constexpr THeaderField kHeaderFields[] = {{16, 2},  {26, 2},  {28, 2}, {30, 4}, {34, 4},
                                           {38, 4},  {42, 1},  {43, 1}, {76, 2}, {78, 1},
                                           {336, 4}, {356, 2}, {376, 4}};
+
+// The rows each table of the undamaged file was filled with: its ID counter, and its highest ID
+// (the last row is never deleted).
+constexpr std::pair<const char*, int32_t> kTableRows[] = {{"Notes", 16}, {"People", 40},
+                                                          {"Plain", 60}};
+
+// Where a table's ID counter lies in a plain file: the autoinc block of its most-updated state
+// (the counter count, 4, then the counters of ID, NAME, AGE and DATA, the last three 0), found by
+// its bytes. Every offset that holds them.
+std::vector<size_t> CounterOffsets(const Bytes& file, int32_t rows) {
+  Bytes block(4 + 4 * 8, 0);
+  block[0] = 4;
+  for (int i = 0; i < 4; ++i) block[4 + i] = uint8_t(rows >> (8 * i));
+  std::vector<size_t> offsets;
+  for (auto at = file.begin();
+       (at = std::search(at, file.end(), block.begin(), block.end())) != file.end(); ++at)
+    offsets.push_back(size_t(at - file.begin()) + 4);
+  return offsets;
+}
 
 // Damages the file; true when the damage swapped two different BLOB pages. BLOB pages name no
 // owner and no position, and an encrypted page's checksum covers only its own data, so no link of
@@ -204,6 +239,24 @@ bool Damage(Bytes& file, TDamage damage, std::mt19937_64& rng) {
       const bool blobPages = a != b && pageType(a) == ptTableBlob && pageType(b) == ptTableBlob;
       std::swap_ranges(pageAt(a), pageAt(a) + kPageSize, pageAt(b));
       return blobPages;
+    }
+    case TDamage::CounterBelowKey: {
+      // One below the highest ID, or anywhere below it; read so, the counter gives out an ID
+      // that a row holds.
+      const auto [table, rows] = kTableRows[below(std::size(kTableRows))];
+      const int64_t counter = rng() % 2 ? rows - 1 : int64_t(below(size_t(rows - 1)));
+      for (const size_t at : CounterOffsets(file, rows))
+        for (int i = 0; i < 8; ++i) file[at + i] = uint8_t(uint64_t(counter) >> (8 * i));
+      break;
+    }
+    case TDamage::LastUsedBelow: {
+      // 2 (the lowest a file of pages passes with) or one below the true last used page; the
+      // open takes either, and a cut after it would cut pages in use.
+      int32_t lastUsed = 0;
+      for (int i = 0; i < 4; ++i) lastUsed |= int32_t(file[34 + i]) << (8 * i);
+      const int32_t damaged = rng() % 2 ? 2 : lastUsed - 1;
+      for (int i = 0; i < 4; ++i) file[34 + i] = uint8_t(uint32_t(damaged) >> (8 * i));
+      break;
     }
     default: {
       const THeaderField field = kHeaderFields[below(std::size(kHeaderFields))];
@@ -294,24 +347,28 @@ std::string Judge(const TChildResult& child, const TProbeReport& original, bool 
   for (const TProbeStep& step : original.Steps) expected[step.Name] = &step;
   std::map<std::string, const TProbeStep*> firstScan;  // per pass and table
   bool engineError = false, changed = false, commitOk = false, insertError = false;
+  bool wroteOk = false;  // a commit or a cut of the file returned
   std::map<std::string, int64_t> inserted;
   std::map<std::string, bool> firstPassOk;
   for (const TProbeStep& step : child.Report.Steps) {
     const std::string& o = step.Outcome;
     if (o.rfind("nocode", 0) == 0) return "refusal without an engine code: " + step.Name + ": " + o;
     if (o.rfind("foreign", 0) == 0) return "not an engine error: " + step.Name + ": " + o;
+    if (o.rfind("twice", 0) == 0) return "a unique key twice: " + step.Name + ": " + o;
     const bool again = step.Name.rfind("again ", 0) == 0;
     const std::string name = again ? step.Name.substr(6) : step.Name;
     if (!again) firstPassOk[name] = o == "ok";
     if (o != "ok") {
       engineError = true;
-      if (name == "commit" || name == "rollback" || name == "start" || name.rfind("insert", 0) == 0)
+      if (name == "commit" || name == "rollback" || name == "start" || name == "truncate" ||
+          name.rfind("insert", 0) == 0)
         insertError = true;
-      if (again && commitOk && firstPassOk[name])
-        return "a commit that returned left a file that fails: " + step.Name + ": " + o;
+      if (again && wroteOk && firstPassOk[name])
+        return "a commit or cut that returned left a file that fails: " + step.Name + ": " + o;
       continue;
     }
     if (!again && name == "commit") commitOk = true;
+    if (!again && (name == "commit" || name == "truncate")) wroteOk = true;
     if (!again && name.rfind("insert ", 0) == 0) inserted[name.substr(7)] = 1;
     if (name.rfind("scan ", 0) != 0) continue;
     const std::string table = name.substr(5, name.find(' ', 5) - 5);
@@ -367,6 +424,8 @@ TEST(DamagedFileCampaign, EveryDamagedFileGivesAnEngineErrorOrAFaithfulRead) {
   const Bytes originals[2] = {OriginalFile(""), OriginalFile(password)};
   testing::TScratchFolder folder;
   TProbeReport expected[2];
+  for (const auto& [table, rows] : kTableRows)
+    ASSERT_FALSE(CounterOffsets(originals[0], rows).empty()) << "the counter of " << table;
   for (int e = 0; e < 2; ++e) {
     const std::string fileName = folder.File("original.orv");
     testing::WriteFileBytes(fileName, originals[e]);
@@ -383,14 +442,27 @@ TEST(DamagedFileCampaign, EveryDamagedFileGivesAnEngineErrorOrAFaithfulRead) {
   const char* childrenGiven = std::getenv("ORV_DAMAGED_CHILDREN");
   const int children = std::max(1, childrenGiven ? std::atoi(childrenGiven) : kDefaultChildren);
   std::map<std::string, int> figures;
+  std::map<std::string, int> byDamage;  // "<damage>: <outcome>"
   std::vector<std::string> faults;
+  int done = 0;
+  // The figures so far; a long campaign prints them every 500 files too.
+  const auto print = [&] {
+    std::ostringstream table;
+    for (const auto& [outcome, n] : figures) table << "  " << n << "\t" << outcome << "\n";
+    table << "by damage:\n";
+    for (const auto& [outcome, n] : byDamage) table << "  " << n << "\t" << outcome << "\n";
+    std::cout << done << " of " << count << " damaged files:\n" << table.str() << std::flush;
+  };
   // A new probe starts as soon as one ends, so a slow mutant holds up no other.
   std::map<pid_t, TMutant> running;
   for (int next = first; next < first + count || !running.empty();) {
     if (next < first + count && static_cast<int>(running.size()) < children) {
       std::mt19937_64 rng(testing::Mix(20261213 + next));
-      TMutant mutant{next, next % 2 == 1, TDamage(rng() % int(TDamage::Count)),
-                     keep + "/mutant-" + std::to_string(next) + ".orv"};
+      const TDamage kind = TDamage(rng() % int(TDamage::Count));
+      // A counter is found by its bytes, which an encrypted file does not show: that damage is
+      // made in the plain file.
+      const bool encrypted = next % 2 == 1 && kind != TDamage::CounterBelowKey;
+      TMutant mutant{next, encrypted, kind, keep + "/mutant-" + std::to_string(next) + ".orv"};
       Bytes bytes = originals[mutant.Encrypted];
       mutant.BlobPagesSwapped = Damage(bytes, mutant.Kind, rng);
       testing::WriteFileBytes(mutant.FileName, bytes);
@@ -410,15 +482,15 @@ TEST(DamagedFileCampaign, EveryDamagedFileGivesAnEngineErrorOrAFaithfulRead) {
     const std::string kind =
         IsFault(outcome) ? "FAULT " + outcome.substr(0, outcome.find(':')) : outcome;
     ++figures[kind];
+    ++byDamage[std::string(DamageName(mutant.Kind)) + ": " + kind];
     if (IsFault(outcome))
       faults.push_back("mutant " + std::to_string(mutant.Number) + " (" +
                        (mutant.Encrypted ? "encrypted, " : "plain, ") + DamageName(mutant.Kind) +
                        "): " + outcome);
     running.erase(it);
+    if (++done % 500 == 0 && done < count) print();
   }
-  std::ostringstream table;
-  for (const auto& [outcome, n] : figures) table << "  " << n << "\t" << outcome << "\n";
-  std::cout << count << " damaged files:\n" << table.str();
+  print();
   for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
 

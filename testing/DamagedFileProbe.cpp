@@ -39,6 +39,11 @@ struct TEngineRefusal {
   int32_t Code;
 };
 
+// A key that a unique index holds twice (the engine gave out a key already taken).
+struct TKeyTwice {
+  std::string What;
+};
+
 // The engine code at the end of an engine error's text (" - Native error: <code>"), or 0.
 int32_t EngineCodeOf(const std::string& message) {
   static const std::string kMarker = " - Native error: ";
@@ -68,6 +73,8 @@ void Run(TProbeReport& report, const std::string& name,
     step.Outcome = "nocode " + e.What;
   } catch (const TEngineRefusal& e) {
     step.Outcome = "engine " + std::to_string(e.Code);
+  } catch (const TKeyTwice& e) {
+    step.Outcome = "twice " + e.What;
   } catch (const std::exception& e) {
     step.Outcome = std::string("foreign ") + typeid(e).name() + ": " + e.what();
   } catch (...) {
@@ -87,9 +94,23 @@ void Prepare(TOrvLocalSession& session, const std::string& fileName, const std::
   session.GetPassword().Password = AnsiString(password);
 }
 
+// The fields of a unique index's key, by visible number; none for other orders.
+std::vector<int32_t> UniqueKeyFields(TMemoryTableCursor& table, const std::string& indexName) {
+  std::vector<int32_t> key;
+  if (indexName.empty()) return key;
+  const TOrvIndexDef* index = table->GetIndexDefs().GetIndexDefByName(indexName);
+  if (!index || !(index->GetUnique() || index->GetPrimary())) return key;
+  for (int32_t i = 0; i < index->GetColumnCount(); ++i)
+    key.push_back(table.FieldNo(index->GetIndexColumn(i)->FieldName));
+  return key;
+}
+
 // Every row in the order of the index ("" for storage order): each value as text, BLOBs whole.
+// A unique index gives each key once.
 void Scan(TMemoryTableCursor& table, const std::string& indexName, TProbeStep& step) {
   TOrvFieldDefs& fields = table->GetVisibleFieldDefs();
+  const std::vector<int32_t> uniqueKey = UniqueKeyFields(table, indexName);
+  std::string lastKey;
   std::vector<uint64_t> rows;
   table.First(indexName);
   for (;;) {
@@ -99,6 +120,16 @@ void Scan(TMemoryTableCursor& table, const std::string& indexName, TProbeStep& s
       throw TNoCode{"read answered " + std::to_string(int(result)) + " without raising"};
     if (static_cast<int64_t>(rows.size()) == kMaxRows) throw TNoCode{"scan does not end"};
     table->CurrentRecordID.Store(table.Current() + table->GetBookmarkOffset());
+    if (!uniqueKey.empty()) {
+      std::string key;
+      for (const int32_t fieldNo : uniqueKey) {
+        TOrvVariant value;
+        table->GetFieldValue(value, fieldNo, false);
+        key += (value.IsNull() ? std::string("NULL") : value.GetAsAnsiString().c_str()) + ";";
+      }
+      if (!rows.empty() && key == lastKey) throw TKeyTwice{indexName + " " + key};
+      lastKey = key;
+    }
     uint64_t h = 0xCBF29CE484222325ull;
     for (int32_t fieldNo = 0; fieldNo < fields.GetCount(); ++fieldNo) {
       if (IsBLOBBaseType(fields.GetDef(fieldNo)->GetBaseFieldType())) {
@@ -173,6 +204,8 @@ void ReadAndWrite(TProbeReport& report, const std::string& fileName, const std::
     Run(report, pass + "rollback", [&](TProbeStep&) { session.Rollback(); });
   else
     Run(report, pass + "commit", [&](TProbeStep&) { session.Commit(true); });
+  // The file cut after its last used page, as the maintenance does.
+  Run(report, pass + "truncate", [&](TProbeStep&) { session.TruncateDatabase(); });
   Run(report, pass + "close", [&](TProbeStep&) { session.SetConnected(false); });
 }
 

@@ -1,7 +1,7 @@
 // What a program meets when it opens a damaged database file: the file opened through a local
 // session as the program opens it, every table read in storage order and in the order of each of
-// its indexes (every BLOB value whole), one row inserted into each table and committed, and the
-// file opened and read again. The probe runs in a child process of the damaged-file campaign
+// its indexes (every BLOB value whole), one row inserted into each table and committed, the file
+// cut after its last used page, and the file opened and read again. The probe runs in a child process of the damaged-file campaign
 // (DamagedFileProbeMain.cpp), which writes its report for the parent to judge, and in the parent
 // itself on the undamaged file.
 #pragma once
@@ -14,10 +14,11 @@ namespace orv::testing {
 
 // How one step ended: "ok", "engine <code>" (the engine's own error, raised or answered as a
 // record operation's -8 with its text), or, for what a damaged file must never give, "nocode
-// <what>" (a refusal without an engine code and message) and
-// "foreign <class>: <message>" (any other exception).
+// <what>" (a refusal without an engine code and message), "twice <index> <key>" (a unique
+// index that gives a key twice) and "foreign <class>: <message>" (any other exception).
 struct TProbeStep {
-  std::string Name;  // "open", "scan <table> <index or ->", "insert <table>", "commit", ...
+  std::string Name;  // "open", "scan <table> <index or ->", "insert <table>", "commit",
+                     // "truncate", ...
   std::string Outcome;
   int64_t Rows = 0;     // scans: the rows read
   uint64_t Digest = 0;  // scans: the rows read as a set of values, order aside

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "testing/ApplicationSchema.h"
 #include "testing/FaultFileSystem.h"
 #include "testing/FileBytes.h"
+#include "testing/RepairableArchive.h"
 #include "testing/ScratchFolder.h"
 #include "testing/ui/ScriptedDialogs.h"
 
@@ -410,6 +412,12 @@ TEST_F(DMTest, ADamagedFileIsToldOnceInItalianAndNeverWritten) {
          b[34] = 0x00; b[35] = 0x00; b[36] = 0xFF; b[37] = 0x00;
        },
        gaDanneggiato},
+      {"written by a later version (format 8.00)",
+       [](std::vector<uint8_t>& b) {
+         const double versione = 8.0;
+         std::memcpy(b.data() + 18, &versione, sizeof versione);
+       },
+       gaVersioneRecente},
   };
   Avvia();
   FDM.reset();
@@ -606,6 +614,61 @@ TEST_F(DMTest, ARepairKeepsACopyFirstAndAFailedOneLeavesFileAndCopyAsTheyWere) {
     EXPECT_EQ(testing::ReadFileBytes(giornale), bytesGiornale);
   }
   EXPECT_FALSE(FDM->ArchivioDisponibile());
+}
+
+// A file the engine's repair mends (the counters' block of a table's state damaged, its rows
+// whole): the repair keeps the damaged file's copy byte for byte, puts the mended file in its
+// place, tells the rows kept of each table, and the archive is available again, its counter going
+// on from the rows it holds.
+TEST_F(DMTest, ASuccessfulRepairKeepsTheDamagedCopyAndMakesTheArchiveAvailable) {
+  const int32_t segnato = testing::kMarkedEmployerId;
+  Avvia();
+  Esegui(testing::InsertMarkedEmployer("Rossi"));
+  FDM.reset();
+  const std::vector<uint8_t> danneggiato = testing::DamageEmployerCounters(Percorso());
+
+  testing::TScriptedDialogs dialogs;
+  Avvia();
+  ASSERT_EQ(FDM->StatoArchivio(), saNonDisponibile);
+  ASSERT_EQ(FDM->Guasto(), gaDanneggiato) << FDM->DettagliGuasto();
+  const std::string cartella = FCartella.File("Database");
+  const std::vector<std::string> prima = NomiIn(cartella);
+  const std::string giornale = Percorso() + "-journal";
+  const std::vector<uint8_t> bytesGiornale = std::filesystem::exists(giornale)
+                                                 ? testing::ReadFileBytes(giornale)
+                                                 : std::vector<uint8_t>{};
+  const std::string esito = FDM->RiparaArchivio();
+
+  EXPECT_TRUE(esito.starts_with("L'archivio è stato riparato. La copia dell'archivio danneggiato "
+                                "è " + cartella + "/Cedolini-danneggiato-"))
+      << esito;
+  EXPECT_NE(esito.find("\n\nRighe conservate:"), std::string::npos) << esito;
+  const size_t datori = esito.find("\nDATORI: 1");
+  ASSERT_NE(datori, std::string::npos) << esito;
+  EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(esito[datori + 11]))) << esito;
+  std::vector<std::string> nuovi;
+  for (const std::string& nome : NomiIn(cartella))
+    if (std::find(prima.begin(), prima.end(), nome) == prima.end()) nuovi.push_back(nome);
+  ASSERT_FALSE(nuovi.empty());
+  EXPECT_EQ(nuovi[0], "Cedolini-danneggiato-" + nuovi[0].substr(21, 15) + ".orv")
+      << ::testing::PrintToString(nuovi);
+  // Beside the copy, at most the copy of the journal.
+  ASSERT_LE(nuovi.size(), 2u) << ::testing::PrintToString(nuovi);
+  if (nuovi.size() == 2) {
+    EXPECT_EQ(nuovi[1], nuovi[0] + "-journal");
+    EXPECT_EQ(testing::ReadFileBytes(cartella + "/" + nuovi[1]), bytesGiornale);
+  }
+  EXPECT_EQ(testing::ReadFileBytes(cartella + "/" + nuovi[0]), danneggiato);
+
+  EXPECT_EQ(FDM->StatoArchivio(), saAperto);
+  EXPECT_TRUE(FDM->ArchivioDisponibile());
+  EXPECT_EQ(Conta("DATORI", "COGNOME='Rossi' AND ID=" + std::to_string(segnato)), 1);
+  Esegui("INSERT INTO DATORI (COGNOME) VALUES ('Verdi')");
+  EXPECT_EQ(Conta("DATORI", "COGNOME='Verdi' AND ID=" + std::to_string(segnato + 1)), 1);
+  FDM.reset();
+  Avvia();
+  EXPECT_EQ(FDM->StatoArchivio(), saAperto);
+  EXPECT_EQ(Conta("DATORI"), 2);
 }
 
 }  // namespace

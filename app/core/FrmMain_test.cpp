@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "engine/components/OrvSession.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/ProgramFolder.h"
+#include "platform/os/ScopedInstall.h"
+#include "testing/RepairableArchive.h"
 #include "testing/ScratchFolder.h"
 #include "platform/ui/ModalRunner.h"
 #include "testing/ui/ProgramFixture.h"
@@ -311,27 +314,38 @@ TEST_F(FrmMainTest, AFileInThePlaceOfTheArchiveFolderShowsNothing) {
   EXPECT_EQ(frm.lblCruscottoINPS->text().toStdString(), "INPS da pagare: 0");
 }
 
+// The commands the menu bar shows, by name, and whether each is enabled.
+std::map<std::string, bool> ComandiVisibili(const TFrmMain& frm) {
+  std::map<std::string, bool> comandi;
+  for (QAction* voce : frm.MainMenu1->actions()) {
+    const QList<QAction*> sotto = voce->menu() ? voce->menu()->actions() : QList<QAction*>{voce};
+    for (QAction* comando : sotto)
+      comandi[comando->objectName().toStdString()] = comando->isEnabled();
+  }
+  return comandi;
+}
+
+// The engine's process-wide state, from the first member made to the last one freed.
+struct TMotore {
+  TMotore() { InitializeOrvMain(); }
+  ~TMotore() {
+    GetDefaultSession()->Close();
+    FinalizeOrvMain();
+  }
+};
+
 // The data module's open failed: every command that reads or writes data is disabled, the counters
 // give way to the archive's state, a counter click or a command opens no form, and the window
 // counts nothing.
 TEST(FrmMainArchivio, AnArchiveNotAvailableDisablesEveryCommandAndSaysSoOnTheDashboard) {
-  struct TMotore {
-    TMotore() { InitializeOrvMain(); }
-    ~TMotore() {
-      GetDefaultSession()->Close();
-      FinalizeOrvMain();
-    }
-  } motore;
+  TMotore motore;
   testing::TScriptedDialogs dialogs;
   testing::TScratchFolder altra;
   std::filesystem::create_directories(altra.File("Database"));
   std::ofstream(altra.File("Database/Cedolini.orv")) << "non un archivio";
   TScopedProgramFolder cartella(altra.Path());
   TDM danneggiato;
-  struct TInstallato {
-    TDM* Sostituito;
-    ~TInstallato() { SetDM(Sostituito); }
-  } installato{SetDM(&danneggiato)};
+  TScopedInstall<TDM, SetDM> installato(danneggiato);
   ASSERT_EQ(danneggiato.StatoArchivio(), saNonDisponibile);
   {
     bool aperto = false;
@@ -364,6 +378,46 @@ TEST(FrmMainArchivio, AnArchiveNotAvailableDisablesEveryCommandAndSaysSoOnTheDas
   }
   // The start's one message; the window added none.
   EXPECT_EQ(dialogs.Records().size(), 1u);
+}
+
+// "Ripara archivio..." on a file the repair mends: asked first, then the rows kept are told, the
+// state gives way to the counters again and every command is enabled as at a good start.
+TEST(FrmMainArchivio, ARepairFromTheMainWindowGivesBackEveryCommand) {
+  TMotore motore;
+  testing::TScratchFolder altra;
+  TScopedProgramFolder cartella(altra.Path());
+  {
+    testing::TScriptedDialogs primoAvvio;
+    TDM sano;
+    sano.EseguiSQL(testing::InsertMarkedEmployer("Rossi"));
+  }
+  testing::DamageEmployerCounters(altra.File("Database/Cedolini.orv"));
+  testing::TScriptedDialogs dialogs;
+  TDM danneggiato;
+  TScopedInstall<TDM, SetDM> installato(danneggiato);
+  ASSERT_EQ(danneggiato.StatoArchivio(), saNonDisponibile);
+  TFormDiProva datori("mnuDatoriClick", FormChiamata("FrmDatore"));
+  TFrmMain frm;
+  ASSERT_TRUE(ComandiVisibili(frm).contains("mnuRiparaArchivio"));
+  ASSERT_FALSE(ComandiVisibili(frm).at("mnuDatori"));
+  dialogs.Answer(mrYes);
+  frm.MainMenu1->findChild<QAction*>("mnuRiparaArchivio")->trigger();
+
+  ASSERT_EQ(dialogs.Records().size(), 3u);
+  EXPECT_TRUE(dialogs.Records()[1].Text.starts_with("Riparare l'archivio "))
+      << dialogs.Records()[1].Text;
+  EXPECT_TRUE(dialogs.Records()[2].Text.starts_with("L'archivio è stato riparato."))
+      << dialogs.Records()[2].Text;
+  EXPECT_NE(dialogs.Records()[2].Text.find("\nDATORI: 1"), std::string::npos);
+  EXPECT_EQ(danneggiato.StatoArchivio(), saAperto);
+  EXPECT_EQ(frm.lblStatoArchivio, nullptr);
+  EXPECT_TRUE(frm.lblCruscottoINPS->isVisibleTo(&frm));
+  const std::map<std::string, bool> riparata = ComandiVisibili(frm);
+  EXPECT_FALSE(riparata.contains("mnuRiparaArchivio"));
+  EXPECT_TRUE(riparata.at("mnuDatori"));
+  // The same commands, in the same state, as a main window opened on the repaired archive.
+  TFrmMain nuova;
+  EXPECT_EQ(riparata, ComandiVisibili(nuova));
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ constexpr int32_t kCodiciGiornale[] = {20440, 20441};
 // The engine's free-space check before a rebuild.
 constexpr int32_t kCodiceSpazio = 20303;
 constexpr int32_t kCodiceSolaLettura = 20557;
+// A file of a later format than the engine's.
+constexpr int32_t kCodiceVersioneRecente = 20561;
 
 // The engine's texts of a call of the file that the system refused.
 constexpr std::string_view kTestiFile[] = {"Cannot Read from file", "Cannot Write to file",
@@ -41,6 +43,7 @@ bool InElenco(const Elenco& elenco, const Valore& valore) {
 TGuastoArchivio ClassificaMotore(const EOrvException& errore) {
   const std::string_view testo = errore.Message;
   if (errore.NativeError == kCodiceSolaLettura) return gaSolaLettura;
+  if (errore.NativeError == kCodiceVersioneRecente) return gaVersioneRecente;
   if (InElenco(kCodiciInUso, errore.NativeError) || Contiene(testo, kTestoCondivisione))
     return gaInUso;
   if (errore.NativeError == kCodiceSpazio || Contiene(testo, kTestoDiscoPieno)) return gaDiscoPieno;
@@ -110,6 +113,12 @@ std::string MessaggioNonDisponibile(TGuastoArchivio guasto, const std::string& p
               " è in uso da un'altra copia del programma, che non ne permette nemmeno la lettura. "
               "I dati non sono stati modificati. Chiudere l'altra copia e riavviare il programma.";
       break;
+    case gaVersioneRecente:
+      testo = "L'archivio " + percorso +
+              " è stato creato da una versione più recente del programma e questa versione non "
+              "può leggerlo. I dati non sono stati modificati. Aprire l'archivio con la versione "
+              "che lo ha creato, o con una più recente.";
+      break;
     case gaSolaLettura:
     case gaAltro:
       testo = "Non è stato possibile aprire l'archivio " + percorso +
@@ -155,6 +164,9 @@ std::string MessaggioErroreLavoro(const std::exception& errore) {
       break;
     case gaSolaLettura:
       motivo = "l'archivio è aperto in sola lettura";
+      break;
+    case gaVersioneRecente:
+      motivo = "l'archivio è stato creato da una versione più recente del programma";
       break;
     case gaAltro:
       motivo = "l'operazione non è riuscita";

@@ -18,7 +18,9 @@ enum TGuastoArchivio : uint8_t {
   gaDiscoPieno,    // no space left on the disk
   gaInUso,         // another program holds the file or a lock that did not come in time
   gaSolaLettura,   // a write refused because the file is open for reading only
-  gaAltro          // anything else (the folder cannot be made, the file cannot be created, ...)
+  gaAltro,         // anything else (the folder cannot be made, the file cannot be created, ...)
+  gaVersioneRecente  // the file was written by a later version of the program, in a format this
+                     // one does not know: it is left untouched, repair included
 };
 
 // The class of an exception raised by the engine, the data-set framework or the platform.

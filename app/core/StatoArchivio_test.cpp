@@ -87,6 +87,14 @@ TEST(StatoArchivio, EachClassOfFailureHasItsOwnItalianMessage) {
       {"a new file cannot be made",
        Motore(30361, "Cannot create file: 'f' Error code: 13. ErrorMessage: Permission denied"),
        gaAltro, kNonAperto, "Nulla è stato salvato: l'operazione non è riuscita."},
+      {"a later format",
+       Motore(20561, "Cannot open database f. Its format version 8.00 is newer than version "
+                     "7.96 of this program"),
+       gaVersioneRecente,
+       "L'archivio /casa/Database/Cedolini.orv è stato creato da una versione più recente del "
+       "programma e questa versione non può leggerlo. I dati non sono stati modificati.",
+       "Nulla è stato salvato: l'archivio è stato creato da una versione più recente del "
+       "programma."},
       {"folder that cannot be made", std::make_shared<EOSError>(EEXIST, "File exists"), gaAltro,
        kNonAperto, "Nulla è stato salvato: l'operazione non è riuscita."},
   };
@@ -118,7 +126,8 @@ TEST(StatoArchivio, ReadOnlyIsToldWithItsCauseAndOnlyDamageOffersTheRepair) {
             "da un'altra copia del programma; i dati si possono consultare. Le modifiche non "
             "potranno essere salvate.");
   for (const TGuastoArchivio guasto :
-       {gaDanneggiato, gaIlleggibile, gaDiscoPieno, gaInUso, gaSolaLettura, gaAltro})
+       {gaDanneggiato, gaIlleggibile, gaDiscoPieno, gaInUso, gaSolaLettura, gaAltro,
+        gaVersioneRecente})
     EXPECT_EQ(ArchivioRiparabile(guasto), guasto == gaDanneggiato || guasto == gaIlleggibile)
         << static_cast<int>(guasto);
   EXPECT_EQ(TestoStatoArchivio(saNonDisponibile), "Archivio non disponibile");

@@ -1,7 +1,10 @@
 #include "engine/file/OrvDiskPageManager.h"
 #include "engine/file/OrvLockWait.h"
 
+#include <charconv>
 #include <cstring>
+#include <string>
+#include <system_error>
 
 #include "engine/file/OrvFreeSpaceManager.h"
 #include "engine/file/OrvRollbackJournal.h"
@@ -20,6 +23,15 @@ namespace {
 
 constexpr double kRepairVersion = 2.99;
 constexpr double kCreatedVersion = 7.96;
+
+// A format version with its two decimals and a point, whatever the format settings in force.
+std::string VersionText(double version) {
+  char text[32];
+  const auto [end, failed] =
+      std::to_chars(text, text + sizeof text, version, std::chars_format::fixed, 2);
+  return failed == std::errc() ? std::string(text, end) : std::string("?");
+}
+
 constexpr uint8_t kLastCryptoAlgorithm = craSquare;
 // Offsets of the lock bytes in the locked-bytes area.
 constexpr int64_t kFSMByte = 2;
@@ -265,6 +277,14 @@ void TOrvDiskPageManager::OpenDatabase(const std::string& databaseFileName, TOrv
   if (found != OrvDatabaseSignature)
     throw EOrvException(10470, "Invalid file format. Found signature: '%s', expected: '%s'",
                         {found, OrvDatabaseSignature});
+  // A later program may lay out what it writes in ways this one would misread: its file is
+  // refused before any page is read.
+  if (FDBHeader.Version > kCreatedVersion)
+    throw EOrvException(20561,
+                        "Cannot open database %s. Its format version %s is newer than version %s "
+                        "of this program",
+                        {FDatabaseFile->GetFileName(), VersionText(FDBHeader.Version),
+                         VersionText(kCreatedVersion)});
   if (FDBHeader.HeaderSize != TOrvDBHeader::StoredSize || FDBHeader.PageSize < OrvMinPageSize)
     RaiseInvalidFormat();
   SetDatabasePageSize(FDBHeader.PageSize);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -272,6 +273,36 @@ TEST_F(DiskPageManagerTest, TheHeaderAndVersionDecideRepair) {
     Create()->CloseDatabase();
     PatchHeader(c.Patch);
     EXPECT_EQ(Open().RepairNeeded, c.RepairNeeded) << c.Name;
+  }
+}
+
+// The program writes format 7.96; a file of a later format is refused at open, read-only too,
+// with nothing written; its own and older formats open.
+TEST_F(DiskPageManagerTest, AFileOfALaterFormatIsRefusedUntouched) {
+  for (const double version : {7.96, 7.95, 2.99}) {
+    AddAndCommit(*Create(), kMarker);
+    TBytes file = ReadFileBytes(FFileName);
+    std::memcpy(file.data() + 18, &version, 8);
+    WriteFileBytes(FFileName, file);
+    EXPECT_NO_THROW(Open()) << version;
+  }
+  const struct {
+    double Version;
+    const char* Text;
+  } later[] = {{7.97, "7.97"}, {8.0, "8.00"}, {std::numeric_limits<double>::infinity(), "inf"}};
+  for (const auto& c : later) {
+    SCOPED_TRACE(c.Text);
+    AddAndCommit(*Create(), kMarker);
+    TBytes file = ReadFileBytes(FFileName);
+    std::memcpy(file.data() + 18, &c.Version, 8);
+    WriteFileBytes(FFileName, file);
+    for (const bool readOnly : {false, true}) {
+      const EOrvException e = Raised([&] { Open({}, false, readOnly); });
+      EXPECT_EQ(e.Message, "Cannot open database " + FFileName + ". Its format version " +
+                               c.Text + " is newer than version 7.96 of this program - Native "
+                               "error: 20561");
+    }
+    EXPECT_EQ(ReadFileBytes(FFileName), file);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/file/OrvAutoincKeys.h"
 #include "engine/file/OrvDiskBlobManager.h"
 #include "engine/file/OrvDiskDatabaseData.h"
 #include "engine/file/OrvDiskFileLayout.h"
@@ -392,6 +393,8 @@ void TOrvDiskTableData::LoadMostUpdated(int32_t sessionID) {
   int32_t offset = 0;
   FFieldManager->LoadMostUpdated(content.data(), contentSize, offset);
   DiskRecords().LoadMostUpdated(content.data(), contentSize, offset);
+  // A repair reads no index: it rebuilds them, and the counters follow the rows it copies.
+  if (!FIsRepairing) ContinueAutoincCountersPastKeys(*this, sessionID);
   FLastUsedTableState = FRecordManager->GetTableState();
   // The generation of the session's page stamps is the State of the file's first page: it moves
   // with every committed write of the state, so a table state that starts again (an emptied and

@@ -158,7 +158,8 @@ public:
   // loaded it under its current locks): 20176 "Pointer is nil" without the file. Single-user, on
   // a file this program writes, every cached page is current, so the read is left out when the
   // state held is already the session's: the session loaded or saved it last and the page cache
-  // has applied, cancelled and dropped nothing since (StateHeldFor).
+  // has applied, cancelled and dropped nothing since (StateHeldFor). A counter read below the
+  // highest key of its field is raised to it (OrvAutoincKeys.h).
   void LoadMostUpdated(int32_t sessionID);
   // Reads the most-updated file whatever state is held: after a failed write or a rollback, the
   // counters, table state and record count in memory may be none of the file's.

@@ -281,6 +281,12 @@ void TOrvBaseFieldManager::ContinueAutoincCounter(int32_t fieldNo, int64_t value
   FLastAutoIncValues[fieldNo] = std::max(FLastAutoIncValues[fieldNo], value);
 }
 
+int64_t TOrvBaseFieldManager::GetAutoincValue(int32_t fieldNo, const void* recordBuffer) const {
+  CheckFieldNo(fieldNo);
+  const TOrvFieldDef& field = *FFieldDefs.GetDef(fieldNo);
+  return ReadIntegerField(field.GetBaseFieldType(), At(recordBuffer, field.GetMemoryOffset()));
+}
+
 void TOrvBaseFieldManager::CheckFieldNo(int32_t fieldNo) const {
   if (fieldNo < 0 || fieldNo >= FFieldDefs.GetCount()) {
     throw EOrvException(30402, "Field #%d not found", {fieldNo});

@@ -96,6 +96,9 @@ public:
   // that values given out elsewhere are not given again. The session's last value is untouched.
   int64_t GetAutoincCounter(int32_t fieldNo) const;
   void ContinueAutoincCounter(int32_t fieldNo, int64_t value);
+  // The value an autoinc field holds in a memory record, read as ApplyAutoincsToRecordBuffer
+  // reads it (30402 / 30403 as above).
+  int64_t GetAutoincValue(int32_t fieldNo, const void* recordBuffer) const;
 
 private:
   // Copies the null bitmap and each field's disk bytes between the two forms along the record

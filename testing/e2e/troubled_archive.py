@@ -2,7 +2,8 @@
 """The program meeting its database file in trouble, through the running program.
 
 The built program makes its database at a first start; the file is then damaged (cut to half its
-size, random bytes, emptied, the header's LastUsedPageNo past the end), made read-only (the file,
+size, random bytes, emptied, the header's LastUsedPageNo past the end), marked as written by a later
+version of the program (its header's format version above the program's), made read-only (the file,
 then its folder) or held by a second copy of the program. Each time the program must say so in
 Italian at its start (a picture of the screen is kept), show the state on its dashboard, keep the
 commands that would read or write the data disabled (or, reading only, open the forms with their
@@ -12,6 +13,7 @@ editing commands disabled), and leave the file byte for byte as it was.
 import os
 import random
 import stat
+import struct
 import subprocess
 
 import pyatspi
@@ -139,10 +141,14 @@ def main():
     def past_the_end(b):
         b[34:38] = (0x00FF0000).to_bytes(4, "little")
 
+    def later_format(b):
+        b[18:26] = struct.pack("<d", 8.0)
+
     cases = [("tagliato", lambda b: b.__delitem__(slice(len(b) // 2, None)), "L'archivio"),
              ("casuale", random_bytes, "L'archivio"),
              ("vuoto", lambda b: b.clear(), "archivio"),
-             ("intestazione", past_the_end, "è danneggiato")]
+             ("intestazione", past_the_end, "è danneggiato"),
+             ("versione", later_format, "versione più recente del programma")]
     try:
         for name, damage, containing in cases:
             damaged(h, original, name, damage, containing)

@@ -1,0 +1,26 @@
+// A table's autoinc counters set against the keys its records already hold.
+//
+// A counter is the last value given out, so no record can hold a key above it; a counter read
+// below the highest key (a damaged most-updated file) would give that key out again, and a
+// primary key would then refuse every later insert while a table without one took the key
+// twice. The highest value of an autoinc field is read from a stored index that leads with it
+// (its last entry, or its first when that column is descending: one descent of the tree and one
+// record read) and the counter in memory is raised to it; nothing is written. The counter then
+// goes to the file with the table's next write, as every counter does.
+//
+// Left as they are: a cycled counter (it starts again from its minimum below its keys by
+// design), one that counts down, and a field that no stored index leads with (finding its
+// highest value would read the whole table).
+#pragma once
+
+#include <cstdint>
+
+namespace orv {
+
+class TOrvTableData;
+
+// For every autoinc field of the table, reading as the session sees the table. Raises what the
+// index read raises (a damaged index: 20554).
+void ContinueAutoincCountersPastKeys(TOrvTableData& table, int32_t sessionID);
+
+}  // namespace orv
