@@ -65,8 +65,9 @@ public:
                      const TNames& caseIns) override {
     FInner->ApplyDistinct(fieldNames, ascDesc, caseIns);
   }
-  void ApplyProjection(const TNames& fieldNames, const TNames& aliases) override {
-    FInner->ApplyProjection(fieldNames, aliases);
+  void ApplyProjection(const TNames& fieldNames, const TNames& aliases,
+                       bool autoincAsInteger) override {
+    FInner->ApplyProjection(fieldNames, aliases, autoincAsInteger);
   }
   void SetSQLFilter(TOrvBaseExpression* filter, void* parentQueryAO,
                     TOrvCursor* parentCursor) override {

@@ -150,11 +150,12 @@ public:
                       TOrvDataSet* destDataSet);
   // The SQL statement's condition as the cursor's filter (not owned).
   void SetSQLFilter(TOrvBaseExpression* filterExpr, void* parentQueryAO, TOrvCursor* parentCursor);
-  // The visible fields become the named table fields under the aliases; the dataset reopens on
-  // the same cursor, so its fields are the projected ones. When reopening fails, the dataset
-  // opens again without the projection and the error passes on.
+  // The visible fields become the named table fields under the aliases (auto-increment ones as
+  // plain integers with autoincAsInteger); the dataset reopens on the same cursor, so its fields
+  // are the projected ones. When reopening fails, the dataset opens again without the
+  // projection and the error passes on.
   void ApplyProjection(const std::vector<std::string>& fieldNamesList,
-                       const std::vector<std::string>& aliasList);
+                       const std::vector<std::string>& aliasList, bool autoincAsInteger = false);
 
 protected:
   // ---- Own virtual operations ----

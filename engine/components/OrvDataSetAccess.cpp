@@ -35,6 +35,17 @@ TOrvBaseFieldType BaseTypeOf(TOrvCursor& cursor, int32_t fieldNo, bool directAcc
                                                    : bftUnknown;
 }
 
+// Auto-increment fields become the plain integers of their base type: the same bytes, read as a
+// copy of the rows holds them.
+void ShowAutoincAsInteger(TOrvFieldDefs& visibleFieldDefs) {
+  for (int32_t i = 0; i < visibleFieldDefs.GetCount(); ++i) {
+    TOrvFieldDef& def = *visibleFieldDefs.GetDef(i);
+    if (IsAutoincType(def.GetAdvancedFieldType())) {
+      def.SetFieldDefDataType(def.GetBaseFieldType(), def.GetFieldSize());
+    }
+  }
+}
+
 }  // namespace
 
 // The cursor's current buffer replaced for a call and put back afterwards.
@@ -229,7 +240,8 @@ void TOrvDataSet::SetSQLFilter(TOrvBaseExpression* filterExpr, void* parentQuery
 }
 
 void TOrvDataSet::ApplyProjection(const std::vector<std::string>& fieldNamesList,
-                                  const std::vector<std::string>& aliasList) {
+                                  const std::vector<std::string>& aliasList,
+                                  bool autoincAsInteger) {
   TOrvCursor& cursor = CheckedHandle(10320);
   // The dataset lends its own cursor to itself across the close and the open, so neither frees it.
   std::unique_ptr<TOrvCursor> lent = std::move(FOwnedHandle);
@@ -242,6 +254,7 @@ void TOrvDataSet::ApplyProjection(const std::vector<std::string>& fieldNamesList
   };
   try {
     lentCursor->ApplyProjection(fieldNamesList, aliasList);
+    if (autoincAsInteger) ShowAutoincAsInteger(lentCursor->GetVisibleFieldDefs());
     lentCursor->SetSettingProjection(true);
     Close();
     Open();

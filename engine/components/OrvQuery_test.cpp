@@ -224,11 +224,17 @@ TEST_F(OrvQueryTest, ALiveResultIsEditableAndAReadOnlyOneIsRefusedAndReRunByRefr
   EXPECT_EQ(MessageOf([&] { readOnly->Edit(); }), "Cannot modify a read-only dataset");
   EXPECT_EQ(MessageOf([&] { readOnly->Insert(); }), "Cannot modify a read-only dataset");
   EXPECT_EQ(MessageOf([&] { readOnly->Delete(); }), "Cannot modify a read-only dataset");
+  // A copied answer keeps the rows of its run until Refresh runs it again; an answer read from
+  // the table itself shows the table's rows as they are.
+  auto copied = NewQuery("SELECT * FROM T ORDER BY S");
+  copied->Open();
   Exec("INSERT INTO T (ID, S) VALUES (8, 'otto')");
-  EXPECT_EQ(readOnly->RecordCount(), 3);
-  readOnly->Refresh();
-  EXPECT_TRUE(readOnly->Active());
+  EXPECT_EQ(copied->RecordCount(), 3);
+  copied->Refresh();
+  EXPECT_TRUE(copied->Active());
+  EXPECT_EQ(copied->RecordCount(), 4);
   EXPECT_EQ(readOnly->RecordCount(), 4);
+  EXPECT_FALSE(readOnly->CanModify());
 }
 
 }  // namespace

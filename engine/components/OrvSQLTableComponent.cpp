@@ -107,8 +107,9 @@ public:
                      const TNames& caseIns) override {
     FTable->ApplyDistinct(fieldNames, ascDesc, caseIns);
   }
-  void ApplyProjection(const TNames& fieldNames, const TNames& aliases) override {
-    FTable->ApplyProjection(fieldNames, aliases);
+  void ApplyProjection(const TNames& fieldNames, const TNames& aliases,
+                       bool autoincAsInteger) override {
+    FTable->ApplyProjection(fieldNames, aliases, autoincAsInteger);
   }
   void SetSQLFilter(TOrvBaseExpression* filter, void* parentQueryAO,
                     TOrvCursor* parentCursor) override {

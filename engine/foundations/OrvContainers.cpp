@@ -305,7 +305,13 @@ bool TOrvBitsArray::Find(bool restart, bool goForward, int32_t curBitNo,
   }
   const int64_t step = goForward ? 1 : -1;
   for (; bit >= 0 && bit < FBitCount; bit += step) {
-    if (FBits[bit / 8] & (1u << (bit % 8))) {
+    const uint8_t byte = FBits[bit / 8];
+    if (byte == 0) {
+      // No bit of this byte is set: the walk goes on at the next byte in its direction.
+      bit = goForward ? bit | 7 : bit & ~int64_t{7};
+      continue;
+    }
+    if (byte & (1u << (bit % 8))) {
       foundBitNo = static_cast<int32_t>(bit);
       return true;
     }

@@ -275,6 +275,9 @@ protected:
   std::string FTableAlias;
   bool FIsMaterialized = true;
   TDataSet* FResultDataset = nullptr;  // this node's result table
+  // First, Next and GetEof read the result table from its last record to its first: its index
+  // serves the node's order reversed.
+  bool FReadBackwards = false;
   std::vector<int32_t> FResultFieldsOrder;  // visible columns in select-list order
   bool FLeftAONull = false;   // the current row has no left partner: its columns read NULL
   bool FRightAONull = false;

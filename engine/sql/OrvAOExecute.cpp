@@ -20,7 +20,12 @@ constexpr int32_t LeafLockDelay = 20;
 
 void TOrvAO::First() {
   if (FIsMaterialized) {
-    FResultTable->GetDataSet().First();
+    TDataSet& rows = FResultTable->GetDataSet();
+    if (FReadBackwards) {
+      rows.Last();
+    } else {
+      rows.First();
+    }
   } else {
     InternalFirst();
   }
@@ -28,14 +33,21 @@ void TOrvAO::First() {
 
 void TOrvAO::Next() {
   if (FIsMaterialized) {
-    FResultTable->GetDataSet().Next();
+    TDataSet& rows = FResultTable->GetDataSet();
+    if (FReadBackwards) {
+      rows.Prior();
+    } else {
+      rows.Next();
+    }
   } else {
     InternalNext();
   }
 }
 
 bool TOrvAO::GetEof() {
-  return FIsMaterialized ? FResultTable->GetDataSet().Eof() : InternalGetEof();
+  if (!FIsMaterialized) return InternalGetEof();
+  TDataSet& rows = FResultTable->GetDataSet();
+  return FReadBackwards ? rows.Bof() : rows.Eof();
 }
 
 int64_t TOrvAO::GetRecordCount() {

@@ -183,7 +183,7 @@ void TOrvAO::FinishMaterialization(const std::vector<std::string>& names,
     ResolveOrderByAliases(names, aliases, FResultIndexFieldsList);
     table.SetIndexName(AddResultIndex(false));
   }
-  table.ApplyProjection(names, aliases);
+  table.ApplyProjection(names, aliases, false);
   const auto relink = [&](TOrvFieldLink& link, int32_t fieldNo) {
     KeepColumnSource(link);
     link.AO = nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/foundations/OrvExcept.h"
 #include "engine/sql/OrvSQLTable.h"
+#include "platform/data/DataSet.h"
 
 namespace orv {
 
@@ -33,6 +34,13 @@ TOrvAOTable::TOrvAOTable(std::string tableName, std::string tableAlias,
 }
 
 void TOrvAOTable::Execute(bool isRootAO, TOrvAO* parentQueryAO, TOrvCursor* parentCursor) {
+  if (CanWalkIndexBackwards()) {
+    bool created = false;
+    FResultTable->SetIndexName(FResultTable->FindOrCreateIndex(
+        FResultIndexFieldsList, ReversedAscDesc(), FResultIndexCaseInsFieldsList, created));
+    FReadBackwards = true;
+    FreeResultIndexLists();
+  }
   if (!FResultIndexFieldsList.empty()) ApplyResultIndex(!FDistinctApplied);
   if (FDistinctApplied) {
     ApplyDistinctToResultTable();
@@ -44,13 +52,23 @@ void TOrvAOTable::Execute(bool isRootAO, TOrvAO* parentQueryAO, TOrvCursor* pare
     // records.
     FFilterExpr->AssignAO(this, parentQueryAO, parentCursor);
     FResultTable->SetSQLFilter(FFilterExpr.get(), parentQueryAO, parentCursor);
+    // An answer read in place tests its condition on every row it may hold now, so that an
+    // error in the condition fails the run, as the fill of a copy failed it.
+    if (isRootAO && FShowsRowsAsAnswer) FResultTable->GetDataSet().RecordCount();
   }
   TOrvAO::Execute(isRootAO, parentQueryAO, parentCursor);
 }
 
 void TOrvAOTable::SetResultFields(std::span<TOrvSelectListItem> fieldRefs, bool distinct) {
+  const auto showEveryField = [this] {
+    if (!FShowsRowsAsAnswer) return;
+    std::vector<std::string> names;
+    for (const TOrvFieldLink& link : FFieldLinks) names.push_back(link.FieldName);
+    FResultTable->ApplyProjection(names, std::vector<std::string>(names.size()), true);
+  };
   if (fieldRefs.empty()) {
     TOrvAO::SetResultFields(fieldRefs, distinct);
+    showEveryField();
     return;
   }
   for (const TOrvSelectListItem& item : fieldRefs) {
@@ -59,7 +77,10 @@ void TOrvAOTable::SetResultFields(std::span<TOrvSelectListItem> fieldRefs, bool 
           30327, "Invalid table name in reference. Table name = %s, table alias = %s, tname = %s",
           {FTableName, FTableAlias, item.TableName});
     }
-    if (item.AllFields) return;
+    if (item.AllFields) {
+      showEveryField();
+      return;
+    }
   }
   TOrvAO::SetResultFields(fieldRefs, distinct);
   // Each item is one visible column: the table field it reads, under the item's alias (a column
@@ -74,7 +95,7 @@ void TOrvAOTable::SetResultFields(std::span<TOrvSelectListItem> fieldRefs, bool 
     aliases.push_back(fieldRefs[i].Pseudonym.empty() && repeated ? link.DisplayName
                                                                  : fieldRefs[i].Pseudonym);
   }
-  FResultTable->ApplyProjection(names, aliases);
+  FResultTable->ApplyProjection(names, aliases, FShowsRowsAsAnswer);
 }
 
 bool TOrvAOTable::TransferIndexToParentIfNeeded(std::vector<std::string>& fields,
@@ -83,7 +104,8 @@ bool TOrvAOTable::TransferIndexToParentIfNeeded(std::vector<std::string>& fields
   if (!FResultTable) throw EOrvException(10513, "Nil pointer occured");
   if (FResultIndexFieldsList.empty() || !FResultTable->GetIndexName().empty() ||
       FResultTable->IndexExists(FResultIndexFieldsList, FResultIndexAscDescFieldsList,
-                                FResultIndexCaseInsFieldsList)) {
+                                FResultIndexCaseInsFieldsList) ||
+      CanWalkIndexBackwards()) {
     return false;
   }
   fields = std::move(FResultIndexFieldsList);
@@ -91,6 +113,24 @@ bool TOrvAOTable::TransferIndexToParentIfNeeded(std::vector<std::string>& fields
   caseIns = std::move(FResultIndexCaseInsFieldsList);
   FreeResultIndexLists();
   return true;
+}
+
+bool TOrvAOTable::CanWalkIndexBackwards() {
+  return FMayWalkBackwards && !FDistinctApplied && !FResultIndexFieldsList.empty() &&
+         FResultTable->GetIndexName().empty() &&
+         !FResultTable->IndexExists(FResultIndexFieldsList, FResultIndexAscDescFieldsList,
+                                    FResultIndexCaseInsFieldsList) &&
+         FResultTable->IndexExists(FResultIndexFieldsList, ReversedAscDesc(),
+                                   FResultIndexCaseInsFieldsList);
+}
+
+std::vector<std::string> TOrvAOTable::ReversedAscDesc() const {
+  std::vector<std::string> reversed;
+  reversed.reserve(FResultIndexAscDescFieldsList.size());
+  for (const std::string& direction : FResultIndexAscDescFieldsList) {
+    reversed.emplace_back(direction == "DESC" ? "ASC" : "DESC");
+  }
+  return reversed;
 }
 
 }  // namespace orv

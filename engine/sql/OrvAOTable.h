@@ -23,19 +23,37 @@ public:
   TOrvAOTable(std::string tableName, std::string tableAlias, std::unique_ptr<TOrvSQLTable> table);
 
   // The result index, DISTINCT through the table's index, and the SQL filter; a leaf is never
-  // materialised.
+  // materialised. Where the node above walks it and no index serves the order, an index that
+  // serves it reversed is read from its last key to its first instead of a new one being made.
   void Execute(bool isRootAO, TOrvAO* parentQueryAO, TOrvCursor* parentCursor) override;
   // An item naming another table raises 30327 "Invalid table name in reference. Table name = %s,
   // table alias = %s, tname = %s". With a "T.*" item nothing is set (the node above resolves the
   // list); otherwise the columns are set and the table shows the items' fields under their
-  // aliases.
+  // aliases. A leaf that shows its rows as an answer shows every field for "*" or no list.
   void SetResultFields(std::span<TOrvSelectListItem> fieldRefs, bool distinct) override;
+  // Called before SetResultFields: the table's rows may be the query's read-only answer, read
+  // in place, so the table shows its fields as a copy of them would (auto-increment fields as
+  // plain integers).
+  void ShowRowsAsAnswer() { FShowsRowsAsAnswer = true; }
   // Hands the result index lists to the caller (this node keeps none) when the table has no index
   // selected and none of its indexes serves them, so the node above orders its own result; True
   // then. 10513 "Nil pointer occured" without a table.
   bool TransferIndexToParentIfNeeded(std::vector<std::string>& fields,
                                      std::vector<std::string>& ascDesc,
                                      std::vector<std::string>& caseIns);
+  // The node above reads this leaf's rows only through First, Next and GetEof (never its
+  // dataset), so the leaf may walk an index backwards for them.
+  void AllowBackwardWalk() { FMayWalkBackwards = true; }
+
+private:
+  // Whether the leaf may and can serve its result order by walking backwards an index of the
+  // table that serves the order reversed (no index selected, none serving it as it stands).
+  bool CanWalkIndexBackwards();
+  // The result order's directions, each reversed.
+  std::vector<std::string> ReversedAscDesc() const;
+
+  bool FMayWalkBackwards = false;
+  bool FShowsRowsAsAnswer = false;
 };
 
 }  // namespace orv

@@ -10,6 +10,7 @@ namespace orv {
 TOrvAOOverChild::TOrvAOOverChild(std::unique_ptr<TOrvAO> child)
     : TOrvAO(std::move(child), nullptr, "", "") {
   FIsMaterialized = false;
+  if (FLeftAO->IsAOTable()) static_cast<TOrvAOTable&>(*FLeftAO).AllowBackwardWalk();
   if (FLeftAO->HasSetResultFields()) {
     for (const int32_t column : FLeftAO->GetResultFieldsOrder()) AddChildFieldLink(column, true);
   } else {

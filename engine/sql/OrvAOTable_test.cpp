@@ -1,10 +1,13 @@
 // The table leaf: its columns, hidden until a lookup unhides them, and its use of the table's
 // indexes: a WHERE on a key tests no row beside the one it finds, ORDER BY takes an index the
-// table has or makes a temporary one, and TOP over an ORDER BY stops reading once it has its
-// rows. Rows tested are counted by a filter that counts its evaluations.
+// table has (walked backwards for the reversed order) or makes a temporary one, and TOP over an
+// ORDER BY stops reading once it has its rows. Rows tested are counted by a filter that counts
+// its evaluations.
 #include "engine/sql/OrvAOTable.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "engine/foundations/OrvVariant.h"
 #include "engine/sql/OrvSQLTable.h"
@@ -107,10 +110,37 @@ TEST_F(LeafIndexTest, AKeyConditionTestsAtMostTheRowItFinds) {
   Open("SELECT ID, ETA FROM MEMORY T WHERE ID = :ID");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"4321|1"}));
   EXPECT_LE(Tested, 1);
-  // A condition no index serves is asked of every row.
+  // A condition no index serves is asked of every row (the answer is read from the table itself,
+  // so as its rows are read).
   Tested = 0;
   Open("SELECT ID FROM MEMORY T WHERE ETA = 1");
+  Rows();
   EXPECT_EQ(Tested, RowCount);
+}
+
+TEST_F(LeafIndexTest, ABetweenOnTheKeyReadsItsRangeAndAgreesWithTheRowTest) {
+  // Each condition against the same one over ID + 0, which no index serves.
+  struct TCase {
+    const char* Condition;
+    int64_t MostTested;
+  };
+  const TCase cases[] = {
+      {"BETWEEN 4000 AND 4009", 12},
+      {"BETWEEN 9995 AND 20000", 8},
+      {"BETWEEN 0 AND 2", 4},
+      {"BETWEEN 10 AND 1", 2},
+      {"BETWEEN 2.5 AND 4", RowCount},  // 2.5 is no key of an INTEGER column
+      {"NOT BETWEEN 2 AND 9999", RowCount},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Condition);
+    Open(std::string("SELECT ID, ETA FROM MEMORY T WHERE ID + 0 ") + c.Condition);
+    const std::vector<std::string> filtered = Rows();
+    Tested = 0;
+    Open(std::string("SELECT ID, ETA FROM MEMORY T WHERE ID ") + c.Condition);
+    EXPECT_EQ(Rows(), filtered);
+    EXPECT_LE(Tested, c.MostTested);
+  }
 }
 
 TEST_F(LeafIndexTest, OrderByTakesTheTablesIndexOrMakesATemporaryOne) {
@@ -133,6 +163,102 @@ TEST_F(LeafIndexTest, TopOverAnIndexedOrderStopsReadingAtItsRows) {
   Open("SELECT TOP 3 COGNOME FROM MEMORY T WHERE ETA <> 1000 ORDER BY COGNOME");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"N0", "N1", "N10"}));
   EXPECT_LE(Tested, 4);
+  // The reversed order walks the same index backwards and stops as soon.
+  Tested = 0;
+  Open("SELECT TOP 3 ID FROM MEMORY T WHERE ETA <> 1000 ORDER BY ID DESC");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"10000", "9999", "9998"}));
+  EXPECT_LE(Tested, 4);
+}
+
+// A FROM table counting the indexes made for it.
+class TIndexCountingTable : public testing::TForwardingSQLTable {
+public:
+  TIndexCountingTable(std::unique_ptr<TOrvSQLTable> inner, int64_t& made)
+      : TForwardingSQLTable(std::move(inner)), FMade(made) {}
+  std::string FindOrCreateIndex(const TNames& fieldNames, const TNames& ascDesc,
+                                const TNames& caseIns, bool& isCreated) override {
+    std::string name =
+        TForwardingSQLTable::FindOrCreateIndex(fieldNames, ascDesc, caseIns, isCreated);
+    if (isCreated) ++FMade;
+    return name;
+  }
+
+private:
+  int64_t& FMade;
+};
+
+// ORDER BY DESC over a table whose index orders the column ascending: the node above the leaf
+// walks that index from its last key to its first instead of having a descending one made. W
+// has the index, V the same rows and none, so V's order is the one a made index gives.
+class BackwardWalkTest : public testing::TQueryTest {
+protected:
+  BackwardWalkTest() {
+    const std::vector<std::vector<std::string>> rows = {
+        {"1", "NULL"}, {"2", "3"}, {"3", "1"}, {"4", "3"}, {"5", "NULL"}, {"6", "2"}, {"7", "5"}};
+    testing::MakeTable("DB", "W", {{"ID", ftInteger}, {"K", ftInteger}},
+                       {{"PK", "ID", ixPrimary | ixUnique}, {"BYK", "K"}});
+    testing::MakeTable("DB", "V", {{"ID", ftInteger}, {"K", ftInteger}});
+    for (const auto& row : rows) {
+      AddRow("W", row);
+      AddRow("V", row);
+    }
+  }
+  // The first column of the rows, in order.
+  std::vector<std::string> FirstColumn() {
+    std::vector<std::string> column;
+    for (const std::string& row : Rows()) column.push_back(row.substr(0, row.find('|')));
+    return column;
+  }
+  std::vector<std::string> Sorted(std::vector<std::string> rows) {
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  }
+
+  int64_t Made = 0;
+  testing::TScopedStatementTableWrapper Counting{[this](std::unique_ptr<TOrvSQLTable> table) {
+    return std::make_unique<TIndexCountingTable>(std::move(table), Made);
+  }};
+};
+
+TEST_F(BackwardWalkTest, ADescendingOrderWalksTheAscendingIndexAsASortWouldOrder) {
+  // NULL keys come last and ties stay together; TOP cuts the walk, TOP 0 and a TOP past the
+  // table's rows included, with or without a filter.
+  const char* const queries[] = {
+      "SELECT TOP 0 K, ID FROM %s ORDER BY K DESC",
+      "SELECT TOP 1 K, ID FROM %s ORDER BY K DESC",
+      "SELECT TOP 3 K, ID FROM %s ORDER BY K DESC",
+      "SELECT TOP 100 K, ID FROM %s ORDER BY K DESC",
+      "SELECT TOP 3, 2 K, ID FROM %s ORDER BY K DESC",
+      "SELECT TOP 3 K, ID FROM %s WHERE ID > 2 ORDER BY K DESC",
+      "SELECT K, ID FROM %s ORDER BY K DESC",
+      "SELECT K, ID FROM %s WHERE ID <> 7 ORDER BY K DESC",
+      "SELECT ID, K FROM %s ORDER BY ID DESC",
+      "SELECT TOP 4 ID FROM %s ORDER BY ID DESC",
+  };
+  const auto on = [](const char* query, const char* table) {
+    std::string sql = query;
+    return sql.replace(sql.find("%s"), 2, table);
+  };
+  for (const char* query : queries) {
+    SCOPED_TRACE(query);
+    Open(on(query, "V"));
+    const std::vector<std::string> sortedKeys = FirstColumn();
+    const std::vector<std::string> sortedRows = Rows();
+    Made = 0;
+    Open(on(query, "W"));
+    EXPECT_EQ(Made, 0);
+    EXPECT_EQ(FirstColumn(), sortedKeys);
+    // Rows of equal keys may come in another order, so they are compared as sets; no TOP here
+    // cuts between them.
+    EXPECT_EQ(Sorted(Rows()), Sorted(sortedRows));
+  }
+}
+
+TEST_F(BackwardWalkTest, ALiveOrAnInPlaceAnswerStillHasItsDescendingIndexMade) {
+  // The caller reads these through the table itself, forwards only.
+  Open("SELECT ID FROM W ORDER BY K DESC, ID", true);
+  EXPECT_EQ(Made, 1);
+  EXPECT_EQ(FirstColumn(), (std::vector<std::string>{"7", "2", "4", "6", "3", "1", "5"}));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/sql/OrvExprNodesLogic.h"
 
+#include <utility>
+
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvConverts.h"
 #include "engine/foundations/OrvExcept.h"
@@ -204,6 +206,7 @@ std::optional<bool> TOrvExprNodeBoolean::EvaluateLike() {
 bool TOrvExprNodeBoolean::CanUseIndex(int32_t indexColumnNo,
                                       TOrvSearchCondition conditionSearchOperator,
                                       const TOrvIndexDef& indexDef, int32_t sessionID) {
+  if (Operator == doBETWEEN) return BoundsServeIndex(indexColumnNo, indexDef, sessionID);
   if (Operator != doISNULL && Operator != doISNOTNULL) return false;
   const auto* field = dynamic_cast<const TOrvExprNodeField*>(Children.at(0).get());
   if (!field || field->FGetFromParent) return false;
@@ -222,11 +225,43 @@ const TOrvExprNodeField& TOrvExprNodeBoolean::BoundColumn() const {
   return *field;
 }
 
+bool TOrvExprNodeBoolean::BoundsServeIndex(int32_t indexColumnNo, const TOrvIndexDef& indexDef,
+                                           int32_t sessionID) const {
+  const auto* field = dynamic_cast<const TOrvExprNodeField*>(Children.at(0).get());
+  if (!field || field->FGetFromParent) return false;
+  if (indexColumnNo != 0 || indexDef.GetColumnCount() == 0) return false;
+  if (!SameAsciiText(field->FFieldName, indexDef.GetIndexColumn(0)->FieldName)) return false;
+  if (IsOtherSessionsIndex(indexDef, sessionID)) return false;
+  // Texts compare by the index's collation and case rule, which the bounds need not share.
+  if (field->FBaseFieldType == bftUnknown || IsStringBaseType(field->FBaseFieldType) ||
+      IsBLOBBaseType(field->FBaseFieldType)) {
+    return false;
+  }
+  for (int32_t bound = 1; bound <= 2; ++bound) {
+    const auto* constant = dynamic_cast<const TOrvExprNodeConst*>(Children.at(bound).get());
+    if (!constant || constant->Value.GetIsNull() ||
+        !ConvertsExactly(constant->Value, field->FBaseFieldType)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void TOrvExprNodeBoolean::AddAsIndexScanCondition(TOrvScanSearchConditionArray& scanConditions,
                                                   const TOrvIndexDef& indexDef,
                                                   TOrvExpression& expression) {
   const TOrvExprNodeField& field = BoundColumn();
   if (indexDef.GetColumnCount() == 0) throw EOrvException(20255, "Invalid index for search");
+  if (Operator == doBETWEEN) {
+    // The bounds make a range of the index; the node stays in the row test, which decides
+    // every row the range reads.
+    for (const auto& [op, bound] : {std::pair{doGE, 1}, std::pair{doLE, 2}}) {
+      AddNewCondition(scanConditions, indexDef, field, op, false,
+                      static_cast<const TOrvExprNodeConst&>(Child(bound)).Value, expression, this,
+                      true);
+    }
+    return;
+  }
   const TOrvVariant nullKey;
   AddNewCondition(scanConditions, indexDef, field, Operator, false, nullKey, expression, this,
                   false);

@@ -22,7 +22,8 @@ public:
       : TOrvExprTreeNode(op, caseInsensitive, partialKey), EscapeStr(std::move(escapeStr)) {}
   std::unique_ptr<TOrvExprTreeNode> Clone() const override;
 
-  // Only IS NULL and IS NOT NULL over a plain column serve an index.
+  // Only IS NULL and IS NOT NULL over a plain column serve an index, and BETWEEN two constants
+  // over a plain column that is not text, as a range of the index's first column.
   bool CanUseIndex(int32_t indexColumnNo, TOrvSearchCondition conditionSearchOperator,
                    const TOrvIndexDef& indexDef, int32_t sessionID) override;
   void AddAsIndexScanCondition(TOrvScanSearchConditionArray& scanConditions,
@@ -41,8 +42,13 @@ protected:
   TOrvExprNodeBoolean(const TOrvExprNodeBoolean& source) = default;
 
 private:
-  // The bare column of IS [NOT] NULL; 20254 "Pointer is nil" when it is none or is not bound.
+  // The bare column of IS [NOT] NULL and BETWEEN; 20254 "Pointer is nil" when it is none or is
+  // not bound.
   const TOrvExprNodeField& BoundColumn() const;
+  // Whether BETWEEN's column leads the index and both bounds are constants that are keys of the
+  // column's type.
+  bool BoundsServeIndex(int32_t indexColumnNo, const TOrvIndexDef& indexDef,
+                        int32_t sessionID) const;
   // The operator's result without its NOT, or nothing when it is unknown (NULL).
   std::optional<bool> EvaluateLike();
   std::optional<bool> EvaluateIn();

@@ -494,7 +494,7 @@ std::vector<TOrvExprTreeNode*> TOrvExpression::ConditionNodes() const {
       for (auto child = node->Children.rbegin(); child != node->Children.rend(); ++child)
         pending.push_back(child->get());
     } else if (dynamic_cast<TOrvExprNodeComparison*>(node) || IsBooleanNode(node, doISNULL) ||
-               IsBooleanNode(node, doISNOTNULL)) {
+               IsBooleanNode(node, doISNOTNULL) || IsBooleanNode(node, doBETWEEN)) {
       nodes.push_back(node);
     }
   }

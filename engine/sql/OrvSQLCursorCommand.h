@@ -64,6 +64,11 @@ public:
   // left out. Nothing happens without items.
   void ApplyOrderBy(TOrvAO& ao) const;
 
+  // The statement is the query whose result a caller reads (not a sub-query, nor the rows an
+  // INSERT takes): a read-only result of one table's rows, in the table's order or in an order
+  // one of its indexes serves, may then be read from the table itself instead of a copy.
+  void SetResultMayBeReadInPlace(bool value) { FResultMayBeReadInPlace = value; }
+
   const TOrvIntoTarget& GetInto() const { return FInto; }
   bool GetIntoMemory() const { return IntoMemory; }
   const std::vector<TOrvSortSpecification>& GetOrderBySpecs() const { return OrderBySpecs; }
@@ -97,6 +102,7 @@ protected:
   int32_t FNestingLevel;
   TDataSet* ResultDataset = nullptr;  // the query the last tree was built for
   std::unique_ptr<TOrvAO> RootAO;     // the tree of the last run
+  bool FResultMayBeReadInPlace = false;
 
 private:
   // Takes every shared table lock of the tree, retrying as ExecSQL states.

@@ -129,10 +129,12 @@ TEST_F(QueryRunTest, EachRunFreesThePreviousResultAndFailuresLeaveNothing) {
     if (run % 10 == 9) {
       EXPECT_ANY_THROW(Open("SELECT A FROM T WHERE S / 2 = 1"));
     } else {
-      Open("SELECT A, S FROM T WHERE A = 2");
+      // Read in place, and copied to be ordered.
+      Open(run % 2 == 0 ? "SELECT A, S FROM T WHERE A = 2"
+                        : "SELECT A, S FROM T WHERE A = 2 ORDER BY S");
     }
   }
-  Processor.PrepareStatement("SELECT A FROM T; SELECT S FROM T WHERE A = 3");
+  Processor.PrepareStatement("SELECT A FROM T; SELECT S FROM T WHERE A = 3 ORDER BY S");
   ASSERT_NE(Processor.OpenQuery(), nullptr);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"tre"}));
   EXPECT_EQ(TempTables().size(), before.size() + 1);

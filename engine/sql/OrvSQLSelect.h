@@ -50,8 +50,9 @@ public:
   // computed or repeated items; WHERE placed on the deepest operator that evaluates it; the
   // grouping (GROUP BY or an aggregate) with HAVING; the select list (DISTINCT, over a grouping
   // by a projection on top) and ORDER BY on the top operator; TOP over it; and, for a read-only
-  // answer from one table alone, a projection on top so the result lives in a temporary table. A
-  // live request over one table keeps the table itself on top. Raises 20270 "ON condition for
+  // answer from one table alone, a projection on top so the result lives in a temporary table,
+  // unless the answer is read in place (ReadsTableInPlace). A live request over one table keeps
+  // the table itself on top. Raises 20270 "ON condition for
   // JOIN is not applicable", 20244 "'Having' condition is not applicable" (also for HAVING
   // without grouping) and 30144 "Search condition is not applicable" for a part no operator
   // takes (unless allowNotAppliedConditions). A failure frees what was built.
@@ -71,6 +72,11 @@ public:
   std::unique_ptr<TOrvExpression> HavingCondition;
 
 private:
+  // Whether a read-only answer from the table leaf alone may be read from the table itself: the
+  // caller allows it, without DISTINCT, INTO or "T.*" among other items; and whether it is: with
+  // no order, or one an index of the table serves as it stands.
+  bool MayReadTableInPlace() const;
+  bool ReadsTableInPlace(TOrvAO& leaf) const;
   // Whether GROUP BY names a column name (case ignored).
   bool GroupsByName(const std::string& name) const;
   // The operator of FROM: one table's leaf, or the references joined from the left (a FROM list

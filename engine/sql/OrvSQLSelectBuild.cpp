@@ -56,6 +56,7 @@ std::unique_ptr<TOrvAO> TOrvSQLSelect::BuildAOTree(TDataSet* query, bool request
   }
   if (top->HasSetResultFields()) top = std::make_unique<TOrvAOTableExpr>(std::move(top));
   const bool plain = !requestLive && top->IsAOTable() && TopRowCount < 0;
+  if (plain && MayReadTableInPlace()) static_cast<TOrvAOTable&>(*top).ShowRowsAsAnswer();
   top->SetResultFields(SelectList, Distinct && !plain);
   if (HavingCondition) {
     HavingCondition->ApplyFilterParts(top.get(), parentQueryAO, parentCursor, false, true);
@@ -80,11 +81,30 @@ std::unique_ptr<TOrvAO> TOrvSQLSelect::BuildAOTree(TDataSet* query, bool request
     top = std::make_unique<TOrvAOSQLTopRowCount>(std::move(top));
     top->SetTopRowCount(FirstRowNo, TopRowCount);
   }
-  if (plain) {
+  if (plain && !ReadsTableInPlace(*top)) {
     top = std::make_unique<TOrvAOTableExpr>(std::move(top));
     top->SetResultFields(SelectList, Distinct);
   }
   return top;
+}
+
+bool TOrvSQLSelect::MayReadTableInPlace() const {
+  // "T.*" beside other items is resolved by a node above the table, whose columns the table
+  // cannot show.
+  const bool starAmongOthers =
+      SelectList.size() > 1 &&
+      std::any_of(SelectList.begin(), SelectList.end(),
+                  [](const TOrvSelectListItem& item) { return item.AllFields; });
+  return FResultMayBeReadInPlace && !Distinct && FInto.Table.empty() && !starAmongOthers;
+}
+
+bool TOrvSQLSelect::ReadsTableInPlace(TOrvAO& leaf) const {
+  if (!MayReadTableInPlace()) return false;
+  // An order no index serves is sorted over the filtered rows of a copy, not over the table.
+  return leaf.GetResultIndexFields().empty() ||
+         leaf.GetResultTable()->IndexExists(leaf.GetResultIndexFields(),
+                                            leaf.GetResultIndexAscDesc(),
+                                            leaf.GetResultIndexCaseIns());
 }
 
 bool TOrvSQLSelect::GroupsByName(const std::string& name) const {

@@ -1,8 +1,13 @@
 // SELECT over one table run through the processor: the result's column names, its rows and
-// their order, and the operator tree's choices (a temporary result or the table itself).
+// their order, and the operator tree's choices (a temporary result or the table itself, read in
+// place).
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "engine/components/OrvTable.h"
 #include "engine/sql/OrvAO.h"
+#include "platform/data/Field.h"
 #include "testing/QueryRunner.h"
 #include "testing/RaisedErrors.h"
 
@@ -87,6 +92,88 @@ TEST_F(SelectRunTest, RowsFollowWhereAndOrderBy) {
     Open(c.Sql);
     EXPECT_EQ(Rows(), c.Rows);
   }
+}
+
+// Whether the last result is the table T itself rather than a copy of its rows.
+bool ReadsT(TDataSet& result) {
+  const auto* table = dynamic_cast<const TOrvTable*>(&result);
+  return table && table->GetTableName() == "T";
+}
+
+// The result's columns as name and type.
+std::vector<std::pair<std::string, TFieldType>> Shape(TDataSet& result) {
+  std::vector<std::pair<std::string, TFieldType>> shape;
+  const TFields& fields = result.Fields();
+  for (int i = 0; i < fields.Count(); ++i) {
+    shape.emplace_back(fields[i]->FieldName(), fields[i]->DataType());
+  }
+  return shape;
+}
+
+TEST_F(SelectRunTest, AReadOnlyAnswerFromTheTableAloneIsReadInPlaceAsItsCopyShowsIt) {
+  // Each is read from T itself; cut by a TOP larger than T it is copied, as every read-only
+  // answer was: the same columns, types and rows.
+  const char* const inPlace[] = {
+      "* FROM T",
+      "ID, COGNOME AS C FROM T WHERE ETA = 25",
+      "COGNOME, ID FROM T WHERE ID BETWEEN 2 AND 3",
+      "COGNOME FROM T WHERE ID >= 3",
+      "ETA, ID FROM T WHERE ID > 1 ORDER BY ID",
+      "ID, ETA FROM T WHERE ETA IS NULL",
+      "ID FROM T WHERE ID > 100",
+  };
+  for (const char* rest : inPlace) {
+    SCOPED_TRACE(rest);
+    Open(std::string("SELECT ") + rest);
+    EXPECT_TRUE(ReadsT(Result()));
+    const auto shape = Shape(Result());
+    const std::vector<std::string> rows = Rows();
+    Open(std::string("SELECT TOP 1000 ") + rest);
+    EXPECT_FALSE(ReadsT(Result()));
+    EXPECT_EQ(Shape(Result()), shape);
+    EXPECT_EQ(Rows(), rows);
+  }
+  // A copy stays where the answer is not the table's rows as they stand: DISTINCT, an order
+  // no index of T serves as it is, computed columns, an INTO table.
+  const char* const copied[] = {
+      "SELECT DISTINCT ETA FROM T",
+      "SELECT COGNOME FROM T ORDER BY ETA",
+      "SELECT ID FROM T ORDER BY ID DESC",
+      "SELECT ID, ETA + 1 AS E FROM T",
+      "SELECT ID INTO COPIA FROM T",
+      "SELECT T.*, ID AS X FROM T",
+  };
+  for (const char* sql : copied) {
+    Open(sql);
+    EXPECT_FALSE(ReadsT(Result())) << sql;
+  }
+}
+
+TEST_F(SelectRunTest, AnAnswerReadInPlaceRefusesChangesAndShowsTheTablesRowsAsTheyAre) {
+  Open("SELECT ID, ETA FROM T WHERE ETA = 25");
+  ASSERT_TRUE(ReadsT(Result()));
+  EXPECT_FALSE(Result().CanModify());
+  EXPECT_THROW(Result().Edit(), Exception);
+  // The table changes through another component of the same database while the answer is
+  // open: the answer reads the rows that pass its condition now.
+  std::unique_ptr<TOrvTable> table = testing::NewTable("DB", "T");
+  table->Open();
+  ASSERT_TRUE(table->Locate("ID", TVariant::FromInteger(1), 0));
+  table->Edit();
+  table->FieldByName("ETA")->SetAsInteger(25);
+  table->Post();
+  ASSERT_TRUE(table->Locate("ID", TVariant::FromInteger(2), 0));
+  table->Delete();
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1|25", "4|25"}));
+  // A live request still edits the table itself.
+  Open("SELECT ID, ETA FROM T WHERE ID = 4", true);
+  ASSERT_TRUE(ReadsT(Result()));
+  Result().First();
+  Result().Edit();
+  Result().FieldByName("ETA")->SetAsInteger(26);
+  Result().Post();
+  Open("SELECT ETA FROM T WHERE ID = 4");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"26"}));
 }
 
 }  // namespace

@@ -102,8 +102,10 @@ public:
   // One record per run of equal values of the fields.
   virtual void ApplyDistinct(const TNames& fieldNames, const TNames& ascDesc,
                              const TNames& caseIns) = 0;
-  // The visible fields become the named table fields under the aliases.
-  virtual void ApplyProjection(const TNames& fieldNames, const TNames& aliases) = 0;
+  // The visible fields become the named table fields under the aliases; with autoincAsInteger
+  // an auto-increment field shows as the plain integer of its size, as a copy of it holds.
+  virtual void ApplyProjection(const TNames& fieldNames, const TNames& aliases,
+                               bool autoincAsInteger) = 0;
   // The condition the table's records must pass (not owned; nil removes it).
   virtual void SetSQLFilter(TOrvBaseExpression* filter, void* parentQueryAO,
                             TOrvCursor* parentCursor) = 0;

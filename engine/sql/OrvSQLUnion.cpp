@@ -71,6 +71,11 @@ std::unique_ptr<TOrvAO> TOrvSQLUnion::BuildAOTree(TDataSet* query, bool requestL
                                                   TOrvAO* parentQueryAO, TOrvCursor* parentCursor,
                                                   bool allowNotAppliedConditions) {
   ResultDataset = query;
+  // Only a single SELECT's own ORDER BY is known before its tree is built.
+  if (FRootNode->NodeType == qetSelect) {
+    FRootNode->SelectCommand->SetResultMayBeReadInPlace(FResultMayBeReadInPlace &&
+                                                        OrderBySpecs.empty());
+  }
   std::unique_ptr<TOrvAO> top = BuildNodeAO(*FRootNode, query, requestLive, parentQueryAO,
                                             parentCursor, allowNotAppliedConditions);
   ApplyOrderBy(*top);
