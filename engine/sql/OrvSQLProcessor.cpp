@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/foundations/OrvExcept.h"
+#include "engine/sql/OrvSQLCursorCommand.h"
 #include "engine/storage/OrvCursor.h"
 
 namespace orv {
@@ -100,6 +101,12 @@ void TOrvSQLProcessor::RunCommands(bool run) {
   while (ParseNextCommand(*FLex)) {
     if (!run) continue;
     TOrvSQLCommand& statement = *Queries.back();
+    if (auto* query = dynamic_cast<TOrvSQLCursorCommand*>(&statement)) {
+      query->SetKeptTables(FKeptTables);
+    } else {
+      // A statement that changes tables or their structure finds none held open by this text.
+      FKeptTables.Release();
+    }
     statement.ExecSQL(OrvQuery, true, FRequestLive, FReadOnly, nullptr, nullptr);
     FRowsAffected = AddRowsAffected(FRowsAffected, statement.GetRowsAffected());
   }
