@@ -73,12 +73,15 @@ public:
 class TDialoghiMuti : public TDialogService {
 public:
   void ShowMessage(const std::string&) override {}
-  TModalResult MessageDlg(const std::string&, TMsgDlgType, TMsgDlgButtons) override {
+  TModalResult MessageDlg(const std::string&, TMsgDlgType, TMsgDlgButtons, TMsgDlgBtn) override {
     return mrYes;
   }
   bool InputQuery(const std::string&, const std::string&, std::string&) override { return false; }
-  std::string OpenFileName(const std::string&, const std::string&) override { return ""; }
-  std::string SaveFileName(const std::string&, const std::string&, const std::string&) override {
+  std::string OpenFileName(const std::string&, const std::string&, const std::string&) override {
+    return "";
+  }
+  std::string SaveFileName(const std::string&, const std::string&, const std::string&,
+                           const std::string&) override {
     return "";
   }
 };

@@ -174,6 +174,8 @@ std::unique_ptr<TOrvCursor> TOrvQuery::CreateHandle() {
 void TOrvQuery::CloseCursor() {
   TOrvDataSet::CloseCursor();
   FExternalHandle = nullptr;
+  // A closed query holds no table open: what needs a table alone may follow it.
+  if (FStmtHandle) FStmtHandle->ReleaseKeptTables();
 }
 
 void TOrvQuery::ExecSQL() {

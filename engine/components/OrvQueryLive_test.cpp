@@ -115,6 +115,27 @@ TEST_F(OrvQueryLiveTest, ResultsThatCannotBeLiveRefuseChanges) {
   EXPECT_EQ(MessageOf([&] { live->Delete(); }), ReadOnlyText);
 }
 
+// A join's input read through an index made for the join stays open while the result is open,
+// for the next run of the text; once the result closes nothing holds the table, and it can be
+// opened alone.
+TEST_F(OrvQueryLiveTest, AClosedQueryHoldsNoneOfItsInputTablesOpen) {
+  auto join = NewQuery(
+      "SELECT A.ANNO, B.ANNO AS ALTRO FROM CONTRIBUTI_DOMESTICI A JOIN CONTRIBUTI_DOMESTICI B ON "
+      "A.TIPO_FASCIA = B.TIPO_FASCIA");
+  const auto openAlone = [] {
+    std::unique_ptr<TOrvTable> table = testing::NewTable("DB", "CONTRIBUTI_DOMESTICI");
+    table->SetExclusive(true);
+    table->Open();
+  };
+  for (int run = 0; run < 2; ++run) {
+    join->Open();
+    EXPECT_EQ(join->RecordCount(), 32);
+    EXPECT_ANY_THROW(openAlone());
+    join->Close();
+    EXPECT_NO_THROW(openAlone());
+  }
+}
+
 TEST_F(OrvQueryLiveTest, AResultNeverOutlivesItsProcessorOrItsDatabase) {
   // Freed while open.
   auto open = NewQuery(Bands);

@@ -304,6 +304,8 @@ private:
   // The steps of Materialize.
   void CreateResultTable(std::vector<std::string>& names, std::vector<std::string>& aliases);
   void FillResultTable();
+  // Whether every DISTINCT column reads a stored field through the children, no expression.
+  bool DistinctColumnsAreStored() const;
   void FinishMaterialization(const std::vector<std::string>& names,
                              const std::vector<std::string>& aliases);
   // Keeps in the column the table it comes from through the children, and its names there.

@@ -1,10 +1,13 @@
 // Materialisation of a TOrvAO: its rows copied into its result table through the node's filter,
 // TOP, first row and DISTINCT, the result index, and the columns relinked to the table.
 #include <algorithm>
+#include <optional>
 
 #include "engine/foundations/OrvExcept.h"
+#include "engine/foundations/OrvVariant.h"
 #include "engine/sql/OrvAO.h"
 #include "engine/sql/OrvExprRoutines.h"
+#include "engine/sql/OrvSeenRows.h"
 #include "engine/sql/OrvSQLTable.h"
 #include "platform/data/DataSet.h"
 #include "platform/os/AsciiCase.h"
@@ -147,10 +150,29 @@ void TOrvAO::CheckDistinctComparable() const {
   }
 }
 
+bool TOrvAO::DistinctColumnsAreStored() const {
+  for (const int32_t column : FDistinctFieldsMap) {
+    const TOrvFieldLink* link = &Link(column, 10306);
+    // Each step goes one level down, so the walk ends within the tree's height.
+    while (!link->Dataset) {
+      if (link->IsExpression || !link->AO) return false;
+      link = &link->AO->Link(link->FieldNo, 10306);
+    }
+    if (link->IsExpression) return false;
+  }
+  return true;
+}
+
 void TOrvAO::FillResultTable() {
   TOrvSQLTable& table = *FResultTable;
   int64_t kept = 0;    // rows that passed the filter
   int64_t posted = 0;  // rows in the result table
+  // A row whose DISTINCT values repeat, byte for byte, those of a row already handed to the
+  // unique index is left out here. Only stored columns are compared so: an expression is read
+  // once more for the copy, and what it gives then is what the index would judge.
+  std::optional<TOrvSeenRows> seen;
+  if (FDistinctApplied && DistinctColumnsAreStored()) seen.emplace();
+  TOrvVariant value;
   First();
   while (!GetEof()) {
     if (FTopRowCount >= 0 && posted >= FTopRowCount) break;
@@ -162,6 +184,17 @@ void TOrvAO::FillResultTable() {
     if (FFirstRowNo >= 0 && kept < FFirstRowNo) {
       Next();
       continue;
+    }
+    if (seen) {
+      seen->StartRow();
+      for (const int32_t column : FDistinctFieldsMap) {
+        GetFieldValue(value, column, true);
+        seen->AddValue(value);
+      }
+      if (seen->SeenBefore()) {
+        Next();
+        continue;
+      }
     }
     table.Append();
     int32_t destination = 0;

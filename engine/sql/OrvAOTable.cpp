@@ -1,6 +1,7 @@
 #include "engine/sql/OrvAOTable.h"
 
 #include "engine/foundations/OrvExcept.h"
+#include "engine/sql/OrvKeptTables.h"
 #include "engine/sql/OrvSQLTable.h"
 #include "platform/data/DataSet.h"
 
@@ -31,6 +32,22 @@ TOrvAOTable::TOrvAOTable(std::string tableName, std::string tableAlias,
     link.FieldNo = GetFieldCount();
     FFieldLinks.push_back(std::move(link));
   }
+}
+
+TOrvAOTable::~TOrvAOTable() {
+  if (!FKeptTables || !FResultTable || !TOrvKeptTables::HoldsTemporaryIndex(*FResultTable)) {
+    return;
+  }
+  try {
+    if (FIsLocked) FResultTable->UnlockTable();
+    FIsLocked = false;
+    // The filter is this leaf's and goes with it.
+    FResultTable->SetSQLFilter(nullptr, nullptr, nullptr);
+    FKeptTables->Keep(std::move(FResultTable));
+  } catch (...) {
+    // The node's own end closes what could not be kept.
+  }
+  if (!FResultTable) FResultDataset = nullptr;
 }
 
 void TOrvAOTable::Execute(bool isRootAO, TOrvAO* parentQueryAO, TOrvCursor* parentCursor) {

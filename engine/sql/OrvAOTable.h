@@ -13,6 +13,7 @@
 
 namespace orv {
 
+class TOrvKeptTables;
 class TOrvSQLTable;
 
 class TOrvAOTable : public TOrvAO {
@@ -21,6 +22,13 @@ public:
   // (InMemory = %d) in SQL query: %s" with the failure's message. Temporary tables keep their
   // data in memory when the table's database asks for it.
   TOrvAOTable(std::string tableName, std::string tableAlias, std::unique_ptr<TOrvSQLTable> table);
+  // A table read through a temporary index goes to the kept tables when they are set (its lock
+  // released, its filter removed); otherwise it closes as every node's table does.
+  ~TOrvAOTable() override;
+
+  // The statement's tables kept from run to run, which this leaf's table joins when the leaf
+  // goes (nil: it closes then). They must outlive the leaf.
+  void SetKeptTables(TOrvKeptTables* keptTables) { FKeptTables = keptTables; }
 
   // The result index, DISTINCT through the table's index, and the SQL filter; a leaf is never
   // materialised. Where the node above walks it and no index serves the order, an index that
@@ -54,6 +62,7 @@ private:
 
   bool FMayWalkBackwards = false;
   bool FShowsRowsAsAnswer = false;
+  TOrvKeptTables* FKeptTables = nullptr;
 };
 
 }  // namespace orv

@@ -3,6 +3,7 @@
 // and the errors of column pairs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,58 @@ TEST_F(UnionTest, RowsDifferingLateInALongTextAreBothKept) {
   AddRow("W", {prefix + "y"});
   EXPECT_EQ(SortedRows("SELECT S FROM L WHERE K = 7 UNION SELECT S FROM W"),
             (std::vector<std::string>{prefix + "x", prefix + "y"}));
+}
+
+// Repeats are left out before the result table's unique index only when their values are the
+// same bytes; the index still judges the rest. Each text is set against the same text read
+// through an expression (S || ''), which every row takes to the index, so both ways must keep the
+// same rows: NULLs as one value, texts differing in case or accent kept apart, a text equal to
+// another only by the collation (an accent written as a combining mark) judged by the index.
+TEST_F(UnionTest, RepeatsAreLeftOutAsTheUniqueIndexJudgesThem) {
+  testing::MakeTable("DB", "T", {{"S", ftString, 20}, {"K", ftInteger}});
+  testing::MakeTable("DB", "ONE", {{"S", ftString, 20}, {"K", ftInteger}});
+  testing::MakeTable("DB", "NONE", {{"S", ftString, 20}, {"K", ftInteger}});
+  testing::MakeTable("DB", "KEYS", {{"K", ftInteger}});
+  const std::vector<std::vector<std::string>> rows = {
+      {"a", "1"},    {"a", "1"},  {"A", "1"},           {"\xC3\xA0", "1"},
+      {"a\xCC\x80", "1"}, {"a", "2"}, {"NULL", "NULL"}, {"NULL", "NULL"},
+      {"NULL", "1"}, {"a", "1"}};
+  for (const auto& row : rows) AddRow("T", row);
+  AddRow("ONE", {"a", "1"});
+  AddRow("KEYS", {"1"});
+  AddRow("KEYS", {"2"});
+  const std::string byIndex = "S || '' AS S";
+  struct TCase {
+    std::string Sql;  // with %S for the text column
+    int Rows;         // -1: as many as the index keeps
+  };
+  const TCase cases[] = {
+      {"SELECT %S, K FROM T UNION SELECT %S, K FROM T", -1},
+      {"SELECT %S, K FROM T UNION SELECT %S, K FROM NONE", -1},
+      {"SELECT %S, K FROM NONE UNION SELECT %S, K FROM T", -1},
+      {"SELECT %S, K FROM ONE UNION SELECT %S, K FROM ONE", 1},
+      {"SELECT %S, K FROM NONE UNION SELECT %S, K FROM NONE", 0},
+      {"SELECT DISTINCT %S, T.K FROM T JOIN KEYS ON KEYS.K = T.K", -1},
+  };
+  const auto text = [](std::string sql, const std::string& column) {
+    for (size_t at = sql.find("%S"); at != std::string::npos; at = sql.find("%S"))
+      sql.replace(at, 2, column);
+    return sql;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Sql);
+    const std::vector<std::string> stored = SortedRows(text(c.Sql, "S"));
+    EXPECT_EQ(stored, SortedRows(text(c.Sql, byIndex)));
+    if (c.Rows >= 0) {
+      EXPECT_EQ(stored.size(), static_cast<size_t>(c.Rows));
+    }
+  }
+  // What the index keeps of T: NULL once, case and accent apart.
+  const std::vector<std::string> kept =
+      SortedRows("SELECT S, K FROM T UNION SELECT S, K FROM NONE");
+  for (const char* row : {"a|1", "A|1", "\xC3\xA0|1", "a|2", "NULL|NULL", "NULL|1"}) {
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), row), 1) << row;
+  }
 }
 
 TEST_F(UnionTest, ColumnPairsThatCannotBeJudgedRaise) {

@@ -4,6 +4,8 @@
 
 #include "engine/foundations/OrvExcept.h"
 #include "engine/sql/OrvAO.h"
+#include "engine/sql/OrvAOTable.h"
+#include "engine/sql/OrvKeptTables.h"
 #include "engine/sql/OrvSQLTable.h"
 #include "engine/sql/OrvSQLTableServices.h"
 #include "platform/os/AsciiCase.h"
@@ -28,6 +30,16 @@ TOrvSQLCursorCommand::~TOrvSQLCursorCommand() = default;
 
 namespace {
 thread_local int64_t QueryRuns = 0;
+
+// Every leaf below node hands its table to kept when it goes. The top operator's own table is
+// the statement's result, read by the caller, and is never kept.
+void KeepInputTables(TOrvAO& node, TOrvKeptTables& kept) {
+  for (TOrvAO* child : {node.GetLeftAO(), node.GetRightAO()}) {
+    if (!child) continue;
+    if (child->IsAOTable()) static_cast<TOrvAOTable*>(child)->SetKeptTables(&kept);
+    KeepInputTables(*child, kept);
+  }
+}
 }  // namespace
 
 int64_t TOrvSQLCursorCommand::GetRunCount() { return QueryRuns; }
@@ -41,6 +53,12 @@ void TOrvSQLCursorCommand::ExecSQL(TDataSet* query, bool isRoot, bool requestLiv
   const bool into = !FInto.Table.empty();
   RootAO = BuildAOTree(query, requestLive, parentQueryAO, parentCursor, false);
   TOrvAO& root = *RootAO;
+  if (FKeptTables) {
+    // This run's leaves have their tables open, so the temporary indexes of the tables kept
+    // from the last run stay with them when those go.
+    FKeptTables->Release();
+    KeepInputTables(root, *FKeptTables);
+  }
   // Only an operator that makes its own result table can make the INTO table itself; otherwise
   // the result is copied into it after the run.
   const bool copyInto = into && (root.IsAOTable() || !FInto.Immediate);

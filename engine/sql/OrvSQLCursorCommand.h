@@ -23,6 +23,8 @@ struct TOrvIntoTarget {
   bool Immediate = false;
 };
 
+class TOrvKeptTables;
+
 class TOrvSQLCursorCommand : public TOrvSQLCommand {
 public:
   // nestingLevel counts the query levels around this command (sub-queries, parentheses); the
@@ -41,6 +43,10 @@ public:
   // request answered by the table itself or by an INTO table; the result cursor is marked so.
   void ExecSQL(TDataSet* query, bool isRoot, bool requestLive, bool& readOnly,
                TOrvAO* parentQueryAO, TOrvCursor* parentCursor) override;
+  // Where the input tables each run reads through a temporary index are kept open for the next
+  // run of the same text: a run releases what the run before kept once its own tables are open.
+  // Nothing is kept without it. It must outlive the statement's tree.
+  void SetKeptTables(TOrvKeptTables& keptTables) { FKeptTables = &keptTables; }
   // The top operator's result table: its cursor and dataset; nil before a run.
   TOrvCursor* GetResultCursor() override;
   TDataSet* GetResultDataset() override;
@@ -105,6 +111,8 @@ protected:
   bool FResultMayBeReadInPlace = false;
 
 private:
+  TOrvKeptTables* FKeptTables = nullptr;
+
   // Takes every shared table lock of the tree, retrying as ExecSQL states.
   static void LockTablesWithRetries(TOrvAO& root);
 

@@ -103,6 +103,10 @@ void TOrvSQLProcessor::RunCommands(bool run) {
     TOrvSQLCommand& statement = *Queries.back();
     if (auto* query = dynamic_cast<TOrvSQLCursorCommand*>(&statement)) {
       query->SetResultMayBeReadInPlace(true);
+      query->SetKeptTables(FKeptTables);
+    } else {
+      // A statement that changes tables or their structure finds none held open by this text.
+      FKeptTables.Release();
     }
     statement.ExecSQL(OrvQuery, true, FRequestLive, FReadOnly, nullptr, nullptr);
     FRowsAffected = AddRowsAffected(FRowsAffected, statement.GetRowsAffected());

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sql/OrvKeptTables.h"
 #include "engine/sql/OrvLexer.h"
 #include "engine/sql/OrvSQLCommand.h"
 #include "engine/sql/OrvSQLParams.h"
@@ -31,8 +32,12 @@ public:
   TOrvSQLProcessor(const TOrvSQLProcessor&) = delete;
   TOrvSQLProcessor& operator=(const TOrvSQLProcessor&) = delete;
 
-  // Stores the text; nothing is read until a run.
-  void PrepareStatement(std::string sqlText) { FSqlText = std::move(sqlText); }
+  // Stores the text; nothing is read until a run. A new text releases the tables the runs of the
+  // one before kept open (see OpenQuery).
+  void PrepareStatement(std::string sqlText) {
+    if (sqlText != FSqlText) FKeptTables.Release();
+    FSqlText = std::move(sqlText);
+  }
   // Runs every command of the text, rebuilt from the text and the current parameter values, and
   // answers the last command's result cursor moved to its first row (nil when it has none). The
   // cursor belongs to the last statement and lives until the next run or the processor's end.
@@ -51,8 +56,15 @@ public:
   //                                              a statement with no entry in the table
   //   20310 "Integer overflow"                   rows affected beyond 64 bits
   // and every error of the lexer and the statements.
+  // A query's input tables read through a temporary index (a join's, a grouping's, a DISTINCT's
+  // order) stay open until the next run of the text has opened its own, so that it finds those
+  // indexes, kept up to date by the storage, instead of building them; a statement that is no
+  // query, a new text, ReleaseKeptTables and the processor's end release them.
   TOrvCursor* OpenQuery();
   void ExecuteQuery() { OpenQuery(); }
+  // Closes the input tables the last run kept open (the query component does when its result
+  // closes).
+  void ReleaseKeptTables() { FKeptTables.Release(); }
   // Parses every command of the text as OpenQuery does, with the same errors, and runs none.
   void ParseStatements();
 
@@ -85,6 +97,10 @@ private:
   int64_t FRowsAffected = 0;
   TOrvSQLParams FSQLParams;
   std::string FSqlText;
+  // The input tables the last query of the text read through a temporary index, kept open for
+  // the next run of the same text; declared before the statements, whose leaves hand their
+  // tables to it as they go.
+  TOrvKeptTables FKeptTables;
   std::shared_ptr<TOrvLexer> FLex;  // shared with the sub-query nodes of its statements
   // The statement of the current command, at most one; declared after FLex, which it reads.
   std::vector<std::unique_ptr<TOrvSQLCommand>> Queries;

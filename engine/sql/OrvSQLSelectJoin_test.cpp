@@ -253,20 +253,21 @@ TEST_F(DistinctIntoJoinedInputTest, RowsDifferingInAKeyOrAConditionColumnStillJo
 }
 
 TEST_F(DistinctIntoJoinedInputTest, TheInputKeepsEachCombinationOnce) {
-  // B's repeated row is refused by the inner join's result table; rows differing in T, which the
+  // B's repeated row is left out by the inner join before its result table (the same values as
+  // a row posted, so the unique index never has to refuse it); rows differing in T, which the
   // outer join's condition reads, are kept.
   TResultTableLog log = InnerJoinTable(
       "SELECT DISTINCT A.V, B.S FROM A LEFT JOIN (B JOIN C ON B.K = C.K) ON A.K = B.K AND A.V <= "
       "B.T",
       "T");
   EXPECT_EQ(log.Posted, 3);
-  EXPECT_EQ(log.Refused, 1);
+  EXPECT_EQ(log.Refused, 0);
   // Keys only: the inner join keeps one row per (K, K2).
   log = InnerJoinTable(
       "SELECT DISTINCT A.V FROM A JOIN (B JOIN C ON B.K = C.K) ON A.K = B.K AND A.K2 = B.K2",
       "K2");
   EXPECT_EQ(log.Posted, 2);
-  EXPECT_EQ(log.Refused, 2);
+  EXPECT_EQ(log.Refused, 0);
   // Without DISTINCT above, or under a condition whose columns a sub-query chooses, every row is
   // kept.
   log = InnerJoinTable(

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "testing/RaisedErrors.h"
 #include "testing/TableDefinitions.h"
@@ -106,6 +108,22 @@ TEST(FieldDefs, CopyRefusesNamesThatDifferOnlyInCase) {
   const auto error = testing::Raised([&] { copy.Assign(source); });
   EXPECT_EQ(error.NativeError, 10424);
   EXPECT_NE(error.Message.find("Duplicate field name AMOUNT"), std::string::npos);
+  // Names beyond ASCII are mapped as the look-ups map them; the first repeat is named.
+  for (const auto& [first, second] : std::vector<std::pair<std::string, std::string>>{
+           {"Città", "CITTÀ"}, {"ıd", "ID"}}) {
+    TOrvFieldDefs mapped;
+    AddField(mapped, first, aftInteger);
+    AddField(mapped, "Other", aftInteger);
+    AddField(mapped, second, aftInteger);
+    AddField(mapped, "other", aftInteger);
+    const auto repeat = testing::Raised([&] { copy.Assign(mapped); });
+    EXPECT_EQ(repeat.Message.find("Duplicate field name " + second), 0U) << second;
+  }
+  TOrvFieldDefs distinct;
+  AddField(distinct, "Città", aftInteger);
+  AddField(distinct, "Citta", aftInteger);
+  copy.Assign(distinct);
+  EXPECT_EQ(copy.GetCount(), 2);
 }
 
 TEST(FieldDefs, CopyTakesEverySettingButTheVisibleFieldNumber) {

@@ -195,7 +195,13 @@ void TOrvBaseIndexManager::GetRecordBuffer(int32_t sessionID, TOrvNavigationInfo
                                            int32_t tableState) {
   bool currentGone = false;
   const bool fromRecord = !navigationInfo.FirstPosition && !navigationInfo.LastPosition;
-  if (fromRecord) {
+  // The index placed the current record at this table state, so nothing was deleted since and the
+  // record is where the index holds it: the step starts there without reading the record again.
+  const bool placed = indexPositionCache && indexPositionCache->IndexID == navigationInfo.IndexID &&
+                      indexPositionCache->RecordID == navigationInfo.RecordID &&
+                      indexPositionCache->TableState == tableState &&
+                      indexPositionCache->Position.Count > 0;
+  if (fromRecord && !placed) {
     TOrvNavigationInfo current = navigationInfo;
     current.GetRecordMode = grmCurrent;
     current.GetRecordResult = grrOK;

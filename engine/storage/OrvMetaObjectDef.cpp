@@ -1,5 +1,8 @@
 #include "engine/storage/OrvMetaObjectDef.h"
 
+#include <string>
+#include <unordered_set>
+
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvNames.h"
 #include "engine/storage/OrvStoredForm.h"
@@ -57,8 +60,12 @@ int32_t TOrvMetaObjectDefs::LoadCount(TStream& stream, int32_t readCode) {
 void TOrvMetaObjectDefs::Assign(const TOrvMetaObjectDefs& source) {
   if (&source == this) return;
   Clear();
+  // Each name is mapped once, so the copy of n definitions takes n look-ups, not n * n / 2
+  // comparisons: a table's definitions are copied at every open.
+  std::unordered_set<std::string> names;
+  names.reserve(source.FItems.size());
   for (const auto& item : source.FItems) {
-    if (GetDefByName(item->GetName())) {
+    if (!names.insert(LocaleUpperName(item->GetName())).second) {
       throw EOrvException(10424, "Duplicate field name %s", {item->GetName()});
     }
     InternalAddCreated()->Assign(*item);

@@ -32,7 +32,8 @@ TEST(NameCase, AsciiNamesMapAndCompareAsTheLocaleDoes) {
   std::vector<std::string> names;
   for (int c = 1; c < 128; ++c) names.emplace_back(1, static_cast<char>(c));
   for (const char* name : {"", "IdRapporto", "id_rapporto", "DATA PRESENZA", "ı", "ıd", "ID",
-                           "ſ", "S", "âª", "k", "città", "CITTÀ", "straße", "STRASSE"})
+                           "ſ", "S", "âª", "k", "città", "CITTÀ", "straße", "STRASSE",
+                           "cittàx", "CITTÀX", "cittày", "ſx", "SX", "ıdx", "IDY"})
     names.emplace_back(name);
   for (const std::string& a : names) {
     ASSERT_EQ(LocaleUpperName(a), viaLocale(a, true)) << a;
