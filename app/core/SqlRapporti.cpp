@@ -19,11 +19,72 @@ const TIstruzioneSql kSceltaPerLavoratore{
     "Rapporti.SceltaPerLavoratore", kColonneScelta + " ORDER BY L.COGNOME,L.NOME,R.DATA_ASSUNZIONE DESC"};
 const TIstruzioneSql kSceltaPiuRecenti{"Rapporti.SceltaPiuRecenti", kColonneScelta + " ORDER BY R.ID DESC"};
 
+const TIstruzioneSql kElenco{
+    "Rapporti.Elenco",
+    std::string("SELECT R.*,TRIM(COALESCE(D.COGNOME,'') || ' ' || COALESCE(D.NOME,'')) AS DATORE,"
+                "TRIM(COALESCE(L.COGNOME,'') || ' ' || COALESCE(L.NOME,'')) AS LAVORATORE FROM ") +
+        kRapportoDatoreLavoratore + " ORDER BY R.ID DESC"};
+const TIstruzioneSql kInserisci{"Rapporti.Inserisci",
+    "INSERT INTO RAPPORTI_LAVORO (IDDATORE,IDDOMESTICO,DATA_ASSUNZIONE,LIVELLO,CONVIVENTE,"
+    "TIPO_ORARIO,TIPO_RETRIBUZIONE,ORE_SETTIMANALI,GIORNI_SETTIMANALI,PAGA_ORARIA,PAGA_MENSILE,"
+    "SUPERMINIMO,ALTRE_INDENNITA,ATTIVO,TEMPO_DETERMINATO,CUAF,MODALITA_13,MODALITA_PAGAMENTO,"
+    "DATA_CESSAZIONE,MOTIVO_CESSAZIONE,USA_TABELLA_CCNL,MINIMO_CCNL,INDENNITA_CCNL,MANSIONE,"
+    "CODICE_RAPPORTO_INPS,GIORNI_PROVA,DATA_TERMINE,CONDIZIONI_PARTICOLARI) VALUES (:IDDATORE,"
+    ":IDDOMESTICO,:DATA,:LIVELLO,:CONVIVENTE,:TIPO_ORARIO,:TIPO_RETR,:ORE,:GIORNI,:PAGA_ORA,"
+    ":PAGA_MESE,:SUPER,:IND,:ATTIVO,:TD,:CUAF,:M13,:MPAG,:CESS,:MOT,:UCCNL,:MINCCNL,:INDCCNL,"
+    ":MANSIONE,:CODINPS,:PROVA,:TERMINE,:CONDIZIONI)"};
+const TIstruzioneSql kAggiorna{"Rapporti.Aggiorna",
+    "UPDATE RAPPORTI_LAVORO SET IDDATORE=:IDDATORE,IDDOMESTICO=:IDDOMESTICO,DATA_ASSUNZIONE=:DATA,"
+    "LIVELLO=:LIVELLO,CONVIVENTE=:CONVIVENTE,TIPO_ORARIO=:TIPO_ORARIO,TIPO_RETRIBUZIONE=:TIPO_RETR,"
+    "ORE_SETTIMANALI=:ORE,GIORNI_SETTIMANALI=:GIORNI,PAGA_ORARIA=:PAGA_ORA,PAGA_MENSILE=:PAGA_MESE,"
+    "SUPERMINIMO=:SUPER,ALTRE_INDENNITA=:IND,ATTIVO=:ATTIVO,TEMPO_DETERMINATO=:TD,CUAF=:CUAF,"
+    "MODALITA_13=:M13,MODALITA_PAGAMENTO=:MPAG,DATA_CESSAZIONE=:CESS,MOTIVO_CESSAZIONE=:MOT,"
+    "USA_TABELLA_CCNL=:UCCNL,MINIMO_CCNL=:MINCCNL,INDENNITA_CCNL=:INDCCNL,MANSIONE=:MANSIONE,"
+    "CODICE_RAPPORTO_INPS=:CODINPS,GIORNI_PROVA=:PROVA,DATA_TERMINE=:TERMINE,"
+    "CONDIZIONI_PARTICOLARI=:CONDIZIONI WHERE ID=:ID"};
+const TIstruzioneSql kElimina{"Rapporti.Elimina", "DELETE FROM RAPPORTI_LAVORO WHERE ID=:ID"};
+const TIstruzioneSql kRapporto{"Rapporti.Rapporto", "SELECT * FROM RAPPORTI_LAVORO WHERE ID=:ID"};
+const TIstruzioneSql kRapportoConPersone{
+    "Rapporti.RapportoConPersone",
+    std::string("SELECT R.*,D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DIND,D.CAP AS "
+                "DCAP,D.COMUNE AS COMUNE_DAT,D.PROVINCIA AS DPROV,D.TELEFONO AS DTEL,D.EMAIL AS DEMAIL,"
+                "L.COGNOME AS LC,L.NOME AS LN,L.CODICEFISCALE AS LCF,L.INDIRIZZO AS LIND,L.CAP AS LCAP,"
+                "L.COMUNE AS LCOM,L.PROVINCIA AS LPROV,L.TELEFONO AS LTEL,L.EMAIL AS LEMAIL FROM ") +
+        kRapportoDatoreLavoratore + " WHERE R.ID=:ID"};
+const TIstruzioneSql kLavoratore{"Rapporti.Lavoratore",
+    "SELECT L.COGNOME,L.NOME FROM RAPPORTI_LAVORO R INNER JOIN DOMESTICI L ON "
+    "L.ID=R.IDDOMESTICO WHERE R.ID=:ID"};
+const TIstruzioneSql kStorico{"Rapporti.Storico",
+    "SELECT ID,DATA_DECORRENZA,TIPO_VARIAZIONE,LIVELLO_NEW,MANSIONE_NEW,ORE_NEW,PAGA_MENSILE_NEW,"
+    "PAGA_ORARIA_NEW,NOTE FROM STORICO_RAPPORTO WHERE IDRAPPORTO=:ID ORDER BY DATA_DECORRENZA DESC,"
+    "ID DESC"};
+const TIstruzioneSql kInserisciVariazione{"Rapporti.InserisciVariazione",
+    "INSERT INTO STORICO_RAPPORTO (IDRAPPORTO,DATA_DECORRENZA,TIPO_VARIAZIONE,LIVELLO_PRE,"
+    "LIVELLO_NEW,MANSIONE_PRE,MANSIONE_NEW,ORE_PRE,ORE_NEW,GIORNI_PRE,GIORNI_NEW,PAGA_ORARIA_PRE,"
+    "PAGA_ORARIA_NEW,PAGA_MENSILE_PRE,PAGA_MENSILE_NEW,SUPER_PRE,SUPER_NEW,IND_PRE,IND_NEW,CONV_PRE,"
+    "CONV_NEW,TEMPO_DET_PRE,TEMPO_DET_NEW,DATA_TERMINE_PRE,DATA_TERMINE_NEW,NOTE,DATA_REGISTRAZIONE) "
+    "VALUES (:ID,:D,:T,:LP,:LN,:MP,:MN,:OP,:ON,:GP,:GN,:POP,:PON,:PMP,:PMN,:SP,:SN,:IP,:IN,:CP,:CN,"
+    ":TDP,:TDN,:DTP,:DTN,:N,:DR)"};
+const TIstruzioneSql kAggiornaTermini{"Rapporti.AggiornaTermini",
+    "UPDATE RAPPORTI_LAVORO SET LIVELLO=:LN,MANSIONE=:MN,ORE_SETTIMANALI=:ON,GIORNI_SETTIMANALI=:GN,"
+    "PAGA_ORARIA=:PON,PAGA_MENSILE=:PMN,SUPERMINIMO=:SN,ALTRE_INDENNITA=:IN,CONVIVENTE=:CN,"
+    "TEMPO_DETERMINATO=:TDN,DATA_TERMINE=:DTN WHERE ID=:ID"};
+
+// The statement `istruzione` with :ID set to `id`, opened.
+std::unique_ptr<TOrvQuery> ApriPerID(const TIstruzioneSql& istruzione, int id) {
+  auto query = CreaQuery(istruzione);
+  query->ParamByName("ID").SetAsInteger(id);
+  query->Open();
+  return query;
+}
+
 }  // namespace
 
 const std::vector<const TIstruzioneSql*>& IstruzioniRapporti() {
-  static const std::vector<const TIstruzioneSql*> istruzioni{&kScelta, &kSceltaMesiAperti,
-                                                              &kSceltaPerLavoratore, &kSceltaPiuRecenti};
+  static const std::vector<const TIstruzioneSql*> istruzioni{
+      &kScelta,     &kSceltaMesiAperti, &kSceltaPerLavoratore, &kSceltaPiuRecenti, &kElenco,
+      &kInserisci,  &kAggiorna,         &kElimina,             &kRapporto,         &kRapportoConPersone,
+      &kLavoratore, &kStorico,          &kInserisciVariazione, &kAggiornaTermini};
   return istruzioni;
 }
 
@@ -41,5 +102,36 @@ void CaricaElenco(TElencoRapporti& elenco, TSceltaRapporti scelta) {
   const auto query = CreaQuery(IstruzioneScelta(scelta));
   elenco.Carica(*query, NomeRapporto);
 }
+
+std::unique_ptr<TOrvQuery> QueryElencoRapporti() { return CreaQuery(kElenco); }
+
+void RiapriElencoRapporti(TOrvQuery& elenco) {
+  elenco.Close();
+  elenco.SetSQL(kElenco.Testo);
+  elenco.Open();
+}
+
+std::unique_ptr<TOrvQuery> IstruzioneSalvaRapporto(bool nuovo) { return CreaQuery(nuovo ? kInserisci : kAggiorna); }
+
+void EliminaRapporto(int id) {
+  const auto query = CreaQuery(kElimina);
+  query->ParamByName("ID").SetAsInteger(id);
+  query->ExecSQL();
+}
+
+std::unique_ptr<TOrvQuery> ApriRapporto(int id) { return ApriPerID(kRapporto, id); }
+std::unique_ptr<TOrvQuery> ApriRapportoConPersone(int id) { return ApriPerID(kRapportoConPersone, id); }
+std::unique_ptr<TOrvQuery> ApriLavoratoreDelRapporto(int id) { return ApriPerID(kLavoratore, id); }
+
+std::unique_ptr<TOrvQuery> QueryStoricoRapporto() { return CreaQuery(kStorico); }
+
+void RiapriStoricoRapporto(TOrvQuery& storico, int id) {
+  storico.Close();
+  storico.ParamByName("ID").SetAsInteger(id);
+  storico.Open();
+}
+
+std::unique_ptr<TOrvQuery> IstruzioneInserisciVariazione() { return CreaQuery(kInserisciVariazione); }
+std::unique_ptr<TOrvQuery> IstruzioneAggiornaTermini() { return CreaQuery(kAggiornaTermini); }
 
 }  // namespace orv

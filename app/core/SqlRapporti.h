@@ -3,6 +3,8 @@
 // relationship with its employer and worker, and the relationship pickers' list.
 #pragma once
 
+#include <memory>
+
 #include "app/core/IstruzioniSql.h"
 
 namespace orv {
@@ -30,5 +32,33 @@ const TIstruzioneSql& IstruzioneScelta(TSceltaRapporti scelta);
 // Fills `elenco` with the relationships of `scelta`, each named by NomeRapporto (an engine error
 // passes with the list left empty).
 void CaricaElenco(TElencoRapporti& elenco, TSceltaRapporti scelta);
+
+// The relationships' list, closed: every relationship (R.*) with its employer's and worker's
+// "surname name" (DATORE, LAVORATORE), the latest registered first.
+std::unique_ptr<TOrvQuery> QueryElencoRapporti();
+// Reopens `elenco` (QueryElencoRapporti) on the relationships as they are now.
+void RiapriElencoRapporti(TOrvQuery& elenco);
+// The statement that writes a relationship's terms, closed, its parameters for the caller to set:
+// a new row, or (`nuovo` false) the row :ID.
+std::unique_ptr<TOrvQuery> IstruzioneSalvaRapporto(bool nuovo);
+void EliminaRapporto(int id);
+
+// The relationship `id`, every column, opened (no row when it is gone).
+std::unique_ptr<TOrvQuery> ApriRapporto(int id);
+// The relationship `id` with its employer's and worker's particulars, opened: R.* and DC, DN, DCF,
+// DIND, DCAP, COMUNE_DAT, DPROV, DTEL, DEMAIL, LC, LN, LCF, LIND, LCAP, LCOM, LPROV, LTEL, LEMAIL.
+std::unique_ptr<TOrvQuery> ApriRapportoConPersone(int id);
+// The surname and name (COGNOME, NOME) of the worker of relationship `id`, opened.
+std::unique_ptr<TOrvQuery> ApriLavoratoreDelRapporto(int id);
+
+// The changes of a relationship, closed: the list the changes form keeps, newest first.
+std::unique_ptr<TOrvQuery> QueryStoricoRapporto();
+// Reopens `storico` (QueryStoricoRapporto) on the changes of relationship `id`.
+void RiapriStoricoRapporto(TOrvQuery& storico, int id);
+// The two statements of a change, closed, their parameters for the caller to set: the history row
+// (previous and new terms) and the relationship's new terms (:ID, :LN, :MN, :ON, :GN, :PON, :PMN,
+// :SN, :IN, :CN, :TDN, :DTN).
+std::unique_ptr<TOrvQuery> IstruzioneInserisciVariazione();
+std::unique_ptr<TOrvQuery> IstruzioneAggiornaTermini();
 
 }  // namespace orv
