@@ -51,9 +51,14 @@ const TIstruzioneSql kRapportoConPersone{
                 "L.COGNOME AS LC,L.NOME AS LN,L.CODICEFISCALE AS LCF,L.INDIRIZZO AS LIND,L.CAP AS LCAP,"
                 "L.COMUNE AS LCOM,L.PROVINCIA AS LPROV,L.TELEFONO AS LTEL,L.EMAIL AS LEMAIL FROM ") +
         kRapportoDatoreLavoratore + " WHERE R.ID=:ID"};
-const TIstruzioneSql kLavoratore{"Rapporti.Lavoratore",
-    "SELECT L.COGNOME,L.NOME FROM RAPPORTI_LAVORO R INNER JOIN DOMESTICI L ON "
+const TIstruzioneSql kLavoratore{
+    "Rapporti.Lavoratore",
+    "SELECT L.COGNOME AS LC,L.NOME AS LN FROM RAPPORTI_LAVORO R JOIN DOMESTICI L ON "
     "L.ID=R.IDDOMESTICO WHERE R.ID=:ID"};
+const TIstruzioneSql kNomiPersone{
+    "Rapporti.NomiPersone",
+    std::string("SELECT D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN FROM ") +
+        kRapportoDatoreLavoratore + " WHERE R.ID=:ID"};
 const TIstruzioneSql kStorico{"Rapporti.Storico",
     "SELECT ID,DATA_DECORRENZA,TIPO_VARIAZIONE,LIVELLO_NEW,MANSIONE_NEW,ORE_NEW,PAGA_MENSILE_NEW,"
     "PAGA_ORARIA_NEW,NOTE FROM STORICO_RAPPORTO WHERE IDRAPPORTO=:ID ORDER BY DATA_DECORRENZA DESC,"
@@ -69,6 +74,36 @@ const TIstruzioneSql kAggiornaTermini{"Rapporti.AggiornaTermini",
     "UPDATE RAPPORTI_LAVORO SET LIVELLO=:LN,MANSIONE=:MN,ORE_SETTIMANALI=:ON,GIORNI_SETTIMANALI=:GN,"
     "PAGA_ORARIA=:PON,PAGA_MENSILE=:PMN,SUPERMINIMO=:SN,ALTRE_INDENNITA=:IN,CONVIVENTE=:CN,"
     "TEMPO_DETERMINATO=:TDN,DATA_TERMINE=:DTN WHERE ID=:ID"};
+const TIstruzioneSql kOrarioContratto{"Rapporti.OrarioContratto",
+                                      "SELECT ORE_SETTIMANALI,TIPO_ORARIO FROM RAPPORTI_LAVORO WHERE ID=:ID"};
+const TIstruzioneSql kOreSettimanali{"Rapporti.OreSettimanali",
+                                     "SELECT ORE_SETTIMANALI FROM RAPPORTI_LAVORO WHERE ID=:ID"};
+const TIstruzioneSql kCessazione{"Rapporti.Cessazione", "SELECT DATA_CESSAZIONE FROM RAPPORTI_LAVORO WHERE ID=:ID"};
+const TIstruzioneSql kTerminiPresenze{
+    "Rapporti.TerminiPresenze",
+    "SELECT DATA_ASSUNZIONE,DATA_CESSAZIONE,TIPO_RETRIBUZIONE,ORE_SETTIMANALI FROM "
+    "RAPPORTI_LAVORO WHERE ID=:ID"};
+const TIstruzioneSql kPatrono{
+    "Rapporti.Patrono",
+    "SELECT D.PATRONO FROM RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE WHERE "
+    "R.ID=:ID AND D.GIORNO_PATRONO=:G AND D.MESE_PATRONO=:M"};
+// One pass over the month's payslips grouped by relationship, not a look-up per relationship: a
+// relationship counts when its group holds none.
+const TIstruzioneSql kContaSenzaCedolino{
+    "Rapporti.ContaSenzaCedolino",
+    "SELECT COUNT(*) AS N FROM (SELECT R.ID FROM RAPPORTI_LAVORO R LEFT JOIN CEDOLINI C ON "
+    "C.IDRAPPORTO=R.ID AND C.ANNO=:A AND C.MESE=:M WHERE R.ATTIVO=True AND "
+    "R.DATA_ASSUNZIONE<=:FINE_MESE GROUP BY R.ID HAVING COUNT(C.ID)=0) X"};
+const TIstruzioneSql kContaTermini{
+    "Rapporti.ContaTermini",
+    "SELECT COUNT(*) AS N FROM RAPPORTI_LAVORO WHERE ATTIVO=True AND DATA_TERMINE IS NOT NULL "
+    "AND DATA_TERMINE>=:OGGI AND DATA_TERMINE<=:FINE"};
+
+// The count N that `query` answers.
+int ContaN(TOrvQuery& query) {
+  query.Open();
+  return query.FieldByName("N")->AsInteger();
+}
 
 // The statement `istruzione` with :ID set to `id`, opened.
 std::unique_ptr<TOrvQuery> ApriPerID(const TIstruzioneSql& istruzione, int id) {
@@ -84,7 +119,9 @@ const std::vector<const TIstruzioneSql*>& IstruzioniRapporti() {
   static const std::vector<const TIstruzioneSql*> istruzioni{
       &kScelta,     &kSceltaMesiAperti, &kSceltaPerLavoratore, &kSceltaPiuRecenti, &kElenco,
       &kInserisci,  &kAggiorna,         &kElimina,             &kRapporto,         &kRapportoConPersone,
-      &kLavoratore, &kStorico,          &kInserisciVariazione, &kAggiornaTermini};
+      &kLavoratore, &kNomiPersone, &kStorico,          &kInserisciVariazione, &kAggiornaTermini,  &kOrarioContratto,
+      &kOreSettimanali, &kCessazione,   &kTerminiPresenze,     &kPatrono,          &kContaSenzaCedolino,
+      &kContaTermini};
   return istruzioni;
 }
 
@@ -122,6 +159,36 @@ void EliminaRapporto(int id) {
 std::unique_ptr<TOrvQuery> ApriRapporto(int id) { return ApriPerID(kRapporto, id); }
 std::unique_ptr<TOrvQuery> ApriRapportoConPersone(int id) { return ApriPerID(kRapportoConPersone, id); }
 std::unique_ptr<TOrvQuery> ApriLavoratoreDelRapporto(int id) { return ApriPerID(kLavoratore, id); }
+std::unique_ptr<TOrvQuery> ApriNomiPersone(int id) { return ApriPerID(kNomiPersone, id); }
+
+std::unique_ptr<TOrvQuery> ApriOrarioContratto(int id) { return ApriPerID(kOrarioContratto, id); }
+std::unique_ptr<TOrvQuery> ApriOreSettimanali(int id) { return ApriPerID(kOreSettimanali, id); }
+std::unique_ptr<TOrvQuery> ApriCessazione(int id) { return ApriPerID(kCessazione, id); }
+std::unique_ptr<TOrvQuery> ApriTerminiPresenze(int id) { return ApriPerID(kTerminiPresenze, id); }
+
+std::unique_ptr<TOrvQuery> ApriPatrono(int id, int giorno, int mese) {
+  auto query = CreaQuery(kPatrono);
+  query->ParamByName("ID").SetAsInteger(id);
+  query->ParamByName("G").SetAsInteger(giorno);
+  query->ParamByName("M").SetAsInteger(mese);
+  query->Open();
+  return query;
+}
+
+int ContaSenzaCedolino(int anno, int mese, TDateTime fineMese) {
+  const auto query = CreaQuery(kContaSenzaCedolino);
+  query->ParamByName("FINE_MESE").SetAsDate(fineMese);
+  query->ParamByName("A").SetAsInteger(anno);
+  query->ParamByName("M").SetAsInteger(mese);
+  return ContaN(*query);
+}
+
+int ContaTerminiTra(TDateTime dal, TDateTime al) {
+  const auto query = CreaQuery(kContaTermini);
+  query->ParamByName("OGGI").SetAsDate(dal);
+  query->ParamByName("FINE").SetAsDate(al);
+  return ContaN(*query);
+}
 
 std::unique_ptr<TOrvQuery> QueryStoricoRapporto() { return CreaQuery(kStorico); }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/core/IstruzioniSql.h"
+#include "platform/os/DateTime.h"
 
 namespace orv {
 
@@ -48,8 +49,28 @@ std::unique_ptr<TOrvQuery> ApriRapporto(int id);
 // The relationship `id` with its employer's and worker's particulars, opened: R.* and DC, DN, DCF,
 // DIND, DCAP, COMUNE_DAT, DPROV, DTEL, DEMAIL, LC, LN, LCF, LIND, LCAP, LCOM, LPROV, LTEL, LEMAIL.
 std::unique_ptr<TOrvQuery> ApriRapportoConPersone(int id);
-// The surname and name (COGNOME, NOME) of the worker of relationship `id`, opened.
+// The surname and name (LC, LN) of the worker of relationship `id`, opened.
 std::unique_ptr<TOrvQuery> ApriLavoratoreDelRapporto(int id);
+// The surnames and names of the employer (DC, DN) and the worker (LC, LN) of relationship `id`,
+// opened.
+std::unique_ptr<TOrvQuery> ApriNomiPersone(int id);
+
+// Single columns of relationship `id`, opened (no row when it is gone): the weekly hours and kind
+// of schedule (ORE_SETTIMANALI, TIPO_ORARIO); the weekly hours alone; the termination date
+// (DATA_CESSAZIONE); the terms an attendance month is generated from (DATA_ASSUNZIONE,
+// DATA_CESSAZIONE, TIPO_RETRIBUZIONE, ORE_SETTIMANALI).
+std::unique_ptr<TOrvQuery> ApriOrarioContratto(int id);
+std::unique_ptr<TOrvQuery> ApriOreSettimanali(int id);
+std::unique_ptr<TOrvQuery> ApriCessazione(int id);
+std::unique_ptr<TOrvQuery> ApriTerminiPresenze(int id);
+// The patron saint (PATRONO) of the employer of relationship `id` when its day is `giorno`/`mese`,
+// opened; no row on any other day.
+std::unique_ptr<TOrvQuery> ApriPatrono(int id, int giorno, int mese);
+
+// How many active relationships hired by `fineMese` have no payslip for `anno`/`mese`.
+int ContaSenzaCedolino(int anno, int mese, TDateTime fineMese);
+// How many active relationships have a fixed term ending from `dal` to `al`.
+int ContaTerminiTra(TDateTime dal, TDateTime al);
 
 // The changes of a relationship, closed: the list the changes form keeps, newest first.
 std::unique_ptr<TOrvQuery> QueryStoricoRapporto();

@@ -10,6 +10,20 @@
 
 namespace orv {
 
+// The reference lists the forms keep, each one statement of this unit: the attendance reasons by
+// ORDINE and CODICE, the holidays by MESE, GIORNO and DESCRIZIONE, the pay item types by ORDINE
+// and CODICE, the INPS contribution bands (latest year first).
+enum class TElencoRiferimento { CausaliPresenza, Festivita, VociPaga, ContributiDomestici };
+// The list's query with its text, closed.
+std::unique_ptr<TOrvQuery> QueryElenco(TElencoRiferimento elenco);
+// Closes `query` and gives it the list's text again; the caller opens it.
+void RipristinaElenco(TOrvQuery& query, TElencoRiferimento elenco);
+
+// The statement that writes a pay item type, closed, its parameters (:C, :D, :T, :U, :A, :AU, :I,
+// :F, :R, :TF, :AT, :O, :N) for the caller to set: a new row, or (`nuova` false) the row :ID.
+std::unique_ptr<TOrvQuery> IstruzioneSalvaVocePaga(bool nuova);
+void EliminaVocePaga(int id);
+
 // The levels' CODICE and DESCRIZIONE in their order, closed: the list a level's picker keeps.
 std::unique_ptr<TOrvQuery> QueryLivelli();
 
@@ -18,5 +32,9 @@ std::unique_ptr<TOrvQuery> QueryLivelli();
 // DECORRENZA, MINIMO, INDENNITA.
 std::unique_ptr<TOrvQuery> ApriMinimoCCNL(const std::string& livello, const std::string& tipo,
                                           const std::string& tipoRetribuzione, TDateTime data);
+
+// The fixed holiday in force in `anno` on `giorno`/`mese` (its DESCRIZIONE), opened; no row when
+// there is none.
+std::unique_ptr<TOrvQuery> ApriFestivitaFissa(int giorno, int mese, int anno);
 
 }  // namespace orv

@@ -220,8 +220,8 @@ std::string TVariazioniRapportoLogica::CartellaVariazioni(int idRapporto,
   if (lavoratore->Eof()) return "";
   const std::string cartella = ProgramFolder() + "DocumentiVariazioni/" +
                                FormatDateTime("yyyy", riferimento) + "/" +
-                               PulisciNomeFascicolo(ColonnaTesto(*lavoratore, "COGNOME") + "_" +
-                                                    ColonnaTesto(*lavoratore, "NOME"));
+                               PulisciNomeFascicolo(ColonnaTesto(*lavoratore, "LC") + "_" +
+                                                    ColonnaTesto(*lavoratore, "LN"));
   try {
     FileSystem().ForceDirectories(cartella);
   } catch (const Exception&) {
