@@ -1,6 +1,6 @@
 #include "app/core/AnagraficaLogica.h"
 
-#include "app/core/DM.h"
+#include "app/core/SqlAnagrafiche.h"
 #include "app/core/StrutturaDatabase.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/data/DataSource.h"
@@ -12,7 +12,7 @@ namespace orv {
 TAnagraficaLogica::TAnagraficaLogica(std::string tabella, std::vector<TCampoAnagrafica> campi)
     : FTabella(std::move(tabella)),
       FCampi(std::move(campi)),
-      FLista(CreaQuery("")),
+      FLista(ListaRegistro()),
       FSorgente(std::make_unique<TDataSource>()) {
   FSorgente->SetDataSet(FLista.get());
   FStato = std::make_unique<TModificaAnagrafica>(*FLista, *FSorgente);
@@ -21,7 +21,7 @@ TAnagraficaLogica::TAnagraficaLogica(std::string tabella, std::vector<TCampoAnag
 TAnagraficaLogica::~TAnagraficaLogica() = default;
 
 void TAnagraficaLogica::Aggiorna() {
-  Apri("SELECT * FROM " + FTabella + " ORDER BY COGNOME,NOME", "");
+  ApriRegistro(*FLista, FTabella, "");
 }
 
 namespace {
@@ -45,17 +45,7 @@ void TAnagraficaLogica::Cerca(const std::string& testo) {
     Aggiorna();
     return;
   }
-  Apri("SELECT * FROM " + FTabella +
-           " WHERE UPPER(COGNOME) LIKE UPPER(:P) ESCAPE '!' OR UPPER(NOME) LIKE UPPER(:P) "
-           "ESCAPE '!' ORDER BY COGNOME,NOME",
-       ModelloPrefisso(prefisso));
-}
-
-void TAnagraficaLogica::Apri(const std::string& sql, const std::string& prefisso) {
-  FLista->Close();
-  FLista->SetSQL(sql);
-  if (!prefisso.empty()) FLista->ParamByName("P").SetAsString(prefisso);
-  FLista->Open();
+  ApriRegistro(*FLista, FTabella, ModelloPrefisso(prefisso));
 }
 
 TAnagraficaLogica::TDati TAnagraficaLogica::RigaCorrente() const {

@@ -71,9 +71,6 @@ protected:
   virtual void EliminaRiga(int id) = 0;
 
 private:
-  // Closes the list, sets its text and opens it.
-  void Apri(const std::string& sql, const std::string& prefisso);
-
   std::string FTabella;
   std::vector<TCampoAnagrafica> FCampi;
   std::unique_ptr<TOrvQuery> FLista;

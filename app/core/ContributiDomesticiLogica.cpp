@@ -1,18 +1,17 @@
 #include "app/core/ContributiDomesticiLogica.h"
 
-#include "app/core/DM.h"
+#include "app/core/SqlRiferimenti.h"
 #include "app/core/LetturaNumeriCampi.h"
 #include "app/core/ModificaInSospeso.h"
 
 namespace orv {
 
-TContributiDomesticiLogica::TContributiDomesticiLogica() : FQ(CreaQuery(SQLElenco)) {
+TContributiDomesticiLogica::TContributiDomesticiLogica() : FQ(QueryElenco(TElencoRiferimento::ContributiDomestici)) {
   FSorgente.SetDataSet(FQ.get());
 }
 
 void TContributiDomesticiLogica::Apri() {
-  FQ->Close();
-  FQ->SetSQL(SQLElenco);
+  RipristinaElenco(*FQ, TElencoRiferimento::ContributiDomestici);
   FQ->SetRequestLive(true);
   FQ->Open();
   // The bands' upper bound of hours is 999 where a band has none.

@@ -4,6 +4,7 @@
 
 #include "app/core/ColonneRiga.h"
 #include "app/core/DM.h"
+#include "app/core/SqlRapporti.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/data/Field.h"
 #include "platform/os/AsciiCase.h"
@@ -126,10 +127,7 @@ std::string PulisciNomeFascicolo(const std::string& testo) {
 }
 
 TPostoArchivio PostoCedolinoPDF(const TSelezioneStampa& selezione) {
-  const auto riga = ApriPerRapporto(
-      "SELECT D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN FROM RAPPORTI_LAVORO R "
-      "JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE R.ID=:ID",
-      selezione.IDRapporto);
+  const auto riga = ApriNomiPersone(selezione.IDRapporto);
   if (riga->Eof()) return {};
   const std::string anno = std::to_string(selezione.Anno);
   const std::string lavoratore = NomePersona(*riga, "LC", "LN");
@@ -139,10 +137,7 @@ TPostoArchivio PostoCedolinoPDF(const TSelezioneStampa& selezione) {
 }
 
 TPostoArchivio PostoCertificazionePDF(const TSelezioneStampa& selezione) {
-  const auto riga = ApriPerRapporto(
-      "SELECT L.COGNOME AS LC,L.NOME AS LN FROM RAPPORTI_LAVORO R JOIN DOMESTICI L ON "
-      "L.ID=R.IDDOMESTICO WHERE R.ID=:ID",
-      selezione.IDRapporto);
+  const auto riga = ApriLavoratoreDelRapporto(selezione.IDRapporto);
   if (riga->Eof()) return {};
   const std::string anno = std::to_string(selezione.Anno);
   const std::string lavoratore = NomePersona(*riga, "LC", "LN");

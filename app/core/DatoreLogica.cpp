@@ -1,8 +1,7 @@
 #include "app/core/DatoreLogica.h"
 
-#include "app/core/DM.h"
 #include "app/core/LetturaNumeri.h"
-#include "engine/components/OrvQuery.h"
+#include "app/core/SqlAnagrafiche.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/Trim.h"
 #include "platform/ui/DialogService.h"
@@ -11,13 +10,6 @@ namespace orv {
 namespace {
 
 constexpr const char* kTabella = "DATORI";
-
-// The texts bound as typed, with the parameter each goes to.
-const std::pair<const char*, const char*> kTestiComeScritti[] = {
-    {"COGNOME", "COGNOME"},     {"NOME", "NOME"},         {"CODICEFISCALE", "CF"},
-    {"INDIRIZZO", "INDIRIZZO"}, {"CAP", "CAP"},           {"COMUNE", "COMUNE"},
-    {"PROVINCIA", "PROVINCIA"}, {"TELEFONO", "TELEFONO"}, {"EMAIL", "EMAIL"},
-};
 
 std::vector<TCampoAnagrafica> CampiDatore() {
   std::vector<TCampoAnagrafica> campi = CampiPersona(kTabella);
@@ -46,38 +38,22 @@ bool TDatoreLogica::Salva(const TDati& dati) {
   if (mese > 0 && giorno > DaysInMonth(2000, mese))
     throw ENumeroNonValido("Giorno patrono non valido per il mese.", "edGIORNO_PATRONO");
 
-  const bool nuovo = Stato().Nuovo();
-  const auto istruzione = CreaQuery(
-      nuovo ? "INSERT INTO DATORI (COGNOME,NOME,CODICEFISCALE,INDIRIZZO,CAP,COMUNE,PROVINCIA,"
-              "TELEFONO,EMAIL,PATRONO,GIORNO_PATRONO,MESE_PATRONO) VALUES (:COGNOME,:NOME,:CF,"
-              ":INDIRIZZO,:CAP,:COMUNE,:PROVINCIA,:TELEFONO,:EMAIL,:PATRONO,:GP,:MP)"
-            : "UPDATE DATORI SET COGNOME=:COGNOME,NOME=:NOME,CODICEFISCALE=:CF,"
-              "INDIRIZZO=:INDIRIZZO,CAP=:CAP,COMUNE=:COMUNE,PROVINCIA=:PROVINCIA,"
-              "TELEFONO=:TELEFONO,EMAIL=:EMAIL,PATRONO=:PATRONO,GIORNO_PATRONO=:GP,"
-              "MESE_PATRONO=:MP WHERE ID=:ID");
-  for (const auto& [colonna, parametro] : kTestiComeScritti)
-    istruzione->ParamByName(parametro).SetAsString(Testo(dati, colonna));
-  istruzione->ParamByName("PATRONO").SetAsString(Trim(Testo(dati, "PATRONO")));
-  istruzione->ParamByName("GP").SetAsInteger(giorno);
-  istruzione->ParamByName("MP").SetAsInteger(mese);
-  if (nuovo) {
-    istruzione->ExecSQL();
-  } else {
-    istruzione->ParamByName("ID").SetAsInteger(Stato().Chiave());
-    if (!TModificaAnagrafica::AggiornaRiga(*istruzione)) {
-      DialogService().ShowMessage("Datore non trovato. Aggiornare l'elenco e riprovare.");
-      return false;
-    }
+  // The texts as typed, the patron's name trimmed.
+  const TDatiDatore datore{Testo(dati, "COGNOME"),  Testo(dati, "NOME"),     Testo(dati, "CODICEFISCALE"),
+                           Testo(dati, "INDIRIZZO"), Testo(dati, "CAP"),      Testo(dati, "COMUNE"),
+                           Testo(dati, "PROVINCIA"), Testo(dati, "TELEFONO"), Testo(dati, "EMAIL"),
+                           Trim(Testo(dati, "PATRONO")), giorno, mese};
+  if (Stato().Nuovo()) {
+    InserisciDatore(datore);
+  } else if (!AggiornaDatore(Stato().Chiave(), datore)) {
+    DialogService().ShowMessage("Datore non trovato. Aggiornare l'elenco e riprovare.");
+    return false;
   }
   Annulla();
   Aggiorna();
   return true;
 }
 
-void TDatoreLogica::EliminaRiga(int id) {
-  const auto istruzione = CreaQuery("DELETE FROM DATORI WHERE ID=:ID");
-  istruzione->ParamByName("ID").SetAsInteger(id);
-  istruzione->ExecSQL();
-}
+void TDatoreLogica::EliminaRiga(int id) { EliminaDatore(id); }
 
 }  // namespace orv

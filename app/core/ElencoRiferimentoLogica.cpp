@@ -1,19 +1,17 @@
 #include "app/core/ElencoRiferimentoLogica.h"
 
-#include "app/core/DM.h"
 #include "app/core/ModificaInSospeso.h"
 
 namespace orv {
 
-TElencoRiferimentoLogica::TElencoRiferimentoLogica(std::string sql)
-    : FSQL(std::move(sql)), FQry(CreaQuery(FSQL)) {
+TElencoRiferimentoLogica::TElencoRiferimentoLogica(TElencoRiferimento elenco)
+    : FElenco(elenco), FQry(QueryElenco(elenco)) {
   FSorgente.SetDataSet(FQry.get());
 }
 
 void TElencoRiferimentoLogica::Aggiorna() {
   PostaModificaInSospeso(*FQry);
-  FQry->Close();
-  FQry->SetSQL(FSQL);
+  RipristinaElenco(*FQry, FElenco);
   FQry->Open();
 }
 

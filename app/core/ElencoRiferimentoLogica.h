@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/core/SqlRiferimenti.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/data/DataSource.h"
 
@@ -15,7 +16,7 @@ namespace orv {
 class TElencoRiferimentoLogica {
 public:
   // The list's query with its text, still closed.
-  explicit TElencoRiferimentoLogica(std::string sql);
+  explicit TElencoRiferimentoLogica(TElencoRiferimento elenco);
 
   TOrvQuery& Qry() { return *FQry; }
   TDataSource& Sorgente() { return FSorgente; }
@@ -26,7 +27,7 @@ public:
   void Chiudi();
 
 private:
-  std::string FSQL;
+  TElencoRiferimento FElenco;
   std::unique_ptr<TOrvQuery> FQry;
   TDataSource FSorgente;
 };
@@ -34,19 +35,13 @@ private:
 // The attendance reasons, by ORDINE and CODICE.
 class TCausaliPresenzaLogica : public TElencoRiferimentoLogica {
 public:
-  static constexpr const char* SQLElenco =
-      "SELECT ID,CODICE,DESCRIZIONE,RETRIBUITA,ORE_CONTRIBUTIVE,INCIDE_FERIE,INCIDE_13,INCIDE_TFR,"
-      "ATTIVA,ORDINE FROM CAUSALI_PRESENZA ORDER BY ORDINE,CODICE";
-  TCausaliPresenzaLogica() : TElencoRiferimentoLogica(SQLElenco) {}
+  TCausaliPresenzaLogica() : TElencoRiferimentoLogica(TElencoRiferimento::CausaliPresenza) {}
 };
 
 // The public holidays, by MESE, GIORNO and DESCRIZIONE.
 class TFestivitaLogica : public TElencoRiferimentoLogica {
 public:
-  static constexpr const char* SQLElenco =
-      "SELECT ID,DESCRIZIONE,GIORNO,MESE,ANNO_DAL,ANNO_AL,MOBILE,NAZIONALE,PATRONO,ATTIVA "
-      "FROM FESTIVITA ORDER BY MESE,GIORNO,DESCRIZIONE";
-  TFestivitaLogica() : TElencoRiferimentoLogica(SQLElenco) {}
+  TFestivitaLogica() : TElencoRiferimentoLogica(TElencoRiferimento::Festivita) {}
 };
 
 }  // namespace orv

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/core/DM.h"
+#include "app/core/SqlRapporti.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/Format.h"
@@ -72,23 +73,8 @@ TConteggiCruscotto TMainLogica::Conta() {
   query->ParamByName("OGGI").SetAsDate(oggi);
   conteggi.Scadute = ContaN(*query);
 
-  // One pass over the month's payslips grouped by relationship, not a look-up per relationship:
-  // a relationship counts when its group holds none.
-  query->SetSQL(
-      "SELECT COUNT(*) AS N FROM (SELECT R.ID FROM RAPPORTI_LAVORO R LEFT JOIN CEDOLINI C ON "
-      "C.IDRAPPORTO=R.ID AND C.ANNO=:A AND C.MESE=:M WHERE R.ATTIVO=True AND "
-      "R.DATA_ASSUNZIONE<=:FINE_MESE GROUP BY R.ID HAVING COUNT(C.ID)=0) X");
-  query->ParamByName("FINE_MESE").SetAsDate(fineMese);
-  query->ParamByName("A").SetAsInteger(anno);
-  query->ParamByName("M").SetAsInteger(mese);
-  conteggi.Cedolini = ContaN(*query);
-
-  query->SetSQL(
-      "SELECT COUNT(*) AS N FROM RAPPORTI_LAVORO WHERE ATTIVO=True AND DATA_TERMINE IS NOT NULL "
-      "AND DATA_TERMINE>=:OGGI AND DATA_TERMINE<=:FINE");
-  query->ParamByName("OGGI").SetAsDate(oggi);
-  query->ParamByName("FINE").SetAsDate(oggi + 30);
-  conteggi.Rapporti = ContaN(*query);
+  conteggi.Cedolini = ContaSenzaCedolino(anno, mese, fineMese);
+  conteggi.Rapporti = ContaTerminiTra(oggi, oggi + 30);
   return conteggi;
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "app/core/DM.h"
+#include "app/core/SqlPresenze.h"
+#include "app/core/SqlRapporti.h"
 #include "platform/data/Field.h"
 #include "platform/data/FieldType.h"
 #include "platform/os/AsciiCase.h"
@@ -43,19 +45,11 @@ TOrarioSettimanaleLogica::TOrarioSettimanaleLogica() {
 }
 
 void TOrarioSettimanaleLogica::CaricaRapporti() {
-  const auto query = CreaQuery(
-      "SELECT R.ID,R.DATA_ASSUNZIONE,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,"
-      "L.NOME AS LN FROM RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN "
-      "DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE " +
-      std::string(kRapportiConMesiAperti) + " ORDER BY L.COGNOME,L.NOME");
-  FRapporti.Carica(*query, NomeRapporto);
+  CaricaElenco(FRapporti, TSceltaRapporti::MesiAperti);
 }
 
 std::string TOrarioSettimanaleLogica::Contratto(int idRapporto) const {
-  const auto query =
-      CreaQuery("SELECT ORE_SETTIMANALI,TIPO_ORARIO FROM RAPPORTI_LAVORO WHERE ID=:ID");
-  query->ParamByName("ID").SetAsInteger(idRapporto);
-  query->Open();
+  const auto query = ApriOrarioContratto(idRapporto);
   if (query->Eof()) return "";
   return Format("Ore contrattuali: %.2f   -   Tipo orario: %s",
                 {query->FieldByName("ORE_SETTIMANALI")->AsFloat(),
@@ -73,10 +67,7 @@ void TOrarioSettimanaleLogica::CaricaOrario(int idRapporto) {
   FModificato = false;
   for (int row = 1; row < NumRighe; ++row) SvuotaGiorno(row);
   if (idRapporto == 0) return;
-  const auto query =
-      CreaQuery("SELECT * FROM ORARIO_SETTIMANALE WHERE IDRAPPORTO=:ID ORDER BY GIORNO");
-  query->ParamByName("ID").SetAsInteger(idRapporto);
-  query->Open();
+  const auto query = ApriOrario(idRapporto);
   for (; !query->Eof(); query->Next()) {
     const int giorno = query->FieldByName("GIORNO")->AsInteger();
     if (giorno < 1 || giorno > 7) continue;
@@ -113,9 +104,7 @@ void TOrarioSettimanaleLogica::ImpostaCella(int col, int row, const std::string&
 
 double TOrarioSettimanaleLogica::OreContrattuali(int idRapporto) {
   if (idRapporto == 0) return 0;
-  const auto query = CreaQuery("SELECT ORE_SETTIMANALI FROM RAPPORTI_LAVORO WHERE ID=:ID");
-  query->ParamByName("ID").SetAsInteger(idRapporto);
-  query->Open();
+  const auto query = ApriOreSettimanali(idRapporto);
   return query->Eof() ? 0 : query->FieldByName("ORE_SETTIMANALI")->AsFloat();
 }
 
@@ -184,12 +173,8 @@ bool TOrarioSettimanaleLogica::SalvaOrario(int idRapporto) {
 
   {
     TTransazione transazione(DM().OrvDatabase1);
-    const auto elimina = CreaQuery("DELETE FROM ORARIO_SETTIMANALE WHERE IDRAPPORTO=:ID");
-    elimina->ParamByName("ID").SetAsInteger(idRapporto);
-    elimina->ExecSQL();
-    const auto inserisci = CreaQuery(
-        "INSERT INTO ORARIO_SETTIMANALE (IDRAPPORTO,GIORNO,ORA_INIZIO_1,ORA_FINE_1,ORA_INIZIO_2,"
-        "ORA_FINE_2,ORE,LAVORATIVO,RIPOSO) VALUES (:ID,:G,:I1,:F1,:I2,:F2,:ORE,:LAV,:RIP)");
+    EliminaOrario(idRapporto);
+    const auto inserisci = IstruzioneInserisciOrario();
     const std::array<const char*, 4> parametriOra = {"I1", "F1", "I2", "F2"};
     for (int row = 1; row < NumRighe; ++row) {
       inserisci->ParamByName("ID").SetAsInteger(idRapporto);

@@ -10,6 +10,9 @@
 #include "app/core/LetturaNumeri.h"
 #include "app/core/Pasqua.h"
 #include "app/core/PrezziCedolino.h"
+#include "app/core/SqlPresenze.h"
+#include "app/core/SqlRapporti.h"
+#include "app/core/SqlRiferimenti.h"
 #include "platform/data/Field.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/Format.h"
@@ -88,9 +91,7 @@ TPresenzeLogica::TPresenzeLogica() {
 void TPresenzeLogica::CaricaCausali() {
   FCausali.clear();
   try {
-    const auto query = CreaQuery(
-        "SELECT CODICE,DESCRIZIONE FROM CAUSALI_PRESENZA WHERE ATTIVA=True ORDER BY CODICE");
-    query->Open();
+    const auto query = ApriCausaliAttive();
     for (; !query->Eof(); query->Next()) {
       const std::string codice = Codice(query->FieldByName("CODICE")->AsString());
       if (codice.empty()) continue;
@@ -103,12 +104,7 @@ void TPresenzeLogica::CaricaCausali() {
 }
 
 void TPresenzeLogica::CaricaRapporti() {
-  const auto query = CreaQuery(
-      "SELECT R.ID,R.DATA_ASSUNZIONE,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN "
-      "FROM RAPPORTI_LAVORO R "
-      "LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE " +
-      std::string(kRapportiConMesiAperti) + " ORDER BY L.COGNOME,L.NOME");
-  FRapporti.Carica(*query, NomeRapporto);
+  CaricaElenco(FRapporti, TSceltaRapporti::MesiAperti);
 }
 
 void TPresenzeLogica::PulisciGriglia() {
@@ -142,11 +138,7 @@ void TPresenzeLogica::ImpostaDomenica(int row, bool domenica) {
 int TPresenzeLogica::GiornoSettimana(TDateTime data) { return (DayOfWeek(data) + 5) % 7 + 1; }
 
 double TPresenzeLogica::OrePreviste(int idRapporto, int giorno) {
-  const auto query =
-      CreaQuery("SELECT ORE FROM ORARIO_SETTIMANALE WHERE IDRAPPORTO=:ID AND GIORNO=:G");
-  query->ParamByName("ID").SetAsInteger(idRapporto);
-  query->ParamByName("G").SetAsInteger(giorno);
-  query->Open();
+  const auto query = ApriOreOrario(idRapporto, giorno);
   return query->Eof() ? 0 : query->FieldByName("ORE")->AsFloat();
 }
 
@@ -155,33 +147,19 @@ std::string TPresenzeLogica::FestivitaDelGiorno(int idRapporto, TDateTime data) 
   DecodeDate(data, anno, mese, giorno);
   if (DateOf(data) == CalcolaPasqua(anno) + 1) return "Lunedi dell'Angelo";
 
-  const auto patrono = CreaQuery(
-      "SELECT D.PATRONO FROM RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE WHERE "
-      "R.ID=:ID AND D.GIORNO_PATRONO=:G AND D.MESE_PATRONO=:M");
-  patrono->ParamByName("ID").SetAsInteger(idRapporto);
-  patrono->ParamByName("G").SetAsInteger(giorno);
-  patrono->ParamByName("M").SetAsInteger(mese);
-  patrono->Open();
+  const auto patrono = ApriPatrono(idRapporto, giorno, mese);
   if (!patrono->Eof()) {
     const std::string santo = patrono->FieldByName("PATRONO")->AsString();
     if (!TrimView(santo).empty()) return "Santo Patrono - " + santo;
   }
 
-  const auto festivita = CreaQuery(
-      "SELECT DESCRIZIONE FROM FESTIVITA WHERE ATTIVA=True AND MOBILE=False AND GIORNO=:G AND "
-      "MESE=:M AND (ANNO_DAL=0 OR ANNO_DAL<=:A) AND (ANNO_AL IS NULL OR ANNO_AL=0 OR ANNO_AL>=:A)");
-  festivita->ParamByName("G").SetAsInteger(giorno);
-  festivita->ParamByName("M").SetAsInteger(mese);
-  festivita->ParamByName("A").SetAsInteger(anno);
-  festivita->Open();
+  const auto festivita = ApriFestivitaFissa(giorno, mese, anno);
   return festivita->Eof() ? "" : festivita->FieldByName("DESCRIZIONE")->AsString();
 }
 
 bool TPresenzeLogica::MeseDopoCessazione(const TMesePresenze& mese) {
   if (mese.IDRapporto == 0) return false;
-  const auto query = CreaQuery("SELECT DATA_CESSAZIONE FROM RAPPORTI_LAVORO WHERE ID=:ID");
-  query->ParamByName("ID").SetAsInteger(mese.IDRapporto);
-  query->Open();
+  const auto query = ApriCessazione(mese.IDRapporto);
   if (query->Eof() || query->FieldByName("DATA_CESSAZIONE")->IsNull()) return false;
   int anno = 0, meseCessazione = 0, giorno = 0;
   DecodeDate(query->FieldByName("DATA_CESSAZIONE")->AsDateTime(), anno, meseCessazione, giorno);
@@ -202,11 +180,7 @@ void TPresenzeLogica::GeneraMese(const TMesePresenze& mese) {
                                                  {mbYes, mbNo}, mbNo) != mrYes)
     return;
   // The days the relationship covers; the others are rest days without hours.
-  const auto rapporto = CreaQuery(
-      "SELECT DATA_ASSUNZIONE,DATA_CESSAZIONE,TIPO_RETRIBUZIONE,ORE_SETTIMANALI FROM "
-      "RAPPORTI_LAVORO WHERE ID=:ID");
-  rapporto->ParamByName("ID").SetAsInteger(mese.IDRapporto);
-  rapporto->Open();
+  const auto rapporto = ApriTerminiPresenze(mese.IDRapporto);
   const auto data = [&](const char* campo) -> std::optional<TDateTime> {
     const TField* valore = rapporto->Eof() ? nullptr : rapporto->FieldByName(campo);
     if (!valore || valore->IsNull()) return std::nullopt;
@@ -252,13 +226,8 @@ void TPresenzeLogica::GeneraMese(const TMesePresenze& mese) {
 void TPresenzeLogica::CaricaPresenze(const TMesePresenze& mese) {
   if (mese.IDRapporto == 0) return;
   PreparaRighe(mese);
-  const auto query = CreaQuery(
-      "SELECT * FROM PRESENZE WHERE IDRAPPORTO=:ID AND DATA_PRESENZA BETWEEN :DAL AND :AL ORDER "
-      "BY DATA_PRESENZA");
-  query->ParamByName("ID").SetAsInteger(mese.IDRapporto);
-  query->ParamByName("DAL").SetAsDateTime(PrimoGiorno(mese));
-  query->ParamByName("AL").SetAsDateTime(UltimoGiorno(mese) + EncodeTime(23, 59, 59, 999));
-  query->Open();
+  const auto query = ApriPresenze(mese.IDRapporto, PrimoGiorno(mese),
+                                  UltimoGiorno(mese) + EncodeTime(23, 59, 59, 999));
   const TField* oreDomenica = query->FindField("ORE_LAVORATE_DOMENICA");
   for (; !query->Eof(); query->Next()) {
     const TDateTime data = DateOf(query->FieldByName("DATA_PRESENZA")->AsDateTime());
@@ -291,18 +260,9 @@ void TPresenzeLogica::SalvaPresenze() {
   }
   {
     TTransazione transazione(DM().OrvDatabase1);
-    const auto elimina = CreaQuery(
-        "DELETE FROM PRESENZE WHERE IDRAPPORTO=:ID AND DATA_PRESENZA BETWEEN :DAL AND :AL");
-    elimina->ParamByName("ID").SetAsInteger(mese.IDRapporto);
-    elimina->ParamByName("DAL").SetAsDateTime(PrimoGiorno(mese));
-    elimina->ParamByName("AL").SetAsDateTime(UltimoGiorno(mese) + EncodeTime(23, 59, 59, 999));
-    elimina->ExecSQL();
-    const auto inserisci = CreaQuery(
-        "INSERT INTO PRESENZE (IDRAPPORTO,DATA_PRESENZA,CAUSALE,ORE_ORDINARIE,ORE_STRAORD_25,"
-        "ORE_STRAORD_40,ORE_STRAORD_50,ORE_FERIE,ORE_PERMESSO,ORE_MALATTIA,ORE_INFORTUNIO,"
-        "ORE_MATERNITA,ORE_CONGEDO,ORE_ASSENZA_NR,FESTIVO,DOMENICA,DESCRIZIONE_FESTIVITA,"
-        "ORE_LAVORATE_FESTIVO,ORE_LAVORATE_DOMENICA,NOTE) VALUES (:ID,:DATA,:CAU,:ORD,:S25,:S40,"
-        ":S50,:FER,:PER,:MAL,:INF,:MAT,:CNG,:ANR,:FEST,:DOM,:DES,:OLF,:OLDOM,:NOTE)");
+    EliminaPresenze(mese.IDRapporto, PrimoGiorno(mese),
+                    UltimoGiorno(mese) + EncodeTime(23, 59, 59, 999));
+    const auto inserisci = IstruzioneInserisciPresenza();
     for (int row = 1; row < FGriglia.Righe(); ++row) {
       TDateTime data = 0;
       if (!DataRiga(row, data)) continue;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
-#include "app/core/DM.h"
 #include "app/core/LetturaNumeri.h"
+#include "app/core/SqlAnagrafiche.h"
+#include "app/core/SqlRapporti.h"
+#include "app/core/SqlRiferimenti.h"
 #include "app/core/TerminiPaga.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/os/DateTime.h"
@@ -14,39 +16,6 @@
 namespace orv {
 
 namespace {
-
-// Every relationship with the names of its employer (DATORE) and worker (LAVORATORE), "surname
-// name", for the list to show in place of their IDs.
-const char* const kElenco =
-    "SELECT R.*,TRIM(COALESCE(D.COGNOME,'') || ' ' || COALESCE(D.NOME,'')) AS DATORE,"
-    "TRIM(COALESCE(L.COGNOME,'') || ' ' || COALESCE(L.NOME,'')) AS LAVORATORE FROM "
-    "RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON "
-    "L.ID=R.IDDOMESTICO ORDER BY R.ID DESC";
-
-const char* const kMinimoCCNL =
-    "SELECT DECORRENZA,MINIMO,INDENNITA FROM RETRIBUZIONI_CCNL WHERE LIVELLO=:L AND TIPO=:T AND "
-    "TIPO_RETRIBUZIONE=:TR AND DECORRENZA<=:D AND (DATA_FINE IS NULL OR DATA_FINE>=:D) AND "
-    "ATTIVA=True ORDER BY DECORRENZA DESC";
-
-const char* const kInserisci =
-    "INSERT INTO RAPPORTI_LAVORO (IDDATORE,IDDOMESTICO,DATA_ASSUNZIONE,LIVELLO,CONVIVENTE,"
-    "TIPO_ORARIO,TIPO_RETRIBUZIONE,ORE_SETTIMANALI,GIORNI_SETTIMANALI,PAGA_ORARIA,PAGA_MENSILE,"
-    "SUPERMINIMO,ALTRE_INDENNITA,ATTIVO,TEMPO_DETERMINATO,CUAF,MODALITA_13,MODALITA_PAGAMENTO,"
-    "DATA_CESSAZIONE,MOTIVO_CESSAZIONE,USA_TABELLA_CCNL,MINIMO_CCNL,INDENNITA_CCNL,MANSIONE,"
-    "CODICE_RAPPORTO_INPS,GIORNI_PROVA,DATA_TERMINE,CONDIZIONI_PARTICOLARI) VALUES (:IDDATORE,"
-    ":IDDOMESTICO,:DATA,:LIVELLO,:CONVIVENTE,:TIPO_ORARIO,:TIPO_RETR,:ORE,:GIORNI,:PAGA_ORA,"
-    ":PAGA_MESE,:SUPER,:IND,:ATTIVO,:TD,:CUAF,:M13,:MPAG,:CESS,:MOT,:UCCNL,:MINCCNL,:INDCCNL,"
-    ":MANSIONE,:CODINPS,:PROVA,:TERMINE,:CONDIZIONI)";
-
-const char* const kAggiorna =
-    "UPDATE RAPPORTI_LAVORO SET IDDATORE=:IDDATORE,IDDOMESTICO=:IDDOMESTICO,DATA_ASSUNZIONE=:DATA,"
-    "LIVELLO=:LIVELLO,CONVIVENTE=:CONVIVENTE,TIPO_ORARIO=:TIPO_ORARIO,TIPO_RETRIBUZIONE=:TIPO_RETR,"
-    "ORE_SETTIMANALI=:ORE,GIORNI_SETTIMANALI=:GIORNI,PAGA_ORARIA=:PAGA_ORA,PAGA_MENSILE=:PAGA_MESE,"
-    "SUPERMINIMO=:SUPER,ALTRE_INDENNITA=:IND,ATTIVO=:ATTIVO,TEMPO_DETERMINATO=:TD,CUAF=:CUAF,"
-    "MODALITA_13=:M13,MODALITA_PAGAMENTO=:MPAG,DATA_CESSAZIONE=:CESS,MOTIVO_CESSAZIONE=:MOT,"
-    "USA_TABELLA_CCNL=:UCCNL,MINIMO_CCNL=:MINCCNL,INDENNITA_CCNL=:INDCCNL,MANSIONE=:MANSIONE,"
-    "CODICE_RAPPORTO_INPS=:CODINPS,GIORNI_PROVA=:PROVA,DATA_TERMINE=:TERMINE,"
-    "CONDIZIONI_PARTICOLARI=:CONDIZIONI WHERE ID=:ID";
 
 const char* const kCCNLAttivo = "CCNL automatico attivo";
 const char* const kManuale = "Retribuzione manuale";
@@ -92,10 +61,10 @@ const std::vector<std::string>& TRapportoLogica::VociModalitaPagamento() {
 }
 
 TRapportoLogica::TRapportoLogica()
-    : qry(CreaQuery(kElenco)),
-      qryDatori(CreaQuery("SELECT ID, COGNOME, NOME FROM DATORI ORDER BY COGNOME, NOME")),
-      qryDomestici(CreaQuery("SELECT ID, COGNOME, NOME FROM DOMESTICI ORDER BY COGNOME, NOME")),
-      qryLivelli(CreaQuery("SELECT CODICE, DESCRIZIONE FROM LIVELLI ORDER BY ORDINE")) {
+    : qry(QueryElencoRapporti()),
+      qryDatori(QueryNomiDatori()),
+      qryDomestici(QueryNomiDomestici()),
+      qryLivelli(QueryLivelli()) {
   ds.SetDataSet(qry.get());
   dsDatori.SetDataSet(qryDatori.get());
   dsDomestici.SetDataSet(qryDomestici.get());
@@ -109,9 +78,7 @@ TRapportoLogica::TRapportoLogica()
 TRapportoLogica::~TRapportoLogica() = default;
 
 void TRapportoLogica::Aggiorna() {
-  qry->Close();
-  qry->SetSQL(kElenco);
-  qry->Open();
+  RiapriElencoRapporti(*qry);
 }
 
 bool TRapportoLogica::Seleziona(TRapportoDati& dati) const {
@@ -173,12 +140,7 @@ void TRapportoLogica::ApplicaTabellaCCNL(TSceltaCCNL& scelta) const {
   const std::string tipo = scelta.Convivente ? "CONVIVENTE" : "NON_CONVIVENTE";
   scelta.TipoRetribuzione = scelta.Convivente ? "MENSILE" : "ORARIA";
 
-  const auto query = CreaQuery(kMinimoCCNL);
-  query->ParamByName("L").SetAsString(scelta.Livello);
-  query->ParamByName("T").SetAsString(tipo);
-  query->ParamByName("TR").SetAsString(scelta.TipoRetribuzione);
-  query->ParamByName("D").SetAsDate(oggi);
-  query->Open();
+  const auto query = ApriMinimoCCNL(scelta.Livello, tipo, scelta.TipoRetribuzione, oggi);
   if (query->Eof()) {
     scelta.EtichettaCCNL = "Nessuna tabella CCNL valida alla data odierna per la selezione";
     return;
@@ -259,7 +221,7 @@ bool TRapportoLogica::Salva(const TRapportoDati& dati) {
     DialogService().ShowMessage(errore);
     return false;
   }
-  const auto query = CreaQuery(FStato.Nuovo() ? kInserisci : kAggiorna);
+  const auto query = IstruzioneSalvaRapporto(FStato.Nuovo());
   ImpostaParametri(*query, dati);
   if (FStato.Nuovo()) {
     query->ExecSQL();
@@ -279,9 +241,7 @@ bool TRapportoLogica::Salva(const TRapportoDati& dati) {
 bool TRapportoLogica::Elimina() {
   if (!FStato.HaRigaCorrente()) return false;
   if (!ConfirmDelete("Eliminare il rapporto selezionato?")) return false;
-  const auto query = CreaQuery("DELETE FROM RAPPORTI_LAVORO WHERE ID=:ID");
-  query->ParamByName("ID").SetAsInteger(qry->FieldByName("ID")->AsInteger());
-  query->ExecSQL();
+  EliminaRapporto(qry->FieldByName("ID")->AsInteger());
   Aggiorna();
   return true;
 }

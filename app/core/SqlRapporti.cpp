@@ -1,10 +1,204 @@
-#include "app/core/IstruzioniSql.h"
+#include "app/core/SqlRapporti.h"
+
+#include "app/core/ElencoRapporti.h"
+#include "engine/components/OrvQuery.h"
 
 namespace orv {
 
+namespace {
+
+const std::string kColonneScelta =
+    std::string("SELECT R.ID,R.DATA_ASSUNZIONE,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN FROM ") +
+    kRapportoDatoreLavoratore;
+
+const TIstruzioneSql kScelta{"Rapporti.Scelta", kColonneScelta + " ORDER BY L.COGNOME,L.NOME"};
+const TIstruzioneSql kSceltaMesiAperti{
+    "Rapporti.SceltaMesiAperti",
+    kColonneScelta + " WHERE " + kRapportiConMesiAperti + " ORDER BY L.COGNOME,L.NOME"};
+const TIstruzioneSql kSceltaPerLavoratore{
+    "Rapporti.SceltaPerLavoratore", kColonneScelta + " ORDER BY L.COGNOME,L.NOME,R.DATA_ASSUNZIONE DESC"};
+const TIstruzioneSql kSceltaPiuRecenti{"Rapporti.SceltaPiuRecenti", kColonneScelta + " ORDER BY R.ID DESC"};
+
+const TIstruzioneSql kElenco{
+    "Rapporti.Elenco",
+    std::string("SELECT R.*,TRIM(COALESCE(D.COGNOME,'') || ' ' || COALESCE(D.NOME,'')) AS DATORE,"
+                "TRIM(COALESCE(L.COGNOME,'') || ' ' || COALESCE(L.NOME,'')) AS LAVORATORE FROM ") +
+        kRapportoDatoreLavoratore + " ORDER BY R.ID DESC"};
+const TIstruzioneSql kInserisci{"Rapporti.Inserisci",
+    "INSERT INTO RAPPORTI_LAVORO (IDDATORE,IDDOMESTICO,DATA_ASSUNZIONE,LIVELLO,CONVIVENTE,"
+    "TIPO_ORARIO,TIPO_RETRIBUZIONE,ORE_SETTIMANALI,GIORNI_SETTIMANALI,PAGA_ORARIA,PAGA_MENSILE,"
+    "SUPERMINIMO,ALTRE_INDENNITA,ATTIVO,TEMPO_DETERMINATO,CUAF,MODALITA_13,MODALITA_PAGAMENTO,"
+    "DATA_CESSAZIONE,MOTIVO_CESSAZIONE,USA_TABELLA_CCNL,MINIMO_CCNL,INDENNITA_CCNL,MANSIONE,"
+    "CODICE_RAPPORTO_INPS,GIORNI_PROVA,DATA_TERMINE,CONDIZIONI_PARTICOLARI) VALUES (:IDDATORE,"
+    ":IDDOMESTICO,:DATA,:LIVELLO,:CONVIVENTE,:TIPO_ORARIO,:TIPO_RETR,:ORE,:GIORNI,:PAGA_ORA,"
+    ":PAGA_MESE,:SUPER,:IND,:ATTIVO,:TD,:CUAF,:M13,:MPAG,:CESS,:MOT,:UCCNL,:MINCCNL,:INDCCNL,"
+    ":MANSIONE,:CODINPS,:PROVA,:TERMINE,:CONDIZIONI)"};
+const TIstruzioneSql kAggiorna{"Rapporti.Aggiorna",
+    "UPDATE RAPPORTI_LAVORO SET IDDATORE=:IDDATORE,IDDOMESTICO=:IDDOMESTICO,DATA_ASSUNZIONE=:DATA,"
+    "LIVELLO=:LIVELLO,CONVIVENTE=:CONVIVENTE,TIPO_ORARIO=:TIPO_ORARIO,TIPO_RETRIBUZIONE=:TIPO_RETR,"
+    "ORE_SETTIMANALI=:ORE,GIORNI_SETTIMANALI=:GIORNI,PAGA_ORARIA=:PAGA_ORA,PAGA_MENSILE=:PAGA_MESE,"
+    "SUPERMINIMO=:SUPER,ALTRE_INDENNITA=:IND,ATTIVO=:ATTIVO,TEMPO_DETERMINATO=:TD,CUAF=:CUAF,"
+    "MODALITA_13=:M13,MODALITA_PAGAMENTO=:MPAG,DATA_CESSAZIONE=:CESS,MOTIVO_CESSAZIONE=:MOT,"
+    "USA_TABELLA_CCNL=:UCCNL,MINIMO_CCNL=:MINCCNL,INDENNITA_CCNL=:INDCCNL,MANSIONE=:MANSIONE,"
+    "CODICE_RAPPORTO_INPS=:CODINPS,GIORNI_PROVA=:PROVA,DATA_TERMINE=:TERMINE,"
+    "CONDIZIONI_PARTICOLARI=:CONDIZIONI WHERE ID=:ID"};
+const TIstruzioneSql kElimina{"Rapporti.Elimina", "DELETE FROM RAPPORTI_LAVORO WHERE ID=:ID"};
+const TIstruzioneSql kRapporto{"Rapporti.Rapporto", "SELECT * FROM RAPPORTI_LAVORO WHERE ID=:ID"};
+const TIstruzioneSql kRapportoConPersone{
+    "Rapporti.RapportoConPersone",
+    std::string("SELECT R.*,D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DIND,D.CAP AS "
+                "DCAP,D.COMUNE AS COMUNE_DAT,D.PROVINCIA AS DPROV,D.TELEFONO AS DTEL,D.EMAIL AS DEMAIL,"
+                "L.COGNOME AS LC,L.NOME AS LN,L.CODICEFISCALE AS LCF,L.INDIRIZZO AS LIND,L.CAP AS LCAP,"
+                "L.COMUNE AS LCOM,L.PROVINCIA AS LPROV,L.TELEFONO AS LTEL,L.EMAIL AS LEMAIL FROM ") +
+        kRapportoDatoreLavoratore + " WHERE R.ID=:ID"};
+const TIstruzioneSql kLavoratore{
+    "Rapporti.Lavoratore",
+    "SELECT L.COGNOME AS LC,L.NOME AS LN FROM RAPPORTI_LAVORO R JOIN DOMESTICI L ON "
+    "L.ID=R.IDDOMESTICO WHERE R.ID=:ID"};
+const TIstruzioneSql kNomiPersone{
+    "Rapporti.NomiPersone",
+    std::string("SELECT D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN FROM ") +
+        kRapportoDatoreLavoratore + " WHERE R.ID=:ID"};
+const TIstruzioneSql kStorico{"Rapporti.Storico",
+    "SELECT ID,DATA_DECORRENZA,TIPO_VARIAZIONE,LIVELLO_NEW,MANSIONE_NEW,ORE_NEW,PAGA_MENSILE_NEW,"
+    "PAGA_ORARIA_NEW,NOTE FROM STORICO_RAPPORTO WHERE IDRAPPORTO=:ID ORDER BY DATA_DECORRENZA DESC,"
+    "ID DESC"};
+const TIstruzioneSql kInserisciVariazione{"Rapporti.InserisciVariazione",
+    "INSERT INTO STORICO_RAPPORTO (IDRAPPORTO,DATA_DECORRENZA,TIPO_VARIAZIONE,LIVELLO_PRE,"
+    "LIVELLO_NEW,MANSIONE_PRE,MANSIONE_NEW,ORE_PRE,ORE_NEW,GIORNI_PRE,GIORNI_NEW,PAGA_ORARIA_PRE,"
+    "PAGA_ORARIA_NEW,PAGA_MENSILE_PRE,PAGA_MENSILE_NEW,SUPER_PRE,SUPER_NEW,IND_PRE,IND_NEW,CONV_PRE,"
+    "CONV_NEW,TEMPO_DET_PRE,TEMPO_DET_NEW,DATA_TERMINE_PRE,DATA_TERMINE_NEW,NOTE,DATA_REGISTRAZIONE) "
+    "VALUES (:ID,:D,:T,:LP,:LN,:MP,:MN,:OP,:ON,:GP,:GN,:POP,:PON,:PMP,:PMN,:SP,:SN,:IP,:IN,:CP,:CN,"
+    ":TDP,:TDN,:DTP,:DTN,:N,:DR)"};
+const TIstruzioneSql kAggiornaTermini{"Rapporti.AggiornaTermini",
+    "UPDATE RAPPORTI_LAVORO SET LIVELLO=:LN,MANSIONE=:MN,ORE_SETTIMANALI=:ON,GIORNI_SETTIMANALI=:GN,"
+    "PAGA_ORARIA=:PON,PAGA_MENSILE=:PMN,SUPERMINIMO=:SN,ALTRE_INDENNITA=:IN,CONVIVENTE=:CN,"
+    "TEMPO_DETERMINATO=:TDN,DATA_TERMINE=:DTN WHERE ID=:ID"};
+const TIstruzioneSql kOrarioContratto{"Rapporti.OrarioContratto",
+                                      "SELECT ORE_SETTIMANALI,TIPO_ORARIO FROM RAPPORTI_LAVORO WHERE ID=:ID"};
+const TIstruzioneSql kOreSettimanali{"Rapporti.OreSettimanali",
+                                     "SELECT ORE_SETTIMANALI FROM RAPPORTI_LAVORO WHERE ID=:ID"};
+const TIstruzioneSql kCessazione{"Rapporti.Cessazione", "SELECT DATA_CESSAZIONE FROM RAPPORTI_LAVORO WHERE ID=:ID"};
+const TIstruzioneSql kTerminiPresenze{
+    "Rapporti.TerminiPresenze",
+    "SELECT DATA_ASSUNZIONE,DATA_CESSAZIONE,TIPO_RETRIBUZIONE,ORE_SETTIMANALI FROM "
+    "RAPPORTI_LAVORO WHERE ID=:ID"};
+const TIstruzioneSql kPatrono{
+    "Rapporti.Patrono",
+    "SELECT D.PATRONO FROM RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE WHERE "
+    "R.ID=:ID AND D.GIORNO_PATRONO=:G AND D.MESE_PATRONO=:M"};
+// One pass over the month's payslips grouped by relationship, not a look-up per relationship: a
+// relationship counts when its group holds none.
+const TIstruzioneSql kContaSenzaCedolino{
+    "Rapporti.ContaSenzaCedolino",
+    "SELECT COUNT(*) AS N FROM (SELECT R.ID FROM RAPPORTI_LAVORO R LEFT JOIN CEDOLINI C ON "
+    "C.IDRAPPORTO=R.ID AND C.ANNO=:A AND C.MESE=:M WHERE R.ATTIVO=True AND "
+    "R.DATA_ASSUNZIONE<=:FINE_MESE GROUP BY R.ID HAVING COUNT(C.ID)=0) X"};
+const TIstruzioneSql kContaTermini{
+    "Rapporti.ContaTermini",
+    "SELECT COUNT(*) AS N FROM RAPPORTI_LAVORO WHERE ATTIVO=True AND DATA_TERMINE IS NOT NULL "
+    "AND DATA_TERMINE>=:OGGI AND DATA_TERMINE<=:FINE"};
+
+// The count N that `query` answers.
+int ContaN(TOrvQuery& query) {
+  query.Open();
+  return query.FieldByName("N")->AsInteger();
+}
+
+// The statement `istruzione` with :ID set to `id`, opened.
+std::unique_ptr<TOrvQuery> ApriPerID(const TIstruzioneSql& istruzione, int id) {
+  auto query = CreaQuery(istruzione);
+  query->ParamByName("ID").SetAsInteger(id);
+  query->Open();
+  return query;
+}
+
+}  // namespace
+
 const std::vector<const TIstruzioneSql*>& IstruzioniRapporti() {
-  static const std::vector<const TIstruzioneSql*> istruzioni;
+  static const std::vector<const TIstruzioneSql*> istruzioni{
+      &kScelta,     &kSceltaMesiAperti, &kSceltaPerLavoratore, &kSceltaPiuRecenti, &kElenco,
+      &kInserisci,  &kAggiorna,         &kElimina,             &kRapporto,         &kRapportoConPersone,
+      &kLavoratore, &kNomiPersone, &kStorico,          &kInserisciVariazione, &kAggiornaTermini,  &kOrarioContratto,
+      &kOreSettimanali, &kCessazione,   &kTerminiPresenze,     &kPatrono,          &kContaSenzaCedolino,
+      &kContaTermini};
   return istruzioni;
 }
+
+const TIstruzioneSql& IstruzioneScelta(TSceltaRapporti scelta) {
+  switch (scelta) {
+    case TSceltaRapporti::Tutti: return kScelta;
+    case TSceltaRapporti::MesiAperti: return kSceltaMesiAperti;
+    case TSceltaRapporti::PerLavoratore: return kSceltaPerLavoratore;
+    case TSceltaRapporti::PiuRecenti: return kSceltaPiuRecenti;
+  }
+  return kScelta;
+}
+
+void CaricaElenco(TElencoRapporti& elenco, TSceltaRapporti scelta) {
+  const auto query = CreaQuery(IstruzioneScelta(scelta));
+  elenco.Carica(*query, NomeRapporto);
+}
+
+std::unique_ptr<TOrvQuery> QueryElencoRapporti() { return CreaQuery(kElenco); }
+
+void RiapriElencoRapporti(TOrvQuery& elenco) {
+  elenco.Close();
+  elenco.SetSQL(kElenco.Testo);
+  elenco.Open();
+}
+
+std::unique_ptr<TOrvQuery> IstruzioneSalvaRapporto(bool nuovo) { return CreaQuery(nuovo ? kInserisci : kAggiorna); }
+
+void EliminaRapporto(int id) {
+  const auto query = CreaQuery(kElimina);
+  query->ParamByName("ID").SetAsInteger(id);
+  query->ExecSQL();
+}
+
+std::unique_ptr<TOrvQuery> ApriRapporto(int id) { return ApriPerID(kRapporto, id); }
+std::unique_ptr<TOrvQuery> ApriRapportoConPersone(int id) { return ApriPerID(kRapportoConPersone, id); }
+std::unique_ptr<TOrvQuery> ApriLavoratoreDelRapporto(int id) { return ApriPerID(kLavoratore, id); }
+std::unique_ptr<TOrvQuery> ApriNomiPersone(int id) { return ApriPerID(kNomiPersone, id); }
+
+std::unique_ptr<TOrvQuery> ApriOrarioContratto(int id) { return ApriPerID(kOrarioContratto, id); }
+std::unique_ptr<TOrvQuery> ApriOreSettimanali(int id) { return ApriPerID(kOreSettimanali, id); }
+std::unique_ptr<TOrvQuery> ApriCessazione(int id) { return ApriPerID(kCessazione, id); }
+std::unique_ptr<TOrvQuery> ApriTerminiPresenze(int id) { return ApriPerID(kTerminiPresenze, id); }
+
+std::unique_ptr<TOrvQuery> ApriPatrono(int id, int giorno, int mese) {
+  auto query = CreaQuery(kPatrono);
+  query->ParamByName("ID").SetAsInteger(id);
+  query->ParamByName("G").SetAsInteger(giorno);
+  query->ParamByName("M").SetAsInteger(mese);
+  query->Open();
+  return query;
+}
+
+int ContaSenzaCedolino(int anno, int mese, TDateTime fineMese) {
+  const auto query = CreaQuery(kContaSenzaCedolino);
+  query->ParamByName("FINE_MESE").SetAsDate(fineMese);
+  query->ParamByName("A").SetAsInteger(anno);
+  query->ParamByName("M").SetAsInteger(mese);
+  return ContaN(*query);
+}
+
+int ContaTerminiTra(TDateTime dal, TDateTime al) {
+  const auto query = CreaQuery(kContaTermini);
+  query->ParamByName("OGGI").SetAsDate(dal);
+  query->ParamByName("FINE").SetAsDate(al);
+  return ContaN(*query);
+}
+
+std::unique_ptr<TOrvQuery> QueryStoricoRapporto() { return CreaQuery(kStorico); }
+
+void RiapriStoricoRapporto(TOrvQuery& storico, int id) {
+  storico.Close();
+  storico.ParamByName("ID").SetAsInteger(id);
+  storico.Open();
+}
+
+std::unique_ptr<TOrvQuery> IstruzioneInserisciVariazione() { return CreaQuery(kInserisciVariazione); }
+std::unique_ptr<TOrvQuery> IstruzioneAggiornaTermini() { return CreaQuery(kAggiornaTermini); }
 
 }  // namespace orv

@@ -1,10 +1,100 @@
-#include "app/core/IstruzioniSql.h"
+#include "app/core/SqlRiferimenti.h"
+
+#include "engine/components/OrvQuery.h"
 
 namespace orv {
 
+namespace {
+
+const TIstruzioneSql kLivelli{"Riferimenti.Livelli", "SELECT CODICE, DESCRIZIONE FROM LIVELLI ORDER BY ORDINE"};
+const TIstruzioneSql kMinimoCCNL{"Riferimenti.MinimoCCNL",
+    "SELECT DECORRENZA,MINIMO,INDENNITA FROM RETRIBUZIONI_CCNL WHERE LIVELLO=:L AND TIPO=:T AND "
+    "TIPO_RETRIBUZIONE=:TR AND DECORRENZA<=:D AND (DATA_FINE IS NULL OR DATA_FINE>=:D) AND "
+    "ATTIVA=True ORDER BY DECORRENZA DESC"};
+const TIstruzioneSql kFestivitaFissa{
+    "Riferimenti.FestivitaFissa",
+    "SELECT DESCRIZIONE FROM FESTIVITA WHERE ATTIVA=True AND MOBILE=False AND GIORNO=:G AND "
+    "MESE=:M AND (ANNO_DAL=0 OR ANNO_DAL<=:A) AND (ANNO_AL IS NULL OR ANNO_AL=0 OR ANNO_AL>=:A)"};
+const TIstruzioneSql kCausaliPresenza{
+    "Riferimenti.CausaliPresenza",
+    "SELECT ID,CODICE,DESCRIZIONE,RETRIBUITA,ORE_CONTRIBUTIVE,INCIDE_FERIE,INCIDE_13,INCIDE_TFR,"
+    "ATTIVA,ORDINE FROM CAUSALI_PRESENZA ORDER BY ORDINE,CODICE"};
+const TIstruzioneSql kFestivita{
+    "Riferimenti.Festivita",
+    "SELECT ID,DESCRIZIONE,GIORNO,MESE,ANNO_DAL,ANNO_AL,MOBILE,NAZIONALE,PATRONO,ATTIVA "
+    "FROM FESTIVITA ORDER BY MESE,GIORNO,DESCRIZIONE"};
+const TIstruzioneSql kVociPaga{"Riferimenti.VociPaga", "SELECT * FROM TIPI_VOCE_PAGA ORDER BY ORDINE, CODICE"};
+const TIstruzioneSql kContributiDomestici{
+    "Riferimenti.ContributiDomestici",
+    "SELECT * FROM CONTRIBUTI_DOMESTICI ORDER BY ANNO DESC,TEMPO_DETERMINATO,TIPO_FASCIA,CUAF DESC"};
+const TIstruzioneSql kInserisciVocePaga{
+    "Riferimenti.InserisciVocePaga",
+    "INSERT INTO TIPI_VOCE_PAGA (CODICE,DESCRIZIONE,TIPO,UNITA,ALIQUOTA,AUTOMATICA,IMPONIBILE_INPS,"
+    "INCIDE_FERIE,INCIDE_13,INCIDE_TFR,ATTIVA,ORDINE,NOTE) "
+    "VALUES (:C,:D,:T,:U,:A,:AU,:I,:F,:R,:TF,:AT,:O,:N)"};
+const TIstruzioneSql kAggiornaVocePaga{
+    "Riferimenti.AggiornaVocePaga",
+    "UPDATE TIPI_VOCE_PAGA SET CODICE=:C,DESCRIZIONE=:D,TIPO=:T,UNITA=:U,ALIQUOTA=:A,AUTOMATICA=:AU,"
+    "IMPONIBILE_INPS=:I,INCIDE_FERIE=:F,INCIDE_13=:R,INCIDE_TFR=:TF,ATTIVA=:AT,ORDINE=:O,NOTE=:N "
+    "WHERE ID=:ID"};
+const TIstruzioneSql kEliminaVocePaga{"Riferimenti.EliminaVocePaga", "DELETE FROM TIPI_VOCE_PAGA WHERE ID=:ID"};
+
+const TIstruzioneSql& Elenco(TElencoRiferimento elenco) {
+  switch (elenco) {
+    case TElencoRiferimento::CausaliPresenza: return kCausaliPresenza;
+    case TElencoRiferimento::Festivita: return kFestivita;
+    case TElencoRiferimento::VociPaga: return kVociPaga;
+    case TElencoRiferimento::ContributiDomestici: return kContributiDomestici;
+  }
+  return kCausaliPresenza;
+}
+
+}  // namespace
+
 const std::vector<const TIstruzioneSql*>& IstruzioniRiferimenti() {
-  static const std::vector<const TIstruzioneSql*> istruzioni;
+  static const std::vector<const TIstruzioneSql*> istruzioni{
+      &kLivelli,  &kMinimoCCNL,         &kFestivitaFissa,    &kCausaliPresenza,  &kFestivita,
+      &kVociPaga, &kContributiDomestici, &kInserisciVocePaga, &kAggiornaVocePaga, &kEliminaVocePaga};
   return istruzioni;
+}
+
+std::unique_ptr<TOrvQuery> QueryElenco(TElencoRiferimento elenco) { return CreaQuery(Elenco(elenco)); }
+
+void RipristinaElenco(TOrvQuery& query, TElencoRiferimento elenco) {
+  query.Close();
+  query.SetSQL(Elenco(elenco).Testo);
+}
+
+std::unique_ptr<TOrvQuery> IstruzioneSalvaVocePaga(bool nuova) {
+  return CreaQuery(nuova ? kInserisciVocePaga : kAggiornaVocePaga);
+}
+
+void EliminaVocePaga(int id) {
+  const auto query = CreaQuery(kEliminaVocePaga);
+  query->ParamByName("ID").SetAsInteger(id);
+  query->ExecSQL();
+}
+
+std::unique_ptr<TOrvQuery> QueryLivelli() { return CreaQuery(kLivelli); }
+
+std::unique_ptr<TOrvQuery> ApriMinimoCCNL(const std::string& livello, const std::string& tipo,
+                                          const std::string& tipoRetribuzione, TDateTime data) {
+  auto query = CreaQuery(kMinimoCCNL);
+  query->ParamByName("L").SetAsString(livello);
+  query->ParamByName("T").SetAsString(tipo);
+  query->ParamByName("TR").SetAsString(tipoRetribuzione);
+  query->ParamByName("D").SetAsDate(data);
+  query->Open();
+  return query;
+}
+
+std::unique_ptr<TOrvQuery> ApriFestivitaFissa(int giorno, int mese, int anno) {
+  auto query = CreaQuery(kFestivitaFissa);
+  query->ParamByName("G").SetAsInteger(giorno);
+  query->ParamByName("M").SetAsInteger(mese);
+  query->ParamByName("A").SetAsInteger(anno);
+  query->Open();
+  return query;
 }
 
 }  // namespace orv

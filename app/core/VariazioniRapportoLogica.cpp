@@ -3,6 +3,7 @@
 #include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/DM.h"
+#include "app/core/SqlRapporti.h"
 #include "app/core/TerminiPaga.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/os/DateTime.h"
@@ -18,43 +19,6 @@ namespace orv {
 
 namespace {
 
-const char* const kRapporti =
-    "SELECT R.ID,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN,R.DATA_ASSUNZIONE FROM "
-    "RAPPORTI_LAVORO R INNER JOIN DATORI D ON D.ID=R.IDDATORE INNER JOIN DOMESTICI L ON "
-    "L.ID=R.IDDOMESTICO ORDER BY L.COGNOME,L.NOME";
-
-const char* const kStorico =
-    "SELECT ID,DATA_DECORRENZA,TIPO_VARIAZIONE,LIVELLO_NEW,MANSIONE_NEW,ORE_NEW,PAGA_MENSILE_NEW,"
-    "PAGA_ORARIA_NEW,NOTE FROM STORICO_RAPPORTO WHERE IDRAPPORTO=:ID ORDER BY DATA_DECORRENZA DESC,"
-    "ID DESC";
-
-const char* const kRapporto = "SELECT * FROM RAPPORTI_LAVORO WHERE ID=:ID";
-
-const char* const kInserisciStorico =
-    "INSERT INTO STORICO_RAPPORTO (IDRAPPORTO,DATA_DECORRENZA,TIPO_VARIAZIONE,LIVELLO_PRE,"
-    "LIVELLO_NEW,MANSIONE_PRE,MANSIONE_NEW,ORE_PRE,ORE_NEW,GIORNI_PRE,GIORNI_NEW,PAGA_ORARIA_PRE,"
-    "PAGA_ORARIA_NEW,PAGA_MENSILE_PRE,PAGA_MENSILE_NEW,SUPER_PRE,SUPER_NEW,IND_PRE,IND_NEW,CONV_PRE,"
-    "CONV_NEW,TEMPO_DET_PRE,TEMPO_DET_NEW,DATA_TERMINE_PRE,DATA_TERMINE_NEW,NOTE,DATA_REGISTRAZIONE) "
-    "VALUES (:ID,:D,:T,:LP,:LN,:MP,:MN,:OP,:ON,:GP,:GN,:POP,:PON,:PMP,:PMN,:SP,:SN,:IP,:IN,:CP,:CN,"
-    ":TDP,:TDN,:DTP,:DTN,:N,:DR)";
-
-const char* const kAggiornaRapporto =
-    "UPDATE RAPPORTI_LAVORO SET LIVELLO=:LN,MANSIONE=:MN,ORE_SETTIMANALI=:ON,GIORNI_SETTIMANALI=:GN,"
-    "PAGA_ORARIA=:PON,PAGA_MENSILE=:PMN,SUPERMINIMO=:SN,ALTRE_INDENNITA=:IN,CONVIVENTE=:CN,"
-    "TEMPO_DETERMINATO=:TDN,DATA_TERMINE=:DTN WHERE ID=:ID";
-
-const char* const kLettera =
-    "SELECT R.*,D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DIND,D.CAP AS "
-    "DCAP,D.COMUNE AS COMUNE_DAT,D.PROVINCIA AS DPROV,D.TELEFONO AS DTEL,D.EMAIL AS DEMAIL,"
-    "L.COGNOME AS LC,L.NOME AS LN,L.CODICEFISCALE AS LCF,L.INDIRIZZO AS LIND,L.CAP AS LCAP,"
-    "L.COMUNE AS LCOM,L.PROVINCIA AS LPROV,L.TELEFONO AS LTEL,L.EMAIL AS LEMAIL FROM "
-    "RAPPORTI_LAVORO R INNER JOIN DATORI D ON D.ID=R.IDDATORE INNER JOIN DOMESTICI L ON "
-    "L.ID=R.IDDOMESTICO WHERE R.ID=:ID";
-
-const char* const kLavoratore =
-    "SELECT L.COGNOME,L.NOME FROM RAPPORTI_LAVORO R INNER JOIN DOMESTICI L ON "
-    "L.ID=R.IDDOMESTICO WHERE R.ID=:ID";
-
 // The stored value as it is, NULL staying NULL.
 void Copia(TParam& parametro, const TField& campo) {
   if (campo.IsNull()) {
@@ -65,12 +29,6 @@ void Copia(TParam& parametro, const TField& campo) {
   }
 }
 
-std::unique_ptr<TOrvQuery> ApriRapporto(const char* sql, int idRapporto) {
-  auto query = CreaQuery(sql);
-  query->ParamByName("ID").SetAsInteger(idRapporto);
-  query->Open();
-  return query;
-}
 
 }  // namespace
 
@@ -82,7 +40,7 @@ const std::vector<std::string>& TVariazioniRapportoLogica::TipiVariazione() {
   return tipi;
 }
 
-TVariazioniRapportoLogica::TVariazioniRapportoLogica() : qryStorico(CreaQuery(kStorico)) {
+TVariazioniRapportoLogica::TVariazioniRapportoLogica() : qryStorico(QueryStoricoRapporto()) {
   dsStorico.SetDataSet(qryStorico.get());
   CaricaRapporti();
 }
@@ -90,13 +48,12 @@ TVariazioniRapportoLogica::TVariazioniRapportoLogica() : qryStorico(CreaQuery(kS
 TVariazioniRapportoLogica::~TVariazioniRapportoLogica() = default;
 
 void TVariazioniRapportoLogica::CaricaRapporti() {
-  const auto query = CreaQuery(kRapporti);
-  FRapporti.Carica(*query, NomeRapporto);
+  CaricaElenco(FRapporti, TSceltaRapporti::Tutti);
 }
 
 void TVariazioniRapportoLogica::MostraRapporto(int idRapporto, TVariazioneDati& dati) const {
   if (idRapporto == 0) return;
-  const auto query = ApriRapporto(kRapporto, idRapporto);
+  const auto query = ApriRapporto(idRapporto);
   if (query->Eof()) return;
   dati.Livello = ColonnaTesto(*query, "LIVELLO");
   dati.Mansione = ColonnaTesto(*query, "MANSIONE");
@@ -113,9 +70,7 @@ void TVariazioniRapportoLogica::MostraRapporto(int idRapporto, TVariazioneDati& 
 }
 
 void TVariazioniRapportoLogica::CaricaStorico(int idRapporto) {
-  qryStorico->Close();
-  qryStorico->ParamByName("ID").SetAsInteger(idRapporto);
-  qryStorico->Open();
+  RiapriStoricoRapporto(*qryStorico, idRapporto);
 }
 
 bool TVariazioniRapportoLogica::Registra(int idRapporto, const TVariazioneDati& dati) {
@@ -132,14 +87,14 @@ bool TVariazioniRapportoLogica::Registra(int idRapporto, const TVariazioneDati& 
   }
   const TTerminiPaga paga =
       LeggiTerminiPaga({dati.Ore, dati.Giorni, dati.PagaOra, dati.PagaMese, dati.Super, dati.Ind});
-  const auto prima = ApriRapporto(kRapporto, idRapporto);
+  const auto prima = ApriRapporto(idRapporto);
   if (prima->Eof()) return false;
   auto campo = [&](const char* nome) -> const TField& { return *prima->FieldByName(nome); };
 
   // The history row and the terms it applies go together or not at all.
   TTransazione transazione(DM().OrvDatabase1);
-  const auto storico = CreaQuery(kInserisciStorico);
-  const auto rapporto = CreaQuery(kAggiornaRapporto);
+  const auto storico = IstruzioneInserisciVariazione();
+  const auto rapporto = IstruzioneAggiornaTermini();
   for (TOrvQuery* query : {storico.get(), rapporto.get()}) {
     auto p = [&](const char* nome) -> TParam& { return query->ParamByName(nome); };
     p("ID").SetAsInteger(idRapporto);
@@ -185,7 +140,7 @@ std::unique_ptr<TfrxReport> TVariazioniRapportoLogica::PreparaReport(
   if (idRapporto == 0) return nullptr;
   const std::string modello = ModelloDisponibile("VariazioneRapporto.fr3", kModelloNonTrovato);
   if (modello.empty()) return nullptr;
-  const auto riga = ApriRapporto(kLettera, idRapporto);
+  const auto riga = ApriRapportoConPersone(idRapporto);
   if (riga->Eof()) return nullptr;
   auto testo = [&](const char* campo) { return ColonnaTesto(*riga, campo); };
 
@@ -261,12 +216,12 @@ std::string TVariazioniRapportoLogica::CartellaVariazioni(int idRapporto,
                                                           const std::string& decorrenza) const {
   TDateTime riferimento = 0;
   if (!TryStrToDate(Trim(decorrenza), riferimento)) riferimento = Now();
-  const auto lavoratore = ApriRapporto(kLavoratore, idRapporto);
+  const auto lavoratore = ApriLavoratoreDelRapporto(idRapporto);
   if (lavoratore->Eof()) return "";
   const std::string cartella = ProgramFolder() + "DocumentiVariazioni/" +
                                FormatDateTime("yyyy", riferimento) + "/" +
-                               PulisciNomeFascicolo(ColonnaTesto(*lavoratore, "COGNOME") + "_" +
-                                                    ColonnaTesto(*lavoratore, "NOME"));
+                               PulisciNomeFascicolo(ColonnaTesto(*lavoratore, "LC") + "_" +
+                                                    ColonnaTesto(*lavoratore, "LN"));
   try {
     FileSystem().ForceDirectories(cartella);
   } catch (const Exception&) {

@@ -1,6 +1,6 @@
 #include "app/core/VociPagaLogica.h"
 
-#include "app/core/DM.h"
+#include "app/core/SqlRiferimenti.h"
 #include "app/core/LetturaNumeri.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/NumberText.h"
@@ -11,24 +11,15 @@ namespace orv {
 
 namespace {
 
-constexpr const char* SQLInserisci =
-    "INSERT INTO TIPI_VOCE_PAGA (CODICE,DESCRIZIONE,TIPO,UNITA,ALIQUOTA,AUTOMATICA,IMPONIBILE_INPS,"
-    "INCIDE_FERIE,INCIDE_13,INCIDE_TFR,ATTIVA,ORDINE,NOTE) "
-    "VALUES (:C,:D,:T,:U,:A,:AU,:I,:F,:R,:TF,:AT,:O,:N)";
-constexpr const char* SQLAggiorna =
-    "UPDATE TIPI_VOCE_PAGA SET CODICE=:C,DESCRIZIONE=:D,TIPO=:T,UNITA=:U,ALIQUOTA=:A,AUTOMATICA=:AU,"
-    "IMPONIBILE_INPS=:I,INCIDE_FERIE=:F,INCIDE_13=:R,INCIDE_TFR=:TF,ATTIVA=:AT,ORDINE=:O,NOTE=:N "
-    "WHERE ID=:ID";
 
 }  // namespace
 
-TVociPagaLogica::TVociPagaLogica() : FQ(CreaQuery(SQLElenco)) {
+TVociPagaLogica::TVociPagaLogica() : FQ(QueryElenco(TElencoRiferimento::VociPaga)) {
   FSorgente.SetDataSet(FQ.get());
 }
 
 void TVociPagaLogica::Aggiorna() {
-  FQ->Close();
-  FQ->SetSQL(SQLElenco);
+  RipristinaElenco(*FQ, TElencoRiferimento::VociPaga);
   FQ->Open();
 }
 
@@ -94,7 +85,7 @@ bool TVociPagaLogica::Salva(const TVocePagaDati& dati) {
   TCampoNumero campoOrdine = CampoGiorni("Ordine", 9999);
   campoOrdine.SeVuoto = 100;
   const int ordine = LeggiIntero(dati.Ordine, campoOrdine, "edOrdine");
-  const auto q = CreaQuery(FID != 0 ? SQLAggiorna : SQLInserisci);
+  const auto q = IstruzioneSalvaVocePaga(FID == 0);
   q->ParamByName("C").SetAsString(codice);
   q->ParamByName("D").SetAsString(descrizione);
   q->ParamByName("T").SetAsString(dati.Tipo);
@@ -118,9 +109,7 @@ bool TVociPagaLogica::Salva(const TVocePagaDati& dati) {
 bool TVociPagaLogica::Elimina() {
   if (FID == 0) return false;
   if (!ConfirmDelete("Eliminare la voce selezionata?")) return false;
-  const auto q = CreaQuery("DELETE FROM TIPI_VOCE_PAGA WHERE ID=:ID");
-  q->ParamByName("ID").SetAsInteger(FID);
-  q->ExecSQL();
+  EliminaVocePaga(FID);
   FID = 0;
   Aggiorna();
   ImpostaModifica(false);

@@ -36,8 +36,6 @@ struct TVocePagaDati {
 
 class TVociPagaLogica {
 public:
-  static constexpr const char* SQLElenco = "SELECT * FROM TIPI_VOCE_PAGA ORDER BY ORDINE, CODICE";
-
   // The list, still closed (Aggiorna opens it); viewing, FID 0.
   TVociPagaLogica();
 

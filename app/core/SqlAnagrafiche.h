@@ -1,0 +1,38 @@
+// Employers (DATORI) and workers (DOMESTICI): the statements the registries run on them.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/core/IstruzioniSql.h"
+
+namespace orv {
+
+class TOrvQuery;
+
+// A closed query on the program's database, to hold a registry's list.
+std::unique_ptr<TOrvQuery> ListaRegistro();
+// Reopens `lista` on the rows of the registry `tabella` ("DATORI" or "DOMESTICI"; any other name
+// raises std::invalid_argument) by surname and name: every row when `modello` is empty, else the
+// rows whose surname or name matches that LIKE pattern ("!" escaping), letter case aside.
+void ApriRegistro(TOrvQuery& lista, const std::string& tabella, const std::string& modello);
+
+// The employers' and the workers' ID, COGNOME and NOME by surname and name, closed: the lists a
+// relationship's pickers of its people keep.
+std::unique_ptr<TOrvQuery> QueryNomiDatori();
+std::unique_ptr<TOrvQuery> QueryNomiDomestici();
+
+// An employer's columns as the registry writes them.
+struct TDatiDatore {
+  std::string Cognome, Nome, CodiceFiscale, Indirizzo, Cap, Comune, Provincia, Telefono, Email,
+      Patrono;
+  int GiornoPatrono = 0;
+  int MesePatrono = 0;
+};
+
+void InserisciDatore(const TDatiDatore& dati);
+// Writes the employer `id`; false when no such row was there to change.
+bool AggiornaDatore(int id, const TDatiDatore& dati);
+void EliminaDatore(int id);
+
+}  // namespace orv

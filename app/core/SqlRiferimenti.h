@@ -1,0 +1,40 @@
+// The reference tables (the CCNL pay table, levels, attendance reasons, holidays, parameters, pay
+// item types and the other lists the program keeps): the statements the program runs on them.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/core/IstruzioniSql.h"
+#include "platform/os/DateTime.h"
+
+namespace orv {
+
+// The reference lists the forms keep, each one statement of this unit: the attendance reasons by
+// ORDINE and CODICE, the holidays by MESE, GIORNO and DESCRIZIONE, the pay item types by ORDINE
+// and CODICE, the INPS contribution bands (latest year first).
+enum class TElencoRiferimento { CausaliPresenza, Festivita, VociPaga, ContributiDomestici };
+// The list's query with its text, closed.
+std::unique_ptr<TOrvQuery> QueryElenco(TElencoRiferimento elenco);
+// Closes `query` and gives it the list's text again; the caller opens it.
+void RipristinaElenco(TOrvQuery& query, TElencoRiferimento elenco);
+
+// The statement that writes a pay item type, closed, its parameters (:C, :D, :T, :U, :A, :AU, :I,
+// :F, :R, :TF, :AT, :O, :N) for the caller to set: a new row, or (`nuova` false) the row :ID.
+std::unique_ptr<TOrvQuery> IstruzioneSalvaVocePaga(bool nuova);
+void EliminaVocePaga(int id);
+
+// The levels' CODICE and DESCRIZIONE in their order, closed: the list a level's picker keeps.
+std::unique_ptr<TOrvQuery> QueryLivelli();
+
+// The CCNL pay table's rows in force on `data` for the level, type ("CONVIVENTE",
+// "NON_CONVIVENTE") and kind of pay ("MENSILE", "ORARIA"), opened, the latest start first:
+// DECORRENZA, MINIMO, INDENNITA.
+std::unique_ptr<TOrvQuery> ApriMinimoCCNL(const std::string& livello, const std::string& tipo,
+                                          const std::string& tipoRetribuzione, TDateTime data);
+
+// The fixed holiday in force in `anno` on `giorno`/`mese` (its DESCRIZIONE), opened; no row when
+// there is none.
+std::unique_ptr<TOrvQuery> ApriFestivitaFissa(int giorno, int mese, int anno);
+
+}  // namespace orv
