@@ -38,14 +38,16 @@ void TOrvAOTable::Execute(bool isRootAO, TOrvAO* parentQueryAO, TOrvCursor* pare
     ApplyDistinctToResultTable();
     FreeResultIndexLists();
   }
-  if (FFilterExpr) {
-    // The filter's sub-queries learn the leaf whose rows they test (its names tell the columns
-    // of this query from those of queries further out); then the columns read the cursor's
-    // records.
-    FFilterExpr->AssignAO(this, parentQueryAO, parentCursor);
-    FResultTable->SetSQLFilter(FFilterExpr.get(), parentQueryAO, parentCursor);
-  }
+  BindFilter(parentQueryAO, parentCursor);
   TOrvAO::Execute(isRootAO, parentQueryAO, parentCursor);
+}
+
+void TOrvAOTable::BindFilter(TOrvAO* parentQueryAO, TOrvCursor* parentCursor) {
+  if (!FFilterExpr) return;
+  // The filter's sub-queries learn the leaf whose rows they test (its names tell the columns of
+  // this query from those of queries further out); then the columns read the cursor's records.
+  FFilterExpr->AssignAO(this, parentQueryAO, parentCursor);
+  FResultTable->SetSQLFilter(FFilterExpr.get(), parentQueryAO, parentCursor);
 }
 
 void TOrvAOTable::SetResultFields(std::span<TOrvSelectListItem> fieldRefs, bool distinct) {
