@@ -277,6 +277,21 @@ TEST_F(SubqueryTest, RowFormOfUpdate) {
   EXPECT_EQ(SortedRows("SELECT MESE, LORDO FROM P WHERE IDR = 12"), (TRows{"NULL|NULL"}));
 }
 
+// A correlated EXISTS read per row in UPDATE and DELETE, also over a table the statement changed
+// before: each row is tested against the table as it then stands.
+TEST_F(SubqueryTest, CorrelatedExistsInChangingStatements) {
+  Open("UPDATE R SET TIPO = 'X' WHERE EXISTS (SELECT * FROM P WHERE P.IDR = R.ID AND P.MESE = 2)");
+  EXPECT_EQ(Processor.GetRowsAffected(), 1);
+  EXPECT_EQ(SortedRows("SELECT ID FROM R WHERE TIPO = 'X'"), (TRows{"10"}));
+  Open("DELETE FROM R WHERE NOT EXISTS (SELECT * FROM P WHERE P.IDR = R.ID)");
+  EXPECT_EQ(Processor.GetRowsAffected(), 3);
+  EXPECT_EQ(SortedRows("SELECT ID FROM R"), (TRows{"10", "12"}));
+  // The payslips whose relationship is gone.
+  Open("DELETE FROM P WHERE NOT EXISTS (SELECT * FROM R WHERE R.ID = P.IDR AND R.TIPO = 'X')");
+  EXPECT_EQ(Processor.GetRowsAffected(), 1);
+  EXPECT_EQ(SortedRows("SELECT IDR, MESE FROM P"), (TRows{"10|1", "10|1", "10|2"}));
+}
+
 TEST_F(SubqueryTest, NestingIsBounded) {
   // Ten thousand levels give the nesting error, never a stack overflow.
   std::string sql = "SELECT ID FROM D WHERE ID IN ";
