@@ -137,7 +137,7 @@ const std::vector<TApplicationQuery>& ApplicationQueries() {
        {{"FINE", qpDate, "2025-12-31"}, {"INIZIO", qpDate, "2025-01-01"}},
        {"ID"},
        {},
-       {{"1", "2", "4"}}},
+       {{"1", "2"}}},
       {"SELECT COUNT(*) AS N FROM RAPPORTI_LAVORO WHERE ATTIVO=True AND DATA_TERMINE IS NOT NULL AND DATA_TERMINE>=:OGGI AND DATA_TERMINE<=:FINE",
        {{"OGGI", qpDate, "2026-03-10"}, {"FINE", qpDate, "2026-04-09"}},
        {"N"},
@@ -148,18 +148,18 @@ const std::vector<TApplicationQuery>& ApplicationQueries() {
        {"N"},
        {},
        {{"2"}}},
-      // the undated open deadline is counted: a NULL date ranks below :D
+      // the undated open deadline is not counted: a NULL date is before no day
       {"SELECT COUNT(*) AS N FROM SCADENZE WHERE (ESEGUITO=False OR ESEGUITO IS NULL) AND DATA_SCADENZA<=:D",
        {{"D", qpDate, "2026-03-25"}},
        {"N"},
        {},
-       {{"4"}}},
-      // the undated open deadline is overdue too
+       {{"3"}}},
+      // nor is it overdue
       {"SELECT COUNT(*) AS N FROM SCADENZE WHERE (ESEGUITO=False OR ESEGUITO IS NULL) AND DATA_SCADENZA<:OGGI",
        {{"OGGI", qpDate, "2026-03-10"}},
        {"N"},
        {},
-       {{"2"}}},
+       {{"1"}}},
       // relationships still without a payslip of the month: in March only 3 (1 has two, 5 is hired
       // in April, 2 is inactive and 4's flag is NULL); in April 1, 3 and 5
       {"SELECT COUNT(*) AS N FROM RAPPORTI_LAVORO R WHERE R.ATTIVO=True AND R.DATA_ASSUNZIONE<=:FINE_MESE AND NOT EXISTS (SELECT ID FROM CEDOLINI C WHERE C.IDRAPPORTO=R.ID AND C.ANNO=:A AND C.MESE=:M)",
@@ -377,7 +377,7 @@ const std::vector<TApplicationQuery>& ApplicationQueries() {
        {{"ID", qpInteger, "1"}, {"D2", qpDate, "2026-03-31"}},
        {"DATA_PRESENZA"},
        {},
-       {{"NULL"}, {"2026-02-27"}}},
+       {{"2026-02-27"}}},
       {"SELECT DATA_PRESENZA,ORE_MATERNITA FROM PRESENZE WHERE IDRAPPORTO=:ID AND DATA_PRESENZA BETWEEN :D1 AND :D2 AND ORE_MATERNITA>0 ORDER BY DATA_PRESENZA",
        {{"ID", qpInteger, "3"}, {"D1", qpDate, "2026-03-01"}, {"D2", qpDate, "2026-03-31"}},
        {"DATA_PRESENZA", "ORE_MATERNITA"},

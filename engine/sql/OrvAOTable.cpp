@@ -63,17 +63,19 @@ void TOrvAOTable::Execute(bool isRootAO, TOrvAO* parentQueryAO, TOrvCursor* pare
     ApplyDistinctToResultTable();
     FreeResultIndexLists();
   }
-  if (FFilterExpr) {
-    // The filter's sub-queries learn the leaf whose rows they test (its names tell the columns
-    // of this query from those of queries further out); then the columns read the cursor's
-    // records.
-    FFilterExpr->AssignAO(this, parentQueryAO, parentCursor);
-    FResultTable->SetSQLFilter(FFilterExpr.get(), parentQueryAO, parentCursor);
-    // An answer read in place tests its condition on every row it may hold now, so that an
-    // error in the condition fails the run, as the fill of a copy failed it.
-    if (isRootAO && FShowsRowsAsAnswer) FResultTable->GetDataSet().RecordCount();
-  }
+  BindFilter(parentQueryAO, parentCursor);
+  // An answer read in place tests its condition on every row it may hold now, so that an error in
+  // the condition fails the run, as the fill of a copy failed it.
+  if (FFilterExpr && isRootAO && FShowsRowsAsAnswer) FResultTable->GetDataSet().RecordCount();
   TOrvAO::Execute(isRootAO, parentQueryAO, parentCursor);
+}
+
+void TOrvAOTable::BindFilter(TOrvAO* parentQueryAO, TOrvCursor* parentCursor) {
+  if (!FFilterExpr) return;
+  // The filter's sub-queries learn the leaf whose rows they test (its names tell the columns of
+  // this query from those of queries further out); then the columns read the cursor's records.
+  FFilterExpr->AssignAO(this, parentQueryAO, parentCursor);
+  FResultTable->SetSQLFilter(FFilterExpr.get(), parentQueryAO, parentCursor);
 }
 
 void TOrvAOTable::SetResultFields(std::span<TOrvSelectListItem> fieldRefs, bool distinct) {

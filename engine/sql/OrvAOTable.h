@@ -34,6 +34,9 @@ public:
   // materialised. Where the node above walks it and no index serves the order, an index that
   // serves it reversed is read from its last key to its first instead of a new one being made.
   void Execute(bool isRootAO, TOrvAO* parentQueryAO, TOrvCursor* parentCursor) override;
+  // Hands the filter to the table again, its outer columns bound to the enclosing query's
+  // operator and cursor as they now stand; the table's rows are then read afresh.
+  void BindFilter(TOrvAO* parentQueryAO, TOrvCursor* parentCursor);
   // An item naming another table raises 30327 "Invalid table name in reference. Table name = %s,
   // table alias = %s, tname = %s". With a "T.*" item nothing is set (the node above resolves the
   // list); otherwise the columns are set and the table shows the items' fields under their

@@ -3,13 +3,17 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <typeinfo>
 #include <utility>
 
 #include "engine/foundations/OrvExcept.h"
 #include "engine/sql/OrvAO.h"
+#include "engine/sql/OrvAOTable.h"
+#include "engine/sql/OrvAOTableExpr.h"
 #include "engine/sql/OrvEnclosingRows.h"
 #include "engine/sql/OrvExprRoutines.h"
 #include "engine/sql/OrvLexer.h"
+#include "engine/sql/OrvSQLTable.h"
 #include "engine/sql/OrvSQLUnion.h"
 #include "engine/storage/OrvCursor.h"
 #include "engine/storage/OrvFieldDefs.h"
@@ -117,6 +121,26 @@ std::string ColumnsInView(TOrvAO* ao, const TOrvEnclosingRow& around) {
 // The shown columns of an executed statement's result.
 TDataSet& ResultOf(TOrvSQLUnion& statement) { return *statement.GetResultDataset(); }
 
+// The table whose rows through its filter are the query's rows one for one, when the query's
+// tree (built, not run) is no more than that: the table alone, or a choice of its columns over it
+// (no computed column, grouping, join, union, TOP or first row). Nil otherwise.
+TOrvAOTable* TableOfRows(TOrvAO& root) {
+  TOrvAO* node = &root;
+  if (!node->IsAOTable()) {
+    if (typeid(*node) != typeid(TOrvAOTableExpr) || node->GetFilter() || node->GetRightAO() ||
+        !node->GetLeftAO() || !node->GetLeftAO()->IsAOTable() || node->GetTopRowCount() >= 0 ||
+        node->GetFirstRowNo() > 1)
+      return nullptr;
+    for (int32_t i = 0; i < node->GetFieldCount(); ++i)
+      if (node->GetFieldLink(i).IsExpression) return nullptr;
+    node = node->GetLeftAO();
+  }
+  if (node->GetTopRowCount() >= 0 || node->GetFirstRowNo() > 1 || node->GetDistinctApplied() ||
+      !node->GetResultTable())
+    return nullptr;
+  return static_cast<TOrvAOTable*>(node);
+}
+
 }  // namespace
 
 TOrvExprNodeSubquery::TOrvExprNodeSubquery(bool mustHaveOneField, bool mustHaveOneRow,
@@ -213,8 +237,11 @@ bool TOrvExprNodeSubquery::CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO,
 }
 
 bool TOrvExprNodeSubquery::IsCorrelated() {
-  TOrvNoEnclosingRows alone;
-  return !CanBeAssigned(nullptr, nullptr, nullptr, false);
+  if (FCorrelated < 0) {
+    TOrvNoEnclosingRows alone;
+    FCorrelated = CanBeAssigned(nullptr, nullptr, nullptr, false) ? 0 : 1;
+  }
+  return FCorrelated == 1;
 }
 
 TOrvAdvancedFieldType TOrvExprNodeSubquery::GetDataType() {
@@ -256,6 +283,31 @@ void TOrvExprNodeSubquery::Run(const std::function<void(TOrvSQLUnion&)>& step) {
     step(*statement);
   }
   if (!correlated) FSubquery = std::move(statement);
+}
+
+bool TOrvExprNodeSubquery::PlanRowsOnce() {
+  if (FRowsPlanned) return FRowsStatement != nullptr;
+  FRowsPlanned = true;
+  std::unique_ptr<TOrvSQLUnion> statement = ParseStatement();
+  TCursorRow row(LCursor, LCursorRecordBuffer);
+  TOrvEnclosingRows rows(FAround);
+  statement->BuildForReading(LDataset, LAO, LCursor);
+  LRowsTable = TableOfRows(*statement->GetRootAO());
+  if (LRowsTable) FRowsStatement = std::move(statement);
+  return LRowsTable != nullptr;
+}
+
+bool TOrvExprNodeSubquery::ExistsForCurrentRow() {
+  bool found = false;
+  TCursorRow row(LCursor, LCursorRecordBuffer);
+  TOrvEnclosingRows rows(FAround);
+  FRowsStatement->ReadUnderLocks([&] {
+    LRowsTable->BindFilter(LAO, LCursor);
+    TDataSet& table = LRowsTable->GetResultTable()->GetDataSet();
+    table.First();
+    found = !table.Eof();
+  });
+  return found;
 }
 
 void TOrvExprNodeSubquery::CheckResult(TOrvSQLUnion& statement) const {
@@ -307,6 +359,9 @@ const TOrvVariant* TOrvExprNodeSubquery::GetSubqueryFieldValue(int32_t fieldNo) 
 }
 
 bool TOrvExprNodeSubquery::Exists() {
+  // A correlated query over one table is planned once and its table read for each row.
+  if (!FSubquery && !FMustHaveOneField && !FMustHaveOneRow && IsCorrelated() && PlanRowsOnce())
+    return ExistsForCurrentRow();
   bool found = false;
   Run([&found](TOrvSQLUnion& statement) { found = statement.GetRootAO()->GetRecordCount() > 0; });
   return found;

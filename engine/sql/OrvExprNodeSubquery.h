@@ -2,11 +2,14 @@
 // IN, of a quantified comparison (ALL, ANY, SOME), and the row sub-query of UPDATE ... SET
 // (columns) = (SELECT ...).
 //
-// The node keeps no parsed statement between runs: it remembers where its query's text starts
-// in the lexer (whose ownership it shares, so the tokens outlive every copy of the node) and
-// parses it again whenever it needs it. A query that reads columns of the enclosing query
-// (correlated) runs at every evaluation, with the enclosing row in view; any other runs once and
-// its result is kept until the node is freed.
+// The node remembers where its query's text starts in the lexer (whose ownership it shares, so
+// the tokens outlive every copy of the node) and parses it again whenever it needs a new
+// statement. A query that reads no column of the enclosing query runs once and its result is kept
+// until the node is freed (the node lives as long as one run of the statement around it). A query
+// that reads them (correlated) runs at every evaluation, with the enclosing row in view; when it
+// is one table's rows through a filter and a choice of its columns, EXISTS keeps the statement
+// of its first run and reads that table again for each enclosing row, its filter bound to the
+// row, instead of parsing, planning and running the query anew.
 //
 // Trial builds (where the node may be evaluated, its type and size) depend only on the text and
 // the columns offered to it, so their answers are kept for the lexer's life and shared by every
@@ -24,6 +27,7 @@
 namespace orv {
 
 class TDataSet;
+class TOrvAOTable;
 class TOrvLexer;
 class TOrvSQLUnion;
 
@@ -71,7 +75,8 @@ public:
   // The column fieldNo of the row read last; nil beyond its columns.
   const TOrvVariant* GetSubqueryFieldValue(int32_t fieldNo) const;
 
-  // Whether the query reads a column of a query around it (planned with nothing around).
+  // Whether the query reads a column of a query around it (planned with nothing around); asked
+  // once per node.
   bool IsCorrelated();
 
 protected:
@@ -87,6 +92,11 @@ private:
   // Runs the query (or takes the kept result) and applies step to the executed statement. The
   // cursor shows its own buffer again and a correlated statement is freed on every path.
   void Run(const std::function<void(TOrvSQLUnion&)>& step);
+  // Parses and builds the correlated query once, the first time it is asked, and keeps the
+  // statement when its rows are one table's (FRowsStatement); whether it was kept.
+  bool PlanRowsOnce();
+  // Whether the kept statement's table has a row for the enclosing row the node now points at.
+  bool ExistsForCurrentRow();
   // Parses the query at its start into a new statement; the lexer's position is put back.
   std::unique_ptr<TOrvSQLUnion> ParseStatement() const;
   // The checks of the node's place on an executed statement.
@@ -106,6 +116,11 @@ private:
   uint8_t* LCursorRecordBuffer = nullptr;  // the enclosing row the cursor shows while running
   TOrvEnclosingRow FAround;  // the row around the enclosing query, for columns further out
   std::unique_ptr<TOrvSQLUnion> FSubquery;  // the kept statement of an uncorrelated query
+  // The kept statement of a correlated query read again per enclosing row, and its table.
+  std::unique_ptr<TOrvSQLUnion> FRowsStatement;
+  TOrvAOTable* LRowsTable = nullptr;
+  bool FRowsPlanned = false;
+  int8_t FCorrelated = -1;  // -1 until asked, then 0 or 1
   std::vector<std::unique_ptr<TOrvVariant>> FFieldValues;  // the row of a row sub-query
   TOrvVariant FPriorValueToCheck;           // the value of the last IN test
   bool FPriorResult = false;

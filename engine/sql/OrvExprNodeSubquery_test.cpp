@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/foundations/OrvExcept.h"
@@ -216,16 +217,53 @@ TEST_F(SubqueryTest, CorrelatedSubqueriesSeeTheEnclosingRow) {
   });
 }
 
-TEST_F(SubqueryTest, AnUncorrelatedSubqueryRunsOnce) {
+// An uncorrelated query runs once per run of the statement; a correlated EXISTS over one table is
+// planned once and its table read again for each outer row; one that is more than a table's rows
+// (a join here) is built once to learn that, and then runs for each row.
+TEST_F(SubqueryTest, SubqueriesRunOncePerStatementOrArePlannedOnce) {
   testing::MakeTable("DB", "H", {{"N", ftInteger}});
   for (int n = 1; n <= 100; ++n) AddRow("H", {std::to_string(n)});
-  const int64_t before = TOrvSQLCursorCommand::GetRunCount();
-  EXPECT_EQ(SortedRows("SELECT N FROM H WHERE N IN (SELECT IDR FROM P)"), (TRows{"10", "12"}));
-  EXPECT_EQ(TOrvSQLCursorCommand::GetRunCount() - before, 2);
-  const int64_t correlated = TOrvSQLCursorCommand::GetRunCount();
-  EXPECT_EQ(SortedRows("SELECT N FROM H WHERE EXISTS (SELECT * FROM P WHERE P.IDR = H.N)"),
-            (TRows{"10", "12"}));
-  EXPECT_EQ(TOrvSQLCursorCommand::GetRunCount() - correlated, 101);
+  const auto runs = [this](const char* sql, const TRows& rows) {
+    SCOPED_TRACE(sql);
+    const int64_t before = TOrvSQLCursorCommand::GetRunCount();
+    EXPECT_EQ(SortedRows(sql), rows);
+    return TOrvSQLCursorCommand::GetRunCount() - before;
+  };
+  EXPECT_EQ(runs("SELECT N FROM H WHERE N IN (SELECT IDR FROM P)", {"10", "12"}), 2);
+  EXPECT_EQ(runs("SELECT N FROM H WHERE EXISTS (SELECT * FROM P WHERE P.IDR = H.N)",
+                 {"10", "12"}),
+            2);
+  EXPECT_EQ(runs("SELECT N FROM H WHERE EXISTS (SELECT * FROM P JOIN R ON R.ID = P.IDR WHERE "
+                 "P.IDR = H.N)",
+                 {"10", "12"}),
+            102);
+}
+
+// A correlated EXISTS read again per row answers as the uncorrelated IN that says the same, on
+// the same rows: a key column with its index (the range moves with each outer row), NULL outer
+// values, several matches for one row, a constant condition beside the correlated one.
+TEST_F(SubqueryTest, CorrelatedExistsPlannedOnceAnswersAsItsUncorrelatedRewriting) {
+  testing::MakeTable("DB", "K", {{"ID", ftInteger}, {"TIPO", ftString, 4}},
+                     {{"PK", "ID", ixPrimary | ixUnique}});
+  testing::MakeTable("DB", "H", {{"N", ftInteger}});
+  for (int id = 3; id <= 60; id += 3) AddRow("K", {std::to_string(id), id % 2 ? "A" : "B"});
+  for (int n = 1; n <= 40; ++n) AddRow("H", {n % 7 ? std::to_string(n) : "NULL"});
+  const std::pair<const char*, const char*> pairs[] = {
+      {"SELECT N FROM H WHERE EXISTS (SELECT ID FROM K WHERE K.ID = H.N)",
+       "SELECT N FROM H WHERE N IN (SELECT ID FROM K)"},
+      {"SELECT N FROM H WHERE NOT EXISTS (SELECT * FROM K WHERE K.ID = H.N)",
+       "SELECT N FROM H WHERE NOT (N IN (SELECT ID FROM K))"},
+      {"SELECT N FROM H WHERE EXISTS (SELECT TIPO FROM K WHERE K.ID = H.N + 1 AND TIPO = 'A')",
+       "SELECT N FROM H WHERE N + 1 IN (SELECT ID FROM K WHERE TIPO = 'A')"},
+      {"SELECT N FROM H WHERE EXISTS (SELECT ID FROM K WHERE K.ID > H.N AND K.ID < H.N + 3)",
+       "SELECT N FROM H WHERE N + 1 IN (SELECT ID FROM K) OR N + 2 IN (SELECT ID FROM K)"},
+  };
+  for (const auto& [correlated, uncorrelated] : pairs) {
+    SCOPED_TRACE(correlated);
+    const TRows expected = SortedRows(uncorrelated);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(SortedRows(correlated), expected);
+  }
 }
 
 TEST_F(SubqueryTest, RowFormOfUpdate) {
@@ -237,6 +275,21 @@ TEST_F(SubqueryTest, RowFormOfUpdate) {
   // No row sets every column NULL.
   Open("UPDATE P SET (MESE, LORDO) = (SELECT N, N FROM E) WHERE IDR = 12");
   EXPECT_EQ(SortedRows("SELECT MESE, LORDO FROM P WHERE IDR = 12"), (TRows{"NULL|NULL"}));
+}
+
+// A correlated EXISTS read per row in UPDATE and DELETE, also over a table the statement changed
+// before: each row is tested against the table as it then stands.
+TEST_F(SubqueryTest, CorrelatedExistsInChangingStatements) {
+  Open("UPDATE R SET TIPO = 'X' WHERE EXISTS (SELECT * FROM P WHERE P.IDR = R.ID AND P.MESE = 2)");
+  EXPECT_EQ(Processor.GetRowsAffected(), 1);
+  EXPECT_EQ(SortedRows("SELECT ID FROM R WHERE TIPO = 'X'"), (TRows{"10"}));
+  Open("DELETE FROM R WHERE NOT EXISTS (SELECT * FROM P WHERE P.IDR = R.ID)");
+  EXPECT_EQ(Processor.GetRowsAffected(), 3);
+  EXPECT_EQ(SortedRows("SELECT ID FROM R"), (TRows{"10", "12"}));
+  // The payslips whose relationship is gone.
+  Open("DELETE FROM P WHERE NOT EXISTS (SELECT * FROM R WHERE R.ID = P.IDR AND R.TIPO = 'X')");
+  EXPECT_EQ(Processor.GetRowsAffected(), 1);
+  EXPECT_EQ(SortedRows("SELECT IDR, MESE FROM P"), (TRows{"10|1", "10|1", "10|2"}));
 }
 
 TEST_F(SubqueryTest, NestingIsBounded) {

@@ -103,6 +103,29 @@ void TOrvSQLCursorCommand::LockTablesWithRetries(TOrvAO& root) {
   }
 }
 
+void TOrvSQLCursorCommand::BuildForReading(TDataSet* query, TOrvAO* parentQueryAO,
+                                           TOrvCursor* parentCursor) {
+  ++QueryRuns;
+  RootAO.reset();
+  RootAO = BuildAOTree(query, false, parentQueryAO, parentCursor, false);
+  if (!RootAO->OpenTables()) throw EOrvException(20225, "Table is locked");
+}
+
+void TOrvSQLCursorCommand::ReadUnderLocks(const std::function<void()>& read) {
+  TOrvAO& root = *RootAO;
+  LockTablesWithRetries(root);
+  try {
+    read();
+  } catch (...) {
+    try {
+      root.UnlockTables();
+    } catch (...) {
+    }
+    throw;
+  }
+  if (!root.UnlockTables()) throw EOrvException(20227, "Cannot unlock table");
+}
+
 TOrvCursor* TOrvSQLCursorCommand::GetResultCursor() {
   return RootAO && RootAO->GetResultTable() ? RootAO->GetResultTable()->GetHandle() : nullptr;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,12 @@ public:
   // Whether every condition of the statement went into the tree.
   virtual bool AllConditionsApplied() const = 0;
   TOrvAO* GetRootAO() const { return RootAO.get(); }
+  // Builds the tree as ExecSQL does for a query that is not live, with its tables open, and runs
+  // nothing: the caller reads the tree's tables itself, through ReadUnderLocks (a run counts).
+  void BuildForReading(TDataSet* query, TOrvAO* parentQueryAO, TOrvCursor* parentCursor);
+  // Runs read over the tree with its tables' shared locks taken as ExecSQL takes them, and
+  // released after (20227 when that fails); read's failure passes on.
+  void ReadUnderLocks(const std::function<void()>& read);
   // Creates the INTO table (replacing one of its name) with the result's columns and rows.
   void CopyResultInto(TDataSet* query);
 

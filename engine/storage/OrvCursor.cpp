@@ -287,6 +287,9 @@ void TOrvCursor::SetSQLFilter(TOrvBaseExpression* filterExpr, void* parentQueryA
                               TOrvCursor* parentCursor) {
   FSQLFilterExpression = filterExpr;
   if (filterExpr) filterExpr->AssignCursor(this, parentQueryAO, parentCursor);
+  // The records the filter accepted before may not be the ones it accepts now (its outer
+  // columns read another row).
+  DisableRecordBitmap();
 }
 
 void TOrvCursor::SetIndexName(const std::string& value) {
