@@ -1,18 +1,17 @@
 #include "app/core/ContributiDomesticiLogica.h"
 
-#include "app/core/DM.h"
+#include "app/core/SqlContributi.h"
 #include "app/core/LetturaNumeriCampi.h"
 #include "app/core/ModificaInSospeso.h"
 
 namespace orv {
 
-TContributiDomesticiLogica::TContributiDomesticiLogica() : FQ(CreaQuery(SQLElenco)) {
+TContributiDomesticiLogica::TContributiDomesticiLogica() : FQ(CreaElencoFasce()) {
   FSorgente.SetDataSet(FQ.get());
 }
 
 void TContributiDomesticiLogica::Apri() {
   FQ->Close();
-  FQ->SetSQL(SQLElenco);
   FQ->SetRequestLive(true);
   FQ->Open();
   // The bands' upper bound of hours is 999 where a band has none.

@@ -15,9 +15,6 @@ namespace orv {
 
 class TContributiDomesticiLogica {
 public:
-  static constexpr const char* SQLElenco =
-      "SELECT * FROM CONTRIBUTI_DOMESTICI ORDER BY ANNO DESC,TEMPO_DETERMINATO,TIPO_FASCIA,CUAF DESC";
-
   // The query with its text, still closed.
   TContributiDomesticiLogica();
 

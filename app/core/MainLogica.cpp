@@ -4,6 +4,9 @@
 #include <utility>
 
 #include "app/core/DM.h"
+#include "app/core/SqlCedolini.h"
+#include "app/core/SqlContributi.h"
+#include "app/core/SqlScadenze.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/Format.h"
@@ -56,34 +59,12 @@ TConteggiCruscotto TMainLogica::Conta() {
   const TDateTime fineMese = EncodeDate(anno, mese, DaysInMonth(anno, mese));
 
   TConteggiCruscotto conteggi;
+  conteggi.INPS = TrimestriDaPagare();
+  conteggi.Scadenze = ScadenzeEntro(oggi + 15);
+  conteggi.Scadute = ScadenzeScadute(oggi);
+  conteggi.Cedolini = RapportiSenzaCedolino(anno, mese, fineMese);
+
   const auto query = CreaQuery(
-      "SELECT COUNT(*) AS N FROM CONTRIBUTI_TRIMESTRALI WHERE (PAGATO=False OR PAGATO IS NULL)");
-  conteggi.INPS = ContaN(*query);
-
-  query->SetSQL(
-      "SELECT COUNT(*) AS N FROM SCADENZE WHERE (ESEGUITO=False OR ESEGUITO IS NULL) "
-      "AND DATA_SCADENZA<=:D");
-  query->ParamByName("D").SetAsDate(oggi + 15);
-  conteggi.Scadenze = ContaN(*query);
-
-  query->SetSQL(
-      "SELECT COUNT(*) AS N FROM SCADENZE WHERE (ESEGUITO=False OR ESEGUITO IS NULL) "
-      "AND DATA_SCADENZA<:OGGI");
-  query->ParamByName("OGGI").SetAsDate(oggi);
-  conteggi.Scadute = ContaN(*query);
-
-  // One pass over the month's payslips grouped by relationship, not a look-up per relationship:
-  // a relationship counts when its group holds none.
-  query->SetSQL(
-      "SELECT COUNT(*) AS N FROM (SELECT R.ID FROM RAPPORTI_LAVORO R LEFT JOIN CEDOLINI C ON "
-      "C.IDRAPPORTO=R.ID AND C.ANNO=:A AND C.MESE=:M WHERE R.ATTIVO=True AND "
-      "R.DATA_ASSUNZIONE<=:FINE_MESE GROUP BY R.ID HAVING COUNT(C.ID)=0) X");
-  query->ParamByName("FINE_MESE").SetAsDate(fineMese);
-  query->ParamByName("A").SetAsInteger(anno);
-  query->ParamByName("M").SetAsInteger(mese);
-  conteggi.Cedolini = ContaN(*query);
-
-  query->SetSQL(
       "SELECT COUNT(*) AS N FROM RAPPORTI_LAVORO WHERE ATTIVO=True AND DATA_TERMINE IS NOT NULL "
       "AND DATA_TERMINE>=:OGGI AND DATA_TERMINE<=:FINE");
   query->ParamByName("OGGI").SetAsDate(oggi);

@@ -129,6 +129,14 @@ const TIstruzioneSql kInserisciVoceManuale{
 const TIstruzioneSql kEliminaVoceManuale{"Cedolini.EliminaVoceManuale",
                                          "DELETE FROM VOCI_CEDOLINO WHERE ID=:ID AND MANUALE=True"};
 
+// One pass over the month's payslips grouped by relationship, not a look-up per relationship: a
+// relationship counts when its group holds none.
+const TIstruzioneSql kSenzaCedolino{
+    "Cedolini.RapportiSenzaCedolino",
+    "SELECT COUNT(*) AS N FROM (SELECT R.ID FROM RAPPORTI_LAVORO R LEFT JOIN CEDOLINI C ON "
+    "C.IDRAPPORTO=R.ID AND C.ANNO=:A AND C.MESE=:M WHERE R.ATTIVO=True AND "
+    "R.DATA_ASSUNZIONE<=:FINE_MESE GROUP BY R.ID HAVING COUNT(C.ID)=0) X"};
+
 std::unique_ptr<TOrvQuery> Aperta(std::unique_ptr<TOrvQuery> q) {
   q->Open();
   return q;
@@ -196,7 +204,7 @@ const std::vector<const TIstruzioneSql*>& IstruzioniCedolini() {
       &kIndennitaRapporto, &kUltimoCedolino, &kAggiorna,             &kInserisci,
       &kEliminaAltri,    &kImpostaCCNL,      &kCollegaVoci,          &kEliminaVociLiquidazione,
       &kInserisciVoceLiquidazione, &kTipiVoceManuali, &kAliquotaTipoVoce, &kVociManuali,
-      &kTipoVoce,        &kInserisciVoceManuale, &kEliminaVoceManuale};
+      &kTipoVoce,        &kInserisciVoceManuale, &kEliminaVoceManuale, &kSenzaCedolino};
   return istruzioni;
 }
 
@@ -363,5 +371,14 @@ void InserisciVoceManuale(int idRapporto, int anno, int mese, const TOrvQuery& t
 }
 
 void EliminaVoceManuale(int idVoce) { PerID(kEliminaVoceManuale, idVoce)->ExecSQL(); }
+
+int RapportiSenzaCedolino(int anno, int mese, TDateTime fineMese) {
+  const auto q = CreaQuery(kSenzaCedolino);
+  q->ParamByName("FINE_MESE").SetAsDate(fineMese);
+  q->ParamByName("A").SetAsInteger(anno);
+  q->ParamByName("M").SetAsInteger(mese);
+  q->Open();
+  return q->FieldByName("N")->AsInteger();
+}
 
 }  // namespace orv

@@ -79,4 +79,8 @@ void InserisciVoceManuale(int idRapporto, int anno, int mese, const TOrvQuery& t
 // Deletes a manual item (never a computed one).
 void EliminaVoceManuale(int idVoce);
 
+// --- The dashboard ---
+// The active relationships hired by `fineMese` with no payslip in the month.
+int RapportiSenzaCedolino(int anno, int mese, TDateTime fineMese);
+
 }  // namespace orv
