@@ -1,5 +1,6 @@
-// The program's database schema, written down once for tests and benchmarks: its 21 tables in the
-// order the program creates them, each with every column, its SQL type and width, and its key.
+// The program's database schema (app/core/StrutturaDatabase.h) as the engine's tests and benchmarks
+// read it: its tables in the order the program creates them, each with every column, its SQL type
+// and width, and its key.
 // A column the program adds to an older database when missing is marked, so a test can build the
 // schema as a new database has it or as an old one did.
 #pragma once

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/core/DM.h"
+#include "app/core/SqlRapporti.h"
 #include "platform/data/Field.h"
 #include "platform/data/FieldType.h"
 #include "platform/os/AsciiCase.h"
@@ -43,12 +44,7 @@ TOrarioSettimanaleLogica::TOrarioSettimanaleLogica() {
 }
 
 void TOrarioSettimanaleLogica::CaricaRapporti() {
-  const auto query = CreaQuery(
-      "SELECT R.ID,R.DATA_ASSUNZIONE,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,"
-      "L.NOME AS LN FROM RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN "
-      "DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE " +
-      std::string(kRapportiConMesiAperti) + " ORDER BY L.COGNOME,L.NOME");
-  FRapporti.Carica(*query, NomeRapporto);
+  CaricaElenco(FRapporti, TSceltaRapporti::MesiAperti);
 }
 
 std::string TOrarioSettimanaleLogica::Contratto(int idRapporto) const {

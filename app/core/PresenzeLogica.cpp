@@ -10,6 +10,7 @@
 #include "app/core/LetturaNumeri.h"
 #include "app/core/Pasqua.h"
 #include "app/core/PrezziCedolino.h"
+#include "app/core/SqlRapporti.h"
 #include "platform/data/Field.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/Format.h"
@@ -103,12 +104,7 @@ void TPresenzeLogica::CaricaCausali() {
 }
 
 void TPresenzeLogica::CaricaRapporti() {
-  const auto query = CreaQuery(
-      "SELECT R.ID,R.DATA_ASSUNZIONE,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN "
-      "FROM RAPPORTI_LAVORO R "
-      "LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE " +
-      std::string(kRapportiConMesiAperti) + " ORDER BY L.COGNOME,L.NOME");
-  FRapporti.Carica(*query, NomeRapporto);
+  CaricaElenco(FRapporti, TSceltaRapporti::MesiAperti);
 }
 
 void TPresenzeLogica::PulisciGriglia() {

@@ -3,6 +3,7 @@
 #include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/DM.h"
+#include "app/core/SqlRapporti.h"
 #include "app/core/TerminiPaga.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/os/DateTime.h"
@@ -17,11 +18,6 @@
 namespace orv {
 
 namespace {
-
-const char* const kRapporti =
-    "SELECT R.ID,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN,R.DATA_ASSUNZIONE FROM "
-    "RAPPORTI_LAVORO R INNER JOIN DATORI D ON D.ID=R.IDDATORE INNER JOIN DOMESTICI L ON "
-    "L.ID=R.IDDOMESTICO ORDER BY L.COGNOME,L.NOME";
 
 const char* const kStorico =
     "SELECT ID,DATA_DECORRENZA,TIPO_VARIAZIONE,LIVELLO_NEW,MANSIONE_NEW,ORE_NEW,PAGA_MENSILE_NEW,"
@@ -90,8 +86,7 @@ TVariazioniRapportoLogica::TVariazioniRapportoLogica() : qryStorico(CreaQuery(kS
 TVariazioniRapportoLogica::~TVariazioniRapportoLogica() = default;
 
 void TVariazioniRapportoLogica::CaricaRapporti() {
-  const auto query = CreaQuery(kRapporti);
-  FRapporti.Carica(*query, NomeRapporto);
+  CaricaElenco(FRapporti, TSceltaRapporti::Tutti);
 }
 
 void TVariazioniRapportoLogica::MostraRapporto(int idRapporto, TVariazioneDati& dati) const {
