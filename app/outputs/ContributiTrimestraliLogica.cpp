@@ -3,6 +3,7 @@
 #include "app/core/CalcoloCedolinoLogica.h"
 #include "app/core/ColonneRiga.h"
 #include "app/core/DM.h"
+#include "app/core/SqlRapporti.h"
 #include "app/core/StrutturaDatabase.h"
 #include "app/core/TestoEuro.h"
 #include "app/outputs/CopiaFascicolo.h"
@@ -25,10 +26,6 @@ namespace {
 constexpr const char* kModello = "ContributiTrimestrali.fr3";
 constexpr const char* kFiltroPDF = "Documento PDF (*.pdf)|*.pdf";
 
-const char* const kRapporti =
-    "SELECT R.ID,R.DATA_ASSUNZIONE,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN "
-    "FROM RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON "
-    "L.ID=R.IDDOMESTICO ORDER BY L.COGNOME,L.NOME";
 const char* const kParti =
     "SELECT D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DI,D.CAP AS DCAP,"
     "D.COMUNE AS DCOM,D.PROVINCIA AS DPROV,L.COGNOME AS LC,L.NOME AS LN,L.CODICEFISCALE AS LCF,"
@@ -121,8 +118,7 @@ TDateTime TContributiTrimestraliLogica::ScadenzaTrimestre(int anno, int trimestr
 }
 
 void TContributiTrimestraliLogica::CaricaRapporti() {
-  const auto query = CreaQuery(kRapporti);
-  FRapporti.Carica(*query, NomeRapporto);
+  CaricaElenco(FRapporti, TSceltaRapporti::Tutti);
 }
 
 bool TContributiTrimestraliLogica::Elabora(const TTrimestre& trimestre) {
