@@ -1,7 +1,7 @@
 #include "app/core/CalcoloCedolinoLogica.h"
 
 #include "app/core/CalcoloCedolino.h"
-#include "app/core/DM.h"
+#include "app/core/SqlRapporti.h"
 #include "app/core/LetturaCedolino.h"
 #include "app/core/SalvataggioCedolino.h"
 #include "platform/ui/DialogService.h"
@@ -9,12 +9,7 @@
 namespace orv {
 
 void TCalcoloCedolinoLogica::CaricaRapporti() {
-  const auto q = CreaQuery(
-      "SELECT R.ID,R.DATA_ASSUNZIONE,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN "
-      "FROM RAPPORTI_LAVORO R "
-      "LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO "
-      "WHERE (R.ATTIVO=True OR R.DATA_CESSAZIONE IS NOT NULL) ORDER BY L.COGNOME,L.NOME");
-  FRapporti.Carica(*q, NomeRapporto);
+  CaricaElenco(FRapporti, TSceltaRapporti::MesiAperti);
 }
 
 bool TCalcoloCedolinoLogica::Calcola(int idRapporto, int anno, int mese) {

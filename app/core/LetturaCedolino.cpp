@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/core/ColonneRiga.h"
-#include "app/core/DM.h"
+#include "app/core/SqlCedolini.h"
 #include "platform/data/Field.h"
 #include "platform/os/AsciiCase.h"
 
@@ -25,54 +25,36 @@ std::string TipoTabella(const TRapportoCedolino& rapporto) {
 
 // The payroll parameter's value in force on `data`; absent when no row is.
 std::optional<double> ParametroCedolino(const std::string& codice, TDateTime data) {
-  const auto q = CreaQuery(
-      "SELECT VALORE FROM PARAMETRI_CEDOLINO WHERE CODICE=:C AND DECORRENZA<=:D AND "
-      "(DATA_FINE IS NULL OR DATA_FINE>=:D) ORDER BY DECORRENZA DESC");
-  q->ParamByName("C").SetAsString(codice);
-  q->ParamByName("D").SetAsDate(data);
-  q->Open();
+  const auto q = ApriParametroCedolino(codice, data);
   if (q->Eof()) return std::nullopt;
   return ColonnaNumero(*q, "VALORE");
 }
 
 std::vector<TCausaleContributiva> LeggiCausali() {
-  const auto q =
-      CreaQuery("SELECT CODICE,ORE_CONTRIBUTIVE FROM CAUSALI_PRESENZA WHERE ATTIVA=True ORDER BY ID");
+  const auto q = ApriCausaliContributive();
   std::vector<TCausaleContributiva> causali;
-  for (q->Open(); !q->Eof(); q->Next())
+  for (; !q->Eof(); q->Next())
     causali.push_back({ColonnaTesto(*q, "CODICE"), ColonnaFlag(*q, "ORE_CONTRIBUTIVE")});
   return causali;
 }
 
-// The DATA_PRESENZA of each row of a query made and bound by the caller.
+// The DATA_PRESENZA of each row of an opened query.
 std::vector<TDateTime> LeggiDate(TOrvQuery& q) {
   std::vector<TDateTime> date;
-  for (q.Open(); !q.Eof(); q.Next()) {
+  for (; !q.Eof(); q.Next()) {
     if (const auto data = Data(q, "DATA_PRESENZA")) date.push_back(*data);
   }
   return date;
 }
 
 std::vector<TDateTime> LeggiMalattiaPrecedente(int idRapporto, int anno, TDateTime primoDelMese) {
-  const auto q = CreaQuery(
-      "SELECT DATA_PRESENZA FROM PRESENZE WHERE IDRAPPORTO=:ID AND DATA_PRESENZA>=:D1 AND "
-      "DATA_PRESENZA<:D2 AND ORE_MALATTIA>0 ORDER BY DATA_PRESENZA");
-  q->ParamByName("ID").SetAsInteger(idRapporto);
-  q->ParamByName("D1").SetAsDate(EncodeDate(anno, 1, 1));
-  q->ParamByName("D2").SetAsDate(primoDelMese);
-  return LeggiDate(*q);
+  return LeggiDate(*ApriGiorniMalattia(idRapporto, EncodeDate(anno, 1, 1), primoDelMese));
 }
 
 std::vector<TVoceManuale> LeggiVociManuali(int idRapporto, int anno, int mese) {
-  const auto q = CreaQuery(
-      "SELECT CODICE,DESCRIZIONE,QUANTITA,BASE,ALIQUOTA,IMPORTO,TIPO,IMPONIBILE_INPS,INCIDE_FERIE,"
-      "INCIDE_13,INCIDE_TFR FROM VOCI_CEDOLINO WHERE IDRAPPORTO=:R AND ANNO=:A AND MESE=:M AND "
-      "MANUALE=True ORDER BY ORDINE,ID");
-  q->ParamByName("R").SetAsInteger(idRapporto);
-  q->ParamByName("A").SetAsInteger(anno);
-  q->ParamByName("M").SetAsInteger(mese);
+  const auto q = ApriVociManualiCalcolo(idRapporto, anno, mese);
   std::vector<TVoceManuale> voci;
-  for (q->Open(); !q->Eof(); q->Next()) {
+  for (; !q->Eof(); q->Next()) {
     TVoceManuale v;
     v.CODICE = ColonnaTesto(*q, "CODICE");
     v.DESCRIZIONE = ColonnaTesto(*q, "DESCRIZIONE");
@@ -93,24 +75,15 @@ std::vector<TVoceManuale> LeggiVociManuali(int idRapporto, int anno, int mese) {
 // What the saved payslips of January to November accrued and did not pay; absent when the sum is
 // NULL (none saved).
 std::optional<Currency> LeggiResiduo13(int idRapporto, int anno) {
-  const auto q = CreaQuery(
-      "SELECT SUM(RATEO_TREDICESIMA)-SUM(TREDICESIMA_PAGATA) AS RESIDUO FROM CEDOLINI WHERE "
-      "IDRAPPORTO=:ID AND ANNO=:A AND MESE<12");
-  q->ParamByName("ID").SetAsInteger(idRapporto);
-  q->ParamByName("A").SetAsInteger(anno);
-  q->Open();
+  const auto q = ApriResiduoTredicesima(idRapporto, anno);
   if (q->Eof() || q->FieldByName("RESIDUO")->IsNull()) return std::nullopt;
   return ColonnaDenaro(*q, "RESIDUO");
 }
 
 std::vector<TFasciaContributiva> LeggiFasce(int anno) {
-  const auto q = CreaQuery(
-      "SELECT ANNO,TIPO_FASCIA,ORE_SETTIMANALI_DA,ORE_SETTIMANALI_A,RETRIBUZIONE_DA,RETRIBUZIONE_A,"
-      "TEMPO_DETERMINATO,CUAF,CONTRIBUTO_ORARIO,QUOTA_LAVORATORE FROM CONTRIBUTI_DOMESTICI "
-      "WHERE ANNO=:A ORDER BY ID");
-  q->ParamByName("A").SetAsInteger(anno);
+  const auto q = ApriFasceContributive(anno);
   std::vector<TFasciaContributiva> fasce;
-  for (q->Open(); !q->Eof(); q->Next()) {
+  for (; !q->Eof(); q->Next()) {
     TFasciaContributiva f;
     f.ANNO = ColonnaIntero(*q, "ANNO");
     f.TIPO_FASCIA = ColonnaTesto(*q, "TIPO_FASCIA");
@@ -128,12 +101,7 @@ std::vector<TFasciaContributiva> LeggiFasce(int anno) {
 }
 
 std::optional<TLiquidazioneRapporto> LeggiLiquidazione(int idRapporto) {
-  const auto q = CreaQuery(
-      "SELECT IMPORTO_FERIE,IMPORTO_PERMESSI,TREDICESIMA_RESIDUA,TFR_DA_LIQUIDARE,GIORNI_PREAVVISO,PREAVVISO,"
-      "ALTRE_COMPETENZE,TRATTENUTE,TOTALE_LIQUIDAZIONE FROM LIQUIDAZIONI_RAPPORTO "
-      "WHERE IDRAPPORTO=:ID ORDER BY ID DESC");
-  q->ParamByName("ID").SetAsInteger(idRapporto);
-  q->Open();
+  const auto q = ApriLiquidazioneCedolino(idRapporto);
   if (q->Eof()) return std::nullopt;
   TLiquidazioneRapporto l;
   l.IMPORTO_FERIE = ColonnaDenaro(*q, "IMPORTO_FERIE");
@@ -166,16 +134,9 @@ TParametriCedolino LeggiParametri(TDateTime data) {
 }
 
 std::vector<TPresenza> LeggiPresenze(int idRapporto, TDateTime dal, TDateTime al) {
-  const auto q = CreaQuery(
-      "SELECT ORE_ORDINARIE,ORE_STRAORD_25,ORE_STRAORD_40,ORE_STRAORD_50,DATA_PRESENZA,CAUSALE,"
-      "ORE_LAVORATE_FESTIVO,ORE_LAVORATE_DOMENICA,ORE_FERIE,ORE_PERMESSO,ORE_MALATTIA,"
-      "ORE_INFORTUNIO,ORE_MATERNITA,ORE_CONGEDO,ORE_ASSENZA_NR,FESTIVO FROM PRESENZE "
-      "WHERE IDRAPPORTO=:ID AND DATA_PRESENZA BETWEEN :D1 AND :D2 ORDER BY DATA_PRESENZA");
-  q->ParamByName("ID").SetAsInteger(idRapporto);
-  q->ParamByName("D1").SetAsDateTime(dal);
-  q->ParamByName("D2").SetAsDateTime(al);
+  const auto q = ApriPresenzeCedolino(idRapporto, dal, al);
   std::vector<TPresenza> presenze;
-  for (q->Open(); !q->Eof(); q->Next()) {
+  for (; !q->Eof(); q->Next()) {
     TPresenza p;
     p.DATA_PRESENZA = Data(*q, "DATA_PRESENZA").value_or(0);
     p.CAUSALE = ColonnaTesto(*q, "CAUSALE");
@@ -199,12 +160,7 @@ std::vector<TPresenza> LeggiPresenze(int idRapporto, TDateTime dal, TDateTime al
 }
 
 std::vector<TDateTime> LeggiInfortuni(int idRapporto, TDateTime fineMese) {
-  const auto q = CreaQuery(
-      "SELECT DATA_PRESENZA FROM PRESENZE WHERE IDRAPPORTO=:ID AND DATA_PRESENZA<=:D2 AND "
-      "ORE_INFORTUNIO>0 ORDER BY DATA_PRESENZA");
-  q->ParamByName("ID").SetAsInteger(idRapporto);
-  q->ParamByName("D2").SetAsDateTime(fineMese);
-  return LeggiDate(*q);
+  return LeggiDate(*ApriGiorniInfortunio(idRapporto, fineMese));
 }
 
 std::optional<TRigaCCNL> LeggiRigaCCNL(const TRapportoCedolino& rapporto, TDateTime data) {
@@ -213,15 +169,7 @@ std::optional<TRigaCCNL> LeggiRigaCCNL(const TRapportoCedolino& rapporto, TDateT
   riga.TIPO = TipoTabella(rapporto);
   riga.TIPO_RETRIBUZIONE = AsciiUpperCase(rapporto.TIPO_RETRIBUZIONE);
   riga.ATTIVA = true;
-  const auto q = CreaQuery(
-      "SELECT DECORRENZA,DATA_FINE,MINIMO,INDENNITA,TIPO FROM RETRIBUZIONI_CCNL WHERE LIVELLO=:LIV "
-      "AND TIPO=:TIP AND TIPO_RETRIBUZIONE=:TR AND DECORRENZA<=:D AND (DATA_FINE IS NULL OR "
-      "DATA_FINE>=:D) AND ATTIVA=True ORDER BY DECORRENZA DESC");
-  q->ParamByName("LIV").SetAsString(riga.LIVELLO);
-  q->ParamByName("TIP").SetAsString(riga.TIPO);
-  q->ParamByName("TR").SetAsString(riga.TIPO_RETRIBUZIONE);
-  q->ParamByName("D").SetAsDate(data);
-  q->Open();
+  const auto q = ApriRigaCCNL(riga.LIVELLO, riga.TIPO, riga.TIPO_RETRIBUZIONE, data);
   if (q->Eof()) return std::nullopt;
   riga.DECORRENZA = Data(*q, "DECORRENZA").value_or(0);
   riga.DATA_FINE = Data(*q, "DATA_FINE");
@@ -232,12 +180,7 @@ std::optional<TRigaCCNL> LeggiRigaCCNL(const TRapportoCedolino& rapporto, TDateT
 }
 
 std::optional<TRapportoCedolino> LeggiRapporto(int idRapporto) {
-  const auto q = CreaQuery(
-      "SELECT TIPO_RETRIBUZIONE,PAGA_ORARIA,PAGA_MENSILE,SUPERMINIMO,ALTRE_INDENNITA,"
-      "ORE_SETTIMANALI,TEMPO_DETERMINATO,CUAF,DATA_ASSUNZIONE,DATA_CESSAZIONE,MODALITA_13,LIVELLO,"
-      "CONVIVENTE,USA_TABELLA_CCNL FROM RAPPORTI_LAVORO WHERE ID=:ID");
-  q->ParamByName("ID").SetAsInteger(idRapporto);
-  q->Open();
+  const auto q = ApriRapportoCedolino(idRapporto);
   if (q->Eof()) return std::nullopt;
   TRapportoCedolino r;
   r.TIPO_RETRIBUZIONE = ColonnaTesto(*q, "TIPO_RETRIBUZIONE");
@@ -259,9 +202,7 @@ std::optional<TRapportoCedolino> LeggiRapporto(int idRapporto) {
 }
 
 double LeggiOreOrario(int idRapporto) {
-  const auto q = CreaQuery("SELECT SUM(ORE) AS TOT FROM ORARIO_SETTIMANALE WHERE IDRAPPORTO=:ID");
-  q->ParamByName("ID").SetAsInteger(idRapporto);
-  q->Open();
+  const auto q = ApriOreOrario(idRapporto);
   return q->Eof() ? 0 : ColonnaNumero(*q, "TOT");
 }
 
@@ -272,9 +213,7 @@ Currency LeggiIndennitaCCNL(int idRapporto, int anno, int mese) {
     const auto riga = LeggiRigaCCNL(*rapporto, EncodeDate(anno, mese, 1));
     return riga ? riga->INDENNITA : Currency{};
   }
-  const auto q = CreaQuery("SELECT INDENNITA_CCNL FROM RAPPORTI_LAVORO WHERE ID=:ID");
-  q->ParamByName("ID").SetAsInteger(idRapporto);
-  q->Open();
+  const auto q = ApriIndennitaRapporto(idRapporto);
   return ColonnaDenaro(*q, "INDENNITA_CCNL");
 }
 

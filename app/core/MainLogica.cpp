@@ -3,8 +3,9 @@
 #include <exception>
 #include <utility>
 
-#include "app/core/DM.h"
+#include "app/core/SqlContributi.h"
 #include "app/core/SqlRapporti.h"
+#include "app/core/SqlScadenze.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/Format.h"
@@ -17,14 +18,6 @@ namespace {
 TControlloScadenze& ControlloInstallato() {
   static TControlloScadenze controllo;
   return controllo;
-}
-
-// Opens the query, answers the column N of its one row and closes it again.
-int ContaN(TOrvQuery& query) {
-  query.Open();
-  const int n = query.FieldByName("N")->AsInteger();
-  query.Close();
-  return n;
 }
 
 TEtichettaCruscotto Etichetta(std::string caption, int conteggio) {
@@ -57,23 +50,11 @@ TConteggiCruscotto TMainLogica::Conta() {
   const TDateTime fineMese = EncodeDate(anno, mese, DaysInMonth(anno, mese));
 
   TConteggiCruscotto conteggi;
-  const auto query = CreaQuery(
-      "SELECT COUNT(*) AS N FROM CONTRIBUTI_TRIMESTRALI WHERE (PAGATO=False OR PAGATO IS NULL)");
-  conteggi.INPS = ContaN(*query);
-
-  query->SetSQL(
-      "SELECT COUNT(*) AS N FROM SCADENZE WHERE (ESEGUITO=False OR ESEGUITO IS NULL) "
-      "AND DATA_SCADENZA<=:D");
-  query->ParamByName("D").SetAsDate(oggi + 15);
-  conteggi.Scadenze = ContaN(*query);
-
-  query->SetSQL(
-      "SELECT COUNT(*) AS N FROM SCADENZE WHERE (ESEGUITO=False OR ESEGUITO IS NULL) "
-      "AND DATA_SCADENZA<:OGGI");
-  query->ParamByName("OGGI").SetAsDate(oggi);
-  conteggi.Scadute = ContaN(*query);
-
+  conteggi.INPS = TrimestriDaPagare();
+  conteggi.Scadenze = ScadenzeEntro(oggi + 15);
+  conteggi.Scadute = ScadenzeScadute(oggi);
   conteggi.Cedolini = ContaSenzaCedolino(anno, mese, fineMese);
+
   conteggi.Rapporti = ContaTerminiTra(oggi, oggi + 30);
   return conteggi;
 }

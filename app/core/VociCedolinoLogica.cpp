@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/core/DM.h"
+#include "app/core/SqlCedolini.h"
 #include "app/core/LetturaNumeri.h"
 #include "platform/os/Format.h"
 #include "platform/os/FormatFloat.h"
@@ -22,10 +22,7 @@ std::string TVociCedolinoLogica::Titolo() const {
 std::vector<std::string> TVociCedolinoLogica::CaricaTipiVoce() {
   FVoceIDs.clear();
   std::vector<std::string> voci;
-  const auto query = CreaQuery(
-      "SELECT ID,CODICE,DESCRIZIONE FROM TIPI_VOCE_PAGA WHERE ATTIVA=True AND AUTOMATICA=False "
-      "ORDER BY ORDINE,DESCRIZIONE");
-  query->Open();
+  const auto query = ApriTipiVoceManuali();
   for (; !query->Eof(); query->Next()) {
     voci.push_back(query->FieldByName("CODICE")->AsString() + " - " +
                    query->FieldByName("DESCRIZIONE")->AsString());
@@ -39,20 +36,12 @@ int TVociCedolinoLogica::IDTipo(int indice) const {
 }
 
 std::string TVociCedolinoLogica::AliquotaTipo(int indice) const {
-  const auto query = CreaQuery("SELECT ALIQUOTA FROM TIPI_VOCE_PAGA WHERE ID=:ID");
-  query->ParamByName("ID").SetAsInteger(IDTipo(indice));
-  query->Open();
+  const auto query = ApriAliquotaTipoVoce(IDTipo(indice));
   return FormatFloat("0.00", query->Eof() ? 0.0 : query->FieldByName("ALIQUOTA")->AsFloat());
 }
 
 std::vector<std::vector<std::string>> TVociCedolinoLogica::CaricaVoci() const {
-  const auto query = CreaQuery(
-      "SELECT ID,CODICE,DESCRIZIONE,QUANTITA,BASE,IMPORTO,TIPO FROM VOCI_CEDOLINO "
-      "WHERE IDRAPPORTO=:R AND ANNO=:A AND MESE=:M AND MANUALE=True ORDER BY ORDINE,ID");
-  query->ParamByName("R").SetAsInteger(FIDRapporto);
-  query->ParamByName("A").SetAsInteger(FAnno);
-  query->ParamByName("M").SetAsInteger(FMese);
-  query->Open();
+  const auto query = ApriVociManuali(FIDRapporto, FAnno, FMese);
   std::vector<std::vector<std::string>> righe;
   for (; !query->Eof(); query->Next()) {
     righe.push_back({query->FieldByName("ID")->AsString(),
@@ -84,34 +73,11 @@ bool TVociCedolinoLogica::Aggiungi(int indice, const TVoceManualeDati& dati) con
   const double importo = ImportoVoce(quantita, base, aliquota,
                                      Leggi(dati.Importo, CampoImportoConSegno("Importo"), "edImporto"));
 
-  const auto tipo = CreaQuery(
-      "SELECT CODICE,DESCRIZIONE,TIPO,ORDINE,IMPONIBILE_INPS,INCIDE_FERIE,INCIDE_13,INCIDE_TFR "
-      "FROM TIPI_VOCE_PAGA WHERE ID=:ID");
-  tipo->ParamByName("ID").SetAsInteger(idTipo);
-  tipo->Open();
+  const auto tipo = ApriTipoVoce(idTipo);
   // A type deleted since the list was read has nothing to give the item.
   if (tipo->Eof()) return false;
-
-  const auto inserisci = CreaQuery(
-      "INSERT INTO VOCI_CEDOLINO (IDCEDOLINO,IDRAPPORTO,ANNO,MESE,ORDINE,CODICE,DESCRIZIONE,"
-      "QUANTITA,BASE,ALIQUOTA,IMPORTO,TIPO,MANUALE,IMPONIBILE_INPS,INCIDE_FERIE,INCIDE_13,"
-      "INCIDE_TFR) VALUES (0,:R,:A,:M,:O,:C,:D,:Q,:B,:AL,:I,:T,True,:INPS,:FER,:I13,:TFR)");
-  inserisci->ParamByName("R").SetAsInteger(FIDRapporto);
-  inserisci->ParamByName("A").SetAsInteger(FAnno);
-  inserisci->ParamByName("M").SetAsInteger(FMese);
-  inserisci->ParamByName("O").SetAsInteger(tipo->FieldByName("ORDINE")->AsInteger());
-  inserisci->ParamByName("C").SetAsString(tipo->FieldByName("CODICE")->AsString());
-  inserisci->ParamByName("D").SetAsString(tipo->FieldByName("DESCRIZIONE")->AsString());
-  inserisci->ParamByName("Q").SetAsFloat(quantita);
-  inserisci->ParamByName("B").SetAsCurrency(Currency::FromDouble(base));
-  inserisci->ParamByName("AL").SetAsFloat(aliquota);
-  inserisci->ParamByName("I").SetAsCurrency(Currency::FromDouble(importo));
-  inserisci->ParamByName("T").SetAsString(tipo->FieldByName("TIPO")->AsString());
-  inserisci->ParamByName("INPS").SetAsBoolean(tipo->FieldByName("IMPONIBILE_INPS")->AsBoolean());
-  inserisci->ParamByName("FER").SetAsBoolean(tipo->FieldByName("INCIDE_FERIE")->AsBoolean());
-  inserisci->ParamByName("I13").SetAsBoolean(tipo->FieldByName("INCIDE_13")->AsBoolean());
-  inserisci->ParamByName("TFR").SetAsBoolean(tipo->FieldByName("INCIDE_TFR")->AsBoolean());
-  inserisci->ExecSQL();
+  InserisciVoceManuale(FIDRapporto, FAnno, FMese, *tipo, quantita, Currency::FromDouble(base), aliquota,
+                       Currency::FromDouble(importo));
   return true;
 }
 
@@ -119,9 +85,7 @@ bool TVociCedolinoLogica::Elimina(const std::string& testoID) const {
   const int id = StrToIntDef(Trim(testoID), 0);
   if (id == 0) return false;
   if (!ConfirmDelete("Eliminare la voce selezionata?")) return false;
-  const auto elimina = CreaQuery("DELETE FROM VOCI_CEDOLINO WHERE ID=:ID AND MANUALE=True");
-  elimina->ParamByName("ID").SetAsInteger(id);
-  elimina->ExecSQL();
+  EliminaVoceManuale(id);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/CalcoloCedolinoLogica.h"
 #include "app/core/ColonneRiga.h"
 #include "app/core/DM.h"
+#include "app/core/SqlRapporti.h"
 #include "app/core/StrutturaDatabase.h"
 #include "app/core/TestoEuro.h"
 #include "app/outputs/CopiaFascicolo.h"
@@ -25,34 +26,6 @@ namespace {
 constexpr const char* kModello = "ContributiTrimestrali.fr3";
 constexpr const char* kFiltroPDF = "Documento PDF (*.pdf)|*.pdf";
 
-const char* const kRapporti =
-    "SELECT R.ID,R.DATA_ASSUNZIONE,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN "
-    "FROM RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON "
-    "L.ID=R.IDDOMESTICO ORDER BY L.COGNOME,L.NOME";
-const char* const kCedolino =
-    "SELECT ORE_CONTRIBUTIVE,CONTRIBUTI_LAVORATORE,CONTRIBUTI_DATORE,LORDO,STATO FROM CEDOLINI "
-    "WHERE IDRAPPORTO=:ID AND ANNO=:A AND MESE=:M ORDER BY ID DESC";
-const char* const kStato =
-    "SELECT PAGATO,DATA_PAGAMENTO FROM CONTRIBUTI_TRIMESTRALI WHERE IDRAPPORTO=:ID AND ANNO=:A AND "
-    "TRIMESTRE=:T ORDER BY ID DESC";
-const char* const kUltimaRiga =
-    "SELECT ID FROM CONTRIBUTI_TRIMESTRALI WHERE IDRAPPORTO=:ID AND ANNO=:A AND TRIMESTRE=:T ORDER "
-    "BY ID DESC";
-const char* const kAggiorna =
-    "UPDATE CONTRIBUTI_TRIMESTRALI SET ORE_CONTRIBUTIVE=:O,QUOTA_LAVORATORE=:QL,QUOTA_DATORE=:QD,"
-    "TOTALE=:TOT,DATA_SCADENZA=:S,PAGATO=:P,DATA_PAGAMENTO=:DP WHERE ID=:X";
-const char* const kInserisci =
-    "INSERT INTO CONTRIBUTI_TRIMESTRALI (IDRAPPORTO,ANNO,TRIMESTRE,ORE_CONTRIBUTIVE,QUOTA_LAVORATORE,"
-    "QUOTA_DATORE,TOTALE,DATA_SCADENZA,PAGATO,DATA_PAGAMENTO) VALUES "
-    "(:R,:A,:T,:O,:QL,:QD,:TOT,:S,:P,:DP)";
-// A quarter marked paid without an amount paid takes its total as the amount; one marked unpaid
-// loses the amount unless a receipt filed with it says what was paid.
-const char* const kVersatoDovuto =
-    "UPDATE CONTRIBUTI_TRIMESTRALI SET IMPORTO_VERSATO=:I WHERE IDRAPPORTO=:ID AND ANNO=:A AND "
-    "TRIMESTRE=:T AND (IMPORTO_VERSATO IS NULL OR IMPORTO_VERSATO=0)";
-const char* const kVersatoAnnullato =
-    "UPDATE CONTRIBUTI_TRIMESTRALI SET IMPORTO_VERSATO=NULL WHERE IDRAPPORTO=:ID AND ANNO=:A AND "
-    "TRIMESTRE=:T AND (FILE_RICEVUTA_PAGOPA IS NULL OR FILE_RICEVUTA_PAGOPA='')";
 const char* const kParti =
     "SELECT D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DI,D.CAP AS DCAP,"
     "D.COMUNE AS DCOM,D.PROVINCIA AS DPROV,L.COGNOME AS LC,L.NOME AS LN,L.CODICEFISCALE AS LCF,"
@@ -66,46 +39,16 @@ const char* const kDatiAvviso =
     "SELECT D.CODICEFISCALE AS DCF, D.COGNOME AS DC, D.NOME AS DN, L.COGNOME AS LC, L.NOME AS LN, "
     "R.CODICE_RAPPORTO_INPS FROM RAPPORTI_LAVORO R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L "
     "ON L.ID=R.IDDOMESTICO WHERE R.ID=:ID";
-const char* const kSalvaAvviso =
-    "UPDATE CONTRIBUTI_TRIMESTRALI SET CODICE_AVVISO_PAGOPA=:C,FILE_AVVISO_PAGOPA=:F,"
-    "IMPORTO_PAGOPA=:I WHERE IDRAPPORTO=:R AND ANNO=:A AND TRIMESTRE=:T";
-const char* const kAvviso =
-    "SELECT CODICE_AVVISO_PAGOPA,FILE_AVVISO_PAGOPA,IMPORTO_PAGOPA FROM CONTRIBUTI_TRIMESTRALI "
-    "WHERE IDRAPPORTO=:R AND ANNO=:A AND TRIMESTRE=:T ORDER BY ID DESC";
-const char* const kSalvaRicevuta =
-    "UPDATE CONTRIBUTI_TRIMESTRALI SET FILE_RICEVUTA_PAGOPA=:F,RIF_PAGAMENTO_PAGOPA=:R,"
-    "IMPORTO_VERSATO=:I,MODALITA_PAGAMENTO=:M,PAGATO=True,DATA_PAGAMENTO=:DP WHERE IDRAPPORTO=:ID "
-    "AND ANNO=:A AND TRIMESTRE=:T";
-const char* const kRicevuta =
-    "SELECT FILE_RICEVUTA_PAGOPA,RIF_PAGAMENTO_PAGOPA,IMPORTO_VERSATO,DATA_PAGAMENTO FROM "
-    "CONTRIBUTI_TRIMESTRALI WHERE IDRAPPORTO=:R AND ANNO=:A AND TRIMESTRE=:T ORDER BY ID DESC";
-
 std::string Importo(double valore) { return FormatFloat("#,##0.00", valore); }
 std::string OreTesto(double valore) { return FormatFloat("0.00", valore); }
 std::string Data(TDateTime data) { return FormatDateTime("dd/mm/yyyy", data); }
 TDateTime Oggi() { return DateOf(Now()); }
-
-// A query with the quarter's parameters set: the relationship under `rapporto`, "A" and "T".
-std::unique_ptr<TOrvQuery> QueryTrimestre(const std::string& sql, const char* rapporto,
-                                          const TTrimestre& trimestre) {
-  auto query = CreaQuery(sql);
-  query->ParamByName(rapporto).SetAsInteger(trimestre.IDRapporto);
-  query->ParamByName("A").SetAsInteger(trimestre.Anno);
-  query->ParamByName("T").SetAsInteger(trimestre.Trimestre);
-  return query;
-}
 
 std::unique_ptr<TOrvQuery> ApriPerRapporto(const char* sql, int idRapporto) {
   auto query = CreaQuery(sql);
   query->ParamByName("ID").SetAsInteger(idRapporto);
   query->Open();
   return query;
-}
-
-void ImpostaNullo(TParam& parametro, TFieldType tipo) {
-  parametro.SetDataType(tipo);
-  parametro.Clear();
-  parametro.SetBound(true);
 }
 
 // The worker's folder under `radice` for the year, created: a worker whose cleaned name is empty
@@ -126,22 +69,22 @@ std::string NomeDocumento(const std::string& documento, const TTrimestre& trimes
          std::to_string(trimestre.Anno) + ".pdf";
 }
 
-// How a filed pagoPA document shows: the query of its columns, the column of its code (or
+// How a filed pagoPA document shows: the reading of its columns, the column of its code (or
 // reference) for the edit, the column of its path and of its amount, and its line without and
 // with a filed copy.
 struct TDocumentoPagoPA {
-  const char* Sql;
+  std::unique_ptr<TOrvQuery> (*Apri)(const TTrimestre&);
   const char* Codice;
   const char* File;
   const char* Importo;
   const char* NonAcquisito;
   const char* Acquisito;
 };
-const TDocumentoPagoPA kDocumentoAvviso{kAvviso, "CODICE_AVVISO_PAGOPA", "FILE_AVVISO_PAGOPA",
+const TDocumentoPagoPA kDocumentoAvviso{ApriAvvisoPagoPA, "CODICE_AVVISO_PAGOPA", "FILE_AVVISO_PAGOPA",
                                         "IMPORTO_PAGOPA", "Avviso pagoPA: non acquisito",
                                         "Avviso pagoPA acquisito - "};
 const TDocumentoPagoPA kDocumentoRicevuta{
-    kRicevuta, "RIF_PAGAMENTO_PAGOPA", "FILE_RICEVUTA_PAGOPA", "IMPORTO_VERSATO",
+    ApriRicevutaPagoPA, "RIF_PAGAMENTO_PAGOPA", "FILE_RICEVUTA_PAGOPA", "IMPORTO_VERSATO",
     "Ricevuta pagamento: non acquisita", "Ricevuta acquisita - "};
 
 // The code and the line of the quarter's newest row for `documento`.
@@ -150,8 +93,7 @@ void MostraDocumento(const TTrimestre& trimestre, const TDocumentoPagoPA& docume
   codice.clear();
   testo = documento.NonAcquisito;
   if (trimestre.IDRapporto == 0) return;
-  const auto riga = QueryTrimestre(documento.Sql, "R", trimestre);
-  riga->Open();
+  const auto riga = documento.Apri(trimestre);
   if (riga->Eof()) return;
   codice = ColonnaTesto(*riga, documento.Codice);
   if (!ColonnaTesto(*riga, documento.File).empty())
@@ -176,8 +118,7 @@ TDateTime TContributiTrimestraliLogica::ScadenzaTrimestre(int anno, int trimestr
 }
 
 void TContributiTrimestraliLogica::CaricaRapporti() {
-  const auto query = CreaQuery(kRapporti);
-  FRapporti.Carica(*query, NomeRapporto);
+  CaricaElenco(FRapporti, TSceltaRapporti::Tutti);
 }
 
 bool TContributiTrimestraliLogica::Elabora(const TTrimestre& trimestre) {
@@ -193,11 +134,7 @@ bool TContributiTrimestraliLogica::Elabora(const TTrimestre& trimestre) {
     const int mese = 3 * q - 2 + i;
     double ore = 0, lavoratore = 0, datore = 0, lordo = 0;
     std::string cedolino = "Non elaborato";
-    const auto riga = CreaQuery(kCedolino);
-    riga->ParamByName("ID").SetAsInteger(trimestre.IDRapporto);
-    riga->ParamByName("A").SetAsInteger(trimestre.Anno);
-    riga->ParamByName("M").SetAsInteger(mese);
-    riga->Open();
+    const auto riga = ApriCedolinoContributi(trimestre.IDRapporto, trimestre.Anno, mese);
     if (!riga->Eof()) {
       ore = riga->FieldByName("ORE_CONTRIBUTIVE")->AsFloat();
       lavoratore = riga->FieldByName("CONTRIBUTI_LAVORATORE")->AsFloat();
@@ -244,8 +181,7 @@ std::string TContributiTrimestraliLogica::StatoPagamento() const {
 void TContributiTrimestraliLogica::MostraStatoPagamento(const TTrimestre& trimestre) {
   FPagato = false;
   FDataPagamento = 0;
-  const auto riga = QueryTrimestre(kStato, "ID", trimestre);
-  riga->Open();
+  const auto riga = ApriStatoTrimestre(trimestre);
   if (!riga->Eof()) {
     FPagato = riga->FieldByName("PAGATO")->AsBoolean();
     const TField* data = riga->FieldByName("DATA_PAGAMENTO");
@@ -265,33 +201,12 @@ void TContributiTrimestraliLogica::MostraRicevuta(const TTrimestre& trimestre) {
 void TContributiTrimestraliLogica::RegistraPagamento(const TTrimestre& trimestre, bool pagato,
                                                      TDateTime data) {
   if (trimestre.IDRapporto == 0) return;
-  const auto ultima = QueryTrimestre(kUltimaRiga, "ID", trimestre);
-  ultima->Open();
-  std::unique_ptr<TOrvQuery> scrivi;
-  if (!ultima->Eof()) {
-    scrivi = CreaQuery(kAggiorna);
-    scrivi->ParamByName("X").SetAsInteger(ultima->FieldByName("ID")->AsInteger());
-  } else {
-    scrivi = CreaQuery(kInserisci);
-    scrivi->ParamByName("R").SetAsInteger(trimestre.IDRapporto);
-    scrivi->ParamByName("A").SetAsInteger(trimestre.Anno);
-    scrivi->ParamByName("T").SetAsInteger(trimestre.Trimestre);
-  }
-  ultima->Close();
-  scrivi->ParamByName("O").SetAsFloat(FOre);
-  scrivi->ParamByName("QL").SetAsCurrency(Currency::FromDouble(FQuotaLav));
-  scrivi->ParamByName("QD").SetAsCurrency(Currency::FromDouble(FQuotaDat));
-  scrivi->ParamByName("TOT").SetAsCurrency(Currency::FromDouble(FTotale));
-  scrivi->ParamByName("S").SetAsDate(FScadenza);
-  scrivi->ParamByName("P").SetAsBoolean(pagato);
-  if (pagato && data != 0)
-    scrivi->ParamByName("DP").SetAsDate(data);
+  RegistraTrimestre(trimestre, {FOre, Currency::FromDouble(FQuotaLav), Currency::FromDouble(FQuotaDat),
+                                Currency::FromDouble(FTotale), FScadenza, pagato, pagato ? data : 0});
+  if (pagato)
+    ImpostaVersatoDovuto(trimestre, Currency::FromDouble(FTotale));
   else
-    ImpostaNullo(scrivi->ParamByName("DP"), ftDate);
-  scrivi->ExecSQL();
-  const auto versato = QueryTrimestre(pagato ? kVersatoDovuto : kVersatoAnnullato, "ID", trimestre);
-  if (pagato) versato->ParamByName("I").SetAsCurrency(Currency::FromDouble(FTotale));
-  versato->ExecSQL();
+    AnnullaVersato(trimestre);
   MostraStatoPagamento(trimestre);
 }
 
@@ -424,11 +339,7 @@ void TContributiTrimestraliLogica::AcquisisciAvviso(const TTrimestre& trimestre)
       ArchiviaScelto(trimestre, "Seleziona l'avviso pagoPA INPS scaricato dal Portale",
                      "Avviso_pagoPA_INPS_", kCopiaAvvisoFallita);
   if (percorso.empty()) return;
-  const auto salva = QueryTrimestre(kSalvaAvviso, "R", trimestre);
-  salva->ParamByName("C").SetAsString(codice);
-  salva->ParamByName("F").SetAsString(percorso);
-  salva->ParamByName("I").SetAsCurrency(Currency::FromDouble(FTotale));
-  salva->ExecSQL();
+  SalvaAvvisoPagoPA(trimestre, codice, percorso, Currency::FromDouble(FTotale));
   MostraAvviso(trimestre);
   DialogService().ShowMessage("Avviso pagoPA archiviato in:\n" + percorso);
 }
@@ -441,27 +352,18 @@ void TContributiTrimestraliLogica::AcquisisciRicevuta(const TTrimestre& trimestr
       ArchiviaScelto(trimestre, "Seleziona la ricevuta del pagamento contributi INPS",
                      "Ricevuta_pagoPA_INPS_", kCopiaRicevutaFallita);
   if (percorso.empty()) return;
-  const auto salva = QueryTrimestre(kSalvaRicevuta, "ID", trimestre);
-  salva->ParamByName("F").SetAsString(percorso);
-  salva->ParamByName("R").SetAsString(riferimento);
-  salva->ParamByName("I").SetAsCurrency(Currency::FromDouble(FTotale));
-  salva->ParamByName("M").SetAsString("pagoPA");
-  salva->ParamByName("DP").SetAsDate(Oggi());
-  salva->ExecSQL();
+  SalvaRicevutaPagoPA(trimestre, percorso, riferimento, Currency::FromDouble(FTotale), Oggi());
   MostraStatoPagamento(trimestre);
   MostraRicevuta(trimestre);
   DialogService().ShowMessage("Ricevuta pagamento archiviata in:\n" + percorso);
 }
 
-void TContributiTrimestraliLogica::Apri(const TTrimestre& trimestre, const char* colonna,
+void TContributiTrimestraliLogica::Apri(const TTrimestre& trimestre, TFilePagoPA documento,
                                         const char* mancante) {
-  const auto riga = QueryTrimestre(std::string("SELECT ") + colonna +
-                                       " FROM CONTRIBUTI_TRIMESTRALI WHERE IDRAPPORTO=:R AND "
-                                       "ANNO=:A AND TRIMESTRE=:T ORDER BY ID DESC",
-                                   "R", trimestre);
-  riga->Open();
+  const auto riga = ApriFilePagoPA(trimestre, documento);
   if (riga->Eof()) return;
-  const std::string file = ColonnaTesto(*riga, colonna);
+  const std::string file = ColonnaTesto(
+      *riga, documento == TFilePagoPA::Avviso ? "FILE_AVVISO_PAGOPA" : "FILE_RICEVUTA_PAGOPA");
   if (!file.empty() && FileSystem().FileExists(file))
     ApriPDFSulDesktop(file);
   else
@@ -469,11 +371,11 @@ void TContributiTrimestraliLogica::Apri(const TTrimestre& trimestre, const char*
 }
 
 void TContributiTrimestraliLogica::ApriAvviso(const TTrimestre& trimestre) const {
-  Apri(trimestre, "FILE_AVVISO_PAGOPA", "Avviso pagoPA non ancora acquisito o file non disponibile.");
+  Apri(trimestre, TFilePagoPA::Avviso, "Avviso pagoPA non ancora acquisito o file non disponibile.");
 }
 
 void TContributiTrimestraliLogica::ApriRicevuta(const TTrimestre& trimestre) const {
-  Apri(trimestre, "FILE_RICEVUTA_PAGOPA",
+  Apri(trimestre, TFilePagoPA::Ricevuta,
        "Ricevuta di pagamento non ancora acquisita o file non disponibile.");
 }
 

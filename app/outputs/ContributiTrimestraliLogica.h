@@ -18,19 +18,12 @@
 
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/ElencoRapporti.h"
+#include "app/core/SqlContributi.h"
 #include "platform/os/DateTime.h"
 
 namespace orv {
 
 class TfrxReport;
-
-// What an action works on: the relationship (0 for none), the year and the quarter (1 to 4).
-struct TTrimestre {
-  int IDRapporto = 0;
-  int Anno = 0;
-  int Trimestre = 0;
-  friend bool operator==(const TTrimestre&, const TTrimestre&) = default;
-};
 
 // The INPS page on paying domestic workers' contributions, opened by "Apri Portale INPS".
 inline constexpr const char* kPortaleINPS = "https://www.inps.it";
@@ -136,7 +129,7 @@ private:
   // `fallita`.
   static std::string ArchiviaScelto(const TTrimestre& trimestre, const char* titolo,
                                     const std::string& documento, const char* fallita);
-  static void Apri(const TTrimestre& trimestre, const char* colonna, const char* mancante);
+  static void Apri(const TTrimestre& trimestre, TFilePagoPA documento, const char* mancante);
   std::string StatoPagamento() const;
 
   TElencoRapporti FRapporti;

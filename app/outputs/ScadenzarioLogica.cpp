@@ -7,6 +7,7 @@
 #include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/DM.h"
+#include "app/core/SqlScadenze.h"
 #include "app/core/TestoEuro.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/data/Field.h"
@@ -100,10 +101,7 @@ TStatoScadenza StatoPagamento(bool pagato, const TField& pagamento) {
 class TGenerazioneScadenze {
 public:
   TGenerazioneScadenze() {
-    const auto q = CreaQuery(
-        "SELECT ID,ORIGINE,CHIAVE_ORIGINE,ESEGUITO,DATA_ESECUZIONE FROM SCADENZE WHERE "
-        "CHIAVE_ORIGINE IS NOT NULL");
-    q->Open();
+    const auto q = ApriScadenzeConOrigine();
     for (; !q->Eof(); q->Next()) {
       const TField* eseguito = q->FieldByName("ESEGUITO");
       const TField* data = q->FieldByName("DATA_ESECUZIONE");
@@ -120,17 +118,7 @@ public:
                           TDateTime data) {
     std::vector<TRiga>& righe = FEsistenti[Coppia(origine, chiave)];
     if (!righe.empty()) return;
-    if (!FInserisci)
-      FInserisci = CreaQuery(
-          "INSERT INTO SCADENZE (IDRAPPORTO,DATA_SCADENZA,TIPO,DESCRIZIONE,ESEGUITO,NOTE,ORIGINE,"
-          "CHIAVE_ORIGINE) VALUES (:R,:D,:T,:DS,False,'',:O,:C)");
-    FInserisci->ParamByName("R").SetAsInteger(idRapporto);
-    FInserisci->ParamByName("D").SetAsDate(data);
-    FInserisci->ParamByName("T").SetAsString(tipo);
-    FInserisci->ParamByName("DS").SetAsString(descrizione);
-    FInserisci->ParamByName("O").SetAsString(origine);
-    FInserisci->ParamByName("C").SetAsString(chiave);
-    FInserisci->ExecSQL();
+    FInserisci.Inserisci(idRapporto, data, tipo, descrizione, origine, chiave);
     // The new row's ID is not known here; a later state change finds it by origin and key.
     righe.push_back({0, {false, std::nullopt}});
   }
@@ -140,14 +128,12 @@ public:
                     const TStatoScadenza& stato) {
     for (TRiga& riga : FEsistenti[Coppia(origine, chiave)]) {
       if (riga.Stato == stato) continue;
-      if (riga.ID == 0) {
-        Aggiorna("ORIGINE=:O AND CHIAVE_ORIGINE=:C", stato, [&](TOrvQuery& q) {
-          q.ParamByName("O").SetAsString(origine);
-          q.ParamByName("C").SetAsString(chiave);
-        });
-      } else {
-        Aggiorna("ID=:I", stato, [&](TOrvQuery& q) { q.ParamByName("I").SetAsInteger(riga.ID); });
-      }
+      const std::optional<TDateTime> eseguita =
+          stato.Eseguito.value_or(false) ? stato.DataEsecuzione : std::nullopt;
+      if (riga.ID == 0)
+        ImpostaStatoScadenzeOrigine(origine, chiave, eseguita);
+      else
+        ImpostaStatoScadenza(riga.ID, eseguita);
       riga.Stato = stato;
     }
   }
@@ -163,29 +149,13 @@ private:
     return {std::move(origine), std::move(chiave)};
   }
 
-  template <typename Dove>
-  static void Aggiorna(const std::string& condizione, const TStatoScadenza& stato, Dove dove) {
-    const bool eseguito = stato.Eseguito.value_or(false);
-    const auto q = CreaQuery(
-        std::string(eseguito ? "UPDATE SCADENZE SET ESEGUITO=True,DATA_ESECUZIONE=:DP WHERE "
-                             : "UPDATE SCADENZE SET ESEGUITO=False,DATA_ESECUZIONE=NULL WHERE ") +
-        condizione);
-    if (eseguito) q->ParamByName("DP").SetAsDate(*stato.DataEsecuzione);
-    dove(*q);
-    q->ExecSQL();
-  }
-
   std::map<TCoppia, std::vector<TRiga>> FEsistenti;
-  std::unique_ptr<TOrvQuery> FInserisci;
+  TInserimentoScadenze FInserisci;
 };
 
 // Each quarter's payment deadline, inserted once, and its done state set from the quarter.
 void ScadenzeContributi(TGenerazioneScadenze& generazione, int anno) {
-  const auto q = CreaQuery(
-      "SELECT ID,IDRAPPORTO,TRIMESTRE,DATA_SCADENZA,PAGATO,DATA_PAGAMENTO,TOTALE FROM "
-      "CONTRIBUTI_TRIMESTRALI WHERE ANNO=:A");
-  q->ParamByName("A").SetAsInteger(anno);
-  q->Open();
+  const auto q = ApriTrimestriAnno(anno);
   for (; !q->Eof(); q->Next()) {
     const std::string chiave = "INPS-" + ColonnaTesto(*q, "ID");
     generazione.InserisciSeAssente(
@@ -201,10 +171,7 @@ void ScadenzeContributi(TGenerazioneScadenze& generazione, int anno) {
 // The end of every fixed-term contract and its reminder 30 calendar days before, each in the
 // year it falls in. Both keys carry the end date, so a moved end gives new deadlines.
 void ScadenzeTermine(TGenerazioneScadenze& generazione, int anno) {
-  const auto q = CreaQuery(
-      "SELECT ID,DATA_TERMINE FROM RAPPORTI_LAVORO WHERE TEMPO_DETERMINATO=True AND DATA_TERMINE "
-      "IS NOT NULL");
-  q->Open();
+  const auto q = ApriTerminiRapporti();
   for (; !q->Eof(); q->Next()) {
     const int id = q->FieldByName("ID")->AsInteger();
     const TDateTime termine = DateOf(q->FieldByName("DATA_TERMINE")->AsDateTime());
@@ -223,10 +190,7 @@ void ScadenzeTermine(TGenerazioneScadenze& generazione, int anno) {
 
 // The last day of probation: a probation of one day ends on the hiring day.
 void ScadenzeProva(TGenerazioneScadenze& generazione, int anno) {
-  const auto q = CreaQuery(
-      "SELECT ID,DATA_ASSUNZIONE,GIORNI_PROVA FROM RAPPORTI_LAVORO WHERE DATA_ASSUNZIONE IS NOT "
-      "NULL AND GIORNI_PROVA>0");
-  q->Open();
+  const auto q = ApriProveRapporti();
   for (; !q->Eof(); q->Next()) {
     const int id = q->FieldByName("ID")->AsInteger();
     const int giorni = q->FieldByName("GIORNI_PROVA")->AsInteger();
@@ -242,12 +206,7 @@ void ScadenzeProva(TGenerazioneScadenze& generazione, int anno) {
 // date that was in force on some day of that year.
 void ScadenzeCertificazione(TGenerazioneScadenze& generazione, int anno) {
   const std::string precedente = std::to_string(anno - 1);
-  const auto q = CreaQuery(
-      "SELECT ID FROM RAPPORTI_LAVORO WHERE DATA_ASSUNZIONE IS NOT NULL AND "
-      "DATA_ASSUNZIONE<=:FINE AND (DATA_CESSAZIONE IS NULL OR DATA_CESSAZIONE>=:INIZIO)");
-  q->ParamByName("FINE").SetAsDate(EncodeDate(anno - 1, 12, 31));
-  q->ParamByName("INIZIO").SetAsDate(EncodeDate(anno - 1, 1, 1));
-  q->Open();
+  const auto q = ApriRapportiInVigore(EncodeDate(anno - 1, 1, 1), EncodeDate(anno - 1, 12, 31));
   for (; !q->Eof(); q->Next()) {
     const int id = q->FieldByName("ID")->AsInteger();
     generazione.InserisciSeAssente(
@@ -256,13 +215,6 @@ void ScadenzeCertificazione(TGenerazioneScadenze& generazione, int anno) {
             precedente,
         EncodeDate(anno, 1, 31));
   }
-}
-
-void EseguiPerID(const char* sql, int id, const TDateTime* data) {
-  const auto q = CreaQuery(sql);
-  q->ParamByName("I").SetAsInteger(id);
-  if (data) q->ParamByName("D").SetAsDate(*data);
-  q->ExecSQL();
 }
 
 }  // namespace
@@ -298,17 +250,7 @@ void TScadenzarioLogica::CaricaScadenze(const TSceltaScadenze& scelta) {
   FGriglia.SetRighe(2);
   FIdsScadenza.clear();
   const int idRapporto = IDRapporto(scelta.IndiceRapporto);
-  std::string sql =
-      "SELECT S.*,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN FROM SCADENZE S LEFT "
-      "JOIN RAPPORTI_LAVORO R ON R.ID=S.IDRAPPORTO LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT "
-      "JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE EXTRACT(YEAR FROM S.DATA_SCADENZA)=:A";
-  if (idRapporto != 0) sql += " AND S.IDRAPPORTO=:R";
-  if (scelta.SoloDaFare) sql += " AND (S.ESEGUITO=False OR S.ESEGUITO IS NULL)";
-  sql += " ORDER BY S.DATA_SCADENZA,S.TIPO";
-  const auto q = CreaQuery(sql);
-  q->ParamByName("A").SetAsInteger(scelta.Anno);
-  if (idRapporto != 0) q->ParamByName("R").SetAsInteger(idRapporto);
-  q->Open();
+  const auto q = ApriElencoScadenze(scelta.Anno, idRapporto, scelta.SoloDaFare);
   const TDateTime oggi = Oggi();
   for (; !q->Eof(); q->Next()) {
     const int row = static_cast<int>(FIdsScadenza.size()) + 1;
@@ -341,14 +283,13 @@ int TScadenzarioLogica::IDScadenza(int row) const {
 void TScadenzarioLogica::SegnaEseguito(int row) {
   const int id = IDScadenza(row);
   if (id == 0) return;
-  const TDateTime oggi = Oggi();
-  EseguiPerID("UPDATE SCADENZE SET ESEGUITO=True,DATA_ESECUZIONE=:D WHERE ID=:I", id, &oggi);
+  ImpostaStatoScadenza(id, Oggi());
 }
 
 void TScadenzarioLogica::Riapri(int row) {
   const int id = IDScadenza(row);
   if (id == 0) return;
-  EseguiPerID("UPDATE SCADENZE SET ESEGUITO=False,DATA_ESECUZIONE=NULL WHERE ID=:I", id, nullptr);
+  ImpostaStatoScadenza(id, std::nullopt);
 }
 
 bool TScadenzarioLogica::NuovaScadenza(int indiceRapporto) {
@@ -364,13 +305,7 @@ bool TScadenzarioLogica::NuovaScadenza(int indiceRapporto) {
     if (anno >= 1900 && anno <= 2100) break;
     DialogService().ShowMessage("Data non valida.");
   }
-  const auto q = CreaQuery(
-      "INSERT INTO SCADENZE (IDRAPPORTO,DATA_SCADENZA,TIPO,DESCRIZIONE,ESEGUITO,ORIGINE) VALUES "
-      "(:R,:D,'Manuale',:DS,False,'MANUALE')");
-  q->ParamByName("R").SetAsInteger(IDRapporto(indiceRapporto));
-  q->ParamByName("D").SetAsDate(DateOf(data));
-  q->ParamByName("DS").SetAsString(descrizione);
-  q->ExecSQL();
+  InserisciScadenzaManuale(IDRapporto(indiceRapporto), DateOf(data), descrizione);
   return true;
 }
 
