@@ -19,11 +19,15 @@ const TIstruzioneSql kSceltaPerLavoratore{
     "Rapporti.SceltaPerLavoratore", kColonneScelta + " ORDER BY L.COGNOME,L.NOME,R.DATA_ASSUNZIONE DESC"};
 const TIstruzioneSql kSceltaPiuRecenti{"Rapporti.SceltaPiuRecenti", kColonneScelta + " ORDER BY R.ID DESC"};
 
+// The relationships' own list shows every row, one whose employer or worker was deleted too
+// (names empty), so that it can still be seen, corrected or deleted: the one read of a
+// relationship's people that keeps a row without them.
 const TIstruzioneSql kElenco{
     "Rapporti.Elenco",
-    std::string("SELECT R.*,TRIM(COALESCE(D.COGNOME,'') || ' ' || COALESCE(D.NOME,'')) AS DATORE,"
-                "TRIM(COALESCE(L.COGNOME,'') || ' ' || COALESCE(L.NOME,'')) AS LAVORATORE FROM ") +
-        kRapportoDatoreLavoratore + " ORDER BY R.ID DESC"};
+    "SELECT R.*,TRIM(COALESCE(D.COGNOME,'') || ' ' || COALESCE(D.NOME,'')) AS DATORE,"
+    "TRIM(COALESCE(L.COGNOME,'') || ' ' || COALESCE(L.NOME,'')) AS LAVORATORE FROM "
+    "RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON "
+    "L.ID=R.IDDOMESTICO ORDER BY R.ID DESC"};
 const TIstruzioneSql kInserisci{"Rapporti.Inserisci",
     "INSERT INTO RAPPORTI_LAVORO (IDDATORE,IDDOMESTICO,DATA_ASSUNZIONE,LIVELLO,CONVIVENTE,"
     "TIPO_ORARIO,TIPO_RETRIBUZIONE,ORE_SETTIMANALI,GIORNI_SETTIMANALI,PAGA_ORARIA,PAGA_MENSILE,"

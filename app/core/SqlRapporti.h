@@ -14,7 +14,7 @@ class TElencoRapporti;
 
 // A relationship R with its employer D (DATORI) and its worker L (DOMESTICI): the FROM part of
 // every statement that reads a relationship together with its people. A relationship whose
-// employer or worker row is gone yields no row.
+// employer or worker row is gone yields no row (the relationships' list alone keeps it).
 inline constexpr const char* kRapportoDatoreLavoratore =
     "RAPPORTI_LAVORO R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO";
 
