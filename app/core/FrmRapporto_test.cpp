@@ -329,6 +329,18 @@ TEST_F(FrmRapportoTest, AnEditUpdatesTheRowKeyedAtModificaAndARowGoneMeanwhileIs
   EXPECT_TRUE(form.grd->isEnabled());
 }
 
+TEST_F(FrmRapportoTest, ARelationshipWhoseEmployerWasDeletedIsStillListedAndCanBeDeleted) {
+  const int orfano = Rapporto("LIVELLO", "'A'");
+  Programma.Execute("DELETE FROM DATORI");
+  TFrmRapporto form;
+  ASSERT_EQ(form.grd->DataSource()->DataSet()->RecordCount(), 1);
+  EXPECT_EQ(form.grd->DataSource()->DataSet()->FieldByName("DATORE")->AsString(), "");
+  EXPECT_EQ(form.grd->DataSource()->DataSet()->FieldByName("LAVORATORE")->AsString(), "De Luca Maria Rosa");
+  Dialoghi.Answer(mrYes);
+  QTest::mouseClick(form.btnElimina, Qt::LeftButton);
+  EXPECT_EQ(Programma.Count("RAPPORTI_LAVORO", "ID=" + std::to_string(orfano)), 0);
+}
+
 TEST_F(FrmRapportoTest, EliminaDeletesTheRowTheEditsShowAfterYes) {
   const int primo = Rapporto("LIVELLO", "'A'");
   const int secondo = Rapporto("LIVELLO", "'B'");
