@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 
@@ -27,6 +28,10 @@ public:
       int status = 0;
       try {
         body(*this);
+      } catch (const std::exception& error) {
+        // The parent sees only the status: the reason goes to the test's output.
+        std::fprintf(stderr, "child process: %s\n", error.what());
+        status = 1;
       } catch (...) {
         status = 1;
       }

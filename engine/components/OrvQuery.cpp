@@ -175,7 +175,7 @@ void TOrvQuery::CloseCursor() {
   TOrvDataSet::CloseCursor();
   FExternalHandle = nullptr;
   // A closed query holds no table open: what needs a table alone may follow it.
-  if (FStmtHandle) FStmtHandle->ReleaseKeptTables();
+  if (FStmtHandle) FStmtHandle->CloseResult();
 }
 
 void TOrvQuery::ExecSQL() {

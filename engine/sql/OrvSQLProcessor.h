@@ -59,12 +59,16 @@ public:
   // A query's input tables read through a temporary index (a join's, a grouping's, a DISTINCT's
   // order) stay open until the next run of the text has opened its own, so that it finds those
   // indexes, kept up to date by the storage, instead of building them; a statement that is no
-  // query, a new text, ReleaseKeptTables and the processor's end release them.
+  // query, a new text, CloseResult and the processor's end release them.
   TOrvCursor* OpenQuery();
   void ExecuteQuery() { OpenQuery(); }
-  // Closes the input tables the last run kept open (the query component does when its result
-  // closes).
-  void ReleaseKeptTables() { FKeptTables.Release(); }
+  // Ends the last run, as the query component does when its result closes: its statements go,
+  // and with them the cursor they answered (a result read in place holds its table open), then
+  // the input tables kept for the next run close. The text stays for the next run.
+  void CloseResult() {
+    ClearCommands();
+    FKeptTables.Release();
+  }
   // Parses every command of the text as OpenQuery does, with the same errors, and runs none.
   void ParseStatements();
 
