@@ -1,6 +1,7 @@
 #include "app/core/IstruzioniSql.h"
 
 #include "app/core/DM.h"
+#include "engine/components/OrvQuery.h"
 
 namespace orv {
 
@@ -17,5 +18,16 @@ const std::vector<const TIstruzioneSql*>& IstruzioniProgramma() {
 }
 
 std::unique_ptr<TOrvQuery> CreaQuery(const TIstruzioneSql& istruzione) { return CreaQuery(istruzione.Testo); }
+
+std::unique_ptr<TOrvQuery> PerID(const TIstruzioneSql& istruzione, int id) {
+  auto query = CreaQuery(istruzione);
+  query->ParamByName("ID").SetAsInteger(id);
+  return query;
+}
+
+std::unique_ptr<TOrvQuery> Aperta(std::unique_ptr<TOrvQuery> query) {
+  query->Open();
+  return query;
+}
 
 }  // namespace orv

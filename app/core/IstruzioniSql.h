@@ -34,5 +34,9 @@ const std::vector<const TIstruzioneSql*>& IstruzioniProgramma();
 
 // A closed query on the program's database with the statement's text (DM().CreaQuery).
 std::unique_ptr<TOrvQuery> CreaQuery(const TIstruzioneSql& istruzione);
+// The statement's query with its parameter :ID set to `id`, closed.
+std::unique_ptr<TOrvQuery> PerID(const TIstruzioneSql& istruzione, int id);
+// Opens `query` and answers it.
+std::unique_ptr<TOrvQuery> Aperta(std::unique_ptr<TOrvQuery> query);
 
 }  // namespace orv

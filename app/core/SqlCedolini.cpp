@@ -129,12 +129,6 @@ const TIstruzioneSql kInserisciVoceManuale{
 const TIstruzioneSql kEliminaVoceManuale{"Cedolini.EliminaVoceManuale",
                                          "DELETE FROM VOCI_CEDOLINO WHERE ID=:ID AND MANUALE=True"};
 
-
-std::unique_ptr<TOrvQuery> Aperta(std::unique_ptr<TOrvQuery> q) {
-  q->Open();
-  return q;
-}
-
 // A query of the month's statement `istruzione` with the relationship, year and month bound to
 // the parameters named `r`, `a` and `m`.
 std::unique_ptr<TOrvQuery> DelMese(const TIstruzioneSql& istruzione, const char* r, const char* a,
@@ -179,12 +173,6 @@ void ImpostaFigure(TOrvQuery& q, const TFigureCedolino& f) {
   q.ParamByName("IINF").SetAsCurrency(f.FImpInf);
   q.ParamByName("N").SetAsCurrency(f.FNetto);
   q.ParamByName("LQTOT").SetAsCurrency(f.FLiquidazioneTotale);
-}
-
-std::unique_ptr<TOrvQuery> PerID(const TIstruzioneSql& istruzione, int id) {
-  auto q = CreaQuery(istruzione);
-  q->ParamByName("ID").SetAsInteger(id);
-  return q;
 }
 
 }  // namespace

@@ -75,11 +75,6 @@ std::unique_ptr<TOrvQuery> DelTrimestre(const TIstruzioneSql& istruzione, const 
   return q;
 }
 
-std::unique_ptr<TOrvQuery> Aperta(std::unique_ptr<TOrvQuery> q) {
-  q->Open();
-  return q;
-}
-
 }  // namespace
 
 const std::vector<const TIstruzioneSql*>& IstruzioniContributi() {

@@ -111,10 +111,7 @@ int ContaN(TOrvQuery& query) {
 
 // The statement `istruzione` with :ID set to `id`, opened.
 std::unique_ptr<TOrvQuery> ApriPerID(const TIstruzioneSql& istruzione, int id) {
-  auto query = CreaQuery(istruzione);
-  query->ParamByName("ID").SetAsInteger(id);
-  query->Open();
-  return query;
+  return Aperta(PerID(istruzione, id));
 }
 
 }  // namespace

@@ -70,11 +70,6 @@ const TIstruzioneSql kScadute{
     "SELECT COUNT(*) AS N FROM SCADENZE WHERE (ESEGUITO=False OR ESEGUITO IS NULL) "
     "AND DATA_SCADENZA<:OGGI"};
 
-std::unique_ptr<TOrvQuery> Aperta(std::unique_ptr<TOrvQuery> q) {
-  q->Open();
-  return q;
-}
-
 int Conta(std::unique_ptr<TOrvQuery> q) { return Aperta(std::move(q))->FieldByName("N")->AsInteger(); }
 
 std::unique_ptr<TOrvQuery> ConData(const TIstruzioneSql& istruzione, const char* nome, TDateTime data) {
