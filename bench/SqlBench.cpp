@@ -9,7 +9,8 @@
 // The program's way of reading one row runs as Engine_QueryComponentById/SQLite_QueryComponentById:
 // DATORI holds 10,000 rows, and each iteration is 10,000 rounds of a query component made, given
 // its text and an ID, opened, its row read field by field and freed, against one prepared SQLite
-// statement bound, stepped and reset.
+// statement bound, stepped and reset. Engine_QueryComponentReusedById makes one component and, in
+// each round, closes it, gives it the next ID and opens it again.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -279,6 +280,17 @@ const TQueryCase kNotExists = {
     "RAPPORTI_LAVORO R WHERE R.ID = P.IDRAPPORTO)",
     "SELECT P.ID FROM PRESENZE P WHERE P.ID <= 2000 AND NOT EXISTS (SELECT ID FROM "
     "RAPPORTI_LAVORO R WHERE R.ID = P.IDRAPPORTO)"};
+// A correlated IN and a correlated scalar sub-query, one lookup an outer row.
+const TQueryCase kInCorrelated = {
+    "SELECT P.ID FROM PRESENZE P WHERE P.ID <= 2000 AND P.IDRAPPORTO IN (SELECT ID FROM "
+    "RAPPORTI_LAVORO R WHERE R.ID = P.IDRAPPORTO)",
+    "SELECT P.ID FROM PRESENZE P WHERE P.ID <= 2000 AND P.IDRAPPORTO IN (SELECT ID FROM "
+    "RAPPORTI_LAVORO R WHERE R.ID = P.IDRAPPORTO)"};
+const TQueryCase kScalarCorrelated = {
+    "SELECT P.ID, (SELECT LIVELLO FROM RAPPORTI_LAVORO R WHERE R.ID = P.IDRAPPORTO) AS L FROM "
+    "PRESENZE P WHERE P.ID <= 2000",
+    "SELECT P.ID, (SELECT LIVELLO FROM RAPPORTI_LAVORO R WHERE R.ID = P.IDRAPPORTO) AS L FROM "
+    "PRESENZE P WHERE P.ID <= 2000"};
 const TQueryCase kTop = {"SELECT TOP 10 ID, DATA_PRESENZA FROM PRESENZE ORDER BY ID DESC",
                          "SELECT ID, DATA_PRESENZA FROM PRESENZE ORDER BY ID DESC LIMIT 10"};
 
@@ -322,6 +334,8 @@ QUERY_CASE(GroupBySumCount, kGroupBy);
 QUERY_CASE(Union, kUnion);
 QUERY_CASE(LeftJoin, kLeftJoin);
 QUERY_CASE(NotExists, kNotExists);
+QUERY_CASE(InCorrelated, kInCorrelated);
+QUERY_CASE(ScalarCorrelated, kScalarCorrelated);
 
 constexpr const char* kEmployerById = "SELECT * FROM DATORI WHERE ID=:ID";
 constexpr int32_t kRounds = 10000;
@@ -346,6 +360,28 @@ void Engine_QueryComponentById(benchmark::State& state) {
   state.counters["fields"] = static_cast<double>(fields);
 }
 
+void Engine_QueryComponentReusedById(benchmark::State& state) {
+  Data();
+  TOrvQuery query(nullptr);
+  query.SetDatabaseName("BENCH");
+  query.SQL().SetText(kEmployerById);
+  int64_t fields = 0;
+  for (auto _ : state) {
+    fields = 0;
+    for (int32_t round = 0; round < kRounds; ++round) {
+      query.Close();
+      query.ParamByName("ID").SetAsInteger(1 + (round * 7919) % kEmployers);
+      query.Open();
+      for (int i = 0; i < query.FieldCount(); ++i) {
+        benchmark::DoNotOptimize(query.Fields()[i]->AsString());
+        ++fields;
+      }
+    }
+  }
+  query.Close();
+  state.counters["fields"] = static_cast<double>(fields);
+}
+
 void SQLite_QueryComponentById(benchmark::State& state) {
   TBenchData& bench = Data();
   TStatement statement(bench.SQLite(), "SELECT * FROM DATORI WHERE ID=?");
@@ -366,8 +402,13 @@ void SQLite_QueryComponentById(benchmark::State& state) {
   state.counters["fields"] = static_cast<double>(fields);
 }
 
+// SQLite's side is the same prepared statement either way.
+void SQLite_QueryComponentReusedById(benchmark::State& state) { SQLite_QueryComponentById(state); }
+
 BENCHMARK(Engine_QueryComponentById)->Args({kEmployers, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(SQLite_QueryComponentById)->Args({kEmployers, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(Engine_QueryComponentReusedById)->Args({kEmployers, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(SQLite_QueryComponentReusedById)->Args({kEmployers, 0})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
