@@ -120,8 +120,8 @@ TEST_F(OrvQueryReuseTest, APreparedQuerySeesTheSchemaAsItIsAtEachRun) {
   EXPECT_EQ(query->FieldCount(), 1);
 }
 
-// An uncorrelated sub-query runs again at each run of the statement: a row its table gains
-// between two runs counts at the second.
+// An uncorrelated sub-query (IN, EXISTS, a value) runs again at each run of the statement: a row
+// its table gains between two runs counts at the second.
 TEST_F(OrvQueryReuseTest, AnUncorrelatedSubqueryReadsItsTableAtEachRun) {
   Exec("CREATE TABLE R (ID INTEGER)");
   Exec("CREATE TABLE C (IDR INTEGER, MESE INTEGER)");
@@ -129,7 +129,8 @@ TEST_F(OrvQueryReuseTest, AnUncorrelatedSubqueryReadsItsTableAtEachRun) {
   Exec("INSERT INTO C (IDR, MESE) VALUES (1, 3)");
   for (const char* sql : {"SELECT ID FROM R WHERE NOT (ID IN (SELECT IDR FROM C WHERE MESE = :M))",
                           "SELECT ID FROM R WHERE NOT EXISTS (SELECT * FROM C WHERE C.IDR = R.ID "
-                          "AND MESE = :M)"}) {
+                          "AND MESE = :M)",
+                          "SELECT ID FROM R WHERE ID > (SELECT COUNT(*) FROM C WHERE MESE = :M)"}) {
     SCOPED_TRACE(sql);
     Exec("DELETE FROM C WHERE IDR = 2");
     auto query = NewQuery(sql);

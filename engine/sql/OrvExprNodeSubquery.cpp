@@ -141,6 +141,14 @@ TOrvAOTable* TableOfRows(TOrvAO& root) {
   return static_cast<TOrvAOTable*>(node);
 }
 
+// The column of the table leaf that the query's first shown column reads: the leaf's own when it
+// is the root, else the one the projection over it takes.
+int32_t FirstColumnOfRows(TOrvAO& root, TOrvAOTable& leaf) {
+  const int32_t shown = root.GetFieldNoByVisibleNumber(0);
+  if (&root == &leaf) return shown;
+  return root.GetFieldLink(shown).FieldNo;
+}
+
 }  // namespace
 
 TOrvExprNodeSubquery::TOrvExprNodeSubquery(bool mustHaveOneField, bool mustHaveOneRow,
@@ -280,6 +288,7 @@ void TOrvExprNodeSubquery::Run(const std::function<void(TOrvSQLUnion&)>& step) {
     bool readOnly = false;
     statement->ExecSQL(LDataset, true, false, readOnly, LAO, LCursor);
     CheckResult(*statement);
+    FRowsChecked = true;
     step(*statement);
   }
   if (!correlated) FSubquery = std::move(statement);
@@ -293,21 +302,33 @@ bool TOrvExprNodeSubquery::PlanRowsOnce() {
   TOrvEnclosingRows rows(FAround);
   statement->BuildForReading(LDataset, LAO, LCursor);
   LRowsTable = TableOfRows(*statement->GetRootAO());
-  if (LRowsTable) FRowsStatement = std::move(statement);
-  return LRowsTable != nullptr;
+  if (!LRowsTable) return false;
+  LRowsColumn = FirstColumnOfRows(*statement->GetRootAO(), *LRowsTable);
+  FRowsStatement = std::move(statement);
+  return true;
 }
 
-bool TOrvExprNodeSubquery::ExistsForCurrentRow() {
-  bool found = false;
+void TOrvExprNodeSubquery::ReadRowsForCurrentRow(const std::function<void(TDataSet&)>& read) {
   TCursorRow row(LCursor, LCursorRecordBuffer);
   TOrvEnclosingRows rows(FAround);
   FRowsStatement->ReadUnderLocks([&] {
     LRowsTable->BindFilter(LAO, LCursor);
-    TDataSet& table = LRowsTable->GetResultTable()->GetDataSet();
-    table.First();
-    found = !table.Eof();
+    read(LRowsTable->GetResultTable()->GetDataSet());
   });
-  return found;
+}
+
+bool TOrvExprNodeSubquery::ReadsRowsPerEnclosingRow(bool needsOrder) {
+  if (FSubquery || !IsCorrelated()) return false;
+  // The first evaluation runs the query whole, so that the checks of the node's place (one
+  // column, one row) meet the query as a run of it does; later ones read the planned table.
+  if (!FRowsChecked) return false;
+  if (!PlanRowsOnce()) return false;
+  // A value sub-query answers with its first row: only the table's own order gives the same
+  // first row as the copy a run makes.
+  if (!needsOrder) return true;
+  TOrvAO& root = *FRowsStatement->GetRootAO();
+  return root.GetResultIndexFields().empty() && LRowsTable->GetResultIndexFields().empty() &&
+         !root.GetDistinctApplied();
 }
 
 void TOrvExprNodeSubquery::CheckResult(TOrvSQLUnion& statement) const {
@@ -327,6 +348,22 @@ void TOrvExprNodeSubquery::CheckResult(TOrvSQLUnion& statement) const {
 }
 
 TOrvVariant& TOrvExprNodeSubquery::Evaluate() {
+  if (ReadsRowsPerEnclosingRow(true)) {
+    ReadRowsForCurrentRow([this](TDataSet& table) {
+      table.First();
+      if (table.Eof()) {
+        if (FMustHaveOneRow)
+          throw EOrvException(20249, "Subquery must have one row, but it contains 0 rows");
+        Value.Clear();
+        return;
+      }
+      LRowsTable->GetFieldValue(Value, LRowsColumn, true);
+      if (!FMustHaveOneRow) return;
+      table.Next();
+      if (!table.Eof()) throw EOrvException(20247, "Subquery must have only one row");
+    });
+    return Value;
+  }
   Run([this](TOrvSQLUnion& statement) {
     TOrvAO& root = *statement.GetRootAO();
     root.First();
@@ -360,8 +397,14 @@ const TOrvVariant* TOrvExprNodeSubquery::GetSubqueryFieldValue(int32_t fieldNo) 
 
 bool TOrvExprNodeSubquery::Exists() {
   // A correlated query over one table is planned once and its table read for each row.
-  if (!FSubquery && !FMustHaveOneField && !FMustHaveOneRow && IsCorrelated() && PlanRowsOnce())
-    return ExistsForCurrentRow();
+  if (!FSubquery && !FMustHaveOneField && !FMustHaveOneRow && IsCorrelated() && PlanRowsOnce()) {
+    bool found = false;
+    ReadRowsForCurrentRow([&found](TDataSet& table) {
+      table.First();
+      found = !table.Eof();
+    });
+    return found;
+  }
   bool found = false;
   Run([&found](TOrvSQLUnion& statement) { found = statement.GetRootAO()->GetRecordCount() > 0; });
   return found;
@@ -373,6 +416,14 @@ bool TOrvExprNodeSubquery::IsValueIn(const TOrvVariant& value) {
       value.Compare(FPriorValueToCheck, false, false, false) == cmprEqual)
     return FPriorResult;
   bool found = false;
+  if (ReadsRowsPerEnclosingRow(false)) {
+    // The same probe as over a run's result, over the table's rows that pass its filter.
+    ReadRowsForCurrentRow([&](TDataSet&) {
+      found = LRowsTable->GetResultTable()->GetHandle()->IsAnyRecordMatchCondition(
+          LRowsTable->GetFieldLink(LRowsColumn).FieldName, doEQ, value);
+    });
+    return found;
+  }
   Run([&](TOrvSQLUnion& statement) {
     TDataSet& result = ResultOf(statement);
     // Two-valued, as the match probe compares: a NULL value is in a result holding a NULL.

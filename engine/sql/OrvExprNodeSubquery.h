@@ -7,9 +7,11 @@
 // statement. A query that reads no column of the enclosing query runs once and its result is kept
 // until the node is freed (the node lives as long as one run of the statement around it). A query
 // that reads them (correlated) runs at every evaluation, with the enclosing row in view; when it
-// is one table's rows through a filter and a choice of its columns, EXISTS keeps the statement
-// of its first run and reads that table again for each enclosing row, its filter bound to the
-// row, instead of parsing, planning and running the query anew.
+// is one table's rows through a filter and a choice of its columns, EXISTS, IN and a value
+// sub-query keep the statement planned once and read that table again for each enclosing row,
+// its filter bound to the row, instead of parsing, planning and running the query anew (IN and
+// a value after one whole run, which meets the checks of the node's place; a value only when the
+// query has no order of its own, as its answer is the first row).
 //
 // Trial builds (where the node may be evaluated, its type and size) depend only on the text and
 // the columns offered to it, so their answers are kept for the lexer's life and shared by every
@@ -95,8 +97,13 @@ private:
   // Parses and builds the correlated query once, the first time it is asked, and keeps the
   // statement when its rows are one table's (FRowsStatement); whether it was kept.
   bool PlanRowsOnce();
-  // Whether the kept statement's table has a row for the enclosing row the node now points at.
-  bool ExistsForCurrentRow();
+  // Whether this evaluation reads the kept statement's table for the enclosing row instead of
+  // running the query: a correlated query over one table, after its first run; needsOrder asks
+  // further that the table's own order be the query's (no ORDER BY, no DISTINCT).
+  bool ReadsRowsPerEnclosingRow(bool needsOrder);
+  // Binds the kept statement's table to the enclosing row the node now points at and hands read
+  // its rows, under the table's shared lock.
+  void ReadRowsForCurrentRow(const std::function<void(TDataSet&)>& read);
   // Parses the query at its start into a new statement; the lexer's position is put back.
   std::unique_ptr<TOrvSQLUnion> ParseStatement() const;
   // The checks of the node's place on an executed statement.
@@ -119,7 +126,9 @@ private:
   // The kept statement of a correlated query read again per enclosing row, and its table.
   std::unique_ptr<TOrvSQLUnion> FRowsStatement;
   TOrvAOTable* LRowsTable = nullptr;
+  int32_t LRowsColumn = 0;     // the table's column the query's first shown column reads
   bool FRowsPlanned = false;
+  bool FRowsChecked = false;   // a whole run has met the checks of the node's place
   int8_t FCorrelated = -1;  // -1 until asked, then 0 or 1
   std::vector<std::unique_ptr<TOrvVariant>> FFieldValues;  // the row of a row sub-query
   TOrvVariant FPriorValueToCheck;           // the value of the last IN test

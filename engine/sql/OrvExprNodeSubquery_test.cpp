@@ -237,6 +237,19 @@ TEST_F(SubqueryTest, SubqueriesRunOncePerStatementOrArePlannedOnce) {
                  "P.IDR = H.N)",
                  {"10", "12"}),
             102);
+  // A correlated IN or value over one table runs whole for the first row, is planned once and
+  // read for the others; a value query with an order of its own runs for each row.
+  EXPECT_EQ(runs("SELECT N FROM H WHERE N IN (SELECT IDR FROM P WHERE P.IDR = H.N)",
+                 {"10", "12"}),
+            3);
+  EXPECT_EQ(runs("SELECT N, (SELECT MESE FROM P WHERE P.IDR = H.N AND P.MESE > 1) AS M FROM H "
+                 "WHERE N BETWEEN 9 AND 12",
+                 {"10|2", "11|NULL", "12|NULL", "9|NULL"}),
+            3);
+  EXPECT_EQ(runs("SELECT N, (SELECT MESE FROM P WHERE P.IDR = H.N ORDER BY MESE) AS M FROM H "
+                 "WHERE N BETWEEN 10 AND 11",
+                 {"10|1", "11|NULL"}),
+            4);
 }
 
 // A correlated EXISTS read again per row answers as the uncorrelated IN that says the same, on
@@ -266,6 +279,77 @@ TEST_F(SubqueryTest, CorrelatedExistsPlannedOnceAnswersAsItsUncorrelatedRewritin
   }
 }
 
+// A correlated IN or value sub-query read again per row answers as the same query run whole for
+// each row (kept on that path by TOP) and as its uncorrelated rewriting, on the same rows: a key
+// column with its index, NULL outer values, a NULL in the inner column, several matches for one
+// row, texts with accents, an aliased column.
+TEST_F(SubqueryTest, CorrelatedInAndValuesPlannedOnceAnswerAsTheirOtherForms) {
+  testing::MakeTable("DB", "K", {{"ID", ftInteger}, {"TIPO", ftString, 8}, {"G", ftInteger}},
+                     {{"PK", "ID", ixPrimary | ixUnique}});
+  testing::MakeTable("DB", "H", {{"N", ftInteger}, {"T", ftString, 8}});
+  for (int id = 3; id <= 60; id += 3) {
+    const char* tipo = id % 9 == 0 ? "NULL" : id % 2 ? "Città" : "città";
+    AddRow("K", {std::to_string(id), tipo, std::to_string(id % 4)});
+  }
+  for (int n = 1; n <= 40; ++n)
+    AddRow("H", {n % 7 ? std::to_string(n) : "NULL", n % 3 ? "Città" : "NULL"});
+  struct TForms {
+    const char* Correlated;
+    const char* RunWhole;
+    const char* Uncorrelated;
+  };
+  const TForms forms[] = {
+      {"SELECT N FROM H WHERE N IN (SELECT ID FROM K WHERE K.ID = H.N)",
+       "SELECT N FROM H WHERE N IN (SELECT TOP 1000 ID FROM K WHERE K.ID = H.N)",
+       "SELECT N FROM H WHERE N IN (SELECT ID FROM K)"},
+      {"SELECT N FROM H WHERE NOT (N + 3 IN (SELECT ID AS X FROM K WHERE K.ID > H.N))",
+       "SELECT N FROM H WHERE NOT (N + 3 IN (SELECT TOP 1000 ID AS X FROM K WHERE K.ID > H.N))",
+       "SELECT N FROM H WHERE NOT (N + 3 IN (SELECT ID FROM K))"},
+      // A NULL in the inner column meets a NULL outer value, as the probe compares; case counts.
+      {"SELECT N FROM H WHERE T IN (SELECT TIPO FROM K WHERE K.G = H.N - (H.N / 4) * 4)",
+       "SELECT N FROM H WHERE T IN (SELECT TOP 1000 TIPO FROM K WHERE K.G = H.N - (H.N / 4) * "
+       "4)",
+       "SELECT N FROM H WHERE EXISTS (SELECT * FROM K WHERE K.G = H.N - (H.N / 4) * 4 AND "
+       "(K.TIPO = H.T OR K.TIPO IS NULL AND H.T IS NULL))"},
+      {"SELECT N, (SELECT TIPO FROM K WHERE K.ID = H.N) AS X FROM H",
+       "SELECT N, (SELECT TOP 1000 TIPO FROM K WHERE K.ID = H.N) AS X FROM H",
+       "SELECT H.N, K.TIPO FROM H LEFT JOIN K ON K.ID = H.N"},
+      // Several rows: the first in the table's order.
+      {"SELECT N, (SELECT ID FROM K WHERE K.G = H.N) AS X FROM H WHERE N < 6",
+       "SELECT N, (SELECT TOP 1000 ID FROM K WHERE K.G = H.N) AS X FROM H WHERE N < 6",
+       "SELECT N, (SELECT MIN(ID) FROM K WHERE K.G = H.N) AS X FROM H WHERE N < 6"},
+      // Inside arithmetic: no row gives NULL.
+      {"SELECT N FROM H WHERE 1 = 0 + (SELECT G FROM K WHERE K.ID = H.N)",
+       "SELECT N FROM H WHERE 1 = 0 + (SELECT TOP 1000 G FROM K WHERE K.ID = H.N)",
+       "SELECT N FROM H WHERE N IN (SELECT ID FROM K WHERE G = 1)"},
+  };
+  for (const TForms& f : forms) {
+    SCOPED_TRACE(f.Correlated);
+    const TRows expected = SortedRows(f.Uncorrelated);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(SortedRows(f.RunWhole), expected);
+    EXPECT_EQ(SortedRows(f.Correlated), expected);
+  }
+}
+
+// The checks of a value's place hold for every outer row, not only the first one, which runs
+// the query whole.
+TEST_F(SubqueryTest, ChecksOfACorrelatedValueHoldForLaterRows) {
+  testing::MakeTable("DB", "Q", {{"IDR", ftInteger}, {"MESE", ftInteger}});
+  testing::MakeTable("DB", "O1", {{"N", ftInteger}});
+  testing::MakeTable("DB", "O2", {{"N", ftInteger}});
+  for (const TRows& row : std::vector<TRows>{{"1", "5"}, {"3", "5"}, {"3", "6"}}) AddRow("Q", row);
+  for (const char* n : {"1", "3"}) AddRow("O1", {n});
+  for (const char* n : {"1", "2"}) AddRow("O2", {n});
+  for (const auto& [sql, code] : std::initializer_list<std::pair<const char*, int32_t>>{
+           {"SELECT N FROM O1 WHERE 5 = (SELECT MESE FROM Q WHERE Q.IDR = O1.N)", 20247},
+           {"SELECT N FROM O2 WHERE 5 = (SELECT MESE FROM Q WHERE Q.IDR = O2.N)", 20249},
+       }) {
+    SCOPED_TRACE(sql);
+    EXPECT_EQ(Raised([&] { Open(sql); }).NativeError, code);
+  }
+}
+
 TEST_F(SubqueryTest, RowFormOfUpdate) {
   Open("UPDATE P SET (MESE, LORDO) = (SELECT ID, IDDATORE FROM R WHERE R.ID = P.IDR + 1) "
        "WHERE MESE = 1");
@@ -290,6 +374,11 @@ TEST_F(SubqueryTest, CorrelatedExistsInChangingStatements) {
   Open("DELETE FROM P WHERE NOT EXISTS (SELECT * FROM R WHERE R.ID = P.IDR AND R.TIPO = 'X')");
   EXPECT_EQ(Processor.GetRowsAffected(), 1);
   EXPECT_EQ(SortedRows("SELECT IDR, MESE FROM P"), (TRows{"10|1", "10|1", "10|2"}));
+  // IN and a value read per row see the rows the statement changed before them.
+  Open("DELETE FROM P WHERE MESE IN (SELECT MESE FROM P X WHERE X.IDR = P.IDR AND X.MESE = 1)");
+  EXPECT_EQ(Processor.GetRowsAffected(), 2);
+  Open("UPDATE R SET TIPO = (SELECT TIPO FROM R X WHERE X.ID = R.ID - 2) WHERE ID > 9");
+  EXPECT_EQ(SortedRows("SELECT ID, TIPO FROM R"), (TRows{"10|NULL", "12|NULL"}));
 }
 
 TEST_F(SubqueryTest, NestingIsBounded) {
