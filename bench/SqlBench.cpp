@@ -293,6 +293,10 @@ const TQueryCase kScalarCorrelated = {
     "PRESENZE P WHERE P.ID <= 2000"};
 const TQueryCase kTop = {"SELECT TOP 10 ID, DATA_PRESENZA FROM PRESENZE ORDER BY ID DESC",
                          "SELECT ID, DATA_PRESENZA FROM PRESENZE ORDER BY ID DESC LIMIT 10"};
+// No index serves the order: the best ten of 100,000 rows, with many ties on the hours.
+const TQueryCase kTopNotIndexed = {
+    "SELECT TOP 10 ID, DATA_PRESENZA FROM PRESENZE ORDER BY ORE_ORDINARIE DESC, DATA_PRESENZA",
+    "SELECT ID, DATA_PRESENZA FROM PRESENZE ORDER BY ORE_ORDINARIE DESC, DATA_PRESENZA LIMIT 10"};
 
 void RunEngineCase(benchmark::State& state, const TQueryCase& c) {
   TBenchData& bench = Data();
@@ -329,6 +333,7 @@ QUERY_CASE(Range, kRange);
 QUERY_CASE(OrderByNotIndexed, kOrderByNotIndexed);
 QUERY_CASE(Distinct, kDistinct);
 QUERY_CASE(TopOrderBy, kTop);
+QUERY_CASE(TopOrderByNotIndexed, kTopNotIndexed);
 QUERY_CASE(JoinThree, kJoinThree);
 QUERY_CASE(GroupBySumCount, kGroupBy);
 QUERY_CASE(Union, kUnion);

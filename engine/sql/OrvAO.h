@@ -231,6 +231,12 @@ protected:
   // Materialisation (OrvAOMaterialize.cpp): creates, fills and relinks the result table, then
   // frees the children. Nothing when already materialised.
   void Materialize();
+  // Its fill: the rows read through First and Next, through the filter, first row, TOP and
+  // DISTINCT, each copied by PostCurrentRow; the TOP is spent afterwards.
+  virtual void FillResultTable();
+  // Appends the current row's visible columns to the result table; True when its constraints
+  // (the DISTINCT index) accepted it.
+  bool PostCurrentRow();
   // Index over the result index lists named "TEMPORARY_INDEX_" and a GUID: declared with the
   // table to create, or added to the existing table; answers its name.
   std::string AddResultIndex(bool declared);
@@ -303,7 +309,6 @@ protected:
 private:
   // The steps of Materialize.
   void CreateResultTable(std::vector<std::string>& names, std::vector<std::string>& aliases);
-  void FillResultTable();
   // Whether every DISTINCT column reads a stored field through the children, no expression.
   bool DistinctColumnsAreStored() const;
   void FinishMaterialization(const std::vector<std::string>& names,

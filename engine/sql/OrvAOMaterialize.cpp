@@ -164,7 +164,6 @@ bool TOrvAO::DistinctColumnsAreStored() const {
 }
 
 void TOrvAO::FillResultTable() {
-  TOrvSQLTable& table = *FResultTable;
   int64_t kept = 0;    // rows that passed the filter
   int64_t posted = 0;  // rows in the result table
   // A row whose DISTINCT values repeat, byte for byte, those of a row already handed to the
@@ -196,17 +195,22 @@ void TOrvAO::FillResultTable() {
         continue;
       }
     }
-    table.Append();
-    int32_t destination = 0;
-    for (int32_t column = 0; column < GetFieldCount(); ++column) {
-      if (FFieldLinks[column].IsHidden) continue;
-      CopyFieldValue(column, destination++);
-    }
-    // The unique DISTINCT index refuses a row equal to one kept before.
-    if (table.PostIfAccepted()) ++posted;
+    if (PostCurrentRow()) ++posted;
     Next();
   }
   if (FTopRowCount >= 0) FTopRowCount = -1;
+}
+
+bool TOrvAO::PostCurrentRow() {
+  TOrvSQLTable& table = *FResultTable;
+  table.Append();
+  int32_t destination = 0;
+  for (int32_t column = 0; column < GetFieldCount(); ++column) {
+    if (FFieldLinks[column].IsHidden) continue;
+    CopyFieldValue(column, destination++);
+  }
+  // The unique DISTINCT index refuses a row equal to one kept before.
+  return table.PostIfAccepted();
 }
 
 void TOrvAO::FinishMaterialization(const std::vector<std::string>& names,

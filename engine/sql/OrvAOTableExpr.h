@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/sql/OrvAO.h"
 
@@ -53,6 +54,23 @@ public:
 
   // The base operation, and always the child's.
   void SetTopRowCount(int64_t firstRowNo, int64_t topRowCount) override;
+  // When the child is a table leaf whose order no index of the table serves (either way) and
+  // every sort key is a number, date, time or logical, the order is taken from the leaf: its rows
+  // are read once as they come and only the rows TOP keeps are sorted (OrvAOTopRows.cpp), instead
+  // of an index made over the whole table. Then the base operation.
+  void Execute(bool isRootAO, TOrvAO* parentQueryAO, TOrvCursor* parentCursor) override;
+
+protected:
+  // With the order taken from the leaf: the best first - 1 + n rows kept while reading, the
+  // first n of them from the first row on posted in order. Else the base operation.
+  void FillResultTable() override;
+
+private:
+  // Takes the leaf's order when the rows TOP keeps can be chosen while reading; True then.
+  bool TakeOrderOfLeaf();
+
+  std::vector<int32_t> FSortColumns;  // the leaf's columns of the order taken from it
+  std::vector<bool> FSortDescending;
 };
 
 }  // namespace orv
