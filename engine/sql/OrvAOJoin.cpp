@@ -6,6 +6,7 @@
 
 #include "engine/foundations/OrvExcept.h"
 #include "engine/sql/OrvExprNodeSubquery.h"
+#include "engine/sql/OrvJoinLookup.h"
 #include "engine/sql/OrvSQLTable.h"
 #include "engine/sql/OrvSortOrder.h"
 #include "platform/os/AsciiCase.h"
@@ -170,7 +171,9 @@ void TOrvAOJoin::OrderKeysByInput() {
     AppendName(leftKeys, FLeftAO->GetFieldLink(left.FieldNo).FieldName);
     AppendName(rightKeys, FRightAO->GetFieldLink(right.FieldNo).FieldName);
   }
-  if (FFields1.empty()) return;
+  // Only a merge reads its inputs in key order; a lookup orders the keys of its scanned input
+  // itself.
+  if (!MergesInputs()) return;
   FLeftAO->SetIndex(leftKeys, "", "");
   FRightAO->SetIndex(rightKeys, "", "");
 }
@@ -181,7 +184,7 @@ void TOrvAOJoin::Execute(bool isRootAO, TOrvAO* parentQueryAO, TOrvCursor* paren
   PushDistinctToChildren();
   TOrvAO::Execute(isRootAO, parentQueryAO, parentCursor);
   // The inputs are freed by the materialisation.
-  FMerge.reset();
+  FRows.reset();
   FDrivingInput.reset();
   FScannedInput.reset();
 }
@@ -249,23 +252,34 @@ void TOrvAOJoin::ChildrenExecuted() {
   std::swap(FFields1, FFields2);
 }
 
+bool TOrvAOJoin::MergesInputs() const { return FFields1.empty() || FJoinType == ajtFullOuter; }
+
 void TOrvAOJoin::InternalFirst() {
-  const bool rightDrives = FJoinType == ajtRightOuter;
-  FDrivingInput = std::make_unique<TAOJoinInput>(*this, rightDrives ? *FRightAO : *FLeftAO,
-                                                 rightDrives ? FFields2 : FFields1);
-  FScannedInput = std::make_unique<TAOJoinInput>(*this, rightDrives ? *FLeftAO : *FRightAO,
-                                                 rightDrives ? FFields1 : FFields2);
+  // A merge drives from the left input (the smaller one of an inner join); a lookup keeps the
+  // smaller input of an inner join in memory and drives from the larger one. An outer join
+  // drives from the side it keeps.
+  FRightDrives = MergesInputs() ? FJoinType == ajtRightOuter : FJoinType != ajtLeftOuter;
+  FDrivingInput = std::make_unique<TAOJoinInput>(*this, FRightDrives ? *FRightAO : *FLeftAO,
+                                                 FRightDrives ? FFields2 : FFields1);
+  FScannedInput = std::make_unique<TAOJoinInput>(*this, FRightDrives ? *FLeftAO : *FRightAO,
+                                                 FRightDrives ? FFields1 : FFields2);
   std::function<bool()> condition;
   if (FJoinCondition) condition = [this] { return JoinConditionHolds(); };
-  FMerge = std::make_unique<TOrvJoinMerge>(
-      *FDrivingInput, *FScannedInput, static_cast<int32_t>(FFields1.size()), !rightDrives,
-      FOuterJoin, FJoinType == ajtFullOuter, std::move(condition));
-  TakeMergeRow(FMerge->First());
+  const auto keyCount = static_cast<int32_t>(FFields1.size());
+  if (MergesInputs()) {
+    FRows = std::make_unique<TOrvJoinMerge>(*FDrivingInput, *FScannedInput, keyCount,
+                                            !FRightDrives, FOuterJoin,
+                                            FJoinType == ajtFullOuter, std::move(condition));
+  } else {
+    FRows = std::make_unique<TOrvJoinLookup>(*FDrivingInput, *FScannedInput, keyCount,
+                                             !FRightDrives, FOuterJoin, std::move(condition));
+  }
+  TakeMergeRow(FRows->First());
 }
 
 void TOrvAOJoin::InternalNext() {
-  if (!FMerge || FEof) return;
-  TakeMergeRow(FMerge->Next());
+  if (!FRows || FEof) return;
+  TakeMergeRow(FRows->Next());
 }
 
 int64_t TOrvAOJoin::InternalGetRecordCount() {
@@ -287,9 +301,8 @@ bool TOrvAOJoin::JoinConditionHolds() {
 
 void TOrvAOJoin::TakeMergeRow(bool found) {
   FEof = !found;
-  const bool rightDrives = FJoinType == ajtRightOuter;
-  FLeftAONull = found && (rightDrives ? FMerge->ScannedNull() : FMerge->DrivingNull());
-  FRightAONull = found && (rightDrives ? FMerge->DrivingNull() : FMerge->ScannedNull());
+  FLeftAONull = found && (FRightDrives ? FRows->ScannedNull() : FRows->DrivingNull());
+  FRightAONull = found && (FRightDrives ? FRows->DrivingNull() : FRows->ScannedNull());
 }
 
 }  // namespace orv

@@ -1,14 +1,19 @@
 // TOrvAOJoin: two inputs combined by a cross, inner, left, right or full outer join. Key columns
 // come from equalities of ON, from USING or from NATURAL (every pair of equally named columns);
-// a further join condition may refuse pairs. Both inputs are read in ascending key order (each
-// is asked for that order through SetIndex) and merged row by row (TOrvJoinMerge); a join
-// without keys tries every pair. The rows are those of the nested loop: each pair with equal
-// non-NULL keys and a true condition, and, for each side an outer join keeps, each row of that
-// side without such a pair, once, with the other side's columns NULL.
+// a further join condition may refuse pairs. A join with keys whose unmatched scanned rows are
+// not kept (inner, left and right outer) looks each row of the driving input up among the other
+// input's rows, held in memory in key order (TOrvJoinLookup): the driving input is read once, in
+// its own order, and never sorted. A full outer join reads both inputs in ascending key order
+// (each is asked for that order through SetIndex) and merges them row by row (TOrvJoinMerge); a
+// join without keys tries every pair. The rows are those of the nested loop: each pair with
+// equal non-NULL keys and a true condition, and, for each side an outer join keeps, each row of
+// that side without such a pair, once, with the other side's columns NULL. Their order is the
+// driving input's for a lookup (an outer join's kept side drives; an inner join's larger input),
+// key order for a merge; a query that needs an order asks for it with ORDER BY.
 //
 // The join's columns are the left input's followed by the right input's, each reading its input
-// column under the same name. Inner and full outer joins read the smaller input first when both
-// have run; the columns keep their order.
+// column under the same name. Inner and full outer joins put the smaller input on the left when
+// both have run; the columns keep their order.
 //
 // A join under DISTINCT (its own, or one handed down from the join above) hands it on, before
 // its inputs run, to each input that materialises rows of its own: the input keeps one row per
@@ -82,6 +87,9 @@ private:
   void OrderKeysByInput();
   // The condition holds for the inputs' current rows (always without one).
   bool JoinConditionHolds();
+  // Whether the rows come from a merge (a full outer join, a join without keys) rather than a
+  // lookup.
+  bool MergesInputs() const;
   // Shows the merge's current row: the NULL sides, or the end.
   void TakeMergeRow(bool found);
 
@@ -94,7 +102,8 @@ private:
   // While the rows are streamed: the inputs as the merge reads them (the right input drives a
   // right outer join) and the merge.
   std::unique_ptr<TOrvJoinInput> FDrivingInput, FScannedInput;
-  std::unique_ptr<TOrvJoinMerge> FMerge;
+  std::unique_ptr<TOrvJoinRows> FRows;
+  bool FRightDrives = false;
   bool FEof = false;
 };
 

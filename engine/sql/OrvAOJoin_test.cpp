@@ -72,8 +72,16 @@ TEST(AOJoin, ColumnsAreTheLeftInputsThenTheRightsWithUniqueNames) {
   EXPECT_TRUE(join->GetFieldLink(1).IsHidden);
 }
 
+// Only a full outer join merges its inputs in key order; the other joins with keys look the
+// partner up and ask neither input for an order.
 TEST(AOJoin, OnKeysNamingTheRightInputFirstAreSwapped) {
-  auto join = Join(ajtLeftOuter, Keys({{"R", "IDDATORE"}, {"R", "CODICE"}}),
+  for (const TOrvJoinType type : {ajtInner, ajtLeftOuter, ajtRightOuter}) {
+    auto lookup = Join(type, Keys({{"R", "IDDATORE"}}), Keys({{"D", "ID"}}));
+    EXPECT_EQ(lookup->GetKeyFields1(), (std::vector<int32_t>{0}));
+    EXPECT_TRUE(lookup->GetLeftAO()->GetResultIndexFields().empty());
+    EXPECT_TRUE(lookup->GetRightAO()->GetResultIndexFields().empty());
+  }
+  auto join = Join(ajtFullOuter, Keys({{"R", "IDDATORE"}, {"R", "CODICE"}}),
                    Keys({{"D", "ID"}, {"D", "CODICE"}}));
   EXPECT_EQ(join->GetKeyFields1(), (std::vector<int32_t>{0, 2}));
   EXPECT_EQ(join->GetKeyFields2(), (std::vector<int32_t>{4, 5}));

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "engine/foundations/OrvExcept.h"
-
 namespace orv {
 
 TOrvJoinMerge::TOrvJoinMerge(TOrvJoinInput& driving, TOrvJoinInput& scanned, int32_t keyCount,
@@ -32,16 +30,8 @@ bool TOrvJoinMerge::Next() { return Step(); }
 
 TOrvJoinMerge::TOrder TOrvJoinMerge::Compare(int32_t keyNo, const TOrvVariant& driving,
                                              const TOrvVariant& scanned) {
-  TOrvCompareResult result;
-  try {
-    result = driving.Compare(scanned, true, false, false);
-  } catch (const EOrvException& e) {
-    std::string drivingName = FDriving.GetKeyName(keyNo);
-    std::string scannedName = FScanned.GetKeyName(keyNo);
-    if (!FDrivingIsLeft) std::swap(drivingName, scannedName);
-    throw EOrvException(10328, "Cannot compare values for fields: %s, %s. Error: %s",
-                        {drivingName, scannedName, e.Message});
-  }
+  const TOrvCompareResult result =
+      CompareJoinKey(FDriving, FScanned, FDrivingIsLeft, keyNo, driving, scanned);
   switch (result) {
     case cmprEqual:
       return TOrder::Equal;

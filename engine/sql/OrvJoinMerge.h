@@ -21,26 +21,12 @@
 #include <vector>
 
 #include "engine/foundations/OrvVariant.h"
+#include "engine/sql/OrvJoinInput.h"
 #include "platform/data/DataSet.h"
 
 namespace orv {
 
-// One input as the merge reads it: a cursor over rows in ascending key order. The merge keeps
-// the cursor where the row it gives is, until the next step.
-class TOrvJoinInput {
-public:
-  virtual ~TOrvJoinInput() = default;
-  virtual void First() = 0;
-  virtual void Next() = 0;
-  virtual bool Eof() = 0;
-  virtual TBookmark GetBookmark() = 0;
-  virtual void GotoBookmark(const TBookmark& bookmark) = 0;
-  // The current row's value of key column keyNo, and that column's name (for errors).
-  virtual void GetKeyValue(int32_t keyNo, TOrvVariant& value) = 0;
-  virtual std::string GetKeyName(int32_t keyNo) = 0;
-};
-
-class TOrvJoinMerge {
+class TOrvJoinMerge : public TOrvJoinRows {
 public:
   // drivingIsLeft says which input the driving one is (it orders the names of 10328).
   // keepDriving and keepScanned give the outer rows of that side. condition, when set, must hold
@@ -51,12 +37,11 @@ public:
 
   // Moves to the first row (False when there is none) and to the next one. Two key values that
   // cannot be compared raise 10328 "Cannot compare values for fields: %s, %s. Error: %s".
-  bool First();
-  bool Next();
+  bool First() override;
+  bool Next() override;
   bool Eof() const { return FPhase == TPhase::Done; }
-  // The current row has no partner on that side: its columns read NULL.
-  bool DrivingNull() const { return FDrivingNull; }
-  bool ScannedNull() const { return FScannedNull; }
+  bool DrivingNull() const override { return FDrivingNull; }
+  bool ScannedNull() const override { return FScannedNull; }
 
 private:
   enum class TPhase : uint8_t {

@@ -1,11 +1,14 @@
-// The merge of two key-ordered inputs against the nested loop it stands for: every join kind over
-// small inputs with repeated keys, NULL keys, composite keys and a condition that refuses some
-// pairs of an equal range, then seeded random inputs.
+// The merge of two key-ordered inputs, and the lookup of a driving input in its own order among
+// the scanned input's rows, against the nested loop they stand for: every join kind over small
+// inputs with repeated keys, NULL keys, composite keys and a condition that refuses some pairs of
+// an equal range, then seeded random inputs; the lookup's order of rows.
 #include "engine/sql/OrvJoinMerge.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "engine/foundations/OrvExcept.h"
+#include "engine/sql/OrvJoinLookup.h"
 #include "testing/CrashCampaign.h"
 #include "testing/RaisedErrors.h"
 
@@ -27,10 +31,11 @@ struct TRow {
   TKey Key;
 };
 
-// Rows in ascending key order (NULL lowest), as an index gives them.
+// Rows in ascending key order (NULL lowest), as an index gives them, or in the order given.
 class TRowsInput : public TOrvJoinInput {
 public:
-  explicit TRowsInput(std::vector<TRow> rows) : FRows(std::move(rows)) {
+  explicit TRowsInput(std::vector<TRow> rows, bool keyOrder = true) : FRows(std::move(rows)) {
+    if (!keyOrder) return;
     std::stable_sort(FRows.begin(), FRows.end(),
                      [](const TRow& a, const TRow& b) { return a.Key < b.Key; });
   }
@@ -100,9 +105,13 @@ TPairs NestedLoop(const std::vector<TRow>& left, const std::vector<TRow>& right,
   return pairs;
 }
 
-TPairs Merge(const std::vector<TRow>& left, const std::vector<TRow>& right, TKind kind,
-             TCondition condition) {
-  TRowsInput leftInput(left), rightInput(right);
+enum class TStrategy { Merge, Lookup };
+
+// The pairs in the order given (the merge's inputs in key order, the lookup's as they come).
+TPairs JoinInOrder(TStrategy strategy, const std::vector<TRow>& left,
+                   const std::vector<TRow>& right, TKind kind, TCondition condition) {
+  const bool merge = strategy == TStrategy::Merge;
+  TRowsInput leftInput(left, merge), rightInput(right, merge);
   const bool rightDrives = kind == TKind::Right;
   TRowsInput& driving = rightDrives ? rightInput : leftInput;
   TRowsInput& scanned = rightDrives ? leftInput : rightInput;
@@ -113,18 +122,38 @@ TPairs Merge(const std::vector<TRow>& left, const std::vector<TRow>& right, TKin
   if (condition) {
     test = [&] { return condition(leftInput.CurrentId(), rightInput.CurrentId()); };
   }
-  TOrvJoinMerge merge(driving, scanned, keyCount, !rightDrives, kind != TKind::Inner,
-                      kind == TKind::Full, test);
+  std::unique_ptr<TOrvJoinRows> rows;
+  if (merge) {
+    rows = std::make_unique<TOrvJoinMerge>(driving, scanned, keyCount, !rightDrives,
+                                           kind != TKind::Inner, kind == TKind::Full, test);
+  } else {
+    rows = std::make_unique<TOrvJoinLookup>(driving, scanned, keyCount, !rightDrives,
+                                            kind != TKind::Inner, test);
+  }
   TPairs pairs;
-  for (bool row = merge.First(); row; row = merge.Next()) {
-    EXPECT_FALSE(merge.DrivingNull() && merge.ScannedNull());
-    const int32_t drivingId = merge.DrivingNull() ? -1 : driving.CurrentId();
-    const int32_t scannedId = merge.ScannedNull() ? -1 : scanned.CurrentId();
+  for (bool row = rows->First(); row; row = rows->Next()) {
+    EXPECT_FALSE(rows->DrivingNull() && rows->ScannedNull());
+    const int32_t drivingId = rows->DrivingNull() ? -1 : driving.CurrentId();
+    const int32_t scannedId = rows->ScannedNull() ? -1 : scanned.CurrentId();
     pairs.emplace_back(rightDrives ? scannedId : drivingId, rightDrives ? drivingId : scannedId);
   }
-  EXPECT_TRUE(merge.Eof());
+  if (merge) {
+    EXPECT_TRUE(static_cast<TOrvJoinMerge&>(*rows).Eof());
+  }
+  EXPECT_FALSE(rows->Next()) << "the end stays the end";
+  return pairs;
+}
+
+TPairs Join(TStrategy strategy, const std::vector<TRow>& left, const std::vector<TRow>& right,
+            TKind kind, TCondition condition) {
+  TPairs pairs = JoinInOrder(strategy, left, right, kind, condition);
   std::sort(pairs.begin(), pairs.end());
   return pairs;
+}
+
+TPairs Merge(const std::vector<TRow>& left, const std::vector<TRow>& right, TKind kind,
+             TCondition condition) {
+  return Join(TStrategy::Merge, left, right, kind, condition);
 }
 
 std::vector<TRow> Rows(int32_t firstId, const std::vector<std::optional<int32_t>>& keys) {
@@ -134,6 +163,8 @@ std::vector<TRow> Rows(int32_t firstId, const std::vector<std::optional<int32_t>
 }
 
 const TKind kAllKinds[] = {TKind::Inner, TKind::Left, TKind::Right, TKind::Full};
+// The kinds a lookup serves: its scanned side is never kept.
+const TKind kLookupKinds[] = {TKind::Inner, TKind::Left, TKind::Right};
 
 bool OddSum(int32_t l, int32_t r) { return (l + r) % 2 == 1; }
 bool Never(int32_t, int32_t) { return false; }
@@ -162,6 +193,11 @@ TEST(JoinMerge, SmallInputsGiveTheNestedLoopRowsForEveryKind) {
                 NestedLoop(c.Left, c.Right, kind, c.Condition))
           << c.Name << ", kind " << static_cast<int>(kind);
     }
+    for (TKind kind : kLookupKinds) {
+      EXPECT_EQ(Join(TStrategy::Lookup, c.Left, c.Right, kind, c.Condition),
+                NestedLoop(c.Left, c.Right, kind, c.Condition))
+          << "lookup: " << c.Name << ", kind " << static_cast<int>(kind);
+    }
   }
 }
 
@@ -188,6 +224,31 @@ TEST(JoinMerge, CompositeKeysWithNullsInEitherColumn) {
     EXPECT_EQ(Merge(left, right, kind, nullptr), NestedLoop(left, right, kind, nullptr))
         << static_cast<int>(kind);
   }
+  for (TKind kind : kLookupKinds) {
+    EXPECT_EQ(Join(TStrategy::Lookup, left, right, kind, nullptr),
+              NestedLoop(left, right, kind, nullptr))
+        << "lookup, kind " << static_cast<int>(kind);
+  }
+}
+
+// The lookup reads the driving input in its own order and gives each driving row's partners in
+// the scanned input's order; a row without partner of a kept side comes in its place, and a NULL
+// key finds none. The scanned rows here are out of key order, so they are sorted (stably).
+TEST(JoinLookup, RowsComeInTheDrivingOrderThenTheScannedOrderOfEachKey) {
+  const std::optional<int32_t> null;
+  const std::vector<TRow> left = Rows(1, {3, 1, null, 2, 1});
+  const std::vector<TRow> right = Rows(11, {1, 2, 1, null, 2});
+  EXPECT_EQ(JoinInOrder(TStrategy::Lookup, left, right, TKind::Inner, nullptr),
+            (TPairs{{2, 11}, {2, 13}, {4, 12}, {4, 15}, {5, 11}, {5, 13}}));
+  EXPECT_EQ(JoinInOrder(TStrategy::Lookup, left, right, TKind::Left, nullptr),
+            (TPairs{{1, -1}, {2, 11}, {2, 13}, {3, -1}, {4, 12}, {4, 15}, {5, 11}, {5, 13}}));
+  // A right outer join drives from the right: its rows in their order, the left partners in
+  // theirs.
+  EXPECT_EQ(JoinInOrder(TStrategy::Lookup, left, right, TKind::Right, nullptr),
+            (TPairs{{2, 11}, {5, 11}, {4, 12}, {2, 13}, {5, 13}, {-1, 14}, {4, 15}}));
+  // A condition that refuses every partner of a kept row gives it alone, once.
+  EXPECT_EQ(JoinInOrder(TStrategy::Lookup, Rows(1, {1}), Rows(11, {1, 1}), TKind::Left, Never),
+            (TPairs{{1, -1}}));
 }
 
 TEST(JoinMerge, KeysThatCannotBeComparedRaise10328NamingLeftThenRight) {
@@ -207,11 +268,15 @@ TEST(JoinMerge, KeysThatCannotBeComparedRaise10328NamingLeftThenRight) {
     TOrvJoinInput& driving = rightDrives ? static_cast<TOrvJoinInput&>(right) : left;
     TOrvJoinInput& scanned = rightDrives ? static_cast<TOrvJoinInput&>(left) : right;
     TOrvJoinMerge merge(driving, scanned, 1, !rightDrives, false, false, nullptr);
-    const EOrvException error = Raised([&] { merge.First(); });
-    EXPECT_EQ(error.NativeError, 10328);
-    EXPECT_NE(error.Message.find("Cannot compare values for fields: L.K0, R.K0. Error: "),
-              std::string::npos)
-        << error.Message;
+    TOrvJoinLookup lookup(driving, scanned, 1, !rightDrives, false, nullptr);
+    for (TOrvJoinRows* rows : {static_cast<TOrvJoinRows*>(&merge),
+                               static_cast<TOrvJoinRows*>(&lookup)}) {
+      const EOrvException error = Raised([&] { rows->First(); });
+      EXPECT_EQ(error.NativeError, 10328);
+      EXPECT_NE(error.Message.find("Cannot compare values for fields: L.K0, R.K0. Error: "),
+                std::string::npos)
+          << error.Message;
+    }
   }
 }
 
@@ -241,6 +306,11 @@ TEST(JoinMerge, RandomInputsMatchTheNestedLoop) {
     for (TKind kind : kAllKinds) {
       ASSERT_EQ(Merge(left, right, kind, condition), NestedLoop(left, right, kind, condition))
           << "seed " << seed << ", kind " << static_cast<int>(kind);
+    }
+    for (TKind kind : kLookupKinds) {
+      ASSERT_EQ(Join(TStrategy::Lookup, left, right, kind, condition),
+                NestedLoop(left, right, kind, condition))
+          << "lookup, seed " << seed << ", kind " << static_cast<int>(kind);
     }
   }
 }

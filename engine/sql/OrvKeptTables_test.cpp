@@ -77,14 +77,15 @@ protected:
 
 TEST_F(KeptTablesTest, AJoinRunAgainReadsItsKeptIndexUpToDate) {
   const std::string sql =
-      "SELECT P.ID, R.N FROM P LEFT JOIN R ON R.ID = P.R UNION ALL "
-      "SELECT P.ID, R.N FROM P JOIN R ON P.R = R.ID";
+      "SELECT P.ID, R.N FROM P FULL JOIN R ON R.ID = P.R UNION ALL "
+      "SELECT P.ID, R.N FROM P FULL JOIN R ON P.R = R.ID WHERE P.R IS NOT NULL";
   std::vector<std::string> again;
   {
     TPreparedQuery statement(sql, Query);
-    EXPECT_EQ(statement.Run(), (std::vector<std::string>{"1|due", "1|due", "2|uno", "2|uno",
-                                                         "3|due", "3|due", "4|NULL", "5|NULL"}));
-    // The statement holds P open with the order its join made.
+    EXPECT_EQ(statement.Run(),
+              (std::vector<std::string>{"1|due", "1|due", "2|uno", "2|uno", "3|due", "3|due",
+                                        "4|NULL", "5|NULL", "5|NULL"}));
+    // The statement holds P open with the order its merge made.
     EXPECT_TRUE(POrderedByR());
     ChangeP();
     again = statement.Run();
@@ -97,8 +98,10 @@ TEST_F(KeptTablesTest, AJoinRunAgainReadsItsKeptIndexUpToDate) {
   // The index goes with the text; a run without it builds its own.
   EXPECT_FALSE(POrderedByR());
   EXPECT_EQ(again, SortedRows(sql));
+  // R 2 has lost its partners: the full join gives it alone.
   EXPECT_EQ(again, (std::vector<std::string>{"2|uno", "2|uno", "3|uno", "3|uno", "4|NULL",
-                                             "5|NULL", "6|uno", "6|uno"}));
+                                             "5|NULL", "5|NULL", "6|uno", "6|uno",
+                                             "NULL|due"}));
 }
 
 TEST_F(KeptTablesTest, GroupingAndDistinctRunAgainGiveTheRowsOfAFreshRun) {

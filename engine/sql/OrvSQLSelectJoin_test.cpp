@@ -108,6 +108,25 @@ TEST_F(SelectJoinTest, ColumnsKeepTheirOrderWhicheverInputIsReadFirst) {
   EXPECT_EQ(Columns(), (std::vector<std::string>{"IDR", "MESE", "ID", "IDDATORE", "TIPO"}));
 }
 
+// A join with keys that keeps no unmatched row of its looked-up side drives from the other input
+// and gives the rows in that input's order (R is stored 10..14, D 1, 2, 3, NULL); ORDER BY
+// orders them as before.
+TEST_F(SelectJoinTest, ALookedUpJoinGivesTheDrivingInputsOrder) {
+  const std::vector<std::string> leftRows = {"10|Rossi", "11|Rossi", "12|Bianchi", "13|NULL",
+                                             "14|NULL"};
+  Open("SELECT R.ID, D.COGNOME FROM R LEFT JOIN D ON D.ID = R.IDDATORE");
+  EXPECT_EQ(Rows(), leftRows);
+  // D JOIN R: the smaller input (D, 4 rows) is looked up, R drives.
+  Open("SELECT R.ID, D.COGNOME FROM D JOIN R ON D.ID = R.IDDATORE");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"10|Rossi", "11|Rossi", "12|Bianchi"}));
+  Open("SELECT R.ID, D.COGNOME FROM D RIGHT JOIN R ON D.ID = R.IDDATORE");
+  EXPECT_EQ(Rows(), leftRows);
+  Open("SELECT R.ID, D.COGNOME FROM D RIGHT JOIN R ON D.ID = R.IDDATORE ORDER BY D.COGNOME DESC, "
+       "R.ID DESC");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"11|Rossi", "10|Rossi", "12|Bianchi", "14|NULL",
+                                              "13|NULL"}));
+}
+
 TEST_F(SelectJoinTest, ResultNamesAndOrderOverAJoin) {
   // Ordered by a column the list shows under an alias.
   Open("SELECT D.COGNOME AS DC, R.ID FROM D JOIN R ON D.ID = R.IDDATORE ORDER BY D.COGNOME, R.ID");

@@ -1,0 +1,82 @@
+// TOrvJoinLookup: a join's rows found by looking each driving row's key up among the scanned
+// input's rows, for a join whose scanned side is not kept (inner, and the outer joins whose kept
+// side drives). First reads the scanned input once, in whatever order it gives: the key values
+// and bookmark of each row whose key holds no NULL (such a row never matches), ordered by key,
+// stably (rows of one key keep the input's order; an input already in key order is not sorted).
+// The driving input is then read once in its own order, unsorted: each driving row is paired with
+// every scanned row of its key whose condition holds, in that order, and given alone (the scanned
+// side NULL) when it has none and its side is kept. A NULL driving key has no partner.
+//
+// The rows are those of TOrvJoinMerge over the same inputs; the order differs: the driving
+// input's order, then the scanned input's within a key, where the merge gives key order.
+//
+// Memory: one entry per scanned row with a key (its key values and its bookmark).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/foundations/OrvVariant.h"
+#include "engine/sql/OrvJoinInput.h"
+
+namespace orv {
+
+class TOrvJoinLookup : public TOrvJoinRows {
+public:
+  // drivingIsLeft says which input the driving one is (it orders the names of 10328).
+  // keepDriving gives the driving rows without partner. condition, when set, must hold for a
+  // pair; it reads the inputs' current rows. The inputs must outlive the lookup.
+  TOrvJoinLookup(TOrvJoinInput& driving, TOrvJoinInput& scanned, int32_t keyCount,
+                 bool drivingIsLeft, bool keepDriving, std::function<bool()> condition);
+
+  // Two key values that cannot be compared raise 10328 "Cannot compare values for fields: %s,
+  // %s. Error: %s".
+  bool First() override;
+  bool Next() override;
+  bool DrivingNull() const override { return false; }
+  bool ScannedNull() const override { return FScannedNull; }
+
+private:
+  // Reads the scanned input's keyed rows into the entries, in key order.
+  void LoadScanned();
+  // Entry a's key against entry b's: negative, zero or positive.
+  int CompareEntries(size_t a, size_t b);
+  // The driving row's key against the entry's: negative, zero or positive.
+  int CompareDriving(size_t entry);
+  // The equal range of the current driving row's key, in FPos and FEnd.
+  void FindRange();
+  // Moves the scanned input to the entry's row (nothing when it stands there).
+  void GotoEntry(size_t entry);
+  bool Step();
+
+  TOrvJoinInput& FDriving;
+  TOrvJoinInput& FScanned;
+  int32_t FKeyCount;
+  bool FDrivingIsLeft;
+  bool FKeepDriving;
+  std::function<bool()> FCondition;
+
+  // The scanned rows with a key: entry i's keys are FKeys[i * FKeyCount ...], its bookmark
+  // FBookmarks[FBookmarkStart[i] ... FBookmarkStart[i + 1]); FOrder lists the entries by key.
+  std::deque<TOrvVariant> FKeys;
+  std::vector<uint8_t> FBookmarks;
+  std::vector<size_t> FBookmarkStart;
+  std::vector<size_t> FOrder;
+
+  std::unique_ptr<TOrvVariant[]> FDrivingKey;  // the current driving row's key
+  bool FDrivingKeyNull = false;
+  size_t FPos = 0;            // the next position of FOrder to try for the driving row
+  size_t FEnd = 0;            // the end of its equal range
+  int64_t FMatches = 0;       // partners given to the driving row
+  bool FAloneGiven = false;   // the driving row was given without partner
+  bool FScannedNull = false;
+  bool FDone = true;
+  size_t FCurrentEntry = SIZE_MAX;  // the entry the scanned input stands on
+  TBookmark FBookmark;              // scratch
+};
+
+}  // namespace orv
