@@ -99,6 +99,24 @@ void SetOccupied(uint8_t* data, int32_t slot, bool occupied) {
     data[slot / 8] &= uint8_t(~(1 << (slot % 8)));
 }
 
+// Changes the slot bit of one record on the first record page that has one to change: a record
+// lost (its bit cleared), or a deleted record back (the bit of a deleted record below an occupied
+// slot set). False when no page has such a slot.
+bool ChangeASlot(TFilePages& file, bool lost) {
+  for (const int32_t pageNo : file.OfType(ptTableRecord)) {
+    uint8_t* data = file.Data(pageNo);
+    // The first two bytes of the bitmap: slots of a page of this table that hold fewer than 16.
+    for (int32_t slot = 0; slot < 15; ++slot) {
+      // A deleted record's slot lies below an occupied one.
+      if (Occupied(data, slot) == lost && (lost || Occupied(data, slot + 1))) {
+        SetOccupied(data, slot, !lost);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 class DamagedWalkTest : public ::testing::Test {
 protected:
   void SetUp() override { Fill(); }
@@ -151,24 +169,51 @@ TEST_F(DamagedWalkTest, StorageWalkOverARecordPageWhoseSlotsChangedRaises) {
     SCOPED_TRACE(lost ? "a record lost" : "a deleted record back");
     Fill();
     TFilePages file(FFileName);
-    bool damaged = false;
-    for (const int32_t pageNo : file.OfType(ptTableRecord)) {
-      uint8_t* data = file.Data(pageNo);
-      // The first two bytes of the bitmap: slots of a page of this table that hold fewer than 16.
-      for (int32_t slot = 0; slot < 15 && !damaged; ++slot) {
-        // A deleted record's slot lies below an occupied one.
-        if (Occupied(data, slot) == lost && (lost || Occupied(data, slot + 1))) {
-          SetOccupied(data, slot, !lost);
-          damaged = true;
-        }
-      }
-      if (damaged) break;
-    }
-    ASSERT_TRUE(damaged);
+    ASSERT_TRUE(ChangeASlot(file, lost));
     file.Save();
     EXPECT_EQ(Walk("", true), 20555);
     EXPECT_EQ(Walk("", false), 20555);
   }
+}
+
+// Once a walk found the table's record pages damaged, nothing more is written to the table, by
+// this table object or a new one, and the file is not cut: an insert placed through pages that
+// do not match would leave an index entry leading to another record. Each write raises the
+// walk's error again, and the file keeps its bytes.
+TEST_F(DamagedWalkTest, ATableFoundDamagedTakesNoWriteAndItsFileIsNotCut) {
+  {
+    TFilePages file(FFileName);
+    ASSERT_TRUE(ChangeASlot(file, false));
+    file.Save();
+  }
+  const TBytes damaged = testing::ReadFileBytes(FFileName);
+  {
+    testing::TOpenSampleTable open(FFileName);
+    TDiskTableCursor& cursor = open.Cursor();
+    EXPECT_EQ(NativeErrorOf([&] { cursor.ReadAll([] { return 0; }); }), 20555);
+    ASSERT_TRUE(cursor.FindInt("PK_ID", "ID", 1));
+    struct TCase {
+      const char* Name;
+      std::function<void()> Write;
+    };
+    const TCase cases[] = {
+        {"insert", [&] { testing::InsertRow(cursor, kRows + 1); }},
+        {"update", [&] { cursor.Update(); }},
+        {"delete", [&] { cursor.Delete(); }},
+        {"empty",
+         [&] {
+           cursor.Close();
+           cursor.EmptyTable();
+         }},
+        {"drop", [&] { cursor.DeleteTable(); }},
+        {"cut", [&] { open.Database().TruncateDatabase(); }},
+    };
+    for (const TCase& write : cases) EXPECT_EQ(NativeErrorOf(write.Write), 20555) << write.Name;
+    // Reads go on: what the table still holds can be copied out.
+    cursor.Open();
+    EXPECT_TRUE(cursor.FindInt("PK_ID", "ID", 1));
+  }
+  EXPECT_EQ(testing::ReadFileBytes(FFileName), damaged);
 }
 
 // Two entries of a leaf swapped whole: each leads to its own record, the order is wrong. (A text

@@ -360,7 +360,10 @@ TOrvDatabaseFreeSpaceManager& TOrvDiskPageManager::GetFreeSpaceManager() {
 
 // ---- Size of the file ----------------------------------------------------------------------
 
-void TOrvDiskPageManager::TruncateDatabase() { GetFreeSpaceManager().TruncateUnusedPages(); }
+void TOrvDiskPageManager::TruncateDatabase() {
+  FKnownDamage.CheckFile();
+  GetFreeSpaceManager().TruncateUnusedPages();
+}
 
 void TOrvDiskPageManager::ExtendFile(int32_t pageCount) {
   if (pageCount < 1) return;
@@ -542,17 +545,18 @@ void TOrvDiskPageManager::RemovePage(int32_t sessionID, int32_t pageNo) {
   TOrvPageManager::RemovePage(sessionID, pageNo);
 }
 
-void TOrvDiskPageManager::ReadDBHeaderUnderLock(bool wait) {
-  const bool locked =
-      wait ? TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LockDBHeader(); })
-           : LockDBHeader();
-  if (!locked) throw EOrvException(20236, "Database is locked");
+void TOrvDiskPageManager::ReadDBHeaderUnderLock() {
+  if (!TryLock(OrvLockTryCount, OrvLockDelayMS, [this] { return LockDBHeader(); }))
+    throw EOrvException(20236, "Database is locked");
   TScopeGuard unlock([this] { UnlockDBHeader(); });
   ReadDBHeader();
 }
 
 int32_t TOrvDiskPageManager::GetPageCount() {
-  ReadDBHeaderUnderLock(false);
+  // Another program holds the header lock only while it allocates pages or commits: waited for,
+  // a read that meets a page the other program has just added past the count known here (a
+  // table's highest key read at its open, say) goes on instead of failing with 20236.
+  ReadDBHeaderUnderLock();
   return FDBHeader.TotalPageCount;
 }
 
@@ -597,7 +601,7 @@ bool TOrvDiskPageManager::FollowCommits() {
   // A commit writes its pages between two changes of the mark under the header lock: waiting for
   // the lock lets a commit under way end (or a dead program's be rolled back) before any page is
   // read again.
-  ReadDBHeaderUnderLock(true);
+  ReadDBHeaderUnderLock();
   RememberCommitMark();
   DropUnusedSharedPages();
   ++FChangesSeen;

@@ -53,6 +53,7 @@
 #include "engine/file/OrvDatabaseFile.h"
 #include "engine/file/OrvDiskFileLayout.h"
 #include "engine/file/OrvFreeSpaceFile.h"
+#include "engine/file/OrvKnownDamage.h"
 #include "engine/file/OrvTablePagesCacheManager.h"
 #include "engine/foundations/OrvPageCipher.h"
 #include "engine/foundations/OrvSecurity.h"
@@ -91,7 +92,8 @@ public:
   // Closes the file when open (quietly) and drops the free space manager. Always finishes.
   void CloseDatabase() noexcept;
 
-  // Cuts every page past LastUsedPageNo off the end of the file, keeping the maps true.
+  // Cuts every page past LastUsedPageNo off the end of the file, keeping the maps true. A file
+  // in which a table was found damaged is not cut: the damage's error is raised again.
   void TruncateDatabase();
   // Grows the file by pageCount pages, the new size computed from TotalPageCount; the in-memory
   // header counts them (the free space manager writes it). Nothing for pageCount below 1.
@@ -161,7 +163,8 @@ public:
   // Sets the stored last object id to 0 when the file is writable and its lock byte can be had.
   void InitObjectID();
 
-  // The cache's hooks.
+  // The cache's hooks. The page count is the header's TotalPageCount, read again under the
+  // header lock (waited for; 20236 when it cannot be had).
   int32_t GetPageCount() override;
   bool IsPageUpToDate(int32_t sessionID, TOrvPage& page) override;
   void MarkPageUpToDate(int32_t sessionID, TOrvPage& page) override;
@@ -193,6 +196,8 @@ public:
   void SetReadOnly(bool value) { FReadOnly = value; }
   // Raises 20557 when the manager reads only.
   void CheckWritable() const;
+  // The damage reads found in the file's tables since the open (OrvKnownDamage.h).
+  TOrvKnownDamage& GetKnownDamage() { return FKnownDamage; }
 
   // For a connection that only reads a file another program writes, outside multi-user mode
   // (where nothing else tells it of a commit): one positioned read of the header's State and
@@ -236,9 +241,9 @@ private:
   void WriteCryptoHeader();
   // Keeps the commit mark of the header in memory as the one last seen.
   void RememberCommitMark();
-  // Reads the header under the header lock, waited for (TryLock) when wait, else tried once;
-  // 20236 "Database is locked" when it cannot be had.
-  void ReadDBHeaderUnderLock(bool wait);
+  // Reads the header under the header lock, waited for (TryLock); 20236 "Database is locked"
+  // when it cannot be had.
+  void ReadDBHeaderUnderLock();
   void ReadLockedBytes();
   void WriteLockedBytes();
   // Raises 20237 when a value of the header chain cannot be right, 20553 when the header's last
@@ -285,6 +290,7 @@ private:
   int64_t FPagesReadFromFile = 0;
   std::unique_ptr<TOrvRollbackJournal> FJournal;  // made at the first attach after an open
   TOrvDiskTablePagesCacheManager FTablePagesCacheManager;
+  TOrvKnownDamage FKnownDamage;
   int64_t FOffsetToDBHeader = 0;
   int64_t FOffsetToCryptoHeader = OrvCreatedCryptoHeaderOffset;
   int64_t FOffsetToLockedBytes = OrvCreatedLockedBytesOffset;

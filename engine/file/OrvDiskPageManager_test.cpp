@@ -568,14 +568,15 @@ TEST_F(DiskPageManagerTest, LockedHeaderWaitsOnTheClockThenReportsTheDatabaseLoc
   ASSERT_TRUE(second.Manager->LockDBHeader());
   ASSERT_TRUE(second.Manager->LockDBHeader());  // counted: the byte is taken once
   testing::TFakeClock clock;
+  // The page count waits for the lock as long as a commit does.
   EXPECT_EQ(NativeErrorOf([&] { first.Manager->GetPageCount(); }), 20236);
-  EXPECT_EQ(clock.GetSleepCount(), 0);  // one attempt only
+  EXPECT_EQ(clock.GetSleptMilliseconds(), 90000);
   {
     TOrvPageGuard page = TOrvPageGuard::Get(*first.Manager, kSession, 2, ptTableRecord);
     page->SetIsDirty(true);
   }
   EXPECT_EQ(NativeErrorOf([&] { first.Manager->ApplyChanges(kSession); }), 20213);
-  EXPECT_EQ(clock.GetSleptMilliseconds(), 90000);
+  EXPECT_EQ(clock.GetSleptMilliseconds(), 2 * 90000);
   EXPECT_TRUE(second.Manager->UnlockDBHeader());
   EXPECT_EQ(NativeErrorOf([&] { first.Manager->GetPageCount(); }), 20236);  // still held once
   EXPECT_TRUE(second.Manager->UnlockDBHeader());

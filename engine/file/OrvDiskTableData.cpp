@@ -138,46 +138,66 @@ private:
   int64_t FPagesReadAtCheck = 0;
 };
 
+template <typename Body>
+auto TOrvDiskTableData::NotingDamage(const TOrvCursor& cursor, Body body) {
+  try {
+    return body();
+  } catch (const EOrvException& error) {
+    if (!GetIsRepairing() && !cursor.GetIsRepairing())
+      DiskPages().GetKnownDamage().Note(FTableID, error);
+    throw;
+  }
+}
+
+void TOrvDiskTableData::CheckWritable() const {
+  DiskPages().CheckWritable();
+  DiskPages().GetKnownDamage().CheckTable(FTableID);
+}
+
 template <typename Read>
 auto TOrvDiskTableData::ReadOneState(TOrvCursor& cursor, bool synchronizeTemporaryIndexes,
                                      int32_t refusedCode, Read read, bool followCommits) {
-  const TOrvPageItemID recordID = cursor.CurrentRecordID;
-  const bool firstPosition = cursor.FirstPosition;
-  const bool lastPosition = cursor.LastPosition;
-  {
-    TReadLock lock(*this, cursor, synchronizeTemporaryIndexes, refusedCode, followCommits);
-    try {
-      if constexpr (std::is_void_v<decltype(read(lock))>) {
-        read(lock);
-        if (lock.Consistent()) return lock.Release();
-      } else {
-        auto result = read(lock);
-        if (lock.Consistent()) {
-          lock.Release();
-          return result;
+  // Only what the read raises in the end tells damage: a failure set aside below, met while
+  // another program's commit landed, is none.
+  return NotingDamage(cursor, [&] {
+    const TOrvPageItemID recordID = cursor.CurrentRecordID;
+    const bool firstPosition = cursor.FirstPosition;
+    const bool lastPosition = cursor.LastPosition;
+    {
+      TReadLock lock(*this, cursor, synchronizeTemporaryIndexes, refusedCode, followCommits);
+      try {
+        if constexpr (std::is_void_v<decltype(read(lock))>) {
+          read(lock);
+          if (lock.Consistent()) return lock.Release();
+        } else {
+          auto result = read(lock);
+          if (lock.Consistent()) {
+            lock.Release();
+            return result;
+          }
         }
+      } catch (const EOrvException&) {
+        // What another program's commit did to the pages in the middle of the read is no fault
+        // of the file.
+        if (lock.Consistent()) throw;
       }
-    } catch (const EOrvException&) {
-      // What another program's commit did to the pages in the middle of the read is no fault
-      // of the file.
-      if (lock.Consistent()) throw;
     }
-  }
-  // Another program's commit landed while pages were read from the file: the read is made
-  // again from where the cursor stood, over the committed state, with commits held off so
-  // that it ends.
-  cursor.CurrentRecordID = recordID;
-  cursor.FirstPosition = firstPosition;
-  cursor.LastPosition = lastPosition;
-  TReadLock lock(*this, cursor, synchronizeTemporaryIndexes, refusedCode, true, true);
-  if constexpr (std::is_void_v<decltype(read(lock))>) {
-    read(lock);
-    lock.Release();
-  } else {
-    auto result = read(lock);
-    lock.Release();
-    return result;
-  }
+    // Another program's commit landed while pages were read from the file: the read is made
+    // again from where the cursor stood, over the committed state, with commits held off so
+    // that it ends.
+    cursor.CurrentRecordID = recordID;
+    cursor.FirstPosition = firstPosition;
+    cursor.LastPosition = lastPosition;
+    TReadLock lock(*this, cursor, synchronizeTemporaryIndexes, refusedCode, true, true);
+    if constexpr (std::is_void_v<decltype(read(lock))>) {
+      read(lock);
+      lock.Release();
+    } else {
+      auto result = read(lock);
+      lock.Release();
+      return result;
+    }
+  });
 }
 
 TOrvDiskTableData::TOrvDiskTableData(TOrvDiskDatabaseData* databaseData)
@@ -557,6 +577,13 @@ void TOrvDiskTableData::DeleteTable(TOrvCursor* cursor, bool designMode) {
   cursor->SetExclusive(true);
   try {
     OpenTable(*cursor);
+    // A table found damaged is not taken apart through its damaged structures: it stays listed.
+    try {
+      CheckWritable();
+    } catch (...) {
+      CloseTable(*cursor);
+      throw;
+    }
     try {
       DeleteAllIndexes(nullptr);
       FBlobManager->Delete(kEngineSession);
@@ -601,6 +628,7 @@ void TOrvDiskTableData::EmptyTable(TOrvCursor* cursor) {
   try {
     OpenTable(*cursor);
     try {
+      CheckWritable();
       TOrvTableData::EmptyTable(cursor);
       FBlobManager->Empty(sessionID);
       FRecordManager->Empty(sessionID);
@@ -655,7 +683,7 @@ void TOrvDiskTableData::RenameTable(const std::string& newTableName, TOrvCursor*
 void TOrvDiskTableData::RenameField(const std::string& fieldName,
                                     const std::string& newFieldName) {
   TOrvTableDataLock lock(*this);
-  DiskPages().CheckWritable();
+  CheckWritable();
   TOrvTableData::RenameField(fieldName, newFieldName);
   SaveMetadata(kEngineSession);
   DiskPages().ApplyChanges(kEngineSession);
@@ -663,7 +691,7 @@ void TOrvDiskTableData::RenameField(const std::string& fieldName,
 
 void TOrvDiskTableData::AddIndex(TOrvIndexDef& indexDef, TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
-  DiskPages().CheckWritable();
+  CheckWritable();
   try {
     TOrvTableData::AddIndex(indexDef, cursor);
   } catch (...) {
@@ -685,7 +713,7 @@ void TOrvDiskTableData::DeleteIndex(int32_t indexID, TOrvCursor* cursor) {
     if (def->GetObjectID() == indexID) temporary = def->GetTemporary();
   }
   // A temporary index is the session's own, kept outside the file.
-  if (!temporary) DiskPages().CheckWritable();
+  if (!temporary) CheckWritable();
   TOrvTableData::DeleteIndex(indexID, cursor);
   if (!cursor) return;
   if (!temporary) SaveMetadata(cursor->GetSessionID());
@@ -810,7 +838,7 @@ int64_t TOrvDiskTableData::GetAutoincCounter(TOrvCursor& cursor, int32_t fieldNo
 void TOrvDiskTableData::ContinueAutoincCounter(TOrvCursor& cursor, int32_t fieldNo,
                                                int64_t value) {
   TOrvTableDataLock lock(*this);
-  DiskPages().CheckWritable();
+  CheckWritable();
   LoadMostUpdated(cursor.GetSessionID());
   if (FFieldManager->GetAutoincCounter(fieldNo) >= value) return;
   try {
@@ -877,7 +905,7 @@ uint8_t* TOrvDiskTableData::RecordToWrite(TOrvCursor& cursor, int32_t noRecordsC
 
 bool TOrvDiskTableData::InsertRecord(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
-  DiskPages().CheckWritable();
+  CheckWritable();
   uint8_t* buffer = RecordToWrite(cursor, 20135, 20136);
   const int32_t sessionID = cursor.GetSessionID();
   return WriteOrUndo(cursor, [&] {
@@ -895,7 +923,7 @@ bool TOrvDiskTableData::InsertRecord(TOrvCursor& cursor) {
 
 bool TOrvDiskTableData::UpdateRecord(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
-  DiskPages().CheckWritable();
+  CheckWritable();
   uint8_t* buffer = RecordToWrite(cursor, 20138, 20139);
   const int32_t sessionID = cursor.GetSessionID();
   return WriteOrUndo(cursor, [&] {
@@ -942,7 +970,7 @@ bool TOrvDiskTableData::FindNeighbour(TOrvCursor& cursor, TOrvPageItemID& neighb
 
 bool TOrvDiskTableData::DeleteRecord(TOrvCursor& cursor) {
   TOrvTableDataLock lock(*this);
-  DiskPages().CheckWritable();
+  CheckWritable();
   if (!FRecordManager) RaiseNil(20137);
   const int32_t sessionID = cursor.GetSessionID();
   return WriteOrUndo(cursor, [&] {
@@ -1012,7 +1040,7 @@ void TOrvDiskTableData::ClearModifiedBLOBFieldsInRecordBuffer(void* recordBuffer
 void TOrvDiskTableData::WriteBLOBFieldToRecordBuffer(TOrvCursor& cursor, int32_t fieldNo,
                                                      TOrvStream& blobStream) {
   TOrvTableDataLock lock(*this);
-  DiskPages().CheckWritable();
+  CheckWritable();
   auto* stream = dynamic_cast<TOrvLocalBLOBStream*>(&blobStream);
   if (!stream) throw EOrvException(20434, "Invalid BLOB stream");
   FBlobManager->CopyBlobFromStreamToRecordBuffer(cursor.GetCurrentRecordBuffer(), fieldNo,
@@ -1022,7 +1050,7 @@ void TOrvDiskTableData::WriteBLOBFieldToRecordBuffer(TOrvCursor& cursor, int32_t
 std::unique_ptr<TOrvStream> TOrvDiskTableData::InternalCreateBlobStream(
     TOrvCursor& cursor, bool, int32_t fieldNo, TOrvBLOBOpenMode openMode) {
   TOrvTableDataLock lock(*this);
-  if (openMode != bomRead) DiskPages().CheckWritable();
+  if (openMode != bomRead) CheckWritable();
   const TOrvFieldDef& field = *FFieldManager->GetFieldDefs().GetDef(fieldNo);
   TOrvBLOBDescriptor descriptor;
   descriptor.CompressionAlgorithm = field.GetBLOBCompressionAlgorithm();

@@ -25,7 +25,8 @@
 //
 // A database object that reads only refuses every record write, BLOB write, schema change and
 // index change with 20557 before anything changes (its page manager refuses page work and commits
-// the same way).
+// the same way). Once a read of the table found it damaged (OrvKnownDamage.h), the same writes
+// are refused with the error that told the damage, until the file is closed.
 //
 // Every operation runs under the database lock.
 #pragma once
@@ -208,6 +209,13 @@ private:
   // The cursor's counted walk contradicted the record count: raises, unless the table is being
   // repaired or the walk went by a temporary index.
   void RaiseWalkMismatch(TOrvCursor& cursor);
+  // Runs body; an engine error it raises that tells this table's damage is kept for the file
+  // (none while the table is repaired, which reads a damaged table on purpose).
+  template <typename Body>
+  auto NotingDamage(const TOrvCursor& cursor, Body body);
+  // Raises 20557 when the database object reads only, and the error that told this table's
+  // damage once a read found it: a write never goes through structures found wrong.
+  void CheckWritable() const;
 
   void CreateTableFiles();
   void OpenTableFiles(int32_t metadataPageNo, int32_t mostUpdatedPageNo, int32_t locksPageNo);
