@@ -74,6 +74,48 @@ std::string LettereGiorno(TDateTime data) {
   return nome.substr(0, fine);
 }
 
+// The hours the relationship's schedule gives each weekday, Monday 1 .. Sunday 7 (element 0 is
+// unused); 0 for a weekday without a row.
+std::array<double, 8> OreDellaSettimana(int idRapporto) {
+  std::array<double, 8> ore{};
+  std::array<bool, 8> letto{};
+  for (const auto query = ApriOrario(idRapporto); !query->Eof(); query->Next()) {
+    const int giorno = query->FieldByName("GIORNO")->AsInteger();
+    if (giorno < 1 || giorno > 7 || letto[static_cast<size_t>(giorno)]) continue;
+    letto[static_cast<size_t>(giorno)] = true;
+    ore[static_cast<size_t>(giorno)] = query->FieldByName("ORE")->AsFloat();
+  }
+  return ore;
+}
+
+// The holiday name of each day of a month for the relationship's employer, by day of the month
+// (element 0 is unused), "" on an ordinary day. Easter Monday comes first, then the employer's
+// patron day, then the first fixed holiday in force that year on that day.
+std::vector<std::string> FestivitaDelMese(int idRapporto, int anno, int mese) {
+  const int giorni = DaysInMonth(anno, mese);
+  std::vector<std::string> nomi(static_cast<size_t>(giorni) + 1);
+  std::vector<bool> fissata(nomi.size());
+  for (const auto query = ApriFestivitaFisse(mese, anno); !query->Eof(); query->Next()) {
+    const int giorno = query->FieldByName("GIORNO")->AsInteger();
+    if (giorno < 1 || giorno > giorni || fissata[static_cast<size_t>(giorno)]) continue;
+    fissata[static_cast<size_t>(giorno)] = true;
+    nomi[static_cast<size_t>(giorno)] = query->FieldByName("DESCRIZIONE")->AsString();
+  }
+
+  const auto patrono = ApriPatrono(idRapporto, mese);
+  if (!patrono->Eof()) {
+    const int giorno = patrono->FieldByName("GIORNO_PATRONO")->AsInteger();
+    const std::string santo = patrono->FieldByName("PATRONO")->AsString();
+    if (giorno >= 1 && giorno <= giorni && !TrimView(santo).empty())
+      nomi[static_cast<size_t>(giorno)] = "Santo Patrono - " + santo;
+  }
+
+  int annoPasquetta = 0, mesePasquetta = 0, giornoPasquetta = 0;
+  DecodeDate(CalcolaPasqua(anno) + 1, annoPasquetta, mesePasquetta, giornoPasquetta);
+  if (mesePasquetta == mese) nomi[static_cast<size_t>(giornoPasquetta)] = "Lunedi dell'Angelo";
+  return nomi;
+}
+
 TDateTime PrimoGiorno(const TMesePresenze& mese) { return EncodeDate(mese.Anno, mese.Mese, 1); }
 TDateTime UltimoGiorno(const TMesePresenze& mese) {
   return EncodeDate(mese.Anno, mese.Mese, DaysInMonth(mese.Anno, mese.Mese));
@@ -138,23 +180,14 @@ void TPresenzeLogica::ImpostaDomenica(int row, bool domenica) {
 int TPresenzeLogica::GiornoSettimana(TDateTime data) { return (DayOfWeek(data) + 5) % 7 + 1; }
 
 double TPresenzeLogica::OrePreviste(int idRapporto, int giorno) {
-  const auto query = ApriOreOrario(idRapporto, giorno);
-  return query->Eof() ? 0 : query->FieldByName("ORE")->AsFloat();
+  if (giorno < 1 || giorno > 7) return 0;
+  return OreDellaSettimana(idRapporto)[static_cast<size_t>(giorno)];
 }
 
 std::string TPresenzeLogica::FestivitaDelGiorno(int idRapporto, TDateTime data) {
   int anno = 0, mese = 0, giorno = 0;
   DecodeDate(data, anno, mese, giorno);
-  if (DateOf(data) == CalcolaPasqua(anno) + 1) return "Lunedi dell'Angelo";
-
-  const auto patrono = ApriPatrono(idRapporto, giorno, mese);
-  if (!patrono->Eof()) {
-    const std::string santo = patrono->FieldByName("PATRONO")->AsString();
-    if (!TrimView(santo).empty()) return "Santo Patrono - " + santo;
-  }
-
-  const auto festivita = ApriFestivitaFissa(giorno, mese, anno);
-  return festivita->Eof() ? "" : festivita->FieldByName("DESCRIZIONE")->AsString();
+  return FestivitaDelMese(idRapporto, anno, mese)[static_cast<size_t>(giorno)];
 }
 
 bool TPresenzeLogica::MeseDopoCessazione(const TMesePresenze& mese) {
@@ -195,13 +228,19 @@ void TPresenzeLogica::GeneraMese(const TMesePresenze& mese) {
     oreFestivita = OreDiUnaFestivita(ColonnaNumero(*rapporto, "ORE_SETTIMANALI"),
                                      LeggiOreOrario(mese.IDRapporto));
 
+  // The schedule and the holidays are read once for the whole month.
+  const std::array<double, 8> settimana = OreDellaSettimana(mese.IDRapporto);
+  const std::vector<std::string> festivitaDelMese =
+      FestivitaDelMese(mese.IDRapporto, mese.Anno, mese.Mese);
+
   PreparaRighe(mese);
   for (int row = 1; row < FGriglia.Righe(); ++row) {
     const TDateTime giorno = EncodeDate(mese.Anno, mese.Mese, row);
-    const std::string festivita = FestivitaDelGiorno(mese.IDRapporto, giorno);
+    const std::string& festivita = festivitaDelMese[static_cast<size_t>(row)];
     const bool coperto =
         (!assunzione || giorno >= *assunzione) && (!cessazione || giorno <= *cessazione);
-    const double ore = coperto ? OrePreviste(mese.IDRapporto, GiornoSettimana(giorno)) : 0;
+    const double ore =
+        coperto ? settimana[static_cast<size_t>(GiornoSettimana(giorno))] : 0;
     ScriviGiorno(row, giorno);
     for (int col = ColOrd; col <= ColAssNR; ++col) ImpostaOre(col, row, 0);
     if (!coperto) {

@@ -10,8 +10,6 @@ const TIstruzioneSql kCausaliAttive{
     "Presenze.CausaliAttive", "SELECT CODICE,DESCRIZIONE FROM CAUSALI_PRESENZA WHERE ATTIVA=True ORDER BY CODICE"};
 const TIstruzioneSql kOrario{"Presenze.Orario",
                              "SELECT * FROM ORARIO_SETTIMANALE WHERE IDRAPPORTO=:ID ORDER BY GIORNO"};
-const TIstruzioneSql kOreOrario{"Presenze.OreOrario",
-                                "SELECT ORE FROM ORARIO_SETTIMANALE WHERE IDRAPPORTO=:ID AND GIORNO=:G"};
 const TIstruzioneSql kEliminaOrario{"Presenze.EliminaOrario", "DELETE FROM ORARIO_SETTIMANALE WHERE IDRAPPORTO=:ID"};
 const TIstruzioneSql kInserisciOrario{
     "Presenze.InserisciOrario",
@@ -44,8 +42,8 @@ std::unique_ptr<TOrvQuery> PerPeriodo(const TIstruzioneSql& istruzione, int id, 
 
 const std::vector<const TIstruzioneSql*>& IstruzioniPresenze() {
   static const std::vector<const TIstruzioneSql*> istruzioni{
-      &kCausaliAttive, &kOrario,   &kOreOrario,       &kEliminaOrario,
-      &kInserisciOrario, &kPresenze, &kEliminaPresenze, &kInserisciPresenza};
+      &kCausaliAttive, &kOrario,   &kEliminaOrario,   &kInserisciOrario,
+      &kPresenze,      &kEliminaPresenze, &kInserisciPresenza};
   return istruzioni;
 }
 
@@ -58,14 +56,6 @@ std::unique_ptr<TOrvQuery> ApriCausaliAttive() {
 std::unique_ptr<TOrvQuery> ApriOrario(int id) {
   auto query = CreaQuery(kOrario);
   query->ParamByName("ID").SetAsInteger(id);
-  query->Open();
-  return query;
-}
-
-std::unique_ptr<TOrvQuery> ApriOreOrario(int id, int giorno) {
-  auto query = CreaQuery(kOreOrario);
-  query->ParamByName("ID").SetAsInteger(id);
-  query->ParamByName("G").SetAsInteger(giorno);
   query->Open();
   return query;
 }

@@ -15,8 +15,6 @@ std::unique_ptr<TOrvQuery> ApriCausaliAttive();
 
 // The weekly schedule of relationship `id`, every column, by weekday (1 Monday .. 7 Sunday).
 std::unique_ptr<TOrvQuery> ApriOrario(int id);
-// The scheduled hours (ORE) of relationship `id` on `giorno` (1 .. 7); no row when none is set.
-std::unique_ptr<TOrvQuery> ApriOreOrario(int id, int giorno);
 void EliminaOrario(int id);
 // One weekday's row: :ID, :G, :I1, :F1, :I2, :F2 (the two bands' times), :ORE, :LAV, :RIP.
 std::unique_ptr<TOrvQuery> IstruzioneInserisciOrario();

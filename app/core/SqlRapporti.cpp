@@ -89,8 +89,8 @@ const TIstruzioneSql kTerminiPresenze{
     "RAPPORTI_LAVORO WHERE ID=:ID"};
 const TIstruzioneSql kPatrono{
     "Rapporti.Patrono",
-    "SELECT D.PATRONO FROM RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE WHERE "
-    "R.ID=:ID AND D.GIORNO_PATRONO=:G AND D.MESE_PATRONO=:M"};
+    "SELECT D.PATRONO,D.GIORNO_PATRONO FROM RAPPORTI_LAVORO R LEFT JOIN DATORI D ON "
+    "D.ID=R.IDDATORE WHERE R.ID=:ID AND D.MESE_PATRONO=:M"};
 // One pass over the month's payslips grouped by relationship, not a look-up per relationship: a
 // relationship counts when its group holds none.
 const TIstruzioneSql kContaSenzaCedolino{
@@ -167,10 +167,9 @@ std::unique_ptr<TOrvQuery> ApriOreSettimanali(int id) { return ApriPerID(kOreSet
 std::unique_ptr<TOrvQuery> ApriCessazione(int id) { return ApriPerID(kCessazione, id); }
 std::unique_ptr<TOrvQuery> ApriTerminiPresenze(int id) { return ApriPerID(kTerminiPresenze, id); }
 
-std::unique_ptr<TOrvQuery> ApriPatrono(int id, int giorno, int mese) {
+std::unique_ptr<TOrvQuery> ApriPatrono(int id, int mese) {
   auto query = CreaQuery(kPatrono);
   query->ParamByName("ID").SetAsInteger(id);
-  query->ParamByName("G").SetAsInteger(giorno);
   query->ParamByName("M").SetAsInteger(mese);
   query->Open();
   return query;

@@ -63,9 +63,9 @@ std::unique_ptr<TOrvQuery> ApriOrarioContratto(int id);
 std::unique_ptr<TOrvQuery> ApriOreSettimanali(int id);
 std::unique_ptr<TOrvQuery> ApriCessazione(int id);
 std::unique_ptr<TOrvQuery> ApriTerminiPresenze(int id);
-// The patron saint (PATRONO) of the employer of relationship `id` when its day is `giorno`/`mese`,
-// opened; no row on any other day.
-std::unique_ptr<TOrvQuery> ApriPatrono(int id, int giorno, int mese);
+// The patron saint (PATRONO) of the employer of relationship `id` and its day (GIORNO_PATRONO)
+// when that day falls in `mese`, opened; no row in any other month.
+std::unique_ptr<TOrvQuery> ApriPatrono(int id, int mese);
 
 // How many active relationships hired by `fineMese` have no payslip for `anno`/`mese`.
 int ContaSenzaCedolino(int anno, int mese, TDateTime fineMese);

@@ -13,8 +13,8 @@ const TIstruzioneSql kMinimoCCNL{"Riferimenti.MinimoCCNL",
     "ATTIVA=True ORDER BY DECORRENZA DESC"};
 const TIstruzioneSql kFestivitaFissa{
     "Riferimenti.FestivitaFissa",
-    "SELECT DESCRIZIONE FROM FESTIVITA WHERE ATTIVA=True AND MOBILE=False AND GIORNO=:G AND "
-    "MESE=:M AND (ANNO_DAL=0 OR ANNO_DAL<=:A) AND (ANNO_AL IS NULL OR ANNO_AL=0 OR ANNO_AL>=:A)"};
+    "SELECT GIORNO,DESCRIZIONE FROM FESTIVITA WHERE ATTIVA=True AND MOBILE=False AND MESE=:M AND "
+    "(ANNO_DAL=0 OR ANNO_DAL<=:A) AND (ANNO_AL IS NULL OR ANNO_AL=0 OR ANNO_AL>=:A)"};
 const TIstruzioneSql kCausaliPresenza{
     "Riferimenti.CausaliPresenza",
     "SELECT ID,CODICE,DESCRIZIONE,RETRIBUITA,ORE_CONTRIBUTIVE,INCIDE_FERIE,INCIDE_13,INCIDE_TFR,"
@@ -88,9 +88,8 @@ std::unique_ptr<TOrvQuery> ApriMinimoCCNL(const std::string& livello, const std:
   return query;
 }
 
-std::unique_ptr<TOrvQuery> ApriFestivitaFissa(int giorno, int mese, int anno) {
+std::unique_ptr<TOrvQuery> ApriFestivitaFisse(int mese, int anno) {
   auto query = CreaQuery(kFestivitaFissa);
-  query->ParamByName("G").SetAsInteger(giorno);
   query->ParamByName("M").SetAsInteger(mese);
   query->ParamByName("A").SetAsInteger(anno);
   query->Open();

@@ -33,8 +33,8 @@ std::unique_ptr<TOrvQuery> QueryLivelli();
 std::unique_ptr<TOrvQuery> ApriMinimoCCNL(const std::string& livello, const std::string& tipo,
                                           const std::string& tipoRetribuzione, TDateTime data);
 
-// The fixed holiday in force in `anno` on `giorno`/`mese` (its DESCRIZIONE), opened; no row when
-// there is none.
-std::unique_ptr<TOrvQuery> ApriFestivitaFissa(int giorno, int mese, int anno);
+// The fixed holidays in force in `anno` that fall in `mese` (their GIORNO and DESCRIZIONE),
+// opened.
+std::unique_ptr<TOrvQuery> ApriFestivitaFisse(int mese, int anno);
 
 }  // namespace orv
