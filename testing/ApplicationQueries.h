@@ -3,7 +3,8 @@
 // tables of the program's schema (testing/ApplicationSchema.h) once they are created empty: rows
 // with NULL dates and flags, empty texts, a relationship whose employer is gone, two payslips in
 // one month, deadlines without a relationship and without a date, accents and apostrophes, and
-// equal sort keys. ApplicationQueries() are the program's SELECTs, verbatim, each with the
+// equal sort keys. ApplicationQueries() are the program's SELECTs, each named as the program's list
+// of statements names it (app/core/IstruzioniSql.h) and run with the text found there, with the
 // parameters the program passes and the result it must give, written out by hand.
 #pragma once
 
@@ -29,7 +30,9 @@ struct TQueryParam {
 };
 
 struct TApplicationQuery {
-  std::string Sql;
+  // The statement's name in IstruzioniProgramma() ("Cedolini.Ultimo"); a statement still written
+  // in a form, outside the data-access units, is given by its text until it moves there.
+  std::string Nome;
   std::vector<TQueryParam> Params;
   // Every result column's name in order; "TABLE.*" stands for all the columns of that table.
   std::vector<std::string> Names;
@@ -39,6 +42,12 @@ struct TApplicationQuery {
   // order, the rows of one run (equal sort keys, or a result without ORDER BY) in any order.
   std::vector<std::vector<std::string>> Runs;
 };
+
+// The text the query runs: its statement's text in IstruzioniProgramma(), or Nome itself when it
+// is a text; raises Exception for a name the program does not have.
+std::string QueryText(const TApplicationQuery& query);
+// Whether the entry gives its statement by text rather than by name.
+bool GivenByText(const TApplicationQuery& query);
 
 // The statements that fill the program's tables, in order (the auto-increment keys count from 1
 // in each table).

@@ -6,6 +6,7 @@
 
 #include "engine/file/OrvRollbackJournal.h"
 #include "platform/os/FileSystem.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -49,12 +50,10 @@ std::string CopiaDanneggiata(const std::string& percorso, TDateTime quando) {
   FileSystem().CopyFile(percorso, copia, true);
   const std::string giornale = percorso + OrvJournalFileSuffix;
   if (FileSystem().FileExists(giornale)) {
-    try {
-      FileSystem().CopyFile(giornale, copia + OrvJournalFileSuffix, true);
-    } catch (...) {
-      FileSystem().DeleteFile(copia);
-      throw;
-    }
+    // A copy without the journal it needs is no copy: it goes when the journal cannot follow it.
+    TScopeGuard togliCopia([&] { FileSystem().DeleteFile(copia); });
+    FileSystem().CopyFile(giornale, copia + OrvJournalFileSuffix, true);
+    togliCopia.Dismiss();
   }
   return copia;
 }

@@ -4,6 +4,7 @@
 #include "app/core/LetturaNumeri.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/os/DateTime.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -14,18 +15,16 @@ void TElencoRapporti::Svuota() {
 
 void TElencoRapporti::Carica(TOrvQuery& query, const TTestoVoce& testo) {
   Svuota();
-  try {
-    query.Open();
-    while (!query.Eof()) {
-      FVoci.push_back(testo(query));
-      FIds.push_back(query.FieldByName("ID")->AsInteger());
-      query.Next();
-    }
-    query.Close();
-  } catch (...) {
-    Svuota();
-    throw;
+  // A list read in part is not shown: it is emptied again when the reading fails.
+  TScopeGuard svuota([this] { Svuota(); });
+  query.Open();
+  while (!query.Eof()) {
+    FVoci.push_back(testo(query));
+    FIds.push_back(query.FieldByName("ID")->AsInteger());
+    query.Next();
   }
+  query.Close();
+  svuota.Dismiss();
 }
 
 int TElencoRapporti::IDRapporto(int indice) const {

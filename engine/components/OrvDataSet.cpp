@@ -15,6 +15,7 @@
 #include "engine/storage/OrvCursor.h"
 #include "engine/storage/OrvPageItemID.h"
 #include "platform/data/DataTexts.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -303,15 +304,12 @@ bool TOrvDataSet::ClearCursorRange() {
 }
 
 void TOrvDataSet::AllocateKeyBuffers() {
-  try {
-    for (uint8_t*& buffer : FKeyBuffers) {
-      buffer = FHandle->AllocateKeyRecordBuffer();
-      InitKeyBuffer(buffer);
-    }
-  } catch (...) {
-    FreeKeyBuffers();
-    throw;
+  TScopeGuard freeBuffers([this] { FreeKeyBuffers(); });
+  for (uint8_t*& buffer : FKeyBuffers) {
+    buffer = FHandle->AllocateKeyRecordBuffer();
+    InitKeyBuffer(buffer);
   }
+  freeBuffers.Dismiss();
 }
 
 void TOrvDataSet::FreeKeyBuffers() noexcept {

@@ -12,6 +12,7 @@
 #include "engine/foundations/OrvVariant.h"
 #include "engine/storage/OrvCursor.h"
 #include "platform/data/DataTexts.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -143,19 +144,14 @@ void TOrvDataSet::GetFieldValue(TOrvVariant& value, int32_t fieldNo, bool direct
   value.Clear(type);
   TOrvStream* stream = OpenBlobStream(visibleNo, bmRead);
   if (!stream) return;
-  try {
-    const int64_t size = stream->GetSize();
-    if (size > 0) {
-      std::string bytes(static_cast<size_t>(size), '\0');
-      stream->SetPosition(0);
-      stream->ReadBuffer(bytes.data(), static_cast<int32_t>(size));
-      value.SetData(bytes.data(), static_cast<int32_t>(size), type, true);
-    }
-  } catch (...) {
-    CloseBlobStream(visibleNo);
-    throw;
+  TScopeGuard closeStream([&] { CloseBlobStream(visibleNo); });
+  const int64_t size = stream->GetSize();
+  if (size > 0) {
+    std::string bytes(static_cast<size_t>(size), '\0');
+    stream->SetPosition(0);
+    stream->ReadBuffer(bytes.data(), static_cast<int32_t>(size));
+    value.SetData(bytes.data(), static_cast<int32_t>(size), type, true);
   }
-  CloseBlobStream(visibleNo);
 }
 
 void TOrvDataSet::SetFieldValue(TOrvVariant& value, int32_t fieldNo, bool directAccess) {
@@ -184,15 +180,10 @@ void TOrvDataSet::SetFieldValue(TOrvVariant& value, int32_t fieldNo, bool direct
   const int32_t visibleNo = VisibleFieldNo(fieldNo, directAccess);
   TOrvStream* stream = OpenBlobStream(visibleNo, bmWrite);
   if (!stream) return;
-  try {
-    stream->SetSize(int64_t{0});
-    stream->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-    stream->SetModified(true);
-  } catch (...) {
-    CloseBlobStream(visibleNo);
-    throw;
-  }
-  CloseBlobStream(visibleNo);
+  TScopeGuard closeStream([&] { CloseBlobStream(visibleNo); });
+  stream->SetSize(int64_t{0});
+  stream->WriteBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  stream->SetModified(true);
 }
 
 void TOrvDataSet::CopyFieldValue(int32_t srcFieldNo, bool directAccess, int32_t destFieldNo,

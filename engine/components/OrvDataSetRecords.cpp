@@ -14,6 +14,7 @@
 #include "engine/storage/OrvCursor.h"
 #include "platform/data/DataTexts.h"
 #include "platform/data/DateTimeFields.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -168,13 +169,10 @@ void TOrvDataSet::InternalEdit() {
   FEditRecordBuffer = cursor.AllocateRecordBuffer();
   std::memcpy(FEditRecordBuffer, active, static_cast<size_t>(cursor.GetRecordSize()));
   cursor.SetCurrentRecordBuffer(active);
-  try {
-    cursor.InternalEdit();
-    CheckEngineResult(cursor.GetErrorCode(), cursor.GetErrorMessage());
-  } catch (...) {
-    FreeEditBuffer();
-    throw;
-  }
+  TScopeGuard freeEditBuffer([this] { FreeEditBuffer(); });
+  cursor.InternalEdit();
+  CheckEngineResult(cursor.GetErrorCode(), cursor.GetErrorMessage());
+  freeEditBuffer.Dismiss();
 }
 
 void TOrvDataSet::InternalPost() {

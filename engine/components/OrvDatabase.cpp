@@ -12,6 +12,7 @@
 #include "platform/data/DatabaseError.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/FileSystem.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -218,13 +219,12 @@ void TOrvDatabase::GetTablesList(std::vector<std::string>& list) {
     const bool connectedHere = !GetConnected();
     if (connectedHere) Open();
     std::vector<std::string> names;
-    try {
+    {
+      TScopeGuard closeHere([&] {
+        if (connectedHere) Close();
+      });
       FHandle->GetTablesList(names);
-    } catch (...) {
-      if (connectedHere) Close();
-      throw;
     }
-    if (connectedHere) Close();
     list = std::move(names);
   } catch (const std::exception&) {
     // The list is only a convenience: a database that cannot list its tables shows none.

@@ -17,6 +17,7 @@
 #include "platform/os/Exception.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/Format.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -155,28 +156,21 @@ bool TOrvDatabase::RebuildInPlace(std::string& log, TOrvProgressReport& report,
                                   int64_t extraBytes) {
   if (ignoreErrors) return RebuildMendedCopyInPlace(log, report, settings, extraBytes, {});
   const std::string workingCopy = WorkingCopyName(FDatabaseFileName);
-  try {
-    // The source, opened only to read, is replaced while its exclusive open still holds it, so
-    // no other program can open it between the copy and the rename. A source this connection
-    // does not hold alone (another connection of this program shares it) is closed first, and
-    // the replacement's own hold then refuses.
-    bool replaced = false;
-    const auto replaceWhileHeld = [&] {
-      auto* local = dynamic_cast<TOrvLocalSession*>(FHandle);
-      if (!local || !local->HoldsDatabaseFileAlone()) return;
-      ReplaceDatabaseFile(workingCopy, FDatabaseFileName, true);
-      replaced = true;
-    };
-    if (!RebuildDatabase(workingCopy, log, report, settings, false, extraBytes,
-                         replaceWhileHeld)) {
-      RemoveDatabaseFiles(workingCopy);
-      return false;
-    }
-    if (!replaced) ReplaceDatabaseFile(workingCopy, FDatabaseFileName, false);
-  } catch (...) {
-    RemoveDatabaseFiles(workingCopy);
-    throw;
-  }
+  // The source, opened only to read, is replaced while its exclusive open still holds it, so
+  // no other program can open it between the copy and the rename. A source this connection
+  // does not hold alone (another connection of this program shares it) is closed first, and
+  // the replacement's own hold then refuses.
+  bool replaced = false;
+  const auto replaceWhileHeld = [&] {
+    auto* local = dynamic_cast<TOrvLocalSession*>(FHandle);
+    if (!local || !local->HoldsDatabaseFileAlone()) return;
+    ReplaceDatabaseFile(workingCopy, FDatabaseFileName, true);
+    replaced = true;
+  };
+  TScopeGuard removeCopy([&] { RemoveDatabaseFiles(workingCopy); });
+  if (!RebuildDatabase(workingCopy, log, report, settings, false, extraBytes, replaceWhileHeld)) return false;
+  if (!replaced) ReplaceDatabaseFile(workingCopy, FDatabaseFileName, false);
+  removeCopy.Dismiss();
   return true;
 }
 
@@ -192,7 +186,12 @@ bool TOrvDatabase::RebuildMendedCopyInPlace(std::string& log, TOrvProgressReport
   const std::string workingCopy = WorkingCopyName(original);
   CheckFreeSpace(2 * DatabaseFileSize(original) + extraBytes, original);
   bool done = false;
-  try {
+  {
+    // Made before the hold and the name's restore, so it runs after both, as a failure's clean-up.
+    TScopeGuard removeCopies([&] {
+      RemoveDatabaseFiles(workingCopy);
+      RemoveDatabaseFiles(mended);
+    });
     TDatabaseFileHold hold(original);
     if (firstWhileHeld) firstWhileHeld();
     FileSystem().CopyFile(original, mended, false);
@@ -200,10 +199,7 @@ bool TOrvDatabase::RebuildMendedCopyInPlace(std::string& log, TOrvProgressReport
     FDatabaseFileName = mended;
     done = RebuildDatabase(workingCopy, log, report, settings, true, 0,
                            [&] { ReplaceDatabaseFile(workingCopy, original, true); });
-  } catch (...) {
-    RemoveDatabaseFiles(workingCopy);
-    RemoveDatabaseFiles(mended);
-    throw;
+    removeCopies.Dismiss();
   }
   RemoveDatabaseFiles(mended);
   if (!done) RemoveDatabaseFiles(workingCopy);
@@ -225,13 +221,9 @@ bool TOrvDatabase::CompactDatabase(const std::string& newDatabaseFileName) {
   TOrvProgressReport report("Compacting Database...", FSilentMode, FBeforeCompact,
                             FOnCompactProgress, FAfterCompact);
   std::string log;
-  bool done = false;
-  try {
-    done = RebuildDatabase(newDatabaseFileName, log, report, CurrentSettings(), false, 0);
-  } catch (...) {
-    RemoveDatabaseFiles(newDatabaseFileName);
-    throw;
-  }
+  TScopeGuard removeNew([&] { RemoveDatabaseFiles(newDatabaseFileName); });
+  const bool done = RebuildDatabase(newDatabaseFileName, log, report, CurrentSettings(), false, 0);
+  removeNew.Dismiss();
   if (!done) {
     RemoveDatabaseFiles(newDatabaseFileName);
     throw EOrvException(30456, "Operation %s failed: %s", {"CompactDatabase", log});
@@ -272,14 +264,10 @@ std::string TOrvDatabase::RepairDatabase() {
   TOrvProgressReport report("Repairing Database...", FSilentMode, FBeforeRepair,
                             FOnRepairProgress, FAfterRepair);
   std::string log;
-  bool done = false;
-  try {
-    done = RebuildMendedCopyInPlace(log, report, CurrentSettings(),
-                                    DatabaseFileSize(FDatabaseFileName), keepBackup);
-  } catch (...) {
-    RemoveDatabaseFiles(backup);
-    throw;
-  }
+  TScopeGuard removeBackup([&] { RemoveDatabaseFiles(backup); });
+  const bool done =
+      RebuildMendedCopyInPlace(log, report, CurrentSettings(), DatabaseFileSize(FDatabaseFileName), keepBackup);
+  removeBackup.Dismiss();
   if (!done) {
     RemoveDatabaseFiles(backup);
     return log.empty() ? "Unknown error" : log;
@@ -342,13 +330,8 @@ void TOrvDatabase::TruncateDatabase() {
   TSettingRestore exclusive(FExclusive);
   FExclusive = true;
   Open();
-  try {
-    FOwnedHandle->TruncateDatabase();
-  } catch (...) {
-    Close();
-    throw;
-  }
-  Close();
+  TScopeGuard close([this] { Close(); });
+  FOwnedHandle->TruncateDatabase();
 }
 
 void TOrvDatabase::MakeExecutableDatabase(const std::string& exeStubFileName,

@@ -13,6 +13,7 @@
 #include "platform/data/DatabaseError.h"
 #include "platform/os/AnsiString.h"
 #include "platform/os/FileSystem.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -117,12 +118,9 @@ void TOrvDatabase::Open() {
     }
   }
   FReadOnly = FOwnedHandle->GetReadOnly();
-  try {
-    RecoverCutRestructures();
-  } catch (...) {
-    DropSessionHandle();
-    throw;
-  }
+  TScopeGuard dropHandle([this] { DropSessionHandle(); });
+  RecoverCutRestructures();
+  dropHandle.Dismiss();
   FCryptoAlgorithm = FOwnedHandle->GetPassword().CryptoAlgorithm;
   FPageSize = FOwnedHandle->GetPageSize();
   FPageCountInExtent = FOwnedHandle->GetPageCountInExtent();
@@ -132,20 +130,16 @@ void TOrvDatabase::Open() {
 
 void TOrvDatabase::ConnectAttempt() {
   CreateSessionHandle();
-  try {
+  TScopeGuard dropHandle([this] { DropSessionHandle(); });
+  FOwnedHandle->SetConnected(true);
+  if (FOwnedHandle->GetRepairNeeded() && !FSilentMode && ShouldRepair(OpenedFileVersion(*FOwnedHandle))) {
+    FreeSessionHandle();
+    RunRepair();
+    // The repaired file is opened without a second question.
+    CreateSessionHandle();
     FOwnedHandle->SetConnected(true);
-    if (FOwnedHandle->GetRepairNeeded() && !FSilentMode &&
-        ShouldRepair(OpenedFileVersion(*FOwnedHandle))) {
-      FreeSessionHandle();
-      RunRepair();
-      // The repaired file is opened without a second question.
-      CreateSessionHandle();
-      FOwnedHandle->SetConnected(true);
-    }
-  } catch (...) {
-    DropSessionHandle();
-    throw;
   }
+  dropHandle.Dismiss();
 }
 
 bool TOrvDatabase::ShouldRepair(double version) {

@@ -21,6 +21,7 @@
 #include "testing/RaisedErrors.h"
 #include "testing/ScopedEngineDatabases.h"
 #include "testing/ScratchFolder.h"
+#include "testing/TableDefinitions.h"
 
 namespace orv {
 namespace {
@@ -120,10 +121,7 @@ TEST(DefsConverters, ErrorsAsATable) {
   TOrvAdvFieldDefs adv;
   TOrvAdvIndexDefs advIndexes;
   TOrvFieldDefs engineFields;
-  TOrvFieldDef* a = engineFields.AddCreated();
-  a->SetName("A");
-  a->SetFieldDefDataType(aftInteger, 0);
-  a->SetObjectID(11);
+  testing::AddField(engineFields, "A", aftInteger).SetObjectID(11);
   const auto convert = [&](TOrvConstraintDefs& constraints) {
     TOrvAdvFieldDefs out;
     EngineDefsToAdvFieldDefs(engineFields, engineFields, constraints, out);
@@ -239,14 +237,8 @@ TEST(DefsConverters, FieldConstraintsFromAdvancedDefinitions) {
   adv.Add("A", aftInteger, 0, false);
   adv.Add("B", aftString, 10, false);
   TOrvIndexDefs indexes;
-  TOrvIndexDef* primary = indexes.AddCreated();
-  primary->SetName("PK");
-  primary->AssignByNames({"ID"}, {"ASC"}, {"CASE"});
-  primary->SetPrimary(true);
-  TOrvIndexDef* unique = indexes.AddCreated();
-  unique->SetName("UQ");
-  unique->AssignByNames({"A", "B"}, {"ASC", "ASC"}, {"CASE", "CASE"});
-  unique->SetUnique(true);
+  testing::AddIndex(indexes, "PK", {"ID"}, {"CASE"}, {"ASC"}).SetPrimary(true);
+  testing::AddIndex(indexes, "UQ", {"A", "B"}, {"CASE", "CASE"}, {"ASC", "ASC"}).SetUnique(true);
 
   TOrvFieldDefs fields;
   TOrvConstraintDefs constraints;
@@ -287,11 +279,7 @@ TEST(DefsConverters, BLOBBlockSizeAboveTheStreamsLargestIsRefused) {
 // field is never taken for a column not found.
 TEST(DefsConverters, ConstraintsFindTheirColumnByIdOrName) {
   TOrvFieldDefs table;
-  for (const char* name : {"FIRST", "SECOND", "THIRD"}) {
-    TOrvFieldDef* def = table.AddCreated();
-    def->SetName(name);
-    def->SetFieldDefDataType(aftInteger, 0);
-  }
+  for (const char* name : {"FIRST", "SECOND", "THIRD"}) testing::AddField(table, name, aftInteger);
   TOrvConstraintDefs constraints;
   TOrvConstraintDefNotNull* byName = constraints.AddNotNull();
   byName->SetColumnObjectID(-1);

@@ -18,6 +18,7 @@
 #include "engine/storage/OrvTableData.h"
 #include "platform/os/Collation.h"
 #include "platform/os/Exception.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -78,17 +79,8 @@ void TOrvLocalCursor::RunClosed(Work&& work) {
   TOrvDatabaseData& databaseData = SessionDatabaseData();
   TOrvDatabaseDataLock lock(databaseData);
   CloseTable();
-  try {
-    work(databaseData);
-  } catch (...) {
-    try {
-      CloseTable();
-    } catch (...) {
-      // The failure of the work is the one to report.
-    }
-    throw;
-  }
-  CloseTable();
+  TScopeGuard close([this] { CloseTable(); });
+  work(databaseData);
 }
 
 TOrvTableData& TOrvLocalCursor::ExistingTableData(TOrvDatabaseData& databaseData,
@@ -117,14 +109,13 @@ void TOrvLocalCursor::CreateTable(TOrvFieldDefs& fieldDefs, TOrvIndexDefs& index
     TOrvTableData* tableData = databaseData.FindOrCreateTableData(*this);
     if (!tableData) throw EOrvException(20151, "Pointer is nil");
     KeepForClose(*tableData);
-    try {
-      tableData->CreateTable(*this, fieldDefs, indexDefs, constraintDefs);
-    } catch (...) {
-      // The table data was made for this table alone; the database forgets it again (the close
-      // does it for a database file's table).
+    // The table data was made for this table alone; the database forgets it again when the table
+    // cannot be made (the close does it for a database file's table).
+    TScopeGuard forget([&] {
       if (FTableData != tableData) delete tableData;
-      throw;
-    }
+    });
+    tableData->CreateTable(*this, fieldDefs, indexDefs, constraintDefs);
+    forget.Dismiss();
   });
 }
 
@@ -184,12 +175,9 @@ void TOrvLocalCursor::OpenTableByFieldDefs(TOrvFieldDefs& fieldDefs, TOrvIndexDe
       throw EOrvException(10028, "Table not found, table name = %s", {FTableName});
     }
     tableData = databaseData.CreateTableData(*this);
-    try {
-      tableData->CreateTable(*this, fieldDefs, indexDefs, constraintDefs);
-    } catch (...) {
-      delete tableData;
-      throw;
-    }
+    TScopeGuard forget([&] { delete tableData; });
+    tableData->CreateTable(*this, fieldDefs, indexDefs, constraintDefs);
+    forget.Dismiss();
   }
   OpenTableData(*tableData, false);
 }
@@ -210,23 +198,16 @@ void TOrvLocalCursor::OpenTableData(TOrvTableData& tableData, bool initFieldDefs
     throw;
   }
   FTableData = &tableData;
-  try {
-    FirstPosition = true;
-    LastPosition = false;
-    FIndexDefs.Assign(tableData.GetIndexManager()->GetIndexDefs());
-    FBLOBStreams = std::make_unique<TBLOBStreamList>();
-    if (initFieldDefs) InternalInitFieldDefs();
-    FOwnedRecordBitmap = std::make_unique<TOrvRecordBitmap>(&tableData);
-    FRecordBitmap = FOwnedRecordBitmap.get();
-    FIsOpen = true;
-  } catch (...) {
-    try {
-      CloseTable();
-    } catch (...) {
-      // The failure to open is the one to report.
-    }
-    throw;
-  }
+  TScopeGuard close([this] { CloseTable(); });
+  FirstPosition = true;
+  LastPosition = false;
+  FIndexDefs.Assign(tableData.GetIndexManager()->GetIndexDefs());
+  FBLOBStreams = std::make_unique<TBLOBStreamList>();
+  if (initFieldDefs) InternalInitFieldDefs();
+  FOwnedRecordBitmap = std::make_unique<TOrvRecordBitmap>(&tableData);
+  FRecordBitmap = FOwnedRecordBitmap.get();
+  FIsOpen = true;
+  close.Dismiss();
 }
 
 void TOrvLocalCursor::CloseTable() {

@@ -9,6 +9,7 @@
 #include "engine/storage/OrvLocalBLOBStream.h"
 #include "engine/storage/OrvSavedPosition.h"
 #include "engine/storage/OrvTableData.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -44,22 +45,15 @@ TOrvStream* TOrvLocalCursor::InternalCreateBlobStream(bool toInsert, bool toEdit
   const int32_t sessionID = GetSessionID();
   if (!disk->LockTable(sessionID, ltS, kSharedLockTries, kSharedLockDelayMS, true)) return nullptr;
   TOrvStream* stream = nullptr;
-  try {
-    bool readable = true;
-    if (!toInsert && !toEdit && canDoGetRecordBuffer && FBLOBStreams && FBLOBStreams->empty()) {
-      disk->ClearBlobsCacheInRecordBuffer(FCurrentRecordBuffer);
-      TOrvSavedPosition position(*this);
-      readable = disk->GetRecordBuffer(*this, grmCurrent) == grrOK;
-    }
-    if (readable) stream = MakeBlobStream(toInsert, fieldNo, openMode);
-  } catch (...) {
-    try {
-      disk->UnlockTable(sessionID, ltS, true);
-    } catch (...) {
-      // The failure to make the stream is the one to report.
-    }
-    throw;
+  TScopeGuard unlock([&] { disk->UnlockTable(sessionID, ltS, true); });
+  bool readable = true;
+  if (!toInsert && !toEdit && canDoGetRecordBuffer && FBLOBStreams && FBLOBStreams->empty()) {
+    disk->ClearBlobsCacheInRecordBuffer(FCurrentRecordBuffer);
+    TOrvSavedPosition position(*this);
+    readable = disk->GetRecordBuffer(*this, grmCurrent) == grrOK;
   }
+  if (readable) stream = MakeBlobStream(toInsert, fieldNo, openMode);
+  unlock.Dismiss();
   disk->UnlockTable(sessionID, ltS, false);
   return stream;
 }

@@ -20,6 +20,7 @@
 #include "testing/MemoryTableCursor.h"
 #include "testing/RaisedErrors.h"
 #include "testing/ScopedEngineDatabases.h"
+#include "testing/TableDefinitions.h"
 
 namespace orv {
 namespace {
@@ -38,14 +39,9 @@ protected:
     TOrvFieldDefs fields;
     TOrvIndexDefs indexes;
     TOrvConstraintDefs constraints;
-    const auto addField = [&](const char* name, TOrvAdvancedFieldType type) {
-      TOrvFieldDef* field = fields.AddCreated();
-      field->SetName(name);
-      field->SetFieldDefDataType(type, 0);
-    };
-    addField("ID", aftInteger);
-    addField("DOC", aftBlob);
-    addField("MEMO", aftMemo);
+    testing::AddField(fields, "ID", aftInteger);
+    testing::AddField(fields, "DOC", aftBlob);
+    testing::AddField(fields, "MEMO", aftMemo);
     FWriter->CreateTable(fields, indexes, constraints);
     FWriter.Open();
     FReader.Open();

@@ -14,6 +14,7 @@
 #include "engine/foundations/OrvTypes.h"
 #include "engine/foundations/OrvVariant.h"
 #include "engine/storage/OrvTableData.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -107,16 +108,9 @@ void TOrvLocalCursor::CopyFieldValue(int32_t srcFieldNo, bool directAccess, int3
     void* blobData = nullptr;
     sourceTable.GetDirectBlobData(*this, srcTableFieldNo, FCurrentRecordBuffer, descriptor,
                                   blobData);
-    try {
-      destLocal->Table().SetDirectBlobData(destCursor, destTableFieldNo, destRecord, descriptor,
-                                           blobData);
-    } catch (...) {
-      sourceTable.FreeDirectBlobData(*this, srcTableFieldNo, FCurrentRecordBuffer, descriptor,
-                                     blobData);
-      throw;
-    }
-    sourceTable.FreeDirectBlobData(*this, srcTableFieldNo, FCurrentRecordBuffer, descriptor,
-                                   blobData);
+    TScopeGuard freeData(
+        [&] { sourceTable.FreeDirectBlobData(*this, srcTableFieldNo, FCurrentRecordBuffer, descriptor, blobData); });
+    destLocal->Table().SetDirectBlobData(destCursor, destTableFieldNo, destRecord, descriptor, blobData);
     return;
   }
   TOrvVariant value;

@@ -18,6 +18,7 @@
 #include "testing/ScopedEngineDatabases.h"
 #include "testing/ScratchFolder.h"
 #include "testing/StaffDatabase.h"
+#include "testing/TableDefinitions.h"
 
 namespace orv {
 namespace {
@@ -37,11 +38,9 @@ void CreateTable(TMemoryTableCursor& table, const std::vector<TColumn>& columns)
   TOrvIndexDefs indexes;
   TOrvConstraintDefs constraints;
   for (const TColumn& column : columns) {
-    TOrvFieldDef* field = fields.AddCreated();
-    field->SetName(column.Name);
-    field->SetFieldDefDataType(column.Type, column.Size);
-    field->SetBLOBCompressionAlgorithm(column.Compression);
-    field->SetBLOBCompressionMode(column.Compression == acaNone ? 0 : 6);
+    TOrvFieldDef& field = testing::AddField(fields, column.Name, column.Type, column.Size);
+    field.SetBLOBCompressionAlgorithm(column.Compression);
+    field.SetBLOBCompressionMode(column.Compression == acaNone ? 0 : 6);
   }
   table->CreateTable(fields, indexes, constraints);
 }

@@ -21,6 +21,7 @@
 #include "testing/ScopedEngineDatabases.h"
 #include "testing/ScratchFolder.h"
 #include "testing/StaffDatabase.h"
+#include "testing/TableDefinitions.h"
 
 namespace orv {
 namespace {
@@ -52,13 +53,9 @@ protected:
     TOrvConstraintDefs constraints;
     for (const auto& [name, type, size] : {std::tuple{"ID", aftInteger, 0},
                                            {"COGNOME", aftString, 20}, {"ETA", aftInteger, 0}}) {
-      TOrvFieldDef* field = fields.AddCreated();
-      field->SetName(name);
-      field->SetFieldDefDataType(type, size);
+      testing::AddField(fields, name, type, size);
     }
-    TOrvIndexDef* byName = indexes.AddCreated();
-    byName->SetName("IX_COGNOME");
-    byName->AssignByNames({"COGNOME"}, {"ASC"}, {"CASE"});
+    testing::AddIndex(indexes, "IX_COGNOME", {"COGNOME"}, {"CASE"}, {"ASC"});
     FTable->CreateTable(fields, indexes, constraints);
     FTable.Open();
     const char* names[] = {"Rossi", "ROSSI", "rossi", "Romano", "Ro", "R", "Bianchi", "rO", "Rota"};

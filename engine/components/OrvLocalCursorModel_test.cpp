@@ -21,6 +21,7 @@
 #include "testing/MemoryTableCursor.h"
 #include "testing/ScopedEngineDatabases.h"
 #include "testing/ScopedRandom.h"
+#include "testing/TableDefinitions.h"
 
 namespace orv {
 namespace {
@@ -31,28 +32,16 @@ using testing::TMemoryTableCursor;
 // ID AUTOINC primary; A INTEGER, nullable, many rows per value; U INTEGER unique, nullable (a
 // second NULL is a duplicate); S VARCHAR(6) descending.
 void BuildTable(TOrvFieldDefs& fields, TOrvIndexDefs& indexes, TOrvConstraintDefs& constraints) {
-  const auto addField = [&](const char* name, TOrvAdvancedFieldType type, int32_t size) {
-    TOrvFieldDef* field = fields.AddCreated();
-    field->SetName(name);
-    field->SetFieldDefDataType(type, size);
-  };
-  addField("ID", aftAutoInc, 0);
-  addField("A", aftInteger, 0);
-  addField("U", aftInteger, 0);
-  addField("S", aftString, 6);
-  const auto addIndex = [&](const char* name, const char* field, const char* order, bool unique) {
-    TOrvIndexDef* index = indexes.AddCreated();
-    index->SetName(name);
-    index->AssignByNames({field}, {order}, {"CASE"});
-    index->SetUnique(unique);
-    return index;
-  };
-  TOrvIndexDef* primary = addIndex("PK", "ID", "ASC", true);
-  primary->SetPrimary(true);
-  IndexDefToConstraintDef(*primary, constraints);
-  addIndex("IX_A", "A", "ASC", false);
-  IndexDefToConstraintDef(*addIndex("IX_U", "U", "ASC", true), constraints);
-  addIndex("IX_S", "S", "DESC", false);
+  testing::AddField(fields, "ID", aftAutoInc);
+  testing::AddField(fields, "A", aftInteger);
+  testing::AddField(fields, "U", aftInteger);
+  testing::AddField(fields, "S", aftString, 6);
+  IndexDefToConstraintDef(testing::AddPrimaryKey(indexes, "PK", {"ID"}, {"CASE"}, {"ASC"}), constraints);
+  testing::AddIndex(indexes, "IX_A", {"A"}, {"CASE"}, {"ASC"});
+  TOrvIndexDef& byU = testing::AddIndex(indexes, "IX_U", {"U"}, {"CASE"}, {"ASC"});
+  byU.SetUnique(true);
+  IndexDefToConstraintDef(byU, constraints);
+  testing::AddIndex(indexes, "IX_S", {"S"}, {"CASE"}, {"DESC"});
 }
 
 struct TRow {

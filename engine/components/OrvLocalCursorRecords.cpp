@@ -21,6 +21,7 @@
 #include "engine/storage/OrvIndexManager.h"
 #include "engine/storage/OrvTableData.h"
 #include "platform/os/Exception.h"
+#include "platform/os/ScopeGuard.h"
 #include "platform/os/SystemServices.h"
 
 namespace orv {
@@ -164,15 +165,8 @@ bool TOrvLocalCursor::ReadStoredRecordShared(TOrvDiskTableData& table,
   // writes.
   const int32_t sessionID = GetSessionID();
   if (!table.LockTable(sessionID, ltS, kSharedLockTries, kSharedLockDelayMS, true)) return false;
-  bool read = false;
-  try {
-    read = ReadStoredRecord(recordID, recordBuffer);
-  } catch (...) {
-    table.UnlockTable(sessionID, ltS, false);
-    throw;
-  }
-  table.UnlockTable(sessionID, ltS, false);
-  return read;
+  TScopeGuard unlock([&] { table.UnlockTable(sessionID, ltS, false); });
+  return ReadStoredRecord(recordID, recordBuffer);
 }
 
 void TOrvLocalCursor::InternalEdit() {
@@ -195,8 +189,13 @@ void TOrvLocalCursor::InternalEdit() {
     FErrorCode = -13;
     return;
   }
-  try {
+  {
+    TScopeGuard unlock([&] {
+      disk->UnlockRecord(sessionID, recordID);
+      disk->UnlockTable(sessionID, lockType, true);
+    });
     if (!disk->LockRecord(sessionID, recordID, kRecordLockTries, kRecordLockDelayMS)) {
+      unlock.Dismiss();
       disk->UnlockTable(sessionID, lockType, false);
       FErrorCode = -12;
       return;
@@ -210,14 +209,7 @@ void TOrvLocalCursor::InternalEdit() {
                                                                    FCurrentRecordBuffer)) {
       FErrorCode = -4;
     }
-  } catch (...) {
-    try {
-      disk->UnlockRecord(sessionID, recordID);
-      disk->UnlockTable(sessionID, lockType, true);
-    } catch (...) {
-      // The failure of the edit is the one to report.
-    }
-    throw;
+    unlock.Dismiss();
   }
   if (FErrorCode != 0) {
     // An edit that cannot go on holds nothing.
@@ -258,17 +250,10 @@ void TOrvLocalCursor::ContinueAutoincCounter(int32_t fieldNo, int64_t value) {
   const TOrvLockType lockType = inTransaction ? ltXIRW : ltRW;
   if (!WaitForWriteLock(*disk, lockType, kPostLockAttempts, kPostLockSleepMS))
     RaiseEngineError(-13, "");
-  try {
-    tableData.ContinueAutoincCounter(*this, fieldNo, value);
-  } catch (...) {
-    try {
-      if (!inTransaction) disk->UnlockTable(GetSessionID(), lockType, false);
-    } catch (...) {
-      // The failure of the write is the one to report.
-    }
-    throw;
-  }
-  if (!inTransaction) disk->UnlockTable(GetSessionID(), lockType, false);
+  TScopeGuard unlock([&] {
+    if (!inTransaction) disk->UnlockTable(GetSessionID(), lockType, false);
+  });
+  tableData.ContinueAutoincCounter(*this, fieldNo, value);
 }
 
 void TOrvLocalCursor::InternalPost(bool toInsert) {
@@ -298,16 +283,9 @@ void TOrvLocalCursor::InternalPost(bool toInsert) {
   const auto releaseWriteLock = [&] {
     if (!inTransaction) disk->UnlockTable(sessionID, lockType, false);
   };
-  try {
-    StoreRecord(toInsert);
-  } catch (...) {
-    try {
-      releaseWriteLock();
-    } catch (...) {
-      // The failure of the post is the one to report.
-    }
-    throw;
-  }
+  TScopeGuard release(releaseWriteLock);
+  StoreRecord(toInsert);
+  release.Dismiss();
   // The edit's locks stay after -8 (and after an error), so the record can be corrected and
   // posted again; a post without an edit before it (an insert, a statement's update) holds none.
   if (FErrorCode != -8) ReleaseEditLocks();
@@ -431,22 +409,13 @@ void TOrvLocalCursor::InternalDelete() {
     if (recordLocked) disk->UnlockRecord(sessionID, recordID);
     if (!inTransaction || !recordLocked) disk->UnlockTable(sessionID, lockType, false);
   };
-  try {
-    recordLocked = disk->LockRecord(sessionID, recordID, kRecordLockTries, kRecordLockDelayMS);
-    if (recordLocked) {
-      DeleteStoredRecord();
-    } else {
-      FErrorCode = -12;
-    }
-  } catch (...) {
-    try {
-      releaseLocks();
-    } catch (...) {
-      // The failure of the delete is the one to report.
-    }
-    throw;
+  TScopeGuard release(releaseLocks);
+  recordLocked = disk->LockRecord(sessionID, recordID, kRecordLockTries, kRecordLockDelayMS);
+  if (recordLocked) {
+    DeleteStoredRecord();
+  } else {
+    FErrorCode = -12;
   }
-  releaseLocks();
 }
 
 void TOrvLocalCursor::DeleteStoredRecord() {

@@ -13,6 +13,7 @@
 #include "testing/MemoryTableCursor.h"
 #include "testing/RaisedErrors.h"
 #include "testing/ScopedEngineDatabases.h"
+#include "testing/TableDefinitions.h"
 
 namespace orv {
 namespace {
@@ -31,13 +32,9 @@ protected:
     TOrvConstraintDefs constraints;
     for (const auto& [name, type, size] :
          {std::tuple{"ID", aftInteger, 0}, {"N", aftInteger, 0}, {"NAME", aftString, 10}}) {
-      TOrvFieldDef* field = fields.AddCreated();
-      field->SetName(name);
-      field->SetFieldDefDataType(type, size);
+      testing::AddField(fields, name, type, size);
     }
-    TOrvIndexDef* byN = indexes.AddCreated();
-    byN->SetName("IX_N");
-    byN->AssignByNames({"N"}, {"ASC"}, {"CASE"});
+    testing::AddIndex(indexes, "IX_N", {"N"}, {"CASE"}, {"ASC"});
     FTable->CreateTable(fields, indexes, constraints);
     FTable.Open();
     for (int32_t id = 1; id <= 20; ++id) {

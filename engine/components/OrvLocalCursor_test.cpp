@@ -24,6 +24,7 @@
 #include "testing/ScopedEngineDatabases.h"
 #include "testing/ScopedRandom.h"
 #include "testing/ScratchFolder.h"
+#include "testing/TableDefinitions.h"
 #include "testing/TableIntegrity.h"
 
 namespace orv {
@@ -39,31 +40,17 @@ using TNames = std::vector<std::string>;
 // INTEGER between 18 and 99 with a plain index.
 void BuildEmployees(TOrvFieldDefs& fields, TOrvIndexDefs& indexes,
                     TOrvConstraintDefs& constraints) {
-  TOrvFieldDef* id = fields.AddCreated();
-  id->SetName("ID");
-  id->SetFieldDefDataType(aftAutoInc, 0);
-  TOrvFieldDef* name = fields.AddCreated();
-  name->SetName("NAME");
-  name->SetFieldDefDataType(aftString, 20);
-  TOrvFieldDef* age = fields.AddCreated();
-  age->SetName("AGE");
-  age->SetFieldDefDataType(aftInteger, 0);
+  testing::AddField(fields, "ID", aftAutoInc);
+  testing::AddField(fields, "NAME", aftString, 20);
+  testing::AddField(fields, "AGE", aftInteger);
 
-  TOrvIndexDef* primary = indexes.AddCreated();
-  primary->SetName("PK_EMP");
-  primary->AssignByNames({"ID"}, {"ASC"}, {"CASE"});
-  primary->SetPrimary(true);
-  primary->SetUnique(true);
-  TOrvIndexDef* byName = indexes.AddCreated();
-  byName->SetName("IX_NAME");
-  byName->AssignByNames({"NAME"}, {"ASC"}, {"CASE"});
-  byName->SetUnique(true);
-  TOrvIndexDef* byAge = indexes.AddCreated();
-  byAge->SetName("IX_AGE");
-  byAge->AssignByNames({"AGE"}, {"DESC"}, {"CASE"});
+  TOrvIndexDef& primary = testing::AddPrimaryKey(indexes, "PK_EMP", {"ID"}, {"CASE"}, {"ASC"});
+  TOrvIndexDef& byName = testing::AddIndex(indexes, "IX_NAME", {"NAME"}, {"CASE"}, {"ASC"});
+  byName.SetUnique(true);
+  testing::AddIndex(indexes, "IX_AGE", {"AGE"}, {"CASE"}, {"DESC"});
 
-  IndexDefToConstraintDef(*primary, constraints);
-  IndexDefToConstraintDef(*byName, constraints);
+  IndexDefToConstraintDef(primary, constraints);
+  IndexDefToConstraintDef(byName, constraints);
   TOrvConstraintDefNotNull* notNull = constraints.AddNotNull();
   notNull->SetName("NN_NAME");
   notNull->SetNames("NAME", "EMP", "");
@@ -459,15 +446,10 @@ TEST_F(LocalCursor, TemporaryIndexesByVisibleNames) {
 // cursor of a temporary table.
 TEST_F(LocalCursor, NewRecordsTakeTheDefaultsOnlyForInserts) {
   TOrvFieldDefs fields;
-  TOrvFieldDef* rate = fields.AddCreated();
-  rate->SetName("RATE");
-  rate->SetFieldDefDataType(aftInteger, 0);
   TOrvVariant seven(bftSignedInt32);
   seven.SetAsInteger(7);
-  rate->SetDefaultValue(seven);
-  TOrvFieldDef* note = fields.AddCreated();
-  note->SetName("NOTE");
-  note->SetFieldDefDataType(aftString, 5);
+  testing::AddField(fields, "RATE", aftInteger).SetDefaultValue(seven);
+  testing::AddField(fields, "NOTE", aftString, 5);
   TOrvIndexDefs indexes;
   TOrvConstraintDefs constraints;
   TMemoryTableCursor table(FSession, "RATES");
@@ -551,12 +533,8 @@ TEST(LocalCursorOnTemp, AppendsAndReadsButRefusesEditsAndDeletes) {
   {
     TMemoryTableCursor table(session, "RESULT");
     TOrvFieldDefs fields;
-    TOrvFieldDef* id = fields.AddCreated();
-    id->SetName("ID");
-    id->SetFieldDefDataType(aftInteger, 0);
-    TOrvFieldDef* name = fields.AddCreated();
-    name->SetName("NAME");
-    name->SetFieldDefDataType(aftString, 20);
+    testing::AddField(fields, "ID", aftInteger);
+    testing::AddField(fields, "NAME", aftString, 20);
     TOrvIndexDefs indexes;
     TOrvConstraintDefs constraints;
     table->CreateTable(fields, indexes, constraints);
@@ -585,11 +563,7 @@ TEST(LocalCursorOnTemp, AppendsAndReadsButRefusesEditsAndDeletes) {
 namespace orv {
 namespace {
 
-void AddField(TOrvFieldDefs& fields, const char* name, TOrvAdvancedFieldType type, int32_t size) {
-  TOrvFieldDef* field = fields.AddCreated();
-  field->SetName(name);
-  field->SetFieldDefDataType(type, size);
-}
+using testing::AddField;
 
 // A unique or primary index over rows that already hold a key twice is refused on every kind of
 // table, and leaves no definition, no constraint and no page behind; the table reads and takes
@@ -618,7 +592,7 @@ protected:
   // ID 1..5; CODE A, B, A, C, D; NOTE x, y, NULL, z, NULL.
   void CreateRows() {
     TOrvFieldDefs fields;
-    AddField(fields, "ID", aftInteger, 0);
+    AddField(fields, "ID", aftInteger);
     AddField(fields, "CODE", aftString, 10);
     AddField(fields, "NOTE", aftString, 10);
     TOrvIndexDefs indexes;
@@ -712,15 +686,13 @@ TEST(LocalCursorBytes, AUniqueIndexTellsBytesApartByEveryByte) {
   {
     TMemoryTableCursor table(session, "KEYS");
     TOrvFieldDefs fields;
-    AddField(fields, "ID", aftInteger, 0);
+    AddField(fields, "ID", aftInteger);
     AddField(fields, "K", aftBytes, 3);
     TOrvIndexDefs indexes;
-    TOrvIndexDef* byKey = indexes.AddCreated();
-    byKey->SetName("UQ_K");
-    byKey->AssignByNames({"K"}, {"ASC"}, {"CASE"});
-    byKey->SetUnique(true);
+    TOrvIndexDef& byKey = testing::AddIndex(indexes, "UQ_K", {"K"}, {"CASE"}, {"ASC"});
+    byKey.SetUnique(true);
     TOrvConstraintDefs constraints;
-    IndexDefToConstraintDef(*byKey, constraints);
+    IndexDefToConstraintDef(byKey, constraints);
     table->CreateTable(fields, indexes, constraints);
     table.Open();
 

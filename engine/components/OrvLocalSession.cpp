@@ -10,6 +10,7 @@
 #include "engine/storage/OrvDatabaseDataList.h"
 #include "platform/os/Collation.h"
 #include "platform/os/FileSystem.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -123,22 +124,17 @@ void TOrvLocalSession::SetConnected(bool value) {
   TOrvDatabaseDataListLock listLock;
   if (value) {
     TOrvDatabaseData* databaseData = FindOrCreateDatabaseData();
-    try {
-      databaseData->ConnectSession(*this);
-      auto* diskDatabaseData = dynamic_cast<TOrvDiskDatabaseData*>(databaseData);
-      if (diskDatabaseData) {
-        try {
-          TakeDiskSettings(*diskDatabaseData);
-        } catch (...) {
-          databaseData->DisconnectSession(*this);
-          throw;
-        }
-      }
-    } catch (...) {
-      // An object made for this connection does not outlive its failure.
+    // An object made for this connection does not outlive its failure.
+    TScopeGuard freeData([&] {
       if (!IsBuiltInDatabaseName()) databaseData->FreeIfNoSessionsConnected();
-      throw;
+    });
+    databaseData->ConnectSession(*this);
+    if (auto* diskDatabaseData = dynamic_cast<TOrvDiskDatabaseData*>(databaseData)) {
+      TScopeGuard disconnect([&] { databaseData->DisconnectSession(*this); });
+      TakeDiskSettings(*diskDatabaseData);
+      disconnect.Dismiss();
     }
+    freeData.Dismiss();
     FDatabaseData = databaseData;
     SetReadOnly(databaseData->GetReadOnly());
     return;
@@ -157,13 +153,8 @@ void TOrvLocalSession::CreateDatabase() {
     throw EOrvException(20092, "Cannot create database. Database is already open");
   }
   TOrvDatabaseData* databaseData = CreateDiskDatabaseData();
-  try {
-    databaseData->CreateDatabase();
-  } catch (...) {
-    databaseData->FreeIfNoSessionsConnected();
-    throw;
-  }
-  databaseData->FreeIfNoSessionsConnected();
+  TScopeGuard freeData([&] { databaseData->FreeIfNoSessionsConnected(); });
+  databaseData->CreateDatabase();
 }
 
 void TOrvLocalSession::GetTablesList(std::vector<std::string>& list) {

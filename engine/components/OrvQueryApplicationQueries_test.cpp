@@ -44,8 +44,9 @@ protected:
   }
 
   void Check(const TApplicationQuery& expected) {
-    SCOPED_TRACE(expected.Sql);
-    auto query = NewQuery(expected.Sql);
+    const std::string text = testing::QueryText(expected);
+    SCOPED_TRACE(expected.Nome + ": " + text);
+    auto query = NewQuery(text);
     for (const TQueryParam& param : expected.Params) SetParam(*query, param);
     query->Open();
     testing::ExpectResult(*query, expected);
@@ -58,7 +59,7 @@ TEST_F(OrvQueryApplicationQueriesTest, EveryQueryGivesItsNamesAndRows) {
     try {
       Check(query);
     } catch (const Exception& e) {
-      ADD_FAILURE() << query.Sql << "\nraised: " << e.Message;
+      ADD_FAILURE() << query.Nome << "\nraised: " << e.Message;
     }
   }
 }

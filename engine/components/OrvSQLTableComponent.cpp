@@ -6,6 +6,7 @@
 #include "engine/file/OrvLockTypes.h"
 #include "engine/sql/OrvSQLTable.h"
 #include "engine/storage/OrvCursor.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -166,13 +167,9 @@ std::unique_ptr<TOrvSQLTable> NewStatementTable(TDataSet* query,
                                                 const std::string& tableName) {
   std::unique_ptr<TOrvDatabase> database;
   std::unique_ptr<TOrvTable> table;
-  try {
-    CreateSQLTableObjects(query, databaseFileName, database, table, inMemory, password,
-                          tableName);
-  } catch (...) {
-    FreeSQLTableObjects(table, database);
-    throw;
-  }
+  TScopeGuard freeObjects([&] { FreeSQLTableObjects(table, database); });
+  CreateSQLTableObjects(query, databaseFileName, database, table, inMemory, password, tableName);
+  freeObjects.Dismiss();
   return std::make_unique<TSQLTableComponent>(std::move(table), std::move(database));
 }
 

@@ -10,6 +10,7 @@
 #include "engine/storage/OrvBaseSession.h"
 #include "platform/data/DatabaseError.h"
 #include "platform/os/AsciiCase.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -200,12 +201,9 @@ void TOrvSession::MakeCurrent() {
 void TOrvSession::LockSession() {
   std::recursive_mutex& sessionLock = Sessions().SessionLock();
   sessionLock.lock();
-  try {
-    MakeCurrent();
-  } catch (...) {
-    sessionLock.unlock();
-    throw;
-  }
+  TScopeGuard unlock([&] { sessionLock.unlock(); });
+  MakeCurrent();
+  unlock.Dismiss();
 }
 
 void TOrvSession::UnlockSession() { Sessions().SessionLock().unlock(); }
@@ -234,13 +232,12 @@ void TOrvSession::SetAutoSessionName(bool value) {
     CheckAutoSessionName(true);
     FSessionNumber = -1;
     FSessionNumber = Sessions().TakeSessionNumber();
-    try {
-      MakeAutoSessionName();
-    } catch (...) {
+    TScopeGuard releaseNumber([this] {
       Sessions().ReleaseSessionNumber(FSessionNumber);
       FSessionNumber = -1;
-      throw;
-    }
+    });
+    MakeAutoSessionName();
+    releaseNumber.Dismiss();
   } else if (FSessionNumber >= 0) {
     Sessions().ReleaseSessionNumber(FSessionNumber);
     FSessionNumber = -1;
@@ -411,13 +408,8 @@ void TOrvSession::GetTableNames(const std::string& databaseName, std::vector<std
   list.clear();
   if (databaseName.empty()) return;
   TOrvDatabase& database = OpenDatabase(databaseName);
-  try {
-    database.GetTablesList(list);
-  } catch (...) {
-    CloseDatabase(&database);
-    throw;
-  }
-  CloseDatabase(&database);
+  TScopeGuard close([&] { CloseDatabase(&database); });
+  database.GetTablesList(list);
 }
 
 }  // namespace orv

@@ -8,6 +8,7 @@
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvCursor.h"
 #include "platform/data/DataTexts.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -27,13 +28,8 @@ void TOrvTable::UnderSharedLock(Work&& work) {
     work();
     return;
   }
-  try {
-    work();
-  } catch (...) {
-    cursor.UnlockTable(ltS, false);
-    throw;
-  }
-  cursor.UnlockTable(ltS, false);
+  TScopeGuard unlock([&] { cursor.UnlockTable(ltS, false); });
+  work();
 }
 
 // ---- Entering keys ----

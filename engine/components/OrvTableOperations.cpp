@@ -16,6 +16,7 @@
 #include "engine/storage/OrvBaseSession.h"
 #include "engine/storage/OrvExpression.h"
 #include "platform/data/FieldDefs.h"
+#include "platform/os/ScopeGuard.h"
 
 namespace orv {
 
@@ -213,13 +214,10 @@ void TOrvTable::AddIndex(const std::string& name, const std::string& fields, TIn
                         "Cannot access table '%s' in exclusive mode. Table is open by another user",
                         {GetTableName()});
   }
-  try {
+  {
+    TScopeGuard unlock([&] { cursor->UnlockTable(ltX, true); });
     cursor->AddIndex(indexDef);
-  } catch (...) {
-    cursor->UnlockTable(ltX, true);
-    throw;
   }
-  cursor->UnlockTable(ltX, true);
   IndexDefs().SetUpdated(false);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/os/Exception.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/Format.h"
+#include "platform/os/ScopeGuard.h"
 #include "platform/os/Stream.h"
 
 namespace orv {
@@ -165,14 +166,9 @@ bool TOrvTable::CopyTable(const std::string& newTableName, std::string& log, boo
           return refuse(30450, "Create table '" + target + "' error: '" + error.what() + "'");
         }
         dest->Open();
-        try {
-          CopyRecordsInto(*dest, log, Continue, ignoreErrors, false, report.ProgressEvent(),
-                          minProgress, maxProgress);
-        } catch (...) {
-          dest->Close();
-          throw;
-        }
-        dest->Close();
+        TScopeGuard closeDest([&] { dest->Close(); });
+        CopyRecordsInto(*dest, log, Continue, ignoreErrors, false, report.ProgressEvent(), minProgress,
+                        maxProgress);
         return true;
       },
       [&] { place.Restore(); });
@@ -320,15 +316,8 @@ bool TOrvTable::ExportTable(TDataSet& destination, const TCreateTableProc& creat
 std::string TOrvTable::ExportToSQL() {
   CheckInactive();
   Open();
-  std::string script;
-  try {
-    script = TableSqlScript(FTableName, AdvFieldDefs(), AdvIndexDefs(), FExportToSqlOptions, *this);
-  } catch (...) {
-    Close();
-    throw;
-  }
-  Close();
-  return script;
+  TScopeGuard close([this] { Close(); });
+  return TableSqlScript(FTableName, AdvFieldDefs(), AdvIndexDefs(), FExportToSqlOptions, *this);
 }
 
 void TOrvTable::ExportToSQL(TStream& stream) {

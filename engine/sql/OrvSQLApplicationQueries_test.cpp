@@ -66,8 +66,9 @@ protected:
 
   // Runs the query and compares its names and rows with the expected ones.
   void Check(const TApplicationQuery& query) {
-    SCOPED_TRACE(query.Sql);
-    testing::ExpectResult(Run(query.Sql, query.Params), query);
+    const std::string text = testing::QueryText(query);
+    SCOPED_TRACE(query.Nome + ": " + text);
+    testing::ExpectResult(Run(text, query.Params), query);
   }
 
   TOrvTable Query{nullptr};
@@ -79,7 +80,7 @@ TEST_F(ApplicationQueriesTest, EveryQueryGivesItsNamesAndRows) {
     try {
       Check(query);
     } catch (const Exception& e) {
-      ADD_FAILURE() << query.Sql << "\nraised: " << e.Message;
+      ADD_FAILURE() << query.Nome << "\nraised: " << e.Message;
     }
   }
 }
