@@ -12,7 +12,7 @@ namespace orv {
 TAnagraficaLogica::TAnagraficaLogica(std::string tabella, std::vector<TCampoAnagrafica> campi)
     : FTabella(std::move(tabella)),
       FCampi(std::move(campi)),
-      FLista(ListaRegistro()),
+      FLista(ListaRegistro(FTabella)),
       FSorgente(std::make_unique<TDataSource>()) {
   FSorgente->SetDataSet(FLista.get());
   FStato = std::make_unique<TModificaAnagrafica>(*FLista, *FSorgente);

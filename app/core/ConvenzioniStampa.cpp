@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "app/core/ColonneRiga.h"
-#include "app/core/DM.h"
+#include "app/core/SqlLiquidazione.h"
 #include "app/core/SqlRapporti.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/data/Field.h"
@@ -47,13 +47,6 @@ bool Riservato(char c) { return kRiservati.find(c) != std::string_view::npos; }
 // The cleaned "surname name" of a row's `cognome` and `nome` columns.
 std::string NomePersona(const TOrvQuery& query, const char* cognome, const char* nome) {
   return PulisciNomeFile(ColonnaPersona(query, cognome, nome));
-}
-
-std::unique_ptr<TOrvQuery> ApriPerRapporto(const char* sql, int idRapporto) {
-  auto query = CreaQuery(sql);
-  query->ParamByName("ID").SetAsInteger(idRapporto);
-  query->Open();
-  return query;
 }
 
 std::string DueCifre(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
@@ -146,11 +139,7 @@ TPostoArchivio PostoCertificazionePDF(const TSelezioneStampa& selezione) {
 }
 
 TPostoArchivio PostoLetteraCessazione(int idRapporto) {
-  const auto riga = ApriPerRapporto(
-      "SELECT X.DATA_CESSAZIONE,L.COGNOME AS LC,L.NOME AS LN FROM LIQUIDAZIONI_RAPPORTO X JOIN "
-      "RAPPORTI_LAVORO RR ON RR.ID=X.IDRAPPORTO JOIN DOMESTICI L ON L.ID=RR.IDDOMESTICO WHERE "
-      "X.IDRAPPORTO=:ID ORDER BY X.ID DESC",
-      idRapporto);
+  const auto riga = ApriPostoLettera(idRapporto);
   if (riga->Eof()) return {};
   const TDateTime cessazione = riga->FieldByName("DATA_CESSAZIONE")->AsDateTime();
   return Crea(ProgramFolder() + "DocumentiCessazione/" + FormatDateTime("yyyy", cessazione) + "/" +

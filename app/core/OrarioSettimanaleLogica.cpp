@@ -7,7 +7,6 @@
 #include "app/core/SqlPresenze.h"
 #include "app/core/SqlRapporti.h"
 #include "platform/data/Field.h"
-#include "platform/data/FieldType.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/Format.h"
@@ -171,32 +170,16 @@ bool TOrarioSettimanaleLogica::SalvaOrario(int idRapporto) {
           mtWarning, {mbYes, mbNo}) != mrYes)
     return false;
 
-  {
-    TTransazione transazione(DM().OrvDatabase1);
-    EliminaOrario(idRapporto);
-    const auto inserisci = IstruzioneInserisciOrario();
-    const std::array<const char*, 4> parametriOra = {"I1", "F1", "I2", "F2"};
-    for (int row = 1; row < NumRighe; ++row) {
-      inserisci->ParamByName("ID").SetAsInteger(idRapporto);
-      inserisci->ParamByName("G").SetAsInteger(row);
-      for (int col = ColInizio1; col <= ColFine2; ++col) {
-        TParam& ora = inserisci->ParamByName(parametriOra[col - ColInizio1]);
-        const std::string_view testo = TrimView(FGriglia.Cella(col, row));
-        if (testo.empty()) {
-          ora.SetDataType(ftTime);
-          ora.Clear();
-        } else {
-          ora.SetAsTime(StrToTime(testo));
-        }
-      }
-      const double ore = OreGiorno(row);
-      inserisci->ParamByName("ORE").SetAsFloat(ore);
-      inserisci->ParamByName("LAV").SetAsBoolean(ore > 0);
-      inserisci->ParamByName("RIP").SetAsBoolean(ore == 0);
-      inserisci->ExecSQL();
+  std::vector<TGiornoOrario> giorni(NumRighe - 1);
+  for (int row = 1; row < NumRighe; ++row) {
+    TGiornoOrario& giorno = giorni[row - 1];
+    for (int col = ColInizio1; col <= ColFine2; ++col) {
+      const std::string_view testo = TrimView(FGriglia.Cella(col, row));
+      if (!testo.empty()) giorno.Orari[col - ColInizio1] = StrToTime(testo);
     }
-    transazione.Commit();
+    giorno.Ore = OreGiorno(row);
   }
+  orv::SalvaOrario(idRapporto, giorni);
   DialogService().ShowMessage("Orario settimanale salvato.");
   CaricaOrario(idRapporto);
   return true;

@@ -1,6 +1,7 @@
 #include "app/core/RapportoLogica.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/core/LetturaNumeri.h"
 #include "app/core/SqlAnagrafiche.h"
@@ -30,15 +31,11 @@ std::string TestoData(const TField& campo) {
   return campo.IsNull() ? std::string() : DateToStr(campo.AsDateTime());
 }
 
-// A date parameter: the text's date, NULL when the text is empty.
-void ImpostaData(TParam& parametro, const std::string& testo) {
+// A date typed, none when the text is no date.
+std::optional<TDateTime> DataOpzionale(const std::string& testo) {
   TDateTime data = 0;
-  if (TryStrToDate(Trim(testo), data)) {
-    parametro.SetAsDate(data);
-  } else {
-    parametro.SetDataType(ftDate);
-    parametro.Clear();
-  }
+  if (!TryStrToDate(Trim(testo), data)) return std::nullopt;
+  return data;
 }
 
 }  // namespace
@@ -180,40 +177,34 @@ std::string TRapportoLogica::Controlla(const TRapportoDati& dati) const {
   return "";
 }
 
-void TRapportoLogica::ImpostaParametri(TOrvQuery& query, const TRapportoDati& dati) const {
-  const TTerminiPaga paga =
+TTerminiRapporto TRapportoLogica::Termini(const TRapportoDati& dati) {
+  TTerminiRapporto t;
+  t.Paga =
       LeggiTerminiPaga({dati.Ore, dati.Giorni, dati.PagaOra, dati.PagaMese, dati.Super, dati.Ind});
-  const int prova = LeggiIntero(dati.GiorniProva, CampoGiorni("Giorni di prova", 365), "edGiorniProva");
-  auto p = [&](const char* nome) -> TParam& { return query.ParamByName(nome); };
-  p("IDDATORE").SetAsInteger(dati.IdDatore);
-  p("IDDOMESTICO").SetAsInteger(dati.IdDomestico);
-  p("DATA").SetAsDate(StrToDate(dati.Assunzione));
-  p("LIVELLO").SetAsString(dati.Livello);
-  p("CONVIVENTE").SetAsBoolean(dati.Convivente);
-  p("TIPO_ORARIO").SetAsString(dati.TipoOrario);
-  p("TIPO_RETR").SetAsString(dati.TipoRetribuzione);
-  p("M13").SetAsString(dati.Modalita13);
-  p("MPAG").SetAsString(dati.ModalitaPagamento);
-  p("ORE").SetAsFloat(paga.Ore);
-  p("GIORNI").SetAsInteger(paga.Giorni);
-  p("PROVA").SetAsInteger(prova);
-  p("PAGA_ORA").SetAsCurrency(paga.PagaOra);
-  p("PAGA_MESE").SetAsCurrency(paga.PagaMese);
-  p("SUPER").SetAsCurrency(paga.Super);
-  p("IND").SetAsCurrency(paga.Ind);
-  p("ATTIVO").SetAsBoolean(dati.Attivo);
-  p("TD").SetAsBoolean(dati.TempoDeterminato);
-  p("CUAF").SetAsBoolean(dati.CUAF);
-  p("UCCNL").SetAsBoolean(dati.UsaCCNL);
-  ImpostaData(p("CESS"), dati.Cessazione);
-  p("MOT").SetAsString(dati.MotivoCessazione);
+  t.GiorniProva =
+      LeggiIntero(dati.GiorniProva, CampoGiorni("Giorni di prova", 365), "edGiorniProva");
+  t.IdDatore = dati.IdDatore;
+  t.IdDomestico = dati.IdDomestico;
+  t.Assunzione = StrToDate(dati.Assunzione);
+  t.Livello = dati.Livello;
+  t.Convivente = dati.Convivente;
+  t.TipoOrario = dati.TipoOrario;
+  t.TipoRetribuzione = dati.TipoRetribuzione;
+  t.Modalita13 = dati.Modalita13;
+  t.ModalitaPagamento = dati.ModalitaPagamento;
+  t.Attivo = dati.Attivo;
+  t.TempoDeterminato = dati.TempoDeterminato;
+  t.CUAF = dati.CUAF;
+  t.UsaCCNL = dati.UsaCCNL;
+  t.Cessazione = DataOpzionale(dati.Cessazione);
+  t.MotivoCessazione = dati.MotivoCessazione;
   // The minimum kept is the pay of the relationship's pay type, whether or not the table set it.
-  p("MINCCNL").SetAsCurrency(dati.TipoRetribuzione == "MENSILE" ? paga.PagaMese : paga.PagaOra);
-  p("INDCCNL").SetAsCurrency(Currency{});
-  p("MANSIONE").SetAsString(Trim(dati.Mansione));
-  p("CODINPS").SetAsString(Trim(dati.CodiceRapportoINPS));
-  p("CONDIZIONI").SetAsString(Trim(dati.Condizioni));
-  ImpostaData(p("TERMINE"), dati.DataTermine);
+  t.MinimoCCNL = dati.TipoRetribuzione == "MENSILE" ? t.Paga.PagaMese : t.Paga.PagaOra;
+  t.Mansione = Trim(dati.Mansione);
+  t.CodiceINPS = Trim(dati.CodiceRapportoINPS);
+  t.Condizioni = Trim(dati.Condizioni);
+  t.Termine = DataOpzionale(dati.DataTermine);
+  return t;
 }
 
 bool TRapportoLogica::Salva(const TRapportoDati& dati) {
@@ -221,17 +212,10 @@ bool TRapportoLogica::Salva(const TRapportoDati& dati) {
     DialogService().ShowMessage(errore);
     return false;
   }
-  const auto query = IstruzioneSalvaRapporto(FStato.Nuovo());
-  ImpostaParametri(*query, dati);
-  if (FStato.Nuovo()) {
-    query->ExecSQL();
-  } else {
-    query->ParamByName("ID").SetAsInteger(FStato.Chiave());
-    // The row edited may have gone meanwhile: the typed data stays in the panel to be saved again.
-    if (!TModificaAnagrafica::AggiornaRiga(*query)) {
-      DialogService().ShowMessage("Rapporto non trovato. Aggiornare l'elenco e riprovare.");
-      return false;
-    }
+  // The row edited may have gone meanwhile: the typed data stays in the panel to be saved again.
+  if (!SalvaRapporto(FStato.Nuovo() ? 0 : FStato.Chiave(), Termini(dati))) {
+    DialogService().ShowMessage("Rapporto non trovato. Aggiornare l'elenco e riprovare.");
+    return false;
   }
   FStato.Termina();
   Aggiorna();

@@ -1,7 +1,7 @@
 // TRapportoLogica: the logic of the employment-relationship registry. It owns the list of every
 // relationship (newest first) and the three lookup lists (employers, workers, levels) the form's
 // combos show, keeps the viewing/editing state and the key of the row being edited (the shared
-// TModificaAnagrafica: key taken at "Modifica", an UPDATE of exactly that row), looks up the
+// TModificaAnagrafica: key taken at "Modifica", an update of exactly that row), looks up the
 // CCNL minimum for a level and answers the texts the edit panel shows. Saving checks the typed
 // texts in a fixed order, stops at the first failure with its message, and then inserts or updates
 // one RAPPORTI_LAVORO row. It includes no Qt header: values travel as the texts of the controls.
@@ -17,6 +17,7 @@
 namespace orv {
 
 class TOrvQuery;
+struct TTerminiRapporto;
 
 // The edit panel's contents: the keys chosen in the lookups (0, or "" for the level: none) and
 // the other controls as texts and ticks.
@@ -117,7 +118,7 @@ public:
 private:
   // The first failed check's message; "" when the panel may be stored.
   std::string Controlla(const TRapportoDati& dati) const;
-  void ImpostaParametri(TOrvQuery& query, const TRapportoDati& dati) const;
+  static TTerminiRapporto Termini(const TRapportoDati& dati);
 
   std::unique_ptr<TOrvQuery> qry, qryDatori, qryDomestici, qryLivelli;
   TDataSource ds, dsDatori, dsDomestici, dsLivelli;

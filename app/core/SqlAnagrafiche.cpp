@@ -55,6 +55,14 @@ std::unique_ptr<TOrvQuery> ScriviDatore(const TIstruzioneSql& istruzione, const 
   return query;
 }
 
+// The registry `tabella`'s list statement, for every row or (`cerca`) the rows matching :P.
+const TIstruzioneSql& IstruzioneRegistro(const std::string& tabella, bool cerca) {
+  const bool datori = tabella == "DATORI";
+  if (!datori && tabella != "DOMESTICI") throw std::invalid_argument("no registry " + tabella);
+  return cerca ? (datori ? kCercaDatori : kCercaDomestici)
+               : (datori ? kElencoDatori : kElencoDomestici);
+}
+
 }  // namespace
 
 const std::vector<const TIstruzioneSql*>& IstruzioniAnagrafiche() {
@@ -67,13 +75,12 @@ const std::vector<const TIstruzioneSql*>& IstruzioniAnagrafiche() {
 std::unique_ptr<TOrvQuery> QueryNomiDatori() { return CreaQuery(kNomiDatori); }
 std::unique_ptr<TOrvQuery> QueryNomiDomestici() { return CreaQuery(kNomiDomestici); }
 
-std::unique_ptr<TOrvQuery> ListaRegistro() { return CreaQuery(std::string()); }
+std::unique_ptr<TOrvQuery> ListaRegistro(const std::string& tabella) {
+  return CreaQuery(IstruzioneRegistro(tabella, false));
+}
 
 void ApriRegistro(TOrvQuery& lista, const std::string& tabella, const std::string& modello) {
-  const bool datori = tabella == "DATORI";
-  if (!datori && tabella != "DOMESTICI") throw std::invalid_argument("no registry " + tabella);
-  const TIstruzioneSql& istruzione = modello.empty() ? (datori ? kElencoDatori : kElencoDomestici)
-                                                     : (datori ? kCercaDatori : kCercaDomestici);
+  const TIstruzioneSql& istruzione = IstruzioneRegistro(tabella, !modello.empty());
   lista.Close();
   lista.SetSQL(istruzione.Testo);
   if (!modello.empty()) lista.ParamByName("P").SetAsString(modello);

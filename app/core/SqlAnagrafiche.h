@@ -10,11 +10,12 @@ namespace orv {
 
 class TOrvQuery;
 
-// A closed query on the program's database, to hold a registry's list.
-std::unique_ptr<TOrvQuery> ListaRegistro();
-// Reopens `lista` on the rows of the registry `tabella` ("DATORI" or "DOMESTICI"; any other name
-// raises std::invalid_argument) by surname and name: every row when `modello` is empty, else the
-// rows whose surname or name matches that LIKE pattern ("!" escaping), letter case aside.
+// The list of the registry `tabella` ("DATORI" or "DOMESTICI"; any other name raises
+// std::invalid_argument), closed: every row by surname and name.
+std::unique_ptr<TOrvQuery> ListaRegistro(const std::string& tabella);
+// Reopens `lista` on the rows of the registry `tabella` (the same two names) by surname and name:
+// every row when `modello` is empty, else the rows whose surname or name matches that LIKE pattern
+// ("!" escaping), letter case aside.
 void ApriRegistro(TOrvQuery& lista, const std::string& tabella, const std::string& modello);
 
 // The employers' and the workers' ID, COGNOME and NOME by surname and name, closed: the lists a

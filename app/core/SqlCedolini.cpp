@@ -1,6 +1,7 @@
 #include "app/core/SqlCedolini.h"
 
 #include "app/core/IstruzioniSql.h"
+#include "app/core/SqlRapporti.h"
 
 namespace orv {
 
@@ -129,6 +130,61 @@ const TIstruzioneSql kInserisciVoceManuale{
 const TIstruzioneSql kEliminaVoceManuale{"Cedolini.EliminaVoceManuale",
                                          "DELETE FROM VOCI_CEDOLINO WHERE ID=:ID AND MANUALE=True"};
 
+
+// What the documents read of the payslips.
+const TIstruzioneSql kUltimoNetto{
+    "Cedolini.UltimoNetto",
+    "SELECT ANNO,MESE,NETTO FROM CEDOLINI WHERE IDRAPPORTO=:ID ORDER BY ANNO DESC,MESE DESC"};
+// A month's payslips count with the highest value of each column.
+const TIstruzioneSql kMesiFascicolo{
+    "Cedolini.MesiFascicolo",
+    "SELECT MESE,MAX(FERIE_MATURATE) AS FM,MAX(FERIE_GODUTE) AS FG,MAX(PERMESSI_MATURATI) AS PM,"
+    "MAX(PERMESSI_GODUTI) AS PG,MAX(RATEO_TREDICESIMA) AS R13,MAX(RATEO_TFR) AS RTFR,"
+    "MAX(CONTRIBUTI_LAVORATORE) AS CLAV,MAX(CONTRIBUTI_DATORE) AS CDAT FROM CEDOLINI WHERE "
+    "IDRAPPORTO=:ID AND ANNO=:A GROUP BY MESE ORDER BY MESE"};
+const TIstruzioneSql kMesiScheda{
+    "Cedolini.MesiScheda",
+    "SELECT MESE,MAX(LORDO) AS LORDO,MAX(NETTO) AS NETTO,MAX(FERIE_MATURATE) AS FM,"
+    "MAX(FERIE_GODUTE) AS FG,MAX(PERMESSI_MATURATI) AS PM,MAX(PERMESSI_GODUTI) AS PG,"
+    "MAX(RATEO_TREDICESIMA) AS R13,MAX(RATEO_TFR) AS RTFR,MAX(CONTRIBUTI_LAVORATORE) AS CLAV,"
+    "MAX(CONTRIBUTI_DATORE) AS CDAT FROM CEDOLINI WHERE IDRAPPORTO=:ID AND ANNO=:A GROUP BY MESE "
+    "ORDER BY MESE"};
+const TIstruzioneSql kMesiRatei{
+    "Cedolini.MesiRatei",
+    "SELECT MESE, MAX(FERIE_MATURATE) AS FERIE_MATURATE, MAX(FERIE_GODUTE) AS FERIE_GODUTE, "
+    "MAX(PERMESSI_MATURATI) AS PERMESSI_MATURATI, MAX(PERMESSI_GODUTI) AS PERMESSI_GODUTI, "
+    "MAX(RATEO_TREDICESIMA) AS RATEO_TREDICESIMA, MAX(TREDICESIMA_PAGATA) AS "
+    "TREDICESIMA_PAGATA, MAX(RATEO_TFR) AS RATEO_TFR FROM CEDOLINI WHERE IDRAPPORTO = :ID AND "
+    "ANNO = :A GROUP BY MESE ORDER BY MESE"};
+const TIstruzioneSql kCifreCertificazione{
+    "Cedolini.CifreCertificazione",
+    "SELECT LORDO,TREDICESIMA_PAGATA,CONTRIBUTI_LAVORATORE,CONTRIBUTI_DATORE FROM CEDOLINI WHERE "
+    "IDRAPPORTO=:ID AND ANNO=:A AND MESE=:M ORDER BY ID DESC"};
+// The payslip's own columns come first, so the names it shares with the relationship
+// (TIPO_RETRIBUZIONE, SUPERMINIMO, ALTRE_INDENNITA) are the payslip's.
+const TIstruzioneSql kStampa{
+    "Cedolini.Stampa",
+    std::string(
+        "SELECT C.*,R.LIVELLO,D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,"
+        "D.INDIRIZZO AS DI,D.CAP AS DCAP,D.COMUNE AS DCOM,D.PROVINCIA AS DPR,L.COGNOME AS LC,"
+        "L.NOME AS LN,L.CODICEFISCALE AS LCF,L.INDIRIZZO AS LI,L.CAP AS LCAP,L.COMUNE AS LCOM,"
+        "L.PROVINCIA AS LPR,L.IBAN AS LIBAN,R.MODALITA_PAGAMENTO AS MPAG,R.PAGA_ORARIA,"
+        "R.PAGA_MENSILE,R.TIPO_RETRIBUZIONE,R.ORE_SETTIMANALI,R.SUPERMINIMO,R.ALTRE_INDENNITA "
+        "FROM ") +
+        kRapportoDatoreLavoratore +
+        " JOIN CEDOLINI C ON C.IDRAPPORTO=R.ID WHERE C.IDRAPPORTO=:ID AND C.ANNO=:A AND C.MESE=:M "
+        "ORDER BY C.ID DESC"};
+const TIstruzioneSql kProgressiviStampa{
+    "Cedolini.ProgressiviStampa",
+    "SELECT SUM(FERIE_MATURATE)-SUM(FERIE_GODUTE) AS FR,"
+    "SUM(PERMESSI_MATURATI)-SUM(PERMESSI_GODUTI) AS PR,SUM(RATEO_TREDICESIMA) AS T13,"
+    "SUM(TREDICESIMA_PAGATA) AS T13P,SUM(RATEO_TFR) AS TTFR FROM CEDOLINI WHERE IDRAPPORTO=:ID "
+    "AND (ANNO<:A OR (ANNO=:A AND MESE<=:M))"};
+const TIstruzioneSql kVociStampa{
+    "Cedolini.VociStampa",
+    "SELECT DESCRIZIONE,QUANTITA,BASE,IMPORTO,TIPO FROM VOCI_CEDOLINO WHERE IDCEDOLINO=:C AND "
+    "(MANUALE=True OR CODICE LIKE 'LIQ_%') ORDER BY ORDINE,ID"};
+
 // A query of the month's statement `istruzione` with the relationship, year and month bound to
 // the parameters named `r`, `a` and `m`.
 std::unique_ptr<TOrvQuery> DelMese(const TIstruzioneSql& istruzione, const char* r, const char* a,
@@ -185,7 +241,9 @@ const std::vector<const TIstruzioneSql*>& IstruzioniCedolini() {
       &kIndennitaRapporto, &kUltimoCedolino, &kAggiorna,             &kInserisci,
       &kEliminaAltri,    &kImpostaCCNL,      &kCollegaVoci,          &kEliminaVociLiquidazione,
       &kInserisciVoceLiquidazione, &kTipiVoceManuali, &kAliquotaTipoVoce, &kVociManuali,
-      &kTipoVoce,        &kInserisciVoceManuale, &kEliminaVoceManuale};
+      &kTipoVoce,        &kInserisciVoceManuale, &kEliminaVoceManuale, &kUltimoNetto,
+      &kMesiFascicolo,   &kMesiScheda,       &kMesiRatei,            &kCifreCertificazione,
+      &kStampa,          &kProgressiviStampa, &kVociStampa};
   return istruzioni;
 }
 
@@ -352,5 +410,39 @@ void InserisciVoceManuale(int idRapporto, int anno, int mese, const TOrvQuery& t
 }
 
 void EliminaVoceManuale(int idVoce) { PerID(kEliminaVoceManuale, idVoce)->ExecSQL(); }
+
+std::unique_ptr<TOrvQuery> ApriUltimoNetto(int idRapporto) {
+  return Aperta(PerID(kUltimoNetto, idRapporto));
+}
+
+std::unique_ptr<TOrvQuery> ApriMesiAnno(TMesiAnno mesi, int idRapporto, int anno) {
+  const TIstruzioneSql* istruzione = &kMesiRatei;
+  switch (mesi) {
+    case TMesiAnno::Fascicolo: istruzione = &kMesiFascicolo; break;
+    case TMesiAnno::Scheda: istruzione = &kMesiScheda; break;
+    case TMesiAnno::Ratei: break;
+  }
+  auto q = PerID(*istruzione, idRapporto);
+  q->ParamByName("A").SetAsInteger(anno);
+  return Aperta(std::move(q));
+}
+
+std::unique_ptr<TOrvQuery> ApriCifreCertificazione(int idRapporto, int anno, int mese) {
+  return Aperta(DelMese(kCifreCertificazione, "ID", "A", "M", idRapporto, anno, mese));
+}
+
+std::unique_ptr<TOrvQuery> ApriCedolinoStampa(int idRapporto, int anno, int mese) {
+  return Aperta(DelMese(kStampa, "ID", "A", "M", idRapporto, anno, mese));
+}
+
+std::unique_ptr<TOrvQuery> ApriProgressiviStampa(int idRapporto, int anno, int mese) {
+  return Aperta(DelMese(kProgressiviStampa, "ID", "A", "M", idRapporto, anno, mese));
+}
+
+std::unique_ptr<TOrvQuery> ApriVociStampa(int idCedolino) {
+  auto q = CreaQuery(kVociStampa);
+  q->ParamByName("C").SetAsInteger(idCedolino);
+  return Aperta(std::move(q));
+}
 
 }  // namespace orv

@@ -79,4 +79,27 @@ void InserisciVoceManuale(int idRapporto, int anno, int mese, const TOrvQuery& t
 // Deletes a manual item (never a computed one).
 void EliminaVoceManuale(int idVoce);
 
+// --- The documents ---
+// The newest payslip's ANNO, MESE and NETTO.
+std::unique_ptr<TOrvQuery> ApriUltimoNetto(int idRapporto);
+// The year's months that have payslips, each with the highest value of its payslips' columns, by
+// month: for the dossier's accruals (FM, FG, PM, PG, R13, RTFR, CLAV, CDAT), for the year's sheet
+// (those and LORDO, NETTO), for the accruals' form (FERIE_MATURATE, FERIE_GODUTE,
+// PERMESSI_MATURATI, PERMESSI_GODUTI, RATEO_TREDICESIMA, TREDICESIMA_PAGATA, RATEO_TFR).
+enum class TMesiAnno { Fascicolo, Scheda, Ratei };
+std::unique_ptr<TOrvQuery> ApriMesiAnno(TMesiAnno mesi, int idRapporto, int anno);
+// The month's newest payslip's LORDO, TREDICESIMA_PAGATA, CONTRIBUTI_LAVORATORE, CONTRIBUTI_DATORE.
+std::unique_ptr<TOrvQuery> ApriCifreCertificazione(int idRapporto, int anno, int mese);
+// The month's payslips with their relationship, employer and worker, the newest first: C.* and
+// LIVELLO, DC, DN, DCF, DI, DCAP, DCOM, DPR, LC, LN, LCF, LI, LCAP, LCOM, LPR, LIBAN, MPAG,
+// PAGA_ORARIA, PAGA_MENSILE (the columns the payslip shares with the relationship are the
+// payslip's).
+std::unique_ptr<TOrvQuery> ApriCedolinoStampa(int idRapporto, int anno, int mese);
+// Over the payslips up to the month: FR and PR the holidays and permits left, T13 and T13P the
+// thirteenth accrued and paid, TTFR the severance accrued.
+std::unique_ptr<TOrvQuery> ApriProgressiviStampa(int idRapporto, int anno, int mese);
+// The manual items and the settlement's lines ("LIQ_...") stored with payslip `idCedolino`
+// (DESCRIZIONE, QUANTITA, BASE, IMPORTO, TIPO), in their order.
+std::unique_ptr<TOrvQuery> ApriVociStampa(int idCedolino);
+
 }  // namespace orv

@@ -64,6 +64,11 @@ const TIstruzioneSql kFileRicevuta{
 const TIstruzioneSql kDaPagare{
     "Contributi.DaPagare",
     "SELECT COUNT(*) AS N FROM CONTRIBUTI_TRIMESTRALI WHERE (PAGATO=False OR PAGATO IS NULL)"};
+const TIstruzioneSql kRiepilogo{
+    "Contributi.Riepilogo",
+    "SELECT TOTALE,PAGATO,DATA_PAGAMENTO,IMPORTO_VERSATO,FILE_AVVISO_PAGOPA,FILE_RICEVUTA_PAGOPA "
+    "FROM CONTRIBUTI_TRIMESTRALI WHERE IDRAPPORTO=:ID AND ANNO=:A AND TRIMESTRE=:T ORDER BY ID "
+    "DESC"};
 
 // A query of `istruzione` with the quarter bound: the relationship under `rapporto`, "A" and "T".
 std::unique_ptr<TOrvQuery> DelTrimestre(const TIstruzioneSql& istruzione, const char* rapporto,
@@ -81,7 +86,7 @@ const std::vector<const TIstruzioneSql*>& IstruzioniContributi() {
   static const std::vector<const TIstruzioneSql*> istruzioni{
       &kCedolino,       &kStato,       &kUltimaRiga, &kAggiorna,    &kInserisci,
       &kVersatoDovuto,  &kVersatoAnnullato, &kSalvaAvviso, &kAvviso, &kSalvaRicevuta,
-      &kRicevuta,       &kFileAvviso,  &kFileRicevuta, &kDaPagare};
+      &kRicevuta,       &kFileAvviso,  &kFileRicevuta, &kDaPagare, &kRiepilogo};
   return istruzioni;
 }
 
@@ -169,6 +174,10 @@ std::unique_ptr<TOrvQuery> ApriFilePagoPA(const TTrimestre& trimestre, TFilePago
 int TrimestriDaPagare() {
   const auto q = Aperta(CreaQuery(kDaPagare));
   return q->FieldByName("N")->AsInteger();
+}
+
+std::unique_ptr<TOrvQuery> ApriRiepilogoTrimestre(const TTrimestre& trimestre) {
+  return Aperta(DelTrimestre(kRiepilogo, "ID", trimestre));
 }
 
 }  // namespace orv

@@ -57,6 +57,9 @@ std::unique_ptr<TOrvQuery> ApriRicevutaPagoPA(const TTrimestre& trimestre);
 // The path of a filed document of the quarter's newest row, by the column that keeps it.
 enum class TFilePagoPA { Avviso, Ricevuta };
 std::unique_ptr<TOrvQuery> ApriFilePagoPA(const TTrimestre& trimestre, TFilePagoPA file);
+// The quarter's newest row as the dossier shows it (TOTALE, PAGATO, DATA_PAGAMENTO,
+// IMPORTO_VERSATO, FILE_AVVISO_PAGOPA, FILE_RICEVUTA_PAGOPA).
+std::unique_ptr<TOrvQuery> ApriRiepilogoTrimestre(const TTrimestre& trimestre);
 // The quarters not marked paid.
 int TrimestriDaPagare();
 

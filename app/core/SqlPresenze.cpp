@@ -1,5 +1,6 @@
 #include "app/core/SqlPresenze.h"
 
+#include "app/core/DM.h"
 #include "engine/components/OrvQuery.h"
 
 namespace orv {
@@ -60,13 +61,30 @@ std::unique_ptr<TOrvQuery> ApriOrario(int id) {
   return query;
 }
 
-void EliminaOrario(int id) {
-  const auto query = CreaQuery(kEliminaOrario);
-  query->ParamByName("ID").SetAsInteger(id);
-  query->ExecSQL();
+void SalvaOrario(int id, const std::vector<TGiornoOrario>& giorni) {
+  TTransazione transazione(DM().OrvDatabase1);
+  PerID(kEliminaOrario, id)->ExecSQL();
+  const auto inserisci = PerID(kInserisciOrario, id);
+  const std::array<const char*, 4> parametriOra = {"I1", "F1", "I2", "F2"};
+  int giorno = 0;
+  for (const TGiornoOrario& g : giorni) {
+    inserisci->ParamByName("G").SetAsInteger(++giorno);
+    for (size_t i = 0; i < parametriOra.size(); ++i) {
+      TParam& ora = inserisci->ParamByName(parametriOra[i]);
+      if (g.Orari[i]) {
+        ora.SetAsTime(*g.Orari[i]);
+      } else {
+        ora.SetDataType(ftTime);
+        ora.Clear();
+      }
+    }
+    inserisci->ParamByName("ORE").SetAsFloat(g.Ore);
+    inserisci->ParamByName("LAV").SetAsBoolean(g.Ore > 0);
+    inserisci->ParamByName("RIP").SetAsBoolean(g.Ore == 0);
+    inserisci->ExecSQL();
+  }
+  transazione.Commit();
 }
-
-std::unique_ptr<TOrvQuery> IstruzioneInserisciOrario() { return CreaQuery(kInserisciOrario); }
 
 std::unique_ptr<TOrvQuery> ApriPresenze(int id, TDateTime dal, TDateTime al) {
   auto query = PerPeriodo(kPresenze, id, dal, al);

@@ -3,7 +3,10 @@
 // opened; the Istruzione... calls answer a closed statement whose parameters the caller sets.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/core/IstruzioniSql.h"
 #include "platform/os/DateTime.h"
@@ -15,9 +18,15 @@ std::unique_ptr<TOrvQuery> ApriCausaliAttive();
 
 // The weekly schedule of relationship `id`, every column, by weekday (1 Monday .. 7 Sunday).
 std::unique_ptr<TOrvQuery> ApriOrario(int id);
-void EliminaOrario(int id);
-// One weekday's row: :ID, :G, :I1, :F1, :I2, :F2 (the two bands' times), :ORE, :LAV, :RIP.
-std::unique_ptr<TOrvQuery> IstruzioneInserisciOrario();
+// One weekday of a schedule: the two bands' start and end times (none for an empty cell) and
+// the day's hours; a day with hours is a working day, one without a rest day.
+struct TGiornoOrario {
+  std::array<std::optional<TDateTime>, 4> Orari;  // start 1, end 1, start 2, end 2
+  double Ore = 0;
+};
+// Replaces the weekly schedule of relationship `id` with `giorni` (Monday first), in one
+// transaction.
+void SalvaOrario(int id, const std::vector<TGiornoOrario>& giorni);
 
 // The attendance of relationship `id` dated from `dal` to `al`, every column, by date.
 std::unique_ptr<TOrvQuery> ApriPresenze(int id, TDateTime dal, TDateTime al);

@@ -1,6 +1,12 @@
 #include "app/core/SqlRapporti.h"
 
+#include <initializer_list>
+#include <stdexcept>
+#include <utility>
+
+#include "app/core/DM.h"
 #include "app/core/ElencoRapporti.h"
+#include "app/core/ModificaAnagrafica.h"
 #include "engine/components/OrvQuery.h"
 
 namespace orv {
@@ -18,6 +24,10 @@ const TIstruzioneSql kSceltaMesiAperti{
 const TIstruzioneSql kSceltaPerLavoratore{
     "Rapporti.SceltaPerLavoratore", kColonneScelta + " ORDER BY L.COGNOME,L.NOME,R.DATA_ASSUNZIONE DESC"};
 const TIstruzioneSql kSceltaPiuRecenti{"Rapporti.SceltaPiuRecenti", kColonneScelta + " ORDER BY R.ID DESC"};
+const TIstruzioneSql kSceltaPerDatore{
+    "Rapporti.SceltaPerDatore", kColonneScelta + " ORDER BY D.COGNOME,D.NOME,L.COGNOME,L.NOME"};
+const TIstruzioneSql kSceltaUltimeAssunzioni{"Rapporti.SceltaUltimeAssunzioni",
+                                             kColonneScelta + " ORDER BY R.DATA_ASSUNZIONE DESC"};
 
 // The relationships' own list shows every row, one whose employer or worker was deleted too
 // (names empty), so that it can still be seen, corrected or deleted: the one read of a
@@ -91,6 +101,59 @@ const TIstruzioneSql kPatrono{
     "Rapporti.Patrono",
     "SELECT D.PATRONO,D.GIORNO_PATRONO FROM RAPPORTI_LAVORO R LEFT JOIN DATORI D ON "
     "D.ID=R.IDDATORE WHERE R.ID=:ID AND D.MESE_PATRONO=:M"};
+
+// What the documents read of a relationship and its people.
+const std::string kDelRapporto =
+    std::string(" FROM ") + kRapportoDatoreLavoratore + " WHERE R.ID=:ID";
+const TIstruzioneSql kRiepilogo{
+    "Rapporti.Riepilogo",
+    "SELECT DATA_ASSUNZIONE,DATA_CESSAZIONE,STATO_RAPPORTO,LIVELLO,MANSIONE FROM RAPPORTI_LAVORO "
+    "WHERE ID=:ID"};
+const TIstruzioneSql kVariazioni{
+    "Rapporti.Variazioni",
+    "SELECT DATA_DECORRENZA,TIPO_VARIAZIONE,LIVELLO_PRE,LIVELLO_NEW,MANSIONE_PRE,MANSIONE_NEW FROM "
+    "STORICO_RAPPORTO WHERE IDRAPPORTO=:ID ORDER BY DATA_DECORRENZA DESC,ID DESC"};
+const TIstruzioneSql kSchedaAnnuale{
+    "Rapporti.SchedaAnnuale",
+    "SELECT D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DI,D.CAP AS DCAP,"
+    "D.COMUNE AS DCOM,D.PROVINCIA AS DPROV,L.COGNOME AS LC,L.NOME AS LN,L.CODICEFISCALE AS LCF,"
+    "L.INDIRIZZO AS LI,L.CAP AS LCAP,L.COMUNE AS LCOM,L.PROVINCIA AS LPROV,R.DATA_ASSUNZIONE,"
+    "R.DATA_CESSAZIONE,R.LIVELLO,R.MANSIONE,R.STATO_RAPPORTO" + kDelRapporto};
+const TIstruzioneSql kCodiciFiscali{
+    "Rapporti.CodiciFiscali",
+    "SELECT D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,L.COGNOME AS LC,L.NOME AS LN,"
+    "L.CODICEFISCALE AS LCF" + kDelRapporto};
+const TIstruzioneSql kDatiDocumento{
+    "Rapporti.DatiDocumento",
+    "SELECT R.CODICE_RAPPORTO_INPS,D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,"
+    "L.COGNOME AS LC,L.NOME AS LN,L.CODICEFISCALE AS LCF" + kDelRapporto};
+const TIstruzioneSql kCertificazione{
+    "Rapporti.Certificazione",
+    "SELECT R.DATA_ASSUNZIONE,R.DATA_CESSAZIONE,R.LIVELLO,R.CONVIVENTE,R.ORE_SETTIMANALI,"
+    "D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DI,D.CAP AS DCAP,"
+    "D.COMUNE AS DCOM,D.PROVINCIA AS DPROV,D.TELEFONO AS DTEL,D.EMAIL AS DEMAIL,L.COGNOME AS "
+    "LC,L.NOME AS LN,L.CODICEFISCALE AS LCF,L.INDIRIZZO AS LI,L.CAP AS LCAP,L.COMUNE AS LCOM,"
+    "L.PROVINCIA AS LPROV,L.TELEFONO AS LTEL,L.EMAIL AS LEMAIL" + kDelRapporto};
+const TIstruzioneSql kPartiContributi{
+    "Rapporti.PartiContributi",
+    "SELECT D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DI,D.CAP AS DCAP,"
+    "D.COMUNE AS DCOM,D.PROVINCIA AS DPROV,L.COGNOME AS LC,L.NOME AS LN,L.CODICEFISCALE AS LCF,"
+    "L.INDIRIZZO AS LI,L.CAP AS LCAP,L.COMUNE AS LCOM,L.PROVINCIA AS LPROV,R.LIVELLO" +
+        kDelRapporto};
+const TIstruzioneSql kDatiAvviso{
+    "Rapporti.DatiAvviso",
+    "SELECT D.CODICEFISCALE AS DCF, D.COGNOME AS DC, D.NOME AS DN, L.COGNOME AS LC, L.NOME AS LN, "
+    "R.CODICE_RAPPORTO_INPS" + kDelRapporto};
+const TIstruzioneSql kDatiAssunzione{
+    "Rapporti.DatiAssunzione",
+    std::string(
+        "SELECT R.*, D.COGNOME AS DAT_COG,D.NOME AS DAT_NOM,D.CODICEFISCALE AS DAT_CF,"
+        "D.INDIRIZZO AS DAT_IND,D.CAP AS DAT_CAP,D.COMUNE AS DAT_COM,D.PROVINCIA AS DAT_PROV,"
+        "L.COGNOME AS LAV_COG,L.NOME AS LAV_NOM,L.CODICEFISCALE AS LAV_CF,L.INDIRIZZO AS LAV_IND,"
+        "L.CAP AS LAV_CAP,L.COMUNE AS LAV_COM,L.PROVINCIA AS LAV_PROV,LV.DESCRIZIONE AS LIV_DESC "
+        "FROM ") +
+        kRapportoDatoreLavoratore + " LEFT JOIN LIVELLI LV ON LV.CODICE=R.LIVELLO WHERE R.ID=:ID"};
+
 // One pass over the month's payslips grouped by relationship, not a look-up per relationship: a
 // relationship counts when its group holds none.
 const TIstruzioneSql kContaSenzaCedolino{
@@ -122,7 +185,9 @@ const std::vector<const TIstruzioneSql*>& IstruzioniRapporti() {
       &kInserisci,  &kAggiorna,         &kElimina,             &kRapporto,         &kRapportoConPersone,
       &kLavoratore, &kNomiPersone, &kStorico,          &kInserisciVariazione, &kAggiornaTermini,  &kOrarioContratto,
       &kOreSettimanali, &kCessazione,   &kTerminiPresenze,     &kPatrono,          &kContaSenzaCedolino,
-      &kContaTermini};
+      &kContaTermini, &kSceltaPerDatore, &kSceltaUltimeAssunzioni, &kRiepilogo, &kVariazioni,
+      &kSchedaAnnuale, &kCodiciFiscali, &kDatiDocumento, &kCertificazione, &kPartiContributi,
+      &kDatiAvviso, &kDatiAssunzione};
   return istruzioni;
 }
 
@@ -132,6 +197,8 @@ const TIstruzioneSql& IstruzioneScelta(TSceltaRapporti scelta) {
     case TSceltaRapporti::MesiAperti: return kSceltaMesiAperti;
     case TSceltaRapporti::PerLavoratore: return kSceltaPerLavoratore;
     case TSceltaRapporti::PiuRecenti: return kSceltaPiuRecenti;
+    case TSceltaRapporti::PerDatore: return kSceltaPerDatore;
+    case TSceltaRapporti::UltimeAssunzioni: return kSceltaUltimeAssunzioni;
   }
   return kScelta;
 }
@@ -149,7 +216,52 @@ void RiapriElencoRapporti(TOrvQuery& elenco) {
   elenco.Open();
 }
 
-std::unique_ptr<TOrvQuery> IstruzioneSalvaRapporto(bool nuovo) { return CreaQuery(nuovo ? kInserisci : kAggiorna); }
+bool SalvaRapporto(int id, const TTerminiRapporto& t) {
+  const auto query = CreaQuery(id == 0 ? kInserisci : kAggiorna);
+  auto p = [&](const char* nome) -> TParam& { return query->ParamByName(nome); };
+  const auto data = [&](const char* nome, const std::optional<TDateTime>& valore) {
+    if (valore) {
+      p(nome).SetAsDate(*valore);
+    } else {
+      p(nome).SetDataType(ftDate);
+      p(nome).Clear();
+    }
+  };
+  p("IDDATORE").SetAsInteger(t.IdDatore);
+  p("IDDOMESTICO").SetAsInteger(t.IdDomestico);
+  p("DATA").SetAsDate(t.Assunzione);
+  p("LIVELLO").SetAsString(t.Livello);
+  p("CONVIVENTE").SetAsBoolean(t.Convivente);
+  p("TIPO_ORARIO").SetAsString(t.TipoOrario);
+  p("TIPO_RETR").SetAsString(t.TipoRetribuzione);
+  p("M13").SetAsString(t.Modalita13);
+  p("MPAG").SetAsString(t.ModalitaPagamento);
+  p("ORE").SetAsFloat(t.Paga.Ore);
+  p("GIORNI").SetAsInteger(t.Paga.Giorni);
+  p("PROVA").SetAsInteger(t.GiorniProva);
+  p("PAGA_ORA").SetAsCurrency(t.Paga.PagaOra);
+  p("PAGA_MESE").SetAsCurrency(t.Paga.PagaMese);
+  p("SUPER").SetAsCurrency(t.Paga.Super);
+  p("IND").SetAsCurrency(t.Paga.Ind);
+  p("ATTIVO").SetAsBoolean(t.Attivo);
+  p("TD").SetAsBoolean(t.TempoDeterminato);
+  p("CUAF").SetAsBoolean(t.CUAF);
+  p("UCCNL").SetAsBoolean(t.UsaCCNL);
+  data("CESS", t.Cessazione);
+  p("MOT").SetAsString(t.MotivoCessazione);
+  p("MINCCNL").SetAsCurrency(t.MinimoCCNL);
+  p("INDCCNL").SetAsCurrency(Currency{});
+  p("MANSIONE").SetAsString(t.Mansione);
+  p("CODINPS").SetAsString(t.CodiceINPS);
+  p("CONDIZIONI").SetAsString(t.Condizioni);
+  data("TERMINE", t.Termine);
+  if (id == 0) {
+    query->ExecSQL();
+    return true;
+  }
+  p("ID").SetAsInteger(id);
+  return TModificaAnagrafica::AggiornaRiga(*query);
+}
 
 void EliminaRapporto(int id) {
   const auto query = CreaQuery(kElimina);
@@ -161,6 +273,21 @@ std::unique_ptr<TOrvQuery> ApriRapporto(int id) { return ApriPerID(kRapporto, id
 std::unique_ptr<TOrvQuery> ApriRapportoConPersone(int id) { return ApriPerID(kRapportoConPersone, id); }
 std::unique_ptr<TOrvQuery> ApriLavoratoreDelRapporto(int id) { return ApriPerID(kLavoratore, id); }
 std::unique_ptr<TOrvQuery> ApriNomiPersone(int id) { return ApriPerID(kNomiPersone, id); }
+
+std::unique_ptr<TOrvQuery> ApriPerDocumento(TDatiRapporto dati, int id) {
+  switch (dati) {
+    case TDatiRapporto::Riepilogo: return ApriPerID(kRiepilogo, id);
+    case TDatiRapporto::Variazioni: return ApriPerID(kVariazioni, id);
+    case TDatiRapporto::SchedaAnnuale: return ApriPerID(kSchedaAnnuale, id);
+    case TDatiRapporto::CodiciFiscali: return ApriPerID(kCodiciFiscali, id);
+    case TDatiRapporto::DatiDocumento: return ApriPerID(kDatiDocumento, id);
+    case TDatiRapporto::Certificazione: return ApriPerID(kCertificazione, id);
+    case TDatiRapporto::PartiContributi: return ApriPerID(kPartiContributi, id);
+    case TDatiRapporto::DatiAvviso: return ApriPerID(kDatiAvviso, id);
+    case TDatiRapporto::DatiAssunzione: return ApriPerID(kDatiAssunzione, id);
+  }
+  throw std::invalid_argument("no reading of a relationship");
+}
 
 std::unique_ptr<TOrvQuery> ApriOrarioContratto(int id) { return ApriPerID(kOrarioContratto, id); }
 std::unique_ptr<TOrvQuery> ApriOreSettimanali(int id) { return ApriPerID(kOreSettimanali, id); }
@@ -198,7 +325,56 @@ void RiapriStoricoRapporto(TOrvQuery& storico, int id) {
   storico.Open();
 }
 
-std::unique_ptr<TOrvQuery> IstruzioneInserisciVariazione() { return CreaQuery(kInserisciVariazione); }
-std::unique_ptr<TOrvQuery> IstruzioneAggiornaTermini() { return CreaQuery(kAggiornaTermini); }
+bool RegistraVariazione(int id, const TVariazioneRapporto& v) {
+  const auto prima = ApriRapporto(id);
+  if (prima->Eof()) return false;
+  // The history row and the terms it applies go together or not at all.
+  TTransazione transazione(DM().OrvDatabase1);
+  const auto storico = PerID(kInserisciVariazione, id);
+  const auto rapporto = PerID(kAggiornaTermini, id);
+  for (TOrvQuery* query : {storico.get(), rapporto.get()}) {
+    auto p = [&](const char* nome) -> TParam& { return query->ParamByName(nome); };
+    p("LN").SetAsString(v.Livello);
+    p("MN").SetAsString(v.Mansione);
+    p("ON").SetAsFloat(v.Paga.Ore);
+    p("GN").SetAsInteger(v.Paga.Giorni);
+    p("PON").SetAsCurrency(v.Paga.PagaOra);
+    p("PMN").SetAsCurrency(v.Paga.PagaMese);
+    p("SN").SetAsCurrency(v.Paga.Super);
+    p("IN").SetAsCurrency(v.Paga.Ind);
+    p("CN").SetAsBoolean(v.Convivente);
+    p("TDN").SetAsBoolean(v.TempoDeterminato);
+    if (v.Termine) {
+      p("DTN").SetAsDate(*v.Termine);
+    } else {
+      p("DTN").SetDataType(ftDate);
+      p("DTN").Clear();
+    }
+  }
+  auto p = [&](const char* nome) -> TParam& { return storico->ParamByName(nome); };
+  p("D").SetAsDate(v.Decorrenza);
+  p("T").SetAsString(v.Tipo);
+  p("N").SetAsString(v.Note);
+  p("DR").SetAsDate(DateOf(Now()));
+  // The terms before the change, as the relationship holds them (a NULL stays NULL).
+  for (const auto& [parametro, colonna] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"LP", "LIVELLO"}, {"MP", "MANSIONE"}, {"OP", "ORE_SETTIMANALI"},
+           {"GP", "GIORNI_SETTIMANALI"}, {"POP", "PAGA_ORARIA"}, {"PMP", "PAGA_MENSILE"},
+           {"SP", "SUPERMINIMO"}, {"IP", "ALTRE_INDENNITA"}, {"CP", "CONVIVENTE"},
+           {"TDP", "TEMPO_DETERMINATO"}, {"DTP", "DATA_TERMINE"}}) {
+    const TField& campo = *prima->FieldByName(colonna);
+    TParam& valore = p(parametro);
+    if (campo.IsNull()) {
+      valore.SetDataType(campo.DataType());
+      valore.Clear();
+    } else {
+      valore.SetValue(campo.AsVariant());
+    }
+  }
+  storico->ExecSQL();
+  rapporto->ExecSQL();
+  transazione.Commit();
+  return true;
+}
 
 }  // namespace orv

@@ -4,8 +4,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/core/IstruzioniSql.h"
+#include "app/core/TerminiPaga.h"
+#include "platform/os/Currency.h"
 #include "platform/os/DateTime.h"
 
 namespace orv {
@@ -24,6 +28,8 @@ enum class TSceltaRapporti {
   MesiAperti,     // those whose months can still be worked on (kRapportiConMesiAperti), same order
   PerLavoratore,  // every relationship, by worker and, for one worker, the latest hiring first
   PiuRecenti,     // every relationship, the latest registered first
+  PerDatore,      // every relationship, by employer and then by worker
+  UltimeAssunzioni,  // every relationship, the latest hiring first
 };
 
 // The picker's statement of `scelta`: the columns ID, DATA_ASSUNZIONE, DC, DN, LC and LN that
@@ -39,9 +45,25 @@ void CaricaElenco(TElencoRapporti& elenco, TSceltaRapporti scelta);
 std::unique_ptr<TOrvQuery> QueryElencoRapporti();
 // Reopens `elenco` (QueryElencoRapporti) on the relationships as they are now.
 void RiapriElencoRapporti(TOrvQuery& elenco);
-// The statement that writes a relationship's terms, closed, its parameters for the caller to set:
-// a new row, or (`nuovo` false) the row :ID.
-std::unique_ptr<TOrvQuery> IstruzioneSalvaRapporto(bool nuovo);
+// A relationship's terms as the registry writes them.
+struct TTerminiRapporto {
+  int IdDatore = 0, IdDomestico = 0;
+  TDateTime Assunzione = 0;
+  std::string Livello;
+  bool Convivente = false;
+  std::string TipoOrario, TipoRetribuzione, Modalita13, ModalitaPagamento;
+  TTerminiPaga Paga;
+  int GiorniProva = 0;
+  bool Attivo = false, TempoDeterminato = false, CUAF = false, UsaCCNL = false;
+  std::optional<TDateTime> Cessazione;  // none writes no date
+  std::string MotivoCessazione;
+  Currency MinimoCCNL;  // the allowance of the table is written 0
+  std::string Mansione, CodiceINPS, Condizioni;
+  std::optional<TDateTime> Termine;  // none writes no date
+};
+// Writes a relationship's terms: a new row when `id` is 0, else the row `id`, which must change
+// exactly that row (false when it is gone).
+bool SalvaRapporto(int id, const TTerminiRapporto& termini);
 void EliminaRapporto(int id);
 
 // The relationship `id`, every column, opened (no row when it is gone).
@@ -54,6 +76,30 @@ std::unique_ptr<TOrvQuery> ApriLavoratoreDelRapporto(int id);
 // The surnames and names of the employer (DC, DN) and the worker (LC, LN) of relationship `id`,
 // opened.
 std::unique_ptr<TOrvQuery> ApriNomiPersone(int id);
+
+// What a document reads of a relationship `id`, each one statement of this unit answered opened:
+// no row when the relationship is gone, nor, for those with its people's columns, when its
+// employer or worker is.
+enum class TDatiRapporto {
+  Riepilogo,        // DATA_ASSUNZIONE, DATA_CESSAZIONE, STATO_RAPPORTO, LIVELLO, MANSIONE
+  Variazioni,       // its changes (STORICO_RAPPORTO): DATA_DECORRENZA, TIPO_VARIAZIONE,
+                    // LIVELLO_PRE/NEW, MANSIONE_PRE/NEW, newest first
+  SchedaAnnuale,    // DC, DN, DCF, DI, DCAP, DCOM, DPROV, LC, LN, LCF, LI, LCAP, LCOM, LPROV
+                    // and the relationship's DATA_ASSUNZIONE, DATA_CESSAZIONE, LIVELLO,
+                    // MANSIONE, STATO_RAPPORTO
+  CodiciFiscali,    // DC, DN, DCF, LC, LN, LCF
+  DatiDocumento,    // CODICE_RAPPORTO_INPS, DC, DN, DCF, LC, LN, LCF
+  Certificazione,   // DATA_ASSUNZIONE, DATA_CESSAZIONE, LIVELLO, CONVIVENTE, ORE_SETTIMANALI and
+                    // the people's particulars (DC, DN, DCF, DI, DCAP, DCOM, DPROV, DTEL, DEMAIL,
+                    // LC, LN, LCF, LI, LCAP, LCOM, LPROV, LTEL, LEMAIL)
+  PartiContributi,  // DC, DN, DCF, DI, DCAP, DCOM, DPROV, LC, LN, LCF, LI, LCAP, LCOM, LPROV,
+                    // LIVELLO
+  DatiAvviso,       // DCF, DC, DN, LC, LN, CODICE_RAPPORTO_INPS
+  DatiAssunzione,   // R.* with DAT_COG, DAT_NOM, DAT_CF, DAT_IND, DAT_CAP, DAT_COM, DAT_PROV,
+                    // LAV_COG, LAV_NOM, LAV_CF, LAV_IND, LAV_CAP, LAV_COM, LAV_PROV and the level's
+                    // LIV_DESC (empty for a level not in LIVELLI)
+};
+std::unique_ptr<TOrvQuery> ApriPerDocumento(TDatiRapporto dati, int id);
 
 // Single columns of relationship `id`, opened (no row when it is gone): the weekly hours and kind
 // of schedule (ORE_SETTIMANALI, TIPO_ORARIO); the weekly hours alone; the termination date
@@ -76,10 +122,18 @@ int ContaTerminiTra(TDateTime dal, TDateTime al);
 std::unique_ptr<TOrvQuery> QueryStoricoRapporto();
 // Reopens `storico` (QueryStoricoRapporto) on the changes of relationship `id`.
 void RiapriStoricoRapporto(TOrvQuery& storico, int id);
-// The two statements of a change, closed, their parameters for the caller to set: the history row
-// (previous and new terms) and the relationship's new terms (:ID, :LN, :MN, :ON, :GN, :PON, :PMN,
-// :SN, :IN, :CN, :TDN, :DTN).
-std::unique_ptr<TOrvQuery> IstruzioneInserisciVariazione();
-std::unique_ptr<TOrvQuery> IstruzioneAggiornaTermini();
+// A change of a relationship's terms: when it takes effect, its kind and note, and the new terms.
+struct TVariazioneRapporto {
+  TDateTime Decorrenza = 0;
+  std::string Tipo, Note;
+  std::string Livello, Mansione;
+  TTerminiPaga Paga;
+  bool Convivente = false, TempoDeterminato = false;
+  std::optional<TDateTime> Termine;  // none writes no end date
+};
+// Registers the change on relationship `id`: the history row with the terms before and after,
+// and the relationship's new terms, in one transaction. False, writing nothing, when the
+// relationship is gone.
+bool RegistraVariazione(int id, const TVariazioneRapporto& variazione);
 
 }  // namespace orv

@@ -65,8 +65,23 @@ void RipristinaElenco(TOrvQuery& query, TElencoRiferimento elenco) {
   query.SetSQL(Elenco(elenco).Testo);
 }
 
-std::unique_ptr<TOrvQuery> IstruzioneSalvaVocePaga(bool nuova) {
-  return CreaQuery(nuova ? kInserisciVocePaga : kAggiornaVocePaga);
+void SalvaVocePaga(int id, const TVocePaga& voce) {
+  const auto q = CreaQuery(id == 0 ? kInserisciVocePaga : kAggiornaVocePaga);
+  q->ParamByName("C").SetAsString(voce.Codice);
+  q->ParamByName("D").SetAsString(voce.Descrizione);
+  q->ParamByName("T").SetAsString(voce.Tipo);
+  q->ParamByName("U").SetAsString(voce.Unita);
+  q->ParamByName("A").SetAsFloat(voce.Aliquota);
+  q->ParamByName("AU").SetAsBoolean(voce.Automatica);
+  q->ParamByName("I").SetAsBoolean(voce.ImponibileINPS);
+  q->ParamByName("F").SetAsBoolean(voce.IncideFerie);
+  q->ParamByName("R").SetAsBoolean(voce.Incide13);
+  q->ParamByName("TF").SetAsBoolean(voce.IncideTFR);
+  q->ParamByName("AT").SetAsBoolean(voce.Attiva);
+  q->ParamByName("O").SetAsInteger(voce.Ordine);
+  q->ParamByName("N").SetAsString(voce.Note);
+  if (id != 0) q->ParamByName("ID").SetAsInteger(id);
+  q->ExecSQL();
 }
 
 void EliminaVocePaga(int id) {

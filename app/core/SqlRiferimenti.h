@@ -19,9 +19,17 @@ std::unique_ptr<TOrvQuery> QueryElenco(TElencoRiferimento elenco);
 // Closes `query` and gives it the list's text again; the caller opens it.
 void RipristinaElenco(TOrvQuery& query, TElencoRiferimento elenco);
 
-// The statement that writes a pay item type, closed, its parameters (:C, :D, :T, :U, :A, :AU, :I,
-// :F, :R, :TF, :AT, :O, :N) for the caller to set: a new row, or (`nuova` false) the row :ID.
-std::unique_ptr<TOrvQuery> IstruzioneSalvaVocePaga(bool nuova);
+// A pay item type's columns as the form writes them.
+struct TVocePaga {
+  std::string Codice, Descrizione, Tipo, Unita;
+  double Aliquota = 0;
+  bool Automatica = false, ImponibileINPS = false, IncideFerie = false, Incide13 = false,
+       IncideTFR = false, Attiva = false;
+  int Ordine = 0;
+  std::string Note;
+};
+// Writes a pay item type: a new row when `id` is 0, else the row `id`.
+void SalvaVocePaga(int id, const TVocePaga& voce);
 void EliminaVocePaga(int id);
 
 // The levels' CODICE and DESCRIZIONE in their order, closed: the list a level's picker keeps.

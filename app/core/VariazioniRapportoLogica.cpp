@@ -2,7 +2,6 @@
 
 #include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
-#include "app/core/DM.h"
 #include "app/core/SqlRapporti.h"
 #include "app/core/TerminiPaga.h"
 #include "engine/components/OrvQuery.h"
@@ -16,21 +15,6 @@
 #include "platform/ui/DialogService.h"
 
 namespace orv {
-
-namespace {
-
-// The stored value as it is, NULL staying NULL.
-void Copia(TParam& parametro, const TField& campo) {
-  if (campo.IsNull()) {
-    parametro.SetDataType(campo.DataType());
-    parametro.Clear();
-  } else {
-    parametro.SetValue(campo.AsVariant());
-  }
-}
-
-
-}  // namespace
 
 const std::vector<std::string>& TVariazioniRapportoLogica::TipiVariazione() {
   static const std::vector<std::string> tipi{
@@ -87,48 +71,11 @@ bool TVariazioniRapportoLogica::Registra(int idRapporto, const TVariazioneDati& 
   }
   const TTerminiPaga paga =
       LeggiTerminiPaga({dati.Ore, dati.Giorni, dati.PagaOra, dati.PagaMese, dati.Super, dati.Ind});
-  const auto prima = ApriRapporto(idRapporto);
-  if (prima->Eof()) return false;
-  auto campo = [&](const char* nome) -> const TField& { return *prima->FieldByName(nome); };
-
-  // The history row and the terms it applies go together or not at all.
-  TTransazione transazione(DM().OrvDatabase1);
-  const auto storico = IstruzioneInserisciVariazione();
-  const auto rapporto = IstruzioneAggiornaTermini();
-  for (TOrvQuery* query : {storico.get(), rapporto.get()}) {
-    auto p = [&](const char* nome) -> TParam& { return query->ParamByName(nome); };
-    p("ID").SetAsInteger(idRapporto);
-    p("LN").SetAsString(dati.Livello);
-    p("MN").SetAsString(dati.Mansione);
-    p("ON").SetAsFloat(paga.Ore);
-    p("GN").SetAsInteger(paga.Giorni);
-    p("PON").SetAsCurrency(paga.PagaOra);
-    p("PMN").SetAsCurrency(paga.PagaMese);
-    p("SN").SetAsCurrency(paga.Super);
-    p("IN").SetAsCurrency(paga.Ind);
-    p("CN").SetAsBoolean(dati.Convivente);
-    p("TDN").SetAsBoolean(dati.TempoDeterminato);
-    if (termineValido) {
-      p("DTN").SetAsDate(termine);
-    } else {
-      p("DTN").SetDataType(ftDate);
-      p("DTN").Clear();
-    }
-  }
-  auto p = [&](const char* nome) -> TParam& { return storico->ParamByName(nome); };
-  p("D").SetAsDate(decorrenza);
-  p("T").SetAsString(dati.Tipo);
-  p("N").SetAsString(dati.Note);
-  p("DR").SetAsDate(DateOf(Now()));
-  for (const auto& [parametro, colonna] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"LP", "LIVELLO"}, {"MP", "MANSIONE"}, {"OP", "ORE_SETTIMANALI"},
-           {"GP", "GIORNI_SETTIMANALI"}, {"POP", "PAGA_ORARIA"}, {"PMP", "PAGA_MENSILE"},
-           {"SP", "SUPERMINIMO"}, {"IP", "ALTRE_INDENNITA"}, {"CP", "CONVIVENTE"},
-           {"TDP", "TEMPO_DETERMINATO"}, {"DTP", "DATA_TERMINE"}})
-    Copia(p(parametro), campo(colonna));
-  storico->ExecSQL();
-  rapporto->ExecSQL();
-  transazione.Commit();
+  std::optional<TDateTime> dataTermine;
+  if (termineValido) dataTermine = termine;
+  if (!RegistraVariazione(idRapporto, {decorrenza, dati.Tipo, dati.Note, dati.Livello, dati.Mansione,
+                                       paga, dati.Convivente, dati.TempoDeterminato, dataTermine}))
+    return false;
 
   CaricaStorico(idRapporto);
   DialogService().ShowMessage("Variazione registrata e rapporto aggiornato.");

@@ -85,22 +85,9 @@ bool TVociPagaLogica::Salva(const TVocePagaDati& dati) {
   TCampoNumero campoOrdine = CampoGiorni("Ordine", 9999);
   campoOrdine.SeVuoto = 100;
   const int ordine = LeggiIntero(dati.Ordine, campoOrdine, "edOrdine");
-  const auto q = IstruzioneSalvaVocePaga(FID == 0);
-  q->ParamByName("C").SetAsString(codice);
-  q->ParamByName("D").SetAsString(descrizione);
-  q->ParamByName("T").SetAsString(dati.Tipo);
-  q->ParamByName("U").SetAsString(dati.Unita);
-  q->ParamByName("A").SetAsFloat(aliquota);
-  q->ParamByName("AU").SetAsBoolean(dati.Automatica);
-  q->ParamByName("I").SetAsBoolean(dati.ImponibileINPS);
-  q->ParamByName("F").SetAsBoolean(dati.IncideFerie);
-  q->ParamByName("R").SetAsBoolean(dati.Incide13);
-  q->ParamByName("TF").SetAsBoolean(dati.IncideTFR);
-  q->ParamByName("AT").SetAsBoolean(dati.Attiva);
-  q->ParamByName("O").SetAsInteger(ordine);
-  q->ParamByName("N").SetAsString(Trim(dati.Note));
-  if (FID != 0) q->ParamByName("ID").SetAsInteger(FID);
-  q->ExecSQL();
+  SalvaVocePaga(FID, {codice, descrizione, dati.Tipo, dati.Unita, aliquota, dati.Automatica,
+                      dati.ImponibileINPS, dati.IncideFerie, dati.Incide13, dati.IncideTFR,
+                      dati.Attiva, ordine, Trim(dati.Note)});
   Aggiorna();
   ImpostaModifica(false);
   return true;

@@ -2,7 +2,6 @@
 
 #include "app/core/CalcoloCedolinoLogica.h"
 #include "app/core/ColonneRiga.h"
-#include "app/core/DM.h"
 #include "app/core/SqlRapporti.h"
 #include "app/core/StrutturaDatabase.h"
 #include "app/core/TestoEuro.h"
@@ -26,37 +25,17 @@ namespace {
 constexpr const char* kModello = "ContributiTrimestrali.fr3";
 constexpr const char* kFiltroPDF = "Documento PDF (*.pdf)|*.pdf";
 
-const char* const kParti =
-    "SELECT D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DI,D.CAP AS DCAP,"
-    "D.COMUNE AS DCOM,D.PROVINCIA AS DPROV,L.COGNOME AS LC,L.NOME AS LN,L.CODICEFISCALE AS LCF,"
-    "L.INDIRIZZO AS LI,L.CAP AS LCAP,L.COMUNE AS LCOM,L.PROVINCIA AS LPROV,R.LIVELLO FROM "
-    "RAPPORTI_LAVORO R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO "
-    "WHERE R.ID=:ID";
-const char* const kLavoratore =
-    "SELECT L.COGNOME,L.NOME FROM RAPPORTI_LAVORO R JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE "
-    "R.ID=:ID";
-const char* const kDatiAvviso =
-    "SELECT D.CODICEFISCALE AS DCF, D.COGNOME AS DC, D.NOME AS DN, L.COGNOME AS LC, L.NOME AS LN, "
-    "R.CODICE_RAPPORTO_INPS FROM RAPPORTI_LAVORO R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L "
-    "ON L.ID=R.IDDOMESTICO WHERE R.ID=:ID";
 std::string Importo(double valore) { return FormatFloat("#,##0.00", valore); }
 std::string OreTesto(double valore) { return FormatFloat("0.00", valore); }
 std::string Data(TDateTime data) { return FormatDateTime("dd/mm/yyyy", data); }
 TDateTime Oggi() { return DateOf(Now()); }
 
-std::unique_ptr<TOrvQuery> ApriPerRapporto(const char* sql, int idRapporto) {
-  auto query = CreaQuery(sql);
-  query->ParamByName("ID").SetAsInteger(idRapporto);
-  query->Open();
-  return query;
-}
-
 // The worker's folder under `radice` for the year, created: a worker whose cleaned name is empty
 // files directly in the year's folder. Empty without the relationship's worker.
 std::string CartellaLavoratore(const std::string& radice, const TTrimestre& trimestre) {
-  const auto riga = ApriPerRapporto(kLavoratore, trimestre.IDRapporto);
+  const auto riga = ApriLavoratoreDelRapporto(trimestre.IDRapporto);
   if (riga->Eof()) return "";
-  const std::string nome = PulisciNomeContributi(ColonnaPersona(*riga, "COGNOME", "NOME"));
+  const std::string nome = PulisciNomeContributi(ColonnaPersona(*riga, "LC", "LN"));
   const std::string cartella = ProgramFolder() + radice + "/" + std::to_string(trimestre.Anno) +
                                (nome.empty() ? "" : "/" + nome);
   FileSystem().ForceDirectories(cartella);
@@ -228,7 +207,7 @@ std::unique_ptr<TfrxReport> TContributiTrimestraliLogica::PreparaReport(
   if (trimestre.IDRapporto == 0 || !Aggiorna(trimestre)) return nullptr;
   const std::string modello = ModelloDisponibile(kModello, kModelloFastReportNonTrovato);
   if (modello.empty()) return nullptr;
-  const auto parti = ApriPerRapporto(kParti, trimestre.IDRapporto);
+  const auto parti = ApriPerDocumento(TDatiRapporto::PartiContributi, trimestre.IDRapporto);
   if (parti->Eof()) return nullptr;
   AvvisaDatiMancanti(trimestre.IDRapporto, TDatiRichiesti::CodiciFiscaliECodiceINPS);
   const auto indirizzo = [&](const char* via, const char* cap, const char* comune,
@@ -284,7 +263,7 @@ void TContributiTrimestraliLogica::ArchiviaPDF(const TTrimestre& trimestre) {
 
 void TContributiTrimestraliLogica::PreparaPagoPA(const TTrimestre& trimestre) {
   if (!Aggiorna(trimestre)) return;
-  const auto riga = ApriPerRapporto(kDatiAvviso, trimestre.IDRapporto);
+  const auto riga = ApriPerDocumento(TDatiRapporto::DatiAvviso, trimestre.IDRapporto);
   if (riga->Eof()) return;
   AvvisaDatiMancanti(trimestre.IDRapporto, TDatiRichiesti::CodiciFiscaliECodiceINPS);
   DialogService().ShowMessage(

@@ -1,7 +1,8 @@
 #include "app/outputs/DatiAssunzione.h"
 
-#include "app/core/DM.h"
 #include "app/core/ElencoRapporti.h"
+#include "app/core/SqlPresenze.h"
+#include "app/core/SqlRapporti.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/data/Field.h"
 #include "platform/os/AsciiCase.h"
@@ -13,16 +14,6 @@
 namespace orv {
 
 namespace {
-
-const char* const kDati =
-    "SELECT R.*, D.COGNOME AS DAT_COG,D.NOME AS DAT_NOM,D.CODICEFISCALE AS DAT_CF,D.INDIRIZZO AS "
-    "DAT_IND,D.CAP AS DAT_CAP,D.COMUNE AS DAT_COM,D.PROVINCIA AS DAT_PROV,L.COGNOME AS LAV_COG,"
-    "L.NOME AS LAV_NOM,L.CODICEFISCALE AS LAV_CF,L.INDIRIZZO AS LAV_IND,L.CAP AS LAV_CAP,L.COMUNE "
-    "AS LAV_COM,L.PROVINCIA AS LAV_PROV,LV.DESCRIZIONE AS LIV_DESC FROM RAPPORTI_LAVORO R INNER "
-    "JOIN DATORI D ON D.ID=R.IDDATORE INNER JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO LEFT JOIN "
-    "LIVELLI LV ON LV.CODICE=R.LIVELLO WHERE R.ID=:ID";
-
-const char* const kOrario = "SELECT * FROM ORARIO_SETTIMANALE WHERE IDRAPPORTO=:ID ORDER BY GIORNO";
 
 const char* const kSenzaOrario =
     "Distribuzione giornaliera non ancora definita nell'archivio Orario settimanale.";
@@ -72,9 +63,7 @@ std::string TDatiDocumento::Valore(const std::string& nome) const {
 }
 
 bool LeggiDatiAssunzione(int idRapporto, TDatiDocumento& dati) {
-  const auto riga = CreaQuery(kDati);
-  riga->ParamByName("ID").SetAsInteger(idRapporto);
-  riga->Open();
+  const auto riga = ApriPerDocumento(TDatiRapporto::DatiAssunzione, idRapporto);
   if (riga->Eof()) return false;
 
   TDatiDocumento letti;
@@ -120,9 +109,7 @@ bool LeggiDatiAssunzione(int idRapporto, TDatiDocumento& dati) {
 
 std::string DescriviOrario(int idRapporto) {
   if (idRapporto == 0) return "";
-  const auto orario = CreaQuery(kOrario);
-  orario->ParamByName("ID").SetAsInteger(idRapporto);
-  orario->Open();
+  const auto orario = ApriOrario(idRapporto);
   std::string righe;
   for (; !orario->Eof(); orario->Next()) {
     const TField& giorno = *orario->FieldByName("GIORNO");

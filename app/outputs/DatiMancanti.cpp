@@ -1,19 +1,14 @@
 #include "app/outputs/DatiMancanti.h"
 
 #include "app/core/ColonneRiga.h"
-#include "app/core/DM.h"
+#include "app/core/SqlRapporti.h"
 #include "platform/os/Trim.h"
 #include "platform/ui/DialogService.h"
 
 namespace orv {
 
 std::string DatiMancanti(int idRapporto, TDatiRichiesti richiesti) {
-  const auto q = CreaQuery(
-      "SELECT R.CODICE_RAPPORTO_INPS,D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,"
-      "L.COGNOME AS LC,L.NOME AS LN,L.CODICEFISCALE AS LCF FROM RAPPORTI_LAVORO R JOIN DATORI D "
-      "ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE R.ID=:ID");
-  q->ParamByName("ID").SetAsInteger(idRapporto);
-  q->Open();
+  const auto q = ApriPerDocumento(TDatiRapporto::DatiDocumento, idRapporto);
   if (q->Eof()) return "";
   std::string mancanti;
   const auto manca = [&](const char* colonna, const std::string& voce) {

@@ -2,7 +2,7 @@
 
 #include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
-#include "app/core/DM.h"
+#include "app/core/SqlRapporti.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/data/Field.h"
 #include "platform/os/AsciiCase.h"
@@ -17,11 +17,6 @@
 namespace orv {
 
 namespace {
-
-const char* const kRapporti =
-    "SELECT R.ID,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN,R.DATA_ASSUNZIONE FROM "
-    "RAPPORTI_LAVORO R INNER JOIN DATORI D ON D.ID=R.IDDATORE INNER JOIN DOMESTICI L ON "
-    "L.ID=R.IDDOMESTICO ORDER BY R.DATA_ASSUNZIONE DESC";
 
 // "DocumentiAssunzione/<year>/<surname_first name>" under the program folder, made with every
 // missing level. The worker's level is cleaned as the dossier cleans it.
@@ -41,8 +36,7 @@ std::string NomeFile(const std::string& tipo, const char* estensione) {
 }  // namespace
 
 TDocumentiAssunzioneLogica::TDocumentiAssunzioneLogica() {
-  const auto query = CreaQuery(kRapporti);
-  FRapporti.Carica(*query, NomeRapporto);
+  CaricaElenco(FRapporti, TSceltaRapporti::UltimeAssunzioni);
 }
 
 bool TDocumentiAssunzioneLogica::CaricaDati(int idRapporto, TDatiDocumento& dati) const {

@@ -4,8 +4,11 @@
 
 #include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
-#include "app/core/DM.h"
 #include "app/core/LetturaNumeri.h"
+#include "app/core/SqlCedolini.h"
+#include "app/core/SqlContributi.h"
+#include "app/core/SqlLiquidazione.h"
+#include "app/core/SqlRapporti.h"
 #include "app/core/TestoEuro.h"
 #include "app/outputs/DatiMancanti.h"
 #include "app/outputs/Scrivania.h"
@@ -23,52 +26,6 @@
 
 namespace orv {
 namespace {
-
-const char* const kRapporti =
-    "SELECT R.ID,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN,R.DATA_ASSUNZIONE FROM "
-    "RAPPORTI_LAVORO R INNER JOIN DATORI D ON D.ID=R.IDDATORE INNER JOIN DOMESTICI L ON "
-    "L.ID=R.IDDOMESTICO ORDER BY L.COGNOME,L.NOME,R.DATA_ASSUNZIONE DESC";
-
-const char* const kRapporto =
-    "SELECT DATA_ASSUNZIONE,DATA_CESSAZIONE,STATO_RAPPORTO,LIVELLO,MANSIONE FROM RAPPORTI_LAVORO "
-    "WHERE ID=:ID";
-const char* const kUltimoCedolino =
-    "SELECT ANNO,MESE,NETTO FROM CEDOLINI WHERE IDRAPPORTO=:ID ORDER BY ANNO DESC,MESE DESC";
-const char* const kLiquidazione =
-    "SELECT TFR_DA_LIQUIDARE FROM LIQUIDAZIONI_RAPPORTO WHERE IDRAPPORTO=:ID ORDER BY ID DESC";
-
-const char* const kStorico =
-    "SELECT DATA_DECORRENZA,TIPO_VARIAZIONE,LIVELLO_PRE,LIVELLO_NEW,MANSIONE_PRE,MANSIONE_NEW FROM "
-    "STORICO_RAPPORTO WHERE IDRAPPORTO=:ID ORDER BY DATA_DECORRENZA DESC,ID DESC";
-
-// A month's payslips count with the highest value of each column.
-const char* const kProgressivi =
-    "SELECT MESE,MAX(FERIE_MATURATE) AS FM,MAX(FERIE_GODUTE) AS FG,MAX(PERMESSI_MATURATI) AS PM,"
-    "MAX(PERMESSI_GODUTI) AS PG,MAX(RATEO_TREDICESIMA) AS R13,MAX(RATEO_TFR) AS RTFR,"
-    "MAX(CONTRIBUTI_LAVORATORE) AS CLAV,MAX(CONTRIBUTI_DATORE) AS CDAT FROM CEDOLINI WHERE "
-    "IDRAPPORTO=:ID AND ANNO=:A GROUP BY MESE ORDER BY MESE";
-
-const char* const kTrimestre =
-    "SELECT TOTALE,PAGATO,DATA_PAGAMENTO,IMPORTO_VERSATO,FILE_AVVISO_PAGOPA,FILE_RICEVUTA_PAGOPA "
-    "FROM CONTRIBUTI_TRIMESTRALI WHERE IDRAPPORTO=:ID AND ANNO=:A AND TRIMESTRE=:T ORDER BY ID DESC";
-
-const char* const kSchedaParti =
-    "SELECT D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DI,D.CAP AS DCAP,"
-    "D.COMUNE AS DCOM,D.PROVINCIA AS DPROV,L.COGNOME AS LC,L.NOME AS LN,L.CODICEFISCALE AS LCF,"
-    "L.INDIRIZZO AS LI,L.CAP AS LCAP,L.COMUNE AS LCOM,L.PROVINCIA AS LPROV,R.DATA_ASSUNZIONE,"
-    "R.DATA_CESSAZIONE,R.LIVELLO,R.MANSIONE,R.STATO_RAPPORTO FROM RAPPORTI_LAVORO R JOIN DATORI D "
-    "ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE R.ID=:ID";
-const char* const kSchedaMesi =
-    "SELECT MESE,MAX(LORDO) AS LORDO,MAX(NETTO) AS NETTO,MAX(FERIE_MATURATE) AS FM,"
-    "MAX(FERIE_GODUTE) AS FG,MAX(PERMESSI_MATURATI) AS PM,MAX(PERMESSI_GODUTI) AS PG,"
-    "MAX(RATEO_TREDICESIMA) AS R13,MAX(RATEO_TFR) AS RTFR,MAX(CONTRIBUTI_LAVORATORE) AS CLAV,"
-    "MAX(CONTRIBUTI_DATORE) AS CDAT FROM CEDOLINI WHERE IDRAPPORTO=:ID AND ANNO=:A GROUP BY MESE "
-    "ORDER BY MESE";
-
-const char* const kINPSParti =
-    "SELECT D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,L.COGNOME AS LC,L.NOME AS LN,"
-    "L.CODICEFISCALE AS LCF FROM RAPPORTI_LAVORO R INNER JOIN DATORI D ON D.ID=R.IDDATORE INNER "
-    "JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE R.ID=:ID";
 
 const char* const kTitoliDocumenti[] = {"Data", "Tipo", "Documento", "Stato"};
 const char* const kTitoliProgressivi[] = {"Mese",       "Ferie mat.", "Ferie god.", "Ferie res.",
@@ -107,15 +64,6 @@ std::string Euro(Currency importo) { return FormatFloat("#,##0.00", importo); }
 std::string Giorni(double valore) { return FormatFloat("0.00", valore); }
 
 std::string Oggi() { return FormatDateTime("dd/mm/yyyy", DateOf(Now())); }
-
-std::unique_ptr<TOrvQuery> Apri(const char* sql, int id, int anno = 0, int trimestre = 0) {
-  auto query = CreaQuery(sql);
-  query->ParamByName("ID").SetAsInteger(id);
-  if (anno != 0) query->ParamByName("A").SetAsInteger(anno);
-  if (trimestre != 0) query->ParamByName("T").SetAsInteger(trimestre);
-  query->Open();
-  return query;
-}
 
 std::string NonVuoto(std::string testo) { return testo.empty() ? "-" : testo; }
 
@@ -163,7 +111,7 @@ int TFascicoloLavoratoreLogica::Anno(const std::string& testo) {
 
 void TFascicoloLavoratoreLogica::CaricaRapporti() {
   FCartelle.clear();
-  const auto query = CreaQuery(kRapporti);
+  const auto query = CreaQuery(IstruzioneScelta(TSceltaRapporti::PerLavoratore));
   try {
     FRapporti.Carica(*query, [this](TOrvQuery& riga) {
       FCartelle.push_back(CartelleFascicolo(ColonnaTesto(riga, "LC"), ColonnaTesto(riga, "LN"),
@@ -208,7 +156,7 @@ void TFascicoloLavoratoreLogica::ElencaDocumenti(int indice) {
 
 void TFascicoloLavoratoreLogica::MostraRiepilogo(int id) {
   FRiepilogo = {};
-  const auto rapporto = Apri(kRapporto, id);
+  const auto rapporto = ApriPerDocumento(TDatiRapporto::Riepilogo, id);
   if (!rapporto->Eof()) {
     std::string stato = Trim(ColonnaTesto(*rapporto, "STATO_RAPPORTO"));
     if (stato.empty())
@@ -219,13 +167,13 @@ void TFascicoloLavoratoreLogica::MostraRiepilogo(int id) {
     FRiepilogo.Livello = NonVuoto(ColonnaTesto(*rapporto, "LIVELLO"));
     FRiepilogo.Mansione = NonVuoto(ColonnaTesto(*rapporto, "MANSIONE"));
   }
-  const auto cedolino = Apri(kUltimoCedolino, id);
+  const auto cedolino = ApriUltimoNetto(id);
   if (!cedolino->Eof())
     FRiepilogo.UltimoCedolino =
         Format("%.2d/%d  -  netto %s",
                {cedolino->FieldByName("MESE")->AsInteger(), cedolino->FieldByName("ANNO")->AsInteger(),
                 TestoEuro(Importo(*cedolino, "NETTO"))});
-  const auto liquidazione = Apri(kLiquidazione, id);
+  const auto liquidazione = ApriTFRLiquidato(id);
   FRiepilogo.TFR = liquidazione->Eof()
                        ? "non liquidato"
                        : TestoEuro(Importo(*liquidazione, "TFR_DA_LIQUIDARE"));
@@ -233,7 +181,7 @@ void TFascicoloLavoratoreLogica::MostraRiepilogo(int id) {
 
 void TFascicoloLavoratoreLogica::CaricaStorico(int id) {
   FStorico.clear();
-  const auto storico = Apri(kStorico, id);
+  const auto storico = ApriPerDocumento(TDatiRapporto::Variazioni, id);
   for (; !storico->Eof(); storico->Next()) {
     std::string riga =
         Data(*storico, "DATA_DECORRENZA") + " - " + ColonnaTesto(*storico, "TIPO_VARIAZIONE");
@@ -258,7 +206,7 @@ void TFascicoloLavoratoreLogica::LeggiProgressivi(int id, int anno) {
   FProgressivi.SetRighe(2);
   FTotaliProgressivi.clear();
   if (id == 0 || anno == 0) return;
-  const auto mesi = Apri(kProgressivi, id, anno);
+  const auto mesi = ApriMesiAnno(TMesiAnno::Fascicolo, id, anno);
   TSomme somme;
   for (int riga = 1; !mesi->Eof(); mesi->Next(), ++riga) {
     somme.Aggiungi(*mesi);
@@ -293,7 +241,7 @@ void TFascicoloLavoratoreLogica::LeggiContributi(int id, int anno) {
   for (int trimestre = 1; trimestre <= 4; ++trimestre) {
     Currency dovuto, versato;
     std::string data = "-", stato = "DA ELABORARE", avviso = "-", ricevuta = "-";
-    const auto riga = Apri(kTrimestre, id, anno, trimestre);
+    const auto riga = ApriRiepilogoTrimestre({id, anno, trimestre});
     if (!riga->Eof()) {
       dovuto = Importo(*riga, "TOTALE");
       versato = Importo(*riga, "IMPORTO_VERSATO");
@@ -327,7 +275,7 @@ std::unique_ptr<TfrxReport> TFascicoloLavoratoreLogica::PreparaSchedaAnnuale(int
       ModelloDisponibile("SchedaAnnualeLavoratore.fr3", kModelloFastReportNonTrovato);
   if (modello.empty()) return nullptr;
   auto report = CaricaModello(modello);
-  const auto parti = Apri(kSchedaParti, id);
+  const auto parti = ApriPerDocumento(TDatiRapporto::SchedaAnnuale, id);
   if (parti->Eof()) return nullptr;
   const std::string cessazione = Data(*parti, "DATA_CESSAZIONE");
   ImpostaVariabili(*report, {{"ANNO", std::to_string(anno)},
@@ -348,7 +296,7 @@ std::unique_ptr<TfrxReport> TFascicoloLavoratoreLogica::PreparaSchedaAnnuale(int
 
   TSomme somme;
   Currency lordo, netto;
-  for (const auto mesi = Apri(kSchedaMesi, id, anno); !mesi->Eof(); mesi->Next()) {
+  for (const auto mesi = ApriMesiAnno(TMesiAnno::Scheda, id, anno); !mesi->Eof(); mesi->Next()) {
     const int mese = mesi->FieldByName("MESE")->AsInteger();
     for (const char* voce : {"LORDO", "NETTO", "CLAV", "CDAT"})
       ImpostaVariabileReport(*report, Format("M%d_%s", {mese, voce}), Euro(Importo(*mesi, voce)));
@@ -381,7 +329,7 @@ std::unique_ptr<TfrxReport> TFascicoloLavoratoreLogica::PreparaRiepilogoINPS(int
   }
   LeggiContributi(id, anno);
   std::string datore, cfDatore, lavoratore, cfLavoratore;
-  if (const auto parti = Apri(kINPSParti, id); !parti->Eof()) {
+  if (const auto parti = ApriPerDocumento(TDatiRapporto::CodiciFiscali, id); !parti->Eof()) {
     datore = ColonnaPersona(*parti, "DC", "DN");
     cfDatore = ColonnaTesto(*parti, "DCF");
     lavoratore = ColonnaPersona(*parti, "LC", "LN");

@@ -15,20 +15,10 @@
 #include <vector>
 
 #include "app/core/ElencoRapporti.h"
+#include "app/core/SqlLiquidazione.h"
 #include "platform/os/Currency.h"
 
 namespace orv {
-
-// One year of the fund; money to four decimals, the index and coefficient in percent.
-struct TFondoTFR {
-  Currency FondoIniziale;  // carried into the year
-  Currency QuoteAnno;      // accrued in the year
-  double Indice = 0;       // the ISTAT index typed
-  double Coeff = 0;        // 1.5 + 0.75 x index
-  Currency Rivalutazione;  // of the fund carried
-  Currency Imposta;        // 17 % of the revaluation
-  Currency FondoFinale;    // carried + revaluation - tax + the year's accruals
-};
 
 // The year's revaluation of the fund carried, each amount rounded to four decimals as it is
 // worked out.

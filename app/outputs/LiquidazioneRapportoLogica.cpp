@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "app/core/ColonneRiga.h"
-#include "app/core/DM.h"
 #include "app/core/LetturaCedolino.h"
 #include "app/core/LetturaNumeri.h"
+#include "app/core/SqlRapporti.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/FormatFloat.h"
@@ -18,61 +18,11 @@ namespace orv {
 
 namespace {
 
-const char* const kRapporti =
-    "SELECT R.ID,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN,R.DATA_ASSUNZIONE FROM "
-    "RAPPORTI_LAVORO R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO ORDER BY R.ID DESC";
-
-const char* const kCessazione =
-    "SELECT DATA_CESSAZIONE,MOTIVO_CESSAZIONE FROM RAPPORTI_LAVORO WHERE ID=:ID";
-
-// The terms the daily value and the notice are worked out from.
-const char* const kTermini =
-    "SELECT TIPO_RETRIBUZIONE,DATA_ASSUNZIONE,ORE_SETTIMANALI,PAGA_ORARIA,PAGA_MENSILE,SUPERMINIMO,"
-    "ALTRE_INDENNITA FROM RAPPORTI_LAVORO WHERE ID=:ID";
-
-const char* const kResidui =
-    "SELECT SUM(FERIE_MATURATE)-SUM(FERIE_GODUTE) AS FERIE, "
-    "SUM(PERMESSI_MATURATI)-SUM(PERMESSI_GODUTI) AS PERMESSI, "
-    "SUM(RATEO_TREDICESIMA)-SUM(TREDICESIMA_PAGATA) AS R13, SUM(RATEO_TFR) AS TFR FROM CEDOLINI "
-    "WHERE IDRAPPORTO=:ID AND (ANNO<:A OR (ANNO=:A AND MESE<=:M))";
-
-const char* const kUltimoCedolino =
-    "SELECT LORDO,CONTRIBUTI_LAVORATORE,NETTO FROM CEDOLINI WHERE IDRAPPORTO=:ID AND "
-    "(ANNO<:A OR (ANNO=:A AND MESE<=:M)) ORDER BY ANNO DESC,MESE DESC,ID DESC";
-
-const char* const kRivalutazioni =
-    "SELECT SUM(RIVALUTAZIONE-IMPOSTA_SOSTITUTIVA) AS RV FROM TFR_RIVALUTAZIONI WHERE "
-    "IDRAPPORTO=:ID";
-
-const char* const kAnticipi =
-    "SELECT SUM(IMPORTO) AS ANT FROM TFR_MOVIMENTI WHERE IDRAPPORTO=:ID AND TIPO='ANTICIPO'";
-
-const char* const kChiudiRapporto =
-    "UPDATE RAPPORTI_LAVORO SET DATA_CESSAZIONE=:D,MOTIVO_CESSAZIONE=:M,ATTIVO=False,"
-    "STATO_RAPPORTO='CESSATO' WHERE ID=:ID";
-
-const char* const kTogliLiquidazione = "DELETE FROM LIQUIDAZIONI_RAPPORTO WHERE IDRAPPORTO=:ID";
-
-const char* const kInserisciLiquidazione =
-    "INSERT INTO LIQUIDAZIONI_RAPPORTO (IDRAPPORTO,DATA_CESSAZIONE,MOTIVO,FERIE_RESIDUE,"
-    "IMPORTO_FERIE,PERMESSI_RESIDUI,IMPORTO_PERMESSI,TREDICESIMA_RESIDUA,TFR_MATURATO,"
-    "TFR_RIVALUTATO,ANTICIPI_TFR,TFR_DA_LIQUIDARE,GIORNI_PREAVVISO,ESCLUDI_PREAVVISO,PREAVVISO,"
-    "ALTRE_COMPETENZE,TRATTENUTE,TOTALE_LIQUIDAZIONE,ULTIMO_LORDO,ULTIMI_CONTRIBUTI,ULTIMO_NETTO,"
-    "DATA_ELABORAZIONE,NOTE) VALUES (:ID,:D,:M,:FR,:IF,:PERM,:IPERM,:R13,:TM,:TR,:AT,:TL,:GP,:EP,"
-    ":PR,:AC,:TT,:TOT,:UL,:UC,:UN,:DE,'Liquidazione calcolata dalla procedura')";
-
 const char* const kDataNonValida = "Data cessazione non valida.";
 const char* const kPrecedeAssunzione = "Data cessazione precedente all'assunzione.";
 
 // An amount worked out in double, kept as money.
 Currency Importo(double valore) { return Currency::FromDouble(valore); }
-
-std::unique_ptr<TOrvQuery> ApriRapporto(const char* sql, int idRapporto) {
-  auto query = CreaQuery(sql);
-  query->ParamByName("ID").SetAsInteger(idRapporto);
-  query->Open();
-  return query;
-}
 
 bool Contiene(const std::string& testo, const char* parte) {
   return testo.find(parte) != std::string::npos;
@@ -89,7 +39,7 @@ bool LeggiData(const std::string& testo, TDateTime& data) {
 
 // Whether `data` falls before the relationship's hiring date.
 bool PrecedeAssunzione(int idRapporto, TDateTime data) {
-  const auto q = ApriRapporto(kTermini, idRapporto);
+  const auto q = ApriTerminiLiquidazione(idRapporto);
   const TField& assunzione = *q->FieldByName("DATA_ASSUNZIONE");
   return !q->Eof() && !assunzione.IsNull() && data < DateOf(assunzione.AsDateTime());
 }
@@ -144,14 +94,13 @@ int TLiquidazioneRapportoLogica::GiorniPreavviso(TDateTime assunzione, TDateTime
 }
 
 void TLiquidazioneRapportoLogica::CaricaRapporti() {
-  const auto query = CreaQuery(kRapporti);
-  FRapporti.Carica(*query, NomeRapporto);
+  CaricaElenco(FRapporti, TSceltaRapporti::PiuRecenti);
 }
 
 std::optional<TLiquidazioneRapportoLogica::TCessazioneSalvata>
 TLiquidazioneRapportoLogica::CessazioneSalvata(int idRapporto) const {
   if (idRapporto == 0) return std::nullopt;
-  const auto q = ApriRapporto(kCessazione, idRapporto);
+  const auto q = ApriCessazioneRegistrata(idRapporto);
   if (q->Eof()) return std::nullopt;
   TCessazioneSalvata salvata;
   const TField* data = q->FieldByName("DATA_CESSAZIONE");
@@ -163,7 +112,7 @@ TLiquidazioneRapportoLogica::CessazioneSalvata(int idRapporto) const {
 
 std::optional<TLiquidazioneRapportoLogica::TTermini> TLiquidazioneRapportoLogica::LeggiTermini(
     int idRapporto, TDateTime data) {
-  const auto q = ApriRapporto(kTermini, idRapporto);
+  const auto q = ApriTerminiLiquidazione(idRapporto);
   if (q->Eof()) return std::nullopt;
   TTermini t;
   t.TipoRetribuzione = ColonnaTesto(*q, "TIPO_RETRIBUZIONE");
@@ -263,25 +212,13 @@ bool TLiquidazioneRapportoLogica::Calcola(const TInputLiquidazione& input) {
 }
 
 void TLiquidazioneRapportoLogica::LeggiCedolini(int idRapporto, int anno, int mese) {
-  // One query for both reads: the payslips of the relationship up to the termination month.
-  const auto q = CreaQuery(kResidui);
-  const auto apri = [&] {
-    q->ParamByName("ID").SetAsInteger(idRapporto);
-    q->ParamByName("A").SetAsInteger(anno);
-    q->ParamByName("M").SetAsInteger(mese);
-    q->Open();
-  };
-  apri();
-  if (!q->Eof()) {
+  if (const auto q = ApriResiduiCedolini(idRapporto, anno, mese); !q->Eof()) {
     F.FFerieResidue = ColonnaNumero(*q, "FERIE");
     F.FPermessiResidui = ColonnaNumero(*q, "PERMESSI");
     F.F13Residua = Importo(ColonnaNumero(*q, "R13"));
     F.FTFRMaturato = Importo(ColonnaNumero(*q, "TFR"));
   }
-  q->Close();
-  q->SetSQL(kUltimoCedolino);
-  apri();
-  if (!q->Eof()) {
+  if (const auto q = ApriCedoliniFinoA(idRapporto, anno, mese); !q->Eof()) {
     F.FUltimoLordo = ColonnaDenaro(*q, "LORDO");
     F.FUltimiContributi = ColonnaDenaro(*q, "CONTRIBUTI_LAVORATORE");
     F.FUltimoNetto = ColonnaDenaro(*q, "NETTO");
@@ -289,13 +226,10 @@ void TLiquidazioneRapportoLogica::LeggiCedolini(int idRapporto, int anno, int me
 }
 
 void TLiquidazioneRapportoLogica::LeggiFondo(int idRapporto) {
-  const auto q = ApriRapporto(kRivalutazioni, idRapporto);
-  if (!q->Eof()) F.FTFRRivalutato = Importo(ColonnaNumero(*q, "RV"));
-  q->Close();
-  q->SetSQL(kAnticipi);
-  q->ParamByName("ID").SetAsInteger(idRapporto);
-  q->Open();
-  if (!q->Eof()) F.FAnticipi = Importo(ColonnaNumero(*q, "ANT"));
+  if (const auto q = ApriRivalutazioniNette(idRapporto); !q->Eof())
+    F.FTFRRivalutato = Importo(ColonnaNumero(*q, "RV"));
+  if (const auto q = ApriAnticipiTFR(idRapporto); !q->Eof())
+    F.FAnticipi = Importo(ColonnaNumero(*q, "ANT"));
 }
 
 void TLiquidazioneRapportoLogica::AggiungiRiga(const std::string& voce, Currency importo) {
@@ -340,43 +274,7 @@ bool TLiquidazioneRapportoLogica::Salva(const TInputLiquidazione& input) {
     return false;
 
   // The relationship's end and its settlement go together or not at all.
-  TTransazione transazione(DM().OrvDatabase1);
-  const auto rapporto = CreaQuery(kChiudiRapporto);
-  rapporto->ParamByName("D").SetAsDate(data);
-  rapporto->ParamByName("M").SetAsString(input.Motivo);
-  rapporto->ParamByName("ID").SetAsInteger(input.IDRapporto);
-  rapporto->ExecSQL();
-
-  const auto togli = CreaQuery(kTogliLiquidazione);
-  togli->ParamByName("ID").SetAsInteger(input.IDRapporto);
-  togli->ExecSQL();
-
-  const auto q = CreaQuery(kInserisciLiquidazione);
-  auto p = [&](const char* nome) -> TParam& { return q->ParamByName(nome); };
-  p("ID").SetAsInteger(input.IDRapporto);
-  p("D").SetAsDateTime(data);
-  p("M").SetAsString(input.Motivo);
-  p("FR").SetAsFloat(F.FFerieResidue);
-  p("IF").SetAsCurrency(F.FImportoFerie);
-  p("PERM").SetAsFloat(F.FPermessiResidui);
-  p("IPERM").SetAsCurrency(F.FImportoPermessi);
-  p("R13").SetAsCurrency(F.F13Residua);
-  p("TM").SetAsCurrency(F.FTFRMaturato);
-  p("TR").SetAsCurrency(F.FTFRRivalutato);
-  p("AT").SetAsCurrency(F.FAnticipi);
-  p("TL").SetAsCurrency(F.FTFRDaLiquidare);
-  p("GP").SetAsInteger(F.FGiorniPreavviso);
-  p("EP").SetAsBoolean(input.SenzaPreavviso);
-  p("PR").SetAsCurrency(F.FPreavviso);
-  p("AC").SetAsCurrency(F.FAltre);
-  p("TT").SetAsCurrency(F.FTrattenute);
-  p("TOT").SetAsCurrency(F.FTotale);
-  p("UL").SetAsCurrency(F.FUltimoLordo);
-  p("UC").SetAsCurrency(F.FUltimiContributi);
-  p("UN").SetAsCurrency(F.FUltimoNetto);
-  p("DE").SetAsDateTime(DateOf(Now()));
-  q->ExecSQL();
-  transazione.Commit();
+  RegistraCessazione(input.IDRapporto, data, input.Motivo, input.SenzaPreavviso, F);
 
   DialogService().ShowMessage("Cessazione e liquidazione salvate.");
   return true;

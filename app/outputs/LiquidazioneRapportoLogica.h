@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/core/ElencoRapporti.h"
+#include "app/core/SqlLiquidazione.h"
 #include "app/outputs/StampeFastReportLogica.h"
 #include "platform/os/Currency.h"
 #include "platform/os/DateTime.h"
@@ -32,19 +33,6 @@ struct TInputLiquidazione {
   bool SenzaPreavviso = false;
   std::string Altre;       // other amounts due, as typed
   std::string Trattenute;  // other deductions, as typed
-};
-
-// The figures of the last calculation (the names of the stored settlement's values).
-struct TFigureLiquidazione {
-  double FFerieResidue = 0;     // days
-  double FPermessiResidui = 0;  // hours, as the payslips store them
-  Currency FValoreGiorno;
-  Currency FImportoFerie, FImportoPermessi, F13Residua;
-  Currency FTFRMaturato, FTFRRivalutato, FAnticipi, FTFRDaLiquidare;
-  int FGiorniPreavviso = 0;
-  Currency FPreavviso;
-  Currency FAltre, FTrattenute, FTotale;
-  Currency FUltimoLordo, FUltimiContributi, FUltimoNetto;
 };
 
 class TLiquidazioneRapportoLogica {

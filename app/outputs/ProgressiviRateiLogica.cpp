@@ -1,6 +1,7 @@
 #include "app/outputs/ProgressiviRateiLogica.h"
 
-#include "app/core/DM.h"
+#include "app/core/SqlCedolini.h"
+#include "app/core/SqlRapporti.h"
 #include "app/core/TestoEuro.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/data/Field.h"
@@ -34,12 +35,7 @@ const TRigaProgressivi& TitoliProgressivi() {
 }
 
 void TProgressiviRateiLogica::CaricaRapporti() {
-  const auto query = CreaQuery(
-      "SELECT R.ID, R.DATA_ASSUNZIONE, D.COGNOME AS DC, D.NOME AS DN, L.COGNOME AS LC, L.NOME AS LN "
-      "FROM "
-      "RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID = R.IDDATORE LEFT JOIN DOMESTICI L ON L.ID = "
-      "R.IDDOMESTICO ORDER BY L.COGNOME, L.NOME");
-  FRapporti.Carica(*query, NomeRapporto);
+  CaricaElenco(FRapporti, TSceltaRapporti::Tutti);
 }
 
 bool TProgressiviRateiLogica::Carica(int idRapporto, const std::string& testoAnno) {
@@ -48,15 +44,7 @@ bool TProgressiviRateiLogica::Carica(int idRapporto, const std::string& testoAnn
   FRighe.clear();
   FTotali.clear();
 
-  const auto query = CreaQuery(
-      "SELECT MESE, MAX(FERIE_MATURATE) AS FERIE_MATURATE, MAX(FERIE_GODUTE) AS FERIE_GODUTE, "
-      "MAX(PERMESSI_MATURATI) AS PERMESSI_MATURATI, MAX(PERMESSI_GODUTI) AS PERMESSI_GODUTI, "
-      "MAX(RATEO_TREDICESIMA) AS RATEO_TREDICESIMA, MAX(TREDICESIMA_PAGATA) AS "
-      "TREDICESIMA_PAGATA, MAX(RATEO_TFR) AS RATEO_TFR FROM CEDOLINI WHERE IDRAPPORTO = :ID AND "
-      "ANNO = :A GROUP BY MESE ORDER BY MESE");
-  query->ParamByName("ID").SetAsInteger(idRapporto);
-  query->ParamByName("A").SetAsInteger(anno);
-  query->Open();
+  const auto query = ApriMesiAnno(TMesiAnno::Ratei, idRapporto, anno);
 
   std::vector<TRigaProgressivi> righe;
   TSomme s;

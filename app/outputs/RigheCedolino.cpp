@@ -5,9 +5,9 @@
 
 #include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
-#include "app/core/DM.h"
 #include "app/core/LetturaCedolino.h"
 #include "app/core/PrezziCedolino.h"
+#include "app/core/SqlCedolini.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/FormatFloat.h"
 #include "platform/os/NumberText.h"
@@ -269,11 +269,7 @@ void TRigheCedolino::Congedo() {
 // The manual items and the settlement's lines stored with the payslip; a deduction's amount goes
 // to the deduction column, without its sign.
 void TRigheCedolino::VociSalvate() {
-  const auto q = CreaQuery(
-      "SELECT DESCRIZIONE,QUANTITA,BASE,IMPORTO,TIPO FROM VOCI_CEDOLINO WHERE IDCEDOLINO=:C AND "
-      "(MANUALE=True OR CODICE LIKE 'LIQ_%') ORDER BY ORDINE,ID");
-  q->ParamByName("C").SetAsInteger(FCedolino.ID);
-  for (q->Open(); !q->Eof(); q->Next()) {
+  for (const auto q = ApriVociStampa(FCedolino.ID); !q->Eof(); q->Next()) {
     const std::string importo = Euro(Assoluto(ColonnaDenaro(*q, "IMPORTO")));
     const bool trattenuta = SameAsciiText(ColonnaTesto(*q, "TIPO"), "TRATTENUTA");
     Aggiungi({ColonnaTesto(*q, "DESCRIZIONE"), Quantita(ColonnaNumero(*q, "QUANTITA")),

@@ -7,6 +7,7 @@
 #include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/DM.h"
+#include "app/core/SqlRapporti.h"
 #include "app/core/SqlScadenze.h"
 #include "app/core/TestoEuro.h"
 #include "engine/components/OrvQuery.h"
@@ -224,11 +225,7 @@ TScadenzarioLogica::TScadenzarioLogica() : FGriglia(NumColonne, 2) {
 }
 
 void TScadenzarioLogica::CaricaRapporti() {
-  const auto query = CreaQuery(
-      "SELECT R.ID, D.COGNOME AS DC, D.NOME AS DN, L.COGNOME AS LC, L.NOME AS LN, "
-      "R.DATA_ASSUNZIONE FROM RAPPORTI_LAVORO R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L "
-      "ON L.ID=R.IDDOMESTICO ORDER BY D.COGNOME,D.NOME,L.COGNOME,L.NOME");
-  FRapporti.Carica(*query, NomeRapporto);
+  CaricaElenco(FRapporti, TSceltaRapporti::PerDatore);
 }
 
 int TScadenzarioLogica::IDRapporto(int indice) const {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/core/ColonneRiga.h"
-#include "app/core/DM.h"
 #include "app/core/ElencoRapporti.h"
 #include "app/core/LetturaCedolino.h"
+#include "app/core/SqlCedolini.h"
 #include "app/outputs/DatiMancanti.h"
 #include "app/outputs/RigheCedolino.h"
 #include "platform/data/Field.h"
@@ -25,31 +25,6 @@ constexpr const char* kModello = "CedolinoDomestico.fr3";
 
 std::string Euro(Currency importo) { return FormatFloat("#,##0.00", importo); }
 std::string Ore(double ore) { return FormatFloat("0.00", ore); }
-
-// Opens a query of the selection's relationship (:ID), year (:A) and month (:M).
-void ApriPerMese(TOrvQuery& q, const TSelezioneStampa& selezione) {
-  q.ParamByName("ID").SetAsInteger(selezione.IDRapporto);
-  q.ParamByName("A").SetAsInteger(selezione.Anno);
-  q.ParamByName("M").SetAsInteger(selezione.Mese);
-  q.Open();
-}
-
-// The newest payslip of the month with its relationship, employer and worker. The payslip's own
-// columns come first, so the names it shares with the relationship (TIPO_RETRIBUZIONE,
-// SUPERMINIMO, ALTRE_INDENNITA) are the payslip's.
-std::unique_ptr<TOrvQuery> ApriCedolino(const TSelezioneStampa& selezione) {
-  auto q = CreaQuery(
-      "SELECT C.*,R.LIVELLO,D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DI,"
-      "D.CAP AS DCAP,D.COMUNE AS DCOM,D.PROVINCIA AS DPR,L.COGNOME AS LC,L.NOME AS LN,"
-      "L.CODICEFISCALE AS LCF,L.INDIRIZZO AS LI,L.CAP AS LCAP,L.COMUNE AS LCOM,L.PROVINCIA AS LPR,"
-      "L.IBAN AS LIBAN,R.MODALITA_PAGAMENTO AS MPAG,R.PAGA_ORARIA,R.PAGA_MENSILE,"
-      "R.TIPO_RETRIBUZIONE,R.ORE_SETTIMANALI,R.SUPERMINIMO,R.ALTRE_INDENNITA FROM CEDOLINI C "
-      "JOIN RAPPORTI_LAVORO R ON R.ID=C.IDRAPPORTO JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI "
-      "L ON L.ID=R.IDDOMESTICO WHERE C.IDRAPPORTO=:ID AND C.ANNO=:A AND C.MESE=:M ORDER BY C.ID "
-      "DESC");
-  ApriPerMese(*q, selezione);
-  return q;
-}
 
 TCedolinoSalvato LeggiCedolino(const TOrvQuery& q, const TSelezioneStampa& selezione) {
   TCedolinoSalvato c;
@@ -174,12 +149,7 @@ void Totali(TfrxReport& report, const TFigureCedolino& f) {
 // What is left of holidays and permits, and the thirteenth month and severance pay accrued, over
 // the relationship's payslips up to the printed month.
 void Residui(TfrxReport& report, const TCedolinoSalvato& c) {
-  const auto q = CreaQuery(
-      "SELECT SUM(FERIE_MATURATE)-SUM(FERIE_GODUTE) AS FR,"
-      "SUM(PERMESSI_MATURATI)-SUM(PERMESSI_GODUTI) AS PR,SUM(RATEO_TREDICESIMA) AS T13,"
-      "SUM(TREDICESIMA_PAGATA) AS T13P,SUM(RATEO_TFR) AS TTFR FROM CEDOLINI WHERE IDRAPPORTO=:ID "
-      "AND (ANNO<:A OR (ANNO=:A AND MESE<=:M))");
-  ApriPerMese(*q, {c.IDRapporto, c.Anno, c.Mese});
+  const auto q = ApriProgressiviStampa(c.IDRapporto, c.Anno, c.Mese);
   const Currency tredicesima = ColonnaDenaro(*q, "T13");
   const Currency tfr = ColonnaDenaro(*q, "TTFR");
   ImpostaVariabileReport(report, "FERIE_RES", Ore(ColonnaNumero(*q, "FR")));
@@ -220,7 +190,7 @@ std::unique_ptr<TfrxReport> PreparaCedolino(const TSelezioneStampa& selezione) {
   }
   const std::string modello = ModelloDisponibile(kModello, kModelloNonTrovato);
   if (modello.empty()) return nullptr;
-  const auto q = ApriCedolino(selezione);
+  const auto q = ApriCedolinoStampa(selezione.IDRapporto, selezione.Anno, selezione.Mese);
   if (q->Eof()) {
     DialogService().ShowMessage("Cedolino non trovato. Calcolarlo e salvarlo prima della stampa.");
     return nullptr;

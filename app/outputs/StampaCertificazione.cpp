@@ -4,8 +4,10 @@
 #include <array>
 
 #include "app/core/ColonneRiga.h"
-#include "app/core/DM.h"
 #include "app/core/ElencoRapporti.h"
+#include "app/core/SqlCedolini.h"
+#include "app/core/SqlLiquidazione.h"
+#include "app/core/SqlRapporti.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/data/Field.h"
 #include "platform/os/DateTime.h"
@@ -63,13 +65,7 @@ struct TPagina {
 
 // The newest payslip of the month; zeros without one.
 TCifre CifreMese(int idRapporto, int anno, int mese) {
-  const auto q = CreaQuery(
-      "SELECT LORDO,TREDICESIMA_PAGATA,CONTRIBUTI_LAVORATORE,CONTRIBUTI_DATORE FROM CEDOLINI WHERE "
-      "IDRAPPORTO=:ID AND ANNO=:A AND MESE=:M ORDER BY ID DESC");
-  q->ParamByName("ID").SetAsInteger(idRapporto);
-  q->ParamByName("A").SetAsInteger(anno);
-  q->ParamByName("M").SetAsInteger(mese);
-  q->Open();
+  const auto q = ApriCifreCertificazione(idRapporto, anno, mese);
   if (q->Eof()) return {};
   const Currency lordo = Importo(*q, "LORDO");
   const Currency tredicesima = Importo(*q, "TREDICESIMA_PAGATA");
@@ -88,16 +84,8 @@ struct TSommeSeparate {
 TSommeSeparate SommeSeparate(int idRapporto, int anno) {
   // Columns are summed apart and added here: a column holding only NULLs would make the sum
   // of an expression NULL and hide the others.
-  const auto q = CreaQuery(
-      "SELECT SUM(TFR_DA_LIQUIDARE) AS TFR,SUM(IMPORTO_FERIE) AS FER,SUM(IMPORTO_PERMESSI) AS PER,"
-      "SUM(TREDICESIMA_RESIDUA) AS T13,SUM(ALTRE_COMPETENZE) AS ALC,SUM(PREAVVISO) AS PRE,"
-      "SUM(TRATTENUTE) AS TRA FROM "
-      "LIQUIDAZIONI_RAPPORTO WHERE IDRAPPORTO=:ID AND DATA_CESSAZIONE>=:D1 AND "
-      "DATA_CESSAZIONE<=:D2");
-  q->ParamByName("ID").SetAsInteger(idRapporto);
-  q->ParamByName("D1").SetAsDate(EncodeDate(anno, 1, 1));
-  q->ParamByName("D2").SetAsDate(EncodeDate(anno, 12, 31));
-  q->Open();
+  const auto q =
+      ApriSommeLiquidazioni(idRapporto, EncodeDate(anno, 1, 1), EncodeDate(anno, 12, 31));
   return {Importo(*q, "TFR"), Importo(*q, "FER") + Importo(*q, "PER"), Importo(*q, "T13"),
           Importo(*q, "ALC") + Importo(*q, "PRE"), Importo(*q, "TRA")};
 }
@@ -232,15 +220,7 @@ std::unique_ptr<TfrxReport> PreparaCertificazione(const TSelezioneStampa& selezi
     DialogService().ShowMessage("Selezionare un rapporto.");
     return nullptr;
   }
-  const auto rapporto = CreaQuery(
-      "SELECT R.DATA_ASSUNZIONE,R.DATA_CESSAZIONE,R.LIVELLO,R.CONVIVENTE,R.ORE_SETTIMANALI,"
-      "D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DI,D.CAP AS DCAP,"
-      "D.COMUNE AS DCOM,D.PROVINCIA AS DPROV,D.TELEFONO AS DTEL,D.EMAIL AS DEMAIL,L.COGNOME AS "
-      "LC,L.NOME AS LN,L.CODICEFISCALE AS LCF,L.INDIRIZZO AS LI,L.CAP AS LCAP,L.COMUNE AS LCOM,"
-      "L.PROVINCIA AS LPROV,L.TELEFONO AS LTEL,L.EMAIL AS LEMAIL FROM RAPPORTI_LAVORO R JOIN "
-      "DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO WHERE R.ID=:ID");
-  rapporto->ParamByName("ID").SetAsInteger(selezione.IDRapporto);
-  rapporto->Open();
+  const auto rapporto = ApriPerDocumento(TDatiRapporto::Certificazione, selezione.IDRapporto);
   if (rapporto->Eof()) {
     DialogService().ShowMessage("Rapporto non trovato.");
     return nullptr;

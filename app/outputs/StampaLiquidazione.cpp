@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/core/ColonneRiga.h"
-#include "app/core/DM.h"
+#include "app/core/SqlLiquidazione.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/FormatFloat.h"
 #include "platform/os/Trim.h"
@@ -16,31 +16,10 @@ namespace orv {
 
 namespace {
 
-const char* const kLettera =
-    "SELECT X.DATA_CESSAZIONE,X.MOTIVO,X.GIORNI_PREAVVISO,X.ESCLUDI_PREAVVISO,D.COGNOME AS DC,"
-    "D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DI,D.CAP AS DCAP,D.COMUNE AS DCOM,"
-    "D.PROVINCIA AS DPR,D.TELEFONO AS DTEL,D.EMAIL AS DEMAIL,L.COGNOME AS LC,L.NOME AS LN,"
-    "L.CODICEFISCALE AS LCF,L.INDIRIZZO AS LI,L.CAP AS LCAP,L.COMUNE AS LCOM,L.PROVINCIA AS LPR,"
-    "L.TELEFONO AS LTEL,L.EMAIL AS LEMAIL,R.DATA_ASSUNZIONE,R.LIVELLO,R.MANSIONE,R.ORE_SETTIMANALI,"
-    "R.CONVIVENTE FROM LIQUIDAZIONI_RAPPORTO X JOIN RAPPORTI_LAVORO R ON R.ID=X.IDRAPPORTO "
-    "JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO "
-    "WHERE X.IDRAPPORTO=:ID ORDER BY X.ID DESC";
-
-const char* const kLiquidazione =
-    "SELECT X.*,D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DI,D.CAP AS "
-    "DCAP,"
-    "D.COMUNE AS DCOM,D.PROVINCIA AS DPR,L.COGNOME AS LC,L.NOME AS LN,L.CODICEFISCALE AS LCF,"
-    "L.DATA_NASCITA AS LDN,L.COMUNE_NASCITA AS LCN,L.PROVINCIA_NASCITA AS LPN,L.INDIRIZZO AS LI,"
-    "L.CAP AS LCAP,L.COMUNE AS LCOM,L.PROVINCIA AS LPR,R.DATA_ASSUNZIONE,R.LIVELLO,R.CONVIVENTE,"
-    "R.ORE_SETTIMANALI FROM LIQUIDAZIONI_RAPPORTO X JOIN RAPPORTI_LAVORO R ON R.ID=X.IDRAPPORTO "
-    "JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO "
-    "WHERE X.IDRAPPORTO=:ID ORDER BY X.ID DESC";
-
-// The settlement's first row read by `sql`, or null when the relationship has none.
-std::unique_ptr<TOrvQuery> ApriLiquidazione(const char* sql, int idRapporto) {
-  auto query = CreaQuery(sql);
-  query->ParamByName("ID").SetAsInteger(idRapporto);
-  query->Open();
+// The settlement's first row opened by `apri`, or null when the relationship has none.
+std::unique_ptr<TOrvQuery> ApriLiquidazione(std::unique_ptr<TOrvQuery> (*apri)(int),
+                                            int idRapporto) {
+  auto query = apri(idRapporto);
   if (query->Eof()) return nullptr;
   return query;
 }
@@ -106,7 +85,7 @@ std::unique_ptr<TfrxReport> PreparaLiquidazione(const TSelezioneStampa& selezion
   }
   const std::string modello = ModelloDisponibile("LiquidazioneDomestico.fr3", kModelloNonTrovato);
   if (modello.empty()) return nullptr;
-  const auto query = ApriLiquidazione(kLiquidazione, selezione.IDRapporto);
+  const auto query = ApriLiquidazione(ApriStampaLiquidazione, selezione.IDRapporto);
   if (!query) {
     DialogService().ShowMessage(
         "Liquidazione non trovata. Calcolarla e salvarla prima della stampa.");
@@ -150,7 +129,7 @@ std::unique_ptr<TfrxReport> PreparaLetteraCessazione(const TSelezioneStampa& sel
   if (selezione.IDRapporto == 0) return nullptr;
   const std::string modello = ModelloDisponibile("LetteraCessazione.fr3", kModelloNonTrovato);
   if (modello.empty()) return nullptr;
-  const auto query = ApriLiquidazione(kLettera, selezione.IDRapporto);
+  const auto query = ApriLiquidazione(ApriLetteraCessazione, selezione.IDRapporto);
   if (!query) {
     DialogService().ShowMessage("Salvare prima la cessazione.");
     return nullptr;

@@ -1,6 +1,6 @@
 #include "app/outputs/StampeFastReportLogica.h"
 
-#include "app/core/DM.h"
+#include "app/core/SqlRapporti.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/data/Field.h"
 #include "platform/report/Report.h"
@@ -16,10 +16,7 @@ TStampeFastReportLogica::TStampeFastReportLogica(TPreparazioniStampa preparazion
     : FPreparazioni(std::move(preparazioni)) {}
 
 void TStampeFastReportLogica::CaricaRapporti() {
-  const auto query = CreaQuery(
-      "SELECT R.ID,R.DATA_ASSUNZIONE,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN FROM "
-      "RAPPORTI_LAVORO R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO ORDER BY L.COGNOME,L.NOME");
-  FRapporti.Carica(*query, NomeRapporto);
+  CaricaElenco(FRapporti, TSceltaRapporti::Tutti);
 }
 
 void TStampeFastReportLogica::Anteprima(const TPreparaStampa& prepara,
