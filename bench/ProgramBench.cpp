@@ -5,10 +5,13 @@
 // and recorded (paid, the last one unpaid), and each year's deadlines. Today is 15 December 2026.
 //
 // A database is built once per size and kept in $ORV_BENCH_DATA (else /tmp/orv-programbench) as
-// "office-<N>.orv"; delete it after a change of what the program saves. Each case runs on a copy,
-// with the schema's indexes (last argument 1) or with them dropped after the start (0), the
-// program's look-ups then being full scans: both in the same run, the table at the end gives the
-// ratio. The start cannot run without its indexes (its upgrade makes them) and has only case 1.
+// "office-<N>.orv"; delete it after a change of what the program saves. Building waits for every
+// save's flushes: a large office is built sooner with $ORV_BENCH_DATA on a memory file system
+// (/dev/shm), its file then copied to a folder on the disk for the cases, whose writes should
+// reach a disk. Each case runs on a copy, with the schema's indexes (last argument 1) or with them
+// dropped after the start (0), the program's look-ups then being full scans: both in the same
+// run, the table at the end gives the ratio. The start cannot run without its indexes (its
+// upgrade makes them) and has only case 1.
 //
 //   build/bench/ProgramBench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 //   ORV_PROGRAM_BENCH_SIZES=1,20 build/bench/ProgramBench   # other sizes than 1 and 200

@@ -253,6 +253,12 @@ TEST_F(FrmPresenzeTest, HolidayNamesFollowEasterThePatronAndTheYearsOfValidity) 
   Programma.Execute("UPDATE DATORI SET PATRONO=''");
   EXPECT_EQ(TPL::FestivitaDelGiorno(id, EncodeDate(2026, 10, 4)), "San Francesco d'Assisi");
   EXPECT_EQ(TPL::FestivitaDelGiorno(id, EncodeDate(2025, 10, 4)), "");
+
+  // Easter Monday comes before a patron on the same day; in another year the patron holds it.
+  Programma.Execute("UPDATE DATORI SET GIORNO_PATRONO=21, MESE_PATRONO=4, PATRONO='Sant''Anselmo'");
+  EXPECT_EQ(TPL::FestivitaDelGiorno(id, EncodeDate(2025, 4, 21)), "Lunedi dell'Angelo");
+  EXPECT_EQ(TPL::FestivitaDelGiorno(id, EncodeDate(2026, 4, 21)), "Santo Patrono - Sant'Anselmo");
+  EXPECT_EQ(TPL::FestivitaDelGiorno(id, EncodeDate(2026, 4, 6)), "Lunedi dell'Angelo");
 }
 
 TEST_F(FrmPresenzeTest, ThePatronDayIsGeneratedAsAHoliday) {
