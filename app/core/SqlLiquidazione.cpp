@@ -83,13 +83,17 @@ const TIstruzioneSql kLettera{
     "L.CODICEFISCALE AS LCF,L.INDIRIZZO AS LI,L.CAP AS LCAP,L.COMUNE AS LCOM,L.PROVINCIA AS LPR,"
     "L.TELEFONO AS LTEL,L.EMAIL AS LEMAIL,R.DATA_ASSUNZIONE,R.LIVELLO,R.MANSIONE,R.ORE_SETTIMANALI,"
     "R.CONVIVENTE" + kLiquidazioneConRapporto};
+// Every column of the settlement (X.*) keeps the settlement first in its FROM: read after the
+// relationship's join it finds no row.
 const TIstruzioneSql kStampa{
     "Liquidazione.Stampa",
     "SELECT X.*,D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,D.INDIRIZZO AS DI,D.CAP AS "
     "DCAP,D.COMUNE AS DCOM,D.PROVINCIA AS DPR,L.COGNOME AS LC,L.NOME AS LN,L.CODICEFISCALE AS LCF,"
     "L.DATA_NASCITA AS LDN,L.COMUNE_NASCITA AS LCN,L.PROVINCIA_NASCITA AS LPN,L.INDIRIZZO AS LI,"
     "L.CAP AS LCAP,L.COMUNE AS LCOM,L.PROVINCIA AS LPR,R.DATA_ASSUNZIONE,R.LIVELLO,R.CONVIVENTE,"
-    "R.ORE_SETTIMANALI" + kLiquidazioneConRapporto};
+    "R.ORE_SETTIMANALI FROM LIQUIDAZIONI_RAPPORTO X JOIN RAPPORTI_LAVORO R ON R.ID=X.IDRAPPORTO "
+    "JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO "
+    "WHERE X.IDRAPPORTO=:ID ORDER BY X.ID DESC"};
 // The letter's place needs the worker alone: it is filed even when the employer's row is gone.
 const TIstruzioneSql kPostoLettera{
     "Liquidazione.PostoLettera",
