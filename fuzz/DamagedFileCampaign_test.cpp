@@ -1,7 +1,8 @@
 // The damaged-file campaign: a valid database file (three tables with indexes, BLOB values and
 // deleted rows), plain and encrypted, damaged in the ways a disk or a copy damages a file (and in
 // two fields whose damage no check of the format tells: an autoinc counter and the header's last
-// used page, set below what the file holds), each damaged file probed by a child program
+// used page, set below what the file holds; and a record page's slot bits, whose damage only a
+// walk against the count tells), each damaged file probed by a child program
 // (DamagedFileProbe) under a time limit and a memory bound. Every outcome must be an engine error
 // or a read of what the file holds; the figures by outcome are printed. A seeded slice runs in the
 // suite; ORV_FULL_CAMPAIGNS runs the whole campaign, and ORV_DAMAGED_MUTANT=n runs mutant n alone
@@ -162,6 +163,7 @@ enum class TDamage {
   HeaderField,
   CounterBelowKey,
   LastUsedBelow,
+  SlotBit,
   Count
 };
 
@@ -174,7 +176,8 @@ const char* DamageName(TDamage damage) {
                                       "two pages swapped",
                                       "a header field at an extreme",
                                       "an autoinc counter below the highest key",
-                                      "LastUsedPageNo below the last page in use"};
+                                      "LastUsedPageNo below the last page in use",
+                                      "a record's slot bit changed"};
   return names[static_cast<int>(damage)];
 }
 
@@ -216,6 +219,9 @@ bool Damage(Bytes& file, TDamage damage, std::mt19937_64& rng) {
   const auto pageAt = [&](size_t page) {
     return file.begin() + ptrdiff_t(kFirstPage + page * kPageSize);
   };
+  const auto pageType = [&](size_t page) {
+    return uint16_t(pageAt(page)[8] | pageAt(page)[9] << 8);
+  };
   switch (damage) {
     case TDamage::Flip1:
     case TDamage::Flip8:
@@ -233,9 +239,6 @@ bool Damage(Bytes& file, TDamage damage, std::mt19937_64& rng) {
     case TDamage::SwapPages: {
       const size_t a = below(pages);
       const size_t b = below(pages);
-      const auto pageType = [&](size_t page) {
-        return uint16_t(pageAt(page)[8] | pageAt(page)[9] << 8);
-      };
       const bool blobPages = a != b && pageType(a) == ptTableBlob && pageType(b) == ptTableBlob;
       std::swap_ranges(pageAt(a), pageAt(a) + kPageSize, pageAt(b));
       return blobPages;
@@ -256,6 +259,19 @@ bool Damage(Bytes& file, TDamage damage, std::mt19937_64& rng) {
       for (int i = 0; i < 4; ++i) lastUsed |= int32_t(file[34 + i]) << (8 * i);
       const int32_t damaged = rng() % 2 ? 2 : lastUsed - 1;
       for (int i = 0; i < 4; ++i) file[34 + i] = uint8_t(uint32_t(damaged) >> (8 * i));
+      break;
+    }
+    case TDamage::SlotBit: {
+      // One of the first 16 slots of a record page: a record lost, or a deleted or never used
+      // slot taken for a record. The table's walks then disagree with its count, and nothing
+      // may be written to it once a read found so.
+      std::vector<size_t> recordPages;
+      for (size_t page = 0; page < pages; ++page)
+        if (pageType(page) == ptTableRecord) recordPages.push_back(page);
+      if (recordPages.empty()) break;
+      const size_t slot = below(16);
+      pageAt(recordPages[below(recordPages.size())])[TOrvDiskPageHeader::StoredSize + slot / 8] ^=
+          uint8_t(1 << (slot % 8));
       break;
     }
     default: {
@@ -459,9 +475,10 @@ TEST(DamagedFileCampaign, EveryDamagedFileGivesAnEngineErrorOrAFaithfulRead) {
     if (next < first + count && static_cast<int>(running.size()) < children) {
       std::mt19937_64 rng(testing::Mix(20261213 + next));
       const TDamage kind = TDamage(rng() % int(TDamage::Count));
-      // A counter is found by its bytes, which an encrypted file does not show: that damage is
-      // made in the plain file.
-      const bool encrypted = next % 2 == 1 && kind != TDamage::CounterBelowKey;
+      // A counter and a slot bit are found by their bytes, which an encrypted file does not
+      // show: that damage is made in the plain file.
+      const bool encrypted =
+          next % 2 == 1 && kind != TDamage::CounterBelowKey && kind != TDamage::SlotBit;
       TMutant mutant{next, encrypted, kind, keep + "/mutant-" + std::to_string(next) + ".orv"};
       Bytes bytes = originals[mutant.Encrypted];
       mutant.BlobPagesSwapped = Damage(bytes, mutant.Kind, rng);
