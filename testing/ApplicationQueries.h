@@ -30,8 +30,8 @@ struct TQueryParam {
 };
 
 struct TApplicationQuery {
-  // The statement's name in IstruzioniProgramma() ("Cedolini.Ultimo"); a statement still written
-  // in a form, outside the data-access units, is given by its text until it moves there.
+  // The statement's name in IstruzioniProgramma() ("Cedolini.Ultimo"); a structural check of the
+  // data module, which stands outside that list, is given by its text.
   std::string Nome;
   std::vector<TQueryParam> Params;
   // Every result column's name in order; "TABLE.*" stands for all the columns of that table.
