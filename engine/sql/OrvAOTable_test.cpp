@@ -1,8 +1,9 @@
 // The table leaf: its columns, hidden until a lookup unhides them, and its use of the table's
 // indexes: a WHERE on a key tests no row beside the one it finds, ORDER BY takes an index the
 // table has (walked backwards for the reversed order) or makes a temporary one, and TOP over an
-// ORDER BY stops reading once it has its rows. Rows tested are counted by a filter that counts
-// its evaluations.
+// ORDER BY stops reading once it has its rows (over an order no index serves, it reads the table
+// once and sorts only the rows it keeps). Rows tested are counted by a filter that counts its
+// evaluations.
 #include "engine/sql/OrvAOTable.h"
 
 #include <gtest/gtest.h>
@@ -298,6 +299,101 @@ TEST_F(LeafColumnsTest, ColumnsStayHiddenUntilALookupUnhidesThem) {
 
 TEST_F(LeafColumnsTest, AMissingTableNamesItsOpeningError) {
   EXPECT_EQ(testing::Raised([&] { Leaf("NONE"); }).NativeError, 10303);
+}
+
+}  // namespace
+}  // namespace orv
+
+// TOP over an order no index serves: the rows are read once and only those kept are sorted, with
+// no index made over the table, and the rows come out as the full sort gives its first ones,
+// ties (kept in the table's record order) and NULLs included.
+namespace orv {
+namespace {
+
+// T holds keys with ties and NULLs in K and D; rows were deleted and others added after, so the
+// table's record order is not the order of the IDs.
+class TopRowsTest : public testing::TQueryTest {
+protected:
+  TopRowsTest() {
+    testing::MakeTable("DB", "T",
+                       {{"ID", ftInteger}, {"K", ftInteger}, {"F", ftFloat}, {"D", ftDate},
+                        {"B", ftBoolean}, {"S", ftString, 10}},
+                       {{"PK", "ID", ixPrimary | ixUnique}});
+    for (int id = 1; id <= 40; ++id) {
+      const std::string k = id % 7 == 0 ? "NULL" : std::to_string((id * 5) % 6);
+      const char* const halves[] = {"-1", "-0,5", "0", "0,5"};
+      const std::string f = id % 9 == 0 ? "NULL" : halves[id % 4];
+      const std::string d = id % 11 == 0 ? "NULL" : "0" + std::to_string(1 + id % 3) + "/01/2024";
+      AddRow("T", {std::to_string(id), k, f, d, id % 2 ? "True" : "False",
+                   "s" + std::to_string(id % 5)});
+    }
+    std::unique_ptr<TOrvTable> table = testing::NewTable("DB", "T");
+    table->Open();
+    for (int id : {3, 8, 15, 16, 30}) {
+      EXPECT_TRUE(table->Locate("ID", TVariant::FromInteger(id), 0));
+      table->Delete();
+    }
+    table->Close();
+    for (int id = 41; id <= 46; ++id) {
+      AddRow("T", {std::to_string(id), std::to_string(id % 3), "0,5", "02/01/2024", "True", "x"});
+    }
+  }
+  // The rows of the query without its TOP, from row first on, at most count of them.
+  std::vector<std::string> FullSortRows(const std::string& rest, size_t first, size_t count) {
+    Open("SELECT " + rest);
+    const std::vector<std::string> all = Rows();
+    std::vector<std::string> rows;
+    for (size_t i = first - 1; i < all.size() && rows.size() < count; ++i) rows.push_back(all[i]);
+    return rows;
+  }
+
+  int64_t Made = 0;
+  testing::TScopedStatementTableWrapper Counting{[this](std::unique_ptr<TOrvSQLTable> table) {
+    return std::make_unique<TIndexCountingTable>(std::move(table), Made);
+  }};
+};
+
+TEST_F(TopRowsTest, TopGivesTheFullSortsFirstRowsWithoutAnIndexOverTheTable) {
+  struct TCase {
+    int Top;
+    int First;  // 0: none given
+    const char* Rest;
+  };
+  const TCase cases[] = {
+      {5, 0, "ID, K FROM T ORDER BY K"},
+      {5, 0, "ID, K FROM T ORDER BY K DESC"},
+      {1, 0, "ID FROM T ORDER BY K DESC"},
+      {12, 0, "K, ID, S FROM T ORDER BY K, D DESC"},
+      {7, 0, "ID, F, D FROM T ORDER BY F DESC, D"},
+      {9, 0, "ID, B FROM T ORDER BY B"},
+      {6, 0, "ID, K FROM T WHERE ID > 20 ORDER BY K DESC"},
+      {6, 0, "ID FROM T WHERE K IS NULL OR D IS NULL ORDER BY D, K DESC"},
+      {4, 3, "ID, K FROM T ORDER BY K"},
+      {4, 38, "ID, K FROM T ORDER BY K DESC"},
+      {100, 0, "ID, K, D FROM T ORDER BY D DESC, K"},
+      {100, 2, "ID, K FROM T ORDER BY K"},
+  };
+  for (const TCase& c : cases) {
+    const std::string top = "SELECT TOP " + std::to_string(c.Top) +
+                            (c.First ? ", " + std::to_string(c.First) : std::string()) + " ";
+    SCOPED_TRACE(top + c.Rest);
+    const std::vector<std::string> expected =
+        FullSortRows(c.Rest, c.First ? static_cast<size_t>(c.First) : 1,
+                     static_cast<size_t>(c.Top));
+    Made = 0;
+    Open(top + c.Rest);
+    EXPECT_EQ(Made, 0);
+    EXPECT_EQ(Rows(), expected);
+  }
+}
+
+TEST_F(TopRowsTest, AnOrderOfTextsStillReadsThroughAnIndexAndAgreesWithTheSort) {
+  // Texts order by the collation, which only the index applies.
+  const std::vector<std::string> expected = FullSortRows("ID, S FROM T ORDER BY S DESC, K", 1, 6);
+  Made = 0;
+  Open("SELECT TOP 6 ID, S FROM T ORDER BY S DESC, K");
+  EXPECT_EQ(Made, 1);
+  EXPECT_EQ(Rows(), expected);
 }
 
 }  // namespace
