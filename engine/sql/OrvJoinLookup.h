@@ -68,7 +68,6 @@ private:
   std::vector<size_t> FOrder;
 
   std::unique_ptr<TOrvVariant[]> FDrivingKey;  // the current driving row's key
-  bool FDrivingKeyNull = false;
   size_t FPos = 0;            // the next position of FOrder to try for the driving row
   size_t FEnd = 0;            // the end of its equal range
   int64_t FMatches = 0;       // partners given to the driving row
