@@ -346,7 +346,7 @@ TEST_F(SubqueryTest, ChecksOfACorrelatedValueHoldForLaterRows) {
            {"SELECT N FROM O2 WHERE 5 = (SELECT MESE FROM Q WHERE Q.IDR = O2.N)", 20249},
        }) {
     SCOPED_TRACE(sql);
-    EXPECT_EQ(Raised([&] { Open(sql); }).NativeError, code);
+    EXPECT_EQ(Raised([this, text = sql] { Open(text); }).NativeError, code);
   }
 }
 
