@@ -115,12 +115,13 @@ TEST_F(OrvQueryLiveTest, ResultsThatCannotBeLiveRefuseChanges) {
   EXPECT_EQ(MessageOf([&] { live->Delete(); }), ReadOnlyText);
 }
 
-// A join's input read through an index made for the join stays open while the result is open,
-// for the next run of the text; once the result closes nothing holds the table, and it can be
-// opened alone.
+// A full join's input read through an index made for the join stays open while the result is
+// open, for the next run of the text; once the result closes nothing holds the table, and it can be
+// opened alone. (Inner and one-sided joins look their partners up without such an index.) Every
+// band's range is A or B, four of each, so the full join pairs 4 x 4 twice and pads no row.
 TEST_F(OrvQueryLiveTest, AClosedQueryHoldsNoneOfItsInputTablesOpen) {
   auto join = NewQuery(
-      "SELECT A.ANNO, B.ANNO AS ALTRO FROM CONTRIBUTI_DOMESTICI A JOIN CONTRIBUTI_DOMESTICI B ON "
+      "SELECT A.ANNO, B.ANNO AS ALTRO FROM CONTRIBUTI_DOMESTICI A FULL JOIN CONTRIBUTI_DOMESTICI B ON "
       "A.TIPO_FASCIA = B.TIPO_FASCIA");
   const auto openAlone = [] {
     std::unique_ptr<TOrvTable> table = testing::NewTable("DB", "CONTRIBUTI_DOMESTICI");
