@@ -1,9 +1,10 @@
 // The two sides of a join as its row-pairing strategies read them (TOrvJoinMerge,
 // TOrvJoinLookup): TOrvJoinInput is one executed input with the join's key columns, and
-// TOrvJoinRows the stream of joined rows a strategy gives.
+// TOrvJoinRows the stream of joined rows a strategy gives, with what every strategy is given.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/foundations/OrvVariant.h"
@@ -38,13 +39,32 @@ public:
   // The current row has no partner on that side: its columns read NULL.
   virtual bool DrivingNull() const = 0;
   virtual bool ScannedNull() const = 0;
-};
 
-// Compares key keyNo of a driving row (driving) with a scanned row's (scanned), each value of
-// its input's column; NULLs come back as they are. Two values that cannot be compared raise 10328
-// "Cannot compare values for fields: %s, %s. Error: %s", the left input's column named first.
-TOrvCompareResult CompareJoinKey(TOrvJoinInput& drivingInput, TOrvJoinInput& scannedInput,
-                                 bool drivingIsLeft, int32_t keyNo, const TOrvVariant& driving,
-                                 const TOrvVariant& scanned);
+protected:
+  // drivingIsLeft says which input the driving one is (it orders the names of 10328).
+  // keepDriving gives the driving rows without partner. condition, when set, must hold for a
+  // pair; it reads the inputs' current rows. The inputs must outlive the rows.
+  TOrvJoinRows(TOrvJoinInput& driving, TOrvJoinInput& scanned, int32_t keyCount,
+               bool drivingIsLeft, bool keepDriving, std::function<bool()> condition);
+
+  // Key keyNo of a row of input (the driving input, or the scanned one when two scanned rows are
+  // ordered) against a scanned row's: negative, zero or positive. A NULL never equals: a NULL
+  // value orders lower, a NULL scanned value alone higher. Two values that cannot be compared
+  // raise 10328 "Cannot compare values for fields: %s, %s. Error: %s", the left input's column
+  // named first.
+  int CompareKey(TOrvJoinInput& input, int32_t keyNo, const TOrvVariant& value,
+                 const TOrvVariant& scanned);
+  // The pair the inputs stand on passes the join condition (any pair, without one).
+  bool ConditionHolds() const { return !FCondition || FCondition(); }
+
+  TOrvJoinInput& FDriving;
+  TOrvJoinInput& FScanned;
+  int32_t FKeyCount;
+  bool FDrivingIsLeft;
+  bool FKeepDriving;
+
+private:
+  std::function<bool()> FCondition;
+};
 
 }  // namespace orv

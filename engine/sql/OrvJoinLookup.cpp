@@ -4,31 +4,11 @@
 #include <utility>
 
 namespace orv {
-namespace {
-
-int Sign(TOrvCompareResult result) {
-  switch (result) {
-    case cmprEqual:
-      return 0;
-    case cmprGreater:
-    case cmprRightNull:
-      return 1;
-    default:
-      return -1;
-  }
-}
-
-}  // namespace
 
 TOrvJoinLookup::TOrvJoinLookup(TOrvJoinInput& driving, TOrvJoinInput& scanned, int32_t keyCount,
                                bool drivingIsLeft, bool keepDriving,
                                std::function<bool()> condition)
-    : FDriving(driving),
-      FScanned(scanned),
-      FKeyCount(keyCount),
-      FDrivingIsLeft(drivingIsLeft),
-      FKeepDriving(keepDriving),
-      FCondition(std::move(condition)),
+    : TOrvJoinRows(driving, scanned, keyCount, drivingIsLeft, keepDriving, std::move(condition)),
       FDrivingKey(std::make_unique<TOrvVariant[]>(static_cast<size_t>(keyCount))) {}
 
 void TOrvJoinLookup::LoadScanned() {
@@ -65,9 +45,8 @@ void TOrvJoinLookup::LoadScanned() {
 int TOrvJoinLookup::CompareEntries(size_t a, size_t b) {
   const auto keyCount = static_cast<size_t>(FKeyCount);
   for (size_t k = 0; k < keyCount; ++k) {
-    const int order = Sign(CompareJoinKey(FScanned, FScanned, FDrivingIsLeft,
-                                          static_cast<int32_t>(k), FKeys[a * keyCount + k],
-                                          FKeys[b * keyCount + k]));
+    const int order = CompareKey(FScanned, static_cast<int32_t>(k), FKeys[a * keyCount + k],
+                                 FKeys[b * keyCount + k]);
     if (order != 0) return order;
   }
   return 0;
@@ -76,9 +55,8 @@ int TOrvJoinLookup::CompareEntries(size_t a, size_t b) {
 int TOrvJoinLookup::CompareDriving(size_t entry) {
   const auto keyCount = static_cast<size_t>(FKeyCount);
   for (size_t k = 0; k < keyCount; ++k) {
-    const int order =
-        Sign(CompareJoinKey(FDriving, FScanned, FDrivingIsLeft, static_cast<int32_t>(k),
-                            FDrivingKey[k], FKeys[entry * keyCount + k]));
+    const int order = CompareKey(FDriving, static_cast<int32_t>(k), FDrivingKey[k],
+                                 FKeys[entry * keyCount + k]);
     if (order != 0) return order;
   }
   return 0;
@@ -126,7 +104,7 @@ bool TOrvJoinLookup::Step() {
   while (!FDriving.Eof()) {
     while (FPos < FEnd) {
       GotoEntry(FOrder[FPos++]);
-      if (!FCondition || FCondition()) {
+      if (ConditionHolds()) {
         ++FMatches;
         return true;
       }

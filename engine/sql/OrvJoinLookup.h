@@ -27,9 +27,7 @@ namespace orv {
 
 class TOrvJoinLookup : public TOrvJoinRows {
 public:
-  // drivingIsLeft says which input the driving one is (it orders the names of 10328).
-  // keepDriving gives the driving rows without partner. condition, when set, must hold for a
-  // pair; it reads the inputs' current rows. The inputs must outlive the lookup.
+  // The arguments are TOrvJoinRows's.
   TOrvJoinLookup(TOrvJoinInput& driving, TOrvJoinInput& scanned, int32_t keyCount,
                  bool drivingIsLeft, bool keepDriving, std::function<bool()> condition);
 
@@ -52,13 +50,6 @@ private:
   // Moves the scanned input to the entry's row (nothing when it stands there).
   void GotoEntry(size_t entry);
   bool Step();
-
-  TOrvJoinInput& FDriving;
-  TOrvJoinInput& FScanned;
-  int32_t FKeyCount;
-  bool FDrivingIsLeft;
-  bool FKeepDriving;
-  std::function<bool()> FCondition;
 
   // The scanned rows with a key: entry i's keys are FKeys[i * FKeyCount ...], its bookmark
   // FBookmarks[FBookmarkStart[i] ... FBookmarkStart[i + 1]); FOrder lists the entries by key.

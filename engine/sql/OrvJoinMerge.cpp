@@ -7,13 +7,8 @@ namespace orv {
 TOrvJoinMerge::TOrvJoinMerge(TOrvJoinInput& driving, TOrvJoinInput& scanned, int32_t keyCount,
                              bool drivingIsLeft, bool keepDriving, bool keepScanned,
                              std::function<bool()> condition)
-    : FDriving(driving),
-      FScanned(scanned),
-      FKeyCount(keyCount),
-      FDrivingIsLeft(drivingIsLeft),
-      FKeepDriving(keepDriving),
+    : TOrvJoinRows(driving, scanned, keyCount, drivingIsLeft, keepDriving, std::move(condition)),
       FKeepScanned(keepScanned),
-      FCondition(std::move(condition)),
       FRangeKey(std::make_unique<TOrvVariant[]>(static_cast<size_t>(keyCount))) {}
 
 bool TOrvJoinMerge::First() {
@@ -30,17 +25,10 @@ bool TOrvJoinMerge::Next() { return Step(); }
 
 TOrvJoinMerge::TOrder TOrvJoinMerge::Compare(int32_t keyNo, const TOrvVariant& driving,
                                              const TOrvVariant& scanned) {
-  const TOrvCompareResult result =
-      CompareJoinKey(FDriving, FScanned, FDrivingIsLeft, keyNo, driving, scanned);
-  switch (result) {
-    case cmprEqual:
-      return TOrder::Equal;
-    case cmprGreater:
-    case cmprRightNull:
-      return TOrder::DrivingHigher;
-    default:  // lower, a NULL driving key, two NULLs: the driving row cannot meet this row
-      return TOrder::DrivingLower;
-  }
+  // A NULL on either side orders the driving row where it cannot meet the scanned one.
+  const int order = CompareKey(FDriving, keyNo, driving, scanned);
+  if (order == 0) return TOrder::Equal;
+  return order > 0 ? TOrder::DrivingHigher : TOrder::DrivingLower;
 }
 
 TOrvJoinMerge::TOrder TOrvJoinMerge::CompareWithScanned() {
@@ -158,7 +146,7 @@ bool TOrvJoinMerge::Step() {
           break;
         }
         const auto row = static_cast<size_t>(FRangePos++);
-        if (!FCondition || FCondition()) {
+        if (ConditionHolds()) {
           ++FDrivingMatches;
           if (FKeepScanned) {
             if (FRangeMatched.size() <= row) FRangeMatched.resize(row + 1, false);

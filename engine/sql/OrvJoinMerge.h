@@ -28,9 +28,7 @@ namespace orv {
 
 class TOrvJoinMerge : public TOrvJoinRows {
 public:
-  // drivingIsLeft says which input the driving one is (it orders the names of 10328).
-  // keepDriving and keepScanned give the outer rows of that side. condition, when set, must hold
-  // for a pair; it reads the inputs' current rows. The inputs must outlive the merge.
+  // The arguments are TOrvJoinRows's; keepScanned gives the scanned rows without partner too.
   TOrvJoinMerge(TOrvJoinInput& driving, TOrvJoinInput& scanned, int32_t keyCount,
                 bool drivingIsLeft, bool keepDriving, bool keepScanned,
                 std::function<bool()> condition);
@@ -63,13 +61,7 @@ private:
   bool Emit(bool drivingNull, bool scannedNull, TMove then);
   bool Step();
 
-  TOrvJoinInput& FDriving;
-  TOrvJoinInput& FScanned;
-  int32_t FKeyCount;
-  bool FDrivingIsLeft;
-  bool FKeepDriving;
   bool FKeepScanned;
-  std::function<bool()> FCondition;
 
   TPhase FPhase = TPhase::Done;
   TMove FPendingMove = TMove::None;  // done at the next step, once the row has been read

@@ -10,6 +10,7 @@
 #include "engine/sql/OrvSQLTableServices.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/NumberText.h"
+#include "platform/os/ScopeGuard.h"
 #include "platform/os/SystemServices.h"
 
 namespace orv {
@@ -68,12 +69,9 @@ void TOrvSQLCursorCommand::ExecSQL(TDataSet* query, bool isRoot, bool requestLiv
     if (!IntoMemory && database.empty()) database = info.DatabaseName;
     root.SetResultTable(IntoMemory || info.InMemory, FInto.Immediate, FInto.Table, database);
   }
-  try {
-    if (!root.OpenTables()) throw EOrvException(20225, "Table is locked");
-    LockTablesWithRetries(root);
-    root.Execute(isRoot, parentQueryAO, parentCursor);
-  } catch (...) {
-    // The first failure is the one reported: the tables are released and closed quietly.
+  // A failed run releases and closes the tables quietly, each step going ahead when the one
+  // before it fails, and drops the tree with its temporary tables.
+  TScopeGuard dropTree([&] {
     try {
       root.UnlockTables();
     } catch (...) {
@@ -82,10 +80,12 @@ void TOrvSQLCursorCommand::ExecSQL(TDataSet* query, bool isRoot, bool requestLiv
       root.CloseTables();
     } catch (...) {
     }
-    // Its temporary tables go with the tree.
     RootAO.reset();
-    throw;
-  }
+  });
+  if (!root.OpenTables()) throw EOrvException(20225, "Table is locked");
+  LockTablesWithRetries(root);
+  root.Execute(isRoot, parentQueryAO, parentCursor);
+  dropTree.Dismiss();
   if (!root.UnlockTables()) throw EOrvException(20227, "Cannot unlock table");
   if (copyInto) CopyResultInto(query);
   if (!isRoot) return;
@@ -114,15 +114,9 @@ void TOrvSQLCursorCommand::BuildForReading(TDataSet* query, TOrvAO* parentQueryA
 void TOrvSQLCursorCommand::ReadUnderLocks(const std::function<void()>& read) {
   TOrvAO& root = *RootAO;
   LockTablesWithRetries(root);
-  try {
-    read();
-  } catch (...) {
-    try {
-      root.UnlockTables();
-    } catch (...) {
-    }
-    throw;
-  }
+  TScopeGuard unlockAfterFailure([&] { root.UnlockTables(); });
+  read();
+  unlockAfterFailure.Dismiss();
   if (!root.UnlockTables()) throw EOrvException(20227, "Cannot unlock table");
 }
 

@@ -11,6 +11,7 @@
 #include "engine/file/OrvLockTypes.h"
 #include "engine/storage/OrvBaseSession.h"
 #include "engine/storage/OrvCursor.h"
+#include "platform/os/ScopeGuard.h"
 #include "platform/os/SystemServices.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
@@ -160,23 +161,20 @@ void TOrvSQLInsert::ExecSQL(TDataSet* query, bool isRoot, bool, bool& readOnly, 
   }
   for (const auto& row : FieldValues) {
     target.Insert();
-    try {
-      for (size_t j = 0; j < row.size(); ++j) {
-        TField& field = TargetField(target, static_cast<int32_t>(j));
-        const TOrvVariant* value = row[j]->GetValue(true);
-        if (!value) {
-          const std::string type =
-              AdvancedFieldTypeName(FieldTypeToAdvancedFieldType(field.DataType()));
-          throw EOrvException(30356, "Parameter Value undefined (FieldName='%s', Type='%s')",
-                              {field.FieldName(), type});
-        }
-        AssignVariantToField(value, field);
+    TScopeGuard cancelRow([&] { target.Cancel(); });
+    for (size_t j = 0; j < row.size(); ++j) {
+      TField& field = TargetField(target, static_cast<int32_t>(j));
+      const TOrvVariant* value = row[j]->GetValue(true);
+      if (!value) {
+        const std::string type =
+            AdvancedFieldTypeName(FieldTypeToAdvancedFieldType(field.DataType()));
+        throw EOrvException(30356, "Parameter Value undefined (FieldName='%s', Type='%s')",
+                            {field.FieldName(), type});
       }
-      target.Post();
-    } catch (...) {
-      target.Cancel();
-      throw;
+      AssignVariantToField(value, field);
     }
+    target.Post();
+    cancelRow.Dismiss();
     ++RowsAffected;
   }
 }
@@ -253,36 +251,29 @@ void TOrvSQLInsert::InsertSelected(TDataSet* query, bool isRoot, bool& readOnly)
   };
   TDataSet& rows = copy->GetDataSet();
   int32_t inserted = 0;
-  try {
+  {
+    TScopeGuard unlockTable(unlock);
+    // Declared after the unlock, so a failed copy is undone before the table is let go.
+    TScopeGuard undoInserts([&] {
+      if (!inTransaction) cursor.CancelBatchUpdate();
+      journal.Undo(TableName);
+    });
     TOrvVariant value;
     for (rows.First(); !rows.Eof(); rows.Next()) {
       target.Insert();
-      try {
-        for (int32_t i = 0; i < rows.FieldCount(); ++i) {
-          copy->GetFieldValue(value, i, false);
-          AssignVariantToField(&value, TargetField(target, i));
-        }
-        target.Post();
-      } catch (...) {
-        target.Cancel();
-        throw;
+      TScopeGuard cancelRow([&] { target.Cancel(); });
+      for (int32_t i = 0; i < rows.FieldCount(); ++i) {
+        copy->GetFieldValue(value, i, false);
+        AssignVariantToField(&value, TargetField(target, i));
       }
+      target.Post();
+      cancelRow.Dismiss();
       journal.RecordInsert();
       ++inserted;
     }
     if (!inTransaction) cursor.EndBatchUpdate();
-  } catch (...) {
-    try {
-      if (!inTransaction) cursor.CancelBatchUpdate();
-      journal.Undo(TableName);
-    } catch (...) {
-      unlock();
-      throw;
-    }
-    unlock();
-    throw;
+    undoInserts.Dismiss();
   }
-  unlock();
   RowsAffected = inserted;
 }
 

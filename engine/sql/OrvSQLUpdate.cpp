@@ -11,6 +11,7 @@
 #include "engine/storage/OrvCursor.h"
 #include "platform/data/Field.h"
 #include "platform/os/AsciiCase.h"
+#include "platform/os/ScopeGuard.h"
 #include "platform/os/SystemServices.h"
 
 namespace orv {
@@ -163,12 +164,9 @@ void TOrvSQLUpdate::ExecSQL(TDataSet* query, bool isRoot, bool, bool& readOnly, 
   TDataSet& table = rows.Table->GetDataSet();
   TOrvRowJournal journal(table, rows.Table->GetInMemory());
   if (InTransaction(resultCursor)) {
-    try {
-      RowsAffected = UpdateRows(*rows.Result, table, journal);
-    } catch (...) {
-      journal.Undo(TableName);
-      throw;
-    }
+    TScopeGuard undoChanges([&] { journal.Undo(TableName); });
+    RowsAffected = UpdateRows(*rows.Result, table, journal);
+    undoChanges.Dismiss();
     return;
   }
   TOrvCursor& tableCursor = *rows.Table->GetHandle();
@@ -198,15 +196,12 @@ int32_t TOrvSQLUpdate::UpdateRows(TDataSet& result, TDataSet& table, TOrvRowJour
     std::vector<std::unique_ptr<TOrvVariant>> values = NewValues(table);
     journal.RecordEdit();
     table.Edit();
-    try {
-      for (size_t i = 0; i < FieldNames.size(); ++i) {
-        AssignVariantToField(values[i].get(), *table.FieldByName(FieldNames[i]));
-      }
-      table.Post();
-    } catch (...) {
-      table.Cancel();
-      throw;
+    TScopeGuard cancelRow([&] { table.Cancel(); });
+    for (size_t i = 0; i < FieldNames.size(); ++i) {
+      AssignVariantToField(values[i].get(), *table.FieldByName(FieldNames[i]));
     }
+    table.Post();
+    cancelRow.Dismiss();
     ++changed;
   }
   return changed;
@@ -272,18 +267,17 @@ void TOrvSQLDelete::ExecSQL(TDataSet* query, bool isRoot, bool, bool& readOnly, 
   TOrvCursor& tableCursor = *rows.Table->GetHandle();
   if (!inTransaction) tableCursor.BeginBatchUpdate();
   int32_t deleted = 0;
-  try {
-    for (const TBookmark& bookmark : CollectBookmarks(*rows.Result)) {
-      table.GotoBookmark(bookmark);
-      journal.DeleteCurrent();
-      ++deleted;
-    }
-    if (!inTransaction) tableCursor.EndBatchUpdate();
-  } catch (...) {
+  TScopeGuard undoDeletes([&] {
     if (!inTransaction) tableCursor.CancelBatchUpdate();
     journal.Undo(TableName);
-    throw;
+  });
+  for (const TBookmark& bookmark : CollectBookmarks(*rows.Result)) {
+    table.GotoBookmark(bookmark);
+    journal.DeleteCurrent();
+    ++deleted;
   }
+  if (!inTransaction) tableCursor.EndBatchUpdate();
+  undoDeletes.Dismiss();
   RowsAffected = deleted;
 }
 
