@@ -235,24 +235,25 @@ void TOrvSQLInsert::InsertSelected(TDataSet* query, bool isRoot, bool& readOnly)
   TOrvCursor& cursor = *table->GetHandle();
   const bool inTransaction = cursor.GetSession() && cursor.GetSession()->GetInTransaction();
   TOrvRowJournal journal(target, table->GetInMemory());
-  bool exclusive = false;
-  if (!inTransaction) {
-    if (!cursor.LockTable(ltRW, TOrvTableWriteLock::WriteLockTries,
-                          static_cast<int32_t>(TOrvTableWriteLock::WriteLockPause), true)) {
-      throw EOrvException(20224, "Table is locked");
-    }
-    exclusive = cursor.LockTable(ltXIRW, 1, 0, true);
-    cursor.BeginBatchUpdate();
-  }
-  const auto unlock = [&] {
-    if (inTransaction) return;
-    if (exclusive) cursor.UnlockTable(ltXIRW, true);
-    cursor.UnlockTable(ltRW, true);
-  };
+  bool locked = false, exclusive = false;
   TDataSet& rows = copy->GetDataSet();
   int32_t inserted = 0;
   {
-    TScopeGuard unlockTable(unlock);
+    // Set before the locks are taken, so that a batch that cannot begin lets them go too.
+    TScopeGuard unlockTable([&] {
+      if (!locked) return;
+      if (exclusive) cursor.UnlockTable(ltXIRW, true);
+      cursor.UnlockTable(ltRW, true);
+    });
+    if (!inTransaction) {
+      if (!cursor.LockTable(ltRW, TOrvTableWriteLock::WriteLockTries,
+                            static_cast<int32_t>(TOrvTableWriteLock::WriteLockPause), true)) {
+        throw EOrvException(20224, "Table is locked");
+      }
+      locked = true;
+      exclusive = cursor.LockTable(ltXIRW, 1, 0, true);
+      cursor.BeginBatchUpdate();
+    }
     // Declared after the unlock, so a failed copy is undone before the table is let go.
     TScopeGuard undoInserts([&] {
       if (!inTransaction) cursor.CancelBatchUpdate();
