@@ -153,8 +153,9 @@ def damage_counters(h, b):
 
 
 def menu_state(h):
-    """Every menu item of the program's windows, those shown and any left behind in a menu no
-    longer in the bar, with whether it is enabled, in order."""
+    """Every menu item the program's windows offer to the accessibility bus, with whether it is
+    enabled, sorted. A menu taken out of the bar is not offered there: the items a repair must not
+    leave behind in the bar are checked by the main window's own tests."""
     return sorted((n.name.replace("&", ""), enabled(n)) for w in h.ui.windows() for n in walk(w)
                   if role(n) == "menu item")
 
@@ -166,8 +167,8 @@ def counts(h, tables):
 def repaired(h, original):
     """A file the engine's repair mends: the start says it is damaged; "Ripara archivio..." keeps
     a copy of the damaged file beside it, byte for byte, repairs the file and tells the rows kept,
-    which are all the rows the file held; the commands are enabled again and the menu bar holds
-    no command of the unavailable archive any more."""
+    which are all the rows the file held; the commands are enabled again, each offered once, as a
+    new start offers them."""
     with open(h.database, "wb") as out:
         out.write(original)
     bytes_ = bytearray(original)
@@ -180,7 +181,7 @@ def repaired(h, original):
     h.ui.menu("Ripara archivio...")
     h.ui.answer("Riparare l'archivio", "Sì")
     box, text = h.ui.message_box("L'archivio è stato riparato", "OK", timeout=300)
-    picture(h, "riparazione-esito")
+    h.shot_of(box, "riparazione-esito")
     press(box, "OK")
     told = {}
     for line in text.split("Righe conservate:")[1].split("\n\n")[0].splitlines():
