@@ -1,5 +1,6 @@
 #include "app/core/FrmMain.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -109,7 +110,6 @@ void TFrmMain::FormCreate() {
 }
 
 void TFrmMain::CreaMenu() {
-  MainMenu1->clear();
   QMenu* menu = nullptr;
   std::string menuCorrente;
   for (const TComandoMain& comando : ComandiMain()) {
@@ -121,22 +121,36 @@ void TFrmMain::CreaMenu() {
     // The item's name is its handler's without "Click": "mnuDatori".
     voce->setObjectName(QString::fromStdString(
         comando.Handler.substr(0, comando.Handler.size() - std::string_view("Click").size())));
-    voce->setEnabled(comando.Fabbrica && DM().ArchivioDisponibile());
+    voce->setEnabled(false);
+    if (comando.Fabbrica) FVociConForm.push_back(voce);
     const std::string handler = comando.Handler;
     connect(voce, &QAction::triggered, this, [this, handler] {
       Guard([this, &handler] { EseguiComando(handler); });
     });
   }
-  if (!DM().ArchivioDisponibile() && ArchivioRiparabile(DM().Guasto())) {
-    QAction* ripara = MainMenu1->addAction("&Ripara archivio...");
-    ripara->setObjectName("mnuRiparaArchivio");
-    connect(ripara, &QAction::triggered, this,
-            [this] { Guard([this] { mnuRiparaArchivioClick(); }); });
-  }
   // "Esci" takes S: E is the access key of "Elaborazioni".
-  QAction* esci = MainMenu1->addAction("E&sci");
-  esci->setObjectName("mnuEsci");
-  connect(esci, &QAction::triggered, this, [this] { close(); });
+  FEsci = MainMenu1->addAction("E&sci");
+  FEsci->setObjectName("mnuEsci");
+  connect(FEsci, &QAction::triggered, this, [this] { close(); });
+  AbilitaComandi();
+}
+
+void TFrmMain::AbilitaComandi() {
+  const bool disponibile = DM().ArchivioDisponibile();
+  for (QAction* voce : FVociConForm) voce->setEnabled(disponibile);
+  const bool riparabile = !disponibile && ArchivioRiparabile(DM().Guasto());
+  if (riparabile && !FRipara) {
+    FRipara = new QAction("&Ripara archivio...", MainMenu1);
+    FRipara->setObjectName("mnuRiparaArchivio");
+    connect(FRipara, &QAction::triggered, this,
+            [this] { Guard([this] { mnuRiparaArchivioClick(); }); });
+    MainMenu1->insertAction(FEsci, FRipara);
+  } else if (!riparabile && FRipara) {
+    MainMenu1->removeAction(FRipara);
+    // Its own click is what runs this: the item is freed once that click has returned.
+    FRipara->deleteLater();
+    FRipara = nullptr;
+  }
 }
 
 void TFrmMain::CreaCruscotto() {
@@ -220,7 +234,7 @@ void TFrmMain::mnuRiparaArchivioClick() {
   for (QLabel* contatore :
        {lblCruscottoINPS, lblCruscottoScadenze, lblCruscottoCedolini, lblCruscottoRapporti})
     contatore->show();
-  CreaMenu();
+  AbilitaComandi();
   MostraStatoArchivio();
   DialogService().MessageDlg(esito, mtInformation, {mbOK});
   AggiornaCruscotto();

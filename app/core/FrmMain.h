@@ -12,10 +12,12 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "app/core/MainLogica.h"
 #include "platform/ui/Form.h"
 
+class QAction;
 class QFrame;
 class QLabel;
 class QMenuBar;
@@ -52,7 +54,11 @@ protected:
 private:
   void FormCreate();
   void FormActivate();
+  // Builds the menu bar once, from the command table, then enables it (AbilitaComandi).
   void CreaMenu();
+  // Enables the commands whose form is part of the program while the archive is available, and
+  // offers "Ripara archivio..." exactly while a repair may help; the bar keeps its items otherwise.
+  void AbilitaComandi();
   void CreaCruscotto();
   void MostraStatoArchivio();
   void mnuRiparaArchivioClick();
@@ -62,6 +68,11 @@ private:
   void EseguiComando(std::string_view handler);
 
   TMainLogica FLogica;
+  // The command items whose form is part of the program (the others stay disabled), "E&sci", and
+  // "&Ripara archivio..." while it is offered.
+  std::vector<QAction*> FVociConForm;
+  QAction* FEsci = nullptr;
+  QAction* FRipara = nullptr;
   // The last count failed: an activation then recounts without showing the failure again, since
   // closing the message box would activate the window and show it once more, without end.
   bool FConteggioFallito = false;

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -325,6 +326,15 @@ std::map<std::string, bool> ComandiVisibili(const TFrmMain& frm) {
   return comandi;
 }
 
+// The names of every object of type T under `padre`, at any depth, sorted (unnamed ones as "").
+template <typename T>
+std::vector<std::string> NomiFigli(const QObject& padre) {
+  std::vector<std::string> nomi;
+  for (const T* figlio : padre.findChildren<T*>()) nomi.push_back(figlio->objectName().toStdString());
+  std::sort(nomi.begin(), nomi.end());
+  return nomi;
+}
+
 // The engine's process-wide state, from the first member made to the last one freed.
 struct TMotore {
   TMotore() { InitializeOrvMain(); }
@@ -415,9 +425,13 @@ TEST(FrmMainArchivio, ARepairFromTheMainWindowGivesBackEveryCommand) {
   const std::map<std::string, bool> riparata = ComandiVisibili(frm);
   EXPECT_FALSE(riparata.contains("mnuRiparaArchivio"));
   EXPECT_TRUE(riparata.at("mnuDatori"));
-  // The same commands, in the same state, as a main window opened on the repaired archive.
+  // The same commands, in the same state, as a main window opened on the repaired archive, and
+  // nothing of the bar of the archive that was not available left behind once the click is over.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   TFrmMain nuova;
   EXPECT_EQ(riparata, ComandiVisibili(nuova));
+  EXPECT_EQ(NomiFigli<QAction>(*frm.MainMenu1), NomiFigli<QAction>(*nuova.MainMenu1));
+  EXPECT_EQ(NomiFigli<QMenu>(*frm.MainMenu1), NomiFigli<QMenu>(*nuova.MainMenu1));
 }
 
 }  // namespace

@@ -7,7 +7,8 @@ version of the program (its header's format version above the program's), made r
 then its folder) or held by a second copy of the program. Each time the program must say so in
 Italian at its start (a picture of the screen is kept), show the state on its dashboard, keep the
 commands that would read or write the data disabled (or, reading only, open the forms with their
-editing commands disabled), and leave the file byte for byte as it was.
+editing commands disabled), and leave the file byte for byte as it was. Last, a file damaged in a
+way the engine's repair mends is repaired from the main window, a copy of it kept.
 """
 
 import os
@@ -127,6 +128,107 @@ def second_copy(h):
         expect(f.read() == before, "second copy: the file changed")
 
 
+# Tables the first start fills, whose first column is their autoinc ID.
+REFERENCE_TABLES = ("LIVELLI", "RETRIBUZIONI_CCNL", "CAUSALI_PRESENZA", "FESTIVITA",
+                    "TIPI_VOCE_PAGA", "CONTRIBUTI_DOMESTICI", "PARAMETRI_CEDOLINO")
+
+
+def damage_counters(h, b):
+    """Damages, in the bytes of the closed database, the block of autoinc counters of a table the
+    first start filled: the block's column count, then the ID counter (8 bytes), found by their
+    bytes; the count is raised by one, so that opening the table fails while its rows stay whole,
+    which the engine's repair mends. Answers the table's name."""
+    for table in REFERENCE_TABLES:
+        rows = h.read(f"SELECT * FROM {table}")
+        if not rows or "ID" not in rows[0]:
+            continue
+        columns = len(rows[0])
+        for counter in sorted({max(int(r["ID"]) for r in rows), len(rows)}):
+            block = struct.pack("<iq", columns, counter)
+            at = b.find(block)
+            if at >= 0 and b.find(block, at + 1) < 0:
+                b[at:at + 4] = struct.pack("<i", columns + 1)
+                return table
+    raise AssertionError("no counters block of a reference table found once in the file")
+
+
+def menu_state(h):
+    """Every menu item the program's windows offer to the accessibility bus, with whether it is
+    enabled, sorted. A menu taken out of the bar is not offered there: the items a repair must not
+    leave behind in the bar are checked by the main window's own tests."""
+    return sorted((n.name.replace("&", ""), enabled(n)) for w in h.ui.windows() for n in walk(w)
+                  if role(n) == "menu item")
+
+
+def counts(h, tables):
+    return {t: int(h.read(f"SELECT COUNT(*) AS N FROM {t}")[0]["N"]) for t in tables}
+
+
+def repaired(h, original):
+    """A file the engine's repair mends: the start says it is damaged; "Ripara archivio..." keeps
+    a copy of the damaged file beside it, byte for byte, repairs the file and tells the rows kept,
+    which are all the rows the file held; the commands are enabled again, each offered once, as a
+    new start offers them."""
+    with open(h.database, "wb") as out:
+        out.write(original)
+    bytes_ = bytearray(original)
+    table = damage_counters(h, bytes_)
+    with open(h.database, "wb") as out:
+        out.write(bytes_)
+    start_with_message(h, "è danneggiato", "riparazione-avvio")
+    main = h.ui.window(MAIN)
+    expect("Archivio non disponibile" in labels_of(main), "repair: the damage is not shown")
+    h.ui.menu("Ripara archivio...")
+    h.ui.answer("Riparare l'archivio", "Sì")
+    box, text = h.ui.message_box("L'archivio è stato riparato", "OK", timeout=300)
+    h.shot_of(box, "riparazione-esito")
+    press(box, "OK")
+    told = {}
+    for line in text.split("Righe conservate:")[1].split("\n\n")[0].splitlines():
+        if ": " in line:
+            name, n = line.rsplit(": ", 1)
+            told[name.strip()] = int(n)
+    expect(table in told, f"repair: the rows of {table} are not told: {text!r}")
+    main = h.ui.window(MAIN)
+    expect("Archivio non disponibile" not in labels_of(main),
+           f"repair: the dashboard still says the archive is not available: {labels_of(main)}")
+    after_repair = menu_state(h)
+    names = [name for name, _ in after_repair]
+    for command in ("Datori di lavoro", "Lavoratori domestici", "Presenze mensili"):
+        expect(names.count(command) == 1, f"repair: {command!r} is listed {names.count(command)}"
+               " times in the menus")
+    expect("Ripara archivio..." not in names, "repair: Ripara archivio is still offered")
+    h.shot(MAIN, "riparazione-principale")
+    w = h.open("Datori di lavoro", "Anagrafiche", "Datori di lavoro")
+    expect(enabled(find(w, "push button", "Nuovo")), "repair: Nuovo is disabled")
+    h.close(w)
+    expect(h.quit() == 0, "repair: Esci did not end the program cleanly")
+    # The same menu items, in the same state, as a start on the repaired file shows.
+    h.start()
+    at_start = menu_state(h)
+    expect(h.quit() == 0, "repair: Esci after a new start did not end the program cleanly")
+    expect(after_repair == at_start,
+           f"repair: menus after the repair {after_repair}, at a new start {at_start}")
+    folder = os.path.dirname(h.database)
+    copies = [f for f in os.listdir(folder)
+              if f.startswith("Cedolini-danneggiato-") and f.endswith(".orv")]
+    expect(len(copies) == 1, f"repair: copies of the damaged file: {copies}")
+    with open(os.path.join(folder, copies[0]), "rb") as f:
+        expect(f.read() == bytes(bytes_), "repair: the copy differs from the damaged file")
+    # The repaired file opens in another program and holds every row the undamaged one held.
+    with open(h.database, "rb") as f:
+        repaired_bytes = f.read()
+    kept = counts(h, told)
+    with open(h.database, "wb") as out:
+        out.write(original)
+    whole = counts(h, told)
+    with open(h.database, "wb") as out:
+        out.write(repaired_bytes)
+    expect(kept == told, f"repair: rows told {told}, rows in the file {kept}")
+    expect(kept == whole, f"repair: rows kept {kept}, rows before the damage {whole}")
+    return copies[0]
+
+
 def main():
     h = Household(arguments())
     h.start()
@@ -168,6 +270,8 @@ def main():
         print("read-only folder: passed", flush=True)
         second_copy(h)
         print("second copy: passed", flush=True)
+        repaired(h, original)
+        print("repair: passed", flush=True)
     except Exception:
         picture(h, "failure")
         if h.process and h.process.poll() is None:
