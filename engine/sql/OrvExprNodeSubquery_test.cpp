@@ -350,6 +350,99 @@ TEST_F(SubqueryTest, ChecksOfACorrelatedValueHoldForLaterRows) {
   }
 }
 
+// A number column of the sub-query's table beside a number column of the outer query is looked
+// up by key in an index of the table, the outer value being the key: every form answers as the
+// same query whose column is hidden in arithmetic (K.ID + 0), which walks the table and tests
+// each row. NULL outer values, outer values of another number type that are no key of the column
+// (1.5 for an INTEGER), ranges, the second column of a two-column index, several matches, the
+// same table inside and out; and a value sub-query meeting two rows raises as before.
+TEST_F(SubqueryTest, OuterColumnsServeAsIndexKeysAnsweringAsTheWalk) {
+  testing::MakeTable("DB", "K", {{"ID", ftInteger}, {"G", ftInteger}},
+                     {{"PK", "ID", ixPrimary | ixUnique}, {"IX_G", "G;ID"}});
+  testing::MakeTable("DB", "H", {{"N", ftInteger}, {"F", ftFloat}, {"M", ftInteger}});
+  for (int id = 3; id <= 60; id += 3) AddRow("K", {std::to_string(id), std::to_string(id % 4)});
+  for (int n = 1; n <= 40; ++n) {
+    AddRow("H", {n % 7 ? std::to_string(n) : "NULL", std::to_string(n / 2) + (n % 2 ? ",5" : ""),
+                 n % 5 ? std::to_string(n % 4) : "NULL"});
+  }
+  const std::pair<const char*, const char*> pairs[] = {
+      {"SELECT N FROM H WHERE EXISTS (SELECT * FROM K WHERE K.ID = H.N)",
+       "SELECT N FROM H WHERE EXISTS (SELECT * FROM K WHERE K.ID + 0 = H.N)"},
+      {"SELECT N FROM H WHERE NOT EXISTS (SELECT * FROM K WHERE H.N = K.ID)",
+       "SELECT N FROM H WHERE NOT EXISTS (SELECT * FROM K WHERE H.N = K.ID + 0)"},
+      {"SELECT F FROM H WHERE EXISTS (SELECT * FROM K WHERE K.ID = H.F)",
+       "SELECT F FROM H WHERE EXISTS (SELECT * FROM K WHERE K.ID + 0 = H.F)"},
+      {"SELECT N FROM H WHERE EXISTS (SELECT * FROM K WHERE K.ID < H.N AND K.ID >= H.F)",
+       "SELECT N FROM H WHERE EXISTS (SELECT * FROM K WHERE K.ID + 0 < H.N AND K.ID + 0 >= "
+       "H.F)"},
+      {"SELECT N FROM H WHERE EXISTS (SELECT * FROM K WHERE K.G = H.M AND K.ID = H.N)",
+       "SELECT N FROM H WHERE EXISTS (SELECT * FROM K WHERE K.G + 0 = H.M AND K.ID + 0 = H.N)"},
+      {"SELECT N FROM H WHERE N IN (SELECT ID FROM K WHERE K.G = H.M)",
+       "SELECT N FROM H WHERE N IN (SELECT ID FROM K WHERE K.G + 0 = H.M)"},
+      {"SELECT N, (SELECT G FROM K WHERE K.ID = H.N) AS X FROM H",
+       "SELECT N, (SELECT G FROM K WHERE K.ID + 0 = H.N) AS X FROM H"},
+      {"SELECT N, (SELECT ID FROM K WHERE K.G = H.M) AS X FROM H",
+       "SELECT N, (SELECT ID FROM K WHERE K.G + 0 = H.M) AS X FROM H"},
+      {"SELECT M FROM H WHERE M < ALL (SELECT G FROM K WHERE K.ID <= H.N)",
+       "SELECT M FROM H WHERE M < ALL (SELECT G FROM K WHERE K.ID + 0 <= H.N)"},
+      {"SELECT ID FROM K A WHERE EXISTS (SELECT * FROM K B WHERE B.G = A.G AND B.ID > A.ID)",
+       "SELECT ID FROM K A WHERE EXISTS (SELECT * FROM K B WHERE B.G + 0 = A.G AND B.ID + 0 > "
+       "A.ID)"},
+  };
+  for (const auto& [keyed, walked] : pairs) {
+    SCOPED_TRACE(keyed);
+    const TRows expected = SortedRows(walked);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(SortedRows(keyed), expected);
+  }
+  for (const char* sql : {"SELECT N FROM H WHERE 3 = (SELECT ID FROM K WHERE K.G = H.M)",
+                          "SELECT N FROM H WHERE 3 = (SELECT ID FROM K WHERE K.G + 0 = H.M)"}) {
+    SCOPED_TRACE(sql);
+    EXPECT_EQ(Raised([&] { Open(sql); }).NativeError, 20247);
+  }
+}
+
+// A correlated ALL, ANY or SOME over one table is planned once and read for every outer row
+// after the first (which runs it whole), answering as the query run whole for each row (kept on
+// that path by TOP) and as an uncorrelated rewriting: no rows (ALL holds, ANY does not), NULLs
+// on either side, several rows.
+TEST_F(SubqueryTest, CorrelatedQuantifiedComparisonsArePlannedOnce) {
+  testing::MakeTable("DB", "H", {{"N", ftInteger}});
+  for (int n = 1; n <= 30; ++n) AddRow("H", {n % 7 ? std::to_string(n) : "NULL"});
+  testing::MakeTable("DB", "K", {{"ID", ftInteger}, {"V", ftInteger}},
+                     {{"PK", "ID", ixPrimary | ixUnique}});
+  for (int id = 2; id <= 30; id += 2) AddRow("K", {std::to_string(id), id % 6 ? "NULL" : "9"});
+  struct TForms {
+    const char* Correlated;
+    const char* RunWhole;
+    const char* Uncorrelated;
+  };
+  const TForms forms[] = {
+      {"SELECT N FROM H WHERE N > ALL (SELECT ID FROM K WHERE K.ID < H.N)",
+       "SELECT N FROM H WHERE N > ALL (SELECT TOP 1000 ID FROM K WHERE K.ID < H.N)",
+       "SELECT N FROM H"},
+      {"SELECT N FROM H WHERE N = ANY (SELECT ID FROM K WHERE K.ID <= H.N)",
+       "SELECT N FROM H WHERE N = ANY (SELECT TOP 1000 ID FROM K WHERE K.ID <= H.N)",
+       "SELECT N FROM H WHERE N IN (SELECT ID FROM K)"},
+      {"SELECT N FROM H WHERE 9 = SOME (SELECT V FROM K WHERE K.ID > H.N)",
+       "SELECT N FROM H WHERE 9 = SOME (SELECT TOP 1000 V FROM K WHERE K.ID > H.N)",
+       "SELECT N FROM H WHERE N < 30"},
+      {"SELECT N FROM H WHERE 9 > ALL (SELECT V FROM K WHERE K.ID = H.N)",
+       "SELECT N FROM H WHERE 9 > ALL (SELECT TOP 1000 V FROM K WHERE K.ID = H.N)",
+       "SELECT N FROM H WHERE NOT (N IN (SELECT ID FROM K WHERE V = 9))"},
+  };
+  for (const TForms& f : forms) {
+    SCOPED_TRACE(f.Correlated);
+    const TRows expected = SortedRows(f.Uncorrelated);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(SortedRows(f.RunWhole), expected);
+    const int64_t before = TOrvSQLCursorCommand::GetRunCount();
+    EXPECT_EQ(SortedRows(f.Correlated), expected);
+    // The outer query, the first row's whole run and the one build.
+    EXPECT_EQ(TOrvSQLCursorCommand::GetRunCount() - before, 3);
+  }
+}
+
 TEST_F(SubqueryTest, RowFormOfUpdate) {
   Open("UPDATE P SET (MESE, LORDO) = (SELECT ID, IDDATORE FROM R WHERE R.ID = P.IDR + 1) "
        "WHERE MESE = 1");
