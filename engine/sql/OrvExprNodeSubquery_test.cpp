@@ -23,6 +23,14 @@ struct TCase {
   TRows Rows;  // sorted
 };
 
+// One query in three forms that give the same rows: correlated (read per outer row), the same
+// query kept on the path that runs it whole for every row (by TOP), and another form.
+struct TForms {
+  const char* Correlated;
+  const char* RunWhole;
+  const char* Other;
+};
+
 // Employers (one without relationships), relationships (one orphan, one with a NULL employer)
 // and payslips by relationship and month, two in one month.
 class SubqueryTest : public testing::TQueryTest {
@@ -45,6 +53,22 @@ protected:
     for (const TRows& row : std::vector<TRows>{
              {"10", "1", "100"}, {"10", "1", "50"}, {"10", "2", "70"}, {"12", "1", "80"}})
       AddRow("P", row);
+  }
+
+  // The three forms of each give the same rows, not none; with runs, the correlated form's run
+  // counts that many query runs.
+  void ExpectFormsAgree(std::initializer_list<TForms> forms, int64_t runs = -1) {
+    for (const TForms& f : forms) {
+      SCOPED_TRACE(f.Correlated);
+      const TRows expected = SortedRows(f.Other);
+      EXPECT_FALSE(expected.empty());
+      EXPECT_EQ(SortedRows(f.RunWhole), expected);
+      const int64_t before = TOrvSQLCursorCommand::GetRunCount();
+      EXPECT_EQ(SortedRows(f.Correlated), expected);
+      if (runs >= 0) {
+        EXPECT_EQ(TOrvSQLCursorCommand::GetRunCount() - before, runs);
+      }
+    }
   }
 
   void ExpectRows(std::initializer_list<TCase> cases) {
@@ -293,12 +317,7 @@ TEST_F(SubqueryTest, CorrelatedInAndValuesPlannedOnceAnswerAsTheirOtherForms) {
   }
   for (int n = 1; n <= 40; ++n)
     AddRow("H", {n % 7 ? std::to_string(n) : "NULL", n % 3 ? "Città" : "NULL"});
-  struct TForms {
-    const char* Correlated;
-    const char* RunWhole;
-    const char* Uncorrelated;
-  };
-  const TForms forms[] = {
+  ExpectFormsAgree({
       {"SELECT N FROM H WHERE N IN (SELECT ID FROM K WHERE K.ID = H.N)",
        "SELECT N FROM H WHERE N IN (SELECT TOP 1000 ID FROM K WHERE K.ID = H.N)",
        "SELECT N FROM H WHERE N IN (SELECT ID FROM K)"},
@@ -322,14 +341,7 @@ TEST_F(SubqueryTest, CorrelatedInAndValuesPlannedOnceAnswerAsTheirOtherForms) {
       {"SELECT N FROM H WHERE 1 = 0 + (SELECT G FROM K WHERE K.ID = H.N)",
        "SELECT N FROM H WHERE 1 = 0 + (SELECT TOP 1000 G FROM K WHERE K.ID = H.N)",
        "SELECT N FROM H WHERE N IN (SELECT ID FROM K WHERE G = 1)"},
-  };
-  for (const TForms& f : forms) {
-    SCOPED_TRACE(f.Correlated);
-    const TRows expected = SortedRows(f.Uncorrelated);
-    EXPECT_FALSE(expected.empty());
-    EXPECT_EQ(SortedRows(f.RunWhole), expected);
-    EXPECT_EQ(SortedRows(f.Correlated), expected);
-  }
+  });
 }
 
 // The checks of a value's place hold for every outer row, not only the first one, which runs
@@ -412,12 +424,8 @@ TEST_F(SubqueryTest, CorrelatedQuantifiedComparisonsArePlannedOnce) {
   testing::MakeTable("DB", "K", {{"ID", ftInteger}, {"V", ftInteger}},
                      {{"PK", "ID", ixPrimary | ixUnique}});
   for (int id = 2; id <= 30; id += 2) AddRow("K", {std::to_string(id), id % 6 ? "NULL" : "9"});
-  struct TForms {
-    const char* Correlated;
-    const char* RunWhole;
-    const char* Uncorrelated;
-  };
-  const TForms forms[] = {
+  // The outer query, the first row's whole run and the one build.
+  ExpectFormsAgree({
       {"SELECT N FROM H WHERE N > ALL (SELECT ID FROM K WHERE K.ID < H.N)",
        "SELECT N FROM H WHERE N > ALL (SELECT TOP 1000 ID FROM K WHERE K.ID < H.N)",
        "SELECT N FROM H"},
@@ -430,17 +438,7 @@ TEST_F(SubqueryTest, CorrelatedQuantifiedComparisonsArePlannedOnce) {
       {"SELECT N FROM H WHERE 9 > ALL (SELECT V FROM K WHERE K.ID = H.N)",
        "SELECT N FROM H WHERE 9 > ALL (SELECT TOP 1000 V FROM K WHERE K.ID = H.N)",
        "SELECT N FROM H WHERE NOT (N IN (SELECT ID FROM K WHERE V = 9))"},
-  };
-  for (const TForms& f : forms) {
-    SCOPED_TRACE(f.Correlated);
-    const TRows expected = SortedRows(f.Uncorrelated);
-    EXPECT_FALSE(expected.empty());
-    EXPECT_EQ(SortedRows(f.RunWhole), expected);
-    const int64_t before = TOrvSQLCursorCommand::GetRunCount();
-    EXPECT_EQ(SortedRows(f.Correlated), expected);
-    // The outer query, the first row's whole run and the one build.
-    EXPECT_EQ(TOrvSQLCursorCommand::GetRunCount() - before, 3);
-  }
+  }, 3);
 }
 
 TEST_F(SubqueryTest, RowFormOfUpdate) {

@@ -21,7 +21,8 @@ TOrvHeldReadLocks::~TOrvHeldReadLocks() {
 
 void TOrvHeldReadLocks::Release() {
   bool released = true;
-  for (TOrvSQLCursorCommand* statement : FHeld) released = statement->ReleaseReadLocks() && released;
+  for (TOrvSQLCursorCommand* statement : FHeld)
+    released = statement->ReleaseReadLocks() && released;
   FHeld.clear();
   if (!released) throw EOrvException(20227, "Cannot unlock table");
 }
