@@ -29,10 +29,6 @@ void TOrvHeldReadLocks::Release() {
 
 TOrvHeldReadLocks* TOrvHeldReadLocks::Current() { return Runs.empty() ? nullptr : Runs.back(); }
 
-bool TOrvHeldReadLocks::IsHeld(const TOrvSQLCursorCommand& statement) {
-  return statement.FReadLocksHeld;
-}
-
 void TOrvHeldReadLocks::Hold(TOrvSQLCursorCommand& statement) {
   statement.FReadLocksHeld = true;
   FHeld.push_back(&statement);

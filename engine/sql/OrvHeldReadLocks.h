@@ -29,8 +29,6 @@ public:
 
   // The innermost run of this thread; nil outside every run.
   static TOrvHeldReadLocks* Current();
-  // Whether a run of this thread (this one or one around it) holds the statement's locks.
-  static bool IsHeld(const TOrvSQLCursorCommand& statement);
   // Keeps the statement's locks, which its caller has just taken, until the run ends.
   void Hold(TOrvSQLCursorCommand& statement);
   // The statement goes: its locks are released now, quietly, and no longer held.
