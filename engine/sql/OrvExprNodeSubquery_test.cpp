@@ -71,6 +71,16 @@ protected:
     }
   }
 
+  // The first text of each pair gives the rows of the second, not none.
+  void ExpectPairsAgree(std::initializer_list<std::pair<const char*, const char*>> pairs) {
+    for (const auto& [sql, other] : pairs) {
+      SCOPED_TRACE(sql);
+      const TRows expected = SortedRows(other);
+      EXPECT_FALSE(expected.empty());
+      EXPECT_EQ(SortedRows(sql), expected);
+    }
+  }
+
   void ExpectRows(std::initializer_list<TCase> cases) {
     for (const TCase& c : cases) {
       SCOPED_TRACE(c.Sql);
@@ -285,7 +295,7 @@ TEST_F(SubqueryTest, CorrelatedExistsPlannedOnceAnswersAsItsUncorrelatedRewritin
   testing::MakeTable("DB", "H", {{"N", ftInteger}});
   for (int id = 3; id <= 60; id += 3) AddRow("K", {std::to_string(id), id % 2 ? "A" : "B"});
   for (int n = 1; n <= 40; ++n) AddRow("H", {n % 7 ? std::to_string(n) : "NULL"});
-  const std::pair<const char*, const char*> pairs[] = {
+  ExpectPairsAgree({
       {"SELECT N FROM H WHERE EXISTS (SELECT ID FROM K WHERE K.ID = H.N)",
        "SELECT N FROM H WHERE N IN (SELECT ID FROM K)"},
       {"SELECT N FROM H WHERE NOT EXISTS (SELECT * FROM K WHERE K.ID = H.N)",
@@ -294,13 +304,7 @@ TEST_F(SubqueryTest, CorrelatedExistsPlannedOnceAnswersAsItsUncorrelatedRewritin
        "SELECT N FROM H WHERE N + 1 IN (SELECT ID FROM K WHERE TIPO = 'A')"},
       {"SELECT N FROM H WHERE EXISTS (SELECT ID FROM K WHERE K.ID > H.N AND K.ID < H.N + 3)",
        "SELECT N FROM H WHERE N + 1 IN (SELECT ID FROM K) OR N + 2 IN (SELECT ID FROM K)"},
-  };
-  for (const auto& [correlated, uncorrelated] : pairs) {
-    SCOPED_TRACE(correlated);
-    const TRows expected = SortedRows(uncorrelated);
-    EXPECT_FALSE(expected.empty());
-    EXPECT_EQ(SortedRows(correlated), expected);
-  }
+  });
 }
 
 // A correlated IN or value sub-query read again per row answers as the same query run whole for
@@ -377,7 +381,7 @@ TEST_F(SubqueryTest, OuterColumnsServeAsIndexKeysAnsweringAsTheWalk) {
     AddRow("H", {n % 7 ? std::to_string(n) : "NULL", std::to_string(n / 2) + (n % 2 ? ",5" : ""),
                  n % 5 ? std::to_string(n % 4) : "NULL"});
   }
-  const std::pair<const char*, const char*> pairs[] = {
+  ExpectPairsAgree({
       {"SELECT N FROM H WHERE EXISTS (SELECT * FROM K WHERE K.ID = H.N)",
        "SELECT N FROM H WHERE EXISTS (SELECT * FROM K WHERE K.ID + 0 = H.N)"},
       {"SELECT N FROM H WHERE NOT EXISTS (SELECT * FROM K WHERE H.N = K.ID)",
@@ -400,13 +404,7 @@ TEST_F(SubqueryTest, OuterColumnsServeAsIndexKeysAnsweringAsTheWalk) {
       {"SELECT ID FROM K A WHERE EXISTS (SELECT * FROM K B WHERE B.G = A.G AND B.ID > A.ID)",
        "SELECT ID FROM K A WHERE EXISTS (SELECT * FROM K B WHERE B.G + 0 = A.G AND B.ID + 0 > "
        "A.ID)"},
-  };
-  for (const auto& [keyed, walked] : pairs) {
-    SCOPED_TRACE(keyed);
-    const TRows expected = SortedRows(walked);
-    EXPECT_FALSE(expected.empty());
-    EXPECT_EQ(SortedRows(keyed), expected);
-  }
+  });
   for (const char* sql : {"SELECT N FROM H WHERE 3 = (SELECT ID FROM K WHERE K.G = H.M)",
                           "SELECT N FROM H WHERE 3 = (SELECT ID FROM K WHERE K.G + 0 = H.M)"}) {
     SCOPED_TRACE(sql);
