@@ -312,9 +312,30 @@ void TOrvExprNodeSubquery::ReadRowsForCurrentRow(const std::function<void(TDataS
   TCursorRow row(LCursor, LCursorRecordBuffer);
   TOrvEnclosingRows rows(FAround);
   FRowsStatement->ReadUnderLocks([&] {
-    LRowsTable->BindFilter(LAO, LCursor);
+    BindRowsToView();
     read(LRowsTable->GetResultTable()->GetDataSet());
   });
+}
+
+void TOrvExprNodeSubquery::BindRowsToView() {
+  // The filter's outer columns read the operators' current rows and the record buffers the
+  // cursors showed when it was bound: while those are the same objects and buffers, the bound
+  // filter reads the new row's values where it stands, and only the rows it accepted go.
+  FViewScratch.clear();
+  const auto add = [this](TOrvAO* ao, TOrvCursor* cursor) {
+    FViewScratch.push_back(ao);
+    FViewScratch.push_back(cursor);
+    FViewScratch.push_back(cursor ? cursor->GetCurrentRecordBuffer() : nullptr);
+  };
+  add(LAO, LCursor);
+  for (const TOrvEnclosingRow& around : TOrvEnclosingRows::Current()) add(around.AO, around.Cursor);
+  if (FViewScratch == FBoundView) {
+    LRowsTable->GetResultTable()->GetHandle()->DisableRecordBitmap();
+    return;
+  }
+  FBoundView.clear();
+  LRowsTable->BindFilter(LAO, LCursor);
+  FBoundView.swap(FViewScratch);
 }
 
 bool TOrvExprNodeSubquery::ReadsRowsPerEnclosingRow(bool needsOrder) {
@@ -440,22 +461,29 @@ bool TOrvExprNodeSubquery::IsValueIn(const TOrvVariant& value) {
 
 bool TOrvExprNodeSubquery::QuantifiedCompare(TOrvDataOperator op, TOrvQuantifier quantifier,
                                              const TOrvVariant& value) {
-  bool answer = false;
+  // value op ANY c: some row's c has c op' value, op' being op with its sides swapped; value op
+  // ALL c: no row's c has c (not op') value. Over no rows no row fails ALL and none satisfies ANY.
+  TOrvDataOperator columnOp = SwapComparisonOperator(op);
+  if (quantifier == qALL) columnOp = NegateComparisonOperator(columnOp);
+  const auto answer = [&](TDataSet& rows, TOrvCursor& cursor, const std::string& column) {
+    rows.First();
+    if (rows.Eof()) return quantifier == qALL;
+    const bool someRow = cursor.IsAnyRecordMatchCondition(column, columnOp, value);
+    return quantifier == qALL ? !someRow : someRow;
+  };
+  bool result = false;
+  if (ReadsRowsPerEnclosingRow(false)) {
+    ReadRowsForCurrentRow([&](TDataSet& table) {
+      result = answer(table, *LRowsTable->GetResultTable()->GetHandle(),
+                      LRowsTable->GetFieldLink(LRowsColumn).FieldName);
+    });
+    return result;
+  }
   Run([&](TOrvSQLUnion& statement) {
-    TDataSet& result = ResultOf(statement);
-    result.First();
-    // Over no rows no row fails ALL and none satisfies ANY.
-    if (result.Eof()) {
-      answer = quantifier == qALL;
-      return;
-    }
-    TOrvDataOperator columnOp = SwapComparisonOperator(op);
-    if (quantifier == qALL) columnOp = NegateComparisonOperator(columnOp);
-    const bool someRow = statement.GetResultCursor()->IsAnyRecordMatchCondition(
-        result.Fields()[0]->FieldName(), columnOp, value);
-    answer = quantifier == qALL ? !someRow : someRow;
+    TDataSet& rows = ResultOf(statement);
+    result = answer(rows, *statement.GetResultCursor(), rows.Fields()[0]->FieldName());
   });
-  return answer;
+  return result;
 }
 
 }  // namespace orv

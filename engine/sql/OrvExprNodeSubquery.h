@@ -7,11 +7,11 @@
 // statement. A query that reads no column of the enclosing query runs once and its result is kept
 // until the node is freed (the node lives as long as one run of the statement around it). A query
 // that reads them (correlated) runs at every evaluation, with the enclosing row in view; when it
-// is one table's rows through a filter and a choice of its columns, EXISTS, IN and a value
-// sub-query keep the statement planned once and read that table again for each enclosing row,
-// its filter bound to the row, instead of parsing, planning and running the query anew (IN and
-// a value after one whole run, which meets the checks of the node's place; a value only when the
-// query has no order of its own, as its answer is the first row).
+// is one table's rows through a filter and a choice of its columns, EXISTS, IN, the quantified
+// comparisons and a value sub-query keep the statement planned once and read that table again
+// for each enclosing row, its filter bound to the row, instead of parsing, planning and running
+// the query anew (all but EXISTS after one whole run, which meets the checks of the node's place;
+// a value only when the query has no order of its own, as its answer is the first row).
 //
 // Trial builds (where the node may be evaluated, its type and size) depend only on the text and
 // the columns offered to it, so their answers are kept for the lexer's life and shared by every
@@ -104,6 +104,10 @@ private:
   // Binds the kept statement's table to the enclosing row the node now points at and hands read
   // its rows, under the table's shared lock.
   void ReadRowsForCurrentRow(const std::function<void(TDataSet&)>& read);
+  // Binds the kept statement's table filter to the rows in view, unless it is bound to them
+  // already (the same operators, cursors and record buffers), when the table's kept record
+  // matches are only cleared.
+  void BindRowsToView();
   // Parses the query at its start into a new statement; the lexer's position is put back.
   std::unique_ptr<TOrvSQLUnion> ParseStatement() const;
   // The checks of the node's place on an executed statement.
@@ -127,6 +131,9 @@ private:
   std::unique_ptr<TOrvSQLUnion> FRowsStatement;
   TOrvAOTable* LRowsTable = nullptr;
   int32_t LRowsColumn = 0;     // the table's column the query's first shown column reads
+  // What the table's filter was last bound to (BindRowsToView), and the list being compared.
+  std::vector<const void*> FBoundView;
+  std::vector<const void*> FViewScratch;
   bool FRowsPlanned = false;
   bool FRowsChecked = false;   // a whole run has met the checks of the node's place
   int8_t FCorrelated = -1;  // -1 until asked, then 0 or 1

@@ -23,6 +23,14 @@ struct TCase {
   TRows Rows;  // sorted
 };
 
+// One query in three forms that give the same rows: correlated (read per outer row), the same
+// query kept on the path that runs it whole for every row (by TOP), and another form.
+struct TForms {
+  const char* Correlated;
+  const char* RunWhole;
+  const char* Other;
+};
+
 // Employers (one without relationships), relationships (one orphan, one with a NULL employer)
 // and payslips by relationship and month, two in one month.
 class SubqueryTest : public testing::TQueryTest {
@@ -45,6 +53,32 @@ protected:
     for (const TRows& row : std::vector<TRows>{
              {"10", "1", "100"}, {"10", "1", "50"}, {"10", "2", "70"}, {"12", "1", "80"}})
       AddRow("P", row);
+  }
+
+  // The three forms of each give the same rows, not none; with runs, the correlated form's run
+  // counts that many query runs.
+  void ExpectFormsAgree(std::initializer_list<TForms> forms, int64_t runs = -1) {
+    for (const TForms& f : forms) {
+      SCOPED_TRACE(f.Correlated);
+      const TRows expected = SortedRows(f.Other);
+      EXPECT_FALSE(expected.empty());
+      EXPECT_EQ(SortedRows(f.RunWhole), expected);
+      const int64_t before = TOrvSQLCursorCommand::GetRunCount();
+      EXPECT_EQ(SortedRows(f.Correlated), expected);
+      if (runs >= 0) {
+        EXPECT_EQ(TOrvSQLCursorCommand::GetRunCount() - before, runs);
+      }
+    }
+  }
+
+  // The first text of each pair gives the rows of the second, not none.
+  void ExpectPairsAgree(std::initializer_list<std::pair<const char*, const char*>> pairs) {
+    for (const auto& [sql, other] : pairs) {
+      SCOPED_TRACE(sql);
+      const TRows expected = SortedRows(other);
+      EXPECT_FALSE(expected.empty());
+      EXPECT_EQ(SortedRows(sql), expected);
+    }
   }
 
   void ExpectRows(std::initializer_list<TCase> cases) {
@@ -261,7 +295,7 @@ TEST_F(SubqueryTest, CorrelatedExistsPlannedOnceAnswersAsItsUncorrelatedRewritin
   testing::MakeTable("DB", "H", {{"N", ftInteger}});
   for (int id = 3; id <= 60; id += 3) AddRow("K", {std::to_string(id), id % 2 ? "A" : "B"});
   for (int n = 1; n <= 40; ++n) AddRow("H", {n % 7 ? std::to_string(n) : "NULL"});
-  const std::pair<const char*, const char*> pairs[] = {
+  ExpectPairsAgree({
       {"SELECT N FROM H WHERE EXISTS (SELECT ID FROM K WHERE K.ID = H.N)",
        "SELECT N FROM H WHERE N IN (SELECT ID FROM K)"},
       {"SELECT N FROM H WHERE NOT EXISTS (SELECT * FROM K WHERE K.ID = H.N)",
@@ -270,13 +304,7 @@ TEST_F(SubqueryTest, CorrelatedExistsPlannedOnceAnswersAsItsUncorrelatedRewritin
        "SELECT N FROM H WHERE N + 1 IN (SELECT ID FROM K WHERE TIPO = 'A')"},
       {"SELECT N FROM H WHERE EXISTS (SELECT ID FROM K WHERE K.ID > H.N AND K.ID < H.N + 3)",
        "SELECT N FROM H WHERE N + 1 IN (SELECT ID FROM K) OR N + 2 IN (SELECT ID FROM K)"},
-  };
-  for (const auto& [correlated, uncorrelated] : pairs) {
-    SCOPED_TRACE(correlated);
-    const TRows expected = SortedRows(uncorrelated);
-    EXPECT_FALSE(expected.empty());
-    EXPECT_EQ(SortedRows(correlated), expected);
-  }
+  });
 }
 
 // A correlated IN or value sub-query read again per row answers as the same query run whole for
@@ -293,12 +321,7 @@ TEST_F(SubqueryTest, CorrelatedInAndValuesPlannedOnceAnswerAsTheirOtherForms) {
   }
   for (int n = 1; n <= 40; ++n)
     AddRow("H", {n % 7 ? std::to_string(n) : "NULL", n % 3 ? "Città" : "NULL"});
-  struct TForms {
-    const char* Correlated;
-    const char* RunWhole;
-    const char* Uncorrelated;
-  };
-  const TForms forms[] = {
+  ExpectFormsAgree({
       {"SELECT N FROM H WHERE N IN (SELECT ID FROM K WHERE K.ID = H.N)",
        "SELECT N FROM H WHERE N IN (SELECT TOP 1000 ID FROM K WHERE K.ID = H.N)",
        "SELECT N FROM H WHERE N IN (SELECT ID FROM K)"},
@@ -322,14 +345,7 @@ TEST_F(SubqueryTest, CorrelatedInAndValuesPlannedOnceAnswerAsTheirOtherForms) {
       {"SELECT N FROM H WHERE 1 = 0 + (SELECT G FROM K WHERE K.ID = H.N)",
        "SELECT N FROM H WHERE 1 = 0 + (SELECT TOP 1000 G FROM K WHERE K.ID = H.N)",
        "SELECT N FROM H WHERE N IN (SELECT ID FROM K WHERE G = 1)"},
-  };
-  for (const TForms& f : forms) {
-    SCOPED_TRACE(f.Correlated);
-    const TRows expected = SortedRows(f.Uncorrelated);
-    EXPECT_FALSE(expected.empty());
-    EXPECT_EQ(SortedRows(f.RunWhole), expected);
-    EXPECT_EQ(SortedRows(f.Correlated), expected);
-  }
+  });
 }
 
 // The checks of a value's place hold for every outer row, not only the first one, which runs
@@ -348,6 +364,79 @@ TEST_F(SubqueryTest, ChecksOfACorrelatedValueHoldForLaterRows) {
     SCOPED_TRACE(sql);
     EXPECT_EQ(Raised([this, text = sql] { Open(text); }).NativeError, code);
   }
+}
+
+// A number column of the sub-query's table beside a number column of the outer query is looked
+// up by key in an index of the table, the outer value being the key: every form answers as the
+// same query whose column is hidden in arithmetic (K.ID + 0), which walks the table and tests
+// each row. NULL outer values, outer values of another number type that are no key of the column
+// (1.5 for an INTEGER), ranges, the second column of a two-column index, several matches, the
+// same table inside and out; and a value sub-query meeting two rows raises as before.
+TEST_F(SubqueryTest, OuterColumnsServeAsIndexKeysAnsweringAsTheWalk) {
+  testing::MakeTable("DB", "K", {{"ID", ftInteger}, {"G", ftInteger}},
+                     {{"PK", "ID", ixPrimary | ixUnique}, {"IX_G", "G;ID"}});
+  testing::MakeTable("DB", "H", {{"N", ftInteger}, {"F", ftFloat}, {"M", ftInteger}});
+  for (int id = 3; id <= 60; id += 3) AddRow("K", {std::to_string(id), std::to_string(id % 4)});
+  for (int n = 1; n <= 40; ++n) {
+    AddRow("H", {n % 7 ? std::to_string(n) : "NULL", std::to_string(n / 2) + (n % 2 ? ",5" : ""),
+                 n % 5 ? std::to_string(n % 4) : "NULL"});
+  }
+  ExpectPairsAgree({
+      {"SELECT N FROM H WHERE EXISTS (SELECT * FROM K WHERE K.ID = H.N)",
+       "SELECT N FROM H WHERE EXISTS (SELECT * FROM K WHERE K.ID + 0 = H.N)"},
+      {"SELECT N FROM H WHERE NOT EXISTS (SELECT * FROM K WHERE H.N = K.ID)",
+       "SELECT N FROM H WHERE NOT EXISTS (SELECT * FROM K WHERE H.N = K.ID + 0)"},
+      {"SELECT F FROM H WHERE EXISTS (SELECT * FROM K WHERE K.ID = H.F)",
+       "SELECT F FROM H WHERE EXISTS (SELECT * FROM K WHERE K.ID + 0 = H.F)"},
+      {"SELECT N FROM H WHERE EXISTS (SELECT * FROM K WHERE K.ID < H.N AND K.ID >= H.F)",
+       "SELECT N FROM H WHERE EXISTS (SELECT * FROM K WHERE K.ID + 0 < H.N AND K.ID + 0 >= "
+       "H.F)"},
+      {"SELECT N FROM H WHERE EXISTS (SELECT * FROM K WHERE K.G = H.M AND K.ID = H.N)",
+       "SELECT N FROM H WHERE EXISTS (SELECT * FROM K WHERE K.G + 0 = H.M AND K.ID + 0 = H.N)"},
+      {"SELECT N FROM H WHERE N IN (SELECT ID FROM K WHERE K.G = H.M)",
+       "SELECT N FROM H WHERE N IN (SELECT ID FROM K WHERE K.G + 0 = H.M)"},
+      {"SELECT N, (SELECT G FROM K WHERE K.ID = H.N) AS X FROM H",
+       "SELECT N, (SELECT G FROM K WHERE K.ID + 0 = H.N) AS X FROM H"},
+      {"SELECT N, (SELECT ID FROM K WHERE K.G = H.M) AS X FROM H",
+       "SELECT N, (SELECT ID FROM K WHERE K.G + 0 = H.M) AS X FROM H"},
+      {"SELECT M FROM H WHERE M < ALL (SELECT G FROM K WHERE K.ID <= H.N)",
+       "SELECT M FROM H WHERE M < ALL (SELECT G FROM K WHERE K.ID + 0 <= H.N)"},
+      {"SELECT ID FROM K A WHERE EXISTS (SELECT * FROM K B WHERE B.G = A.G AND B.ID > A.ID)",
+       "SELECT ID FROM K A WHERE EXISTS (SELECT * FROM K B WHERE B.G + 0 = A.G AND B.ID + 0 > "
+       "A.ID)"},
+  });
+  for (const char* sql : {"SELECT N FROM H WHERE 3 = (SELECT ID FROM K WHERE K.G = H.M)",
+                          "SELECT N FROM H WHERE 3 = (SELECT ID FROM K WHERE K.G + 0 = H.M)"}) {
+    SCOPED_TRACE(sql);
+    EXPECT_EQ(Raised([&] { Open(sql); }).NativeError, 20247);
+  }
+}
+
+// A correlated ALL, ANY or SOME over one table is planned once and read for every outer row
+// after the first (which runs it whole), answering as the query run whole for each row (kept on
+// that path by TOP) and as an uncorrelated rewriting: no rows (ALL holds, ANY does not), NULLs
+// on either side, several rows.
+TEST_F(SubqueryTest, CorrelatedQuantifiedComparisonsArePlannedOnce) {
+  testing::MakeTable("DB", "H", {{"N", ftInteger}});
+  for (int n = 1; n <= 30; ++n) AddRow("H", {n % 7 ? std::to_string(n) : "NULL"});
+  testing::MakeTable("DB", "K", {{"ID", ftInteger}, {"V", ftInteger}},
+                     {{"PK", "ID", ixPrimary | ixUnique}});
+  for (int id = 2; id <= 30; id += 2) AddRow("K", {std::to_string(id), id % 6 ? "NULL" : "9"});
+  // The outer query, the first row's whole run and the one build.
+  ExpectFormsAgree({
+      {"SELECT N FROM H WHERE N > ALL (SELECT ID FROM K WHERE K.ID < H.N)",
+       "SELECT N FROM H WHERE N > ALL (SELECT TOP 1000 ID FROM K WHERE K.ID < H.N)",
+       "SELECT N FROM H"},
+      {"SELECT N FROM H WHERE N = ANY (SELECT ID FROM K WHERE K.ID <= H.N)",
+       "SELECT N FROM H WHERE N = ANY (SELECT TOP 1000 ID FROM K WHERE K.ID <= H.N)",
+       "SELECT N FROM H WHERE N IN (SELECT ID FROM K)"},
+      {"SELECT N FROM H WHERE 9 = SOME (SELECT V FROM K WHERE K.ID > H.N)",
+       "SELECT N FROM H WHERE 9 = SOME (SELECT TOP 1000 V FROM K WHERE K.ID > H.N)",
+       "SELECT N FROM H WHERE N < 30"},
+      {"SELECT N FROM H WHERE 9 > ALL (SELECT V FROM K WHERE K.ID = H.N)",
+       "SELECT N FROM H WHERE 9 > ALL (SELECT TOP 1000 V FROM K WHERE K.ID = H.N)",
+       "SELECT N FROM H WHERE NOT (N IN (SELECT ID FROM K WHERE V = 9))"},
+  }, 3);
 }
 
 TEST_F(SubqueryTest, RowFormOfUpdate) {

@@ -380,11 +380,43 @@ void TOrvExprNodeComparison::GetFieldAndConstNodes(TOrvExprNodeField*& fieldNode
   fieldNode = static_cast<TOrvExprNodeField*>(column);
 }
 
-void TOrvExprNodeComparison::GetBoundOperands(TOrvExprNodeField*& fieldNode,
-                                              TOrvExprNodeConst*& constNode) {
-  GetFieldAndConstNodes(fieldNode, constNode);
-  if (!fieldNode || !constNode) throw EOrvException(20055, "Pointer is nil");
+const TOrvVariant* TOrvExprNodeComparison::GetKeyOperands(TOrvExprNodeField*& fieldNode,
+                                                          TOrvExprTreeNode*& keyNode) {
+  TOrvExprNodeConst* constant = nullptr;
+  GetFieldAndConstNodes(fieldNode, constant);
+  keyNode = constant;
+  if (constant) return &constant->Value;
+  // A number column beside a number column of the query around: the outer column's value in the
+  // row it reads now is the key, when it is one (not NULL, exactly a value of the column's type),
+  // so that the key selects exactly the rows the comparison accepts.
+  fieldNode = nullptr;
+  if (ChildCount() != 2 || FCaseInsensitive || FPartialKey) return nullptr;
+  for (const int32_t outerSide : {1, 0}) {
+    auto* outer = dynamic_cast<TOrvExprNodeField*>(&Child(outerSide));
+    auto* column = dynamic_cast<TOrvExprNodeField*>(&Child(1 - outerSide));
+    if (!outer || !column || !outer->FGetFromParent || column->FGetFromParent) continue;
+    if (!IsNumericBaseType(column->FBaseFieldType) || !IsNumericBaseType(outer->FBaseFieldType))
+      return nullptr;
+    const TOrvVariant* value = nullptr;
+    try {
+      value = &outer->GetDataValue();
+    } catch (const Exception&) {
+      return nullptr;  // the row test meets the failure, as it did
+    }
+    if (value->GetIsNull() || !ConvertsExactly(*value, column->FBaseFieldType)) return nullptr;
+    fieldNode = column;
+    keyNode = outer;
+    return value;
+  }
+  return nullptr;
+}
+
+const TOrvVariant& TOrvExprNodeComparison::GetBoundOperands(TOrvExprNodeField*& fieldNode,
+                                                           TOrvExprTreeNode*& keyNode) {
+  const TOrvVariant* key = GetKeyOperands(fieldNode, keyNode);
+  if (!fieldNode || !key) throw EOrvException(20055, "Pointer is nil");
   if (!fieldNode->LFieldDefs) throw EOrvException(20054, "Pointer is nil");
+  return *key;
 }
 
 bool TOrvExprNodeComparison::CanUseIndex(int32_t indexColumnNo,
@@ -393,13 +425,13 @@ bool TOrvExprNodeComparison::CanUseIndex(int32_t indexColumnNo,
   // The case switch of an UPPER or LOWER operand must not outlive a refusal.
   const bool caseInsensitive = FCaseInsensitive;
   TOrvExprNodeField* field = nullptr;
-  TOrvExprNodeConst* constant = nullptr;
-  GetFieldAndConstNodes(field, constant);
+  TOrvExprTreeNode* keyNode = nullptr;
+  const TOrvVariant* key = GetKeyOperands(field, keyNode);
   const auto refuse = [&] {
     FCaseInsensitive = caseInsensitive;
     return false;
   };
-  if (!field || !constant) return refuse();
+  if (!field || !key) return refuse();
   // An index without columns is offered, so that building the condition reports it.
   if (indexDef.GetColumnCount() == 0) return indexColumnNo == 0 || refuse();
   if (indexColumnNo >= indexDef.GetColumnCount()) return refuse();
@@ -411,11 +443,13 @@ bool TOrvExprNodeComparison::CanUseIndex(int32_t indexColumnNo,
   if (isText && column.CaseInsensitive != FCaseInsensitive) return refuse();
   if (FPartialKey) return refuse();
   if (Operator == doNE || Operator < doEQ || Operator > doLE) return refuse();
-  if (isText && constant->GetDataSize() >= field->FFieldSize) return refuse();
+  // Only a constant stands beside a text column (GetKeyOperands).
+  if (isText && static_cast<TOrvExprNodeConst*>(keyNode)->GetDataSize() >= field->FFieldSize)
+    return refuse();
   // An unbound column has no type to convert to; binding it is the caller's fault, which
   // building the condition reports.
   if (!isText && field->FBaseFieldType != bftUnknown &&
-      !ConvertsExactly(constant->Value, field->FBaseFieldType))
+      !ConvertsExactly(*key, field->FBaseFieldType))
     return refuse();
   if (indexColumnNo > 0 && (Operator != doEQ || conditionSearchOperator != scEqual))
     return refuse();
@@ -426,26 +460,26 @@ void TOrvExprNodeComparison::AddAsIndexScanCondition(TOrvScanSearchConditionArra
                                                      const TOrvIndexDef& indexDef,
                                                      TOrvExpression& expression) {
   TOrvExprNodeField* field = nullptr;
-  TOrvExprNodeConst* constant = nullptr;
-  GetBoundOperands(field, constant);
+  TOrvExprTreeNode* keyNode = nullptr;
+  const TOrvVariant& key = GetBoundOperands(field, keyNode);
   if (indexDef.GetColumnCount() == 0) throw EOrvException(20057, "Invalid index for search");
-  // The condition reads "column operator constant".
-  const bool constantFirst = &Child(0) == constant;
-  const TOrvDataOperator op = constantFirst ? SwapComparisonOperator(Operator) : Operator;
-  // Indexes order NULL lowest, so a range below the constant holds NULL rows that a
-  // three-valued comparison refuses: such a comparison stays in the row test.
+  // The condition reads "column operator key".
+  const bool keyFirst = &Child(0) == keyNode;
+  const TOrvDataOperator op = keyFirst ? SwapComparisonOperator(Operator) : Operator;
+  // Indexes order NULL lowest, so a range below the key holds NULL rows that a three-valued
+  // comparison refuses: such a comparison stays in the row test.
   const bool keepInRowTest = F3ValueLogic && (op == doLT || op == doLE);
-  AddNewCondition(scanConditions, indexDef, *field, op, FPartialKey, constant->Value, expression,
-                  this, keepInRowTest);
+  AddNewCondition(scanConditions, indexDef, *field, op, FPartialKey, key, expression, this,
+                  keepInRowTest);
 }
 
 void TOrvExprNodeComparison::ExtendIndexScanCondition(TOrvScanSearchCondition& scanCondition,
                                                       const TOrvIndexDef&,
                                                       TOrvExpression& expression) {
   TOrvExprNodeField* field = nullptr;
-  TOrvExprNodeConst* constant = nullptr;
-  GetBoundOperands(field, constant);
-  AddScanKeyValue(constant->Value, *field, scanCondition, expression, this, false);
+  TOrvExprTreeNode* keyNode = nullptr;
+  const TOrvVariant& key = GetBoundOperands(field, keyNode);
+  AddScanKeyValue(key, *field, scanCondition, expression, this, false);
 }
 
 }  // namespace orv

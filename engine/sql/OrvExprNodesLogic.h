@@ -96,9 +96,17 @@ protected:
   TOrvExprNodeComparison(const TOrvExprNodeComparison& source) = default;
 
 private:
-  // GetFieldAndConstNodes for building a condition: 20055 "Pointer is nil" without the pair,
-  // 20054 when the column is not bound.
-  void GetBoundOperands(TOrvExprNodeField*& fieldNode, TOrvExprNodeConst*& constNode);
+  // The column an index condition is made on and its key value: the constant's
+  // (GetFieldAndConstNodes), or, for a number column beside a number column of the query around
+  // (a correlated sub-query's filter), that column's value in the row it reads now, when it is
+  // not NULL and exactly a value of the column's type. keyNode is the operand the key comes
+  // from. Nil when there is no such pair.
+  const TOrvVariant* GetKeyOperands(TOrvExprNodeField*& fieldNode,
+                                    TOrvExprTreeNode*& keyNode);
+  // GetKeyOperands for building a condition: 20055 "Pointer is nil" without the pair, 20054
+  // when the column is not bound.
+  const TOrvVariant& GetBoundOperands(TOrvExprNodeField*& fieldNode,
+                                      TOrvExprTreeNode*& keyNode);
 
   TOrvConstantOperand FConstant;  // the constant operand, when there is one
 };

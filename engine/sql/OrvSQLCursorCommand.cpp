@@ -5,6 +5,7 @@
 #include "engine/foundations/OrvExcept.h"
 #include "engine/sql/OrvAO.h"
 #include "engine/sql/OrvAOTable.h"
+#include "engine/sql/OrvHeldReadLocks.h"
 #include "engine/sql/OrvKeptTables.h"
 #include "engine/sql/OrvSQLTable.h"
 #include "engine/sql/OrvSQLTableServices.h"
@@ -27,7 +28,7 @@ TOrvSQLCursorCommand::TOrvSQLCursorCommand(TOrvLexer& lexer, TDataSet* query,
                                            int32_t nestingLevel)
     : TOrvSQLCommand(lexer, query), FNestingLevel(nestingLevel) {}
 
-TOrvSQLCursorCommand::~TOrvSQLCursorCommand() = default;
+TOrvSQLCursorCommand::~TOrvSQLCursorCommand() { TOrvHeldReadLocks::Forget(*this); }
 
 namespace {
 thread_local int64_t QueryRuns = 0;
@@ -84,7 +85,12 @@ void TOrvSQLCursorCommand::ExecSQL(TDataSet* query, bool isRoot, bool requestLiv
   });
   if (!root.OpenTables()) throw EOrvException(20225, "Table is locked");
   LockTablesWithRetries(root);
-  root.Execute(isRoot, parentQueryAO, parentCursor);
+  {
+    // The sub-queries read for every row keep their tables' locks until the run ends.
+    TOrvHeldReadLocks heldByRun;
+    root.Execute(isRoot, parentQueryAO, parentCursor);
+    heldByRun.Release();
+  }
   dropTree.Dismiss();
   if (!root.UnlockTables()) throw EOrvException(20227, "Cannot unlock table");
   if (copyInto) CopyResultInto(query);
@@ -113,11 +119,28 @@ void TOrvSQLCursorCommand::BuildForReading(TDataSet* query, TOrvAO* parentQueryA
 
 void TOrvSQLCursorCommand::ReadUnderLocks(const std::function<void()>& read) {
   TOrvAO& root = *RootAO;
+  if (TOrvHeldReadLocks* run = TOrvHeldReadLocks::Current()) {
+    if (!FReadLocksHeld) {
+      LockTablesWithRetries(root);
+      run->Hold(*this);
+    }
+    read();
+    return;
+  }
   LockTablesWithRetries(root);
   TScopeGuard unlockAfterFailure([&] { root.UnlockTables(); });
   read();
   unlockAfterFailure.Dismiss();
   if (!root.UnlockTables()) throw EOrvException(20227, "Cannot unlock table");
+}
+
+bool TOrvSQLCursorCommand::ReleaseReadLocks() noexcept {
+  FReadLocksHeld = false;
+  try {
+    return !RootAO || RootAO->UnlockTables();
+  } catch (...) {
+    return false;
+  }
 }
 
 TOrvCursor* TOrvSQLCursorCommand::GetResultCursor() {

@@ -64,7 +64,9 @@ public:
   // nothing: the caller reads the tree's tables itself, through ReadUnderLocks (a run counts).
   void BuildForReading(TDataSet* query, TOrvAO* parentQueryAO, TOrvCursor* parentCursor);
   // Runs read over the tree with its tables' shared locks taken as ExecSQL takes them, and
-  // released after (20227 when that fails); read's failure passes on.
+  // released after (20227 when that fails); read's failure passes on. Within a run of another
+  // statement (TOrvHeldReadLocks) the locks are taken at the first read and kept until that run
+  // ends.
   void ReadUnderLocks(const std::function<void()>& read);
   // Creates the INTO table (replacing one of its name) with the result's columns and rows.
   void CopyResultInto(TDataSet* query);
@@ -119,11 +121,16 @@ protected:
 
 private:
   TOrvKeptTables* FKeptTables = nullptr;
+  bool FReadLocksHeld = false;  // a run holds the tree's shared locks (TOrvHeldReadLocks)
+
+  // Releases the tree's shared locks a run held; never raises: whether they all went.
+  bool ReleaseReadLocks() noexcept;
 
   // Takes every shared table lock of the tree, retrying as ExecSQL states.
   static void LockTablesWithRetries(TOrvAO& root);
 
   friend class TOrvSQLUnion;  // takes a single SELECT's INTO and its last SELECT's ORDER BY
+  friend class TOrvHeldReadLocks;  // holds and releases the tree's locks for a run
 };
 
 }  // namespace orv

@@ -247,5 +247,77 @@ TEST_F(QueryLocksTest, TheRunsOwnFailureWinsOverAFailedUnlock) {
   TheyUnlock();
 }
 
+// A table that counts the lock calls made on it by name.
+class TLockCountingTable : public testing::TForwardingSQLTable {
+public:
+  TLockCountingTable(std::unique_ptr<TOrvSQLTable> inner, std::string name, int32_t& locks,
+                     int32_t& unlocks)
+      : TForwardingSQLTable(std::move(inner)),
+        FName(std::move(name)),
+        FLocks(locks),
+        FUnlocks(unlocks) {}
+  bool LockTable(int32_t tryCount, int32_t delay) override {
+    if (GetTableName() == FName) ++FLocks;
+    return TForwardingSQLTable::LockTable(tryCount, delay);
+  }
+  bool UnlockTable() override {
+    if (GetTableName() == FName) ++FUnlocks;
+    return TForwardingSQLTable::UnlockTable();
+  }
+
+private:
+  std::string FName;
+  int32_t& FLocks;
+  int32_t& FUnlocks;
+};
+
+// A correlated sub-query read again for every outer row shares its table once for the run around
+// it, not once per row, and lets it go when the run ends, also when the run fails on a later row.
+TEST_F(QueryLocksTest, ASubqueryReadPerRowSharesItsTableOnceForTheRun) {
+  testing::MakeTable("DB", "K", {{"ID", ftInteger}}, {{"PK", "ID", ixPrimary | ixUnique}});
+  for (int id = 2; id <= 40; id += 2) AddRow("K", {std::to_string(id)});
+  for (int n = 2; n <= 30; ++n) AddRow("T", {std::to_string(n), "x"});
+  std::unique_ptr<TOrvTable> theirK = testing::NewTable("DB", "K");
+  theirK->SetSessionName("OTHER");
+  theirK->Open();
+  const auto theyCanWriteK = [&] {
+    const bool locked = theirK->Handle()->LockTable(ltRW, 1, 0, false);
+    if (locked) theirK->Handle()->UnlockTable(ltRW, true);
+    return locked;
+  };
+  int32_t locks = 0;
+  int32_t unlocks = 0;
+  const testing::TScopedStatementTableWrapper wrapper(
+      [&](std::unique_ptr<TOrvSQLTable> table) {
+        return std::make_unique<TLockCountingTable>(std::move(table), "K", locks, unlocks);
+      });
+  struct TCase {
+    const char* Sql;
+    size_t Rows;
+  };
+  for (const TCase& c : {
+           TCase{"SELECT A FROM T WHERE NOT EXISTS (SELECT ID FROM K WHERE K.ID = T.A)", 15},
+           TCase{"SELECT A FROM T WHERE A IN (SELECT ID FROM K WHERE K.ID = T.A)", 15},
+           TCase{"SELECT A, (SELECT ID FROM K WHERE K.ID = T.A) AS X FROM T", 30},
+           TCase{"SELECT A FROM T WHERE A > ALL (SELECT ID FROM K WHERE K.ID < T.A)", 30},
+       }) {
+    SCOPED_TRACE(c.Sql);
+    locks = unlocks = 0;
+    EXPECT_EQ(SortedRows(c.Sql).size(), c.Rows);
+    // The first outer row runs the query whole (its own lock), the plan's lock serves the rest.
+    EXPECT_EQ(locks, unlocks);
+    EXPECT_LE(locks, 2);
+    EXPECT_TRUE(theyCanWriteK());
+  }
+  // Two rows where one is required, met on the third outer row: the run fails holding nothing.
+  locks = unlocks = 0;
+  EXPECT_EQ(
+      Raised([&] { Open("SELECT A FROM T WHERE 2 = (SELECT ID FROM K WHERE K.ID < T.A + 2)"); })
+          .NativeError,
+      20247);
+  EXPECT_EQ(locks, unlocks);
+  EXPECT_TRUE(theyCanWriteK());
+}
+
 }  // namespace
 }  // namespace orv
