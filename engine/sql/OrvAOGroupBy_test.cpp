@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -236,15 +237,25 @@ TEST_F(GroupOrderTest, GroupsAreThoseOfTheIndexOrderedRows) {
   }
 }
 
-// AVG is the sum over the count of non-NULL values, per group whatever the order rows come in.
+// AVG per group, against each group's values read from the rows here; the averages are whole
+// numbers times 1/8 or such, printed alike, so they are compared as numbers.
 TEST_F(GroupOrderTest, AveragesArePerGroup) {
-  Open("SELECT K, AVG(V), SUM(V) * 1.0 / COUNT(V) FROM G WHERE V IS NOT NULL GROUP BY K");
-  const std::vector<std::string> rows = Rows();
-  ASSERT_EQ(rows.size(), 5u);
-  for (const std::string& row : rows) {
+  std::map<std::string, std::pair<int64_t, int64_t>> sums;  // K: sum, count
+  Open("SELECT K, V FROM G WHERE V IS NOT NULL");
+  for (const std::string& row : Rows()) {
     const std::vector<std::string> parts = Split(row);
+    sums[parts[0]].first += std::stoll(parts[1]);
+    ++sums[parts[0]].second;
+  }
+  Open("SELECT K, AVG(V) FROM G WHERE V IS NOT NULL GROUP BY K");
+  const std::vector<std::string> rows = Rows();
+  ASSERT_EQ(rows.size(), sums.size());
+  for (const std::string& row : rows) {
     SCOPED_TRACE(row);
-    EXPECT_NEAR(std::stod(parts[1]), std::stod(parts[2]), 1e-9);
+    std::vector<std::string> parts = Split(row);
+    std::replace(parts[1].begin(), parts[1].end(), ',', '.');
+    const auto& [sum, count] = sums.at(parts[0]);
+    EXPECT_NEAR(std::stod(parts[1]), static_cast<double>(sum) / static_cast<double>(count), 1e-9);
   }
 }
 
