@@ -1,9 +1,11 @@
 #include "engine/sql/OrvAOGroupBy.h"
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 #include "engine/foundations/OrvExcept.h"
+#include "engine/sql/OrvExprNodesValue.h"
 #include "engine/sql/OrvSQLTable.h"
 #include "platform/os/AsciiCase.h"
 
@@ -20,7 +22,24 @@ void AppendName(std::string& text, const std::string& name) {
   text += name;
 }
 
+void AddAggregates(TOrvExprTreeNode& node, std::vector<TOrvExprNodeAggregated*>& found) {
+  if (auto* aggregate = dynamic_cast<TOrvExprNodeAggregated*>(&node)) found.push_back(aggregate);
+  for (const auto& child : node.Children) AddAggregates(*child, found);
+}
+
+void AddAggregates(const TOrvExpression& expression, std::vector<TOrvExprNodeAggregated*>& found) {
+  if (TOrvExprTreeNode* root = expression.GetRoot()) AddAggregates(*root, found);
+}
+
 }  // namespace
+
+// One group: its values of the group columns, the bookmark of its last input row and a state per
+// aggregate node.
+struct TOrvAOGroupBy::TGroup {
+  std::unique_ptr<TOrvVariant[]> Key;
+  TBookmark Last;
+  std::unique_ptr<TOrvAggregateState[]> States;
+};
 
 TOrvAOGroupBy::TOrvAOGroupBy(std::unique_ptr<TOrvAO> child, const TOrvFields& groupBy,
                              std::span<const TOrvSelectListItem> selectList)
@@ -31,7 +50,6 @@ TOrvAOGroupBy::TOrvAOGroupBy(std::unique_ptr<TOrvAO> child, const TOrvFields& gr
     AddChildFieldLink(i, false);
     FFieldLinks.back().IsHidden = true;
   }
-  std::string childOrder;
   for (int32_t i = 0; i < groupBy.ItemCount(); ++i) {
     const TOrvSelectListItem& item = groupBy.Items[static_cast<size_t>(i)];
     std::vector<int32_t> found;
@@ -55,10 +73,7 @@ TOrvAOGroupBy::TOrvAOGroupBy(std::unique_ptr<TOrvAO> child, const TOrvFields& gr
     const TOrvFieldLink& column = FFieldLinks[static_cast<size_t>(found.back())];
     FFields.push_back(found.back());
     AppendName(FGroupByFields, column.FieldName);
-    AppendName(childOrder, FLeftAO->GetFieldNameByColumnNo(column.FieldNo));
   }
-  if (!FFields.empty()) FLeftAO->SetIndex(childOrder, "", "");
-  FGroupKey = std::make_unique<TOrvVariant[]>(FFields.size());
 }
 
 TOrvAOGroupBy::~TOrvAOGroupBy() = default;
@@ -108,40 +123,74 @@ void TOrvAOGroupBy::AccumulateAggregates() {
   }
 }
 
-bool TOrvAOGroupBy::InGroup() {
-  for (size_t k = 0; k < FFields.size(); ++k) {
-    const TOrvFieldLink& link = FFieldLinks[static_cast<size_t>(FFields[k])];
-    FLeftAO->GetFieldValue(FValue2, link.FieldNo, true);
-    TOrvCompareResult result;
-    try {
-      // NULLs are equal here: they form one group.
-      result = FGroupKey[k].Compare(FValue2, false, false, false);
-    } catch (const EOrvException& e) {
-      throw EOrvException(10340, "Cannot compare values for fields: %s, %s. Error: %s",
-                          {link.FieldName, link.FieldName, e.Message});
-    }
-    if (result != cmprEqual) return false;
+void TOrvAOGroupBy::FindAggregates() {
+  FAggregates.clear();
+  if (FFilterExpr) AddAggregates(*FFilterExpr, FAggregates);
+  for (const TOrvFieldLink& link : FFieldLinks) {
+    if (link.IsExpression && link.IsAggregate) AddAggregates(*link.Expr, FAggregates);
   }
-  return true;
 }
 
-void TOrvAOGroupBy::ReadGroup() {
-  InitAggregates();
-  for (size_t k = 0; k < FFields.size(); ++k) {
-    FLeftAO->GetFieldValue(FValue2, FFieldLinks[static_cast<size_t>(FFields[k])].FieldNo, true);
-    FGroupKey[k].Assign(FValue2, true);
+void TOrvAOGroupBy::BindStates(TGroup* group) {
+  for (size_t i = 0; i < FAggregates.size(); ++i) {
+    FAggregates[i]->UseState(group ? &group->States[i] : nullptr);
   }
-  TOrvSQLTable* table = FLeftAO->GetResultTable();
-  if (!table) throw EOrvException(10308, "Nil pointer occured");
-  TBookmark last;
-  do {
+}
+
+void TOrvAOGroupBy::BuildGroups() {
+  // Rows are ordered by their group values as an index over the group columns orders them: each
+  // column in turn, NULL lowest, texts by the collation with case counting.
+  const size_t width = FFields.size();
+  auto less = [this, width](const TOrvVariant* left, const TOrvVariant* right) {
+    for (size_t k = 0; k < width; ++k) {
+      TOrvCompareResult result;
+      try {
+        result = left[k].Compare(right[k], false, false, false);
+      } catch (const EOrvException& e) {
+        const std::string& name = FFieldLinks[static_cast<size_t>(FFields[k])].FieldName;
+        throw EOrvException(10340, "Cannot compare values for fields: %s, %s. Error: %s",
+                            {name, name, e.Message});
+      }
+      if (result != cmprEqual) return result == cmprLower;
+    }
+    return false;
+  };
+  std::map<const TOrvVariant*, std::unique_ptr<TGroup>, decltype(less)> byKey(less);
+  const auto row = std::make_unique<TOrvVariant[]>(width);
+  TOrvSQLTable* table = nullptr;
+  for (; !FLeftAO->GetEof(); FLeftAO->Next()) {
+    if (!table) {
+      table = FLeftAO->GetResultTable();
+      if (!table) throw EOrvException(10308, "Nil pointer occured");
+    }
+    for (size_t k = 0; k < width; ++k) {
+      FLeftAO->GetFieldValue(row[k], FFieldLinks[static_cast<size_t>(FFields[k])].FieldNo, true);
+    }
+    auto place = byKey.lower_bound(row.get());
+    if (place == byKey.end() || less(row.get(), place->first)) {
+      auto group = std::make_unique<TGroup>();
+      group->Key = std::make_unique<TOrvVariant[]>(width);
+      for (size_t k = 0; k < width; ++k) group->Key[k].Assign(row[k], true);
+      group->States = std::make_unique<TOrvAggregateState[]>(FAggregates.size());
+      const TOrvVariant* key = group->Key.get();
+      place = byKey.emplace_hint(place, key, std::move(group));
+      BindStates(place->second.get());
+      InitAggregates();
+    } else {
+      BindStates(place->second.get());
+    }
     AccumulateAggregates();
-    last = table->GetDataSet().GetBookmark();
-    FLeftAO->Next();
-  } while (!FLeftAO->GetEof() && InGroup());
+    place->second->Last = table->GetDataSet().GetBookmark();
+  }
+  FGroups.reserve(byKey.size());
+  for (auto& entry : byKey) FGroups.push_back(std::move(entry.second));
+}
+
+void TOrvAOGroupBy::ShowGroup() {
+  TGroup& group = *FGroups[FCurrent];
+  BindStates(&group);
   // The group's row is read with the input on the group's last row.
-  FHasNextGroup = !FLeftAO->GetEof();
-  table->GetDataSet().GotoBookmark(last);
+  FLeftAO->GetResultTable()->GetDataSet().GotoBookmark(group.Last);
 }
 
 bool TOrvAOGroupBy::CanUseRecordCount() const {
@@ -171,25 +220,33 @@ void TOrvAOGroupBy::ReadAll() {
 
 void TOrvAOGroupBy::InternalFirst() {
   FEOF = false;
-  FHasNextGroup = false;
+  FCurrent = 0;
+  // The nodes are found again (HAVING may have been set since) and take back their own states
+  // before the groups' go.
+  FindAggregates();
+  BindStates(nullptr);
+  FGroups.clear();
   FLeftAO->First();
   if (FAllFields) {
     ReadAll();
-  } else if (FLeftAO->GetEof()) {
+    return;
+  }
+  BuildGroups();
+  if (FGroups.empty()) {
     FEOF = true;
   } else {
-    ReadGroup();
+    ShowGroup();
   }
 }
 
 void TOrvAOGroupBy::InternalNext() {
   if (FEOF) return;
-  if (FAllFields || !FHasNextGroup) {
+  if (FAllFields || FCurrent + 1 >= FGroups.size()) {
     FEOF = true;
     return;
   }
-  FLeftAO->Next();
-  ReadGroup();
+  ++FCurrent;
+  ShowGroup();
 }
 
 }  // namespace orv

@@ -1,9 +1,11 @@
-// TOrvAOGroupBy: the grouping of a query. Its input is read sorted on the GROUP BY columns, so
-// each group is a run of rows with equal values there (NULLs form one group); the aggregate
-// columns of the select list and of HAVING (the node's filter) are accumulated over the run, and
-// one row per group is given, read with the input on the group's last row. Without GROUP BY the
-// whole input is one group and one row is given, also for an empty input; COUNT(*) alone (and no
-// HAVING) is then answered from the input's record count without reading it.
+// TOrvAOGroupBy: the grouping of a query. Its input is read once, in the order it comes; each
+// row's values of the GROUP BY columns find its group (NULLs form one group, texts compare by the
+// collation with case counting), and the aggregate columns of the select list and of HAVING (the
+// node's filter) are accumulated into that group's own states. The groups are then given in the
+// order of their values (NULL first), one row each, read with the input on the group's last row.
+// Without GROUP BY the whole input is one group and one row is given, also for an empty input;
+// COUNT(*) alone (and no HAVING) is then answered from the input's record count without reading
+// it. The groups live in memory for the run: a key and a state per aggregate each.
 //
 // The node's columns are the input's columns, hidden until the select list names them, and the
 // select list's expressions.
@@ -20,6 +22,8 @@
 #include "platform/data/DataSet.h"
 
 namespace orv {
+
+class TOrvExprNodeAggregated;
 
 class TOrvAOGroupBy : public TOrvAO {
 public:
@@ -47,13 +51,18 @@ protected:
   int64_t InternalGetRecordCount() override { return FLeftAO->GetRecordCount(); }
 
 private:
+  struct TGroup;
+
   void InitAggregates();
   void AccumulateAggregates();
-  // Whether the input's current row belongs to the group of FGroupKey.
-  bool InGroup();
-  // Accumulates the group starting at the input's current row and leaves the input on its last
-  // row.
-  void ReadGroup();
+  // The aggregate nodes of the select list and of HAVING, in the order BindStates lends states.
+  void FindAggregates();
+  // Lends each aggregate node its state in group (nullptr: the nodes' own).
+  void BindStates(TGroup* group);
+  // Reads the input once and leaves FGroups in the order of their keys.
+  void BuildGroups();
+  // Makes group number FCurrent the node's row.
+  void ShowGroup();
   // Accumulates the whole input as one group.
   void ReadAll();
   // Every aggregate column is COUNT(*) (at least one) and there is no HAVING: the input's count
@@ -63,9 +72,9 @@ private:
   bool FAllFields;              // no GROUP BY list: one group
   std::vector<int32_t> FFields;  // the group columns
   std::string FGroupByFields;
-  std::unique_ptr<TOrvVariant[]> FGroupKey;  // the current group's values of the group columns
-  TOrvVariant FValue2;                       // scratch
-  bool FHasNextGroup = false;  // rows follow the current group
+  std::vector<TOrvExprNodeAggregated*> FAggregates;
+  std::vector<std::unique_ptr<TGroup>> FGroups;  // in key order once built
+  size_t FCurrent = 0;
   bool FEOF = false;
 };
 

@@ -1,8 +1,16 @@
 // Grouped queries run through the processor on a real table: groups on one and two columns,
 // NULLs as one group, every aggregate, HAVING, DISTINCT over groups, COUNT(*) from the record
-// count, empty inputs, and the errors of select lists that do not fit the groups.
+// count, empty inputs, and the errors of select lists that do not fit the groups; and groups read
+// from unordered rows against the same rows read in an index's order and broken where the values
+// change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -118,6 +126,136 @@ TEST_F(GroupByTest, SelectListsThatDoNotFitTheGroupsRaise) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Sql);
     EXPECT_EQ(Raised([&] { Open(c.Sql); }).Message, c.Message);
+  }
+}
+
+// The rows are added in no order of any column, with texts that differ only in case or accent.
+// Expected: the rows in the order an index over the group columns gives them (ORDER BY), cut
+// where the group values change (case and accents count), each run aggregated here and the runs
+// given in that order.
+class GroupOrderTest : public testing::TQueryTest {
+protected:
+  GroupOrderTest() {
+    testing::MakeTable("DB", "G",
+                       {{"T", ftString, 10}, {"K", ftInteger}, {"V", ftInteger}});
+    const char* texts[] = {"e",     "E",     "è", "é",  "É",     "a",    "A",   "à",
+                           "abaco", "Abaco", "àbaco", "b", "NULL", "zeta", "Zeta"};
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t range) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % range;
+    };
+    for (int i = 0; i < 400; ++i) {
+      const uint32_t k = next(5);
+      const uint32_t v = next(60);
+      AddRow("G", {texts[next(std::size(texts))], k == 4 ? "NULL" : std::to_string(k),
+                   v >= 50 ? "NULL" : std::to_string(v)});
+    }
+  }
+
+  static std::vector<std::string> Split(const std::string& row) {
+    std::vector<std::string> parts;
+    std::stringstream stream(row);
+    for (std::string part; std::getline(stream, part, '|');) parts.push_back(part);
+    return parts;
+  }
+
+  // The grouping of G on the columns keys (", "-separated, count of them in width), through
+  // where, as the index-ordered reading gives it: key values, COUNT(*), COUNT(V), SUM(V),
+  // MIN(V), MAX(V), COUNT DISTINCT (V), the groups of fewer than minRows rows left out.
+  std::vector<std::string> IndexOrderGroups(const std::string& keys, size_t width,
+                                            const std::string& where, int minRows) {
+    Open("SELECT " + keys + ", V FROM G " + where + " ORDER BY " + keys);
+    std::vector<std::string> groups;
+    std::vector<std::string> key;
+    std::vector<std::optional<int64_t>> values;
+    auto flush = [&] {
+      if (values.empty() || static_cast<int>(values.size()) < minRows) return;
+      std::vector<int64_t> present;
+      for (const auto& value : values)
+        if (value) present.push_back(*value);
+      std::string row;
+      for (const std::string& part : key) row += part + "|";
+      row += std::to_string(values.size()) + "|" + std::to_string(present.size()) + "|";
+      if (present.empty()) {
+        row += "NULL|NULL|NULL|0";
+      } else {
+        int64_t sum = 0;
+        for (const int64_t value : present) sum += value;
+        row += std::to_string(sum) + "|" +
+               std::to_string(*std::min_element(present.begin(), present.end())) + "|" +
+               std::to_string(*std::max_element(present.begin(), present.end())) + "|" +
+               std::to_string(std::set<int64_t>(present.begin(), present.end()).size());
+      }
+      groups.push_back(row);
+    };
+    for (const std::string& line : Rows()) {
+      std::vector<std::string> parts = Split(line);
+      const std::string value = parts.back();
+      parts.resize(width);
+      if (parts != key) {
+        flush();
+        key = parts;
+        values.clear();
+      }
+      values.push_back(value == "NULL" ? std::nullopt : std::optional<int64_t>(std::stoll(value)));
+    }
+    flush();
+    return groups;
+  }
+};
+
+TEST_F(GroupOrderTest, GroupsAreThoseOfTheIndexOrderedRows) {
+  struct TCase {
+    const char* Keys;
+    size_t Width;
+    const char* Where;
+    int MinRows;  // HAVING COUNT(*) >= MinRows
+  };
+  const TCase cases[] = {
+      {"T", 1, "", 0},          // texts by case and accent, NULL first
+      {"K", 1, "", 0},          // few groups, NULL among them
+      {"T, K", 2, "", 0},       // two columns
+      {"V", 1, "", 0},          // many groups, some all NULL
+      {"K", 1, "WHERE K = 2", 0},  // one group
+      {"T", 1, "WHERE K > 10", 0},  // no row
+      {"T, K", 2, "WHERE V IS NOT NULL", 6},  // HAVING over an aggregate
+  };
+  for (const TCase& c : cases) {
+    const std::string keys = c.Keys;
+    const std::string where = c.Where;
+    SCOPED_TRACE(keys + " " + where);
+    const std::vector<std::string> expected = IndexOrderGroups(keys, c.Width, where, c.MinRows);
+    if (where.empty()) {
+      ASSERT_GT(expected.size(), 4u);
+    }
+    Open("SELECT " + keys +
+         ", COUNT(*), COUNT(V), SUM(V), MIN(V), MAX(V), COUNT DISTINCT (V) FROM G " + where +
+         " GROUP BY " + keys +
+         (c.MinRows > 0 ? " HAVING COUNT(*) >= " + std::to_string(c.MinRows) : std::string()));
+    EXPECT_EQ(Rows(), expected);
+  }
+}
+
+// AVG per group, against each group's values read from the rows here; the averages are whole
+// numbers times 1/8 or such, printed alike, so they are compared as numbers.
+TEST_F(GroupOrderTest, AveragesArePerGroup) {
+  std::map<std::string, std::pair<int64_t, int64_t>> sums;  // K: sum, count
+  Open("SELECT K, V FROM G WHERE V IS NOT NULL");
+  for (const std::string& row : Rows()) {
+    const std::vector<std::string> parts = Split(row);
+    sums[parts[0]].first += std::stoll(parts[1]);
+    ++sums[parts[0]].second;
+  }
+  Open("SELECT K, AVG(V) FROM G WHERE V IS NOT NULL GROUP BY K");
+  const std::vector<std::string> rows = Rows();
+  ASSERT_EQ(rows.size(), sums.size());
+  for (const std::string& row : rows) {
+    SCOPED_TRACE(row);
+    std::vector<std::string> parts = Split(row);
+    std::replace(parts[1].begin(), parts[1].end(), ',', '.');
+    const auto& [sum, count] = sums.at(parts[0]);
+    EXPECT_NEAR(std::stod(parts[1]), static_cast<double>(sum) / static_cast<double>(count), 1e-9);
   }
 }
 

@@ -24,11 +24,12 @@ TOrvExprNodeAggregated::TOrvExprNodeAggregated(TOrvDataOperator op, bool distinc
 }
 
 TOrvExprNodeAggregated::TOrvExprNodeAggregated(const TOrvExprNodeAggregated& source)
-    : TOrvExprTreeNode(source), count(source.count), distinct(source.distinct) {
-  AvgSum.Assign(source.AvgSum, true);
-  for (const auto& seen : source.FSeen) {
-    FSeen.push_back(std::make_unique<TOrvVariant>());
-    FSeen.back()->Assign(*seen, true);
+    : TOrvExprTreeNode(source), distinct(source.distinct) {
+  FOwnState.Count = source.FState->Count;
+  FOwnState.Total.Assign(source.FState->Total, true);
+  for (const auto& seen : source.FState->Seen) {
+    FOwnState.Seen.push_back(std::make_unique<TOrvVariant>());
+    FOwnState.Seen.back()->Assign(*seen, true);
   }
 }
 
@@ -45,22 +46,24 @@ bool TOrvExprNodeAggregated::CanBeAssigned(TOrvAO* ao, TOrvAO* parentQueryAO,
 }
 
 void TOrvExprNodeAggregated::Init() {
-  count = 0;
-  Value.Clear();
-  AvgSum.Clear();
-  FSeen.clear();
+  FState->Count = 0;
+  FState->Total.Clear();
+  FState->Seen.clear();
 }
 
 bool TOrvExprNodeAggregated::IsFirstOccurrence(const TOrvVariant& value) {
   if (!distinct) return true;
-  for (const auto& seen : FSeen)
+  std::vector<std::unique_ptr<TOrvVariant>>& seenValues = FState->Seen;
+  for (const auto& seen : seenValues)
     if (seen->Compare(value, false, false, false) == cmprEqual) return false;
-  FSeen.push_back(std::make_unique<TOrvVariant>());
-  FSeen.back()->Assign(value, true);
+  seenValues.push_back(std::make_unique<TOrvVariant>());
+  seenValues.back()->Assign(value, true);
   return true;
 }
 
 void TOrvExprNodeAggregated::Accumulate() {
+  TOrvAggregateState& state = *FState;
+  int32_t& count = state.Count;
   if (Operator == doCOUNTALL) {
     if (count == INT32_MAX) throw EOrvException(20310, "Integer overflow");
     ++count;
@@ -76,7 +79,7 @@ void TOrvExprNodeAggregated::Accumulate() {
                             "Non-numeric argument in numeric operator '%s'",
                             {OperatorToText(Operator)});
       if (!IsFirstOccurrence(value)) return;
-      TOrvVariant& sum = Operator == doSUM ? Value : AvgSum;
+      TOrvVariant& sum = state.Total;
       if (sum.GetIsNull()) {
         sum.Assign(value, true);
         // An integer sum runs in 64 bits, the type SUM declares.
@@ -90,14 +93,14 @@ void TOrvExprNodeAggregated::Accumulate() {
       return;
     }
     case doMIN:
-      if (Value.GetIsNull()) Value.Assign(value, true);
-      else if (!value.GetIsNull() && value.Compare(Value, true, true, false) == cmprLower)
-        Value.Assign(value, true);
+      if (state.Total.GetIsNull()) state.Total.Assign(value, true);
+      else if (!value.GetIsNull() && value.Compare(state.Total, true, true, false) == cmprLower)
+        state.Total.Assign(value, true);
       return;
     case doMAX:
-      if (Value.GetIsNull() ||
-          (!value.GetIsNull() && value.Compare(Value, true, true, false) == cmprGreater))
-        Value.Assign(value, true);
+      if (state.Total.GetIsNull() ||
+          (!value.GetIsNull() && value.Compare(state.Total, true, true, false) == cmprGreater))
+        state.Total.Assign(value, true);
       return;
     case doCOUNT:
       if (value.GetIsNull() || !IsFirstOccurrence(value)) return;
@@ -110,24 +113,26 @@ void TOrvExprNodeAggregated::Accumulate() {
 }
 
 TOrvVariant& TOrvExprNodeAggregated::Evaluate() {
+  const TOrvAggregateState& state = *FState;
   switch (Operator) {
     case doAVG: {
-      if (AvgSum.GetIsNull() || count == 0) {
+      if (state.Total.GetIsNull() || state.Count == 0) {
         Value.Clear(bftDouble);
         break;
       }
       TOrvVariant divisor(bftSignedInt32);
-      divisor.SetAsInteger(count);
-      Value.Assign(AvgSum, true);
+      divisor.SetAsInteger(state.Count);
+      Value.Assign(state.Total, true);
       Value.Division(divisor);
       break;
     }
     case doCOUNT:
     case doCOUNTALL:
       Value.Clear(bftSignedInt32);
-      Value.SetAsInteger(count);
+      Value.SetAsInteger(state.Count);
       break;
     default:
+      Value.Assign(state.Total, true);
       break;
   }
   return Value;

@@ -10,9 +10,20 @@ namespace orv {
 
 class TDateFormater;
 
+// What an aggregate has accumulated over one group: the count (COUNT, COUNT(*), AVG's divisor),
+// the running value (SUM's sum, MIN's or MAX's value, AVG's sum as a double) and, with DISTINCT,
+// the values met so far.
+struct TOrvAggregateState {
+  int32_t Count = 0;
+  TOrvVariant Total;
+  std::vector<std::unique_ptr<TOrvVariant>> Seen;
+};
+
 // COUNT(*), COUNT, SUM, AVG, MIN, MAX over a group: Init before the group, Accumulate per record,
 // GetDataValue after it. Integer SUM adds in 64 bits and COUNT in 32; a sum or count beyond them
 // raises 20310 "Integer overflow". With distinct, each distinct non-NULL value counts once.
+// The node accumulates into its own state, or into one its caller lends it (UseState): a grouping
+// that reads its groups interleaved keeps a state per group and lends the row's group's.
 class TOrvExprNodeAggregated : public TOrvExprTreeNode {
 public:
   // COUNT(*).
@@ -32,11 +43,13 @@ public:
   // 30132 / 30133 "Non-numeric argument in numeric operator '%s'" for SUM / AVG over a value that
   // is no number; 30134 "Unknown operator: '%s'" for another operator.
   void Accumulate() override;
-  void SetCountAll(int32_t recordCount) override { count = recordCount; }
+  void SetCountAll(int32_t recordCount) override { FState->Count = recordCount; }
   TOrvAdvancedFieldType GetDataType() override;
   int32_t GetDataSize() override;
+  // Init, Accumulate, SetCountAll and the value work on state from now on (nullptr: the node's
+  // own); the state must outlive its use.
+  void UseState(TOrvAggregateState* state) { FState = state ? state : &FOwnState; }
 
-  int32_t count = 0;
   bool distinct;
 
 protected:
@@ -47,8 +60,8 @@ private:
   // False when the value was met before in this group (distinct only).
   bool IsFirstOccurrence(const TOrvVariant& value);
 
-  TOrvVariant AvgSum;  // the running sum of AVG
-  std::vector<std::unique_ptr<TOrvVariant>> FSeen;  // the distinct values of the group
+  TOrvAggregateState FOwnState;
+  TOrvAggregateState* FState = &FOwnState;
 };
 
 // CAST(value AS type [(size)]). A text target cuts the text to the size (4096 without one); a size
