@@ -77,6 +77,7 @@ void TOrvQuery::SetSQL(const std::string& text) {
 void TOrvQuery::QueryChanged() {
   Close();
   UnPrepare();
+  FScannedText.reset();
   if (FParamCheck) {
     // The names as the lexer will bind them, in the order the text gives them; a name that stays
     // keeps its parameter object and value.
@@ -119,6 +120,7 @@ void TOrvQuery::SetPrepState(bool prepare) {
     FExternalHandle = nullptr;
     if (!FStmtHandle) return;
     if (FCheckRowsAffected) FRowsAffected = ClampRowsAffected(FStmtHandle->GetRowsAffected());
+    FScannedText = FStmtHandle->TakeScannedText();
     FStmtHandle.reset();
     return;
   }
@@ -132,6 +134,7 @@ void TOrvQuery::SetPrepState(bool prepare) {
   processor->SetRequestLive(FRequestLive);
   processor->SetInMemory(GetInMemory());
   processor->PrepareStatement(std::move(text));
+  processor->UseScannedText(std::move(FScannedText));
   FStmtHandle = std::move(processor);
 }
 

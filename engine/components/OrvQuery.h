@@ -7,6 +7,10 @@
 // the order the text names them, a surviving name (ASCII case ignored) keeping its item and value,
 // so a TParam& taken before the change stays valid while its name does.
 //
+// Each run parses and builds the text again with the values bound at that run, so it meets the
+// tables as they are then; the scan of the text into tokens is kept from run to run while the
+// text stays, the tokens taking the new values.
+//
 // The processor (owned while prepared) owns the result cursor of its last statement; the query
 // only borrows it, and drops every reference to it before the processor goes: on close,
 // unprepare, a change of the text, a failed run and destruction. A result is editable only with
@@ -140,6 +144,9 @@ private:
   void RefreshParams();
 
   std::unique_ptr<TOrvSQLProcessor> FStmtHandle;
+  // The text as the last processor scanned it, kept while the text stays (closed and unprepared
+  // too), so that the next processor binds the new values to its tokens instead of scanning it.
+  std::shared_ptr<TOrvLexer> FScannedText;
   TOrvStringList FSQL;
   bool FPrepared = false;
   TParams FParams{this};

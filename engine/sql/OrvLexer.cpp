@@ -3,6 +3,7 @@
 #include <limits>
 #include <utility>
 
+#include "engine/foundations/OrvVariant.h"
 #include "engine/sql/OrvSQLScanner.h"
 #include "platform/os/Exception.h"
 
@@ -93,6 +94,29 @@ bool TOrvLexer::GetNextSpecifiedToken(TToken& token, TTokenTypes tokenTypes) {
     if (tokenTypes.Contains(token.TokenType)) return true;
   }
   return false;
+}
+
+bool TOrvLexer::BindParams(const TOrvSQLParams* sqlParams) {
+  std::vector<const TOrvVariant*> values;
+  for (const TSQLCommand& command : Commands) {
+    for (const TToken& token : command.Tokens) {
+      if (token.TokenType != tktParameter) continue;
+      values.push_back(FindParamValue(sqlParams, token.Text, token.ParamPosition));
+      if (!values.back()) return false;
+    }
+  }
+  auto value = values.begin();
+  for (TSQLCommand& command : Commands) {
+    command.CurrentTokenNo = 0;
+    for (TToken& token : command.Tokens) {
+      if (token.TokenType != tktParameter) continue;
+      token.ParamValue = std::make_shared<TOrvVariant>();
+      token.ParamValue->Assign(**value++, true);
+    }
+  }
+  CurrentCommandNo = -1;
+  FPlanningMemo.reset();
+  return true;
 }
 
 void TOrvLexer::AddCommand() {

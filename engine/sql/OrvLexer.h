@@ -57,6 +57,13 @@ public:
   // Moves on token by token until one of the given kinds is current (True) or the command ends.
   bool GetNextSpecifiedToken(TToken& token, TTokenTypes tokenTypes);
 
+  // Readies the scanned text for another parse, as a new lexer over it with sqlParams would
+  // stand: every parameter token takes a new copy of its value in sqlParams (tokens copied before
+  // keep theirs), the read position goes back before the first command, and the planning memo
+  // is forgotten (what the plans learned holds for the values and tables they met). False, with
+  // nothing changed, when a parameter has no value there (a new scan then raises 30358).
+  bool BindParams(const TOrvSQLParams* sqlParams);
+
   // Appends an empty command and makes it current.
   void AddCommand();
   // Appends a copy of token (sharing its parameter value) to the current command and makes it the

@@ -367,6 +367,46 @@ TEST_F(LexerParamsTest, CopiedTokenKeepsItsValueAfterTheFirstLexerIsGone) {
   EXPECT_EQ(copy.ParamValue->GetAsAnsiString(), AnsiString("Rossi"));
 }
 
+// A text scanned once takes new values: a "?" by its place (even beside a name that reads like
+// its own, ":Param1"), a name by its name; the read position and the planning memo start afresh;
+// a token copied before keeps its value; a value missing from the list changes nothing.
+TEST_F(LexerParamsTest, BindParamsGivesTheScannedTextNewValues) {
+  Add("Param1", 1);
+  Add("B", 2);
+  TOrvLexer lexer("SELECT ? , :Param1 ; X = :b", &Params, false);
+  lexer.GetPlanningMemo() = std::make_shared<int>(5);
+  ASSERT_TRUE(lexer.GetNextCommand());
+  TToken before;
+  ASSERT_TRUE(lexer.SetCurrentTokenNo(1, before));
+  ASSERT_TRUE(lexer.GetNextCommand());
+  lexer.SetCurrentTokenNo(2);
+
+  Params.Clear();
+  Add("b", 20);
+  Add("PARAM1", 10);
+  ASSERT_TRUE(lexer.BindParams(&Params));
+  const auto& commands = lexer.GetCommands();
+  EXPECT_EQ(commands[0].Tokens[1].ParamValue->GetAsInteger(), 20);  // "?": the first value
+  EXPECT_EQ(commands[0].Tokens[3].ParamValue->GetAsInteger(), 10);  // ":Param1": its name
+  EXPECT_EQ(commands[1].Tokens[2].ParamValue->GetAsInteger(), 20);
+  EXPECT_EQ(before.ParamValue->GetAsInteger(), 1);
+  EXPECT_EQ(lexer.GetCurrentCommandNo(), -1);
+  EXPECT_FALSE(lexer.GetPlanningMemo());
+  ASSERT_TRUE(lexer.GetNextCommand());
+  TToken first;
+  ASSERT_TRUE(lexer.GetCurrentToken(first));
+  EXPECT_EQ(first.Text, "SELECT");
+
+  // Without "B" the text cannot take the list: every token keeps its value.
+  Params.Clear();
+  Add("Param1", 30);
+  Add("C", 40);
+  EXPECT_FALSE(lexer.BindParams(&Params));
+  EXPECT_FALSE(lexer.BindParams(nullptr));
+  EXPECT_EQ(commands[0].Tokens[1].ParamValue->GetAsInteger(), 20);
+  EXPECT_EQ(commands[0].Tokens[3].ParamValue->GetAsInteger(), 10);
+}
+
 TEST(LexerNavigationTest, WalksCommandsAndTokens) {
   TOrvLexer lexer("A B, C; D", nullptr, false);
   TToken token;

@@ -96,8 +96,7 @@ void TOrvSQLProcessor::ParseStatements() { RunCommands(false); }
 void TOrvSQLProcessor::RunCommands(bool run) {
   FRowsAffected = 0;
   ClearCommands();
-  FLex.reset();
-  FLex = std::make_shared<TOrvLexer>(FSqlText, &FSQLParams, false);
+  ReadyLexer();
   while (ParseNextCommand(*FLex)) {
     if (!run) continue;
     TOrvSQLCommand& statement = *Queries.back();
@@ -111,6 +110,16 @@ void TOrvSQLProcessor::RunCommands(bool run) {
     statement.ExecSQL(OrvQuery, true, FRequestLive, FReadOnly, nullptr, nullptr);
     FRowsAffected = AddRowsAffected(FRowsAffected, statement.GetRowsAffected());
   }
+}
+
+void TOrvSQLProcessor::ReadyLexer() {
+  // The statements of the last run are gone; a lexer still shared is read by something else.
+  if (FLex && FLex.use_count() == 1 && FLex->GetSQL() == FSqlText &&
+      FLex->BindParams(&FSQLParams)) {
+    return;
+  }
+  FLex.reset();
+  FLex = std::make_shared<TOrvLexer>(FSqlText, &FSQLParams, false);
 }
 
 bool TOrvSQLProcessor::ParseNextCommand(TOrvLexer& lexer) {

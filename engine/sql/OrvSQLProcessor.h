@@ -38,7 +38,8 @@ public:
     if (sqlText != FSqlText) FKeptTables.Release();
     FSqlText = std::move(sqlText);
   }
-  // Runs every command of the text, rebuilt from the text and the current parameter values, and
+  // Runs every command of the text, parsed and built again with the current parameter values (the
+  // text is scanned once while it stays the same: its tokens take the new values), and
   // answers the last command's result cursor moved to its first row (nil when it has none). The
   // cursor belongs to the last statement and lives until the next run or the processor's end.
   //   30145 "Blank SQL command"                  a text without commands
@@ -71,6 +72,18 @@ public:
   }
   // Parses every command of the text as OpenQuery does, with the same errors, and runs none.
   void ParseStatements();
+  // Ends the last run (CloseResult) and hands over the text as scanned by it (nil before a run),
+  // for a processor made later for the same text to bind its values to instead of scanning it
+  // (UseScannedText); the text depends on no database or table. A processor given a lexer of
+  // another text, or one that cannot take its parameters, scans its own.
+  std::shared_ptr<TOrvLexer> TakeScannedText() {
+    CloseResult();
+    return std::move(FLex);
+  }
+  void UseScannedText(std::shared_ptr<TOrvLexer> lexer) {
+    ClearCommands();
+    FLex = std::move(lexer);
+  }
 
   TOrvSQLParams& GetSQLParams() { return FSQLParams; }
   // Set by the last query run.
@@ -89,6 +102,9 @@ public:
 private:
   // Parses each command of the text in turn, running each one when run is set.
   void RunCommands(bool run);
+  // The lexer of a run: the last run's, its parameters bound again to the current values, while
+  // the text stays the same; else the text scanned anew with them.
+  void ReadyLexer();
   // Makes and parses the statement of the lexer's next command; False when none is left.
   bool ParseNextCommand(TOrvLexer& lexer);
   void ClearCommands() { Queries.clear(); }

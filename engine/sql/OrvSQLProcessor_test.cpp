@@ -280,6 +280,11 @@ TEST_F(SQLProcessorTest, RerunTakesTheCurrentParameterValues) {
                                               "value 1", "run Update", "free Update",
                                               "create Update", "parse Update at UPDATE",
                                               "value 2", "run Update"}));
+  // A run whose list lacks a value of the text raises as a first scan does, and runs nothing.
+  Events.clear();
+  processor->GetSQLParams().Clear();
+  EXPECT_EQ(Raised([&] { processor->ExecuteQuery(); }).NativeError, 30358);
+  EXPECT_EQ(Events, std::vector<std::string>{"free Update"});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/sql/OrvSQLScanner.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -325,17 +326,16 @@ void TSQLScanner::FinishToken() {
 }
 
 void TSQLScanner::BindParameter(std::string& text) {
-  const TOrvVariant* value = nullptr;
   if (text[0] == ':') {
     text.erase(0, 1);
-    if (FParams) value = FParams->GetParamByName(text);
+    FToken.ParamPosition = -1;
   } else {
     const int64_t index = FQuestionCount++;
     text = "Param" + std::to_string(FQuestionCount);
-    if (FParams && index < FParams->Count()) {
-      value = &FParams->GetValue(static_cast<int32_t>(index));
-    }
+    FToken.ParamPosition =
+        static_cast<int32_t>(std::min<int64_t>(index, std::numeric_limits<int32_t>::max()));
   }
+  const TOrvVariant* value = FindParamValue(FParams, text, FToken.ParamPosition);
   if (!value) throw EOrvException(30358, "Value for parameter '%s' not found", {text});
   FToken.TokenType = tktParameter;
   FToken.ParamValue = std::make_shared<TOrvVariant>();
@@ -378,6 +378,13 @@ void TSQLScanner::Raise(int32_t code, const char* message, TTextPosition at) {
 std::vector<TSQLCommand> ScanSQLText(std::string_view sql, const TOrvSQLParams* params,
                                      bool noParams) {
   return TSQLScanner(sql, params, noParams).Run();
+}
+
+const TOrvVariant* FindParamValue(const TOrvSQLParams* params, std::string_view name,
+                                  int32_t position) {
+  if (!params) return nullptr;
+  if (position < 0) return params->GetParamByName(name);
+  return position < params->Count() ? &params->GetValue(position) : nullptr;
 }
 
 }  // namespace orv

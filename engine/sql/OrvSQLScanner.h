@@ -3,6 +3,7 @@
 // columns.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,7 @@
 namespace orv {
 
 class TOrvSQLParams;
+class TOrvVariant;
 
 // Commands are separated by ";" and are never empty: a text of only blanks, comments and ";"
 // gives none. "--" comments to the end of the line and "/*" to "*/"; a comment ends an open
@@ -27,5 +29,10 @@ class TOrvSQLParams;
 //                                                               beyond it, or no list
 std::vector<TSQLCommand> ScanSQLText(std::string_view sql, const TOrvSQLParams* params,
                                      bool noParams);
+
+// The value a parameter takes from params (nil: no list): the position-th for a "?" (position
+// from 0), else the one of its name (ASCII case ignored); nil when the list has none.
+const TOrvVariant* FindParamValue(const TOrvSQLParams* params, std::string_view name,
+                                  int32_t position);
 
 }  // namespace orv

@@ -54,8 +54,11 @@ struct TToken {
   // UTF-8. Quoted and bracketed texts without their quotes (a doubled quote read as one); a named
   // parameter without its colon; the n-th "?" of a text as "Param<n>".
   std::string Text;
-  // For tktParameter, a copy of the parameter's value taken when the text was scanned; else nil.
+  // For tktParameter, a copy of the parameter's value taken when the text was scanned (or bound
+  // again, TOrvLexer::BindParams); else nil.
   std::shared_ptr<TOrvVariant> ParamValue;
+  // For a "?", its place among the text's "?" from 0, which chooses its value; -1 for a name.
+  int32_t ParamPosition = -1;
   // Of the token's first character, both from 1. Columns count UTF-16 units; CR and LF count none.
   int32_t LineNum = 0;
   int32_t ColumnNum = 0;
