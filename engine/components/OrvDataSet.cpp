@@ -212,7 +212,7 @@ void TOrvDataSet::InternalInitFieldDefs() {
 
 void TOrvDataSet::ReadFieldDefs(TOrvCursor& cursor) {
   cursor.InternalInitFieldDefs();
-  FOrvFieldDefs.Assign(cursor.GetVisibleFieldDefs());
+  FOrvFieldDefs.AssignChecked(cursor.GetVisibleFieldDefs());
   EngineDefsToFieldDefs(cursor.GetVisibleFieldDefs(), cursor.GetConstraintDefs(), FieldDefs());
   EngineDefsToAdvFieldDefs(cursor.GetVisibleFieldDefs(), cursor.GetFieldDefs(),
                            cursor.GetConstraintDefs(), FAdvFieldDefs);

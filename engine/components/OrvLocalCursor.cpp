@@ -201,7 +201,7 @@ void TOrvLocalCursor::OpenTableData(TOrvTableData& tableData, bool initFieldDefs
   TScopeGuard close([this] { CloseTable(); });
   FirstPosition = true;
   LastPosition = false;
-  FIndexDefs.Assign(tableData.GetIndexManager()->GetIndexDefs());
+  FIndexDefs.AssignChecked(tableData.GetIndexManager()->GetIndexDefs());
   FBLOBStreams = std::make_unique<TBLOBStreamList>();
   if (initFieldDefs) InternalInitFieldDefs();
   FOwnedRecordBitmap = std::make_unique<TOrvRecordBitmap>(&tableData);
@@ -254,10 +254,14 @@ void TOrvLocalCursor::CloseTable() {
 
 void TOrvLocalCursor::InternalInitFieldDefs() {
   TOrvTableData& tableData = Table();
-  FFieldDefs.Assign(tableData.GetFieldManager()->GetFieldDefs());
-  FFieldDefs.RecalcFieldOffsets();
+  // The dataset's reopen for a projection finds the table still open here, its definitions
+  // already copied, and the visible ones chosen.
+  if (!FSettingProjection || FFieldDefs.GetCount() == 0) {
+    FFieldDefs.AssignChecked(tableData.GetFieldManager()->GetFieldDefs());
+    FFieldDefs.RecalcFieldOffsets();
+  }
   if (!FSettingProjection) {
-    FVisibleFieldDefs.Assign(FFieldDefs);
+    FVisibleFieldDefs.AssignChecked(FFieldDefs);
     for (int32_t fieldNo = 0; fieldNo < FVisibleFieldDefs.GetCount(); ++fieldNo) {
       FVisibleFieldDefs.GetDef(fieldNo)->SetFieldNoReference(fieldNo);
     }
@@ -302,13 +306,13 @@ bool TOrvLocalCursor::UnlockTable(TOrvLockType lockType, bool ignoreIfNoLock) {
 }
 
 void TOrvLocalCursor::RefreshIndexDefs() {
-  FIndexDefs.Assign(Table().GetIndexManager()->GetIndexDefs());
+  FIndexDefs.AssignChecked(Table().GetIndexManager()->GetIndexDefs());
 }
 
 void TOrvLocalCursor::RefreshConstraintDefs() {
   const TOrvBaseConstraintManager* constraints = Table().GetConstraintManager();
   if (constraints) {
-    FConstraintDefs.Assign(constraints->GetConstraintDefs());
+    FConstraintDefs.AssignChecked(constraints->GetConstraintDefs());
   } else {
     FConstraintDefs.Clear();
   }
@@ -327,7 +331,7 @@ void TOrvLocalCursor::RenameField(const std::string& fieldName, const std::strin
       visible.SetName(tableData.GetFieldManager()->GetFieldDefs().GetDef(tableFieldNo)->GetName());
     }
   }
-  FFieldDefs.Assign(tableData.GetFieldManager()->GetFieldDefs());
+  FFieldDefs.AssignChecked(tableData.GetFieldManager()->GetFieldDefs());
   FFieldDefs.RecalcFieldOffsets();
   RefreshIndexDefs();
   RefreshConstraintDefs();

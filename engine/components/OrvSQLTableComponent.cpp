@@ -16,7 +16,10 @@ class TSQLTableComponent : public TOrvSQLTable {
 public:
   explicit TSQLTableComponent(std::unique_ptr<TOrvTable> table,
                               std::unique_ptr<TOrvDatabase> database = nullptr)
-      : FDatabase(std::move(database)), FTable(std::move(table)) {}
+      : FDatabase(std::move(database)), FTable(std::move(table)) {
+    // The statement reads the table's indexes through its cursor.
+    FTable->SetIndexDefsOnDemand(true);
+  }
   ~TSQLTableComponent() override { FreeSQLTableObjects(FTable, FDatabase); }
 
   TDataSet& GetDataSet() override { return *FTable; }

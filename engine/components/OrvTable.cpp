@@ -154,7 +154,7 @@ std::unique_ptr<TOrvCursor> TOrvTable::CreateHandle() {
 void TOrvTable::InitHandle(TOrvCursor& handle) {
   CheckTableName();
   IndexDefs().SetUpdated(false);
-  IndexDefs().Update();
+  if (!FIndexDefsOnDemand) IndexDefs().Update();
   const std::string indexName = ResolveIndexName(FIndexName, FFieldsIndex);
   if (!indexName.empty()) handle.SetIndexName(indexName);
 }

@@ -49,6 +49,10 @@ public:
   void SetTemporary(bool value);
   bool GetDisableTempFiles() const { return FDisableTempFiles; }
   void SetDisableTempFiles(bool value) { FDisableTempFiles = value; }
+  // A table whose indexes are read only through its cursor (a statement's table) leaves
+  // IndexDefs, AdvIndexDefs and RestructureIndexDefs to be filled when first asked for (their
+  // Update), not at every open.
+  void SetIndexDefsOnDemand(bool value) { FIndexDefsOnDemand = value; }
   // Whether the table exists in its database; False without a DatabaseName and on any failure.
   bool Exists();
   // One of the two is set: an index by name, or a ";" list of fields whose index orders the
@@ -315,6 +319,7 @@ private:
   std::string FIndexName;    // IndexName, or the IndexFieldNames list
   bool FFieldsIndex = false; // FIndexName holds a field list
   bool FDisableTempFiles = false;
+  bool FIndexDefsOnDemand = false;
   bool FIsRepairing = false;
   TMasterDataLink FMasterLink{this};
   TOrvNotifyEvent FBeforeCopy;

@@ -248,6 +248,7 @@ void TOrvDiskDatabaseData::SetUseJournal(bool value) {
 void TOrvDiskDatabaseData::OpenDatabaseFile(TOrvBaseSession& session, bool exclusive,
                                             bool& repairNeeded) {
   TOrvDatabaseDataLock lock(*this);
+  FKeptMetadata.Clear();
   FDiskPageManager = std::make_unique<TOrvDiskPageManager>();
   FDiskPageManager->SetUseJournal(FUseJournal);
   FPageManager = FDiskPageManager.get();
@@ -273,6 +274,7 @@ void TOrvDiskDatabaseData::OpenDatabaseFile(TOrvBaseSession& session, bool exclu
 
 void TOrvDiskDatabaseData::CloseDatabaseFile() noexcept {
   TOrvDatabaseDataLock lock(*this);
+  FKeptMetadata.Clear();
   FSystemDir.reset();
   FTableListFile.reset();
   FActiveSessionsFile.reset();

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "engine/file/OrvCollationGuard.h"
+#include "engine/file/OrvKeptMetadata.h"
 #include "engine/file/OrvSystemDirectory.h"
 #include "engine/foundations/OrvSecurity.h"
 #include "engine/storage/OrvDatabaseData.h"
@@ -118,6 +119,9 @@ public:
   void SetRebuildProgress(std::unique_ptr<TOrvRebuildProgress> value) {
     FRebuildProgress = std::move(value);
   }
+  // The tables' metadata kept between opens (OrvKeptMetadata.h), emptied at every open and close
+  // of the file.
+  TOrvKeptMetadata& GetKeptMetadata() { return FKeptMetadata; }
   bool GetUseJournal() const { return FUseJournal; }
   // Takes effect at once on the open file, and at every later open.
   void SetUseJournal(bool value);
@@ -139,6 +143,7 @@ private:
   std::unique_ptr<TOrvDatabaseTableLockManager> FTableLockManager;
   bool FSingleUserConnected = false;  // this object holds the file's single-user connection
   std::unique_ptr<TOrvRebuildProgress> FRebuildProgress;
+  TOrvKeptMetadata FKeptMetadata;
 };
 
 // The database's tables lock for a scope: taken when made (LockTables), released at Release, which

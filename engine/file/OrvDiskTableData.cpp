@@ -328,6 +328,7 @@ void TOrvDiskTableData::OpenTableFiles(int32_t metadataPageNo, int32_t mostUpdat
 }
 
 void TOrvDiskTableData::DeleteTableFiles() {
+  DiskDatabase().GetKeptMetadata().Forget(FTableMetadataFile->GetStartPageNo());
   FTableLocksFile->DeleteFile();
   FTableMetadataFile->DeleteFile(kEngineSession, -1);
   FTableMostUpdatedFile->DeleteFile(kEngineSession, -1);
@@ -346,13 +347,23 @@ void TOrvDiskTableData::SaveMetadata(int32_t sessionID) {
   FConstraintManager->SaveMetadata(stream);
   DiskRecords().SaveMetadata(stream);
   FBlobManager->SaveMetadata(stream);  // -1 for a table without BLOB fields
+  DiskDatabase().GetKeptMetadata().Forget(FTableMetadataFile->GetStartPageNo());
   FTableMetadataFile->WriteFile(sessionID, stream.GetBuffer(),
                                 static_cast<int32_t>(stream.GetSize()), acaZLIB, 1);
 }
 
 void TOrvDiskTableData::LoadMetadata(int32_t sessionID) {
   ForgetState();  // the field list may change, and with it the counters' layout
-  const std::vector<uint8_t> content = FTableMetadataFile->ReadContent(sessionID, true);
+  // The one writer of the file finds what it read before, while no change has settled since.
+  TOrvKeptMetadata& keptMetadata = DiskDatabase().GetKeptMetadata();
+  const int32_t pageNo = FTableMetadataFile->GetStartPageNo();
+  const int64_t settled = DiskPages().GetSettledChanges();
+  const bool mayKeep = !MultiUser() && !DiskPages().GetReadOnly() && !FIsRepairing;
+  const std::vector<uint8_t>* kept =
+      mayKeep ? keptMetadata.Find(pageNo, sessionID, settled) : nullptr;
+  std::vector<uint8_t> read;
+  if (!kept) read = FTableMetadataFile->ReadContent(sessionID, true);
+  const std::vector<uint8_t>& content = kept ? *kept : read;
   TOrvMemoryStream stream;
   if (!content.empty()) stream.WriteBuffer(content.data(), static_cast<int32_t>(content.size()));
   stream.SetPosition(0);
@@ -361,6 +372,10 @@ void TOrvDiskTableData::LoadMetadata(int32_t sessionID) {
   FConstraintManager->LoadMetadata(stream);
   DiskRecords().LoadMetadata(stream);
   FBlobManager->LoadMetadata(stream);
+  // Kept once it loaded whole, and only when the read itself settled nothing.
+  if (!kept && mayKeep && DiskPages().GetSettledChanges() == settled) {
+    keptMetadata.Keep(pageNo, sessionID, settled, std::move(read));
+  }
 }
 
 void TOrvDiskTableData::InitMostUpdated(int32_t sessionID) {

@@ -223,7 +223,9 @@ void TOrvConstraintDefs::SaveToStream(TStream& stream) const {
   }
 }
 
-void TOrvConstraintDefs::Assign(const TOrvMetaObjectDefs& source) {
+void TOrvConstraintDefs::Assign(const TOrvMetaObjectDefs& source) { AssignChecked(source); }
+
+void TOrvConstraintDefs::AssignChecked(const TOrvMetaObjectDefs& source) {
   if (&source == this) return;
   Clear();
   for (int32_t i = 0; i < source.GetCount(); ++i) {

@@ -173,6 +173,7 @@ public:
   // Copies each constraint by its type, without a name check; a type without a class raises 30035
   // "Not implemented yet".
   void Assign(const TOrvMetaObjectDefs& source) override;
+  void AssignChecked(const TOrvMetaObjectDefs& source) override;
 
   TOrvConstraintDefNotNull* AddNotNull();
   TOrvConstraintDefCheck* AddCheck();

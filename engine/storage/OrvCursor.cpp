@@ -1,6 +1,7 @@
 #include "engine/storage/OrvCursor.h"
 
 #include <cstring>
+#include <vector>
 
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvExcept.h"
@@ -246,13 +247,19 @@ void TOrvCursor::ApplyProjection(const std::vector<std::string>& fieldNamesList,
     throw EOrvException(10322, "No fields were specified while setting projection");
   }
   FVisibleFieldDefs.Clear();
+  std::vector<bool> shown(static_cast<size_t>(FFieldDefs.GetCount()));
+  bool fieldShownTwice = false;
+  bool aliased = false;
   for (size_t i = 0; i < fieldNamesList.size(); ++i) {
     const int32_t tableFieldNo = FFieldDefs.GetDefNumberByName(fieldNamesList[i]);
     if (tableFieldNo < 0) throw EOrvException(10323, "Cannot find field %s", {fieldNamesList[i]});
     TOrvFieldDef* visible = FVisibleFieldDefs.AddCreated();
     visible->Assign(*FFieldDefs.GetDef(tableFieldNo));
     visible->SetFieldNoReference(tableFieldNo);
+    fieldShownTwice = fieldShownTwice || shown[static_cast<size_t>(tableFieldNo)];
+    shown[static_cast<size_t>(tableFieldNo)] = true;
     if (aliasList[i].empty()) continue;
+    aliased = true;
     // The visible field itself already carries its table name, which an alias may repeat.
     std::string candidate = aliasList[i];
     const auto taken = [&](const std::string& name) {
@@ -264,6 +271,9 @@ void TOrvCursor::ApplyProjection(const std::vector<std::string>& fieldNamesList,
     }
     visible->SetName(candidate);
   }
+  // Names repeat only where an alias was given (a field shown under a name an alias took before
+  // it) or a field is shown twice; the table's own names are unique.
+  if (aliased || fieldShownTwice) FVisibleFieldDefs.CheckNamesUnique();
 }
 
 void TOrvCursor::ApplyRange(uint8_t* startBuffer, uint8_t* endBuffer, int32_t startKeyFieldCount,

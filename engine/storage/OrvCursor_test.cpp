@@ -67,6 +67,10 @@ TEST_F(Cursor, ProjectionNamesFieldsByAliases) {
   EXPECT_EQ(NativeErrorOf([&] { FCursor->ApplyProjection({"A"}, {}); }), 10321);
   EXPECT_EQ(NativeErrorOf([&] { FCursor->ApplyProjection({}, {}); }), 10322);
   EXPECT_EQ(NativeErrorOf([&] { FCursor->ApplyProjection({"A", "C"}, {"", ""}); }), 10323);
+  // Two visible fields of one name: a field shown twice, or under a name an alias took before it.
+  EXPECT_EQ(NativeErrorOf([&] { FCursor->ApplyProjection({"A", "A"}, {"", ""}); }), 10424);
+  EXPECT_EQ(NativeErrorOf([&] { FCursor->ApplyProjection({"B", "A"}, {"A", ""}); }), 10424);
+  EXPECT_EQ(NativeErrorOf([&] { FCursor->ApplyProjection({"B", "A"}, {"a", ""}); }), 10424);
 }
 
 TEST_F(Cursor, RestoredPositionIsTheSavedOne) {

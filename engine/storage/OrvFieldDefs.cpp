@@ -197,9 +197,9 @@ void TOrvFieldDefs::RecalcFieldOffsets() {
   }
 }
 
-void TOrvFieldDefs::Assign(const TOrvMetaObjectDefs& source) {
+void TOrvFieldDefs::AssignChecked(const TOrvMetaObjectDefs& source) {
   FLayoutCurrent = false;
-  TOrvMetaObjectDefs::Assign(source);
+  TOrvMetaObjectDefs::AssignChecked(source);
 }
 
 const TOrvRecordLayout& TOrvFieldDefs::GetRecordLayout() const {

@@ -156,7 +156,7 @@ public:
     return static_cast<TOrvFieldDef*>(GetDefByName(name));
   }
   // Copies the definitions with their offsets.
-  void Assign(const TOrvMetaObjectDefs& source) override;
+  void AssignChecked(const TOrvMetaObjectDefs& source) override;
   // The null bitmap and every field's size (memory or disk form); 20324 as above.
   int32_t GetMemoryRecordBufferSize() const;
   int32_t GetDiskRecordBufferSize() const;

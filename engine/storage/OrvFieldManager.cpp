@@ -82,6 +82,8 @@ int64_t BytesAfter(int32_t bufferSize, int32_t offset) {
 
 void TOrvBaseFieldManager::LoadMetadata(TStream& stream) {
   FFieldDefs.LoadFromStream(stream);
+  // Checked here once, so that the cursors copy the stored names without comparing them.
+  FFieldDefs.CheckNamesUnique();
   RecalcFieldOffsets();
   InitLastAutoIncValues();
 }

@@ -14,6 +14,7 @@
 #include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvProtection.h"
 #include "engine/foundations/OrvContainers.h"
+#include "engine/foundations/OrvStreams.h"
 #include "testing/RaisedErrors.h"
 #include "testing/TestExpression.h"
 #include "testing/TestSession.h"
@@ -454,6 +455,18 @@ TEST_F(FieldManagerTest, DataSetBuffersAreWidenedAndNarrowed) {
             std::string::npos);
   EXPECT_EQ(NativeErrorOf([&] { GetFieldDataFromBuffer(0, fields, out, nullptr); }), 10003);
   EXPECT_EQ(NativeErrorOf([&] { SetFieldDataToBuffer(-1, fields, out, record.data()); }), 10004);
+}
+
+// Stored definitions are checked once, as they are loaded: two fields whose names differ only in
+// case (a damaged file) are refused there, since the cursors copy them without a check.
+TEST_F(FieldManagerTest, StoredFieldNamesDifferingOnlyInCaseAreRefusedAtLoad) {
+  AddField("Amount", aftCurrency);
+  AddField("AMOUNT", aftInteger);
+  TOrvMemoryStream stream;
+  Manager.SaveMetadata(stream);
+  stream.SetPosition(0);
+  TOrvBaseFieldManager loaded{nullptr};
+  EXPECT_EQ(NativeErrorOf([&] { loaded.LoadMetadata(stream); }), 10424);
 }
 
 TEST(CompareBuffersTest, ComparesTheFirstBytesAndRefusesNil) {

@@ -62,7 +62,11 @@ TOrvBaseIndexManager::TOrvBaseIndexManager(TOrvTableData* tableData,
 
 TOrvBaseIndexManager::~TOrvBaseIndexManager() = default;
 
-void TOrvBaseIndexManager::LoadMetadata(TStream& stream) { FIndexDefs.LoadFromStream(stream); }
+void TOrvBaseIndexManager::LoadMetadata(TStream& stream) {
+  FIndexDefs.LoadFromStream(stream);
+  // Checked here once, so that the cursors copy the stored names without comparing them.
+  FIndexDefs.CheckNamesUnique();
+}
 
 void TOrvBaseIndexManager::SaveMetadata(TStream& stream) const { FIndexDefs.SaveToStream(stream); }
 

@@ -59,16 +59,24 @@ int32_t TOrvMetaObjectDefs::LoadCount(TStream& stream, int32_t readCode) {
 
 void TOrvMetaObjectDefs::Assign(const TOrvMetaObjectDefs& source) {
   if (&source == this) return;
+  source.CheckNamesUnique();
+  AssignChecked(source);
+}
+
+void TOrvMetaObjectDefs::AssignChecked(const TOrvMetaObjectDefs& source) {
+  if (&source == this) return;
   Clear();
-  // Each name is mapped once, so the copy of n definitions takes n look-ups, not n * n / 2
-  // comparisons: a table's definitions are copied at every open.
+  for (const auto& item : source.FItems) InternalAddCreated()->Assign(*item);
+}
+
+void TOrvMetaObjectDefs::CheckNamesUnique() const {
+  // Each name is mapped once, so n definitions take n look-ups, not n * n / 2 comparisons.
   std::unordered_set<std::string> names;
-  names.reserve(source.FItems.size());
-  for (const auto& item : source.FItems) {
+  names.reserve(FItems.size());
+  for (const auto& item : FItems) {
     if (!names.insert(LocaleUpperName(item->GetName())).second) {
       throw EOrvException(10424, "Duplicate field name %s", {item->GetName()});
     }
-    InternalAddCreated()->Assign(*item);
   }
 }
 

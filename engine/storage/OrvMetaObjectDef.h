@@ -70,6 +70,11 @@ public:
   // Replaces the items by copies of source's, made through InternalAddCreated. Two source items
   // of the same name raise 10424 "Duplicate field name %s".
   virtual void Assign(const TOrvMetaObjectDefs& source);
+  // Assign for a source whose names were checked when it was made or loaded (a table's own
+  // definitions, or a copy of them): no name is compared.
+  virtual void AssignChecked(const TOrvMetaObjectDefs& source);
+  // Raises 10424 "Duplicate field name %s" for the second of two items of the same name.
+  void CheckNamesUnique() const;
   virtual void Delete(int32_t index);
   virtual void Insert(int32_t index, std::unique_ptr<TOrvMetaObjectDef> item);
   virtual void Move(int32_t curIndex, int32_t newIndex);
