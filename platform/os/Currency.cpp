@@ -78,4 +78,14 @@ Currency operator-(Currency a, Currency b) {
   return difference;
 }
 
+Currency RoundToCents(Currency amount) {
+  // The quotient truncates towards zero and the rest keeps the amount's sign; at the ends of the
+  // range the rest is below a half, so the result always fits.
+  int64_t cents = amount.Value / 100;
+  const int64_t rest = amount.Value % 100;
+  if (rest >= 50) ++cents;
+  if (rest <= -50) --cents;
+  return Currency{cents * 100};
+}
+
 }  // namespace orv

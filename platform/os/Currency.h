@@ -39,4 +39,9 @@ struct Currency {
   Currency& operator-=(Currency other) { return *this = *this - other; }
 };
 
+// The amount to the cent as a money picture with two decimals shows it: its exact four decimals
+// rounded halves away from zero (28.0450 is 28.05, -28.0450 is -28.05, 38.9867 is 38.99). Sums
+// of these are the sums a reader of the shown figures finds.
+Currency RoundToCents(Currency amount);
+
 }  // namespace orv

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/os/Exception.h"
+#include "platform/os/FormatFloat.h"
 
 namespace orv {
 namespace {
@@ -113,6 +114,37 @@ TEST(Currency, ArithmeticAndOrder) {
   EXPECT_THROW(Currency{kMin} - Currency{1}, EIntOverflow);
   EXPECT_THROW(Currency{0} - Currency{kMin}, EIntOverflow);
   EXPECT_THROW(Currency{kMax} += Currency{1}, EIntOverflow);
+}
+
+// To the cent as the money picture shows the amount, so that what is summed is what is read.
+TEST(Currency, RoundToCentsIsTheAmountAsTwoDecimalsShowIt) {
+  const struct {
+    int64_t value, cents;
+  } cases[] = {
+      {0, 0},
+      {372667, 372700},
+      {389867, 389900},
+      {1151467, 1151500},
+      {280450, 280500},
+      {280449, 280400},
+      {-280450, -280500},
+      {-280449, -280400},
+      {49, 0},
+      {50, 100},
+      {-49, 0},
+      {-50, -100},
+      {1000000, 1000000},
+      {kMax, kMax / 100 * 100},
+      {kMin, kMin / 100 * 100},
+      {kMax - 57, kMax / 100 * 100},
+      {kMin + 58, kMin / 100 * 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const Currency rounded = RoundToCents(Currency{c.value});
+    EXPECT_EQ(rounded.Value, c.cents);
+    EXPECT_EQ(FormatFloat("0.00", rounded), FormatFloat("0.00", Currency{c.value}));
+  }
 }
 
 }  // namespace
