@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kModello = "ContributiTrimestrali.fr3";
 constexpr const char* kFiltroPDF = "Documento PDF (*.pdf)|*.pdf";
 
-std::string Importo(double valore) { return FormatFloat("#,##0.00", valore); }
+std::string Importo(Currency valore) { return FormatFloat("#,##0.00", valore); }
 std::string OreTesto(double valore) { return FormatFloat("0.00", valore); }
 std::string Data(TDateTime data) { return FormatDateTime("dd/mm/yyyy", data); }
 TDateTime Oggi() { return DateOf(Now()); }
@@ -106,19 +106,23 @@ bool TContributiTrimestraliLogica::Elabora(const TTrimestre& trimestre) {
     return false;
   }
   FCalcolato.reset();
-  FOre = FQuotaLav = FQuotaDat = FTotale = 0;
+  FOre = 0;
+  FQuotaLav = FQuotaDat = FTotale = Currency{};
   FRighe = {};
   const int q = trimestre.Trimestre >= 1 && trimestre.Trimestre <= 4 ? trimestre.Trimestre : 4;
   for (int i = 0; i < 3; ++i) {
     const int mese = 3 * q - 2 + i;
-    double ore = 0, lavoratore = 0, datore = 0, lordo = 0;
+    double ore = 0;
+    Currency lavoratore, datore, lordo;
     std::string cedolino = "Non elaborato";
     const auto riga = ApriCedolinoContributi(trimestre.IDRapporto, trimestre.Anno, mese);
     if (!riga->Eof()) {
       ore = riga->FieldByName("ORE_CONTRIBUTIVE")->AsFloat();
-      lavoratore = riga->FieldByName("CONTRIBUTI_LAVORATORE")->AsFloat();
-      datore = riga->FieldByName("CONTRIBUTI_DATORE")->AsFloat();
-      lordo = riga->FieldByName("LORDO")->AsFloat();
+      // Each share to the cent as the month's payslip shows it: the rows, the totals and the
+      // amount to pay then add up as printed.
+      lavoratore = RoundToCents(ColonnaDenaro(*riga, "CONTRIBUTI_LAVORATORE"));
+      datore = RoundToCents(ColonnaDenaro(*riga, "CONTRIBUTI_DATORE"));
+      lordo = ColonnaDenaro(*riga, "LORDO");
       cedolino = ColonnaTesto(*riga, "STATO");
     }
     FOre += ore;
@@ -180,10 +184,10 @@ void TContributiTrimestraliLogica::MostraRicevuta(const TTrimestre& trimestre) {
 void TContributiTrimestraliLogica::RegistraPagamento(const TTrimestre& trimestre, bool pagato,
                                                      TDateTime data) {
   if (trimestre.IDRapporto == 0) return;
-  RegistraTrimestre(trimestre, {FOre, Currency::FromDouble(FQuotaLav), Currency::FromDouble(FQuotaDat),
-                                Currency::FromDouble(FTotale), FScadenza, pagato, pagato ? data : 0});
+  RegistraTrimestre(trimestre, {FOre, FQuotaLav, FQuotaDat, FTotale, FScadenza, pagato,
+                                pagato ? data : 0});
   if (pagato)
-    ImpostaVersatoDovuto(trimestre, Currency::FromDouble(FTotale));
+    ImpostaVersatoDovuto(trimestre, FTotale);
   else
     AnnullaVersato(trimestre);
   MostraStatoPagamento(trimestre);
@@ -191,7 +195,7 @@ void TContributiTrimestraliLogica::RegistraPagamento(const TTrimestre& trimestre
 
 void TContributiTrimestraliLogica::SegnaPagato(const TTrimestre& trimestre) {
   if (!Aggiorna(trimestre)) return;
-  if (FTotale == 0 &&
+  if (FTotale == Currency{} &&
       DialogService().MessageDlg(kZeroContributi, mtConfirmation, {mbYes, mbNo}) != mrYes)
     return;
   RegistraPagamento(trimestre, true, Oggi());
@@ -318,7 +322,7 @@ void TContributiTrimestraliLogica::AcquisisciAvviso(const TTrimestre& trimestre)
       ArchiviaScelto(trimestre, "Seleziona l'avviso pagoPA INPS scaricato dal Portale",
                      "Avviso_pagoPA_INPS_", kCopiaAvvisoFallita);
   if (percorso.empty()) return;
-  SalvaAvvisoPagoPA(trimestre, codice, percorso, Currency::FromDouble(FTotale));
+  SalvaAvvisoPagoPA(trimestre, codice, percorso, FTotale);
   MostraAvviso(trimestre);
   DialogService().ShowMessage("Avviso pagoPA archiviato in:\n" + percorso);
 }
@@ -331,7 +335,7 @@ void TContributiTrimestraliLogica::AcquisisciRicevuta(const TTrimestre& trimestr
       ArchiviaScelto(trimestre, "Seleziona la ricevuta del pagamento contributi INPS",
                      "Ricevuta_pagoPA_INPS_", kCopiaRicevutaFallita);
   if (percorso.empty()) return;
-  SalvaRicevutaPagoPA(trimestre, percorso, riferimento, Currency::FromDouble(FTotale), Oggi());
+  SalvaRicevutaPagoPA(trimestre, percorso, riferimento, FTotale, Oggi());
   MostraStatoPagamento(trimestre);
   MostraRicevuta(trimestre);
   DialogService().ShowMessage("Ricevuta pagamento archiviata in:\n" + percorso);

@@ -19,6 +19,7 @@
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/ElencoRapporti.h"
 #include "app/core/SqlContributi.h"
+#include "platform/os/Currency.h"
 #include "platform/os/DateTime.h"
 
 namespace orv {
@@ -51,6 +52,9 @@ public:
 
   // Computes the quarter from the newest saved payslip of each of its months (a month without
   // one reads "Non elaborato" and counts 0) and refreshes the payment, notice and receipt blocks.
+  // Each month's worker and employer share is taken to the cent, as its payslip shows it; a
+  // month's total and the quarter's sums are sums of those cents, so every row, the totals, the
+  // stored row and the amount to pay add up as shown. Hours are summed as stored.
   // Without a relationship it shows "Selezionare un rapporto di lavoro." and answers false,
   // changing nothing. An engine error passes on and leaves no quarter computed.
   bool Elabora(const TTrimestre& trimestre);
@@ -58,9 +62,9 @@ public:
   // The figures of the last computation (zero before the first).
   const TRighe& Righe() const { return FRighe; }
   double Ore() const { return FOre; }
-  double QuotaLavoratore() const { return FQuotaLav; }
-  double QuotaDatore() const { return FQuotaDat; }
-  double Totale() const { return FTotale; }
+  Currency QuotaLavoratore() const { return FQuotaLav; }
+  Currency QuotaDatore() const { return FQuotaDat; }
+  Currency Totale() const { return FTotale; }
   TDateTime Scadenza() const { return FScadenza; }
   bool Pagato() const { return FPagato; }
   TDateTime DataPagamento() const { return FDataPagamento; }
@@ -136,9 +140,9 @@ private:
   std::optional<TTrimestre> FCalcolato;  // the quarter the figures below belong to
   TRighe FRighe{};
   double FOre = 0;
-  double FQuotaLav = 0;
-  double FQuotaDat = 0;
-  double FTotale = 0;
+  Currency FQuotaLav;
+  Currency FQuotaDat;
+  Currency FTotale;
   TDateTime FScadenza = 0;
   bool FPagato = false;
   TDateTime FDataPagamento = 0;  // 0 while unpaid or without a date

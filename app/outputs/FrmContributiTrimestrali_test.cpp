@@ -184,6 +184,37 @@ TEST_F(FrmContributiTrimestraliTest, TheWorkedQuarterSumsTheNewestPayslipOfEachM
   EXPECT_EQ(Riga(4), (Testi{"TOTALE", "176,00", "75,68", "223,52", "299,20", "", ""}));
 }
 
+// Shares with parts below the cent: each is taken as its payslip shows it, so the months, the
+// totals, the stored row, the amount to pay and the prospectus add up as printed. Summed exactly,
+// the worker's share would be 112.3777 (112,38), the employer's 336.9177 (336,92), the total
+// 449.2954 (449,30) and January's 154.1334 (154,13).
+TEST_F(FrmContributiTrimestraliTest, TheQuarterAddsUpToTheCentAsEachPayslipShowsItsShares) {
+  Programma.CopyReports();
+  Cedolino(1, 90.6667, 38.9867, 115.1467, 635.5733, "BOZZA");  // 38,99 + 115,15 = 154,14
+  Cedolino(2, 80, 37.2650, 110.0050, 560.80, "BOZZA");         // halves up: 37,27 + 110,01
+  Cedolino(3, 88, 36.1260, 111.7660, 616.8850, "BOZZA");       // 36,13 + 111,77 = 147,90
+  Elabora(1);
+  EXPECT_EQ(Riga(1), (Testi{"Gennaio", "90,67", "38,99", "115,15", "154,14", "635,57", "BOZZA"}));
+  EXPECT_EQ(Riga(2), (Testi{"Febbraio", "80,00", "37,27", "110,01", "147,28", "560,80", "BOZZA"}));
+  EXPECT_EQ(Riga(3), (Testi{"Marzo", "88,00", "36,13", "111,77", "147,90", "616,89", "BOZZA"}));
+  // 38,99 + 37,27 + 36,13; 115,15 + 110,01 + 111,77; 154,14 + 147,28 + 147,90.
+  EXPECT_EQ(Riga(4), (Testi{"TOTALE", "258,67", "112,39", "336,93", "449,32", "", ""}));
+  EXPECT_EQ(T(Form->lblTotali),
+            "Totale contributi trimestre: 449,32 EUR   (lavoratore 112,39 EUR - datore 336,93 EUR)");
+
+  Form->btnPagato->click();
+  EXPECT_EQ(Colonna("QUOTA_LAVORATORE", 1) + " " + Colonna("QUOTA_DATORE", 1) + " " +
+                Colonna("TOTALE", 1) + " " + Colonna("IMPORTO_VERSATO", 1),
+            "112,39 336,93 449,32 449,32");
+  Form->btnPreparaPagoPA->click();
+  EXPECT_NE(Dialoghi.Texts().back().find("Importo atteso: 449,32 EUR"), std::string::npos);
+  Form->btnPDF->click();
+  const std::string testo = testing::PdfText(
+      Programma.Folder() + "ContributiINPS/2026/D'Amico_Anna_Maria/Contributi_INPS_T1_2026.pdf");
+  for (const char* atteso : {"154,14", "147,28", "147,90", "112,39", "336,93", "449,32"})
+    EXPECT_NE(testo.find(atteso), std::string::npos) << atteso << "\n" << testo;
+}
+
 TEST_F(FrmContributiTrimestraliTest, EachQuarterIsDueOnTheTenthOfTheMonthAfterIt) {
   const struct {
     int Anno, Trimestre;
