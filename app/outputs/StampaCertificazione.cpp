@@ -10,6 +10,7 @@
 #include "app/core/SqlRapporti.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/data/Field.h"
+#include "platform/os/Currency.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/FormatFloat.h"
 #include "platform/os/Trim.h"
@@ -33,9 +34,10 @@ constexpr std::array<const char*, 7> kColonneTitolo{
     "Mese",           "Retribuzioni",    "13a pagata",         "Lordo mese",
     "Contributi lav.", "Contributi dat.", "Reddito indicativo*"};
 
-// A NULL column reads as empty text and as 0.
+// A NULL column reads as empty text and as 0. Every amount is taken to the cent as it is printed,
+// so that the months, the year's totals and the summary add up as a reader adds them.
 Currency Importo(const TOrvQuery& riga, const char* colonna) {
-  return riga.FieldByName(colonna)->AsCurrency();
+  return RoundToCents(riga.FieldByName(colonna)->AsCurrency());
 }
 
 std::string Cifra(Currency importo) { return FormatFloat("#,##0.00", importo); }

@@ -194,6 +194,37 @@ TEST_F(StampaCertificazioneTest, TheWorkedYearGivesItsTotalsAndTheSettlementsSep
   EXPECT_EQ(Testo(*report, 20, 717), "Luogo e data: Roma (RM), 06/07/2026");
 }
 
+// Figures with parts below the cent are taken as printed. Summed exactly, January's income would
+// read 596,59, the year's 3.816,35, the contributions 734,45, the holidays and permits 734,76, the
+// separate sums 5.672,90 and the whole 9.673,31.
+TEST_F(StampaCertificazioneTest, EveryFigureIsTakenToTheCentSoItsRowsAndTotalsAddUpAsPrinted) {
+  Programma.Execute("UPDATE CEDOLINI SET LORDO=635.5733,CONTRIBUTI_LAVORATORE=38.9867,"
+                    "CONTRIBUTI_DATORE=115.1467 WHERE MESE=1");
+  Programma.Execute("UPDATE LIQUIDAZIONI_RAPPORTO SET IMPORTO_FERIE=679.2049,"
+                    "IMPORTO_PERMESSI=55.5549");
+  const auto report = Prepara();
+  const double colonne[] = {90, 195, 280, 380, 485, 590};
+  // 635,57 - 38,99; then 635,57 + 2 x 1.682,42, 38,99 + 2 x 72,54, 115,15 + 2 x 217,62 and
+  // 596,58 + 2 x 1.609,88.
+  const std::vector<std::string> gennaio{"635,57", "0,00", "635,57", "38,99", "115,15", "596,58"};
+  const std::vector<std::string> anno{"4.000,41", "0,00",   "4.000,41",
+                                      "184,07",   "550,39", "3.816,34"};
+  for (size_t c = 0; c < 6; ++c) {
+    EXPECT_EQ(Testo(*report, colonne[c], 280), gennaio[c]) << c;
+    EXPECT_EQ(Testo(*report, colonne[c], 508), anno[c]) << c;
+  }
+  const struct {
+    double L, T;
+    const char* Valore;
+  } riepilogo[] = {
+      {20, 552, "734,75"},     // 679,20 + 55,55
+      {20, 628, "5.672,89"},   // 734,75 + 420,61 + 841,21 + 3.676,32
+      {370, 590, "734,46"},    // 184,07 + 550,39
+      {370, 628, "9.673,30"},  // 4.000,41 + 5.672,89
+  };
+  for (const auto& r : riepilogo) EXPECT_EQ(Testo(*report, r.L + 230, r.T), r.Valore) << r.T;
+}
+
 TEST_F(StampaCertificazioneTest, SettlementsAndPayslipsCountAsTheirRowsSay) {
   // Notice pay NULL beside other sums: the other sums still count.
   Programma.Execute("UPDATE LIQUIDAZIONI_RAPPORTO SET ALTRE_COMPETENZE=100,PREAVVISO=NULL");
