@@ -410,16 +410,24 @@ def quarter(h):
     wait_for("the quarter's total row", lambda: "TOTALE" in [text_of(c) for c in cells(w)])
     shown = [text_of(c) for c in cells(w)]
     total = shown.index("TOTALE")
-    # Hours 90.6667 + 80 + 88; worker 38.9867 + 34.40 + 37.84 = 111.2267; employer 115.1467 +
-    # 101.60 + 111.76 = 328.5067; 439.7334 in all.
-    expect(shown[total:total + 5] == ["TOTALE", "258,67", "111,23", "328,51", "439,73"],
+    # Each month's shares to the cent, as its payslip shows them: January 38.9867 -> 38,99 and
+    # 115.1467 -> 115,15, 154,14 in all; February 34,40 + 101,60 = 136,00; March 37,84 + 111,76 =
+    # 149,60. Hours 90.6667 + 80 + 88 = 258.6667; worker 38,99 + 34,40 + 37,84 = 111,23; employer
+    # 115,15 + 101,60 + 111,76 = 328,51; 154,14 + 136,00 + 149,60 = 111,23 + 328,51 = 439,74.
+    january = shown.index("Gennaio")
+    expect(shown[january:january + 5] == ["Gennaio", "90,67", "38,99", "115,15", "154,14"],
+           f"the quarter's January: {shown[january:january + 5]}")
+    expect(shown[total:total + 5] == ["TOTALE", "258,67", "111,23", "328,51", "439,74"],
            f"the quarter's total row: {shown[total:total + 5]}")
+    expect("Totale contributi trimestre: 439,74 EUR   (lavoratore 111,23 EUR - datore 328,51 EUR)"
+           in labels(w), f"the quarter's totals: {labels(w)}")
     expect("Scadenza ordinaria: 10/04/2026" in labels(w), "the quarter's deadline")
     press(w, "Archivia PDF")
     h.ui.answer("Prospetto archiviato in:", "OK")
     pdf = os.path.join(h.folder, "ContributiINPS", "2026", WORKER_FILE,
                        "Contributi_INPS_T1_2026.pdf")
-    expect_in(pdf_text(pdf), ["439,73", "10/04/2026"], "the quarter's prospectus")
+    expect_in(pdf_text(pdf), ["154,14", "111,23", "328,51", "439,74", "10/04/2026"],
+              "the quarter's prospectus")
     press(w, "Segna pagato oggi")
     wait_for("the payment", lambda: "Stato pagamento: PAGATO il 08/04/2026" in labels(w))
     h.shot("Contributi INPS trimestrali", "ContributiTrimestrali")
@@ -514,16 +522,18 @@ def certification(h):
     h.close(w)
     pdf = os.path.join(h.folder, "CertificazioniAnnuali", "2026", WORKER_FILE,
                        f"Certificazione_2026_{WORKER_FILE}.pdf")
-    # Gross 635.5733 + 560.80 + 616.88 = 1813.2533, net of the worker's 111.2267: 1702.0266.
-    # Separate sums: holidays and permits 151.8836 + 14.0200, 13th 151.1044, other items 212.0089,
-    # TFR 145.5080 = 674.5249 (the settlement's total); in all 1813.2533 + 674.5249 = 2487.7782.
+    # Every figure to the cent as printed. January 635,57 - 38,99 = 596,58; gross 635,57 + 560,80
+    # + 616,88 = 1.813,25, net of the worker's 38,99 + 34,40 + 37,84 = 111,23: 1.702,02 (596,58 +
+    # 526,40 + 579,04); employer 115,15 + 101,60 + 111,76 = 328,51, contributions 439,74.
+    # Separate sums: holidays and permits 151,88 + 14,02, 13th 151,10, other items 162,01 + 50,00,
+    # TFR 145,51 = 674,52 (the settlement's total); in all 1.813,25 + 674,52 = 2.487,77.
     expect_in(pdf_text(pdf), [
-        "Gennaio 635,57", "Febbraio 560,80", "Marzo 616,88",
-        "TOTALE ANNO 1.813,25 0,00 1.813,25 111,23 328,51 1.702,03",
+        "Gennaio 635,57 0,00 635,57 38,99 115,15 596,58", "Febbraio 560,80", "Marzo 616,88",
+        "TOTALE ANNO 1.813,25 0,00 1.813,25 111,23 328,51 1.702,02",
         "Ferie e permessi residui liquidati 165,90", "Tredicesima residua liquidata 151,10",
         "Altre competenze / trattenute 212,01", "TFR corrisposto (separato) 145,51",
-        "TOTALE SOMME SEPARATE 674,52", "Totale contributi 439,73",
-        "TOTALE COMPLESSIVO 2.487,78", "dal 01/01/2026 al 31/03/2026"],
+        "TOTALE SOMME SEPARATE 674,52", "Totale contributi 439,74",
+        "TOTALE COMPLESSIVO 2.487,77", "dal 01/01/2026 al 31/03/2026"],
         "the yearly certification")
 
 
@@ -540,7 +550,7 @@ def dossier_and_calendar(h):
                                                "Certificazione annuale"]),
            f"the dossier's documents: {kinds}")
     first = grid.index("1° trimestre")
-    expect(grid[first + 1] == "439,73" and "PAGATO" in grid[first:first + 7],
+    expect(grid[first + 1] == "439,74" and "PAGATO" in grid[first:first + 7],
            f"the dossier's first quarter: {grid[first:first + 7]}")
     h.shot("Fascicolo del lavoratore", "FascicoloLavoratore")
     h.close(w)
@@ -583,8 +593,11 @@ def database_rows(h):
     expect([Decimal(r["NETTO"]) for r in slips] == [Decimal("596.5866"), Decimal("526.40"),
                                                    Decimal("1253.5649")], f"net: {slips}")
     q = h.read("SELECT * FROM CONTRIBUTI_TRIMESTRALI")[0]
-    expect((Decimal(q["TOTALE"]), q["PAGATO"], q["DATA_PAGAMENTO"])
-           == (Decimal("439.7334"), "True", "08/04/2026"), f"the quarter: {q}")
+    # The quarter's shares and total as its window shows them.
+    expect((Decimal(q["QUOTA_LAVORATORE"]), Decimal(q["QUOTA_DATORE"]), Decimal(q["TOTALE"]),
+            q["PAGATO"], q["DATA_PAGAMENTO"])
+           == (Decimal("111.23"), Decimal("328.51"), Decimal("439.74"), "True", "08/04/2026"),
+           f"the quarter: {q}")
     s = h.read("SELECT * FROM LIQUIDAZIONI_RAPPORTO")[0]
     wanted = {"IMPORTO_FERIE": "151.8836", "IMPORTO_PERMESSI": "14.0200",
               "TREDICESIMA_RESIDUA": "151.1044", "TFR_DA_LIQUIDARE": "145.5080",
