@@ -89,6 +89,12 @@ protected:
     for (int col = 0; col < 7; ++col) celle.push_back(Form->Grid->Cells(col, riga));
     return celle;
   }
+  // The grid's three months and totals, and the totals' line under it.
+  void EsitoTrimestre(const std::vector<Testi>& righe, const std::string& totali) {
+    for (size_t riga = 1; riga <= 4; ++riga)
+      EXPECT_EQ(Riga(static_cast<int>(riga)), righe.at(riga - 1)) << "row " << riga;
+    EXPECT_EQ(T(Form->lblTotali), totali);
+  }
   // A column of the quarter's rows, as text ("NULL" for NULL); "" without a row.
   std::string Colonna(const std::string& colonna, int trimestre = 2) {
     return Programma.Value("SELECT " + colonna + " FROM CONTRIBUTI_TRIMESTRALI WHERE ANNO=2026 "
@@ -164,12 +170,12 @@ TEST_F(FrmContributiTrimestraliTest, TheWorkedQuarterSumsTheNewestPayslipOfEachM
   EXPECT_EQ(Riga(1)[1], "");
   Form->edAnno->setText("2026");
   Elabora(2);
-  EXPECT_EQ(Riga(1), (Testi{"Aprile", "88,00", "37,84", "111,76", "149,60", "616,88", "BOZZA"}));
-  EXPECT_EQ(Riga(2), (Testi{"Maggio", "84,00", "36,12", "106,68", "142,80", "588,84", "BOZZA"}));
-  EXPECT_EQ(Riga(3), (Testi{"Giugno", "88,00", "37,84", "111,76", "149,60", "651,93", "BOZZA"}));
-  EXPECT_EQ(Riga(4), (Testi{"TOTALE", "260,00", "111,80", "330,20", "442,00", "", ""}));
-  EXPECT_EQ(T(Form->lblTotali),
-            "Totale contributi trimestre: 442,00 EUR   (lavoratore 111,80 EUR - datore 330,20 EUR)");
+  EsitoTrimestre(
+      {{"Aprile", "88,00", "37,84", "111,76", "149,60", "616,88", "BOZZA"},
+       {"Maggio", "84,00", "36,12", "106,68", "142,80", "588,84", "BOZZA"},
+       {"Giugno", "88,00", "37,84", "111,76", "149,60", "651,93", "BOZZA"},
+       {"TOTALE", "260,00", "111,80", "330,20", "442,00", "", ""}},
+      "Totale contributi trimestre: 442,00 EUR   (lavoratore 111,80 EUR - datore 330,20 EUR)");
   EXPECT_EQ(T(Form->lblScadenza), "Scadenza ordinaria: 10/07/2026");
   EXPECT_EQ(T(Form->lblPagamento), "Stato pagamento: DA PAGARE");
   EXPECT_EQ(T(Form->lblPagoPA), "Avviso pagoPA: non acquisito");
@@ -194,13 +200,13 @@ TEST_F(FrmContributiTrimestraliTest, TheQuarterAddsUpToTheCentAsEachPayslipShows
   Cedolino(2, 80, 37.2650, 110.0050, 560.80, "BOZZA");         // halves up: 37,27 + 110,01
   Cedolino(3, 88, 36.1260, 111.7660, 616.8850, "BOZZA");       // 36,13 + 111,77 = 147,90
   Elabora(1);
-  EXPECT_EQ(Riga(1), (Testi{"Gennaio", "90,67", "38,99", "115,15", "154,14", "635,57", "BOZZA"}));
-  EXPECT_EQ(Riga(2), (Testi{"Febbraio", "80,00", "37,27", "110,01", "147,28", "560,80", "BOZZA"}));
-  EXPECT_EQ(Riga(3), (Testi{"Marzo", "88,00", "36,13", "111,77", "147,90", "616,89", "BOZZA"}));
-  // 38,99 + 37,27 + 36,13; 115,15 + 110,01 + 111,77; 154,14 + 147,28 + 147,90.
-  EXPECT_EQ(Riga(4), (Testi{"TOTALE", "258,67", "112,39", "336,93", "449,32", "", ""}));
-  EXPECT_EQ(T(Form->lblTotali),
-            "Totale contributi trimestre: 449,32 EUR   (lavoratore 112,39 EUR - datore 336,93 EUR)");
+  // The totals: 38,99 + 37,27 + 36,13; 115,15 + 110,01 + 111,77; 154,14 + 147,28 + 147,90.
+  EsitoTrimestre(
+      {{"Gennaio", "90,67", "38,99", "115,15", "154,14", "635,57", "BOZZA"},
+       {"Febbraio", "80,00", "37,27", "110,01", "147,28", "560,80", "BOZZA"},
+       {"Marzo", "88,00", "36,13", "111,77", "147,90", "616,89", "BOZZA"},
+       {"TOTALE", "258,67", "112,39", "336,93", "449,32", "", ""}},
+      "Totale contributi trimestre: 449,32 EUR   (lavoratore 112,39 EUR - datore 336,93 EUR)");
 
   Form->btnPagato->click();
   EXPECT_EQ(Colonna("QUOTA_LAVORATORE", 1) + " " + Colonna("QUOTA_DATORE", 1) + " " +
