@@ -180,6 +180,10 @@ TEST_F(FrmRapportoTest, TheChecksStopTheSaveWithTheirMessages) {
       {"Selezionare il livello.", [](TFrmRapporto& f) { f.cbLivello->SetKeyValue(TVariant::Null()); }},
       {"Data di assunzione non valida.", [](TFrmRapporto& f) { Scrivi(f.edAssunzione, "31/02/2026"); }},
       {"Data di cessazione non valida.", [](TFrmRapporto& f) { Scrivi(f.edCessazione, " abc "); }},
+      // A year slipped on the keyboard is no date, whichever of the three it is typed in.
+      {"Data di assunzione non valida.", [](TFrmRapporto& f) { Scrivi(f.edAssunzione, "01/04/206"); }},
+      {"Data di cessazione non valida.", [](TFrmRapporto& f) { Scrivi(f.edCessazione, "30/04/1026"); }},
+      {"Data di termine non valida.", [](TFrmRapporto& f) { Scrivi(f.edDataTermine, "30/06/2206"); }},
       {"Data cessazione precedente all'assunzione.",
        [](TFrmRapporto& f) { Scrivi(f.edCessazione, "14/03/2026"); }},
       {"Per un rapporto a tempo determinato indicare la data di termine.",

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <tuple>
 
 #include "app/core/DM.h"
 #include "platform/ui/DBGrid.h"
@@ -145,6 +146,31 @@ TEST_F(FrmRetribuzioniCCNLTest, TypedAmountsAreReadOrRefusedNamingTheColumn) {
   EXPECT_EQ(dialogs.Texts().size(), 4u);
   EXPECT_EQ(Dati().FieldByName("MINIMO")->AsCurrency(), Currency::FromDouble(1500.25));
   EXPECT_EQ(Dati().FieldByName("INDENNITA")->AsCurrency(), Currency::FromDouble(7.5));
+}
+
+// The dates typed go through the program's reader too: an Italian message naming the column for
+// a text that is no date or a year slipped on the keyboard, the field keeping its value.
+TEST_F(FrmRetribuzioniCCNLTest, TypedDatesAreReadOrRefusedNamingTheColumn) {
+  TScriptedDialogs dialogs;
+  Click(nbEdit);
+  const TDateTime prima = Dati().FieldByName("DECORRENZA")->AsDateTime();
+  for (const auto& [campo, testo, messaggio] :
+       std::vector<std::tuple<const char*, const char*, const char*>>{
+           {"DECORRENZA", "abc", "Decorrenza: data non valida."},
+           {"DECORRENZA", "01/07/206", "Decorrenza: data non valida."},
+           {"DATA_FINE", "31/06/2026", "Data fine: data non valida."}}) {
+    Scrivi(campo, testo);
+    EXPECT_EQ(dialogs.Texts().back(), messaggio) << testo;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  }
+  EXPECT_EQ(Dati().FieldByName("DECORRENZA")->AsDateTime(), prima);
+  Scrivi("DECORRENZA", " 1/7/26 ");
+  Scrivi("DATA_FINE", "30/06/2027");
+  Scrivi("DATA_FINE", " ");  // cleared: no end
+  Click(nbPost);
+  EXPECT_EQ(dialogs.Texts().size(), 3u);
+  EXPECT_EQ(Dati().FieldByName("DECORRENZA")->AsDateTime(), EncodeDate(2026, 7, 1));
+  EXPECT_TRUE(Dati().FieldByName("DATA_FINE")->IsNull());
 }
 
 }  // namespace

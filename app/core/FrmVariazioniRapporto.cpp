@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "app/core/LetturaNumeriVista.h"
@@ -137,6 +138,8 @@ void TFrmVariazioniRapporto::MostraRapporto() {
   chkConvivente->setChecked(dati.Convivente);
   chkTempoDet->setChecked(dati.TempoDeterminato);
   L().CaricaStorico(IDRapportoSelezionato());
+  FMostrati = LeggiDati();
+  FIndiceMostrato = cbRapporto->currentIndex();
 }
 
 TVariazioneDati TFrmVariazioniRapporto::LeggiDati() const {
@@ -150,15 +153,41 @@ TVariazioneDati TFrmVariazioniRapporto::LeggiDati() const {
   return dati;
 }
 
-void TFrmVariazioniRapporto::cbRapportoChange() { MostraRapporto(); }
-
-void TFrmVariazioniRapporto::btnRegistraClick() {
-  LeggendoNumeri(*this, [this] { L().Registra(IDRapportoSelezionato(), LeggiDati()); });
+void TFrmVariazioniRapporto::cbRapportoChange() {
+  // The terms typed belong to the relationship they were shown for: recorded there, dropped, or
+  // kept with that relationship chosen again.
+  if (!CloseQuery()) {
+    const QSignalBlocker silenzio(cbRapporto);
+    cbRapporto->setCurrentIndex(FIndiceMostrato);
+    return;
+  }
+  MostraRapporto();
 }
 
-void TFrmVariazioniRapporto::btnAnteprimaClick() { L().Anteprima(IDRapportoSelezionato(), LeggiDati()); }
+bool TFrmVariazioniRapporto::Registra() {
+  bool registrata = false;
+  const int rapporto = L().Rapporti().IDRapporto(FIndiceMostrato);
+  LeggendoNumeri(*this, [&] { registrata = L().Registra(rapporto, LeggiDati()); });
+  if (registrata) FMostrati = LeggiDati();
+  return registrata;
+}
 
-void TFrmVariazioniRapporto::btnPDFClick() { L().SalvaPDF(IDRapportoSelezionato(), LeggiDati()); }
+bool TFrmVariazioniRapporto::HasUnsavedChanges() const {
+  return FLogica && FLogica->Rapporti().IDRapporto(FIndiceMostrato) != 0 &&
+         !LeggiDati().StessiTermini(FMostrati);
+}
+
+bool TFrmVariazioniRapporto::SaveChanges() { return Registra(); }
+
+void TFrmVariazioniRapporto::btnRegistraClick() { Registra(); }
+
+void TFrmVariazioniRapporto::btnAnteprimaClick() {
+  LeggendoNumeri(*this, [this] { L().Anteprima(IDRapportoSelezionato(), LeggiDati()); });
+}
+
+void TFrmVariazioniRapporto::btnPDFClick() {
+  LeggendoNumeri(*this, [this] { L().SalvaPDF(IDRapportoSelezionato(), LeggiDati()); });
+}
 
 void TFrmVariazioniRapporto::btnChiudiClick() { close(); }
 

@@ -59,6 +59,12 @@ public:
   void btnPDFClick();
   void btnChiudiClick();
 
+protected:
+  // Terms typed over those shown for the relationship and not recorded: closing the
+  // form or choosing another relationship asks whether to record them first.
+  bool HasUnsavedChanges() const override;
+  bool SaveChanges() override;
+
 private:
   void FormCreate();
   void CreaControlli();
@@ -69,8 +75,12 @@ private:
   // The edits of the terms and the text each holds.
   std::vector<std::pair<QLineEdit*, std::string TVariazioneDati::*>> Termini() const;
   TVariazioniRapportoLogica& L() const;
+  // Records the change typed; true when it was recorded, and what is shown is then its base.
+  bool Registra();
 
   std::unique_ptr<TVariazioniRapportoLogica> FLogica;
+  TVariazioneDati FMostrati;  // the terms as shown for the relationship or last recorded
+  int FIndiceMostrato = -1;   // the relationship they belong to, as the list's index
 };
 
 std::unique_ptr<TForm> CreaFrmVariazioniRapporto(QWidget* owner);

@@ -111,8 +111,20 @@ TEST_F(FrmVariazioniRapportoTest, ABadDateOrAFixedTermWithoutEndStoresNothing) {
   } casi[] = {
       {"Inserire una data valida.", [](TFrmVariazioniRapporto& f) { Scrivi(f.edDecorrenza, ""); }},
       {"Inserire una data valida.", [](TFrmVariazioniRapporto& f) { Scrivi(f.edDecorrenza, "30/02/2026"); }},
+      {"Inserire una data valida.", [](TFrmVariazioniRapporto& f) { Scrivi(f.edDecorrenza, "01/04/206"); }},
       {"Per il tempo determinato indicare la data termine.",
        [](TFrmVariazioniRapporto& f) { Scrivi(f.edTermine, "fine"); }},
+      // Outside a fixed term a term typed is refused, not dropped.
+      {"Data di termine non valida.",
+       [](TFrmVariazioniRapporto& f) {
+         f.chkTempoDet->setChecked(false);
+         Scrivi(f.edTermine, "31/12/20226");
+       }},
+      {"Data di termine non valida.",
+       [](TFrmVariazioniRapporto& f) {
+         f.chkTempoDet->setChecked(false);
+         Scrivi(f.edTermine, "3l/12/2026");
+       }},
   };
   for (const auto& caso : casi) {
     testing::TScriptedDialogs dialoghi;
@@ -175,6 +187,58 @@ TEST_F(FrmVariazioniRapportoTest, AChangeIsRecordedWithBothTermsAndAppliedToTheR
   EXPECT_EQ(T(form->edGiorni), "4");  // the fields stay as typed
 }
 
+TEST_F(FrmVariazioniRapportoTest, TermsTypedAndNotRecordedAreAskedForOnClosingAndOnAnotherChoice) {
+  const int abate = 0, deLuca = 1;  // the list's order
+  // A date, a kind or a note alone is no change to keep: the form closes without asking.
+  {
+    testing::TScriptedDialogs dialoghi;
+    const auto form = FormDeLuca();
+    form->show();
+    Scrivi(form->edDecorrenza, "01/04/2026");
+    form->cbTipo->setCurrentIndex(3);
+    form->memNote->setPlainText("da aprile");
+    Clic(form->btnChiudi);
+    EXPECT_TRUE(dialoghi.Texts().empty());
+    EXPECT_FALSE(form->isVisible());
+  }
+  // Annulla keeps the form, and the relationship whose terms were typed, as they were.
+  const auto form = FormDeLuca();
+  form->show();
+  Scrivi(form->edOre, "30");
+  form->memNote->setPlainText("da aprile");
+  Dialoghi.Answer(mrCancel);
+  form->cbRapporto->setCurrentIndex(abate);
+  emit form->cbRapporto->activated(abate);
+  EXPECT_EQ(form->cbRapporto->currentIndex(), deLuca);
+  EXPECT_EQ(T(form->edOre), "30");
+  Dialoghi.Answer(mrCancel);
+  Clic(form->btnChiudi);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>(2, "Salvare le modifiche?"));
+
+  // Sì records them for the relationship they were typed for, then shows the one chosen.
+  Dialoghi.Answer(mrYes);
+  form->cbRapporto->setCurrentIndex(abate);
+  emit form->cbRapporto->activated(abate);
+  EXPECT_EQ(Rapporto("ORE_SETTIMANALI"), "30");
+  EXPECT_EQ(Programma.Value("SELECT NOTE FROM STORICO_RAPPORTO"), "da aprile");
+  EXPECT_EQ(form->cbRapporto->currentIndex(), abate);
+  EXPECT_EQ(T(form->edLivello), "C");
+
+  // No drops them; a refused number keeps the form open on the number.
+  Scrivi(form->edGiorni, "6");
+  Dialoghi.Answer(mrNo);
+  form->cbRapporto->setCurrentIndex(deLuca);
+  emit form->cbRapporto->activated(deLuca);
+  EXPECT_EQ(T(form->edGiorni), "5");
+  Scrivi(form->edPagaOra, "8,2,5");
+  Dialoghi.Answer(mrYes);
+  Clic(form->btnChiudi);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(Dialoghi.Texts().back(), "Paga oraria: importo non valido.");
+  EXPECT_EQ(Programma.Count("STORICO_RAPPORTO"), 1);
+}
+
 TEST_F(FrmVariazioniRapportoTest, AnUpdateThatFailsLeavesNoHistoryRow) {
   Programma.Execute("CREATE UNIQUE INDEX IDX_LIVELLO ON RAPPORTI_LAVORO (LIVELLO)");
   const auto form = FormDeLuca();
@@ -209,6 +273,29 @@ TEST_F(FrmVariazioniRapportoTest, TheLetterIsFiledAsPdfUnderTheYearAndTheWorkers
                               std::filesystem::path(PercorsoPDF()).parent_path()),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+TEST_F(FrmVariazioniRapportoTest, TheLetterStatesTheTermsAsReadAndRefusesATextThatIsNoNumber) {
+  Programma.CopyReports();
+  testing::TRecordingPreviews anteprime;
+  const auto form = FormDeLuca();
+  Scrivi(form->edSuper, "50 euro");
+  Clic(form->btnAnteprima);
+  Clic(form->btnPDF);
+  EXPECT_EQ(Dialoghi.Texts(),
+            std::vector<std::string>(2, "Superminimo: importo non valido."));
+  EXPECT_EQ(form->focusWidget(), form->edSuper);
+  EXPECT_EQ(anteprime.Shown.size(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(PercorsoPDF()));
+
+  Scrivi(form->edSuper, " 50 ");
+  Scrivi(form->edPagaOra, "8.5");
+  Scrivi(form->edOre, "30,50");
+  Clic(form->btnPDF);
+  const std::string testo = testing::RunTool("pdftotext -raw -enc UTF-8 " +
+                                             testing::Quoted(PercorsoPDF()) + " -");
+  for (const char* atteso : {"Ore settimanali 30,5", "Paga oraria 8,50", "Superminimo 50,00"})
+    EXPECT_NE(testo.find(atteso), std::string::npos) << atteso << "\n" << testo;
 }
 
 TEST_F(FrmVariazioniRapportoTest, ThePreviewShowsOnceAndAMissingTemplateIsNamed) {

@@ -1,7 +1,9 @@
 #include "app/core/LetturaNumeriCampi.h"
 
+#include "app/core/LetturaDate.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/os/Exception.h"
 #include "platform/os/Trim.h"
 
 namespace orv {
@@ -30,6 +32,21 @@ void LeggiCampiConLettore(TDataSet& dati,
         default:
           campo.SetAsFloat(valore);
       }
+    });
+  }
+}
+
+void LeggiDateConLettore(TDataSet& dati,
+                         const std::vector<std::pair<std::string, std::string>>& campi) {
+  for (const auto& [campo, nome] : campi) {
+    dati.FieldByName(campo)->SetOnSetText([nome](TField& data, const std::string& testo) {
+      if (TrimView(testo).empty()) {
+        data.Clear();
+        return;
+      }
+      TDateTime letta = 0;
+      if (!LeggiDataDigitata(testo, letta)) throw Exception(nome + ": data non valida.");
+      data.SetAsDateTime(letta);
     });
   }
 }

@@ -1,7 +1,7 @@
-// The numbers' reader (app/core/LetturaNumeri.h) under a grid that edits a dataset's fields: the
-// text typed in a cell of a numeric column is read by the reader, not by the field's own parsing,
-// so the grid takes what the program shows ("1.404,51") and refuses the rest with a message
-// naming the column.
+// The numbers' reader (app/core/LetturaNumeri.h) and the dates' (app/core/LetturaDate.h) under a
+// grid that edits a dataset's fields: the text typed in a cell of a numeric or date column is read
+// by the program's reader, not by the field's own parsing, so the grid takes what the program
+// shows ("1.404,51", "01/07/2026") and refuses the rest with an Italian message naming the column.
 #pragma once
 
 #include <string>
@@ -19,5 +19,10 @@ class TDataSet;
 // raises ENumeroNonValido naming the field, which keeps its value. Set again after every open.
 void LeggiCampiConLettore(TDataSet& dati,
                           const std::vector<std::pair<std::string, TCampoNumero>>& regole);
+// For each (field name, name in the message) of the open `dati`: an empty text clears the date,
+// any other is read by LeggiDataDigitata; a refused one raises Exception "<name>: data non
+// valida." and the field keeps its value. Set again after every open.
+void LeggiDateConLettore(TDataSet& dati,
+                         const std::vector<std::pair<std::string, std::string>>& campi);
 
 }  // namespace orv

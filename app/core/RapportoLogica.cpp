@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/core/LetturaDate.h"
 #include "app/core/LetturaNumeri.h"
 #include "app/core/SqlAnagrafiche.h"
 #include "app/core/SqlRapporti.h"
@@ -34,7 +35,7 @@ std::string TestoData(const TField& campo) {
 // A date typed, none when the text is no date.
 std::optional<TDateTime> DataOpzionale(const std::string& testo) {
   TDateTime data = 0;
-  if (!TryStrToDate(Trim(testo), data)) return std::nullopt;
+  if (!LeggiDataDigitata(testo, data)) return std::nullopt;
   return data;
 }
 
@@ -161,17 +162,17 @@ std::string TRapportoLogica::Controlla(const TRapportoDati& dati) const {
   if (dati.IdDatore == 0) return "Selezionare il datore di lavoro.";
   if (dati.IdDomestico == 0) return "Selezionare il lavoratore.";
   if (dati.Livello.empty()) return "Selezionare il livello.";
-  if (!TryStrToDate(dati.Assunzione, assunzione)) return "Data di assunzione non valida.";
+  if (!LeggiDataDigitata(dati.Assunzione, assunzione)) return "Data di assunzione non valida.";
   const std::string cessazione = Trim(dati.Cessazione);
   if (!cessazione.empty()) {
-    if (!TryStrToDate(cessazione, data)) return "Data di cessazione non valida.";
+    if (!LeggiDataDigitata(cessazione, data)) return "Data di cessazione non valida.";
     if (DateOf(data) < DateOf(assunzione)) return "Data cessazione precedente all'assunzione.";
   }
   const std::string termine = Trim(dati.DataTermine);
   if (dati.TempoDeterminato && termine.empty())
     return "Per un rapporto a tempo determinato indicare la data di termine.";
   if (!termine.empty()) {
-    if (!TryStrToDate(termine, data)) return "Data di termine non valida.";
+    if (!LeggiDataDigitata(termine, data)) return "Data di termine non valida.";
     if (data < assunzione) return "La data di termine non può precedere la data di assunzione.";
   }
   return "";

@@ -19,6 +19,7 @@ void TRetribuzioniCCNLLogica::Apri() {
                               {"VITTO_PRANZO", CampoImporto("Pranzo")},
                               {"VITTO_CENA", CampoImporto("Cena")},
                               {"ALLOGGIO", CampoImporto("Alloggio")}});
+  LeggiDateConLettore(FTbl, {{"DECORRENZA", "Decorrenza"}, {"DATA_FINE", "Data fine"}});
 }
 
 }  // namespace orv

@@ -1,13 +1,17 @@
 #include "app/core/VariazioniRapportoLogica.h"
 
+#include <tuple>
+
 #include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
+#include "app/core/LetturaDate.h"
 #include "app/core/SqlRapporti.h"
 #include "app/core/TerminiPaga.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/Exception.h"
 #include "platform/os/FileSystem.h"
+#include "platform/os/FormatFloat.h"
 #include "platform/os/NumberText.h"
 #include "platform/os/ProgramFolder.h"
 #include "platform/os/Trim.h"
@@ -22,6 +26,14 @@ const std::vector<std::string>& TVariazioniRapportoLogica::TipiVariazione() {
       "Variazione orario", "Variazione retribuzione", "Variazione convivenza",
       "Altra variazione"};
   return tipi;
+}
+
+bool TVariazioneDati::StessiTermini(const TVariazioneDati& altri) const {
+  const auto termini = [](const TVariazioneDati& d) {
+    return std::tie(d.Livello, d.Mansione, d.Ore, d.Giorni, d.PagaOra, d.PagaMese, d.Super, d.Ind,
+                    d.Convivente, d.Termine, d.TempoDeterminato);
+  };
+  return termini(*this) == termini(altri);
 }
 
 TVariazioniRapportoLogica::TVariazioniRapportoLogica() : qryStorico(QueryStoricoRapporto()) {
@@ -60,13 +72,18 @@ void TVariazioniRapportoLogica::CaricaStorico(int idRapporto) {
 bool TVariazioniRapportoLogica::Registra(int idRapporto, const TVariazioneDati& dati) {
   if (idRapporto == 0) return false;
   TDateTime decorrenza = 0, termine = 0;
-  if (!TryStrToDate(Trim(dati.Decorrenza), decorrenza)) {
+  if (!LeggiDataDigitata(dati.Decorrenza, decorrenza)) {
     DialogService().ShowMessage("Inserire una data valida.");
     return false;
   }
-  const bool termineValido = TryStrToDate(Trim(dati.Termine), termine);
+  const bool termineValido = LeggiDataDigitata(dati.Termine, termine);
   if (dati.TempoDeterminato && !termineValido) {
     DialogService().ShowMessage("Per il tempo determinato indicare la data termine.");
+    return false;
+  }
+  // A term typed is kept or refused, never dropped because the change is not to a fixed term.
+  if (!termineValido && !TrimView(dati.Termine).empty()) {
+    DialogService().ShowMessage("Data di termine non valida.");
     return false;
   }
   const TTerminiPaga paga =
@@ -85,6 +102,9 @@ bool TVariazioniRapportoLogica::Registra(int idRapporto, const TVariazioneDati& 
 std::unique_ptr<TfrxReport> TVariazioniRapportoLogica::PreparaReport(
     int idRapporto, const TVariazioneDati& dati) const {
   if (idRapporto == 0) return nullptr;
+  // The letter states the terms as they are read, never a text that is no number.
+  const TTerminiPaga paga =
+      LeggiTerminiPaga({dati.Ore, dati.Giorni, dati.PagaOra, dati.PagaMese, dati.Super, dati.Ind});
   const std::string modello = ModelloDisponibile("VariazioneRapporto.fr3", kModelloNonTrovato);
   if (modello.empty()) return nullptr;
   const auto riga = ApriRapportoConPersone(idRapporto);
@@ -114,12 +134,12 @@ std::unique_ptr<TfrxReport> TVariazioniRapportoLogica::PreparaReport(
            {"TIPO_VARIAZIONE", dati.Tipo},
            {"LIVELLO", dati.Livello},
            {"MANSIONE", dati.Mansione},
-           {"ORE", dati.Ore},
-           {"GIORNI", dati.Giorni},
-           {"PAGA_ORARIA", dati.PagaOra},
-           {"PAGA_MENSILE", dati.PagaMese},
-           {"SUPERMINIMO", dati.Super},
-           {"ALTRE_INDENNITA", dati.Ind},
+           {"ORE", FormatFloat("#,##0.##", paga.Ore)},
+           {"GIORNI", IntToStr(paga.Giorni)},
+           {"PAGA_ORARIA", FormatFloat("#,##0.00", paga.PagaOra)},
+           {"PAGA_MENSILE", FormatFloat("#,##0.00", paga.PagaMese)},
+           {"SUPERMINIMO", FormatFloat("#,##0.00", paga.Super)},
+           {"ALTRE_INDENNITA", FormatFloat("#,##0.00", paga.Ind)},
            {"CONVIVENZA", dati.Convivente ? "convivente" : "non convivente"},
            {"DURATA", dati.TempoDeterminato ? "tempo determinato" : "tempo indeterminato"},
            {"DATA_TERMINE", dati.Termine},
@@ -162,7 +182,7 @@ void TVariazioniRapportoLogica::SalvaPDF(int idRapporto, const TVariazioneDati& 
 std::string TVariazioniRapportoLogica::CartellaVariazioni(int idRapporto,
                                                           const std::string& decorrenza) const {
   TDateTime riferimento = 0;
-  if (!TryStrToDate(Trim(decorrenza), riferimento)) riferimento = Now();
+  if (!LeggiDataDigitata(decorrenza, riferimento)) riferimento = Now();
   const auto lavoratore = ApriLavoratoreDelRapporto(idRapporto);
   if (lavoratore->Eof()) return "";
   const std::string cartella = ProgramFolder() + "DocumentiVariazioni/" +

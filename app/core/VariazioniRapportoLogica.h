@@ -34,6 +34,10 @@ struct TVariazioneDati {
   std::string Termine;
   bool TempoDeterminato = false;
   std::string Note;
+
+  // Whether the two hold the same terms, whatever their date, kind of change and notes (which stay
+  // when another relationship is shown).
+  bool StessiTermini(const TVariazioneDati& altri) const;
 };
 
 class TVariazioniRapportoLogica {
@@ -56,14 +60,16 @@ public:
   // Reopens the history on the relationship (0: none, an empty grid).
   void CaricaStorico(int idRapporto);
 
-  // Checks the date and the end of a fixed term, then records the change and applies it in one
+  // Checks the date (app/core/LetturaDate.h) and the end of a term (required for a fixed term, and
+  // a text typed there must be a date either way), then records the change and applies it in one
   // transaction; the history is read again and the message shown only after the commit. False
   // after a message or when there is nothing to record; an engine failure passes with nothing
   // stored. A number the reader refuses raises ENumeroNonValido (app/core/LetturaNumeri.h) before
   // anything is stored.
   bool Registra(int idRapporto, const TVariazioneDati& dati);
 
-  // The letter filled with the relationship's parties and the terms shown; null when there is no
+  // The letter filled with the relationship's parties and the terms shown, the numbers as read
+  // (a refused one raises ENumeroNonValido, as in Registra); null when there is no
   // relationship, the template is missing ("Modello non trovato: " and its path shown) or the
   // relationship's row is.
   std::unique_ptr<TfrxReport> PreparaReport(int idRapporto, const TVariazioneDati& dati) const;

@@ -7,6 +7,7 @@
 #include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/DM.h"
+#include "app/core/LetturaDate.h"
 #include "app/core/SqlRapporti.h"
 #include "app/core/SqlScadenze.h"
 #include "app/core/TestoEuro.h"
@@ -297,9 +298,7 @@ bool TScadenzarioLogica::NuovaScadenza(int indiceRapporto) {
   TDateTime data = 0;
   for (;;) {
     if (!DialogService().InputQuery("Nuova scadenza", "Data (gg/mm/aaaa):", testo)) return false;
-    int anno = 0, mese = 0, giorno = 0;
-    if (TryStrToDate(testo, data)) DecodeDate(data, anno, mese, giorno);
-    if (anno >= 1900 && anno <= 2100) break;
+    if (LeggiDataDigitata(testo, data)) break;
     DialogService().ShowMessage("Data non valida.");
   }
   InserisciScadenzaManuale(IDRapporto(indiceRapporto), DateOf(data), descrizione);

@@ -1,22 +1,25 @@
 #include "platform/ui/ColumnWidth.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QStyle>
 #include <QTableView>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orv {
 
 namespace {
 
+// The text is laid out at its fractional advance and cut by the delegate when the room is short
+// of it by a fraction of a pixel: the advance is rounded up, never to the nearest pixel.
 int WidestLine(const QString& text, const QFont& font) {
-  const QFontMetrics metrics(font);
-  int widest = 0;
+  const QFontMetricsF metrics(font);
+  qreal widest = 0;
   for (const QString& line : text.split(QLatin1Char('\n')))
     widest = std::max(widest, metrics.horizontalAdvance(line));
-  return widest;
+  return static_cast<int>(std::ceil(widest));
 }
 
 }  // namespace

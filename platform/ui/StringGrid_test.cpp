@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QStringList>
 #include <QTest>
+#include <cmath>
+
+#include "platform/ui/ColumnWidth.h"
 
 namespace orv {
 namespace {
@@ -121,6 +126,29 @@ TEST_F(StringGridTest, CellLooksAreItemRoles) {
   EXPECT_EQ(Grid.item(2, 4)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
   const QRect rect = Grid.CellRect(3, 2);
   EXPECT_EQ(Grid.itemAt(Grid.viewport()->mapFrom(&Grid, rect.center())), Grid.item(2, 3));
+}
+
+// A text is laid out at its fractional advance: a column rounded down to whole pixels is short
+// of it, and the delegate cuts the text ("Lunedi dell'Angelo" drawn "Lunedi ..."). Every column
+// holds its text's advance rounded up, plain or bold, besides the delegate's margins.
+TEST_F(StringGridTest, AColumnHoldsItsTextsFractionalAdvanceRoundedUp) {
+  const QStringList testi = {"Lunedi dell'Angelo", "COMPETENZA", "TRATTENUTA", "Liberazione",
+                             "Festa della Repubblica", "Assunzione", "Immacolata Concezione"};
+  for (const QString& testo : testi) {
+    const int col = 1 + static_cast<int>(testi.indexOf(testo)) % 7;
+    for (const bool grassetto : {false, true}) {
+      SCOPED_TRACE(testo.toStdString() + (grassetto ? " bold" : ""));
+      Grid.SetColWidths(col, 10);
+      Grid.SetCells(col, 2, testo.toStdString());
+      Grid.SetCellBold(col, 2, grassetto);
+      QFont carattere = Grid.font();
+      carattere.setBold(grassetto);
+      const double avanzamento = QFontMetricsF(carattere).horizontalAdvance(testo);
+      EXPECT_GE(Grid.ColWidths(col), CellWidthFor(Grid, QString(), carattere) +
+                                         static_cast<int>(std::ceil(avanzamento)));
+      Grid.SetCellBold(col, 2, false);
+    }
+  }
 }
 
 }  // namespace
