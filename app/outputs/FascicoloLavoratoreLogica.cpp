@@ -67,13 +67,6 @@ std::string Oggi() { return FormatDateTime("dd/mm/yyyy", DateOf(Now())); }
 
 std::string NonVuoto(std::string testo) { return testo.empty() ? "-" : testo; }
 
-// "address - postcode town (province)".
-std::string Indirizzo(const TOrvQuery& riga, const char* indirizzo, const char* cap,
-                      const char* comune, const char* provincia) {
-  return Trim(ColonnaTesto(riga, indirizzo)) + " - " + ColonnaTesto(riga, cap) + " " +
-         ColonnaTesto(riga, comune) + " (" + ColonnaTesto(riga, provincia) + ")";
-}
-
 void ImpostaVariabili(TfrxReport& report,
                       std::initializer_list<std::pair<std::string, std::string>> variabili) {
   for (const auto& [nome, valore] : variabili) ImpostaVariabileReport(report, nome, valore);
@@ -283,8 +276,8 @@ std::unique_ptr<TfrxReport> TFascicoloLavoratoreLogica::PreparaSchedaAnnuale(int
                              {"LAVORATORE", ColonnaPersona(*parti, "LC", "LN")},
                              {"CF_DATORE", ColonnaTesto(*parti, "DCF")},
                              {"CF_LAVORATORE", ColonnaTesto(*parti, "LCF")},
-                             {"IND_DATORE", Indirizzo(*parti, "DI", "DCAP", "DCOM", "DPROV")},
-                             {"IND_LAVORATORE", Indirizzo(*parti, "LI", "LCAP", "LCOM", "LPROV")},
+                             {"IND_DATORE", ColonnaIndirizzo(*parti, "DI", "DCAP", "DCOM", "DPROV")},
+                             {"IND_LAVORATORE", ColonnaIndirizzo(*parti, "LI", "LCAP", "LCOM", "LPROV")},
                              {"ASSUNZIONE", Data(*parti, "DATA_ASSUNZIONE")},
                              {"CESSAZIONE", cessazione.empty() ? "-" : cessazione},
                              {"LIVELLO", ColonnaTesto(*parti, "LIVELLO")},

@@ -76,7 +76,10 @@ void TFrmLiquidazioneRapporto::FormCreate(TPreparazioniStampa preparazioni) {
     Invalida();
     cbMotivoChange();
   });
-  QObject::connect(edData, &QLineEdit::textEdited, this, [this] { Guard([this] { Invalida(); }); });
+  // The date and the typed amounts are figures of the settlement: typing in them makes the
+  // figures shown stale.
+  for (QLineEdit* e : {edData, edAltre, edTrattenute})
+    QObject::connect(e, &QLineEdit::textEdited, this, [this] { Guard([this] { Invalida(); }); });
   cbMotivo->clear();
   for (const std::string& motivo : TLiquidazioneRapportoLogica::Motivi())
     cbMotivo->addItem(QString::fromStdString(motivo));

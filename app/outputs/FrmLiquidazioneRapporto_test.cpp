@@ -171,6 +171,10 @@ TEST_F(FrmLiquidazioneRapportoTest, AChangeDisablesTheSaveUntilTheNextCalculatio
       {"date", [](TFrmLiquidazioneRapporto& f) { QTest::keyClicks(f.edData, "7"); }},
       {"reason", [](TFrmLiquidazioneRapporto& f) { Scegli(f.cbMotivo, "Dimissioni ordinarie"); }},
       {"box", [](TFrmLiquidazioneRapporto& f) { Clic(f.chkNoPreavviso); }},
+      // The typed amounts are figures of the settlement: saving the old ones would store
+      // another amount than the one on the screen.
+      {"other items", [](TFrmLiquidazioneRapporto& f) { QTest::keyClicks(f.edAltre, "5"); }},
+      {"deductions", [](TFrmLiquidazioneRapporto& f) { QTest::keyClicks(f.edTrattenute, "5"); }},
   };
   for (const auto& caso : casi) {
     SCOPED_TRACE(caso.cambio);

@@ -105,11 +105,6 @@ std::string Periodo(const TOrvQuery& r, int anno) {
 
 void Intestazione(TPagina& p, const TOrvQuery& r, int anno) {
   const std::string sAnno = std::to_string(anno);
-  const auto indirizzo = [&](const char* via, const char* cap, const char* comune,
-                             const char* provincia) {
-    return Trim(ColonnaTesto(r, via) + " - " + ColonnaTesto(r, cap) + " " +
-                ColonnaTesto(r, comune) + " (" + ColonnaTesto(r, provincia) + ")");
-  };
   p.Cella("CERTIFICAZIONE ANNUALE DELLE SOMME CORRISPOSTE", 13, 20, 12, 565, 34, true,
           kColoreTitoli);
   p.Cella("Lavoro domestico - datore di lavoro privato non sostituto d'imposta", 10, 20, 46, 680,
@@ -123,8 +118,8 @@ void Intestazione(TPagina& p, const TOrvQuery& r, int anno) {
           104, 330, 20, true);
   p.Cella("Codice fiscale: " + ColonnaTesto(r, "DCF"), 9, 20, 124, 330, 20);
   p.Cella("Codice fiscale: " + ColonnaTesto(r, "LCF"), 9, 370, 124, 330, 20);
-  p.Cella("Indirizzo: " + indirizzo("DI", "DCAP", "DCOM", "DPROV"), 8, 20, 144, 330, 28);
-  p.Cella("Indirizzo: " + indirizzo("LI", "LCAP", "LCOM", "LPROV"), 8, 370, 144, 330, 28);
+  p.Cella("Indirizzo: " + ColonnaIndirizzo(r, "DI", "DCAP", "DCOM", "DPROV"), 8, 20, 144, 330, 28);
+  p.Cella("Indirizzo: " + ColonnaIndirizzo(r, "LI", "LCAP", "LCOM", "LPROV"), 8, 370, 144, 330, 28);
   p.Cella("Tel.: " + ColonnaTesto(r, "DTEL") + "   E-mail: " + ColonnaTesto(r, "DEMAIL"), 7, 20,
           172, 330, 20);
   p.Cella("Tel.: " + ColonnaTesto(r, "LTEL") + "   E-mail: " + ColonnaTesto(r, "LEMAIL"), 7, 370,

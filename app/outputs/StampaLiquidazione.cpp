@@ -42,11 +42,9 @@ public:
   std::string Persona(const char* cognome, const char* nome) const {
     return ColonnaPersona(q, cognome, nome);
   }
-  // Street - postcode town (province), trimmed.
   std::string Indirizzo(const char* via, const char* cap, const char* comune,
                         const char* provincia) const {
-    return Trim(Testo(via) + " - " + Testo(cap) + " " + Testo(comune) + " (" + Testo(provincia) +
-                ")");
+    return ColonnaIndirizzo(q, via, cap, comune, provincia);
   }
   // "Nato/a: " with the worker's birth date and place (the province in brackets), each where
   // known; empty when neither is.

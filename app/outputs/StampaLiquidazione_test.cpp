@@ -126,6 +126,23 @@ TEST_F(StampaLiquidazioneTest, TheStatementsVariablesAreTheStoredRow) {
   }
 }
 
+// An address prints the parts filled in, never the dash and brackets of the parts missing.
+TEST_F(StampaLiquidazioneTest, AnAddressPrintsOnlyThePartsKnown) {
+  Salva("Licenziamento con preavviso", false);
+  const struct {
+    const char* aggiornamento;
+    const char* indirizzo;
+  } casi[] = {{"PROVINCIA=NULL", "Via Po 1 - 10100 Torino"},
+              {"INDIRIZZO=' '", "10100 Torino"},
+              {"CAP=NULL,COMUNE=NULL", ""},
+              {"INDIRIZZO='Via Po 1',COMUNE='Torino',PROVINCIA='TO'", "Via Po 1 - Torino (TO)"}};
+  for (const auto& caso : casi) {
+    Programma.Execute(std::string("UPDATE DOMESTICI SET ") + caso.aggiornamento);
+    EXPECT_EQ(Variabile(*PreparaLiquidazione({Id, 0, 0}), "IND_LAVORATORE"), caso.indirizzo)
+        << caso.aggiornamento;
+  }
+}
+
 // Saved with the no-notice box ticked: the letter says there is no notice, the statement shows
 // the stored zero.
 TEST_F(StampaLiquidazioneTest, NoNoticeOnTheLetterAndZeroOnTheStatement) {
