@@ -1,7 +1,8 @@
 // Random INSERT, UPDATE and DELETE statements on a table with an auto-increment key and a unique
 // column, checked after each statement against a plain map: the rows affected and the whole
-// content agree. Half the runs work in a transaction that ends in a rollback or a commit. A
-// seeded slice runs in the suite, every seed with ORV_FULL_CAMPAIGNS.
+// content agree. Half the runs work in a transaction that ends in a rollback or a commit; there a
+// failing UPDATE leaves the rows it changed before the failure for the rollback. A seeded slice
+// runs in the suite, every seed with ORV_FULL_CAMPAIGNS.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -125,7 +126,8 @@ protected:
         return;
       }
       case 2:
-      case 3: {  // UPDATE of a unique column or of the key: all rows changed, or none
+      case 3: {  // UPDATE of a unique column or of the key: all rows changed, or none outside a
+                 // transaction
         const bool key = Pick(0, 1) == 0;
         const TCondition where = RandomCondition();
         const int64_t add = key ? 100 * Pick(1, 3) : Pick(1, 12);
@@ -156,11 +158,19 @@ protected:
         } else if (!meets) {
           EXPECT_EQ(rows, count) << sql;
         }
+        const TModel found = Read();
         if (rows) {
           EXPECT_EQ(*rows, count) << sql;
           model = after;
+        } else if (FInTransaction) {
+          // Inside a transaction the rows are changed one by one with no batch to cancel: the
+          // rows changed before the one refused stay changed until the transaction ends, and
+          // the model goes on from them.
+          ExpectPartOfUpdate(before, found, where, key, add, sql);
+          model = found;
+          return;
         }
-        EXPECT_EQ(Read(), rows ? after : before) << sql;
+        EXPECT_EQ(found, rows ? after : before) << sql;
         return;
       }
       default: {  // DELETE
@@ -180,7 +190,51 @@ protected:
     }
   }
 
+  // What an UPDATE adding add to the key (key) or to U of the rows where holds may leave when it
+  // fails: it changes the rows one at a time in the order its query walks them, which the model
+  // does not know, and stops at the first row whose new value another row holds. So found is
+  // before with V untouched, the rows not selected untouched and each selected row either as it
+  // was or changed, no value is held twice (which also leaves an order in which every changed
+  // row was allowed), and some selected row left unchanged is refused by a value found holds.
+  static void ExpectPartOfUpdate(const TModel& before, const TModel& found,
+                                 const TCondition& where, bool key, int64_t add,
+                                 const std::string& sql) {
+    SCOPED_TRACE(sql);
+    struct TRow {
+      int64_t Value;  // of the column changed
+      std::optional<int64_t> V;
+    };
+    // Every row by the unique column left alone (U for a key update, else the key).
+    const auto byOther = [key](const TModel& rows) {
+      std::map<int64_t, TRow> byOther;
+      for (const auto& [id, row] : rows) byOther[key ? row.U : id] = {key ? id : row.U, row.V};
+      return byOther;
+    };
+    const std::map<int64_t, TRow> was = byOther(before);
+    const std::map<int64_t, TRow> now = byOther(found);
+    ASSERT_EQ(now.size(), was.size());
+    std::set<int64_t> held;  // the values found holds
+    for (const auto& [other, row] : now) held.insert(row.Value);
+    ASSERT_EQ(held.size(), now.size()) << "a value held twice";
+    bool refused = false;
+    for (const auto& [id, row] : before) {
+      const int64_t other = key ? row.U : id;
+      const TRow& old = was.at(other);
+      ASSERT_EQ(now.count(other), 1U) << "row " << other << " is gone";
+      const TRow& then = now.at(other);
+      EXPECT_EQ(then.V, old.V) << "row " << other;
+      if (then.Value == old.Value) {
+        refused |= where.Holds(id, row) && held.count(old.Value + add) > 0;
+      } else {
+        EXPECT_TRUE(where.Holds(id, row)) << "row " << other << " changed, not selected";
+        EXPECT_EQ(then.Value, old.Value + add) << "row " << other;
+      }
+    }
+    EXPECT_TRUE(refused) << "no selected row is left to be refused";
+  }
+
   std::mt19937_64 FRng;
+  bool FInTransaction = false;
 };
 
 TEST_F(StatementsModelTest, StatementsAgreeWithTheModel) {
@@ -192,6 +246,7 @@ TEST_F(StatementsModelTest, StatementsAgreeWithTheModel) {
     Run("DELETE FROM T");
     TModel model;
     const bool transaction = run % 2 == 1;
+    FInTransaction = transaction;
     if (transaction) Run("START TRANSACTION");
     const TModel start = model;
     for (int step = 0; step < steps && !HasFailure(); ++step) {
