@@ -45,6 +45,12 @@ std::vector<TApplicationQuery> StampeQueries() {
        {"DATA_CESSAZIONE", "MOTIVO_CESSAZIONE"},
        {},
        {{"NULL|NULL"}}},
+      // The newest settlement's typed amounts first.
+      {"Liquidazione.ImportiDigitati",
+       {{"ID", qpInteger, "2"}},
+       {"ALTRE_COMPETENZE", "TRATTENUTE"},
+       {},
+       {{"50|10"}, {"0|0"}}},
       {"Rapporti.Riepilogo",
        {{"ID", qpInteger, "2"}},
        {"DATA_ASSUNZIONE", "DATA_CESSAZIONE", "STATO_RAPPORTO", "LIVELLO", "MANSIONE"},

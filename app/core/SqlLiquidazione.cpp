@@ -11,6 +11,10 @@ namespace {
 const TIstruzioneSql kCessazione{
     "Liquidazione.Cessazione",
     "SELECT DATA_CESSAZIONE,MOTIVO_CESSAZIONE FROM RAPPORTI_LAVORO WHERE ID=:ID"};
+const TIstruzioneSql kImportiDigitati{
+    "Liquidazione.ImportiDigitati",
+    "SELECT ALTRE_COMPETENZE,TRATTENUTE FROM LIQUIDAZIONI_RAPPORTO WHERE IDRAPPORTO=:ID ORDER BY ID "
+    "DESC"};
 const TIstruzioneSql kTermini{
     "Liquidazione.Termini",
     "SELECT TIPO_RETRIBUZIONE,DATA_ASSUNZIONE,ORE_SETTIMANALI,PAGA_ORARIA,PAGA_MENSILE,SUPERMINIMO,"
@@ -131,7 +135,7 @@ std::unique_ptr<TOrvQuery> ApriFinoA(const TIstruzioneSql& istruzione, int idRap
 
 const std::vector<const TIstruzioneSql*>& IstruzioniLiquidazione() {
   static const std::vector<const TIstruzioneSql*> istruzioni{
-      &kCessazione,       &kTermini,           &kResidui,
+      &kCessazione,       &kImportiDigitati,   &kTermini,           &kResidui,
       &kCedoliniFinoA,    &kRivalutazioniNette, &kAnticipi,
       &kChiudiRapporto,   &kElimina,           &kInserisci,
       &kTFRMaturatoPrima, &kTFRErogatoPrima,   &kTFRQuoteAnno,
@@ -143,6 +147,9 @@ const std::vector<const TIstruzioneSql*>& IstruzioniLiquidazione() {
 
 std::unique_ptr<TOrvQuery> ApriCessazioneRegistrata(int idRapporto) {
   return Aperta(PerID(kCessazione, idRapporto));
+}
+std::unique_ptr<TOrvQuery> ApriImportiDigitati(int idRapporto) {
+  return Aperta(PerID(kImportiDigitati, idRapporto));
 }
 std::unique_ptr<TOrvQuery> ApriTerminiLiquidazione(int idRapporto) {
   return Aperta(PerID(kTermini, idRapporto));

@@ -41,6 +41,9 @@ struct TFondoTFR {
 // --- The settlement's reading ---
 // The termination already registered on the relationship (DATA_CESSAZIONE, MOTIVO_CESSAZIONE).
 std::unique_ptr<TOrvQuery> ApriCessazioneRegistrata(int idRapporto);
+// The other items and deductions typed for the stored settlement (ALTRE_COMPETENZE, TRATTENUTE),
+// the newest first.
+std::unique_ptr<TOrvQuery> ApriImportiDigitati(int idRapporto);
 // The terms the daily value and the notice are worked out from (TIPO_RETRIBUZIONE,
 // DATA_ASSUNZIONE, ORE_SETTIMANALI, PAGA_ORARIA, PAGA_MENSILE, SUPERMINIMO, ALTRE_INDENNITA).
 std::unique_ptr<TOrvQuery> ApriTerminiLiquidazione(int idRapporto);

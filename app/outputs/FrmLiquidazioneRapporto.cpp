@@ -139,6 +139,8 @@ void TFrmLiquidazioneRapporto::cbRapportoChange() {
   const auto salvata = L().CessazioneSalvata(IDRapportoSelezionato());
   if (!salvata) return;
   Mostra(*edData, salvata->Data);
+  if (salvata->Altre) Mostra(*edAltre, FormatFloat("#,##0.00", *salvata->Altre));
+  if (salvata->Trattenute) Mostra(*edTrattenute, FormatFloat("#,##0.00", *salvata->Trattenute));
   cbMotivo->setCurrentIndex(
       salvata->Motivo ? cbMotivo->findText(QString::fromStdString(*salvata->Motivo)) : -1);
   cbMotivoChange();

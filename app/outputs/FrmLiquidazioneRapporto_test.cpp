@@ -189,6 +189,37 @@ TEST_F(FrmLiquidazioneRapportoTest, AChangeDisablesTheSaveUntilTheNextCalculatio
   EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 0);
 }
 
+// The window opened again on a settled relationship shows the amounts typed for its settlement,
+// so that working it out again and saving keeps them.
+TEST_F(FrmLiquidazioneRapportoTest, ASettlementOpenedAgainKeepsItsTypedAmounts) {
+  {
+    auto form = std::make_unique<TFrmLiquidazioneRapporto>();
+    Scrivi(form->edData, "31/03/2026");
+    Scegli(form->cbMotivo, "Licenziamento con preavviso");
+    Scrivi(form->edAltre, "1.234,56");
+    Scrivi(form->edTrattenute, " 12,5 ");
+    Clic(form->btnCalcola);
+    Dialoghi.Answer(mrYes);
+    Clic(form->btnSalva);
+  }
+  const std::string salvato = "SELECT TOTALE_LIQUIDAZIONE FROM LIQUIDAZIONI_RAPPORTO";
+  EXPECT_EQ(Programma.Value(salvato), "6896,9149");  // 5.674,8549 + 1.234,56 - 12,50
+
+  TFrmLiquidazioneRapporto form;
+  EXPECT_EQ(T(form.edData), "31/03/2026");
+  EXPECT_EQ(T(form.edAltre), "1.234,56");
+  EXPECT_EQ(T(form.edTrattenute), "12,50");
+  Clic(form.btnCalcola);
+  Dialoghi.Answer(mrYes);
+  Clic(form.btnSalva);
+  EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 1);
+  EXPECT_EQ(Programma.Value(salvato), "6896,9149");
+
+  // A relationship without a settlement leaves the edits as they are.
+  Scegli(form.cbRapporto, "Bruni Lia - Conti Anna - dal 29/02/2024");
+  EXPECT_EQ(T(form.edAltre), "1.234,56");
+}
+
 TEST_F(FrmLiquidazioneRapportoTest, TheNoNoticeBoxAndTheNoticeEdits) {
   const auto form = FormCalcolato();
   // A reason that ticks the box clears the notice at once.

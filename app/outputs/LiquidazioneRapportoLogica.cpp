@@ -107,6 +107,11 @@ TLiquidazioneRapportoLogica::CessazioneSalvata(int idRapporto) const {
   salvata.Data = DateToStr(data->IsNull() ? DateOf(Now()) : data->AsDateTime());
   if (!q->FieldByName("MOTIVO_CESSAZIONE")->IsNull())
     salvata.Motivo = ColonnaTesto(*q, "MOTIVO_CESSAZIONE");
+  const auto importi = ApriImportiDigitati(idRapporto);
+  if (!importi->Eof()) {
+    salvata.Altre = ColonnaDenaro(*importi, "ALTRE_COMPETENZE");
+    salvata.Trattenute = ColonnaDenaro(*importi, "TRATTENUTE");
+  }
   return salvata;
 }
 

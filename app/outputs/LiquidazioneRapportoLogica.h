@@ -57,11 +57,14 @@ public:
   // Every relationship, newest first, each by its NomeRapporto.
   const TElencoRapporti& Rapporti() const { return FRapporti; }
 
-  // The relationship's stored termination: its date (today's when none is stored) and its reason
-  // (none when none is stored). Nothing for relationship 0 or a missing row.
+  // The relationship's stored termination: its date (today's when none is stored), its reason
+  // (none when none is stored) and the other items and deductions typed for its stored settlement
+  // (none without one), so that a settlement worked out again keeps them. Nothing for
+  // relationship 0 or a missing row.
   struct TCessazioneSalvata {
     std::string Data;
     std::optional<std::string> Motivo;
+    std::optional<Currency> Altre, Trattenute;
   };
   std::optional<TCessazioneSalvata> CessazioneSalvata(int idRapporto) const;
 
