@@ -39,7 +39,7 @@ void LeggiCampiConLettore(TDataSet& dati,
 void LeggiDateConLettore(TDataSet& dati,
                          const std::vector<std::pair<std::string, std::string>>& campi) {
   for (const auto& [campo, nome] : campi) {
-    dati.FieldByName(campo)->SetOnSetText([nome](TField& data, const std::string& testo) {
+    dati.FieldByName(campo)->SetOnSetText([nome = nome](TField& data, const std::string& testo) {
       if (TrimView(testo).empty()) {
         data.Clear();
         return;
