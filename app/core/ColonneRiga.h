@@ -36,17 +36,23 @@ inline std::string ColonnaTesto(const TOrvQuery& q, const char* colonna) {
 inline std::string ColonnaPersona(const TOrvQuery& q, const char* cognome, const char* nome) {
   return Trim(ColonnaTesto(q, cognome) + " " + ColonnaTesto(q, nome));
 }
-// "street - postcode town (province)" of a row's four columns, as the documents print an
-// address: a part not filled in is left out with its dash or brackets, so that an address not
-// known prints nothing rather than "- ()".
-inline std::string ColonnaIndirizzo(const TOrvQuery& q, const char* via, const char* cap,
-                                    const char* comune, const char* provincia) {
-  const std::string sigla = Trim(ColonnaTesto(q, provincia));
-  std::string luogo = Trim(Trim(ColonnaTesto(q, cap)) + " " + Trim(ColonnaTesto(q, comune)));
+// "street - postcode town (province)", as the documents print an address: a part not filled in
+// is left out with its dash or brackets, so that an address not known prints nothing rather than
+// "- ()".
+inline std::string TestoIndirizzo(const std::string& via, const std::string& cap,
+                                  const std::string& comune, const std::string& provincia) {
+  const std::string sigla = Trim(provincia);
+  std::string luogo = Trim(Trim(cap) + " " + Trim(comune));
   if (!sigla.empty()) luogo = Trim(luogo + " (" + sigla + ")");
-  const std::string strada = Trim(ColonnaTesto(q, via));
+  const std::string strada = Trim(via);
   if (strada.empty() || luogo.empty()) return strada + luogo;
   return strada + " - " + luogo;
+}
+// The address of a row's four columns (TestoIndirizzo).
+inline std::string ColonnaIndirizzo(const TOrvQuery& q, const char* via, const char* cap,
+                                    const char* comune, const char* provincia) {
+  return TestoIndirizzo(ColonnaTesto(q, via), ColonnaTesto(q, cap), ColonnaTesto(q, comune),
+                        ColonnaTesto(q, provincia));
 }
 // A date in the short date format of the settings in force; "" for NULL.
 inline std::string ColonnaData(const TOrvQuery& q, const char* colonna) {

@@ -214,11 +214,6 @@ std::unique_ptr<TfrxReport> TContributiTrimestraliLogica::PreparaReport(
   const auto parti = ApriPerDocumento(TDatiRapporto::PartiContributi, trimestre.IDRapporto);
   if (parti->Eof()) return nullptr;
   AvvisaDatiMancanti(trimestre.IDRapporto, TDatiRichiesti::CodiciFiscaliECodiceINPS);
-  const auto indirizzo = [&](const char* via, const char* cap, const char* comune,
-                             const char* provincia) {
-    return Trim(ColonnaTesto(*parti, via)) + " - " + ColonnaTesto(*parti, cap) + " " +
-           ColonnaTesto(*parti, comune) + " (" + ColonnaTesto(*parti, provincia) + ")";
-  };
 
   auto report = CaricaModello(modello);
   const auto imposta = [&](const std::string& nome, const std::string& valore) {
@@ -230,8 +225,8 @@ std::unique_ptr<TfrxReport> TContributiTrimestraliLogica::PreparaReport(
   imposta("LAVORATORE", ColonnaPersona(*parti, "LC", "LN"));
   imposta("CF_DATORE", ColonnaTesto(*parti, "DCF"));
   imposta("CF_LAVORATORE", ColonnaTesto(*parti, "LCF"));
-  imposta("IND_DATORE", indirizzo("DI", "DCAP", "DCOM", "DPROV"));
-  imposta("IND_LAVORATORE", indirizzo("LI", "LCAP", "LCOM", "LPROV"));
+  imposta("IND_DATORE", ColonnaIndirizzo(*parti, "DI", "DCAP", "DCOM", "DPROV"));
+  imposta("IND_LAVORATORE", ColonnaIndirizzo(*parti, "LI", "LCAP", "LCOM", "LPROV"));
   imposta("LIVELLO", ColonnaTesto(*parti, "LIVELLO"));
   for (size_t i = 0; i < 3; ++i) {
     const std::string n = std::to_string(i + 1);

@@ -93,8 +93,8 @@ std::unique_ptr<TfrxReport> TDocumentiAssunzioneLogica::PreparaReport(int idRapp
 
   auto v = [&](const char* voce) { return dati.Valore(voce); };
   auto indirizzo = [&](const std::string& p) {
-    return Trim(dati.Valore(p + "_IND")) + " - " + dati.Valore(p + "_CAP") + " " +
-           dati.Valore(p + "_COM") + " (" + dati.Valore(p + "_PROV") + ")";
+    return TestoIndirizzo(dati.Valore(p + "_IND"), dati.Valore(p + "_CAP"),
+                          dati.Valore(p + "_COM"), dati.Valore(p + "_PROV"));
   };
   auto report = CaricaModello(modello);
   // Each document takes the values its template declares: the contract says the term in its own

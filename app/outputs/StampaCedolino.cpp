@@ -76,13 +76,6 @@ TCedolinoSalvato LeggiCedolino(const TOrvQuery& q, const TSelezioneStampa& selez
   return c;
 }
 
-// "<address> - <postcode> <town> (<province>)", trimmed.
-std::string Indirizzo(const TOrvQuery& q, const char* via, const char* cap, const char* comune,
-                      const char* provincia) {
-  return Trim(ColonnaTesto(q, via) + " - " + ColonnaTesto(q, cap) + " " + ColonnaTesto(q, comune) +
-              " (" + ColonnaTesto(q, provincia) + ")");
-}
-
 std::string DatiPagamento(const TOrvQuery& q) {
   const std::string modalita = ColonnaTesto(q, "MPAG");
   if (Trim(modalita).empty()) return "Pagamento: CONTANTI";
@@ -204,11 +197,11 @@ std::unique_ptr<TfrxReport> PreparaCedolino(const TSelezioneStampa& selezione) {
   TfrxReport& r = *report;
   ImpostaVariabileReport(r, "DATORE", ColonnaPersona(*q, "DC", "DN"));
   ImpostaVariabileReport(r, "CF_DATORE", ColonnaTesto(*q, "DCF"));
-  ImpostaVariabileReport(r, "IND_DATORE", Indirizzo(*q, "DI", "DCAP", "DCOM", "DPR"));
+  ImpostaVariabileReport(r, "IND_DATORE", ColonnaIndirizzo(*q, "DI", "DCAP", "DCOM", "DPR"));
   ImpostaVariabileReport(r, "LAVORATORE",
                          ColonnaPersona(*q, "LC", "LN"));
   ImpostaVariabileReport(r, "CF_LAVORATORE", ColonnaTesto(*q, "LCF"));
-  ImpostaVariabileReport(r, "IND_LAVORATORE", Indirizzo(*q, "LI", "LCAP", "LCOM", "LPR"));
+  ImpostaVariabileReport(r, "IND_LAVORATORE", ColonnaIndirizzo(*q, "LI", "LCAP", "LCOM", "LPR"));
   ImpostaVariabileReport(r, "DATI_PAGAMENTO", DatiPagamento(*q));
   ImpostaVariabileReport(r, "LIVELLO", livello);
   Composizione(r, cedolino, livello);

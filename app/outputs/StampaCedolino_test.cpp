@@ -186,7 +186,7 @@ TEST_F(StampaCedolino, HourlyMonthPricedAsCalculated) {
   const std::map<std::string, std::string> attese{
       {"DATORE", "Bianchi Paolo"},
       {"LAVORATORE", "D'Amico Anna Maria"},
-      {"IND_DATORE", "-   ()"},
+      {"IND_DATORE", ""},  // no address stored: nothing, not "- ()"
       {"DATI_PAGAMENTO", "Pagamento: CONTANTI"},
       {"LIVELLO", "B"},
       {"COMP_TITOLO", "COMPOSIZIONE RETRIBUZIONE - valori definiti nel rapporto"},
