@@ -54,7 +54,9 @@ void TCalcoloCedolino::Malattia() {
   TDateTime primo = 0, ultimo = 0;
   int giorniEvento = 0;
   Currency pagaEvento;
+  // Each day's share is kept with four decimals; the event's line is their sum to the cent.
   const auto chiudi = [&] {
+    pagaEvento = RoundToCents(pagaEvento);
     AggiungiVoce("MAL", "Malattia " + GiornoMese(primo) + "-" + GiornoMese(ultimo), giorniEvento,
                  valoreGiornaliero_, 0, pagaEvento, kVoceCompetenza);
     totale += pagaEvento;
@@ -66,7 +68,8 @@ void TCalcoloCedolino::Malattia() {
     if (giorniEvento == 0) primo = giorno;
     ++giorniEvento;
     if (usati < diritto) {
-      pagaEvento += Importo(QuotaMalattia(giorniEvento) * valoreGiornaliero_.ToDouble());
+      pagaEvento +=
+          Currency::FromDouble(QuotaMalattia(giorniEvento) * valoreGiornaliero_.ToDouble());
       ++usati;
     }
     ultimo = giorno;
@@ -87,8 +90,10 @@ void TCalcoloCedolino::Infortunio() {
   TDateTime primo = 0, ultimo = 0;
   int giorniEvento = 0, giorniNelMese = 0, giorniINAIL = 0;
   Currency pagaEvento;
+  // As for sickness: the days' shares with four decimals, the event's line to the cent.
   const auto chiudi = [&] {
     if (giorniNelMese > 0) {
+      pagaEvento = RoundToCents(pagaEvento);
       const std::string periodo = GiornoMese(primo) + "-" + GiornoMese(ultimo);
       if (pagaEvento > Currency{})
         AggiungiVoce("INF", "Infortunio " + periodo + " - quota datore", giorniNelMese,
@@ -108,8 +113,7 @@ void TCalcoloCedolino::Infortunio() {
     if (giorno >= primoGiorno_) {
       ++giorniNelMese;
       const double quota = QuotaInfortunio(giorniEvento);
-      if (quota > 0)
-        pagaEvento += Importo(quota * valoreGiornaliero_.ToDouble());
+      if (quota > 0) pagaEvento += Currency::FromDouble(quota * valoreGiornaliero_.ToDouble());
       else
         ++giorniINAIL;
     }
@@ -127,7 +131,7 @@ void TCalcoloCedolino::MaternitaCongedoAssenze() {
     figuraOrariaMaternita_ = pagaOraria_.ToDouble();
     if (figuraOrariaMaternita_ <= 0 && oreSettimanali_ > 0)
       figuraOrariaMaternita_ =
-          Importo(valoreMensile_.ToDouble() / (oreSettimanali_ * 52 / 12)).ToDouble();
+          Currency::FromDouble(valoreMensile_.ToDouble() / (oreSettimanali_ * 52 / 12)).ToDouble();
     const Currency salario =
         SalarioConvenzionaleMaternita(oreSettimanali_, figuraOrariaMaternita_);
     maternitaCalcolata_ = true;

@@ -10,8 +10,11 @@
 //   accruals and contributions (CalcoloRatei.cpp): manual items, holiday, permit, thirteenth-month
 //     and severance accruals, the thirteenth month paid, INPS contributions, the settlement;
 //   then the net pay and the texts (CalcoloCedolino.cpp).
-// Every amount is worked out in double from money and hours and kept as money (four decimals,
-// halves to even); sums of money are exact.
+// Every amount the payslip adds as a line or keeps as a figure is worked out in double from money
+// and hours and taken to the cent as it is made (ImportoAlCentesimo, PrezziCedolino.h); the gross,
+// the net, the contributions and the accruals' progressives are exact sums of those cents, so the
+// printed lines add up to the printed totals. Rates and the values amounts come from (hourly pay,
+// daily and monthly value) keep four decimals.
 #pragma once
 
 #include "app/core/DatiCedolino.h"
@@ -72,8 +75,6 @@ private:
   void Liquidazione();
   void NettoETesti();
 
-  // An amount worked out in double, kept as money.
-  static Currency Importo(double valore) { return Currency::FromDouble(valore); }
   void AggiungiVoce(const char* codice, std::string descrizione, double quantita, Currency base,
                     double aliquota, Currency importo, const char* tipo);
   bool Conta(int tipoAssenza) const { return giorniAssenza_[tipoAssenza] > 0; }

@@ -140,7 +140,7 @@ void TCalcoloCedolino::Festivita() {
     const Currency importo = ImportoFestivitaDomenicali(festivita_.Domenicali, pagaMensile_);
     if (importo <= Currency{}) return;
     AggiungiVoce("FESDOM", "Festivita coincidente con domenica", festivita_.Domenicali,
-                 ImportoFestivitaDomenicali(1, pagaMensile_), 0, importo, kVoceCompetenza);
+                 QuotaFestivitaDomenicale(pagaMensile_), 0, importo, kVoceCompetenza);
     F_.FLordo += importo;
   } else if (festivita_.Ore > 0 && pagaOraria_ > Currency{}) {
     const Currency importo = ImportoOre(festivita_.Ore, pagaOraria_);
@@ -170,8 +170,9 @@ void TCalcoloCedolino::FerieEPermessi() {
 
 // The monthly reference value and its thirtieth, the daily value, price absences.
 void TCalcoloCedolino::ValoriDiRiferimento() {
-  valoreMensile_ = mensile_ ? pagaMensile_
-                            : Importo(pagaOraria_.ToDouble() * oreSettimanali_ * 52 / 12);
+  valoreMensile_ = mensile_
+                       ? pagaMensile_
+                       : Currency::FromDouble(pagaOraria_.ToDouble() * oreSettimanali_ * 52 / 12);
   valoreGiornaliero_ = ValoreGiornaliero(valoreMensile_);
 }
 

@@ -21,11 +21,11 @@ Currency Assoluto(Currency importo) {
 }  // namespace
 
 // Earnings join the gross and, by their flags, the contribution, thirteenth-month and severance
-// bases; deductions only lower the net.
+// bases; deductions only lower the net. Each amount is taken to the cent, as every line.
 void TCalcoloCedolino::VociManuali() {
   lordoAutomatico_ = F_.FLordo;
   for (const TVoceManuale& voce : dati_.VociManuali) {
-    const Currency importo = Assoluto(voce.IMPORTO);
+    const Currency importo = RoundToCents(Assoluto(voce.IMPORTO));
     if (SameAsciiText(voce.TIPO, "TRATTENUTA")) {
       risultato_.Voci.push_back(TVoceCedolino{voce.CODICE, voce.DESCRIZIONE, voce.QUANTITA,
                                               voce.BASE, voce.ALIQUOTA, Currency{} - importo,
@@ -68,9 +68,9 @@ void TCalcoloCedolino::Ratei() {
   // The thirteenth month and severance bases hold the automatic gross and the flagged manual
   // earnings, never the thirteenth month paid or the settlement.
   if (maturato) {
-    F_.FRateoTredicesima = Importo((lordoAutomatico_ + aggiunte13_).ToDouble() / 12);
-    F_.FRateoTFR =
-        Importo((lordoAutomatico_ + aggiunteTFR_ + F_.FRateoTredicesima).ToDouble() / 13.5);
+    F_.FRateoTredicesima = ImportoAlCentesimo((lordoAutomatico_ + aggiunte13_).ToDouble() / 12);
+    F_.FRateoTFR = ImportoAlCentesimo(
+        (lordoAutomatico_ + aggiunteTFR_ + F_.FRateoTredicesima).ToDouble() / 13.5);
   }
 
   AggiungiVoce("FERMAT", "Ferie maturate nel mese (giorni)", F_.FFerieMaturate, {}, 0, {},
@@ -87,12 +87,14 @@ void TCalcoloCedolino::Ratei() {
                F_.FRateoTredicesima, kVoceRateo);
 }
 
-// "MENSILE" pays each month's accrual; "DICEMBRE" pays in December what the year accrued.
+// "MENSILE" pays each month's accrual; "DICEMBRE" pays in December what the year accrued (a
+// residue of payslips saved with four decimals is taken to the cent).
 void TCalcoloCedolino::Tredicesima() {
   if (modalita13_ == "MENSILE") {
     F_.FTredicesimaPagata = F_.FRateoTredicesima;
   } else if (modalita13_ == "DICEMBRE" && dati_.Mese == 12) {
-    F_.FTredicesimaPagata = F_.FRateoTredicesima + dati_.Residuo13.value_or(Currency{});
+    F_.FTredicesimaPagata =
+        F_.FRateoTredicesima + RoundToCents(dati_.Residuo13.value_or(Currency{}));
   }
   if (F_.FTredicesimaPagata <= Currency{}) return;
   AggiungiVoce("13PAG", "Tredicesima corrisposta", 1, F_.FTredicesimaPagata, 0,
@@ -114,10 +116,9 @@ void TCalcoloCedolino::Contributi() {
     risultato_.Info = kFasciaNonTrovata;
     return;
   }
-  F_.FContributi = Importo(F_.FOreContributive * fascia->QUOTA_LAVORATORE.ToDouble());
-  F_.FContributiDatore =
-      Importo((fascia->CONTRIBUTO_ORARIO - fascia->QUOTA_LAVORATORE).ToDouble() *
-              F_.FOreContributive);
+  F_.FContributi = ImportoAlCentesimo(F_.FOreContributive * fascia->QUOTA_LAVORATORE.ToDouble());
+  F_.FContributiDatore = ImportoAlCentesimo(
+      (fascia->CONTRIBUTO_ORARIO - fascia->QUOTA_LAVORATORE).ToDouble() * F_.FOreContributive);
   AggiungiVoce("INPS", "Contributi INPS quota lavoratore", F_.FOreContributive,
                fascia->QUOTA_LAVORATORE, 0, Currency{} - F_.FContributi, kVoceTrattenuta);
   risultato_.Info = "INPS " + IntToStr(dati_.Anno) + ": " +
@@ -127,22 +128,22 @@ void TCalcoloCedolino::Contributi() {
 }
 
 // In the termination month the newest settlement shows its items; they act on the net through
-// its total only.
+// its total only. A settlement saved with four decimals shows each item and its total to the cent.
 void TCalcoloCedolino::Liquidazione() {
   const auto& cessazione = dati_.Rapporto.DATA_CESSAZIONE;
   if (!cessazione || DateOf(*cessazione) < primoGiorno_ || DateOf(*cessazione) > ultimoGiorno_ ||
       !dati_.Liquidazione)
     return;
   const TLiquidazioneRapporto& liq = *dati_.Liquidazione;
-  F_.FLiqFerie = liq.IMPORTO_FERIE;
-  F_.FLiqPermessi = liq.IMPORTO_PERMESSI;
-  F_.FLiq13 = liq.TREDICESIMA_RESIDUA;
-  F_.FLiqTFR = liq.TFR_DA_LIQUIDARE;
+  F_.FLiqFerie = RoundToCents(liq.IMPORTO_FERIE);
+  F_.FLiqPermessi = RoundToCents(liq.IMPORTO_PERMESSI);
+  F_.FLiq13 = RoundToCents(liq.TREDICESIMA_RESIDUA);
+  F_.FLiqTFR = RoundToCents(liq.TFR_DA_LIQUIDARE);
   F_.FGiorniPreavviso = liq.GIORNI_PREAVVISO;
-  F_.FLiqPreavviso = liq.PREAVVISO;
-  F_.FLiqAltre = liq.ALTRE_COMPETENZE;
-  F_.FLiqTrattenute = liq.TRATTENUTE;
-  F_.FLiquidazioneTotale = liq.TOTALE_LIQUIDAZIONE;
+  F_.FLiqPreavviso = RoundToCents(liq.PREAVVISO);
+  F_.FLiqAltre = RoundToCents(liq.ALTRE_COMPETENZE);
+  F_.FLiqTrattenute = RoundToCents(liq.TRATTENUTE);
+  F_.FLiquidazioneTotale = RoundToCents(liq.TOTALE_LIQUIDAZIONE);
 
   const std::string preavviso =
       "Indennita sostitutiva preavviso (" + IntToStr(F_.FGiorniPreavviso) + " gg)";

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/os/AsciiCase.h"
+#include "platform/os/Currency.h"
 
 namespace orv {
 
@@ -14,12 +15,12 @@ std::string CodiceCausale(std::string_view causale) {
   return AsciiUpperCase(causale.substr(primo, ultimo - primo + 1));
 }
 
-Currency ImportoOre(double ore, Currency paga) {
-  return Currency::FromDouble(paga.ToDouble() * ore);
-}
+Currency ImportoAlCentesimo(double valore) { return RoundToCents(Currency::FromDouble(valore)); }
+
+Currency ImportoOre(double ore, Currency paga) { return ImportoAlCentesimo(paga.ToDouble() * ore); }
 
 Currency ImportoMaggiorato(double ore, double percentuale, Currency paga) {
-  return Currency::FromDouble(ore * ((percentuale / 100 + 1) * paga.ToDouble()));
+  return ImportoAlCentesimo(ore * ((percentuale / 100 + 1) * paga.ToDouble()));
 }
 
 Currency PagaOrariaDelMese(bool mensile, Currency pagaBase, Currency pagaOrariaRapporto,
@@ -49,7 +50,7 @@ Currency SalarioConvenzionaleMaternita(double oreSettimanali, double figuraOrari
 }
 
 Currency IndennitaMaternita(double ore, Currency salario) {
-  return Currency::FromDouble(ore * salario.ToDouble() * 0.8);
+  return ImportoAlCentesimo(ore * salario.ToDouble() * 0.8);
 }
 
 bool FestivitaNonLavorata(const TPresenza& presenza) {
@@ -90,7 +91,11 @@ TFestivitaRetribuite FestivitaRetribuite(const TRapportoCedolino& rapporto, doub
 }
 
 Currency ImportoFestivitaDomenicali(int festivita, Currency pagaMensile) {
-  return Currency::FromDouble(pagaMensile.ToDouble() * festivita / 26);
+  return ImportoAlCentesimo(pagaMensile.ToDouble() * festivita / 26);
+}
+
+Currency QuotaFestivitaDomenicale(Currency pagaMensile) {
+  return Currency::FromDouble(pagaMensile.ToDouble() / 26);
 }
 
 int GiorniConAssenze(const std::vector<TPresenza>& presenze, TDateTime dal, TDateTime al) {

@@ -16,9 +16,17 @@ namespace orv {
 // An attendance row's reason code as the payslip compares it: blanks trimmed, upper case.
 std::string CodiceCausale(std::string_view causale);
 
-// pay x hours (or days), kept as money.
+// An amount of the payslip worked out in double, as money to the cent: the value kept with four
+// decimals (Currency::FromDouble), then taken to the cent as a document shows it (RoundToCents,
+// halves away from zero; 38.98665 is 38.9866, then 38.99). Every amount the payslip adds as a line
+// or keeps as a printed figure is made here, so its printed lines add up to its printed totals;
+// rates and the values amounts are worked out from (hourly pay, daily value, monthly value) keep
+// their four decimals.
+Currency ImportoAlCentesimo(double valore);
+
+// pay x hours (or days), an amount to the cent.
 Currency ImportoOre(double ore, Currency paga);
-// hours x (1 + percentuale / 100) x pay, kept as money: overtime, holiday and Sunday work.
+// hours x (1 + percentuale / 100) x pay, an amount to the cent: overtime, holiday and Sunday work.
 Currency ImportoMaggiorato(double ore, double percentuale, Currency paga);
 
 // The hourly pay of the month from the overtime step on. `pagaBase` is the payslip's pay base
@@ -45,7 +53,7 @@ double QuotaInfortunio(int giornoEvento);
 // Maternity's conventional hourly wage: 6.20 above 24 weekly hours; otherwise 8.52 for an hourly
 // figure up to 9.61, 9.61 up to 11.70, 11.70 above.
 Currency SalarioConvenzionaleMaternita(double oreSettimanali, double figuraOraria);
-// What INPS pays for maternity hours: 80 % of the conventional wage, kept as money.
+// What INPS pays for maternity hours: 80 % of the conventional wage, an amount to the cent.
 Currency IndennitaMaternita(double ore, Currency salario);
 
 // A public holiday not worked: a holiday row with reason "FES". Its ORE_LAVORATE_FESTIVO are never
@@ -71,8 +79,10 @@ struct TFestivitaRetribuite {
 TFestivitaRetribuite FestivitaRetribuite(const TRapportoCedolino& rapporto, double oreOrario,
                                          const std::vector<TPresenza>& presenze, int anno,
                                          int mese);
-// The Sunday holidays of monthly pay: `festivita` 26ths of the monthly pay, kept as money.
+// The Sunday holidays of monthly pay: `festivita` 26ths of the monthly pay, an amount to the cent.
 Currency ImportoFestivitaDomenicali(int festivita, Currency pagaMensile);
+// What one Sunday holiday adds, the base of that line: a 26th of the monthly pay (four decimals).
+Currency QuotaFestivitaDomenicale(Currency pagaMensile);
 // The distinct dates from `dal` to `al` with hours of any of the five kinds of absence: the days
 // the absence deduction of monthly pay counts.
 int GiorniConAssenze(const std::vector<TPresenza>& presenze, TDateTime dal, TDateTime al);

@@ -6,6 +6,7 @@
 #include "app/core/ColonneRiga.h"
 #include "app/core/LetturaCedolino.h"
 #include "app/core/LetturaNumeri.h"
+#include "app/core/PrezziCedolino.h"
 #include "app/core/SqlRapporti.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/os/AsciiCase.h"
@@ -20,9 +21,6 @@ namespace {
 
 const char* const kDataNonValida = "Data cessazione non valida.";
 const char* const kPrecedeAssunzione = "Data cessazione precedente all'assunzione.";
-
-// An amount worked out in double, kept as money.
-Currency Importo(double valore) { return Currency::FromDouble(valore); }
 
 bool Contiene(const std::string& testo, const char* parte) {
   return testo.find(parte) != std::string::npos;
@@ -138,8 +136,8 @@ Currency TLiquidazioneRapportoLogica::ValoreGiornaliero(const TTermini& t) {
   // Hourly pay: a day is a sixth of the weekly hours. The allowances are monthly amounts and
   // enter only the monthly rule.
   if (Contiene(Normalizzato(t.TipoRetribuzione), "OR") || (t.Oraria > 0 && t.Mensile == 0))
-    return Importo(t.Ore / 6 * (t.Oraria + t.Indennita));
-  return Importo((t.Mensile + t.Aggiunte + t.Indennita) / 26);
+    return Currency::FromDouble(t.Ore / 6 * (t.Oraria + t.Indennita));
+  return Currency::FromDouble((t.Mensile + t.Aggiunte + t.Indennita) / 26);
 }
 
 bool TLiquidazioneRapportoLogica::CalcolaPreavviso(const TInputLiquidazione& input,
@@ -151,8 +149,8 @@ bool TLiquidazioneRapportoLogica::CalcolaPreavviso(const TInputLiquidazione& inp
   F.FGiorniPreavviso = GiorniPreavviso(*t.Assunzione, data, t.Ore, input.Motivo);
   const double paga =
       t.Mensile > 0 ? t.Mensile + t.Indennita : (t.Oraria + t.Indennita) * t.Ore * 52 / 12;
-  const Currency base = Importo(paga + t.Aggiunte);
-  F.FPreavviso = Importo(base.ToDouble() / 30 * F.FGiorniPreavviso);
+  const Currency base = Currency::FromDouble(paga + t.Aggiunte);
+  F.FPreavviso = ImportoAlCentesimo(base.ToDouble() / 30 * F.FGiorniPreavviso);
   return true;
 }
 
@@ -195,19 +193,21 @@ bool TLiquidazioneRapportoLogica::Calcola(const TInputLiquidazione& input) {
   const std::optional<TTermini> termini = LeggiTermini(input.IDRapporto, data);
   F.FValoreGiorno = termini ? ValoreGiornaliero(*termini) : Currency{};
   FPreavvisoCalcolato = CalcolaPreavviso(input, termini, data);
-  F.FAltre = altre;
-  F.FTrattenute = trattenute;
+  // Every line of the statement is money to the cent, so the lines add up to the total.
+  F.FAltre = RoundToCents(altre);
+  F.FTrattenute = RoundToCents(trattenute);
   LeggiCedolini(input.IDRapporto, anno, mese);
   LeggiFondo(input.IDRapporto);
 
   const double valoreGiorno = F.FValoreGiorno.ToDouble();
-  F.FImportoFerie = Importo(F.FFerieResidue * valoreGiorno);
+  F.FImportoFerie = ImportoAlCentesimo(F.FFerieResidue * valoreGiorno);
   // Permits are hours: an hour is worth the day divided by the hours of an average day (a sixth
   // of the weekly hours).
   const double oreSettimanali = termini ? termini->Ore : 0;
-  F.FImportoPermessi = oreSettimanali > 0
-                           ? Importo(F.FPermessiResidui * valoreGiorno / (oreSettimanali / 6))
-                           : Currency{};
+  F.FImportoPermessi =
+      oreSettimanali > 0
+          ? ImportoAlCentesimo(F.FPermessiResidui * valoreGiorno / (oreSettimanali / 6))
+          : Currency{};
   F.FTFRDaLiquidare = F.FTFRMaturato + F.FTFRRivalutato - F.FAnticipi;
   F.FTotale = F.FImportoFerie + F.FImportoPermessi + F.F13Residua + F.FTFRDaLiquidare +
               F.FPreavviso + F.FAltre - F.FTrattenute;
@@ -220,8 +220,8 @@ void TLiquidazioneRapportoLogica::LeggiCedolini(int idRapporto, int anno, int me
   if (const auto q = ApriResiduiCedolini(idRapporto, anno, mese); !q->Eof()) {
     F.FFerieResidue = ColonnaNumero(*q, "FERIE");
     F.FPermessiResidui = ColonnaNumero(*q, "PERMESSI");
-    F.F13Residua = Importo(ColonnaNumero(*q, "R13"));
-    F.FTFRMaturato = Importo(ColonnaNumero(*q, "TFR"));
+    F.F13Residua = ImportoAlCentesimo(ColonnaNumero(*q, "R13"));
+    F.FTFRMaturato = ImportoAlCentesimo(ColonnaNumero(*q, "TFR"));
   }
   if (const auto q = ApriCedoliniFinoA(idRapporto, anno, mese); !q->Eof()) {
     F.FUltimoLordo = ColonnaDenaro(*q, "LORDO");
@@ -232,9 +232,9 @@ void TLiquidazioneRapportoLogica::LeggiCedolini(int idRapporto, int anno, int me
 
 void TLiquidazioneRapportoLogica::LeggiFondo(int idRapporto) {
   if (const auto q = ApriRivalutazioniNette(idRapporto); !q->Eof())
-    F.FTFRRivalutato = Importo(ColonnaNumero(*q, "RV"));
+    F.FTFRRivalutato = ImportoAlCentesimo(ColonnaNumero(*q, "RV"));
   if (const auto q = ApriAnticipiTFR(idRapporto); !q->Eof())
-    F.FAnticipi = Importo(ColonnaNumero(*q, "ANT"));
+    F.FAnticipi = ImportoAlCentesimo(ColonnaNumero(*q, "ANT"));
 }
 
 void TLiquidazioneRapportoLogica::AggiungiRiga(const std::string& voce, Currency importo) {

@@ -7,6 +7,11 @@
 // transaction. The two documents of a termination are printed from the stored row through the
 // printing frame's logic. No Qt widget header.
 //
+// Every amount of the statement is money to the cent, worked out through the payslip's
+// ImportoAlCentesimo (the residues and the fund's sums read from storage, and the typed items,
+// taken to the cent), so its lines add up to its total; the daily value and the notice's monthly
+// base keep four decimals.
+//
 // Figures are kept from one calculation to the next; any change of the relationship, the date,
 // the reason or the no-notice box makes them stale (Invalida) and the save refuses stale figures,
 // so a settlement is never stored under a relationship or date it was not worked out for.

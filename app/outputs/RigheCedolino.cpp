@@ -142,7 +142,7 @@ void TRigheCedolino::FerieEPermessi(Currency pagaOraria) {
     const Currency domenicali = ImportoFestivitaDomenicali(festivita.Domenicali, paga);
     if (domenicali > Currency{})
       Aggiungi({"Festivita coincidente con domenica", Quantita(festivita.Domenicali),
-                Euro(ImportoFestivitaDomenicali(1, paga)), Euro(domenicali), ""});
+                Euro(QuotaFestivitaDomenicale(paga)), Euro(domenicali), ""});
     const int giorni = GiorniConAssenze(presenze, PrimoGiorno(FCedolino), UltimoGiorno(FCedolino));
     const Currency valore = ValoreGiornaliero(FCedolino.Figure.FPagaBase);
     const Currency storno = ImportoOre(giorni, valore);
