@@ -83,7 +83,8 @@ TEST(CalcoloAssenze, SicknessDescriptionAndHalfADailyValue) {
   const TVoceCedolino* mal = Voce(c, "MAL");
   ASSERT_NE(mal, nullptr);
   EXPECT_EQ(mal->Descrizione, "Malattia 09/03-09/03");
-  EXPECT_EQ(mal->Importo, Euro(28.0404));  // 0.5 x 56.0807 = 28.04035, halves to even
+  // 0.5 x 56.0807 = 28.04035, kept as 28.0404 for the day; the line is 28.04.
+  EXPECT_EQ(mal->Importo, Euro(28.04));
 }
 
 // Seniority in whole months of 30.4375 days up to the month's last moment.
@@ -142,17 +143,19 @@ TEST(CalcoloAssenze, InjuryEvents) {
   EXPECT_EQ(c.Figure.FLordo, Euro(1500 - 7 * 50 + 140));
 }
 
-// The conventional maternity wage: 6.20 above 24 weekly hours, else by the hourly figure.
+// The conventional maternity wage: 6.20 above 24 weekly hours, else by the hourly figure. The
+// indemnity is 8 hours x 80 % of it, to the cent: 39.68, 54.528 (54.53), 61.504 (61.50), 74.88.
 TEST(CalcoloAssenze, MaternityWage) {
   const struct {
     const char* tipo;
     double paga;
     double oreSettimanali;
-    double salario;
+    double salario, indennita;
   } casi[] = {
-      {"ORARIA", 9.61, 30, 6.20},  {"ORARIA", 9.61, 20, 8.52},  {"ORARIA", 9.62, 20, 9.61},
-      {"ORARIA", 11.70, 20, 9.61}, {"ORARIA", 11.71, 20, 11.70},
-      {"MENSILE", 900, 20, 9.61},  // 900 / (20 x 52 / 12) = 10.3846
+      {"ORARIA", 9.61, 30, 6.20, 39.68},   {"ORARIA", 9.61, 20, 8.52, 54.53},
+      {"ORARIA", 9.62, 20, 9.61, 61.50},   {"ORARIA", 11.70, 20, 9.61, 61.50},
+      {"ORARIA", 11.71, 20, 11.70, 74.88},
+      {"MENSILE", 900, 20, 9.61, 61.50},  // 900 / (20 x 52 / 12) = 10.3846
   };
   for (const auto& caso : casi) {
     SCOPED_TRACE(::testing::Message() << caso.tipo << " " << caso.paga << " "
@@ -168,7 +171,7 @@ TEST(CalcoloAssenze, MaternityWage) {
     const TVoceCedolino* mat = Voce(c, "MAT");
     ASSERT_NE(mat, nullptr);
     EXPECT_EQ(mat->Base, Euro(caso.salario));
-    EXPECT_EQ(mat->Importo, Euro(8 * caso.salario * 0.8));
+    EXPECT_EQ(mat->Importo, Euro(caso.indennita));
     EXPECT_EQ(mat->Aliquota, 80);
     EXPECT_EQ(mat->Tipo, "INFO");
     // Leave shows the hourly figure only in a maternity month of 24 hours or fewer.

@@ -57,27 +57,27 @@ TDatiCedolino GiugnoOrario() {
   return dati;
 }
 
-// 2 June, a Tuesday off the schedule, is a holiday. Ordinary 88 h (five Mondays, four
-// Wednesdays, four Fridays): 88 x 7.01 = 616.88. Holiday 20 / 6 h x 7.01 = 23.3667. Overtime
-// 4 x 7.01 x 1.25 = 35.05. Gross 675.2967. Contribution hours 88 + 3.3333 = 91.3333 (overtime
-// never bears them): worker 0.43 x 91.3333 = 39.2733, employer 1.27 x 91.3333 = 115.9933. Net
-// 675.2967 - 39.2733 = 636.0234. 13th 675.2967 / 12 = 56.2747; TFR (675.2967 + 56.2747) / 13.5 =
-// 54.1905.
+// 2 June, a Tuesday off the schedule, is a holiday. Every amount is taken to the cent. Ordinary
+// 88 h (five Mondays, four Wednesdays, four Fridays): 88 x 7.01 = 616.88. Holiday 20 / 6 h x 7.01
+// = 23.3667, 23.37. Overtime 4 x 7.01 x 1.25 = 35.05. Gross 616.88 + 23.37 + 35.05 = 675.30.
+// Contribution hours 88 + 3.3333 = 91.3333 (overtime never bears them): worker 0.43 x 91.3333 =
+// 39.2733, 39.27; employer 1.27 x 91.3333 = 115.9933, 115.99. Net 675.30 - 39.27 = 636.03. 13th
+// 675.30 / 12 = 56.275, 56.28; TFR (675.30 + 56.28) / 13.5 = 54.1911, 54.19.
 TFigureCedolino FigureOrario() {
   TFigureCedolino f;
   f.FTipoRetribuzione = "ORARIA";
   f.FOreOrd = 88;
   f.FOre25 = 4;
   f.FPagaBase = Euro(7.01);
-  f.FLordo = Euro(675.2967);
+  f.FLordo = Euro(675.30);
   f.FOreContributive = 88 + 20.0 / 6;
-  f.FContributi = Euro(39.2733);
-  f.FContributiDatore = Euro(115.9933);
+  f.FContributi = Euro(39.27);
+  f.FContributiDatore = Euro(115.99);
   f.FFerieMaturate = 26.0 / 12;
   f.FPermessiMaturati = 8.0 / 12;
-  f.FRateoTredicesima = Euro(56.2747);
-  f.FRateoTFR = Euro(54.1905);
-  f.FNetto = Euro(636.0234);
+  f.FRateoTredicesima = Euro(56.28);
+  f.FRateoTFR = Euro(54.19);
+  f.FNetto = Euro(636.03);
   f.FMinimoCCNL = Euro(7.01);
   f.FDecorrenzaCCNL = EncodeDate(2026, 1, 1);
   f.FTipoTabellaCCNL = "NON_CONVIVENTE";
@@ -91,12 +91,12 @@ TEST(CalcoloCedolino, HourlyJuneWithOvertimeAndAHolidayOffTheSchedule) {
   const TCedolinoCalcolato c = CalcolaCedolino(dati);
   ExpectVoci(c.Voci, {{"ORD", 88, 7.01, 0, 616.88, "COMP"},
                       {"STR25", 4, 7.01, 25, 35.05, "COMP"},
-                      {"FES", 20.0 / 6, 7.01, 0, 23.3667, "COMP"},
+                      {"FES", 20.0 / 6, 7.01, 0, 23.37, "COMP"},
                       {"FERMAT", 26.0 / 12, 0, 0, 0, "RATEO"},
                       {"PERMAT", 8.0 / 12, 0, 0, 0, "RATEO"},
-                      {"13RATEO", 1, 56.2747, 0, 56.2747, "RATEO"},
-                      {"TFR", 1, 54.1905, 0, 54.1905, "RATEO"},
-                      {"INPS", 88 + 20.0 / 6, 0.43, 0, -39.2733, "TRATT"}});
+                      {"13RATEO", 1, 56.28, 0, 56.28, "RATEO"},
+                      {"TFR", 1, 54.19, 0, 54.19, "RATEO"},
+                      {"INPS", 88 + 20.0 / 6, 0.43, 0, -39.27, "TRATT"}});
   EXPECT_EQ(c.Voci[2].Descrizione, "Festivita non lavorata");
   ExpectFigure(c.Figure, FigureOrario());
   EXPECT_TRUE(c.FasciaTrovata);
@@ -105,16 +105,16 @@ TEST(CalcoloCedolino, HourlyJuneWithOvertimeAndAHolidayOffTheSchedule) {
   EXPECT_EQ(c.AvvisoFestivita, "");
   EXPECT_EQ(c.TestoLordo, "Lordo: 675,30 EUR");
   EXPECT_EQ(c.TestoContributi, "INPS lavoratore: 39,27 EUR  | Datore: 115,99 EUR");
-  EXPECT_EQ(c.TestoNetto, "Netto provvisorio: 636,02 EUR");
+  EXPECT_EQ(c.TestoNetto, "Netto provvisorio: 636,03 EUR");
 }
 
-// Without CUAF the band is 1.71: employer 1.28 x 91.3333 = 116.9067.
+// Without CUAF the band is 1.71: employer 1.28 x 91.3333 = 116.9067, 116.91.
 TEST(CalcoloCedolino, WithoutCUAFTheEmployerPaysTheOtherBand) {
   TDatiCedolino dati = GiugnoOrario();
   dati.Rapporto.CUAF = false;
   const TCedolinoCalcolato c = CalcolaCedolino(dati);
   TFigureCedolino attese = FigureOrario();
-  attese.FContributiDatore = Euro(116.9067);
+  attese.FContributiDatore = Euro(116.91);
   ExpectFigure(c.Figure, attese);
   EXPECT_EQ(c.Info, "INPS 2026: 91,33 ore contributive; contributo totale/orario 1,71 EUR.");
 }
@@ -127,7 +127,7 @@ TEST(CalcoloCedolino, WithoutBandsNoContributionAndAWarning) {
   EXPECT_EQ(c.Voci.back().Codice, "TFR");
   TFigureCedolino attese = FigureOrario();
   attese.FContributi = attese.FContributiDatore = Currency{};
-  attese.FNetto = Euro(675.2967);
+  attese.FNetto = Euro(675.30);
   ExpectFigure(c.Figure, attese);
   EXPECT_FALSE(c.FasciaTrovata);
   EXPECT_EQ(c.Info, kFasciaNonTrovata);
@@ -136,32 +136,33 @@ TEST(CalcoloCedolino, WithoutBandsNoContributionAndAWarning) {
 
 // Case (A): Easter Monday (6 April, a scheduled Monday) and 25 April (a Saturday off the
 // schedule) are each paid 20 / 6 hours. Ordinary 80 h (Mondays 13, 20, 27; five Wednesdays; four
-// Fridays): 560.80. Holidays 6.6667 h x 7.01 = 46.7333. Gross 607.5333. Contribution hours
-// 86.6667: worker 0.43 x 86.6667 = 37.2667, employer 1.27 x 86.6667 = 110.0667. Net 570.2666.
-// 13th 607.5333 / 12 = 50.6278; TFR (607.5333 + 50.6278) / 13.5 = 48.7527.
+// Fridays): 560.80. Holidays 6.6667 h x 7.01 = 46.7333, 46.73. Gross 607.53. Contribution hours
+// 86.6667: worker 0.43 x 86.6667 = 37.2667, 37.27; employer 1.27 x 86.6667 = 110.0667, 110.07.
+// Net 607.53 - 37.27 = 570.26. 13th 607.53 / 12 = 50.6275, 50.63; TFR (607.53 + 50.63) / 13.5 =
+// 48.7526, 48.75.
 TEST(CalcoloCedolino, HourlyAprilHolidaysPaidASixthOfTheWeekWhateverTheDay) {
   TDatiCedolino dati = DatiCedolino(2026, 4, RapportoOrario(), kOrarioOrario);
   EXPECT_EQ(Giorno(dati.Presenze, 6).CAUSALE, "FES");
   EXPECT_EQ(Giorno(dati.Presenze, 25).CAUSALE, "FES");
   const TCedolinoCalcolato c = CalcolaCedolino(dati);
   ExpectVoci(c.Voci, {{"ORD", 80, 7.01, 0, 560.80, "COMP"},
-                      {"FES", 2 * 20.0 / 6, 7.01, 0, 46.7333, "COMP"},
+                      {"FES", 2 * 20.0 / 6, 7.01, 0, 46.73, "COMP"},
                       {"FERMAT", 26.0 / 12, 0, 0, 0, "RATEO"},
                       {"PERMAT", 8.0 / 12, 0, 0, 0, "RATEO"},
-                      {"13RATEO", 1, 50.6278, 0, 50.6278, "RATEO"},
-                      {"TFR", 1, 48.7527, 0, 48.7527, "RATEO"},
-                      {"INPS", 80 + 2 * 20.0 / 6, 0.43, 0, -37.2667, "TRATT"}});
+                      {"13RATEO", 1, 50.63, 0, 50.63, "RATEO"},
+                      {"TFR", 1, 48.75, 0, 48.75, "RATEO"},
+                      {"INPS", 80 + 2 * 20.0 / 6, 0.43, 0, -37.27, "TRATT"}});
   EXPECT_EQ(c.Voci[1].Descrizione, "Festivita non lavorata");
   TFigureCedolino attese = FigureOrario();
   attese.FOreOrd = 80;
   attese.FOre25 = 0;
-  attese.FLordo = Euro(607.5333);
+  attese.FLordo = Euro(607.53);
   attese.FOreContributive = 80 + 2 * 20.0 / 6;
-  attese.FContributi = Euro(37.2667);
-  attese.FContributiDatore = Euro(110.0667);
-  attese.FRateoTredicesima = Euro(50.6278);
-  attese.FRateoTFR = Euro(48.7527);
-  attese.FNetto = Euro(570.2666);
+  attese.FContributi = Euro(37.27);
+  attese.FContributiDatore = Euro(110.07);
+  attese.FRateoTredicesima = Euro(50.63);
+  attese.FRateoTFR = Euro(48.75);
+  attese.FNetto = Euro(570.26);
   ExpectFigure(c.Figure, attese);
 }
 
@@ -197,25 +198,28 @@ TFigureCedolino FigureConvivente() {
 }
 
 // 2 June is a Tuesday: the holiday is inside the monthly pay, its 9 scheduled hours bear
-// contributions, and nothing is added (no Sunday holiday).
+// contributions, and nothing is added (no Sunday holiday). The hourly pay is 1053.39 / 234 =
+// 4.5017; overtime 4 x 1.25 x 4.5017 = 22.5085, 22.51. Gross 1053.39 + 22.51 = 1075.90; net
+// 1075.90 - 72.54 = 1003.36. 13th 1075.90 / 12 = 89.6583, 89.66; TFR (1075.90 + 89.66) / 13.5 =
+// 86.3378, 86.34.
 TEST(CalcoloCedolino, MonthlyOvertimeAtTheMonthlyPaySpreadOverTheHours) {
   TDatiCedolino dati = DatiCedolino(2026, 6, RapportoConvivente(), kOrarioConvivente);
   EXPECT_EQ(Giorno(dati.Presenze, 2).ORE_LAVORATE_FESTIVO, 9);
   Giorno(dati.Presenze, 13).ORE_STRAORD_25 = 4;
   const TCedolinoCalcolato c = CalcolaCedolino(dati);
   ExpectVoci(c.Voci, {{"BASE", 1, 1053.39, 0, 1053.39, "COMP"},
-                      {"STR25", 4, 4.5017, 25, 22.5085, "COMP"},
+                      {"STR25", 4, 4.5017, 25, 22.51, "COMP"},
                       {"FERMAT", 26.0 / 12, 0, 0, 0, "RATEO"},
                       {"PERMAT", 16.0 / 12, 0, 0, 0, "RATEO"},
-                      {"13RATEO", 1, 89.6582, 0, 89.6582, "RATEO"},
-                      {"TFR", 1, 86.3375, 0, 86.3375, "RATEO"},
+                      {"13RATEO", 1, 89.66, 0, 89.66, "RATEO"},
+                      {"TFR", 1, 86.34, 0, 86.34, "RATEO"},
                       {"INPS", 234, 0.31, 0, -72.54, "TRATT"}});
   TFigureCedolino f = FigureConvivente();
   f.FOre25 = 4;
-  f.FLordo = Euro(1075.8985);
-  f.FRateoTredicesima = Euro(89.6582);
-  f.FRateoTFR = Euro(86.3375);
-  f.FNetto = Euro(1003.3585);
+  f.FLordo = Euro(1075.90);
+  f.FRateoTredicesima = Euro(89.66);
+  f.FRateoTFR = Euro(86.34);
+  f.FNetto = Euro(1003.36);
   ExpectFigure(c.Figure, f);
   EXPECT_EQ(c.PagaOraria, Euro(4.5017));
   EXPECT_EQ(c.TestoLordo, "Lordo: 1.075,90 EUR");
@@ -227,27 +231,27 @@ TEST(CalcoloCedolino, MonthlyOvertimeAtTheMonthlyPaySpreadOverTheHours) {
 }
 
 // Case (C): November 2026, the same live-in BS relationship; 1 November is a Sunday. Monthly pay
-// 1053.39; "Festivita coincidente con domenica" 1053.39 / 26 = 40.5150. Gross 1093.9050.
-// Contribution hours 25 working days x 9 = 225, plus the Sunday holiday's 54 / 6 = 9: 234 in the
-// band above 24 hours, worker 234 x 0.31 = 72.54, employer 234 x 0.93 = 217.62. Net 1021.3650.
-// 13th 1093.9050 / 12 = 91.15875, kept as 91.1588; TFR (1093.9050 + 91.1588) / 13.5 = 87.7825.
+// 1053.39; "Festivita coincidente con domenica" 1053.39 / 26 = 40.5150 (its base), 40.52. Gross
+// 1093.91. Contribution hours 25 working days x 9 = 225, plus the Sunday holiday's 54 / 6 = 9:
+// 234 in the band above 24 hours, worker 234 x 0.31 = 72.54, employer 234 x 0.93 = 217.62. Net
+// 1021.37. 13th 1093.91 / 12 = 91.1592, 91.16; TFR (1093.91 + 91.16) / 13.5 = 87.7830, 87.78.
 TEST(CalcoloCedolino, MonthlySundayHolidayAddsATwentySixth) {
   TDatiCedolino dati = DatiCedolino(2026, 11, RapportoConvivente(), kOrarioConvivente);
   ASSERT_EQ(Giorno(dati.Presenze, 1).CAUSALE, "FES");
   const TCedolinoCalcolato c = CalcolaCedolino(dati);
   ExpectVoci(c.Voci, {{"BASE", 1, 1053.39, 0, 1053.39, "COMP"},
-                      {"FESDOM", 1, 40.515, 0, 40.515, "COMP"},
+                      {"FESDOM", 1, 40.515, 0, 40.52, "COMP"},
                       {"FERMAT", 26.0 / 12, 0, 0, 0, "RATEO"},
                       {"PERMAT", 16.0 / 12, 0, 0, 0, "RATEO"},
-                      {"13RATEO", 1, 91.1588, 0, 91.1588, "RATEO"},
-                      {"TFR", 1, 87.7825, 0, 87.7825, "RATEO"},
+                      {"13RATEO", 1, 91.16, 0, 91.16, "RATEO"},
+                      {"TFR", 1, 87.78, 0, 87.78, "RATEO"},
                       {"INPS", 234, 0.31, 0, -72.54, "TRATT"}});
   EXPECT_EQ(c.Voci[1].Descrizione, "Festivita coincidente con domenica");
   TFigureCedolino f = FigureConvivente();
-  f.FLordo = Euro(1093.905);
-  f.FRateoTredicesima = Euro(91.1588);
-  f.FRateoTFR = Euro(87.7825);
-  f.FNetto = Euro(1021.365);
+  f.FLordo = Euro(1093.91);
+  f.FRateoTredicesima = Euro(91.16);
+  f.FRateoTFR = Euro(87.78);
+  f.FNetto = Euro(1021.37);
   ExpectFigure(c.Figure, f);
   EXPECT_EQ(c.TestoLordo, "Lordo: 1.093,91 EUR");
 }
@@ -256,12 +260,13 @@ TEST(CalcoloCedolino, MonthlySundayHolidayAddsATwentySixth) {
 // March 2026 has no holiday of its own; one day of its first week (Monday 2 .. Sunday 8) is made a
 // holiday, generated as "FES" or worked as "LFES" for 5 hours (at 160 %).
 //  - hourly (A's relationship, 88 ordinary hours in March): the holiday's scheduled hours leave the
-//    ordinary ones (Mon and Wed 8, Fri 4, else 0); 20 / 6 h x 7.01 = 23.3667 is paid whatever the
-//    day; worked, 5 x 7.01 x 1.6 = 56.08 more. Contribution hours: ordinary + 3.3333 (+ 5).
+//    ordinary ones (Mon and Wed 8, Fri 4, else 0); 20 / 6 h x 7.01 = 23.3667, 23.37, is paid
+//    whatever the day; worked, 5 x 7.01 x 1.6 = 56.08 more. Contribution hours: ordinary + 3.3333
+//    (+ 5). Gross: 80 h 560.80 + 23.37 = 584.17, 88 h 640.25, 84 h 612.21; worked, 56.08 more.
 //  - monthly (C's relationship, 1053.39, hourly pay 1053.39 / 234 = 4.5017): on Monday to Saturday
 //    the holiday is inside the pay and its 9 scheduled hours bear contributions when not worked
-//    (worked: its 5 hours instead, 36.0136 more); on Sunday it adds 1053.39 / 26 = 40.515 and its
-//    54 / 6 = 9 hours, worked or not.
+//    (worked: its 5 hours instead, 5 x 4.5017 x 1.6 = 36.0136, 36.01 more); on Sunday it adds
+//    1053.39 / 26 = 40.515, 40.52, and its 54 / 6 = 9 hours, worked or not.
 TEST(CalcoloCedolino, HolidaysByWeekdayPayTypeAndWork) {
   const struct {
     int giorno;  // 2 Monday .. 8 Sunday
@@ -269,34 +274,34 @@ TEST(CalcoloCedolino, HolidaysByWeekdayPayTypeAndWork) {
     double oreOrd, lordo, oreContributive;
     const char* voce;  // the holiday's own line, "" when none
   } casi[] = {
-      {2, false, false, 80, 584.1667, 80 + 20.0 / 6, "FES"},
-      {3, false, false, 88, 640.2467, 88 + 20.0 / 6, "FES"},
-      {4, false, false, 80, 584.1667, 80 + 20.0 / 6, "FES"},
-      {5, false, false, 88, 640.2467, 88 + 20.0 / 6, "FES"},
-      {6, false, false, 84, 612.2067, 84 + 20.0 / 6, "FES"},
-      {7, false, false, 88, 640.2467, 88 + 20.0 / 6, "FES"},
-      {8, false, false, 88, 640.2467, 88 + 20.0 / 6, "FES"},
-      {2, false, true, 80, 640.2467, 85 + 20.0 / 6, "FES"},
-      {3, false, true, 88, 696.3267, 93 + 20.0 / 6, "FES"},
-      {4, false, true, 80, 640.2467, 85 + 20.0 / 6, "FES"},
-      {5, false, true, 88, 696.3267, 93 + 20.0 / 6, "FES"},
-      {6, false, true, 84, 668.2867, 89 + 20.0 / 6, "FES"},
-      {7, false, true, 88, 696.3267, 93 + 20.0 / 6, "FES"},
-      {8, false, true, 88, 696.3267, 93 + 20.0 / 6, "FES"},
+      {2, false, false, 80, 584.17, 80 + 20.0 / 6, "FES"},
+      {3, false, false, 88, 640.25, 88 + 20.0 / 6, "FES"},
+      {4, false, false, 80, 584.17, 80 + 20.0 / 6, "FES"},
+      {5, false, false, 88, 640.25, 88 + 20.0 / 6, "FES"},
+      {6, false, false, 84, 612.21, 84 + 20.0 / 6, "FES"},
+      {7, false, false, 88, 640.25, 88 + 20.0 / 6, "FES"},
+      {8, false, false, 88, 640.25, 88 + 20.0 / 6, "FES"},
+      {2, false, true, 80, 640.25, 85 + 20.0 / 6, "FES"},
+      {3, false, true, 88, 696.33, 93 + 20.0 / 6, "FES"},
+      {4, false, true, 80, 640.25, 85 + 20.0 / 6, "FES"},
+      {5, false, true, 88, 696.33, 93 + 20.0 / 6, "FES"},
+      {6, false, true, 84, 668.29, 89 + 20.0 / 6, "FES"},
+      {7, false, true, 88, 696.33, 93 + 20.0 / 6, "FES"},
+      {8, false, true, 88, 696.33, 93 + 20.0 / 6, "FES"},
       {2, true, false, 225, 1053.39, 234, ""},
       {3, true, false, 225, 1053.39, 234, ""},
       {4, true, false, 225, 1053.39, 234, ""},
       {5, true, false, 225, 1053.39, 234, ""},
       {6, true, false, 225, 1053.39, 234, ""},
       {7, true, false, 225, 1053.39, 234, ""},
-      {8, true, false, 234, 1093.905, 243, "FESDOM"},
-      {2, true, true, 225, 1089.4036, 230, ""},
-      {3, true, true, 225, 1089.4036, 230, ""},
-      {4, true, true, 225, 1089.4036, 230, ""},
-      {5, true, true, 225, 1089.4036, 230, ""},
-      {6, true, true, 225, 1089.4036, 230, ""},
-      {7, true, true, 225, 1089.4036, 230, ""},
-      {8, true, true, 234, 1129.9186, 248, "FESDOM"},
+      {8, true, false, 234, 1093.91, 243, "FESDOM"},
+      {2, true, true, 225, 1089.40, 230, ""},
+      {3, true, true, 225, 1089.40, 230, ""},
+      {4, true, true, 225, 1089.40, 230, ""},
+      {5, true, true, 225, 1089.40, 230, ""},
+      {6, true, true, 225, 1089.40, 230, ""},
+      {7, true, true, 225, 1089.40, 230, ""},
+      {8, true, true, 234, 1129.92, 248, "FESDOM"},
   };
   for (const auto& caso : casi) {
     SCOPED_TRACE(::testing::Message() << "day " << caso.giorno
@@ -322,11 +327,11 @@ TEST(CalcoloCedolino, HolidaysByWeekdayPayTypeAndWork) {
     EXPECT_EQ(Voce(c, "FESDOM") != nullptr, std::string(caso.voce) == "FESDOM");
     if (const TVoceCedolino* fes = Voce(c, "FES")) {
       EXPECT_NEAR(fes->Quantita, 20.0 / 6, 1e-9);
-      EXPECT_EQ(fes->Importo, Euro(23.3667));
+      EXPECT_EQ(fes->Importo, Euro(23.37));
     }
     if (const TVoceCedolino* fesdom = Voce(c, "FESDOM")) {
       EXPECT_EQ(fesdom->Quantita, 1);
-      EXPECT_EQ(fesdom->Importo, Euro(40.515));
+      EXPECT_EQ(fesdom->Importo, Euro(40.52));
     }
   }
 }
@@ -340,17 +345,17 @@ TEST(CalcoloCedolino, HolidaysInsideTheRelationshipAndTheirHours) {
     TDateTime assunzione;
     std::optional<TDateTime> cessazione;
     double oreSettimanali, oreOrario;
-    double oreFes, importoFes;  // the "FES" line, 0 when there is none
+    double oreFes, importoFes;  // the "FES" line, 0 when there is none (x 7.01, to the cent)
     bool avviso;
   } casi[] = {
       {"both April holidays", EncodeDate(2026, 4, 1), std::nullopt, 20, 20, 2 * 20.0 / 6,
-       46.7333, false},
+       46.73, false},
       {"hired after Easter Monday", EncodeDate(2026, 4, 7), std::nullopt, 20, 20, 20.0 / 6,
-       23.3667, false},
-      {"hired on 25 April", EncodeDate(2026, 4, 25), std::nullopt, 20, 20, 20.0 / 6, 23.3667,
+       23.37, false},
+      {"hired on 25 April", EncodeDate(2026, 4, 25), std::nullopt, 20, 20, 20.0 / 6, 23.37,
        false},
       {"terminated on 24 April", EncodeDate(2026, 4, 1), EncodeDate(2026, 4, 24), 20, 20,
-       20.0 / 6, 23.3667, false},
+       20.0 / 6, 23.37, false},
       {"no weekly hours: the schedule's 18", EncodeDate(2026, 4, 1), std::nullopt, 0, 18, 6, 42.06,
        false},
       {"neither", EncodeDate(2026, 4, 1), std::nullopt, 0, 0, 0, 0, true},
@@ -398,8 +403,8 @@ TFigureCedolino FigureBadante() {
   f.FContributiDatore = Euro(217.62);
   f.FFerieMaturate = 26.0 / 12;
   f.FPermessiMaturati = 16.0 / 12;
-  f.FRateoTredicesima = Euro(140.2017);
-  f.FRateoTFR = Euro(135.0090);
+  f.FRateoTredicesima = Euro(140.20);  // 1682.42 / 12 = 140.2017
+  f.FRateoTFR = Euro(135.01);          // (1682.42 + 140.20) / 13.5 = 135.0089
   f.FNetto = Euro(1609.88);
   f.FMinimoCCNL = Euro(1474.73);
   f.FIndennitaCCNL = Euro(207.69);
@@ -414,8 +419,8 @@ TEST(CalcoloCedolino, MonthlyWithTheCCNLIndemnity) {
   ExpectVoci(c.Voci, {{"BASE", 1, 1682.42, 0, 1682.42, "COMP"},
                       {"FERMAT", 26.0 / 12, 0, 0, 0, "RATEO"},
                       {"PERMAT", 16.0 / 12, 0, 0, 0, "RATEO"},
-                      {"13RATEO", 1, 140.2017, 0, 140.2017, "RATEO"},
-                      {"TFR", 1, 135.0090, 0, 135.0090, "RATEO"},
+                      {"13RATEO", 1, 140.20, 0, 140.20, "RATEO"},
+                      {"TFR", 1, 135.01, 0, 135.01, "RATEO"},
                       {"INPS", 234, 0.31, 0, -72.54, "TRATT"}});
   ExpectFigure(c.Figure, FigureBadante());
 }
@@ -446,7 +451,9 @@ TEST(CalcoloCedolino, HiredAndTerminatedInOneMonth) {
   ExpectFigure(c.Figure, f);
 }
 
-// A day with hours of two kinds of absence is one day of deduction.
+// A day with hours of two kinds of absence is one day of deduction: the daily value 1682.42 / 30
+// = 56.0807 (its base), 56.08. Gross 1682.42 - 56.08 = 1626.34; net 1626.34 - 69.75 = 1556.59.
+// 13th 1626.34 / 12 = 135.5283, 135.53; TFR (1626.34 + 135.53) / 13.5 = 130.5089, 130.51.
 TEST(CalcoloCedolino, LeaveAndUnpaidAbsenceOnOneDay) {
   TDatiCedolino dati = DatiCedolino(2026, 3, RapportoBadante(), kOrarioBadante);
   TPresenza& giorno = Giorno(dati.Presenze, 11);
@@ -456,24 +463,24 @@ TEST(CalcoloCedolino, LeaveAndUnpaidAbsenceOnOneDay) {
   giorno.ORE_ASSENZA_NR = 4;
   const TCedolinoCalcolato c = CalcolaCedolino(dati);
   ExpectVoci(c.Voci, {{"BASE", 1, 1682.42, 0, 1682.42, "COMP"},
-                      {"ASSDED", 1, 56.0807, 0, -56.0807, "TRATT"},
+                      {"ASSDED", 1, 56.0807, 0, -56.08, "TRATT"},
                       {"CNG", 4, 0, 0, 0, "INFO"},
                       {"ANR", 1, 56.0807, 0, 0, "INFO"},
                       {"FERMAT", 26.0 / 12, 0, 0, 0, "RATEO"},
                       {"PERMAT", 16.0 / 12, 0, 0, 0, "RATEO"},
-                      {"13RATEO", 1, 135.5283, 0, 135.5283, "RATEO"},
-                      {"TFR", 1, 130.5087, 0, 130.5087, "RATEO"},
+                      {"13RATEO", 1, 135.53, 0, 135.53, "RATEO"},
+                      {"TFR", 1, 130.51, 0, 130.51, "RATEO"},
                       {"INPS", 225, 0.31, 0, -69.75, "TRATT"}});
   TFigureCedolino f = FigureBadante();
   f.FOreOrd = f.FOreContributive = 225;
-  f.FLordo = Euro(1626.3393);
+  f.FLordo = Euro(1626.34);
   f.FOreCng = 4;
   f.FOreANR = 4;
   f.FContributi = Euro(69.75);
   f.FContributiDatore = Euro(209.25);
-  f.FRateoTredicesima = Euro(135.5283);
-  f.FRateoTFR = Euro(130.5087);
-  f.FNetto = Euro(1556.5893);
+  f.FRateoTredicesima = Euro(135.53);
+  f.FRateoTFR = Euro(130.51);
+  f.FNetto = Euro(1556.59);
   ExpectFigure(c.Figure, f);
 }
 

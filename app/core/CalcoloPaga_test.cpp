@@ -60,19 +60,21 @@ TEST(CalcoloPaga, HourlyPayFallbacks) {
     double oreSettimanali;
     std::optional<double> parametro;
     double pagaOraria;  // after the fallbacks; 0: no premium line at all
+    double straordinario;  // 2 hours at 125 % of it, to the cent
     std::vector<std::string> codici;
   } casi[] = {
-      {"ORARIA", 0, 20, std::nullopt, 0,
+      {"ORARIA", 0, 20, std::nullopt, 0, 0,
        {"ORD", "FERMAT", "FERGOD", "PERMAT", "PERGOD", "13RATEO", "TFR", "INPS"}},
-      {"ORARIA", 0, 20, 7.00, 7.00,
+      {"ORARIA", 0, 20, 7.00, 7.00, 17.50,
        {"ORD", "STR25", "LFES", "LDOM", "FES", "FER", "PER", "FERMAT", "FERGOD", "PERMAT",
         "PERGOD", "13RATEO", "TFR", "INPS"}},
-      {"MENSILE", 1000, 0, std::nullopt, 0,
+      {"MENSILE", 1000, 0, std::nullopt, 0, 0,
        {"BASE", "FERMAT", "PERMAT", "PERGOD", "13RATEO", "TFR", "INPS"}},
-      {"MENSILE", 1000, 40, std::nullopt, 5.7692,  // 1000 / (40 x 52 / 12)
+      // 1000 / (40 x 52 / 12) = 5.7692; 2 x 1.25 x 5.7692 = 14.423
+      {"MENSILE", 1000, 40, std::nullopt, 5.7692, 14.42,
        {"BASE", "STR25", "LFES", "LDOM", "FERMAT", "FERGOD", "PERMAT", "PERGOD", "13RATEO",
         "TFR", "INPS"}},
-      {"MENSILE", 1000, 40, 7.00, 5.7692,
+      {"MENSILE", 1000, 40, 7.00, 5.7692, 14.42,
        {"BASE", "STR25", "LFES", "LDOM", "FERMAT", "FERGOD", "PERMAT", "PERGOD", "13RATEO",
         "TFR", "INPS"}},
   };
@@ -87,7 +89,7 @@ TEST(CalcoloPaga, HourlyPayFallbacks) {
     if (const TVoceCedolino* ord = Voce(c, "ORD")) { EXPECT_EQ(ord->Importo, Currency{}); }
     if (const TVoceCedolino* str = Voce(c, "STR25")) {
       EXPECT_EQ(str->Base, Euro(caso.pagaOraria));
-      EXPECT_EQ(str->Importo, Euro(2 * (1.25 * caso.pagaOraria)));
+      EXPECT_EQ(str->Importo, Euro(caso.straordinario));
     }
     if (const TVoceCedolino* per = Voce(c, "PER")) { EXPECT_EQ(per->Importo, Euro(14.00)); }
   }
@@ -95,7 +97,7 @@ TEST(CalcoloPaga, HourlyPayFallbacks) {
 
 // How a day's reason places its hours: Sunday and holiday work are paid whole at 160 % with the
 // seeded premiums, a holiday not worked never is. Every holiday row, worked or not, is also paid
-// a sixth of the 20 weekly hours at the hourly pay 10: 3.3333 hours, 33.3333, which bear
+// a sixth of the 20 weekly hours at the hourly pay 10: 3.3333 hours, 33.33, which bear
 // contributions.
 TEST(CalcoloPaga, ReasonsPlaceTheHours) {
   const struct {
@@ -129,7 +131,7 @@ TEST(CalcoloPaga, ReasonsPlaceTheHours) {
     EXPECT_NEAR(c.Figure.FOreContributive, caso.oreOrd + caso.oreFest + caso.oreDom + festivita,
                 1e-9);
     EXPECT_EQ(c.Figure.FLordo, Euro(10 * caso.oreOrd + 16 * (caso.oreFest + caso.oreDom)) +
-                                   Euro(caso.festivo ? 33.3333 : 0));
+                                   Euro(caso.festivo ? 33.33 : 0));
     if (caso.oreFest > 0) {
       ASSERT_NE(Voce(c, "LFES"), nullptr);
       EXPECT_EQ(Voce(c, "LFES")->Aliquota, 60);
@@ -138,7 +140,7 @@ TEST(CalcoloPaga, ReasonsPlaceTheHours) {
 }
 
 // A holiday not worked (2 June, a Tuesday) with 8 hours on its row: under hourly pay (1000 an
-// hour, 40 weekly hours) it is paid 40 / 6 = 6.6667 hours, 6666.6667, whatever its row says, and
+// hour, 40 weekly hours) it is paid 40 / 6 = 6.6667 hours, 6666.67, whatever its row says, and
 // those are its contribution hours; under monthly pay it is inside the pay and its row's 8 hours
 // bear contributions.
 TEST(CalcoloPaga, HolidayNotWorked) {
@@ -157,7 +159,7 @@ TEST(CalcoloPaga, HolidayNotWorked) {
     EXPECT_EQ(Voce(c, "FESDOM"), nullptr);
     const TVoceCedolino* voce = Voce(c, "FES");
     EXPECT_EQ(voce != nullptr, oraria);
-    if (voce) { EXPECT_EQ(voce->Importo, Euro(6666.6667)); }
+    if (voce) { EXPECT_EQ(voce->Importo, Euro(6666.67)); }
   }
 }
 

@@ -69,8 +69,9 @@ TEST(CalcoloRatei, AccrualDays) {
     const int n = static_cast<int>(&caso - casi);
     EXPECT_EQ(f.FFerieMaturate, caso.matura ? 26.0 / 12 : 0) << n;
     EXPECT_EQ(f.FPermessiMaturati, caso.matura ? 12.0 / 12 : 0) << n;
-    EXPECT_EQ(f.FRateoTredicesima, caso.matura ? Euro(83.3333) : Currency{}) << n;
-    EXPECT_EQ(f.FRateoTFR, caso.matura ? Euro(80.2469) : Currency{}) << n;  // 1083.3333 / 13.5
+    // 1000 / 12 = 83.333..., 83.33; (1000 + 83.33) / 13.5 = 80.2467, 80.25.
+    EXPECT_EQ(f.FRateoTredicesima, caso.matura ? Euro(83.33) : Currency{}) << n;
+    EXPECT_EQ(f.FRateoTFR, caso.matura ? Euro(80.25) : Currency{}) << n;
     EXPECT_EQ(f.FLordo, Euro(1000)) << n;
   }
 }
@@ -105,6 +106,8 @@ TEST(CalcoloRatei, PermitsAndHolidaysTaken) {
   EXPECT_EQ(Voce(c, "FERGOD")->Quantita, c.Figure.FFerieGodute);
 }
 
+// The month's accrual is 1000 / 12 = 83.33. A residue of payslips saved with four decimals
+// (916.6663) is taken to the cent (916.67): December pays 83.33 + 916.67 = 1000.00.
 TEST(CalcoloRatei, ThirteenthMonthPaid) {
   const struct {
     const char* modalita;
@@ -112,10 +115,11 @@ TEST(CalcoloRatei, ThirteenthMonthPaid) {
     std::optional<Currency> residuo;
     double pagata;
   } casi[] = {
-      {"DICEMBRE", 12, Euro(916.6663), 999.9996},
-      {"dicembre", 12, std::nullopt, 83.3333},
+      {"DICEMBRE", 12, Euro(916.6663), 1000},
+      {"DICEMBRE", 12, Euro(916.63), 999.96},
+      {"dicembre", 12, std::nullopt, 83.33},
       {"DICEMBRE", 11, Euro(916.6663), 0},
-      {"MENSILE", 6, Euro(916.6663), 83.3333},
+      {"MENSILE", 6, Euro(916.6663), 83.33},
       {"ALTRO", 12, Euro(916.6663), 0},
   };
   for (const auto& caso : casi) {
@@ -127,7 +131,7 @@ TEST(CalcoloRatei, ThirteenthMonthPaid) {
     EXPECT_EQ(c.Figure.FTredicesimaPagata, Euro(caso.pagata));
     EXPECT_EQ(c.Figure.FLordo, Euro(1000 + caso.pagata));
     // The accruals never hold the thirteenth month paid.
-    EXPECT_EQ(c.Figure.FRateoTredicesima, Euro(83.3333));
+    EXPECT_EQ(c.Figure.FRateoTredicesima, Euro(83.33));
     const TVoceCedolino* pagata = Voce(c, "13PAG");
     EXPECT_EQ(pagata != nullptr, caso.pagata > 0);
     if (pagata) {
@@ -199,8 +203,8 @@ TEST(CalcoloRatei, ManualItems) {
                                 {"X", 1, 30, 0, -30, "TRATT"},
                                 {"X", 1, 5, 0, -5, "TRATT"}});
   EXPECT_EQ(c.Figure.FLordo, Euro(1147));
-  EXPECT_EQ(c.Figure.FRateoTredicesima, Euro(93.3333));                  // 1120 / 12
-  EXPECT_EQ(c.Figure.FRateoTFR, Euro((1027 + 93.3333) / 13.5));
+  EXPECT_EQ(c.Figure.FRateoTredicesima, Euro(93.33));  // 1120 / 12 = 93.333...
+  EXPECT_EQ(c.Figure.FRateoTFR, Euro(82.99));          // (1027 + 93.33) / 13.5 = 82.9874
   EXPECT_EQ(c.Figure.FNetto, Euro(1147) - c.Figure.FContributi - Euro(35));
 }
 

@@ -33,13 +33,34 @@ TEST(PrezziCedolino, HourlyPayOfTheMonth) {
         << c.caso;
 }
 
-TEST(PrezziCedolino, AmountsKeptAsMoney) {
+// Amounts are money to the cent: four decimals first (halves to even), then the cent as
+// "#,##0.00" shows it (halves away from zero). The values they come from keep four decimals.
+TEST(PrezziCedolino, AmountsToTheCentValuesWithFourDecimals) {
+  const struct {
+    double valore, atteso;
+  } centesimi[] = {
+      {38.9867, 38.99},    // the worker's INPS share of a household January
+      {596.5866, 596.59},  //
+      {28.04035, 28.04},   // 28.0404 first
+      {38.98665, 38.99},   // 38.9866 first, then up
+      {0.00495, 0.01},     // 0.0050 first (halves to even), then away from zero
+      {0.00485, 0},        // 0.0048 first
+      {-28.045, -28.05},   // a deduction: away from zero
+      {12.345, 12.35},     //
+  };
+  for (const auto& c : centesimi)
+    EXPECT_EQ(ImportoAlCentesimo(c.valore), Euro(c.atteso)) << c.valore;
+
   EXPECT_EQ(ImportoOre(80, Euro(7.50)), Euro(600));
-  EXPECT_EQ(ImportoOre(1, ValoreGiornaliero(Euro(983.16))), Euro(32.772));
+  // 983.16 / 30 = 32.772 a day; one day is 32.77.
+  EXPECT_EQ(ValoreGiornaliero(Euro(983.16)), Euro(32.772));
+  EXPECT_EQ(ImportoOre(1, ValoreGiornaliero(Euro(983.16))), Euro(32.77));
+  EXPECT_EQ(ImportoOre(2.5, Euro(10.8333)), Euro(27.08));  // 27.08325
   EXPECT_EQ(ImportoMaggiorato(2, 25, Euro(7.50)), Euro(18.75));
   EXPECT_EQ(ImportoMaggiorato(8, 60, Euro(7.50)), Euro(96));
+  EXPECT_EQ(ImportoMaggiorato(3, 25, Euro(7.333)), Euro(27.50));  // 27.49875
   EXPECT_EQ(ValoreGiornaliero(Euro(812.50)), Euro(27.0833));
-  EXPECT_EQ(IndennitaMaternita(8, Euro(9.61)), Euro(61.504));
+  EXPECT_EQ(IndennitaMaternita(8, Euro(9.61)), Euro(61.50));  // 61.504
 }
 
 TEST(PrezziCedolino, SharesOfEventDaysAndMaternityWage) {
@@ -125,8 +146,11 @@ TEST(PrezziCedolino, HolidaysOfTheMonthOncePerDateInsideTheRelationship) {
   EXPECT_EQ(senzaOre.Ore, 0);
   EXPECT_FALSE(FestivitaRetribuite(rapporto, 0, {festa(11, 8, false)}, 2026, 11).SenzaOre);
 
-  EXPECT_EQ(ImportoFestivitaDomenicali(1, Euro(1053.39)), Euro(40.515));
-  EXPECT_EQ(ImportoFestivitaDomenicali(2, Euro(1000)), Euro(76.9231));
+  // A 26th of 1053.39 is 40.515: the line's base keeps it, the amount is 40.52; two 26ths of
+  // 1000 are 76.923..., 76.92.
+  EXPECT_EQ(QuotaFestivitaDomenicale(Euro(1053.39)), Euro(40.515));
+  EXPECT_EQ(ImportoFestivitaDomenicali(1, Euro(1053.39)), Euro(40.52));
+  EXPECT_EQ(ImportoFestivitaDomenicali(2, Euro(1000)), Euro(76.92));
 }
 
 }  // namespace
