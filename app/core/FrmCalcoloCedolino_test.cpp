@@ -202,54 +202,57 @@ TEST(FrmCalcoloCedolino, WorkedExamplesCalculatedAndSaved) {
   testing::TScriptedDialogs dialoghi;
   TFrmCalcoloCedolino form(nullptr);
 
-  // Case (B), June: ordinary 88 h 616.88, overtime 4 x 7.01 x 1.25 = 35.05, 2 June's 20 / 6 h
-  // x 7.01 = 23.3667; gross 675.2967. Contribution hours 91.3333: worker 0.43 x 91.3333 =
-  // 39.2733, employer 1.27 x 91.3333 = 115.9933; net 636.0234. 13th 675.2967 / 12 = 56.2747, TFR
-  // (675.2967 + 56.2747) / 13.5 = 54.1905.
+  // Every amount to the cent. Case (B), June: ordinary 88 h 616.88, overtime 4 x 7.01 x 1.25 =
+  // 35.05, 2 June's 20 / 6 h x 7.01 = 23.3667, 23.37; gross 675.30. Contribution hours 91.3333:
+  // worker 0.43 x 91.3333 = 39.2733, 39.27, employer 1.27 x 91.3333 = 115.9933, 115.99; net
+  // 636.03. 13th 675.30 / 12 = 56.275, 56.28, TFR (675.30 + 56.28) / 13.5 = 54.1911, 54.19.
   const TFigureCedolino fa = CalcolaESalva(
       programma, form, a, 6,
       {{"ORD", 88, 7.01, 0, 616.88, "COMP"}, {"STR25", 4, 7.01, 25, 35.05, "COMP"},
-       {"FES", 20.0 / 6, 7.01, 0, 23.3667, "COMP"}, kFerMat, kPerMatOrario,
-       {"13RATEO", 1, 56.2747, 0, 56.2747, "RATEO"}, {"TFR", 1, 54.1905, 0, 54.1905, "RATEO"},
-       {"INPS", 88 + 20.0 / 6, 0.43, 0, -39.2733, "TRATT"}});
+       {"FES", 20.0 / 6, 7.01, 0, 23.37, "COMP"}, kFerMat, kPerMatOrario,
+       {"13RATEO", 1, 56.28, 0, 56.28, "RATEO"}, {"TFR", 1, 54.19, 0, 54.19, "RATEO"},
+       {"INPS", 88 + 20.0 / 6, 0.43, 0, -39.27, "TRATT"}});
   EXPECT_EQ(fa.FTipoRetribuzione, "ORARIA");
-  EXPECT_EQ(fa.FLordo, Euro(675.2967));
-  EXPECT_EQ(fa.FContributiDatore, Euro(115.9933));
-  EXPECT_EQ(fa.FNetto, Euro(636.0234));
+  EXPECT_EQ(fa.FLordo, Euro(675.30));
+  EXPECT_EQ(fa.FContributiDatore, Euro(115.99));
+  EXPECT_EQ(fa.FNetto, Euro(636.03));
   EXPECT_EQ(fa.FTipoTabellaCCNL, "NON_CONVIVENTE");
   EXPECT_EQ(Testo(form.lblInfo),
             "INPS 2026: 91,33 ore contributive; contributo totale/orario 1,70 EUR.");
   EXPECT_EQ(Testo(form.lblLordo), "Lordo: 675,30 EUR");
   EXPECT_EQ(Testo(form.lblContributi), "INPS lavoratore: 39,27 EUR  | Datore: 115,99 EUR");
-  EXPECT_EQ(Testo(form.lblNetto), "Netto provvisorio: 636,02 EUR");
+  EXPECT_EQ(Testo(form.lblNetto), "Netto provvisorio: 636,03 EUR");
 
   // Case (A), April: ordinary 80 h 560.80, Easter Monday and 25 April 2 x 20 / 6 h x 7.01 =
-  // 46.7333; gross 607.5333. Contribution hours 86.6667: worker 37.2667; net 570.2666. 13th
-  // 50.6278, TFR (607.5333 + 50.6278) / 13.5 = 48.7527.
+  // 46.7333, 46.73; gross 607.53. Contribution hours 86.6667: worker 37.2667, 37.27; net 570.26.
+  // 13th 607.53 / 12 = 50.6275, 50.63, TFR (607.53 + 50.63) / 13.5 = 48.7526, 48.75.
   const TFigureCedolino fAprile = CalcolaESalva(
       programma, form, a, 4,
-      {{"ORD", 80, 7.01, 0, 560.80, "COMP"}, {"FES", 2 * 20.0 / 6, 7.01, 0, 46.7333, "COMP"},
-       kFerMat, kPerMatOrario, {"13RATEO", 1, 50.6278, 0, 50.6278, "RATEO"},
-       {"TFR", 1, 48.7527, 0, 48.7527, "RATEO"},
-       {"INPS", 80 + 2 * 20.0 / 6, 0.43, 0, -37.2667, "TRATT"}});
+      {{"ORD", 80, 7.01, 0, 560.80, "COMP"}, {"FES", 2 * 20.0 / 6, 7.01, 0, 46.73, "COMP"},
+       kFerMat, kPerMatOrario, {"13RATEO", 1, 50.63, 0, 50.63, "RATEO"},
+       {"TFR", 1, 48.75, 0, 48.75, "RATEO"},
+       {"INPS", 80 + 2 * 20.0 / 6, 0.43, 0, -37.27, "TRATT"}});
   EXPECT_EQ(fAprile.FOreFest, 0);
   EXPECT_NEAR(fAprile.FOreContributive, 80 + 2 * 20.0 / 6, 1e-9);
-  EXPECT_EQ(fAprile.FLordo, Euro(607.5333));
-  EXPECT_EQ(fAprile.FNetto, Euro(570.2666));
+  EXPECT_EQ(fAprile.FLordo, Euro(607.53));
+  EXPECT_EQ(fAprile.FNetto, Euro(570.26));
   EXPECT_EQ(Testo(form.lblLordo), "Lordo: 607,53 EUR");
-  EXPECT_EQ(Testo(form.lblNetto), "Netto provvisorio: 570,27 EUR");
+  EXPECT_EQ(Testo(form.lblNetto), "Netto provvisorio: 570,26 EUR");
 
+  // Case (B)'s live-in June: 1053.39 / 234 = 4.5017 an hour; overtime 4 x 1.25 x 4.5017 =
+  // 22.5085, 22.51; gross 1075.90, net 1075.90 - 72.54 = 1003.36. 13th 1075.90 / 12 = 89.6583,
+  // 89.66; TFR (1075.90 + 89.66) / 13.5 = 86.3378, 86.34.
   const TFigureCedolino fb = CalcolaESalva(
       programma, form, b, 6,
-      {{"BASE", 1, 1053.39, 0, 1053.39, "COMP"}, {"STR25", 4, 4.5017, 25, 22.5085, "COMP"},
+      {{"BASE", 1, 1053.39, 0, 1053.39, "COMP"}, {"STR25", 4, 4.5017, 25, 22.51, "COMP"},
        kFerMat, {"PERMAT", 16.0 / 12, 0, 0, 0, "RATEO"},
-       {"13RATEO", 1, 89.6582, 0, 89.6582, "RATEO"}, {"TFR", 1, 86.3375, 0, 86.3375, "RATEO"},
+       {"13RATEO", 1, 89.66, 0, 89.66, "RATEO"}, {"TFR", 1, 86.34, 0, 86.34, "RATEO"},
        {"INPS", 234, 0.31, 0, -72.54, "TRATT"}});
   EXPECT_EQ(fb.FOreOrd, 225);
   EXPECT_EQ(fb.FOreContributive, 234);
-  EXPECT_EQ(fb.FLordo, Euro(1075.8985));
+  EXPECT_EQ(fb.FLordo, Euro(1075.90));
   EXPECT_EQ(fb.FContributiDatore, Euro(217.62));
-  EXPECT_EQ(fb.FNetto, Euro(1003.3585));
+  EXPECT_EQ(fb.FNetto, Euro(1003.36));
   EXPECT_EQ(Testo(form.lblLordo), "Lordo: 1.075,90 EUR");
   EXPECT_EQ(Testo(form.lblNetto), "Netto provvisorio: 1.003,36 EUR");
   EXPECT_EQ(form.Grid->Cells(2, 2), "4,00");
@@ -257,28 +260,30 @@ TEST(FrmCalcoloCedolino, WorkedExamplesCalculatedAndSaved) {
   EXPECT_EQ(form.Grid->Cells(4, 2), "25,00%");
   EXPECT_EQ(form.Grid->Cells(5, 2), "22,51");
 
-  // Case (C), November: 1 November is a Sunday, 1053.39 / 26 = 40.515 on top of the monthly pay;
-  // gross 1093.905. Contribution hours 25 x 9 + 54 / 6 = 234: worker 72.54, employer 217.62; net
-  // 1021.365. 13th 1093.905 / 12 = 91.15875 kept as 91.1588, TFR (1093.905 + 91.1588) / 13.5 =
-  // 87.7825.
+  // Case (C), November: 1 November is a Sunday, 1053.39 / 26 = 40.515 (the base), 40.52 on top
+  // of the monthly pay; gross 1093.91. Contribution hours 25 x 9 + 54 / 6 = 234: worker 72.54,
+  // employer 217.62; net 1021.37. 13th 1093.91 / 12 = 91.1592, 91.16, TFR (1093.91 + 91.16) /
+  // 13.5 = 87.7830, 87.78.
   const TFigureCedolino fNovembre = CalcolaESalva(
       programma, form, b, 11,
-      {{"BASE", 1, 1053.39, 0, 1053.39, "COMP"}, {"FESDOM", 1, 40.515, 0, 40.515, "COMP"},
-       kFerMat, kPerMatConvivente, {"13RATEO", 1, 91.1588, 0, 91.1588, "RATEO"},
-       {"TFR", 1, 87.7825, 0, 87.7825, "RATEO"}, {"INPS", 234, 0.31, 0, -72.54, "TRATT"}});
+      {{"BASE", 1, 1053.39, 0, 1053.39, "COMP"}, {"FESDOM", 1, 40.515, 0, 40.52, "COMP"},
+       kFerMat, kPerMatConvivente, {"13RATEO", 1, 91.16, 0, 91.16, "RATEO"},
+       {"TFR", 1, 87.78, 0, 87.78, "RATEO"}, {"INPS", 234, 0.31, 0, -72.54, "TRATT"}});
   EXPECT_EQ(fNovembre.FOreOrd, 225);
   EXPECT_EQ(fNovembre.FOreContributive, 234);
-  EXPECT_EQ(fNovembre.FLordo, Euro(1093.905));
+  EXPECT_EQ(fNovembre.FLordo, Euro(1093.91));
   EXPECT_EQ(fNovembre.FContributiDatore, Euro(217.62));
-  EXPECT_EQ(fNovembre.FNetto, Euro(1021.365));
+  EXPECT_EQ(fNovembre.FNetto, Euro(1021.37));
   EXPECT_EQ(form.Grid->Cells(1, 2), "Festivita coincidente con domenica");
   EXPECT_EQ(Testo(form.lblLordo), "Lordo: 1.093,91 EUR");
   EXPECT_EQ(Testo(form.lblNetto), "Netto provvisorio: 1.021,37 EUR");
 
+  // (c), March: 13th 1682.42 / 12 = 140.2017, 140.20; TFR (1682.42 + 140.20) / 13.5 = 135.0089,
+  // 135.01.
   const TFigureCedolino fc = CalcolaESalva(
       programma, form, c, 3,
       {{"BASE", 1, 1682.42, 0, 1682.42, "COMP"}, kFerMat, kPerMatConvivente,
-       {"13RATEO", 1, 140.2017, 0, 140.2017, "RATEO"}, {"TFR", 1, 135.0090, 0, 135.0090, "RATEO"},
+       {"13RATEO", 1, 140.20, 0, 140.20, "RATEO"}, {"TFR", 1, 135.01, 0, 135.01, "RATEO"},
        {"INPS", 234, 0.31, 0, -72.54, "TRATT"}});
   EXPECT_EQ(fc.FMinimoCCNL, Euro(1474.73));
   EXPECT_EQ(fc.FIndennitaCCNL, Euro(207.69));
@@ -294,23 +299,26 @@ TEST(FrmCalcoloCedolino, WorkedExamplesCalculatedAndSaved) {
   EXPECT_EQ(fBreve.FContributiDatore, Euro(83.70));
   EXPECT_EQ(fBreve.FNetto, Euro(1654.52));
 
+  // One day of leave and unpaid absence: 1682.42 / 30 = 56.0807 (the base), 56.08 deducted;
+  // gross 1626.34, net 1626.34 - 69.75 = 1556.59. 13th 1626.34 / 12 = 135.5283, 135.53; TFR
+  // (1626.34 + 135.53) / 13.5 = 130.5089, 130.51.
   const TFigureCedolino fCongedo = CalcolaESalva(
       programma, form, cCongedo, 3,
-      {{"BASE", 1, 1682.42, 0, 1682.42, "COMP"}, {"ASSDED", 1, 56.0807, 0, -56.0807, "TRATT"},
+      {{"BASE", 1, 1682.42, 0, 1682.42, "COMP"}, {"ASSDED", 1, 56.0807, 0, -56.08, "TRATT"},
        {"CNG", 4, 0, 0, 0, "INFO"}, {"ANR", 1, 56.0807, 0, 0, "INFO"}, kFerMat,
-       kPerMatConvivente, {"13RATEO", 1, 135.5283, 0, 135.5283, "RATEO"},
-       {"TFR", 1, 130.5087, 0, 130.5087, "RATEO"}, {"INPS", 225, 0.31, 0, -69.75, "TRATT"}});
-  EXPECT_EQ(fCongedo.FLordo, Euro(1626.3393));
+       kPerMatConvivente, {"13RATEO", 1, 135.53, 0, 135.53, "RATEO"},
+       {"TFR", 1, 130.51, 0, 130.51, "RATEO"}, {"INPS", 225, 0.31, 0, -69.75, "TRATT"}});
+  EXPECT_EQ(fCongedo.FLordo, Euro(1626.34));
   EXPECT_EQ(fCongedo.FOreCng, 4);
   EXPECT_EQ(fCongedo.FOreANR, 4);
   EXPECT_EQ(fCongedo.FContributiDatore, Euro(209.25));
-  EXPECT_EQ(fCongedo.FNetto, Euro(1556.5893));
+  EXPECT_EQ(fCongedo.FNetto, Euro(1556.59));
 
-  // (a) without CUAF: the employer pays the other band's rate, 1.28 x 91.3333 = 116.9067.
+  // (a) without CUAF: the employer pays the other band's rate, 1.28 x 91.3333 = 116.9067, 116.91.
   programma.Execute("UPDATE RAPPORTI_LAVORO SET CUAF=False WHERE ID=" + std::to_string(a));
   Calcola(form, a, 6, "2026");
   ASSERT_TRUE(form.Logica().Cedolino());
-  EXPECT_EQ(form.Logica().Cedolino()->Figure.FContributiDatore, Euro(116.9067));
+  EXPECT_EQ(form.Logica().Cedolino()->Figure.FContributiDatore, Euro(116.91));
   EXPECT_EQ(Testo(form.lblInfo),
             "INPS 2026: 91,33 ore contributive; contributo totale/orario 1,71 EUR.");
 
@@ -332,11 +340,11 @@ TEST(FrmCalcoloCedolino, WithoutABandWarnsAndSavesNoContribution) {
   const TFigureCedolino f = CalcolaESalva(
       programma, form, a, 6,
       {{"ORD", 88, 7.01, 0, 616.88, "COMP"}, {"STR25", 4, 7.01, 25, 35.05, "COMP"},
-       {"FES", 20.0 / 6, 7.01, 0, 23.3667, "COMP"}, kFerMat, kPerMatOrario,
-       {"13RATEO", 1, 56.2747, 0, 56.2747, "RATEO"}, {"TFR", 1, 54.1905, 0, 54.1905, "RATEO"}});
+       {"FES", 20.0 / 6, 7.01, 0, 23.37, "COMP"}, kFerMat, kPerMatOrario,
+       {"13RATEO", 1, 56.28, 0, 56.28, "RATEO"}, {"TFR", 1, 54.19, 0, 54.19, "RATEO"}});
   EXPECT_EQ(f.FContributi, Currency{});
   EXPECT_EQ(f.FContributiDatore, Currency{});
-  EXPECT_EQ(f.FNetto, Euro(675.2967));
+  EXPECT_EQ(f.FNetto, Euro(675.30));
   EXPECT_EQ(Testo(form.lblInfo), kFasciaNonTrovata);
   ASSERT_EQ(dialoghi.Records().size(), 2u);
   EXPECT_EQ(dialoghi.Records()[0].Kind, "MessageDlg");
@@ -534,7 +542,7 @@ TEST(FrmCalcoloCedolino, SaveReplacesTheMonthsPayslipsAndKeepsManualItems) {
   Calcola(form, b, 6, "2026");
   ASSERT_TRUE(form.Logica().Cedolino());
   TFigureCedolino f = form.Logica().Cedolino()->Figure;
-  EXPECT_EQ(f.FLordo, Euro(1075.8985 + 30));  // the three manual earnings
+  EXPECT_EQ(f.FLordo, Euro(1075.90 + 30));  // the three manual earnings
   form.btnSalva->click();
   EXPECT_EQ(programma.Value("SELECT ID FROM CEDOLINI WHERE ANNO=2026 AND MESE=6"), "9");
   ExpectSalvato(programma, b, 2026, 6, f);

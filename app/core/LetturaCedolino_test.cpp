@@ -164,8 +164,9 @@ TEST(LetturaCedolino, ThePayslipReadEqualsThePayslipBuilt) {
     EXPECT_EQ(TestiVoce(da.Voci[i]), TestiVoce(a.Voci[i]));
     EXPECT_EQ(da.Voci[i].Importo, a.Voci[i].Importo);
   }
-  EXPECT_EQ(da.Figure.FLordo, Euro(1075.8985));
-  EXPECT_EQ(da.Figure.FNetto, Euro(1003.3585));
+  // 1053.39 + overtime 4 x 1.25 x 4.5017 = 22.51; net 1075.90 - 72.54.
+  EXPECT_EQ(da.Figure.FLordo, Euro(1075.90));
+  EXPECT_EQ(da.Figure.FNetto, Euro(1003.36));
   EXPECT_EQ(da.Info, a.Info);
 }
 
