@@ -125,7 +125,8 @@ TEST_F(FrmLiquidazioneRapportoTest, TheWorkedSettlementFillsEditsAndGridAndIsSav
       {"Preavviso: 15 giorni di calendario", "841,21"},
       {"Altre competenze", "0,00"},
       {"Altre trattenute", "0,00"},
-      {"TOTALE COMPETENZE DI CESSAZIONE", "5.674,85"},
+      // The lines as shown add up: 679,20 + 57,52 + 420,61 + 3.676,32 + 841,21.
+      {"TOTALE COMPETENZE DI CESSAZIONE", "5.674,86"},
       {"Ultimo cedolino - lordo (informativo)", "1.682,42"},
       {"Ultimo cedolino - contributi lavoratore (informativo)", "72,54"},
       {"Ultimo cedolino - netto (informativo)", "1.609,88"}};
@@ -154,7 +155,7 @@ TEST_F(FrmLiquidazioneRapportoTest, TheWorkedSettlementFillsEditsAndGridAndIsSav
             (std::vector<std::string>{domanda, domanda, "Cessazione e liquidazione salvate.",
                                       domanda, "Cessazione e liquidazione salvate."}));
   EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 1);
-  EXPECT_EQ(Programma.Value("SELECT TOTALE_LIQUIDAZIONE FROM LIQUIDAZIONI_RAPPORTO"), "5674,8549");
+  EXPECT_EQ(Programma.Value("SELECT TOTALE_LIQUIDAZIONE FROM LIQUIDAZIONI_RAPPORTO"), "5674,86");
   EXPECT_EQ(
       Programma.Value("SELECT STATO_RAPPORTO FROM RAPPORTI_LAVORO WHERE ID=" + std::to_string(Id)),
       "CESSATO");
@@ -203,7 +204,7 @@ TEST_F(FrmLiquidazioneRapportoTest, ASettlementOpenedAgainKeepsItsTypedAmounts) 
     Clic(form->btnSalva);
   }
   const std::string salvato = "SELECT TOTALE_LIQUIDAZIONE FROM LIQUIDAZIONI_RAPPORTO";
-  EXPECT_EQ(Programma.Value(salvato), "6896,9149");  // 5.674,8549 + 1.234,56 - 12,50
+  EXPECT_EQ(Programma.Value(salvato), "6896,92");  // 5.674,86 + 1.234,56 - 12,50
 
   TFrmLiquidazioneRapporto form;
   EXPECT_EQ(T(form.edData), "31/03/2026");
@@ -213,7 +214,7 @@ TEST_F(FrmLiquidazioneRapportoTest, ASettlementOpenedAgainKeepsItsTypedAmounts) 
   Dialoghi.Answer(mrYes);
   Clic(form.btnSalva);
   EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 1);
-  EXPECT_EQ(Programma.Value(salvato), "6896,9149");
+  EXPECT_EQ(Programma.Value(salvato), "6896,92");
 
   // A relationship without a settlement leaves the edits as they are.
   Scegli(form.cbRapporto, "Bruni Lia - Conti Anna - dal 29/02/2024");
@@ -285,7 +286,7 @@ TEST_F(FrmLiquidazioneRapportoTest, ARefusedAmountIsNamedFocusedAndLeavesNothing
   Scrivi(form->edAltre, "50.5");
   Clic(form->btnCalcola);
   EXPECT_EQ(form->Grid->Cells(1, 9), "50,50");
-  EXPECT_EQ(form->Grid->Cells(1, 11), "5.725,35");
+  EXPECT_EQ(form->Grid->Cells(1, 11), "5.725,36");  // 5.674,86 + 50,50
   EXPECT_TRUE(form->btnSalva->isEnabled());
   EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 0);
 }

@@ -103,7 +103,11 @@ protected:
 Currency Euro(double importo) { return Currency::FromDouble(importo); }
 
 // The worked settlement: the CCNL indemnity in the daily value and the notice, permits valued by
-// the hour, the payslips up to March 2026 and the fund's net revaluation.
+// the hour, the payslips up to March 2026 and the fund's net revaluation. Every amount is taken to
+// the cent: holidays 10.4963 x 64.7085 = 679.2003, 679.20; permits 57.5187, 57.52; the payslips'
+// thirteenth-month residue 420.6051, 420.61, and severance 3645.2430, 3645.24; the revaluation
+// 31.0778, 31.08. Severance due 3645.24 + 31.08 = 3676.32; total 679.20 + 57.52 + 420.61 +
+// 3676.32 + 841.21 = 5674.86.
 TEST_F(LiquidazioneRapportoLogicaTest, TheWorkedSettlement) {
   // Payslips after the termination month and advances of any date also exist; only the advances
   // count.
@@ -115,16 +119,16 @@ TEST_F(LiquidazioneRapportoLogicaTest, TheWorkedSettlement) {
   EXPECT_EQ(f.FValoreGiorno, Euro(64.7085));
   EXPECT_NEAR(f.FFerieResidue, 10.4963, 1e-4);
   EXPECT_NEAR(f.FPermessiResidui, 8, 1e-9);
-  EXPECT_EQ(f.FImportoFerie, Euro(679.2003));
-  EXPECT_EQ(f.FImportoPermessi, Euro(57.5187));
-  EXPECT_EQ(f.F13Residua, Euro(420.6051));
-  EXPECT_EQ(f.FTFRMaturato, Euro(3645.2430));
-  EXPECT_EQ(f.FTFRRivalutato, Euro(31.0778));
+  EXPECT_EQ(f.FImportoFerie, Euro(679.20));
+  EXPECT_EQ(f.FImportoPermessi, Euro(57.52));
+  EXPECT_EQ(f.F13Residua, Euro(420.61));
+  EXPECT_EQ(f.FTFRMaturato, Euro(3645.24));
+  EXPECT_EQ(f.FTFRRivalutato, Euro(31.08));
   EXPECT_EQ(f.FAnticipi, Euro(0));
-  EXPECT_EQ(f.FTFRDaLiquidare, Euro(3676.3208));
+  EXPECT_EQ(f.FTFRDaLiquidare, Euro(3676.32));
   EXPECT_EQ(f.FGiorniPreavviso, 15);
   EXPECT_EQ(f.FPreavviso, Euro(841.21));
-  EXPECT_EQ(f.FTotale, Euro(5674.8549));
+  EXPECT_EQ(f.FTotale, Euro(5674.86));
   EXPECT_EQ(f.FUltimoLordo, Euro(1682.42));
   EXPECT_EQ(f.FUltimiContributi, Euro(72.54));
   EXPECT_EQ(f.FUltimoNetto, Euro(1609.88));
@@ -137,12 +141,13 @@ TEST_F(LiquidazioneRapportoLogicaTest, TheWorkedSettlement) {
       "INSERT INTO TFR_MOVIMENTI (IDRAPPORTO,DATA_MOVIMENTO,ANNO,TIPO,IMPORTO) VALUES (" +
       std::to_string(Id) + ",'10/04/2025',2025,'LIQUIDAZIONE',50)");
   TInputLiquidazione altre = Input();
-  altre.Altre = "100,50";
+  altre.Altre = "100,504";  // a typed amount is taken to the cent, 100.50
   altre.Trattenute = "";
   ASSERT_TRUE(logica.Calcola(altre));
   EXPECT_EQ(logica.Figure().FAnticipi, Euro(100));
-  EXPECT_EQ(logica.Figure().FTFRDaLiquidare, Euro(3576.3208));
-  EXPECT_EQ(logica.Figure().FTotale, Euro(5674.8549 - 100 + 100.5));
+  EXPECT_EQ(logica.Figure().FAltre, Euro(100.50));
+  EXPECT_EQ(logica.Figure().FTFRDaLiquidare, Euro(3576.32));
+  EXPECT_EQ(logica.Figure().FTotale, Euro(5674.86 - 100 + 100.50));
   EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{});
 }
 
@@ -159,8 +164,9 @@ TEST_F(LiquidazioneRapportoLogicaTest, HourlyPayAndNoHiringDate) {
   ASSERT_TRUE(logica.Calcola(input));
   EXPECT_EQ(logica.Figure().FValoreGiorno, Euro(20.0 / 6 * 7.01));
   EXPECT_EQ(logica.Figure().FGiorniPreavviso, 8);
-  EXPECT_EQ(logica.Figure().FPreavviso, Euro(162.0089));
-  EXPECT_EQ(logica.Figure().FTotale, Euro(162.0089));
+  // 7.01 x 20 x 52 / 12 = 607.5333 a month; 8 days of it, 162.0089, 162.01.
+  EXPECT_EQ(logica.Figure().FPreavviso, Euro(162.01));
+  EXPECT_EQ(logica.Figure().FTotale, Euro(162.01));
   EXPECT_EQ(logica.Figure().FUltimoLordo, Euro(0));
 
   Programma.Execute("UPDATE RAPPORTI_LAVORO SET DATA_ASSUNZIONE=NULL WHERE ID=" +
@@ -186,14 +192,14 @@ TEST_F(LiquidazioneRapportoLogicaTest, TheSaveStoresTheSettlementAndEndsTheRelat
                                   "Salvare la cessazione del rapporto al 31/03/2026? Il rapporto risulterà cessato.",
                                   "Cessazione e liquidazione salvate."}));
   const std::pair<std::string, const char*> attesi[] = {
-      {"IMPORTO_FERIE", "679,2003"},
-      {"IMPORTO_PERMESSI", "57,5187"},
-      {"TREDICESIMA_RESIDUA", "420,6051"},
-      {"TFR_MATURATO", "3645,243"},
-      {"TFR_RIVALUTATO", "31,0778"},
-      {"TFR_DA_LIQUIDARE", "3676,3208"},
+      {"IMPORTO_FERIE", "679,2"},
+      {"IMPORTO_PERMESSI", "57,52"},
+      {"TREDICESIMA_RESIDUA", "420,61"},
+      {"TFR_MATURATO", "3645,24"},
+      {"TFR_RIVALUTATO", "31,08"},
+      {"TFR_DA_LIQUIDARE", "3676,32"},
       {"PREAVVISO", "841,21"},
-      {"TOTALE_LIQUIDAZIONE", "5674,8549"},
+      {"TOTALE_LIQUIDAZIONE", "5674,86"},
       {"ANTICIPI_TFR", "0"},
       {"ULTIMO_NETTO", "1609,88"},
       {"GIORNI_PREAVVISO", "15"},

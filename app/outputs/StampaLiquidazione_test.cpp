@@ -105,7 +105,7 @@ TEST_F(StampaLiquidazioneTest, TheStatementsVariablesAreTheStoredRow) {
       {"TFR_LIQ", "3.676,32"},
       {"GIORNI_PREAVVISO", "15"},
       {"PREAVVISO", "841,21"},
-      {"TOTALE", "5.674,85"},
+      {"TOTALE", "5.674,86"},  // 679,20 + 57,52 + 420,61 + 3.676,32 + 841,21
       {"ULTIMO_LORDO", "1.682,42"},
       {"ULTIMI_CONTRIBUTI", "72,54"},
       {"ULTIMO_NETTO", "1.609,88"},
@@ -172,7 +172,7 @@ TEST_F(StampaLiquidazioneTest, TheStatementAsPDFThroughTheSaveDialog) {
   ASSERT_TRUE(std::filesystem::exists(pdf));
   EXPECT_NE(testing::RunTool("pdfinfo " + testing::Quoted(pdf)).find("(A4)"), std::string::npos);
   const std::string testo = testing::RunTool("pdftotext " + testing::Quoted(pdf) + " -");
-  for (const char* importo : {"5.674,85", "3.676,32", "57,52", "Nato/a: 12/05/1980 - Lima (EE)"})
+  for (const char* importo : {"5.674,86", "3.676,32", "57,52", "Nato/a: 12/05/1980 - Lima (EE)"})
     EXPECT_NE(testo.find(importo), std::string::npos) << importo << "\n" << testo;
 
   // Without a birth date or place the statement says nothing of the birth.
@@ -181,7 +181,7 @@ TEST_F(StampaLiquidazioneTest, TheStatementAsPDFThroughTheSaveDialog) {
   Dialoghi.AnswerFile(pdf);
   TStampeFastReportLogica(PreparazioniDocumenti()).LiquidazionePDF({Id, 2026, 4});
   const std::string senzaNascita = testing::RunTool("pdftotext " + testing::Quoted(pdf) + " -");
-  EXPECT_NE(senzaNascita.find("5.674,85"), std::string::npos) << senzaNascita;
+  EXPECT_NE(senzaNascita.find("5.674,86"), std::string::npos) << senzaNascita;
   EXPECT_EQ(senzaNascita.find("Nato/a"), std::string::npos) << senzaNascita;
 }
 
