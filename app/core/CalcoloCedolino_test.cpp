@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/os/FormatFloat.h"
 #include "testing/CedolinoFixture.h"
 
 namespace orv {
@@ -164,6 +165,47 @@ TEST(CalcoloCedolino, HourlyAprilHolidaysPaidASixthOfTheWeekWhateverTheDay) {
   attese.FRateoTFR = Euro(48.75);
   attese.FNetto = Euro(570.26);
   ExpectFigure(c.Figure, attese);
+}
+
+// ---- Every amount to the cent: what the payslip prints adds up --------------------------------
+// (a)'s relationship hired on 1 January 2026. January: ordinary 84 h (four Mondays, four
+// Wednesdays, five Fridays) x 7.01 = 588.84; 1 and 6 January 2 x 20 / 6 h x 7.01 = 46.7333, 46.73;
+// gross 635.57. Contribution hours 90.6667: worker 0.43 x 90.6667 = 38.9867, 38.99, employer 1.27 x
+// 90.6667 = 115.1467, 115.15; net 635.57 - 38.99 = 596.58 (kept with four decimals, 596.5866 and a
+// printed 596,59). 13th 635.57 / 12 = 52.9642, 52.96; TFR (635.57 + 52.96) / 13.5 = 51.0022,
+// 51.00. February: 80 h, 560.80; worker 80 x 0.43 = 34.40; net 526.40; 13th 46.7333, 46.73; TFR
+// (560.80 + 46.73) / 13.5 = 45.0022, 45.00. The progressives are 52.96 + 46.73 = 99.69 and 51.00 +
+// 45.00 = 96.00 (with four decimals the 13th's read 99,70).
+TEST(CalcoloCedolino, PrintedLinesAddUpToThePrintedTotalsAndProgressives) {
+  TRapportoCedolino r = RapportoOrario();
+  r.DATA_ASSUNZIONE = EncodeDate(2026, 1, 1);
+  const TCedolinoCalcolato gennaio = CalcolaCedolino(DatiCedolino(2026, 1, r, kOrarioOrario));
+  const TCedolinoCalcolato febbraio = CalcolaCedolino(DatiCedolino(2026, 2, r, kOrarioOrario));
+
+  ExpectVoci(gennaio.Voci, {{"ORD", 84, 7.01, 0, 588.84, "COMP"},
+                            {"FES", 2 * 20.0 / 6, 7.01, 0, 46.73, "COMP"},
+                            {"FERMAT", 26.0 / 12, 0, 0, 0, "RATEO"},
+                            {"PERMAT", 8.0 / 12, 0, 0, 0, "RATEO"},
+                            {"13RATEO", 1, 52.96, 0, 52.96, "RATEO"},
+                            {"TFR", 1, 51.00, 0, 51.00, "RATEO"},
+                            {"INPS", 84 + 2 * 20.0 / 6, 0.43, 0, -38.99, "TRATT"}});
+  const TFigureCedolino& g = gennaio.Figure;
+  EXPECT_EQ(g.FLordo, Euro(635.57));
+  EXPECT_EQ(g.FContributi, Euro(38.99));
+  EXPECT_EQ(g.FContributiDatore, Euro(115.15));
+  EXPECT_EQ(g.FNetto, Euro(596.58));
+  EXPECT_EQ(gennaio.TestoLordo, "Lordo: 635,57 EUR");
+  EXPECT_EQ(gennaio.TestoContributi, "INPS lavoratore: 38,99 EUR  | Datore: 115,15 EUR");
+  EXPECT_EQ(gennaio.TestoNetto, "Netto provvisorio: 596,58 EUR");
+
+  const TFigureCedolino& f = febbraio.Figure;
+  EXPECT_EQ(f.FLordo, Euro(560.80));
+  EXPECT_EQ(f.FContributi, Euro(34.40));
+  EXPECT_EQ(f.FNetto, Euro(526.40));
+  EXPECT_EQ(f.FRateoTredicesima, Euro(46.73));
+  EXPECT_EQ(f.FRateoTFR, Euro(45.00));
+  EXPECT_EQ(FormatFloat("#,##0.00", g.FRateoTredicesima + f.FRateoTredicesima), "99,69");
+  EXPECT_EQ(FormatFloat("#,##0.00", g.FRateoTFR + f.FRateoTFR), "96,00");
 }
 
 // ---- Scenario (b): live-in, level BS, monthly pay without an hourly pay, 54 hours ------------
