@@ -38,11 +38,14 @@ WORKER_FILE = "D'Amico_Anna_Maria"
 
 # (month, name, attendance rows, "Ore ordinarie" row, LORDO, INPS_LAV, INPS_DAT, NETTO, RATEO_13,
 # RATEO_TFR)
-# January: 588.84 + 6.6667 h x 7.01 = 46.7333, gross 635.5733; contribution hours 90.6667, worker
-# 0.43 x 90.6667 = 38.9867, employer 1.27 x 90.6667 = 115.1467; net 596.5866; 13th 635.5733 / 12
-# = 52.9644; TFR (635.5733 + 52.9644) / 13.5 = 51.0028.
+# Every amount to the cent. January: 588.84 + 6.6667 h x 7.01 = 46.7333, 46.73, gross 635.57;
+# contribution hours 90.6667, worker 0.43 x 90.6667 = 38.9867, 38.99, employer 1.27 x 90.6667 =
+# 115.1467, 115.15; net 635.57 - 38.99 = 596.58; 13th 635.57 / 12 = 52.9642, 52.96; TFR (635.57 +
+# 52.96) / 13.5 = 51.0022, 51.00. February: 13th 560.80 / 12 = 46.7333, 46.73, TFR (560.80 +
+# 46.73) / 13.5 = 45.0022, 45.00. March: 13th 616.88 / 12 = 51.4067, 51.41, TFR (616.88 + 51.41)
+# / 13.5 = 49.5030, 49.50.
 MONTHS = [
-    (1, "Gennaio", 31, "84,00 7,01 588,84", "635,57", "38,99", "115,15", "596,59", "52,96",
+    (1, "Gennaio", 31, "84,00 7,01 588,84", "635,57", "38,99", "115,15", "596,58", "52,96",
      "51,00"),
     (2, "Febbraio", 28, "80,00 7,01 560,80", "560,80", "34,40", "101,60", "526,40", "46,73",
      "45,00"),
@@ -395,10 +398,10 @@ def payslips(h, campaign):
                       "January's holidays")
         if month == 3:
             # The residues of March: holidays 3 x 26/12 days, permits 3 x 8/12 hours, and the
-            # 13th (52.9644 + 46.7333 + 51.4067 = 151.1044) and TFR (51.0028 + 45.0025 + 49.5027
-            # = 145.5080) accrued so far.
+            # 13th (52,96 + 46,73 + 51,41 = 151,10) and TFR (51,00 + 45,00 + 49,50 = 145,50)
+            # accrued so far.
             expect_in(pdf_text(pdf), ["Residue 6,50", "Residui 2,00", "Progressivo 151,10",
-                                      "Progressivo 145,51"], "March's residues")
+                                      "Progressivo 145,50"], "March's residues")
     h.shot("Stampe FastReport - modelli FR3", "StampeFastReport")
     h.close(w)
 
@@ -452,18 +455,19 @@ def settlement(h):
     wait_for("the settlement", lambda: "TOTALE COMPETENZE DI CESSAZIONE" in
              [text_of(c) for c in cells(w)])
     # Daily value 20 / 6 x 7.01 = 23.3667; notice: 8 calendar days (below 25 weekly hours and 24
-    # months) of a month's pay of 7.01 x 20 x 52 / 12 = 607.5333, 8 / 30 of it = 162.0089.
+    # months) of a month's pay of 7.01 x 20 x 52 / 12 = 607.5333, 8 / 30 of it = 162.0089, 162.01.
     got = [text_of(field(w, label)) for label in
            ("Valore giorno ferie (auto)", "Giorni preavviso", "Indennita preavviso")]
     expect(got == ["23,37", "8", "162,01"], f"the settlement's values: {got}")
     shown = [text_of(c) for c in cells(w)]
     rows = dict(zip(shown[2::2], shown[3::2]))
-    # The 13th and TFR accrued in the quarter (see March's residues); total 151.8836 + 14.02 +
-    # 151.1044 + 145.5080 + 162.0089 + 50 = 674.5249.
+    # Every amount to the cent: holidays 6.5 x 23.3667 = 151.8836, 151.88; permits 2 x 7.01 =
+    # 14.02; the 13th and TFR accrued in the quarter (see March's residues); notice 162.01; total
+    # 151.88 + 14.02 + 151.10 + 145.50 + 162.01 + 50 = 674.51.
     wanted = {"Ferie residue: 6,50 giorni": "151,88", "Permessi residui: 2,00 ore": "14,02",
-              "Tredicesima residua": "151,10", "TFR maturato": "145,51",
-              "TFR da liquidare": "145,51", "Preavviso: 8 giorni di calendario": "162,01",
-              "Altre competenze": "50,00", "TOTALE COMPETENZE DI CESSAZIONE": "674,52"}
+              "Tredicesima residua": "151,10", "TFR maturato": "145,50",
+              "TFR da liquidare": "145,50", "Preavviso: 8 giorni di calendario": "162,01",
+              "Altre competenze": "50,00", "TOTALE COMPETENZE DI CESSAZIONE": "674,51"}
     for label, amount in wanted.items():
         expect(rows.get(label) == amount, f"settlement row {label!r}: {rows.get(label)!r}")
     h.shot("Cessazione e liquidazione rapporto", "CessazioneLiquidazione")
@@ -483,13 +487,13 @@ def final_payslip(h):
     choose(field(w, "Mese"), "Marzo")
     press(w, "Calcola")
     wait_for("the net with the settlement",
-             lambda: "Netto provvisorio: 1.253,56 EUR" in labels(w))
+             lambda: "Netto provvisorio: 1.253,55 EUR" in labels(w))
     # Every amount paid is a line: the earnings, the deductions and the settlement's items (the
     # residual permits among them) add up to the net; accruals count nowhere.
     grid = [text_of(c) for c in cells(w)]
     paid = [Decimal(grid[i - 1].replace(".", "").replace(",", "."))
             for i, kind in enumerate(grid) if kind in ("COMP", "TRATT", "LIQ")]
-    expect(sum(paid) == Decimal("1253.56"), f"March's lines add up to {sum(paid)}: {grid}")
+    expect(sum(paid) == Decimal("1253.55"), f"March's lines add up to {sum(paid)}: {grid}")
     expect("Liquidazione permessi residui" in grid, f"no line for the residual permits: {grid}")
     press(w, "Salva bozza")
     h.ui.answer("Cedolino salvato/aggiornato.", "OK")
@@ -503,15 +507,15 @@ def final_payslip(h):
     h.close(w)
     pdf = os.path.join(h.folder, "CedoliniPDF", "2026", "Bianchi_Paolo", WORKER_FILE,
                        f"Cedolino_2026_03_{WORKER_FILE}.pdf")
-    # 616,88 - 37,84 + 674,5249 = 1.253,5649
+    # 616,88 - 37,84 + 674,51 = 1.253,55
     expect_in(pdf_text(pdf), [
         "CEDOLINO DI CESSAZIONE - LAVORATORE DOMESTICO",
         "Liquidazione ferie residue 1,00 151,88 151,88",
         "Liquidazione permessi residui 1,00 14,02 14,02",
         "Tredicesima residua cessazione 1,00 151,10 151,10",
         "Indennita sostitutiva preavviso (8 gg) 1,00 162,01 162,01",
-        "TFR da liquidare 1,00 145,51 145,51",
-        "Altre competenze cessazione 1,00 50,00 50,00", "1.253,56"], "March's final payslip")
+        "TFR da liquidare 1,00 145,50 145,50",
+        "Altre competenze cessazione 1,00 50,00 50,00", "1.253,55"], "March's final payslip")
 
 
 def certification(h):
@@ -526,14 +530,14 @@ def certification(h):
     # + 616,88 = 1.813,25, net of the worker's 38,99 + 34,40 + 37,84 = 111,23: 1.702,02 (596,58 +
     # 526,40 + 579,04); employer 115,15 + 101,60 + 111,76 = 328,51, contributions 439,74.
     # Separate sums: holidays and permits 151,88 + 14,02, 13th 151,10, other items 162,01 + 50,00,
-    # TFR 145,51 = 674,52 (the settlement's total); in all 1.813,25 + 674,52 = 2.487,77.
+    # TFR 145,50 = 674,51 (the settlement's total); in all 1.813,25 + 674,51 = 2.487,76.
     expect_in(pdf_text(pdf), [
         "Gennaio 635,57 0,00 635,57 38,99 115,15 596,58", "Febbraio 560,80", "Marzo 616,88",
         "TOTALE ANNO 1.813,25 0,00 1.813,25 111,23 328,51 1.702,02",
         "Ferie e permessi residui liquidati 165,90", "Tredicesima residua liquidata 151,10",
-        "Altre competenze / trattenute 212,01", "TFR corrisposto (separato) 145,51",
-        "TOTALE SOMME SEPARATE 674,52", "Totale contributi 439,74",
-        "TOTALE COMPLESSIVO 2.487,77", "dal 01/01/2026 al 31/03/2026"],
+        "Altre competenze / trattenute 212,01", "TFR corrisposto (separato) 145,50",
+        "TOTALE SOMME SEPARATE 674,51", "Totale contributi 439,74",
+        "TOTALE COMPLESSIVO 2.487,76", "dal 01/01/2026 al 31/03/2026"],
         "the yearly certification")
 
 
@@ -541,8 +545,8 @@ def dossier_and_calendar(h):
     w = h.open("Fascicolo del lavoratore", "Anagrafiche", "Fascicolo lavoratore")
     shown = labels(w)
     expect("6 documenti trovati - doppio clic per aprire" in shown, f"the dossier: {shown}")
-    expect("03/2026  -  netto 1.253,56 EUR" in shown, "the dossier's last payslip")
-    expect("145,51 EUR" in shown, "the dossier's TFR paid")
+    expect("03/2026  -  netto 1.253,55 EUR" in shown, "the dossier's last payslip")
+    expect("145,50 EUR" in shown, "the dossier's TFR paid")
     grid = [text_of(c) for c in cells(w)]
     # A document's row reads its date, its kind, its file and whether the file is there.
     kinds = sorted(grid[i - 1] for i, t in enumerate(grid) if t.endswith(".pdf"))
@@ -587,11 +591,11 @@ def database_rows(h):
     expect((rel["STATO_RAPPORTO"], rel["ATTIVO"], rel["DATA_CESSAZIONE"])
            == ("CESSATO", "False", "31/03/2026"), f"the relationship: {rel}")
     slips = sorted(h.read("SELECT * FROM CEDOLINI"), key=lambda r: int(r["MESE"]))
-    expect([Decimal(r["LORDO"]) for r in slips] == [Decimal("635.5733"), Decimal("560.80"),
+    expect([Decimal(r["LORDO"]) for r in slips] == [Decimal("635.57"), Decimal("560.80"),
                                                    Decimal("616.88")], f"gross: {slips}")
-    # March: 616.88 - 37.84 + 674.5249.
-    expect([Decimal(r["NETTO"]) for r in slips] == [Decimal("596.5866"), Decimal("526.40"),
-                                                   Decimal("1253.5649")], f"net: {slips}")
+    # March: 616.88 - 37.84 + 674.51.
+    expect([Decimal(r["NETTO"]) for r in slips] == [Decimal("596.58"), Decimal("526.40"),
+                                                   Decimal("1253.55")], f"net: {slips}")
     q = h.read("SELECT * FROM CONTRIBUTI_TRIMESTRALI")[0]
     # The quarter's shares and total as its window shows them.
     expect((Decimal(q["QUOTA_LAVORATORE"]), Decimal(q["QUOTA_DATORE"]), Decimal(q["TOTALE"]),
@@ -599,9 +603,9 @@ def database_rows(h):
            == (Decimal("111.23"), Decimal("328.51"), Decimal("439.74"), "True", "08/04/2026"),
            f"the quarter: {q}")
     s = h.read("SELECT * FROM LIQUIDAZIONI_RAPPORTO")[0]
-    wanted = {"IMPORTO_FERIE": "151.8836", "IMPORTO_PERMESSI": "14.0200",
-              "TREDICESIMA_RESIDUA": "151.1044", "TFR_DA_LIQUIDARE": "145.5080",
-              "PREAVVISO": "162.0089", "TOTALE_LIQUIDAZIONE": "674.5249"}
+    wanted = {"IMPORTO_FERIE": "151.88", "IMPORTO_PERMESSI": "14.02",
+              "TREDICESIMA_RESIDUA": "151.10", "TFR_DA_LIQUIDARE": "145.50",
+              "PREAVVISO": "162.01", "TOTALE_LIQUIDAZIONE": "674.51"}
     for column, value in wanted.items():
         expect(Decimal(s[column]) == Decimal(value), f"settlement {column}: {s[column]}")
 
