@@ -23,9 +23,24 @@ Currency Assoluto(Currency importo) {
   return importo < Currency{} ? Currency{} - importo : importo;
 }
 
-// `importo` x `peso` / `pesoTotale`, kept as money: an event's part of a stored monthly amount.
-Currency Quota(Currency importo, double peso, double pesoTotale) {
-  return Currency::FromDouble(importo.ToDouble() * peso / pesoTotale);
+// The events' parts of a stored monthly amount by their weights, to the cent: each
+// `importo` x `peso` / the weights' sum, the last weighing event taking what is left, so the parts
+// add up to the amount. All 0 when nothing weighs.
+std::vector<Currency> Quote(Currency importo, const std::vector<double>& pesi) {
+  double pesoTotale = 0;
+  for (const double peso : pesi) pesoTotale += peso;
+  std::vector<Currency> quote(pesi.size());
+  if (pesoTotale <= 0) return quote;
+  size_t ultimo = 0;
+  for (size_t i = 0; i < pesi.size(); ++i)
+    if (pesi[i] > 0) ultimo = i;
+  Currency resto = importo;
+  for (size_t i = 0; i < ultimo; ++i) {
+    quote[i] = ImportoAlCentesimo(importo.ToDouble() * pesi[i] / pesoTotale);
+    resto -= quote[i];
+  }
+  quote[ultimo] = resto;
+  return quote;
 }
 
 // One day of an absence event: its date, the hours of the kind, its number within the event.
@@ -185,11 +200,11 @@ void TRigheCedolino::Malattia() {
     pesi.push_back(peso);
     pesoTotale += peso;
   }
+  const std::vector<Currency> quote = Quote(importo, pesi);
   for (size_t i = 0; i < eventi.size(); ++i) {
     const TEvento& e = eventi[i];
     Aggiungi({Descrizione("Malattia ", e.front().Data, e.back().Data),
-              Giorni(static_cast<int>(e.size())), "",
-              pesoTotale > 0 ? Euro(Quota(importo, pesi[i], pesoTotale)) : "", ""});
+              Giorni(static_cast<int>(e.size())), "", pesoTotale > 0 ? Euro(quote[i]) : "", ""});
   }
 }
 
@@ -225,11 +240,14 @@ void TRigheCedolino::Infortunio() {
     eventi.push_back(pesato);
   }
   const Currency importo = FCedolino.Figure.FImpInf;
-  for (const TPesato& e : eventi) {
-    const bool pagato = pesoTotale > 0 && importo != Currency{};
+  std::vector<double> pesi;
+  for (const TPesato& e : eventi) pesi.push_back(e.Peso);
+  const std::vector<Currency> quote = Quote(importo, pesi);
+  const bool pagato = pesoTotale > 0 && importo != Currency{};
+  for (size_t i = 0; i < eventi.size(); ++i) {
+    const TPesato& e = eventi[i];
     Aggiungi({Descrizione("Infortunio ", e.Primo, e.Ultimo, " - quota datore"),
-              Giorni(e.GiorniNelMese), "", pagato ? Euro(Quota(importo, e.Peso, pesoTotale)) : "",
-              ""});
+              Giorni(e.GiorniNelMese), "", pagato ? Euro(quote[i]) : "", ""});
     if (e.GiorniINAIL > 0)
       Aggiungi({Descrizione("Infortunio ", e.Primo, e.Ultimo, " - prestazione INAIL"),
                 Giorni(e.GiorniINAIL), "", "", ""});

@@ -291,7 +291,8 @@ TEST_F(StampaCedolino, ThirteenthMonthPaidMonthlyAndTotalsUpToTheMonth) {
   for (const auto& [nome, valore] : attese) EXPECT_EQ(V(*report, nome), valore) << nome;
 }
 
-// Sickness and injury split their stored amounts over the events; the sum still meets the gross.
+// Sickness and injury split their stored amounts over the events to the cent, the last event
+// taking the rest: the rows add up to the gross.
 TEST_F(StampaCedolino, SicknessAndInjurySumToTheGrossToTheCent) {
   const auto malattia = [](int g) { return Assenza(2026, 3, g, "MAL", &TPresenza::ORE_MALATTIA); };
   const auto infortunio = [](int g) {
@@ -306,7 +307,7 @@ TEST_F(StampaCedolino, SicknessAndInjurySumToTheGrossToTheCent) {
   EXPECT_EQ(V(*report, "MV_DESC3"), "Malattia 20/03-20/03");
   EXPECT_EQ(V(*report, "MV_DESC4"), "Infortunio 23/03-28/03 - quota datore");
   EXPECT_EQ(V(*report, "MV_DESC5"), "Infortunio 23/03-28/03 - prestazione INAIL");
-  EXPECT_LE(std::abs(ScartoDalLordo(*report)), 1);
+  EXPECT_EQ(ScartoDalLordo(*report), 0);
 }
 
 struct TCasoLimite {
@@ -343,6 +344,19 @@ TEST_F(StampaCedolino, EdgeCasesOfTheRows) {
         {"MV_QTA2", "2 gg"},
         {"MV_COMP2", "20,00"},
         {"MV_DESC3", ""}}},
+      {"three events of equal weight: 33,33 and 33,33, the last the rest, 33,34",
+       Orario(),
+       {mal(2026, 3, 3), mal(2026, 3, 5), mal(2026, 3, 7)},
+       2026,
+       3,
+       "UPDATE CEDOLINI SET IMPORTO_MALATTIA=100 WHERE ID=:C",
+       {{"MV_DESC1", "Malattia 03/03-03/03"},
+        {"MV_COMP1", "33,33"},
+        {"MV_DESC2", "Malattia 05/03-05/03"},
+        {"MV_COMP2", "33,33"},
+        {"MV_DESC3", "Malattia 07/03-07/03"},
+        {"MV_COMP3", "33,34"},
+        {"MV_DESC4", ""}}},
       {"sickness across the clock change is one event",
        Orario(),
        Giorni(24, 27, [&](int g) { return mal(2026, 10, g); }),
