@@ -244,6 +244,21 @@ TEST(CalcoloRatei, SettlementInTheTerminationMonth) {
       righe = righe + v.Importo;
   EXPECT_EQ(righe, c.Figure.FNetto);
 
+  // A settlement saved with four decimals shows its items and total to the cent: 151.8836 is
+  // 151.88, 162.0089 is 162.01, the total 313.8925 is 313.89 (= 151.88 + 162.01).
+  TLiquidazioneRapporto vecchia;
+  vecchia.IMPORTO_FERIE = Euro(151.8836);
+  vecchia.GIORNI_PREAVVISO = 8;
+  vecchia.PREAVVISO = Euro(162.0089);
+  vecchia.TOTALE_LIQUIDAZIONE = Euro(313.8925);
+  dati.Liquidazione = vecchia;
+  c = CalcolaCedolino(dati);
+  testing::ExpectVoci(std::vector<TVoceCedolino>(c.Voci.end() - 2, c.Voci.end()),
+                      {{"LIQ_FER", 1, 151.88, 0, 151.88, "LIQ"},
+                       {"LIQ_PRE", 1, 162.01, 0, 162.01, "LIQ"}});
+  EXPECT_EQ(c.Figure.FLiquidazioneTotale, Euro(313.89));
+  EXPECT_EQ(c.Figure.FNetto, Euro(1000) - c.Figure.FContributi + Euro(313.89));
+
   // Another month has no settlement lines.
   dati.Rapporto.DATA_CESSAZIONE = EncodeDate(2026, 7, 1);
   c = CalcolaCedolino(dati);
