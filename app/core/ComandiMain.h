@@ -23,6 +23,7 @@ class TForm;
 using TFabbricaForm =
     std::function<std::unique_ptr<TForm>(QWidget* owner, const std::string& modalita)>;
 
+// One command of the main window's menus.
 struct TComandoMain {
   std::string Menu;     // the menu on the bar ("&Anagrafiche")
   std::string Caption;  // the command in that menu ("&Datori di lavoro")

@@ -13,6 +13,7 @@ namespace orv {
 
 class TOrvQuery;
 
+// One statement of the program: its name and its SQL text with named parameters.
 struct TIstruzioneSql {
   // "<family>.<statement>", unique in the program (e.g. "Rapporti.Elenco").
   std::string Nome;

@@ -1,5 +1,5 @@
-// The payslip's reader: gathers from the program's database (through CreaQuery) everything the
-// calculation of one relationship's month is computed from. It reads and never writes; an engine
+// The payslip's reader: gathers from the program's database (through the payslips' statements,
+// app/core/SqlCedolini.h) everything the calculation of one relationship's month is computed from. It reads and never writes; an engine
 // error passes to the caller with nothing returned.
 //
 // NULL columns read as 0, False or empty, except those TDatiCedolino keeps as optional (absent:

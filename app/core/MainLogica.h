@@ -23,6 +23,7 @@ struct TEtichettaCruscotto {
   bool Allerta = false;
 };
 
+// The dashboard's four counters; the overdue deadlines show inside the deadlines' counter.
 struct TCruscotto {
   TEtichettaCruscotto INPS, Scadenze, Cedolini, Rapporti;
 };

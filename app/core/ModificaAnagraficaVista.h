@@ -9,6 +9,8 @@ class QWidget;
 
 namespace orv {
 
+// The controls of one list-and-edits form that ImpostaModifica switches: every one is set but
+// `Cerca`, which a form without a search leaves null.
 struct TControlliModifica {
   QWidget* PannelloEdit = nullptr;
   QWidget* Griglia = nullptr;
@@ -20,6 +22,7 @@ struct TControlliModifica {
   QWidget* Elimina = nullptr;
 };
 
+// Switches the controls to editing (`modifica` true) or to viewing.
 void ImpostaModifica(const TControlliModifica& controlli, bool modifica);
 
 }  // namespace orv

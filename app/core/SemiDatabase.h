@@ -27,6 +27,7 @@ const std::vector<TSemeConCodice>& IstruzioniParametri();
 // The ten pay-item types, inserted when their table has just been created.
 const std::vector<std::string>& IstruzioniTipiVocePaga();
 
+// One CCNL level: its code (the key of LIVELLI), its description and its place in the lists.
 struct TLivelloSeme {
   std::string_view Codice;
   std::string_view Descrizione;
@@ -48,6 +49,8 @@ struct TFasciaSeme {
 // same eight without it. All are inserted when the table holds no row of 2026.
 const std::vector<TFasciaSeme>& FasceContributive2026();
 
+// One CCNL minimum of 2026: the level, the table (cohabiting or not) and the pay type it holds
+// for, the minimum pay and the allowance.
 struct TMinimoSeme {
   std::string_view Livello;
   std::string_view Tipo;              // "CONVIVENTE" or "NON_CONVIVENTE"

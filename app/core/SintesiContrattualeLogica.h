@@ -11,6 +11,7 @@
 
 namespace orv {
 
+// A page picture's size, in pixels.
 struct TDimensioniPagina {
   int Width = 0;
   int Height = 0;

@@ -11,12 +11,14 @@
 
 namespace orv {
 
+// How a column comes to be in a table.
 enum TOrigineColonna {
   ocCreata,           // in the CREATE TABLE statement
   ocCreataEAggiunta,  // in the CREATE TABLE statement, and added to databases made before it
   ocAggiunta          // added by ALTER TABLE when missing, also on a new database
 };
 
+// One column of a table.
 struct TColonnaDB {
   std::string_view Nome;
   std::string_view Tipo;  // "AUTOINC", "INTEGER", "VARCHAR(50)", ...
@@ -26,6 +28,7 @@ struct TColonnaDB {
   bool Aggiunta() const { return Origine != ocCreata; }
 };
 
+// One table: its name, its key and its columns in order.
 struct TTabellaDB {
   std::string_view Nome;
   std::string_view Chiave;  // the primary key's one column

@@ -1,6 +1,8 @@
-// Look-ups in the reference tables the payslip prices from: the CCNL minimum pay valid at a date
-// and the INPS contribution band of a relationship. Each is callable alone, so the printed
-// payslip, the settlement and the quarterly contributions choose rows as the payslip does.
+// Look-ups in the reference tables the payslip prices from, over rows already read: the CCNL
+// minimum pay valid at a date and the INPS contribution band of a relationship. The calculation
+// chooses its band here (CalcoloRatei.cpp). The program's reader picks the CCNL row with the SQL
+// of the statement Cedolini.RigaCCNL (LeggiRigaCCNL, app/core/LetturaCedolino.h), by the rule
+// CercaRigaCCNL states; the payslip's tests build their inputs with CercaRigaCCNL.
 #pragma once
 
 #include <optional>

@@ -9,16 +9,20 @@
 
 namespace orv {
 
+// The six pay terms as typed in their edits.
 struct TTestiPaga {
   std::string Ore, Giorni, PagaOra, PagaMese, Super, Ind;
 };
 
+// The same terms read: weekly hours and days, hourly and monthly pay, the superminimum and the
+// other allowances.
 struct TTerminiPaga {
   double Ore = 0;  // a week
-  int Giorni = 0;  // a week
+  int Giorni = 0;  // a week, 0..7
   Currency PagaOra, PagaMese, Super, Ind;
 };
 
+// Reads the six texts in the order above; the first refused raises ENumeroNonValido.
 TTerminiPaga LeggiTerminiPaga(const TTestiPaga& testi);
 
 }  // namespace orv

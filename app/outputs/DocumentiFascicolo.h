@@ -25,6 +25,7 @@ TCartelleFascicolo CartelleFascicolo(const std::string& cognomeLavoratore,
                                      const std::string& cognomeDatore,
                                      const std::string& nomeDatore);
 
+// One document filed for the worker, as the dossier lists it.
 struct TDocumentoFascicolo {
   std::string Percorso;  // the full path
   std::string Tipo;      // "Assunzione", "Cedolino", ...

@@ -21,6 +21,7 @@ class TfrxReport;
 // where its document says so).
 using TPreparaStampa = std::function<std::unique_ptr<TfrxReport>(const TSelezioneStampa&)>;
 
+// The preparing operations of the four documents the frame prints; tests put their own.
 struct TPreparazioniStampa {
   TPreparaStampa Cedolino;
   TPreparaStampa Liquidazione;
