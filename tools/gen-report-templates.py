@@ -103,7 +103,7 @@ def paragraph(top, text, size=10, bold=False, height=None):
     return memo(0, top, WIDTH, height or 18, text, size, bold=bold, stretch=True)
 
 
-# The parties' bare tax codes, which the payslip and the settlement print as "C.F. ..." lines.
+# The parties' bare tax codes, which the documents print as "C.F. ..." lines.
 TAX_CODES = ("CF_DATORE", "CF_LAVORATORE")
 
 
@@ -320,15 +320,16 @@ def variazione():
 
 def contributi():
     rows = ["MESE", "ORE", "QL", "QD", "TOT"]
-    variables = (["ANNO", "TRIMESTRE", "DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "IND_DATORE",
+    variables = (["ANNO", "TRIMESTRE", "DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "TESTO_CF_DATORE",
+                  "TESTO_CF_LAVORATORE", "IND_DATORE",
                   "IND_LAVORATORE", "LIVELLO"]
                  + ["%s%d" % (k, r) for r in (1, 2, 3) for k in rows]
                  + ["ORE_TOT", "QL_TOT", "QD_TOT", "TOTALE", "SCADENZA", "STATO_PAGAMENTO", "DATA_STAMPA"])
     m = [memo(0, 0, WIDTH, 26, "PROSPETTO CONTRIBUTI INPS - LAVORO DOMESTICO", 12, bold=True, frame=True,
               fill=FILL_A, halign="center"),
          memo(0, 26, WIDTH, 20, "Anno [ANNO] - Trimestre [TRIMESTRE]", 10, bold=True, halign="center")]
-    p, y = parties(50, ["[DATORE]", "C.F. [CF_DATORE]", "[IND_DATORE]"],
-                   ["[LAVORATORE]", "C.F. [CF_LAVORATORE]", "Livello [LIVELLO]", "[IND_LAVORATORE]"])
+    p, y = parties(50, ["[DATORE]", "[TESTO_CF_DATORE]", "[IND_DATORE]"],
+                   ["[LAVORATORE]", "[TESTO_CF_LAVORATORE]", "Livello [LIVELLO]", "[IND_LAVORATORE]"])
     bands = [band("title", y + 10, m + p)]
     t, y = table(0, [("Mese", 198, None), ("Ore contributive", 130, "right"), ("Quota lavoratore", 130, "right"),
                      ("Quota datore", 130, "right"), ("Totale", 130, "right")],
@@ -339,7 +340,7 @@ def contributi():
         memo(0, 0, 300, 18, "Scadenza del versamento: [SCADENZA]", 10, bold=True),
         memo(0, 20, WIDTH, 18, "Stato del pagamento: [STATO_PAGAMENTO]", 10),
         memo(0, 40, WIDTH, 16, "Stampato il [DATA_STAMPA]", 8)]))
-    write("ContributiTrimestrali.fr3", "Contributi INPS trimestrali", variables, bands)
+    write("ContributiTrimestrali.fr3", "Contributi INPS trimestrali", variables, bands, TAX_CODES)
 
 
 ASSUNZIONE_VARIABLES = ["DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "IND_DATORE", "IND_LAVORATORE",
@@ -436,15 +437,16 @@ MESI = ["Gennaio", "Febbraio", "Marzo", "Aprile", "Maggio", "Giugno", "Luglio", 
 
 
 def scheda_annuale():
-    variables = (["ANNO", "DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "IND_DATORE", "IND_LAVORATORE",
+    variables = (["ANNO", "DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "TESTO_CF_DATORE",
+                  "TESTO_CF_LAVORATORE", "IND_DATORE", "IND_LAVORATORE",
                   "ASSUNZIONE", "CESSAZIONE", "LIVELLO", "MANSIONE", "STATO"]
                  + ["M%d_%s" % (m, k) for m in range(1, 13) for k in ("LORDO", "NETTO", "CLAV", "CDAT")]
                  + ["TOT_LORDO", "TOT_NETTO", "TREDICESIMA", "TFR", "CONTR_LAV", "CONTR_DAT", "FERIE_MAT",
                     "FERIE_GOD", "FERIE_RES", "PERM_MAT", "PERM_GOD", "PERM_RES", "DATA_STAMPA"])
     m = [memo(0, 0, WIDTH, 26, "SCHEDA ANNUALE DEL LAVORATORE - ANNO [ANNO]", 12, bold=True, frame=True,
               fill=FILL_A, halign="center")]
-    p, y = parties(34, ["[DATORE]", "C.F. [CF_DATORE]", "[IND_DATORE]"],
-                   ["[LAVORATORE]", "C.F. [CF_LAVORATORE]", "[IND_LAVORATORE]"])
+    p, y = parties(34, ["[DATORE]", "[TESTO_CF_DATORE]", "[IND_DATORE]"],
+                   ["[LAVORATORE]", "[TESTO_CF_LAVORATORE]", "[IND_LAVORATORE]"])
     bands = [band("title", y + 8, m + p)]
     w = WIDTH / 5
     m = []
@@ -467,17 +469,18 @@ def scheda_annuale():
                   ["TFR maturato", "[TFR]", "", ""]], 17, 9)
     bands.append(band("body", y + 10, t))
     bands.append(band("summary", 20, [memo(0, 0, WIDTH, 16, "Stampato il [DATA_STAMPA]", 8)]))
-    write("SchedaAnnualeLavoratore.fr3", "Scheda annuale del lavoratore", variables, bands)
+    write("SchedaAnnualeLavoratore.fr3", "Scheda annuale del lavoratore", variables, bands, TAX_CODES)
 
 
 def riepilogo_inps():
     parts = ["DOVUTO", "PAGATO", "DATA", "STATO", "AVVISO", "RICEVUTA"]
-    variables = (["ANNO", "DATORE", "CF_DATORE", "LAVORATORE", "CF_LAVORATORE", "DATA_STAMPA"]
+    variables = (["ANNO", "DATORE", "CF_DATORE", "LAVORATORE", "CF_LAVORATORE", "TESTO_CF_DATORE",
+                  "TESTO_CF_LAVORATORE", "DATA_STAMPA"]
                  + ["T%d_%s" % (q, k) for q in range(1, 5) for k in parts]
                  + ["TOT_DOVUTO", "TOT_PAGATO", "RESIDUO"])
     m = [memo(0, 0, WIDTH, 26, "RIEPILOGO ANNUALE CONTRIBUTI INPS - ANNO [ANNO]", 12, bold=True, frame=True,
               fill=FILL_A, halign="center")]
-    p, y = parties(34, ["[DATORE]", "C.F. [CF_DATORE]"], ["[LAVORATORE]", "C.F. [CF_LAVORATORE]"])
+    p, y = parties(34, ["[DATORE]", "[TESTO_CF_DATORE]"], ["[LAVORATORE]", "[TESTO_CF_LAVORATORE]"])
     bands = [band("title", y + 10, m + p)]
     t, y = table(0, [("Trimestre", 88, None), ("Dovuto", 100, "right"), ("Pagato", 100, "right"),
                      ("Data pagamento", 100, "center"), ("Stato", 110, "center"), ("Avviso", 110, None),
@@ -492,7 +495,7 @@ def riepilogo_inps():
         m.append(memo(i * w, 16, w, 18, "[%s]" % var, 10, bold=True, frame=True, fill=FILL_C, halign="right"))
     bands.append(band("body", 44, m))
     bands.append(band("summary", 20, [memo(0, 0, WIDTH, 16, "Stampato il [DATA_STAMPA]", 8)]))
-    write("RiepilogoAnnualeINPS.fr3", "Riepilogo annuale contributi INPS", variables, bands)
+    write("RiepilogoAnnualeINPS.fr3", "Riepilogo annuale contributi INPS", variables, bands, TAX_CODES)
 
 
 def scadenzario():
