@@ -15,7 +15,7 @@ FILL_A, FILL_B, FILL_C = "#BED3E8", "#DBE7F3", "#C8D9EA"
 
 
 def memo(left, top, width, height, text, size=9, bold=False, frame=False, fill=None,
-         halign=None, valign=None, font=None, stretch=False, wrap=None, italic=False):
+         halign=None, valign=None, font=None, stretch=False, wrap=None, italic=False, shrink=False):
     attrs = [("left", left), ("top", top), ("width", width), ("height", height)]
     if font: attrs.append(("font", font))
     if size != 10: attrs.append(("size", size))
@@ -27,6 +27,7 @@ def memo(left, top, width, height, text, size=9, bold=False, frame=False, fill=N
     if valign or frame: attrs.append(("valign", valign or "center"))
     if wrap is False: attrs.append(("wrap", "false"))
     if stretch: attrs.append(("stretch", "true"))
+    if shrink: attrs.append(("shrink", "true"))
     a = " ".join("%s=%s" % (k, quoteattr(fmt(v))) for k, v in attrs)
     body = escape(text).replace("\r\n", "&#13;&#10;").replace("\n", "&#10;")
     return "      <memo %s>%s</memo>" % (a, body)
@@ -42,7 +43,9 @@ def band(kind, height, memos):
     return "    <band kind=\"%s\" height=\"%s\">\n%s\n    </band>" % (kind, fmt(height), "\n".join(memos))
 
 
-def write(file_name, name, variables, bands):
+def write(file_name, name, variables, bands, unprinted=()):
+    """`unprinted` are variables the document is filled with that the layout prints only through
+    a composed line (a person's "C.F. ..." line, say), never on their own."""
     assert len(set(variables)) == len(variables), file_name
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<report name=%s>" % quoteattr(name)]
     lines += ["  <variable name=\"%s\"/>" % v for v in variables]
@@ -51,7 +54,7 @@ def write(file_name, name, variables, bands):
     lines += ["  </page>", "</report>", ""]
     text = "\n".join(lines)
     for v in variables:
-        assert "[%s]" % v in text, "%s: %s unused" % (file_name, v)
+        assert ("[%s]" % v in text) != (v in unprinted), "%s: %s printed or not as declared" % (file_name, v)
     with open(os.path.join(OUT, file_name), "w", encoding="utf-8", newline="\n") as f:
         f.write(text)
 
@@ -75,8 +78,9 @@ def table(top, columns, rows, height, size=8, header_fill=FILL_B):
     return memos, y
 
 
-def parties(top, employer, worker, label_e="DATORE DI LAVORO", label_w="LAVORATORE"):
-    """Two boxes side by side; employer and worker are lists of lines (first bold)."""
+def parties(top, employer, worker, label_e="DATORE DI LAVORO", label_w="LAVORATORE", shrink_names=False):
+    """Two boxes side by side; employer and worker are lists of lines (first bold, shrinking to fit
+    when asked)."""
     memos = []
     half = (WIDTH - 10) / 2
     for x, label, rows in ((0, label_e, employer), (half + 10, label_w, worker)):
@@ -85,7 +89,7 @@ def parties(top, employer, worker, label_e="DATORE DI LAVORO", label_w="LAVORATO
         for i, row in enumerate(rows):
             h = 28 if i == len(rows) - 1 else 15
             memos.append(memo(x, y, half, h, row, 8, bold=(i == 0), frame=True,
-                              valign="top" if h > 15 else None))
+                              valign="top" if h > 15 else None, shrink=shrink_names and i == 0))
             y += h
     return memos, y
 
@@ -99,11 +103,15 @@ def paragraph(top, text, size=10, bold=False, height=None):
     return memo(0, top, WIDTH, height or 18, text, size, bold=bold, stretch=True)
 
 
+# The parties' bare tax codes, which the documents print as "C.F. ..." lines.
+TAX_CODES = ("CF_DATORE", "CF_LAVORATORE")
+
+
 # ------------------------------------------------------------------------------- payslip
 def cedolino():
     items = ["MV_%s%d" % (k, n) for n in range(1, 11) for k in ("DESC", "QTA", "BASE", "COMP", "TRATT")]
-    variables = (["DATORE", "CF_DATORE", "IND_DATORE", "LAVORATORE", "CF_LAVORATORE",
-                  "IND_LAVORATORE", "DATI_PAGAMENTO", "LIVELLO", "COMP_TITOLO", "COMP_MINIMO",
+    variables = (["DATORE", "CF_DATORE", "TESTO_CF_DATORE", "IND_DATORE", "LAVORATORE", "CF_LAVORATORE",
+                  "TESTO_CF_LAVORATORE", "IND_LAVORATORE", "DATI_PAGAMENTO", "LIVELLO", "COMP_TITOLO", "COMP_MINIMO",
                   "COMP_INDCCNL", "COMP_SUPER", "COMP_ALTRI", "COMP_TOTALE", "TITOLO_DOCUMENTO",
                   "PERIODO", "NUMERO", "DATA_ELAB"]
                  + ["ORE_%s" % k for k in ("ORD", "S25", "S40", "S50", "FEST")]
@@ -118,8 +126,8 @@ def cedolino():
     m = [memo(0, 0, 500, 24, "[TITOLO_DOCUMENTO]", 11, bold=True, frame=True, fill=FILL_A),
          memo(500, 0, 218, 24, "[PERIODO]", 11, bold=True, frame=True, fill=FILL_A, halign="center"),
          memo(0, 24, WIDTH, 15, "Cedolino n. [NUMERO] - elaborato il [DATA_ELAB]", 8)]
-    p, y = parties(42, ["[DATORE]", "C.F. [CF_DATORE]", "[IND_DATORE]"],
-                   ["[LAVORATORE]", "C.F. [CF_LAVORATORE]", "[IND_LAVORATORE]"])
+    p, y = parties(42, ["[DATORE]", "[TESTO_CF_DATORE]", "[IND_DATORE]"],
+                   ["[LAVORATORE]", "[TESTO_CF_LAVORATORE]", "[IND_LAVORATORE]"], shrink_names=True)
     bands.append(band("title", y + 4, m + p))
     bands.append(band("body", 34, [
         memo(0, 0, 200, 32, "Livello: [LIVELLO]", 9, bold=True, frame=True),
@@ -152,7 +160,7 @@ def cedolino():
         m.append(memo(i * w, 15, w, 18, "[%s]" % var, 10 if var == "NETTO" else 9, bold=(var == "NETTO"),
                       frame=True, halign="right", fill=FILL_C if var == "NETTO" else None))
     bands.append(band("body", 37, m))
-    groups = [("Ferie (ore)", [("Maturate", "FERIE_MAT"), ("Godute", "FERIE_GOD"), ("Residue", "FERIE_RES")]),
+    groups = [("Ferie (giorni)", [("Maturate", "FERIE_MAT"), ("Godute", "FERIE_GOD"), ("Residue", "FERIE_RES")]),
               ("Permessi (ore)", [("Maturati", "PERM_MAT"), ("Goduti", "PERM_GOD"), ("Residui", "PERM_RES")]),
               ("Tredicesima", [("Rateo mese", "RATEO_13"), ("Pagata", "PAGATA_13"),
                                ("Progressivo", "TRED_PROG"), ("Residuo", "TRED_RES")]),
@@ -176,21 +184,21 @@ def cedolino():
     bands.append(band("body", 15 + 84 + 6, m))
     bands.append(band("summary", 40, signatures(20, "Firma del datore di lavoro ____________________",
                                                 "Firma del lavoratore per ricevuta ____________________")))
-    write("CedolinoDomestico.fr3", "Cedolino paga - lavoro domestico", variables, bands)
+    write("CedolinoDomestico.fr3", "Cedolino paga - lavoro domestico", variables, bands, TAX_CODES)
 
 
 # ---------------------------------------------------------------------------- settlement
 def liquidazione():
-    variables = ["DATORE", "CF_DATORE", "IND_DATORE", "LAVORATORE", "CF_LAVORATORE", "IND_LAVORATORE",
-                 "NASCITA_LAVORATORE", "DATA_ASSUNZIONE", "LIVELLO", "CONVIVENZA", "ORE_SETT",
+    variables = ["DATORE", "CF_DATORE", "TESTO_CF_DATORE", "IND_DATORE", "LAVORATORE", "CF_LAVORATORE",
+                 "TESTO_CF_LAVORATORE", "IND_LAVORATORE", "NASCITA_LAVORATORE", "DATA_ASSUNZIONE", "LIVELLO", "CONVIVENZA", "ORE_SETT",
                  "DATA_CESS", "MOTIVO", "FERIE_RES", "IMP_FERIE", "PERMESSI_RES", "IMP_PERMESSI",
                  "RES_13", "TFR_MAT", "TFR_RIV", "ANTICIPI", "TFR_LIQ", "GIORNI_PREAVVISO", "PREAVVISO",
                  "ALTRE_COMP", "TRATT", "TOTALE", "ULTIMO_LORDO", "ULTIMI_CONTRIBUTI", "ULTIMO_NETTO",
                  "DATA_ELAB"]
     m = [memo(0, 0, WIDTH, 26, "PROSPETTO DI LIQUIDAZIONE DI FINE RAPPORTO - LAVORO DOMESTICO", 12,
               bold=True, frame=True, fill=FILL_A, halign="center")]
-    p, y = parties(34, ["[DATORE]", "C.F. [CF_DATORE]", "[IND_DATORE]"],
-                   ["[LAVORATORE]", "C.F. [CF_LAVORATORE]", "Nato/a: [NASCITA_LAVORATORE]", "[IND_LAVORATORE]"])
+    p, y = parties(34, ["[DATORE]", "[TESTO_CF_DATORE]", "[IND_DATORE]"],
+                   ["[LAVORATORE]", "[TESTO_CF_LAVORATORE]", "[NASCITA_LAVORATORE]", "[IND_LAVORATORE]"])
     bands = [band("title", y + 8, m + p)]
     w = WIDTH / 5
     data = [("Assunzione", "DATA_ASSUNZIONE"), ("Cessazione", "DATA_CESS"), ("Livello", "LIVELLO"),
@@ -224,38 +232,48 @@ def liquidazione():
     bands.append(band("summary", 80, [memo(0, 0, WIDTH, 17, "Elaborato il [DATA_ELAB]", 9)]
                       + signatures(50, "Il datore di lavoro ____________________",
                                    "Il lavoratore per quietanza ____________________")))
-    write("LiquidazioneDomestico.fr3", "Liquidazione di fine rapporto", variables, bands)
+    write("LiquidazioneDomestico.fr3", "Liquidazione di fine rapporto", variables, bands, TAX_CODES)
 
 
 # The parties of the letters: name, then tax code, address, postal code, town, province,
-# telephone and e-mail, of the employer and then of the worker.
+# telephone and e-mail, of the employer and then of the worker. The letters print the name and the
+# street as they are and the rest through composed lines.
 LETTER_PARTIES = [party + suffix for party in ("DATORE", "LAVORATORE")
                   for suffix in ("", "_CF", "_INDIRIZZO", "_CAP", "_COMUNE", "_PROVINCIA", "_TELEFONO", "_EMAIL")]
+LETTER_UNPRINTED = [party + suffix for party in ("DATORE", "LAVORATORE")
+                    for suffix in ("_CF", "_CAP", "_COMUNE", "_PROVINCIA", "_TELEFONO", "_EMAIL")]
+
+
+def letter_lines(place):
+    """The composed lines of the parties: the "C.F." line, `place` ("_LOCALITA" or "_RESIDENZA")
+    and the contacts."""
+    return [party + suffix for party in ("DATORE", "LAVORATORE") for suffix in ("_TESTO_CF", place, "_CONTATTI")]
 
 
 def lettera_cessazione():
-    variables = LETTER_PARTIES + ["DATA_ASSUNZIONE", "DATA_CESSAZIONE", "MOTIVO",
-                 "LIVELLO", "MANSIONE", "ORE_SETT", "CONVIVENZA", "PREAVVISO", "COMUNE", "DATA_STAMPA"]
+    variables = (LETTER_PARTIES + ["DATA_ASSUNZIONE", "DATA_CESSAZIONE", "MOTIVO", "LIVELLO", "MANSIONE",
+                                   "ORE_SETT", "CONVIVENZA", "PREAVVISO", "COMUNE", "DATA_STAMPA"]
+                 + letter_lines("_LOCALITA") + ["LUOGO_DATA", "TERMINI_RAPPORTO", "FRASE_MOTIVO"])
+    unprinted = LETTER_UNPRINTED + ["DATA_ASSUNZIONE", "MOTIVO", "LIVELLO", "MANSIONE", "COMUNE", "DATA_STAMPA"]
     bands = [band("title", 220, [
         memo(0, 0, 400, 19, "[DATORE]", 10, bold=True),
-        memo(0, 19, 400, 17, "C.F. [DATORE_CF]", 9),
+        memo(0, 19, 400, 17, "[DATORE_TESTO_CF]", 9),
         memo(0, 36, 400, 17, "[DATORE_INDIRIZZO]", 9, stretch=True),
-        memo(0, 53, 400, 17, "[DATORE_CAP] [DATORE_COMUNE] ([DATORE_PROVINCIA])", 9),
-        memo(0, 70, 400, 17, "Tel. [DATORE_TELEFONO]  E-mail: [DATORE_EMAIL]", 9),
+        memo(0, 53, 400, 17, "[DATORE_LOCALITA]", 9),
+        memo(0, 70, 400, 17, "[DATORE_CONTATTI]", 9),
         memo(380, 110, 338, 17, "Spett.le", 9),
         memo(380, 127, 338, 19, "[LAVORATORE]", 10, bold=True),
-        memo(380, 146, 338, 17, "C.F. [LAVORATORE_CF]", 9),
+        memo(380, 146, 338, 17, "[LAVORATORE_TESTO_CF]", 9),
         memo(380, 163, 338, 17, "[LAVORATORE_INDIRIZZO]", 9, stretch=True),
-        memo(380, 180, 338, 17, "[LAVORATORE_CAP] [LAVORATORE_COMUNE] ([LAVORATORE_PROVINCIA])", 9),
-        memo(380, 197, 338, 17, "Tel. [LAVORATORE_TELEFONO]  E-mail: [LAVORATORE_EMAIL]", 9)])]
+        memo(380, 180, 338, 17, "[LAVORATORE_LOCALITA]", 9),
+        memo(380, 197, 338, 17, "[LAVORATORE_CONTATTI]", 9)])]
     body = [
-        ("[COMUNE], [DATA_STAMPA]", False),
+        ("[LUOGO_DATA]", False),
         ("Oggetto: cessazione del rapporto di lavoro domestico", True),
-        ("Con la presente si comunica la cessazione del rapporto di lavoro domestico in essere con Lei "
-         "dal [DATA_ASSUNZIONE], inquadrato al livello [LIVELLO] con mansione [MANSIONE], per [ORE_SETT] "
-         "ore settimanali, convivenza: [CONVIVENZA].", False),
+        ("Con la presente si comunica la cessazione del rapporto di lavoro domestico in essere con "
+         "Lei[TERMINI_RAPPORTO], per [ORE_SETT] ore settimanali, convivenza: [CONVIVENZA].", False),
         ("Il rapporto cessa in data [DATA_CESSAZIONE].", False),
-        ("Motivo della cessazione: [MOTIVO]", False),
+        ("[FRASE_MOTIVO]", False),
         ("Preavviso: [PREAVVISO].", False),
         ("Le competenze di fine rapporto (ferie e permessi residui, tredicesima residua e trattamento di "
          "fine rapporto) Le saranno liquidate come da prospetto di liquidazione consegnato a parte.", False),
@@ -267,19 +285,19 @@ def lettera_cessazione():
     bands.append(band("body", y, m))
     bands.append(band("summary", 90, signatures(30, "Il datore di lavoro ____________________",
                                                 "Per ricevuta, il lavoratore ____________________")))
-    write("LetteraCessazione.fr3", "Lettera di cessazione del rapporto", variables, bands)
+    write("LetteraCessazione.fr3", "Lettera di cessazione del rapporto", variables, bands, unprinted)
 
 
 def variazione():
-    variables = LETTER_PARTIES + ["COMUNE", "DATA_DECORRENZA", "TIPO_VARIAZIONE",
+    variables = (LETTER_PARTIES + ["COMUNE", "DATA_DECORRENZA", "TIPO_VARIAZIONE",
                  "LIVELLO", "MANSIONE", "ORE", "GIORNI", "PAGA_ORARIA", "PAGA_MENSILE", "SUPERMINIMO",
                  "ALTRE_INDENNITA", "CONVIVENZA", "DURATA", "DATA_TERMINE", "NOTE", "DATA_STAMPA"]
-    p, y = parties(0, ["[DATORE]", "C.F. [DATORE_CF]", "Tel. [DATORE_TELEFONO]  E-mail: [DATORE_EMAIL]",
-                       "[DATORE_INDIRIZZO] - [DATORE_CAP] [DATORE_COMUNE] ([DATORE_PROVINCIA])"],
-                   ["[LAVORATORE]", "C.F. [LAVORATORE_CF]", "Tel. [LAVORATORE_TELEFONO]  E-mail: [LAVORATORE_EMAIL]",
-                    "[LAVORATORE_INDIRIZZO] - [LAVORATORE_CAP] [LAVORATORE_COMUNE] ([LAVORATORE_PROVINCIA])"])
+                 + letter_lines("_RESIDENZA") + ["LUOGO_DATA"])
+    unprinted = LETTER_UNPRINTED + ["DATORE_INDIRIZZO", "LAVORATORE_INDIRIZZO", "COMUNE", "DATA_STAMPA"]
+    p, y = parties(0, ["[DATORE]", "[DATORE_TESTO_CF]", "[DATORE_CONTATTI]", "[DATORE_RESIDENZA]"],
+                   ["[LAVORATORE]", "[LAVORATORE_TESTO_CF]", "[LAVORATORE_CONTATTI]", "[LAVORATORE_RESIDENZA]"])
     bands = [band("title", y + 10, p)]
-    m = [paragraph(0, "[COMUNE], [DATA_STAMPA]"),
+    m = [paragraph(0, "[LUOGO_DATA]"),
          paragraph(30, "Oggetto: variazione del rapporto di lavoro domestico - [TIPO_VARIAZIONE]", 10, True),
          paragraph(60, "Con la presente si comunica che, con decorrenza dal [DATA_DECORRENZA], il rapporto di "
                        "lavoro domestico in essere prosegue alle condizioni seguenti:")]
@@ -297,22 +315,23 @@ def variazione():
                                               "accettazione.")]))
     bands.append(band("summary", 70, signatures(30, "Il datore di lavoro ____________________",
                                                 "Il lavoratore per accettazione ____________________")))
-    write("VariazioneRapporto.fr3", "Variazione del rapporto di lavoro", variables, bands)
+    write("VariazioneRapporto.fr3", "Variazione del rapporto di lavoro", variables, bands, unprinted)
 
 
 def contributi():
     rows = ["MESE", "ORE", "QL", "QD", "TOT"]
-    variables = (["ANNO", "TRIMESTRE", "DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "IND_DATORE",
+    variables = (["ANNO", "TRIMESTRE", "DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "TESTO_CF_DATORE",
+                  "TESTO_CF_LAVORATORE", "IND_DATORE",
                   "IND_LAVORATORE", "LIVELLO"]
                  + ["%s%d" % (k, r) for r in (1, 2, 3) for k in rows]
                  + ["ORE_TOT", "QL_TOT", "QD_TOT", "TOTALE", "SCADENZA", "STATO_PAGAMENTO", "DATA_STAMPA"])
     m = [memo(0, 0, WIDTH, 26, "PROSPETTO CONTRIBUTI INPS - LAVORO DOMESTICO", 12, bold=True, frame=True,
               fill=FILL_A, halign="center"),
          memo(0, 26, WIDTH, 20, "Anno [ANNO] - Trimestre [TRIMESTRE]", 10, bold=True, halign="center")]
-    p, y = parties(50, ["[DATORE]", "C.F. [CF_DATORE]", "[IND_DATORE]"],
-                   ["[LAVORATORE]", "C.F. [CF_LAVORATORE]", "Livello [LIVELLO]", "[IND_LAVORATORE]"])
+    p, y = parties(50, ["[DATORE]", "[TESTO_CF_DATORE]", "[IND_DATORE]"],
+                   ["[LAVORATORE]", "[TESTO_CF_LAVORATORE]", "Livello [LIVELLO]", "[IND_LAVORATORE]"])
     bands = [band("title", y + 10, m + p)]
-    t, y = table(0, [("Mese", 198, None), ("Ore retribuite", 130, "right"), ("Quota lavoratore", 130, "right"),
+    t, y = table(0, [("Mese", 198, None), ("Ore contributive", 130, "right"), ("Quota lavoratore", 130, "right"),
                      ("Quota datore", 130, "right"), ("Totale", 130, "right")],
                  [["[%s%d]" % (k, r) for k in rows] for r in (1, 2, 3)]
                  + [["!TOTALE TRIMESTRE", "![ORE_TOT]", "![QL_TOT]", "![QD_TOT]", "![TOTALE]"]], 18, 9)
@@ -321,14 +340,18 @@ def contributi():
         memo(0, 0, 300, 18, "Scadenza del versamento: [SCADENZA]", 10, bold=True),
         memo(0, 20, WIDTH, 18, "Stato del pagamento: [STATO_PAGAMENTO]", 10),
         memo(0, 40, WIDTH, 16, "Stampato il [DATA_STAMPA]", 8)]))
-    write("ContributiTrimestrali.fr3", "Contributi INPS trimestrali", variables, bands)
+    write("ContributiTrimestrali.fr3", "Contributi INPS trimestrali", variables, bands, TAX_CODES)
 
 
 ASSUNZIONE_VARIABLES = ["DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "IND_DATORE", "IND_LAVORATORE",
                         "COMUNE", "DATA_ASSUNZIONE", "DURATA", "DURATA_DETTAGLIO", "LIVELLO", "LIV_DESC",
                         "CONVIVENZA", "ORE_SETT", "GIORNI_SETT", "RETRIBUZIONE", "SUPERMINIMO",
-                        "ALTRE_INDENNITA", "MANSIONE", "PERIODO_PROVA", "DATA_TERMINE",
-                        "CONDIZIONI_PARTICOLARI", "ORARIO_DETTAGLIO", "DATA_STAMPA"]
+                        "ALTRE_INDENNITA", "MANSIONE", "PERIODO_PROVA", "FRASE_TERMINE",
+                        "CONDIZIONI_PARTICOLARI", "ORARIO_DETTAGLIO", "DATA_STAMPA", "PARTE_DATORE",
+                        "PARTE_LAVORATORE", "LUOGO_DATA", "INQUADRAMENTO"]
+# Printed through the parties' lines, the place and date and the level's line.
+ASSUNZIONE_UNPRINTED = ["DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "IND_DATORE", "IND_LAVORATORE",
+                        "COMUNE", "LIVELLO", "LIV_DESC"]
 SIGNATURE = "Il datore di lavoro ______________________________        Il lavoratore ______________________________"
 FOOTER = band("footer", 18, [memo(0, 2, 500, 15, "Stampato il [DATA_STAMPA]", 7),
                              memo(518, 2, 200, 15, "Pagina [#PAGE] di [#PAGES]", 7, halign="right")])
@@ -345,14 +368,14 @@ def flow(paragraphs, kind="body"):
 def lettera_assunzione():
     paragraphs = [
         ("LETTERA DI ASSUNZIONE - LAVORO DOMESTICO", True, 14),
-        ("[COMUNE], [DATA_ASSUNZIONE]", False, 10),
-        ("Datore di lavoro: [DATORE], C.F. [CF_DATORE], residente in [IND_DATORE].", False, 10),
-        ("Lavoratore: [LAVORATORE], C.F. [CF_LAVORATORE], residente in [IND_LAVORATORE].", False, 10),
+        ("[LUOGO_DATA]", False, 10),
+        ("Datore di lavoro: [PARTE_DATORE].", False, 10),
+        ("Lavoratore: [PARTE_LAVORATORE].", False, 10),
         ("Oggetto: assunzione con rapporto di lavoro domestico [DURATA].", True, 10),
         ("Con la presente Le comunichiamo l'assunzione a decorrere dal [DATA_ASSUNZIONE] con mansione/qualifica "
-         "[MANSIONE], inquadramento al livello [LIVELLO] - [LIV_DESC], in regime [CONVIVENZA].", False, 10),
-        ("Il rapporto è instaurato [DURATA_DETTAGLIO]. Data termine: [DATA_TERMINE]. Periodo di prova: "
-         "[PERIODO_PROVA].", False, 10),
+         "[MANSIONE], inquadramento al livello [INQUADRAMENTO], in regime [CONVIVENZA].", False, 10),
+        ("Il rapporto è instaurato [DURATA_DETTAGLIO].[FRASE_TERMINE] Periodo di prova: [PERIODO_PROVA].",
+         False, 10),
         ("L'orario contrattuale è stabilito in [ORE_SETT] ore settimanali distribuite su [GIORNI_SETT] giorni, "
          "secondo l'orario concordato e registrato nel rapporto di lavoro.", False, 10),
         ("Distribuzione giornaliera:\r\n[ORARIO_DETTAGLIO]", False, 10),
@@ -367,14 +390,14 @@ def lettera_assunzione():
     bands = flow(paragraphs)
     bands.append(band("summary", 60, [memo(0, 30, WIDTH, 18, SIGNATURE, 9)]))
     bands.append(FOOTER)
-    write("LetteraAssunzione.fr3", "Lettera di assunzione", ASSUNZIONE_VARIABLES, bands)
+    write("LetteraAssunzione.fr3", "Lettera di assunzione", ASSUNZIONE_VARIABLES, bands, ASSUNZIONE_UNPRINTED)
 
 
 def contratto_assunzione():
     clauses = [
-        ("1. Decorrenza e durata", "Il rapporto decorre dal [DATA_ASSUNZIONE] ed è instaurato [DURATA_DETTAGLIO]. "
-                                   "Rapporto [DURATA]; data termine: [DATA_TERMINE]."),
-        ("2. Inquadramento e mansioni", "Il lavoratore è inquadrato al livello [LIVELLO] - [LIV_DESC] con "
+        ("1. Decorrenza e durata", "Il rapporto decorre dal [DATA_ASSUNZIONE] ed è instaurato "
+                                   "[DURATA_DETTAGLIO].[FRASE_TERMINE]"),
+        ("2. Inquadramento e mansioni", "Il lavoratore è inquadrato al livello [INQUADRAMENTO] con "
                                         "mansione/qualifica: [MANSIONE]."),
         ("3. Convivenza e luogo di lavoro", "Il rapporto è [CONVIVENZA]. La prestazione è resa presso l'abitazione "
                                             "del datore di lavoro, salvo diverso accordo compatibile con la natura "
@@ -396,16 +419,17 @@ def contratto_assunzione():
         ("11. Rinvio", "Per quanto non espressamente previsto dal presente contratto si rinvia al CCNL sulla "
                        "disciplina del rapporto di lavoro domestico vigente e alle disposizioni di legge applicabili.")]
     bands = flow([("CONTRATTO INDIVIDUALE DI LAVORO DOMESTICO", True, 14),
-                  ("Tra [DATORE], C.F. [CF_DATORE], residente in [IND_DATORE], di seguito “datore di lavoro”,", False, 10),
-                  ("e [LAVORATORE], C.F. [CF_LAVORATORE], residente in [IND_LAVORATORE], di seguito “lavoratore”, "
+                  ("Tra [PARTE_DATORE], di seguito “datore di lavoro”,", False, 10),
+                  ("e [PARTE_LAVORATORE], di seguito “lavoratore”, "
                    "si conviene quanto segue.", False, 10)])
     for heading, text in clauses:
         bands.append(band("body", 42, [memo(0, 2, WIDTH, 18, heading, 10, bold=True),
                                        memo(0, 20, WIDTH, 18, text, 10, stretch=True)]))
-    bands += flow([("Letto, confermato e sottoscritto.", False, 10), ("[COMUNE], [DATA_ASSUNZIONE]", False, 10)])
+    bands += flow([("Letto, confermato e sottoscritto.", False, 10), ("[LUOGO_DATA]", False, 10)])
     bands.append(band("summary", 60, [memo(0, 30, WIDTH, 18, SIGNATURE, 9)]))
     bands.append(FOOTER)
-    write("ContrattoAssunzione.fr3", "Contratto individuale di lavoro domestico", ASSUNZIONE_VARIABLES, bands)
+    write("ContrattoAssunzione.fr3", "Contratto individuale di lavoro domestico",
+          [v for v in ASSUNZIONE_VARIABLES if v != "DURATA"], bands, ASSUNZIONE_UNPRINTED)
 
 
 MESI = ["Gennaio", "Febbraio", "Marzo", "Aprile", "Maggio", "Giugno", "Luglio", "Agosto", "Settembre",
@@ -413,15 +437,16 @@ MESI = ["Gennaio", "Febbraio", "Marzo", "Aprile", "Maggio", "Giugno", "Luglio", 
 
 
 def scheda_annuale():
-    variables = (["ANNO", "DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "IND_DATORE", "IND_LAVORATORE",
+    variables = (["ANNO", "DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "TESTO_CF_DATORE",
+                  "TESTO_CF_LAVORATORE", "IND_DATORE", "IND_LAVORATORE",
                   "ASSUNZIONE", "CESSAZIONE", "LIVELLO", "MANSIONE", "STATO"]
                  + ["M%d_%s" % (m, k) for m in range(1, 13) for k in ("LORDO", "NETTO", "CLAV", "CDAT")]
                  + ["TOT_LORDO", "TOT_NETTO", "TREDICESIMA", "TFR", "CONTR_LAV", "CONTR_DAT", "FERIE_MAT",
                     "FERIE_GOD", "FERIE_RES", "PERM_MAT", "PERM_GOD", "PERM_RES", "DATA_STAMPA"])
     m = [memo(0, 0, WIDTH, 26, "SCHEDA ANNUALE DEL LAVORATORE - ANNO [ANNO]", 12, bold=True, frame=True,
               fill=FILL_A, halign="center")]
-    p, y = parties(34, ["[DATORE]", "C.F. [CF_DATORE]", "[IND_DATORE]"],
-                   ["[LAVORATORE]", "C.F. [CF_LAVORATORE]", "[IND_LAVORATORE]"])
+    p, y = parties(34, ["[DATORE]", "[TESTO_CF_DATORE]", "[IND_DATORE]"],
+                   ["[LAVORATORE]", "[TESTO_CF_LAVORATORE]", "[IND_LAVORATORE]"])
     bands = [band("title", y + 8, m + p)]
     w = WIDTH / 5
     m = []
@@ -438,23 +463,24 @@ def scheda_annuale():
     bands.append(band("body", y + 10, t))
     t, y = table(0, [("Ratei dell'anno", 238, None), ("Maturati", 160, "right"), ("Goduti", 160, "right"),
                      ("Residui", 160, "right")],
-                 [["Ferie (ore)", "[FERIE_MAT]", "[FERIE_GOD]", "[FERIE_RES]"],
+                 [["Ferie (giorni)", "[FERIE_MAT]", "[FERIE_GOD]", "[FERIE_RES]"],
                   ["Permessi (ore)", "[PERM_MAT]", "[PERM_GOD]", "[PERM_RES]"],
                   ["Tredicesima maturata", "[TREDICESIMA]", "", ""],
                   ["TFR maturato", "[TFR]", "", ""]], 17, 9)
     bands.append(band("body", y + 10, t))
     bands.append(band("summary", 20, [memo(0, 0, WIDTH, 16, "Stampato il [DATA_STAMPA]", 8)]))
-    write("SchedaAnnualeLavoratore.fr3", "Scheda annuale del lavoratore", variables, bands)
+    write("SchedaAnnualeLavoratore.fr3", "Scheda annuale del lavoratore", variables, bands, TAX_CODES)
 
 
 def riepilogo_inps():
     parts = ["DOVUTO", "PAGATO", "DATA", "STATO", "AVVISO", "RICEVUTA"]
-    variables = (["ANNO", "DATORE", "CF_DATORE", "LAVORATORE", "CF_LAVORATORE", "DATA_STAMPA"]
+    variables = (["ANNO", "DATORE", "CF_DATORE", "LAVORATORE", "CF_LAVORATORE", "TESTO_CF_DATORE",
+                  "TESTO_CF_LAVORATORE", "DATA_STAMPA"]
                  + ["T%d_%s" % (q, k) for q in range(1, 5) for k in parts]
                  + ["TOT_DOVUTO", "TOT_PAGATO", "RESIDUO"])
     m = [memo(0, 0, WIDTH, 26, "RIEPILOGO ANNUALE CONTRIBUTI INPS - ANNO [ANNO]", 12, bold=True, frame=True,
               fill=FILL_A, halign="center")]
-    p, y = parties(34, ["[DATORE]", "C.F. [CF_DATORE]"], ["[LAVORATORE]", "C.F. [CF_LAVORATORE]"])
+    p, y = parties(34, ["[DATORE]", "[TESTO_CF_DATORE]"], ["[LAVORATORE]", "[TESTO_CF_LAVORATORE]"])
     bands = [band("title", y + 10, m + p)]
     t, y = table(0, [("Trimestre", 88, None), ("Dovuto", 100, "right"), ("Pagato", 100, "right"),
                      ("Data pagamento", 100, "center"), ("Stato", 110, "center"), ("Avviso", 110, None),
@@ -469,7 +495,7 @@ def riepilogo_inps():
         m.append(memo(i * w, 16, w, 18, "[%s]" % var, 10, bold=True, frame=True, fill=FILL_C, halign="right"))
     bands.append(band("body", 44, m))
     bands.append(band("summary", 20, [memo(0, 0, WIDTH, 16, "Stampato il [DATA_STAMPA]", 8)]))
-    write("RiepilogoAnnualeINPS.fr3", "Riepilogo annuale contributi INPS", variables, bands)
+    write("RiepilogoAnnualeINPS.fr3", "Riepilogo annuale contributi INPS", variables, bands, TAX_CODES)
 
 
 def scadenzario():

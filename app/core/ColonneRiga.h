@@ -2,6 +2,7 @@
 // the forms and the documents show and compute what may not have been filled in.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "engine/components/OrvQuery.h"
@@ -36,17 +37,50 @@ inline std::string ColonnaTesto(const TOrvQuery& q, const char* colonna) {
 inline std::string ColonnaPersona(const TOrvQuery& q, const char* cognome, const char* nome) {
   return Trim(ColonnaTesto(q, cognome) + " " + ColonnaTesto(q, nome));
 }
+// A field as a document prints it: `testo` trimmed, between the label and the punctuation that
+// exist only for it ("C.F. " + code, "(" + province + ")"); nothing at all when the trimmed text is
+// empty, so that a field not filled in leaves no bare label or brackets behind.
+inline std::string TestoCampo(const std::string& prima, const std::string& testo,
+                              const std::string& dopo = {}) {
+  const std::string dato = Trim(testo);
+  return dato.empty() ? std::string() : prima + dato + dopo;
+}
+// The parts that are not empty once trimmed, trimmed and joined by `separatore`: a part missing
+// takes no separator with it.
+inline std::string UnisciCampi(std::initializer_list<std::string> parti,
+                               const std::string& separatore) {
+  std::string testo;
+  for (const std::string& parte : parti) {
+    const std::string dato = Trim(parte);
+    if (dato.empty()) continue;
+    if (!testo.empty()) testo += separatore;
+    testo += dato;
+  }
+  return testo;
+}
+// "postcode town (province)", the parts filled in.
+inline std::string TestoLocalita(const std::string& cap, const std::string& comune,
+                                 const std::string& provincia) {
+  return UnisciCampi({cap, comune, TestoCampo("(", provincia, ")")}, " ");
+}
 // "street - postcode town (province)", as the documents print an address: a part not filled in
 // is left out with its dash or brackets, so that an address not known prints nothing rather than
 // "- ()".
 inline std::string TestoIndirizzo(const std::string& via, const std::string& cap,
                                   const std::string& comune, const std::string& provincia) {
-  const std::string sigla = Trim(provincia);
-  std::string luogo = Trim(Trim(cap) + " " + Trim(comune));
-  if (!sigla.empty()) luogo = Trim(luogo + " (" + sigla + ")");
-  const std::string strada = Trim(via);
-  if (strada.empty() || luogo.empty()) return strada + luogo;
-  return strada + " - " + luogo;
+  return UnisciCampi({via, TestoLocalita(cap, comune, provincia)}, " - ");
+}
+// "C.F. code", as the documents head a person's tax code.
+inline std::string TestoCodiceFiscale(const std::string& codice) {
+  return TestoCampo("C.F. ", codice);
+}
+// "Tel. number  E-mail: address", the contacts filled in.
+inline std::string TestoContatti(const std::string& telefono, const std::string& email) {
+  return UnisciCampi({TestoCampo("Tel. ", telefono), TestoCampo("E-mail: ", email)}, "  ");
+}
+// "town, date", as a letter is placed and dated.
+inline std::string TestoLuogoData(const std::string& comune, const std::string& data) {
+  return UnisciCampi({comune, data}, ", ");
 }
 // The address of a row's four columns (TestoIndirizzo).
 inline std::string ColonnaIndirizzo(const TOrvQuery& q, const char* via, const char* cap,

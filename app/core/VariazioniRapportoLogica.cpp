@@ -110,6 +110,7 @@ std::unique_ptr<TfrxReport> TVariazioniRapportoLogica::PreparaReport(
   const auto riga = ApriRapportoConPersone(idRapporto);
   if (riga->Eof()) return nullptr;
   auto testo = [&](const char* campo) { return ColonnaTesto(*riga, campo); };
+  const std::string dataStampa = DateToStr(DateOf(Now()));
 
   auto report = CaricaModello(modello);
   for (const auto& [nome, valore] : std::initializer_list<std::pair<const char*, std::string>>{
@@ -144,7 +145,17 @@ std::unique_ptr<TfrxReport> TVariazioniRapportoLogica::PreparaReport(
            {"DURATA", dati.TempoDeterminato ? "tempo determinato" : "tempo indeterminato"},
            {"DATA_TERMINE", dati.Termine},
            {"NOTE", dati.Note},
-           {"DATA_STAMPA", DateToStr(DateOf(Now()))}})
+           {"DATA_STAMPA", dataStampa},
+           // The lines the letter prints from the parties' fields, each without the words and
+           // punctuation of a field not filled in.
+           {"DATORE_TESTO_CF", TestoCodiceFiscale(testo("DCF"))},
+           {"DATORE_RESIDENZA",
+            ColonnaIndirizzo(*riga, "DIND", "DCAP", "COMUNE_DAT", "DPROV")},
+           {"DATORE_CONTATTI", TestoContatti(testo("DTEL"), testo("DEMAIL"))},
+           {"LAVORATORE_TESTO_CF", TestoCodiceFiscale(testo("LCF"))},
+           {"LAVORATORE_RESIDENZA", ColonnaIndirizzo(*riga, "LIND", "LCAP", "LCOM", "LPROV")},
+           {"LAVORATORE_CONTATTI", TestoContatti(testo("LTEL"), testo("LEMAIL"))},
+           {"LUOGO_DATA", TestoLuogoData(testo("COMUNE_DAT"), dataStampa)}})
     ImpostaVariabileReport(*report, nome, valore);
   return report;
 }

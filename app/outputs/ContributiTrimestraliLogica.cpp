@@ -225,6 +225,8 @@ std::unique_ptr<TfrxReport> TContributiTrimestraliLogica::PreparaReport(
   imposta("LAVORATORE", ColonnaPersona(*parti, "LC", "LN"));
   imposta("CF_DATORE", ColonnaTesto(*parti, "DCF"));
   imposta("CF_LAVORATORE", ColonnaTesto(*parti, "LCF"));
+  imposta("TESTO_CF_DATORE", TestoCodiceFiscale(ColonnaTesto(*parti, "DCF")));
+  imposta("TESTO_CF_LAVORATORE", TestoCodiceFiscale(ColonnaTesto(*parti, "LCF")));
   imposta("IND_DATORE", ColonnaIndirizzo(*parti, "DI", "DCAP", "DCOM", "DPROV"));
   imposta("IND_LAVORATORE", ColonnaIndirizzo(*parti, "LI", "LCAP", "LCOM", "LPROV"));
   imposta("LIVELLO", ColonnaTesto(*parti, "LIVELLO"));

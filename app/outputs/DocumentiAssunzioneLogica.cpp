@@ -124,6 +124,12 @@ std::unique_ptr<TfrxReport> TDocumentiAssunzioneLogica::PreparaReport(int idRapp
            {"CONDIZIONI_PARTICOLARI", v("CONDIZIONI_TESTO")},
            {"ORARIO_DETTAGLIO", v("ORARIO_DETTAGLIO")},
            {"DATA_STAMPA", FormattaData(Now())},
+           // The lines the documents print from the fields above, as the composed text says
+           // them: without the words and punctuation of a field not filled in.
+           {"PARTE_DATORE", Parte(dati, "DAT", "DATORE")},
+           {"PARTE_LAVORATORE", Parte(dati, "LAV", "LAVORATORE")},
+           {"LUOGO_DATA", LuogoEData(dati)},
+           {"INQUADRAMENTO", Inquadramento(dati)},
        })
     if (report->Variables().IsDeclared(nome)) ImpostaVariabileReport(*report, nome, valore);
   return report;

@@ -276,6 +276,8 @@ std::unique_ptr<TfrxReport> TFascicoloLavoratoreLogica::PreparaSchedaAnnuale(int
                              {"LAVORATORE", ColonnaPersona(*parti, "LC", "LN")},
                              {"CF_DATORE", ColonnaTesto(*parti, "DCF")},
                              {"CF_LAVORATORE", ColonnaTesto(*parti, "LCF")},
+                             {"TESTO_CF_DATORE", TestoCodiceFiscale(ColonnaTesto(*parti, "DCF"))},
+                             {"TESTO_CF_LAVORATORE", TestoCodiceFiscale(ColonnaTesto(*parti, "LCF"))},
                              {"IND_DATORE", ColonnaIndirizzo(*parti, "DI", "DCAP", "DCOM", "DPROV")},
                              {"IND_LAVORATORE", ColonnaIndirizzo(*parti, "LI", "LCAP", "LCOM", "LPROV")},
                              {"ASSUNZIONE", Data(*parti, "DATA_ASSUNZIONE")},
@@ -337,6 +339,8 @@ std::unique_ptr<TfrxReport> TFascicoloLavoratoreLogica::PreparaRiepilogoINPS(int
                              {"CF_DATORE", cfDatore},
                              {"LAVORATORE", lavoratore},
                              {"CF_LAVORATORE", cfLavoratore},
+                             {"TESTO_CF_DATORE", TestoCodiceFiscale(cfDatore)},
+                             {"TESTO_CF_LAVORATORE", TestoCodiceFiscale(cfLavoratore)},
                              {"DATA_STAMPA", Oggi()}});
   const char* const colonne[] = {"DOVUTO", "PAGATO", "DATA", "STATO", "AVVISO", "RICEVUTA"};
   for (int trimestre = 1; trimestre <= 4; ++trimestre)

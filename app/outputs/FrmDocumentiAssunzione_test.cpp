@@ -309,6 +309,58 @@ TEST_F(FrmDocumentiAssunzioneTest, ThePdfFillsTheTemplateOfTheDocumentComposed) 
       << determinato;
 }
 
+// The parties, the place and the level print the fields filled in, in the editor and on both
+// templates alike, and nothing of a field not filled in: no bare "C.F.", comma or brackets.
+TEST_F(FrmDocumentiAssunzioneTest, AFieldNotFilledInLeavesNoLabelOrPunctuation) {
+  Programma.CopyReports();
+  const auto form = Form(IdDAmico);
+  const std::string lettera =
+      Cartella("2026/D'Amico_Anna_Maria/Lettera_Assunzione_20260102_093000.pdf");
+  const std::string contratto =
+      Cartella("2026/D'Amico_Anna_Maria/Contratto_Assunzione_20260102_093000.pdf");
+  // The editor's paragraphs and the PDF's text of the letter, then of the contract.
+  auto documenti = [&] {
+    std::string testo;
+    for (auto [pulsante, pdf] : {std::pair{form->btnLettera, lettera}, {form->btnContratto, contratto}}) {
+      Clic(pulsante);
+      for (const TRiga& riga : Righe(*form->reDocumento)) testo += riga.Testo + "\n";
+      Clic(form->btnPDF);
+      testo += testing::PdfText(pdf);
+    }
+    return testo;
+  };
+  const std::string pieni = documenti();
+  // In the editor and on the template's PDF: of one document or of both.
+  const std::pair<const char*, size_t> attesi[] = {
+      {"Datore di lavoro: Bianchi Paolo, C.F. BNCPLA70A01H501X, residente in Via Appia 10, 00100 "
+       "Roma (RM).",
+       2},
+      {"Tra Bianchi Paolo, C.F. BNCPLA70A01H501X, residente in Via Appia 10, 00100 Roma (RM), di",
+       2},
+      {"livello B - Livello B", 4},
+      {"Roma, 01/01/2026", 4}};
+  for (const auto& [atteso, volte] : attesi) {
+    size_t trovati = 0;
+    for (size_t da = pieni.find(atteso); da != std::string::npos; da = pieni.find(atteso, da + 1))
+      ++trovati;
+    EXPECT_EQ(trovati, volte) << atteso << "\n" << pieni;
+  }
+
+  Programma.Execute("UPDATE DATORI SET CODICEFISCALE=NULL,INDIRIZZO='',COMUNE=NULL,PROVINCIA=' '");
+  Programma.Execute("UPDATE DOMESTICI SET CODICEFISCALE='',INDIRIZZO=NULL,CAP=NULL,COMUNE=NULL,"
+                    "PROVINCIA=NULL");
+  Programma.Execute("UPDATE RAPPORTI_LAVORO SET LIVELLO='Z'");
+  const std::string vuoti = documenti();
+  for (const char* atteso :
+       {"Datore di lavoro: Bianchi Paolo, residente in 00100.", "Lavoratore: D'Amico Anna Maria.",
+        "Tra Bianchi Paolo, residente in 00100, di seguito", "e D'Amico Anna Maria, di seguito",
+        "inquadramento al livello Z, in regime", "inquadrato al livello Z con mansione",
+        "\n01/01/2026\n"})
+    EXPECT_NE(vuoti.find(atteso), std::string::npos) << atteso << "\n" << vuoti;
+  for (const char* resto : {"C.F.", "()", "Z - ", ", 01/01/2026"})
+    EXPECT_EQ(vuoti.find(resto), std::string::npos) << resto << "\n" << vuoti;
+}
+
 TEST_F(FrmDocumentiAssunzioneTest, AMissingTemplateIsNamedAndNothingIsFiled) {
   testing::TRecordingPreviews anteprime;
   const auto form = Form(IdDAmico);
@@ -327,7 +379,8 @@ TEST_F(FrmDocumentiAssunzioneTest, WithoutAHireDateTheRtfStopsAndThePdfTakesThis
   const int id = testing::InserisciAssunzione(Programma, "Neri", "Rita", {{"DATA_ASSUNZIONE", "NULL"}});
   const auto form = Form(id);
   Clic(form->btnLettera);
-  EXPECT_NE(Trova(Righe(*form->reDocumento), "Roma, "), nullptr);
+  // The place alone, without the comma of the date not known.
+  EXPECT_NE(Trova(Righe(*form->reDocumento), "Roma"), nullptr);
   Clic(form->btnSalva);
   ASSERT_EQ(Dialoghi.Records().size(), 1u);
   EXPECT_EQ(Dialoghi.Records()[0].Caption, "Errore");

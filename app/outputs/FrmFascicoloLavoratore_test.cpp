@@ -358,6 +358,8 @@ TEST_F(FrmFascicoloLavoratoreTest, QuartersAndTheYearlyINPSSummary) {
   const std::string testo = testing::PdfText(pdf);
   EXPECT_NE(testo.find("D'Amico Anna Maria"), std::string::npos) << testo;
   EXPECT_NE(testo.find("06/07/2026"), std::string::npos) << testo;
+  for (const char* codice : {"C.F. BNCPLA70A01H501X", "C.F. DMCNMR80A41H501Y"})
+    EXPECT_NE(testo.find(codice), std::string::npos) << codice << "\n" << testo;
 
   TFascicoloLavoratoreLogica logica;
   logica.CaricaRapporti();
@@ -401,6 +403,8 @@ TEST_F(FrmFascicoloLavoratoreTest, TheYearlySheetIsPreviewedOrArchivedAndListed)
   EXPECT_EQ(form.GridDocumenti->Cells(1, 1), "Scheda annuale");
   const std::string testo = testing::PdfText(pdf);
   EXPECT_NE(testo.find("1.100,50"), std::string::npos) << testo;
+  for (const char* codice : {"C.F. BNCPLA70A01H501X", "C.F. DMCNMR80A41H501Y"})
+    EXPECT_NE(testo.find(codice), std::string::npos) << codice << "\n" << testo;
 
   TFascicoloLavoratoreLogica logica;
   logica.CaricaRapporti();

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 #include "app/core/ControlliForm.h"
 #include "app/core/LetturaNumeriVista.h"
@@ -60,10 +61,7 @@ void TFrmLiquidazioneRapporto::CreaControlli() {
 }
 
 void TFrmLiquidazioneRapporto::FormCreate(TPreparazioniStampa preparazioni) {
-  OnUserChange(cbRapporto, [this] {
-    Invalida();
-    cbRapportoChange();
-  });
+  OnUserChange(cbRapporto, [this] { cbRapportoChange(); });
   for (QLineEdit* e : {edValoreGiorno, edGiorniPreavviso, edPreavviso, edAltre, edTrattenute})
     Mostra(*e, "0");
   edGiorniPreavviso->setReadOnly(true);
@@ -116,7 +114,7 @@ TLiquidazioneRapportoLogica& TFrmLiquidazioneRapporto::L() const {
 }
 
 int TFrmLiquidazioneRapporto::IDRapportoSelezionato() const {
-  return orv::IDRapportoSelezionato(*cbRapporto, L().Rapporti());
+  return L().Rapporti().IDRapporto(FIndiceMostrato);
 }
 
 TInputLiquidazione TFrmLiquidazioneRapporto::Input() const {
@@ -136,6 +134,20 @@ void TFrmLiquidazioneRapporto::Invalida() {
 }
 
 void TFrmLiquidazioneRapporto::cbRapportoChange() {
+  // What was typed belongs to the relationship it was typed for: saved there, dropped, or kept
+  // with that relationship chosen again.
+  if (cbRapporto->currentIndex() != FIndiceMostrato && !CloseQuery()) {
+    const QSignalBlocker silenzio(cbRapporto);
+    cbRapporto->setCurrentIndex(FIndiceMostrato);
+    return;
+  }
+  Invalida();
+  FIndiceMostrato = cbRapporto->currentIndex();
+  MostraCessazione();
+  FMostrati = Input();
+}
+
+void TFrmLiquidazioneRapporto::MostraCessazione() {
   const auto salvata = L().CessazioneSalvata(IDRapportoSelezionato());
   if (!salvata) return;
   Mostra(*edData, salvata->Data);
@@ -160,20 +172,21 @@ void TFrmLiquidazioneRapporto::chkNoPreavvisoClick() {
   Mostra(*edPreavviso, "0,00");
 }
 
-void TFrmLiquidazioneRapporto::Calcola() {
+bool TFrmLiquidazioneRapporto::Calcola() {
   const TInputLiquidazione input = Input();
-  if (input.IDRapporto == 0) return;
+  if (input.IDRapporto == 0) return false;
   bool calcolata = false;
   LeggendoNumeri(*this, [&] { calcolata = L().Calcola(input); });
   MostraRighe();
   btnSalva->setEnabled(L().Pronta());
-  if (!calcolata) return;
+  if (!calcolata) return false;
   const TFigureLiquidazione& f = L().Figure();
   Mostra(*edValoreGiorno, FormatFloat("#,##0.00", f.FValoreGiorno));
   if (L().PreavvisoCalcolato()) {
     Mostra(*edGiorniPreavviso, std::to_string(f.FGiorniPreavviso));
     Mostra(*edPreavviso, FormatFloat("#,##0.00", f.FPreavviso));
   }
+  return true;
 }
 
 void TFrmLiquidazioneRapporto::MostraRighe() {
@@ -193,9 +206,18 @@ void TFrmLiquidazioneRapporto::MostraRighe() {
           Qt::AlignVCenter | (colonna == 1 && riga > 0 ? Qt::AlignRight : Qt::AlignLeft));
 }
 
-void TFrmLiquidazioneRapporto::Salva() {
-  if (L().Salva(Input())) btnSalva->setEnabled(L().Pronta());
+bool TFrmLiquidazioneRapporto::Salva() {
+  if (!L().Salva(Input())) return false;
+  btnSalva->setEnabled(L().Pronta());
+  FMostrati = Input();
+  return true;
 }
+
+bool TFrmLiquidazioneRapporto::HasUnsavedChanges() const {
+  return FLogica && IDRapportoSelezionato() != 0 && !(Input() == FMostrati);
+}
+
+bool TFrmLiquidazioneRapporto::SaveChanges() { return Calcola() && Salva(); }
 
 void TFrmLiquidazioneRapporto::btnStampaClick() {
   L().AnteprimaLiquidazione(IDRapportoSelezionato());

@@ -3,7 +3,10 @@
 // the notice, the other items and the no-notice box below them; "Calcola" fills the two-column
 // grid of the settlement and allows "Salva cessazione" until the relationship, the date, the
 // reason or the box changes; three buttons print the stored settlement and the letter. The work
-// is TLiquidazioneRapportoLogica's.
+// is TLiquidazioneRapportoLogica's. A termination typed and not saved (date, reason, box, other
+// items and deductions that differ from those shown for the relationship or last saved) belongs
+// to the relationship it was typed for: closing the window or choosing another relationship asks
+// "Salvare le modifiche?", and Sì works it out and saves it there.
 #pragma once
 
 #include <memory>
@@ -49,17 +52,25 @@ public:
   void cbRapportoChange();
   void cbMotivoChange();
   void chkNoPreavvisoClick();
-  void Calcola();
-  void Salva();
+  // Each false when nothing was worked out or saved (its message shown).
+  bool Calcola();
+  bool Salva();
   void btnStampaClick();
   void btnLetteraClick();
   void btnLetteraPDFClick();
   void btnChiudiClick();
 
+protected:
+  bool HasUnsavedChanges() const override;
+  bool SaveChanges() override;
+
 private:
   void CreaControlli();
   void FormCreate(TPreparazioniStampa preparazioni);
+  // The relationship shown, whose termination the edits hold.
   int IDRapportoSelezionato() const;
+  // The chosen relationship's stored termination into the edits.
+  void MostraCessazione();
   TInputLiquidazione Input() const;
   // The figures are stale: "Salva cessazione" waits for the next calculation.
   void Invalida();
@@ -67,6 +78,8 @@ private:
   TLiquidazioneRapportoLogica& L() const;
 
   std::unique_ptr<TLiquidazioneRapportoLogica> FLogica;
+  TInputLiquidazione FMostrati;  // what the edits held as shown for the relationship or saved
+  int FIndiceMostrato = -1;      // the relationship shown, as the list's index
 };
 
 std::unique_ptr<TForm> CreaFrmLiquidazioneRapporto(QWidget* owner);

@@ -168,7 +168,10 @@ TEST_F(FrmLiquidazioneRapportoTest, AChangeDisablesTheSaveUntilTheNextCalculatio
     std::function<void(TFrmLiquidazioneRapporto&)> cambia;
   } casi[] = {
       {"relationship",
-       [](TFrmLiquidazioneRapporto& f) { Scegli(f.cbRapporto, "Bruni Lia - Conti Anna - dal 29/02/2024"); }},
+       [this](TFrmLiquidazioneRapporto& f) {
+         Dialoghi.Answer(mrNo);  // the termination typed for the other one is dropped
+         Scegli(f.cbRapporto, "Bruni Lia - Conti Anna - dal 29/02/2024");
+       }},
       {"date", [](TFrmLiquidazioneRapporto& f) { QTest::keyClicks(f.edData, "7"); }},
       {"reason", [](TFrmLiquidazioneRapporto& f) { Scegli(f.cbMotivo, "Dimissioni ordinarie"); }},
       {"box", [](TFrmLiquidazioneRapporto& f) { Clic(f.chkNoPreavviso); }},
@@ -221,6 +224,70 @@ TEST_F(FrmLiquidazioneRapportoTest, ASettlementOpenedAgainKeepsItsTypedAmounts) 
   EXPECT_EQ(T(form.edAltre), "1.234,56");
 }
 
+// A termination typed and not saved belongs to the relationship it was typed for: closing the
+// window or choosing another relationship asks first, and keeps it, drops it or saves it.
+TEST_F(FrmLiquidazioneRapportoTest, ATerminationTypedAndNotSavedIsAskedForOnClosingAndOnAnotherChoice) {
+  const std::string bruni = "Bruni Lia - Conti Anna - dal 29/02/2024";
+  // Nothing typed: the form closes and another relationship is shown without a question.
+  {
+    TFrmLiquidazioneRapporto form;
+    form.show();
+    Scegli(form.cbRapporto, bruni);
+    Clic(form.btnChiudi);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{});
+  }
+  const auto form = FormCalcolato();
+  form->show();
+  Scrivi(form->edAltre, "1.234,56");
+  // Annulla keeps the relationship and everything typed for it.
+  Dialoghi.Answer(mrCancel);
+  Scegli(form->cbRapporto, bruni);
+  EXPECT_EQ(form->cbRapporto->currentIndex(), 0);
+  EXPECT_EQ(T(form->edData), "31/03/2026");
+  EXPECT_EQ(form->cbMotivo->currentText().toStdString(), "Licenziamento con preavviso");
+  EXPECT_EQ(T(form->edAltre), "1.234,56");
+  Dialoghi.Answer(mrCancel);
+  Clic(form->btnChiudi);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>(2, "Salvare le modifiche?"));
+
+  // No drops it: the relationship chosen shows its own stored termination.
+  Dialoghi.Answer(mrNo);
+  Scegli(form->cbRapporto, bruni);
+  EXPECT_EQ(form->cbRapporto->currentIndex(), 1);
+  EXPECT_EQ(T(form->edData), "15/04/2026");
+  EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 0);
+
+  // Sì works the termination out and saves it for the relationship it was typed for; a refused
+  // amount keeps the window open on it, saving nothing.
+  Scrivi(form->edData, "31/12/2025");
+  Scegli(form->cbMotivo, "Dimissioni ordinarie");
+  Scrivi(form->edTrattenute, "1,2,3");
+  Dialoghi.Answer(mrYes);
+  Clic(form->btnChiudi);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(Dialoghi.Texts().back(), "Altre trattenute: importo non valido.");
+  EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 0);
+  Scrivi(form->edTrattenute, "0");
+  Dialoghi.Answer(mrYes);  // save the changes
+  Dialoghi.Answer(mrYes);  // the relationship will end
+  Scegli(form->cbRapporto, "D'Amico Anna Maria - Ferri Anna - dal 01/01/2024");
+  EXPECT_EQ(form->cbRapporto->currentIndex(), 0);
+  EXPECT_EQ(Programma.Value("SELECT DATA_CESSAZIONE FROM RAPPORTI_LAVORO WHERE ID=" +
+                            std::to_string(IdOraria)),
+            "31/12/2025");
+  EXPECT_EQ(Programma.Value("SELECT IDRAPPORTO FROM LIQUIDAZIONI_RAPPORTO"),
+            std::to_string(IdOraria));
+  EXPECT_EQ(Dialoghi.Texts().back(), "Cessazione e liquidazione salvate.");
+  // Saved: the window closes without a question.
+  const size_t domande = Dialoghi.Texts().size();
+  Scegli(form->cbRapporto, bruni);
+  Clic(form->btnChiudi);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(Dialoghi.Texts().size(), domande);
+}
+
 TEST_F(FrmLiquidazioneRapportoTest, TheNoNoticeBoxAndTheNoticeEdits) {
   const auto form = FormCalcolato();
   // A reason that ticks the box clears the notice at once.
@@ -239,6 +306,7 @@ TEST_F(FrmLiquidazioneRapportoTest, TheNoNoticeBoxAndTheNoticeEdits) {
   EXPECT_EQ(T(form->edPreavviso), "841,21");
 
   // Hourly pay, 20 hours, within 24 months: 8 days at 7,01 x 20 x 52 / 12.
+  Dialoghi.Answer(mrNo);  // the termination typed for D'Amico is dropped
   Scegli(form->cbRapporto, "Bruni Lia - Conti Anna - dal 29/02/2024");
   Scrivi(form->edData, "27/02/2026");
   Scegli(form->cbMotivo, "Licenziamento con preavviso");
@@ -255,7 +323,7 @@ TEST_F(FrmLiquidazioneRapportoTest, TheNoNoticeBoxAndTheNoticeEdits) {
   EXPECT_EQ(T(form->edPreavviso), "162,01");
   EXPECT_EQ(form->Grid->Cells(0, 8), "Preavviso: 0 giorni di calendario");
   EXPECT_EQ(form->Grid->Cells(1, 8), "0,00");
-  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{});
+  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{"Salvare le modifiche?"});
 }
 
 TEST_F(FrmLiquidazioneRapportoTest, ABadDateWritesNothing) {

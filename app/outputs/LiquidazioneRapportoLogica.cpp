@@ -5,6 +5,7 @@
 
 #include "app/core/ColonneRiga.h"
 #include "app/core/LetturaCedolino.h"
+#include "app/core/LetturaDate.h"
 #include "app/core/LetturaNumeri.h"
 #include "app/core/PrezziCedolino.h"
 #include "app/core/SqlRapporti.h"
@@ -29,8 +30,10 @@ bool Contiene(const std::string& testo, const char* parte) {
 // A reason or a pay type as it is compared: trimmed, in upper case.
 std::string Normalizzato(const std::string& testo) { return AsciiUpperCase(Trim(testo)); }
 
+// The termination date as typed, read as every date typed into the program (a year from 1900 to
+// 2100).
 bool LeggiData(const std::string& testo, TDateTime& data) {
-  if (!TryStrToDate(Trim(testo), data)) return false;
+  if (!LeggiDataDigitata(testo, data)) return false;
   data = DateOf(data);
   return true;
 }

@@ -38,6 +38,8 @@ struct TInputLiquidazione {
   bool SenzaPreavviso = false;
   std::string Altre;       // other amounts due, as typed
   std::string Trattenute;  // other deductions, as typed
+  // The same relationship with the same texts and box: nothing typed since.
+  bool operator==(const TInputLiquidazione&) const = default;
 };
 
 class TLiquidazioneRapportoLogica {

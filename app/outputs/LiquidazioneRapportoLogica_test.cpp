@@ -237,14 +237,19 @@ TEST_F(LiquidazioneRapportoLogicaTest, NothingIsSavedWithoutACurrentCalculation)
   EXPECT_FALSE(logica.Salva(Input()));
   EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{});
 
-  ASSERT_TRUE(logica.Calcola(Input()));
-  EXPECT_FALSE(logica.Salva(Input("31/02/2026")));
-  EXPECT_FALSE(logica.Calcola(Input("31/02/2026")));
-  EXPECT_TRUE(logica.Righe().empty());
-  EXPECT_EQ(logica.Figure().FTFRMaturato, Euro(0));
-  EXPECT_FALSE(logica.Pronta());
-  EXPECT_EQ(Dialoghi.Texts(), (std::vector<std::string>{"Data cessazione non valida.",
-                                                        "Data cessazione non valida."}));
+  // No day 31 in February; a year typed with a digit missing is no year of a relationship.
+  std::vector<std::string> messaggi;
+  for (const char* data : {"31/02/2026", "31/03/206", "01/01/2101"}) {
+    SCOPED_TRACE(data);
+    ASSERT_TRUE(logica.Calcola(Input()));
+    EXPECT_FALSE(logica.Salva(Input(data)));
+    EXPECT_FALSE(logica.Calcola(Input(data)));
+    EXPECT_TRUE(logica.Righe().empty());
+    EXPECT_EQ(logica.Figure().FTFRMaturato, Euro(0));
+    EXPECT_FALSE(logica.Pronta());
+    messaggi.insert(messaggi.end(), 2, "Data cessazione non valida.");
+    EXPECT_EQ(Dialoghi.Texts(), messaggi);
+  }
   EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 0);
   EXPECT_EQ(Rapporto("STATO_RAPPORTO"), "NULL");
 }

@@ -197,10 +197,12 @@ std::unique_ptr<TfrxReport> PreparaCedolino(const TSelezioneStampa& selezione) {
   TfrxReport& r = *report;
   ImpostaVariabileReport(r, "DATORE", ColonnaPersona(*q, "DC", "DN"));
   ImpostaVariabileReport(r, "CF_DATORE", ColonnaTesto(*q, "DCF"));
+  ImpostaVariabileReport(r, "TESTO_CF_DATORE", TestoCodiceFiscale(ColonnaTesto(*q, "DCF")));
   ImpostaVariabileReport(r, "IND_DATORE", ColonnaIndirizzo(*q, "DI", "DCAP", "DCOM", "DPR"));
   ImpostaVariabileReport(r, "LAVORATORE",
                          ColonnaPersona(*q, "LC", "LN"));
   ImpostaVariabileReport(r, "CF_LAVORATORE", ColonnaTesto(*q, "LCF"));
+  ImpostaVariabileReport(r, "TESTO_CF_LAVORATORE", TestoCodiceFiscale(ColonnaTesto(*q, "LCF")));
   ImpostaVariabileReport(r, "IND_LAVORATORE", ColonnaIndirizzo(*q, "LI", "LCAP", "LCOM", "LPR"));
   ImpostaVariabileReport(r, "DATI_PAGAMENTO", DatiPagamento(*q));
   ImpostaVariabileReport(r, "LIVELLO", livello);

@@ -722,7 +722,13 @@ TEST_F(StampaCedolino, AMissingCodiceFiscaleIsNamedAndThePayslipStillPrints) {
             "Dati mancanti nel documento:\n- codice fiscale del lavoratore (D'Amico Anna Maria)"
             "\n\nIl documento viene prodotto comunque: completare i dati nelle anagrafiche.");
   EXPECT_EQ(Dialoghi.Records()[1].Text, "Cedolino PDF archiviato in:\n" + pdf);
-  EXPECT_NE(testing::PdfText(pdf).find("D'Amico Anna Maria"), std::string::npos);
+  // The worker's box has no bare "C.F." line; the employer's keeps its own.
+  const std::string testo = testing::PdfText(pdf);
+  EXPECT_NE(testo.find("D'Amico Anna Maria"), std::string::npos);
+  const size_t codice = testo.find("C.F. BNCPLA60A01H501K");
+  EXPECT_NE(codice, std::string::npos) << testo;
+  EXPECT_EQ(testo.find("C.F.", codice + 1), std::string::npos) << testo;
+  EXPECT_EQ(testo.rfind("C.F.", codice - 1), std::string::npos) << testo;
 }
 
 TEST_F(StampaCedolino, PdfArchivedAndReplacedOnlyAfterYes) {

@@ -92,9 +92,11 @@ std::unique_ptr<TfrxReport> PreparaLiquidazione(const TSelezioneStampa& selezion
   const TRiga r(*query);
   return Compila(modello, {{"DATORE", r.Persona("DC", "DN")},
                            {"CF_DATORE", r.Testo("DCF")},
+                           {"TESTO_CF_DATORE", TestoCodiceFiscale(r.Testo("DCF"))},
                            {"IND_DATORE", r.Indirizzo("DI", "DCAP", "DCOM", "DPR")},
                            {"LAVORATORE", r.Persona("LC", "LN")},
                            {"CF_LAVORATORE", r.Testo("LCF")},
+                           {"TESTO_CF_LAVORATORE", TestoCodiceFiscale(r.Testo("LCF"))},
                            {"IND_LAVORATORE", r.Indirizzo("LI", "LCAP", "LCOM", "LPR")},
                            {"NASCITA_LAVORATORE", r.Nascita()},
                            {"DATA_ASSUNZIONE", r.Data("DATA_ASSUNZIONE")},
@@ -133,34 +135,52 @@ std::unique_ptr<TfrxReport> PreparaLetteraCessazione(const TSelezioneStampa& sel
     return nullptr;
   }
   const TRiga r(*query);
-  return Compila(modello, {{"DATORE", r.Persona("DC", "DN")},
-                           {"DATORE_CF", r.Testo("DCF")},
-                           {"DATORE_INDIRIZZO", r.Testo("DI")},
-                           {"DATORE_CAP", r.Testo("DCAP")},
-                           {"DATORE_COMUNE", r.Testo("DCOM")},
-                           {"DATORE_PROVINCIA", r.Testo("DPR")},
-                           {"DATORE_TELEFONO", r.Testo("DTEL")},
-                           {"DATORE_EMAIL", r.Testo("DEMAIL")},
-                           {"LAVORATORE", r.Persona("LC", "LN")},
-                           {"LAVORATORE_CF", r.Testo("LCF")},
-                           {"LAVORATORE_INDIRIZZO", r.Testo("LI")},
-                           {"LAVORATORE_CAP", r.Testo("LCAP")},
-                           {"LAVORATORE_COMUNE", r.Testo("LCOM")},
-                           {"LAVORATORE_PROVINCIA", r.Testo("LPR")},
-                           {"LAVORATORE_TELEFONO", r.Testo("LTEL")},
-                           {"LAVORATORE_EMAIL", r.Testo("LEMAIL")},
-                           {"DATA_ASSUNZIONE", r.Data("DATA_ASSUNZIONE")},
-                           {"DATA_CESSAZIONE", r.Data("DATA_CESSAZIONE")},
-                           {"MOTIVO", r.Testo("MOTIVO")},
-                           {"LIVELLO", r.Testo("LIVELLO")},
-                           {"MANSIONE", r.Testo("MANSIONE")},
-                           {"ORE_SETT", r.OreSettimanali()},
-                           {"CONVIVENZA", r.Convivenza()},
-                           {"PREAVVISO", ColonnaFlag(*query, "ESCLUDI_PREAVVISO")
-                                             ? std::string("Non previsto / escluso")
-                                             : r.Giorni() + " giorni"},
-                           {"COMUNE", r.Testo("DCOM")},
-                           {"DATA_STAMPA", DateToStr(DateOf(Now()))}});
+  const std::string dataStampa = DateToStr(DateOf(Now()));
+  return Compila(
+      modello,
+      {{"DATORE", r.Persona("DC", "DN")},
+       {"DATORE_CF", r.Testo("DCF")},
+       {"DATORE_INDIRIZZO", r.Testo("DI")},
+       {"DATORE_CAP", r.Testo("DCAP")},
+       {"DATORE_COMUNE", r.Testo("DCOM")},
+       {"DATORE_PROVINCIA", r.Testo("DPR")},
+       {"DATORE_TELEFONO", r.Testo("DTEL")},
+       {"DATORE_EMAIL", r.Testo("DEMAIL")},
+       {"LAVORATORE", r.Persona("LC", "LN")},
+       {"LAVORATORE_CF", r.Testo("LCF")},
+       {"LAVORATORE_INDIRIZZO", r.Testo("LI")},
+       {"LAVORATORE_CAP", r.Testo("LCAP")},
+       {"LAVORATORE_COMUNE", r.Testo("LCOM")},
+       {"LAVORATORE_PROVINCIA", r.Testo("LPR")},
+       {"LAVORATORE_TELEFONO", r.Testo("LTEL")},
+       {"LAVORATORE_EMAIL", r.Testo("LEMAIL")},
+       {"DATA_ASSUNZIONE", r.Data("DATA_ASSUNZIONE")},
+       {"DATA_CESSAZIONE", r.Data("DATA_CESSAZIONE")},
+       {"MOTIVO", r.Testo("MOTIVO")},
+       {"LIVELLO", r.Testo("LIVELLO")},
+       {"MANSIONE", r.Testo("MANSIONE")},
+       {"ORE_SETT", r.OreSettimanali()},
+       {"CONVIVENZA", r.Convivenza()},
+       {"PREAVVISO", ColonnaFlag(*query, "ESCLUDI_PREAVVISO") ? std::string("Non previsto / escluso")
+                                                             : r.Giorni() + " giorni"},
+       {"COMUNE", r.Testo("DCOM")},
+       {"DATA_STAMPA", dataStampa},
+       // The lines the letter prints from the fields above, each without the words and
+       // punctuation of a field not filled in.
+       {"DATORE_TESTO_CF", TestoCodiceFiscale(r.Testo("DCF"))},
+       {"DATORE_LOCALITA", TestoLocalita(r.Testo("DCAP"), r.Testo("DCOM"), r.Testo("DPR"))},
+       {"DATORE_CONTATTI", TestoContatti(r.Testo("DTEL"), r.Testo("DEMAIL"))},
+       {"LAVORATORE_TESTO_CF", TestoCodiceFiscale(r.Testo("LCF"))},
+       {"LAVORATORE_LOCALITA", TestoLocalita(r.Testo("LCAP"), r.Testo("LCOM"), r.Testo("LPR"))},
+       {"LAVORATORE_CONTATTI", TestoContatti(r.Testo("LTEL"), r.Testo("LEMAIL"))},
+       {"LUOGO_DATA", TestoLuogoData(r.Testo("DCOM"), dataStampa)},
+       {"TERMINI_RAPPORTO",
+        TestoCampo(" dal ", r.Data("DATA_ASSUNZIONE")) +
+            TestoCampo(", inquadrato ",
+                       UnisciCampi({TestoCampo("al livello ", r.Testo("LIVELLO")),
+                                    TestoCampo("con mansione ", r.Testo("MANSIONE"))},
+                                   " "))},
+       {"FRASE_MOTIVO", TestoCampo("Motivo della cessazione: ", r.Testo("MOTIVO"))}});
 }
 
 }  // namespace orv

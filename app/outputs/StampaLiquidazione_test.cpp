@@ -185,5 +185,48 @@ TEST_F(StampaLiquidazioneTest, TheStatementAsPDFThroughTheSaveDialog) {
   EXPECT_EQ(senzaNascita.find("Nato/a"), std::string::npos) << senzaNascita;
 }
 
+// A field not filled in prints nothing, nor the label, brackets or commas that exist only for it;
+// filled in, it prints as the letter and the statement lay it out.
+TEST_F(StampaLiquidazioneTest, AFieldNotFilledInLeavesNoLabelOrPunctuation) {
+  Programma.Execute(
+      "UPDATE DATORI SET CODICEFISCALE='FRRNNA60A41L219X',INDIRIZZO='Corso Re 5',CAP='10121',"
+      "COMUNE='Moncalieri',PROVINCIA='TO',TELEFONO='011 555',EMAIL='anna@posta.it'");
+  Programma.Execute(
+      "UPDATE DOMESTICI SET CODICEFISCALE='DMCNMR80E52Z611K',TELEFONO='333 1',EMAIL='am@posta.it'");
+  Programma.Execute("UPDATE RAPPORTI_LAVORO SET MANSIONE='Colf'");
+  Salva("Licenziamento con preavviso", false);
+  const std::string pdf = Programma.Folder() + "stampa.pdf";
+  auto lettera = [&] { return testing::ReportText(*PreparaLetteraCessazione({Id, 0, 0}), pdf); };
+  auto prospetto = [&] { return testing::ReportText(*PreparaLiquidazione({Id, 0, 0}), pdf); };
+
+  const std::string piena = lettera();
+  for (const char* riga :
+       {"C.F. FRRNNA60A41L219X Corso Re 5 10121 Moncalieri (TO) Tel. 011 555 E-mail: anna@posta.it",
+        "C.F. DMCNMR80E52Z611K Via Po 1 10100 Torino (TO) Tel. 333 1 E-mail: am@posta.it",
+        "Moncalieri, 15/04/2026",
+        "in essere con Lei dal 01/01/2024, inquadrato al livello DS con mansione Colf, per 54 ore "
+        "settimanali, convivenza: Si.",
+        "Motivo della cessazione: Licenziamento con preavviso"})
+    EXPECT_NE(piena.find(riga), std::string::npos) << riga << "\n" << piena;
+  const std::string prospettoPieno = prospetto();
+  for (const char* riga : {"C.F. FRRNNA60A41L219X", "C.F. DMCNMR80E52Z611K"})
+    EXPECT_NE(prospettoPieno.find(riga), std::string::npos) << riga << "\n" << prospettoPieno;
+
+  Programma.Execute(
+      "UPDATE DATORI SET CODICEFISCALE=NULL,CAP='',COMUNE=NULL,PROVINCIA=' ',TELEFONO=NULL,EMAIL=''");
+  Programma.Execute(
+      "UPDATE DOMESTICI SET CODICEFISCALE='',PROVINCIA=NULL,TELEFONO=NULL,EMAIL='am@posta.it'");
+  Programma.Execute("UPDATE RAPPORTI_LAVORO SET MANSIONE=NULL,DATA_ASSUNZIONE=NULL");
+  Programma.Execute("UPDATE LIQUIDAZIONI_RAPPORTO SET MOTIVO=NULL");
+  const std::string vuota = lettera();
+  for (const char* riga : {"Anna Corso Re 5 Spett.le", "Via Po 1 10100 Torino E-mail: am@posta.it",
+                           "in essere con Lei, inquadrato al livello DS, per 54 ore settimanali",
+                           "Il rapporto cessa in data 31/03/2026. Preavviso: 15 giorni."})
+    EXPECT_NE(vuota.find(riga), std::string::npos) << riga << "\n" << vuota;
+  for (const char* resto : {"C.F.", "()", "Torino (", "Tel.", " , ", ", 15/04/2026", "mansione", "Motivo"})
+    EXPECT_EQ(vuota.find(resto), std::string::npos) << resto << "\n" << vuota;
+  EXPECT_EQ(prospetto().find("C.F."), std::string::npos);
+}
+
 }  // namespace
 }  // namespace orv

@@ -1,5 +1,6 @@
 #include "app/outputs/TestiAssunzione.h"
 
+#include "app/core/ColonneRiga.h"
 #include "app/outputs/DatiAssunzione.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/NumberText.h"
@@ -17,19 +18,22 @@ TParagrafo Paragrafo(std::string testo, bool grassetto = false) {
   return {std::move(testo), false, grassetto};
 }
 
-// The parties as the letter names them ("Datore di lavoro: ...") or the contract ("Tra ...").
-// `prefisso` is "DAT" or "LAV"; the address ends after the province.
-std::string Parte(const TDatiDocumento& d, const std::string& prefisso, const char* nome) {
-  auto v = [&](const char* voce) { return d.Valore(prefisso + voce); };
-  return d.Valore(nome) + ", C.F. " + v("_CF") + ", residente in " + v("_IND") + ", " + v("_CAP") +
-         " " + v("_COM") + " (" + v("_PROV") + ")";
-}
+}  // namespace
 
 std::string LuogoEData(const TDatiDocumento& d) {
-  return d.Valore("DAT_COM") + ", " + d.Valore("DATA_ASSUNZIONE_FMT");
+  return TestoLuogoData(d.Valore("DAT_COM"), d.Valore("DATA_ASSUNZIONE_FMT"));
 }
 
-}  // namespace
+std::string Parte(const TDatiDocumento& d, const std::string& prefisso, const char* nome) {
+  auto v = [&](const char* voce) { return d.Valore(prefisso + voce); };
+  const std::string residenza =
+      UnisciCampi({v("_IND"), TestoLocalita(v("_CAP"), v("_COM"), v("_PROV"))}, ", ");
+  return d.Valore(nome) + TestoCampo(", C.F. ", v("_CF")) + TestoCampo(", residente in ", residenza);
+}
+
+std::string Inquadramento(const TDatiDocumento& d) {
+  return UnisciCampi({d.Valore("LIVELLO"), d.Valore("LIV_DESC")}, " - ");
+}
 
 std::string Retribuzione(const TDatiDocumento& d) {
   return SameAsciiText(d.Valore("TIPO_RETRIBUZIONE"), "ORARIA")
@@ -47,8 +51,7 @@ std::vector<TParagrafo> TestoLettera(const TDatiDocumento& d) {
       Paragrafo("Oggetto: assunzione con rapporto di lavoro domestico " + v("DURATA") + ".", true),
       Paragrafo("Con la presente Le comunichiamo l'assunzione a decorrere dal " +
                 v("DATA_ASSUNZIONE_FMT") + " con mansione/qualifica " + v("MANSIONE_TESTO") +
-                ", inquadramento al livello " + v("LIVELLO") + " - " + v("LIV_DESC") +
-                ", in regime " + v("CONVIVENZA") + "."),
+                ", inquadramento al livello " + Inquadramento(d) + ", in regime " + v("CONVIVENZA") + "."),
       Paragrafo("L'orario contrattuale è stabilito in " + v("ORE_SETTIMANALI") +
                 " ore settimanali distribuite su " + v("GIORNI_SETTIMANALI") +
                 " giorni, secondo l'orario concordato e registrato nel rapporto di lavoro."),
@@ -73,9 +76,8 @@ std::vector<TParagrafo> TestoContratto(const TDatiDocumento& d) {
   const std::pair<const char*, std::string> clausole[] = {
       {"1. Decorrenza e durata", "Il rapporto decorre dal " + v("DATA_ASSUNZIONE_FMT") +
                                      " ed è instaurato " + v("DURATA_DETTAGLIO") + "."},
-      {"2. Inquadramento e mansioni", "Il lavoratore è inquadrato al livello " + v("LIVELLO") +
-                                          " - " + v("LIV_DESC") + " con mansione/qualifica: " +
-                                          v("MANSIONE_TESTO") + "."},
+      {"2. Inquadramento e mansioni", "Il lavoratore è inquadrato al livello " + Inquadramento(d) +
+                                          " con mansione/qualifica: " + v("MANSIONE_TESTO") + "."},
       {"3. Convivenza e luogo di lavoro",
        "Il rapporto è " + v("CONVIVENZA") +
            ". La prestazione è resa presso l'abitazione del datore di lavoro, salvo diverso "

@@ -21,6 +21,15 @@ struct TParagrafo {
 std::vector<TParagrafo> TestoLettera(const TDatiDocumento& dati);
 std::vector<TParagrafo> TestoContratto(const TDatiDocumento& dati);
 
+// A party as the letter names it ("Datore di lavoro: ...") or the contract ("Tra ..."): the name
+// in `nome`, then ", C.F. " and ", residente in " street, postcode, town and province (in
+// brackets), each only where filled in; `prefisso` is "DAT" or "LAV".
+std::string Parte(const TDatiDocumento& dati, const std::string& prefisso, const char* nome);
+// "town, hiring date", the parts known.
+std::string LuogoEData(const TDatiDocumento& dati);
+// "level - level's description", the parts known.
+std::string Inquadramento(const TDatiDocumento& dati);
+
 // The agreed pay: "7,01 euro lordi per ora" when TIPO_RETRIBUZIONE is "ORARIA" (ignoring case),
 // else the monthly pay + " lordi mensili".
 std::string Retribuzione(const TDatiDocumento& dati);

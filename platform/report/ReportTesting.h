@@ -5,10 +5,13 @@
 #include <QApplication>
 #include <QImage>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+
+#include "platform/report/Report.h"
 
 namespace orv::testing {
 
@@ -54,6 +57,21 @@ inline std::string Quoted(const std::string& path) {
 // The text of a PDF as pdftotext reads it, the layout kept, in UTF-8.
 inline std::string PdfText(const std::string& pdf) {
   return RunTool("pdftotext -layout -enc UTF-8 " + Quoted(pdf) + " -");
+}
+
+// The text a filled report prints, exported as the PDF `pdf`: in reading order, each run of
+// blanks and line ends one blank, so that a sentence reads whole wherever its lines wrap.
+inline std::string ReportText(TfrxReport& report, const std::string& pdf) {
+  TfrxPDFExport filter;
+  filter.SetFileName(pdf);
+  if (!report.PrepareReport() || !report.Export(filter)) throw std::runtime_error("not exported");
+  std::string text;
+  for (char c : RunTool("pdftotext -raw -enc UTF-8 " + Quoted(pdf) + " -")) {
+    const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
+    if (!blank) text += c;
+    else if (!text.empty() && text.back() != ' ') text += ' ';
+  }
+  return text;
 }
 
 // Page 1 of a PDF rendered by pdftoppm at a resolution, as an image.

@@ -1,5 +1,5 @@
 // The ten templates shipped in "Reports": each declares exactly the variables its document is
-// filled with and uses every one; filled with awkward values it exports a PDF on A4 in Liberation
+// filled with and prints every one but those it prints only through a composed line; filled with awkward values it exports a PDF on A4 in Liberation
 // faces holding every value whole, and its first page looks like the reviewed image.
 #include <gtest/gtest.h>
 
@@ -44,8 +44,8 @@ TNames PayslipNames() {
   TNames hours;
   for (const char* prefix : {"ORE_", "BASE_", "IMP_"})
     for (const char* kind : {"ORD", "S25", "S40", "S50", "FEST"}) hours.push_back(prefix + std::string(kind));
-  return Join({{"DATORE", "CF_DATORE", "IND_DATORE", "LAVORATORE", "CF_LAVORATORE", "IND_LAVORATORE",
-                "DATI_PAGAMENTO", "LIVELLO", "COMP_TITOLO", "COMP_MINIMO", "COMP_INDCCNL", "COMP_SUPER",
+  return Join({{"DATORE", "CF_DATORE", "TESTO_CF_DATORE", "IND_DATORE", "LAVORATORE", "CF_LAVORATORE",
+                "TESTO_CF_LAVORATORE", "IND_LAVORATORE", "DATI_PAGAMENTO", "LIVELLO", "COMP_TITOLO", "COMP_MINIMO", "COMP_INDCCNL", "COMP_SUPER",
                 "COMP_ALTRI", "COMP_TOTALE", "TITOLO_DOCUMENTO", "PERIODO", "NUMERO", "DATA_ELAB"},
                hours, items,
                {"LORDO", "INPS_LAV", "INPS_DAT", "NETTO", "FERIE_MAT", "FERIE_GOD", "PERM_MAT", "PERM_GOD",
@@ -59,19 +59,30 @@ const TNames PartiesOfLetters = {
     "DATORE_TELEFONO", "DATORE_EMAIL", "LAVORATORE", "LAVORATORE_CF", "LAVORATORE_INDIRIZZO",
     "LAVORATORE_CAP", "LAVORATORE_COMUNE", "LAVORATORE_PROVINCIA", "LAVORATORE_TELEFONO",
     "LAVORATORE_EMAIL"};
+// What the letters print of the parties only through the lines composed from it.
+const TNames PartiesOfLettersUnprinted = {
+    "DATORE_CF", "DATORE_CAP", "DATORE_COMUNE", "DATORE_PROVINCIA", "DATORE_TELEFONO", "DATORE_EMAIL",
+    "LAVORATORE_CF", "LAVORATORE_CAP", "LAVORATORE_COMUNE", "LAVORATORE_PROVINCIA",
+    "LAVORATORE_TELEFONO", "LAVORATORE_EMAIL"};
+const TNames TaxCodes = {"CF_DATORE", "CF_LAVORATORE"};
 
 const TNames HiringNames = {
     "DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "IND_DATORE", "IND_LAVORATORE", "COMUNE",
     "DATA_ASSUNZIONE", "DURATA", "DURATA_DETTAGLIO", "LIVELLO", "LIV_DESC", "CONVIVENZA", "ORE_SETT",
     "GIORNI_SETT", "RETRIBUZIONE", "SUPERMINIMO", "ALTRE_INDENNITA", "MANSIONE", "PERIODO_PROVA",
-    "FRASE_TERMINE", "CONDIZIONI_PARTICOLARI", "ORARIO_DETTAGLIO", "DATA_STAMPA"};
+    "FRASE_TERMINE", "CONDIZIONI_PARTICOLARI", "ORARIO_DETTAGLIO", "DATA_STAMPA", "PARTE_DATORE",
+    "PARTE_LAVORATORE", "LUOGO_DATA", "INQUADRAMENTO"};
 
 // The contract says the term in its own sentence, without the letter's short "DURATA".
 const TNames ContractNames = {
     "DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "IND_DATORE", "IND_LAVORATORE", "COMUNE",
     "DATA_ASSUNZIONE", "DURATA_DETTAGLIO", "LIVELLO", "LIV_DESC", "CONVIVENZA", "ORE_SETT",
     "GIORNI_SETT", "RETRIBUZIONE", "SUPERMINIMO", "ALTRE_INDENNITA", "MANSIONE", "PERIODO_PROVA",
-    "FRASE_TERMINE", "CONDIZIONI_PARTICOLARI", "ORARIO_DETTAGLIO", "DATA_STAMPA"};
+    "FRASE_TERMINE", "CONDIZIONI_PARTICOLARI", "ORARIO_DETTAGLIO", "DATA_STAMPA", "PARTE_DATORE",
+    "PARTE_LAVORATORE", "LUOGO_DATA", "INQUADRAMENTO"};
+// The hiring documents print the parties, the place and date and the level through composed lines.
+const TNames HiringUnprinted = {"DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "IND_DATORE",
+                                "IND_LAVORATORE", "COMUNE", "LIVELLO", "LIV_DESC"};
 
 TNames QuarterRows() {
   TNames rows;
@@ -102,50 +113,62 @@ struct TShippedTemplate {
   size_t Count;          // the reader's count of the document's variables
   TNames FreeText;       // memos that hold free text and stretch
   int Pages;             // pages of the filled document
+  TNames Unprinted = {};  // filled in, but printed only through a composed line
 };
 
 void PrintTo(const TShippedTemplate& shipped, std::ostream* out) { *out << shipped.File; }
 
 const std::vector<TShippedTemplate>& Templates() {
   static const std::vector<TShippedTemplate> templates = {
-      {"CedolinoDomestico.fr3", PayslipNames(), 162, {"DATI_PAGAMENTO"}, 1},
+      {"CedolinoDomestico.fr3", PayslipNames(), 164, {"DATI_PAGAMENTO"}, 1, TaxCodes},
       {"LiquidazioneDomestico.fr3",
-       {"DATORE", "CF_DATORE", "IND_DATORE", "LAVORATORE", "CF_LAVORATORE", "IND_LAVORATORE",
-        "NASCITA_LAVORATORE", "DATA_ASSUNZIONE", "LIVELLO", "CONVIVENZA", "ORE_SETT", "DATA_CESS", "MOTIVO",
+       {"DATORE", "CF_DATORE", "TESTO_CF_DATORE", "IND_DATORE", "LAVORATORE", "CF_LAVORATORE",
+        "TESTO_CF_LAVORATORE", "IND_LAVORATORE", "NASCITA_LAVORATORE", "DATA_ASSUNZIONE", "LIVELLO", "CONVIVENZA", "ORE_SETT", "DATA_CESS", "MOTIVO",
         "FERIE_RES", "IMP_FERIE", "PERMESSI_RES", "IMP_PERMESSI", "RES_13", "TFR_MAT", "TFR_RIV",
         "ANTICIPI", "TFR_LIQ", "GIORNI_PREAVVISO", "PREAVVISO", "ALTRE_COMP", "TRATT", "TOTALE",
         "ULTIMO_LORDO", "ULTIMI_CONTRIBUTI", "ULTIMO_NETTO", "DATA_ELAB"},
-       31, {"MOTIVO"}, 1},
+       33, {"MOTIVO"}, 1, TaxCodes},
       {"LetteraCessazione.fr3",
        Join({PartiesOfLetters,
              {"DATA_ASSUNZIONE", "DATA_CESSAZIONE", "MOTIVO", "LIVELLO", "MANSIONE", "ORE_SETT",
-              "CONVIVENZA", "PREAVVISO", "COMUNE", "DATA_STAMPA"}}),
-       26, {"MOTIVO"}, 1},
+              "CONVIVENZA", "PREAVVISO", "COMUNE", "DATA_STAMPA", "DATORE_TESTO_CF", "DATORE_LOCALITA",
+              "DATORE_CONTATTI", "LAVORATORE_TESTO_CF", "LAVORATORE_LOCALITA", "LAVORATORE_CONTATTI",
+              "LUOGO_DATA", "TERMINI_RAPPORTO", "FRASE_MOTIVO"}}),
+       35, {"FRASE_MOTIVO"}, 1,
+       Join({PartiesOfLettersUnprinted,
+             {"DATA_ASSUNZIONE", "MOTIVO", "LIVELLO", "MANSIONE", "COMUNE", "DATA_STAMPA"}})},
       {"VariazioneRapporto.fr3",
        Join({PartiesOfLetters,
              {"COMUNE", "DATA_DECORRENZA", "TIPO_VARIAZIONE", "LIVELLO", "MANSIONE", "ORE", "GIORNI",
               "PAGA_ORARIA", "PAGA_MENSILE", "SUPERMINIMO", "ALTRE_INDENNITA", "CONVIVENZA", "DURATA",
-              "DATA_TERMINE", "NOTE", "DATA_STAMPA"}}),
-       32, {"NOTE"}, 1},
+              "DATA_TERMINE", "NOTE", "DATA_STAMPA", "DATORE_TESTO_CF", "DATORE_RESIDENZA",
+              "DATORE_CONTATTI", "LAVORATORE_TESTO_CF", "LAVORATORE_RESIDENZA", "LAVORATORE_CONTATTI",
+              "LUOGO_DATA"}}),
+       39, {"NOTE"}, 1,
+       Join({PartiesOfLettersUnprinted,
+             {"DATORE_INDIRIZZO", "LAVORATORE_INDIRIZZO", "COMUNE", "DATA_STAMPA"}})},
       {"ContributiTrimestrali.fr3",
-       Join({{"ANNO", "TRIMESTRE", "DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "IND_DATORE",
-              "IND_LAVORATORE", "LIVELLO"},
+       Join({{"ANNO", "TRIMESTRE", "DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE",
+              "TESTO_CF_DATORE", "TESTO_CF_LAVORATORE", "IND_DATORE", "IND_LAVORATORE", "LIVELLO"},
              QuarterRows(),
              {"ORE_TOT", "QL_TOT", "QD_TOT", "TOTALE", "SCADENZA", "STATO_PAGAMENTO", "DATA_STAMPA"}}),
-       31, {}, 1},
-      {"LetteraAssunzione.fr3", HiringNames, 24, {"CONDIZIONI_PARTICOLARI", "ORARIO_DETTAGLIO"}, 1},
-      {"ContrattoAssunzione.fr3", ContractNames, 23, {"CONDIZIONI_PARTICOLARI", "ORARIO_DETTAGLIO"}, 1},
+       33, {}, 1, TaxCodes},
+      {"LetteraAssunzione.fr3", HiringNames, 28, {"CONDIZIONI_PARTICOLARI", "ORARIO_DETTAGLIO"}, 1,
+       HiringUnprinted},
+      {"ContrattoAssunzione.fr3", ContractNames, 27, {"CONDIZIONI_PARTICOLARI", "ORARIO_DETTAGLIO"}, 1,
+       HiringUnprinted},
       {"SchedaAnnualeLavoratore.fr3",
-       Join({{"ANNO", "DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "IND_DATORE", "IND_LAVORATORE",
-              "ASSUNZIONE", "CESSAZIONE", "LIVELLO", "MANSIONE", "STATO"},
+       Join({{"ANNO", "DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "TESTO_CF_DATORE",
+              "TESTO_CF_LAVORATORE", "IND_DATORE", "IND_LAVORATORE", "ASSUNZIONE", "CESSAZIONE", "LIVELLO", "MANSIONE", "STATO"},
              MonthRows(),
              {"TOT_LORDO", "TOT_NETTO", "TREDICESIMA", "TFR", "CONTR_LAV", "CONTR_DAT", "FERIE_MAT",
               "FERIE_GOD", "FERIE_RES", "PERM_MAT", "PERM_GOD", "PERM_RES", "DATA_STAMPA"}}),
-       73, {}, 1},
+       75, {}, 1, TaxCodes},
       {"RiepilogoAnnualeINPS.fr3",
-       Join({{"ANNO", "DATORE", "CF_DATORE", "LAVORATORE", "CF_LAVORATORE", "DATA_STAMPA"}, QuarterSummary(),
-             {"TOT_DOVUTO", "TOT_PAGATO", "RESIDUO"}}),
-       33, {}, 1},
+       Join({{"ANNO", "DATORE", "CF_DATORE", "LAVORATORE", "CF_LAVORATORE", "TESTO_CF_DATORE",
+              "TESTO_CF_LAVORATORE", "DATA_STAMPA"},
+             QuarterSummary(), {"TOT_DOVUTO", "TOT_PAGATO", "RESIDUO"}}),
+       35, {}, 1, TaxCodes},
       {"Scadenzario.fr3", Join({{"ANNO", "DATA_STAMPA", "RAPPORTO", "FILTRO"}, Numbered("RIGA%d", 1, 22)}),
        26, {}, 1},
   };
@@ -206,7 +229,9 @@ TEST_P(ShippedTemplates, DeclaresExactlyItsDocumentsVariablesAndUsesThemAll) {
         for (const TTextPiece& piece : SplitMemoText(memo->Text(), ok, offset))
           if (piece.IsVariable && piece.Text[0] != '#') used.insert(piece.Text);
       }
-  EXPECT_EQ(used, std::set<std::string>(shipped.Names.begin(), shipped.Names.end()));
+  std::set<std::string> printed(shipped.Names.begin(), shipped.Names.end());
+  for (const std::string& name : shipped.Unprinted) EXPECT_EQ(printed.erase(name), 1u) << name;
+  EXPECT_EQ(used, printed);
 }
 
 TEST_P(ShippedTemplates, FilledWithAwkwardValuesExportsEveryValueOnA4InLiberationFaces) {
@@ -251,8 +276,10 @@ TEST_P(ShippedTemplates, FilledWithAwkwardValuesExportsEveryValueOnA4InLiberatio
 
   const std::string text =
       WithoutBlanks(testing::RunTool("pdftotext -raw -enc UTF-8 " + testing::Quoted(pdf) + " -"));
-  for (size_t i = 0; i < values.size(); ++i)
-    EXPECT_NE(text.find(WithoutBlanks(values[i])), std::string::npos) << shipped.Names[i];
+  for (size_t i = 0; i < values.size(); ++i) {
+    const bool printed = std::count(shipped.Unprinted.begin(), shipped.Unprinted.end(), shipped.Names[i]) == 0;
+    EXPECT_EQ(text.find(WithoutBlanks(values[i])) != std::string::npos, printed) << shipped.Names[i];
+  }
 
   // The first page at 50 dpi against the reviewed image: few pixels differ by more than 64 grey
   // levels. ORV_REFRESH_REPORT_IMAGES=1 (tools/refresh-report-images) writes the images instead.
