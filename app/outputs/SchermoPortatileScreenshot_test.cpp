@@ -1,9 +1,8 @@
 // Every window of the program on the commonest laptop screen, 1366x768, with a desktop's task bar
 // of 48 pixels at its bottom: each is designed within 1340 x 680 and so opens whole inside the
-// 1366x720 left free, with no scrolling page and every button on the screen; the dossier's
-// buttons are drawn. Run on an Xvfb screen of 1366x768 (the
-// test program's own CTest entry); the pictures are kept as
-// <build>/artifacts/SchermoPortatile_<form>.png.
+// 1366x720 left free, at its designed size, with no scrolling page and every button on the
+// screen; the dossier's buttons are drawn. Run on an Xvfb screen of 1366x768 (the test program's
+// own CTest entry); the pictures are kept as <build>/artifacts/SchermoPortatile_<form>.png.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
