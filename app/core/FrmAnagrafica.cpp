@@ -14,7 +14,8 @@ namespace orv {
 namespace {
 
 constexpr int kAltezzaCerca = 50;
-constexpr int kLarghezzaGriglia = 500;
+// The declared columns (510) and the vertical scroll bar, with no sideways scrolling.
+constexpr int kLarghezzaGriglia = 540;
 constexpr int kAltezzaPulsanti = 55;
 // One labelled edit per row of the edit panel: the label, and the edit under it.
 constexpr int kPassoEdit = 44;

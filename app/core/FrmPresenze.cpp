@@ -27,7 +27,7 @@ constexpr int LarghezzaMinimaCombo = 260;
 TFrmPresenze::TFrmPresenze(QWidget* owner) : TForm(owner) {
   setObjectName("FrmPresenze");
   SetCaption("Presenze mensili");
-  SetClientSize(1304, 681);
+  SetClientSize(1304, 680);
   lblRapporto = CreaControllo<QLabel>(this, "lblRapporto", 8, 12, 60, 20);
   lblRapporto->setText("Rapporto");
   cbRapporto = CreaControllo<QComboBox>(this, "cbRapporto", 70, 8, 430, 26);

@@ -92,7 +92,7 @@ TEST_F(FrmPresenzeTest, OpensOnTheCurrentMonthWithAnEmptyGridAndTheActiveReasons
   const auto form = Apri();
 
   EXPECT_EQ(form->Caption(), "Presenze mensili");
-  EXPECT_EQ(form->size(), QSize(1304, 681));
+  EXPECT_EQ(form->size(), QSize(1304, 680));
   EXPECT_EQ(form->cbMese->currentText().toStdString(), "Marzo");
   EXPECT_EQ(form->edAnno->text().toStdString(), "2026");
   ASSERT_EQ(form->cbRapporto->count(), 1);

@@ -49,7 +49,7 @@ TVariant Chiave(int id) { return id == 0 ? TVariant::Null() : TVariant::FromInte
 TFrmRapporto::TFrmRapporto(QWidget* owner) : TForm(owner) {
   setObjectName("FrmRapporto");
   SetCaption("Rapporti di lavoro");
-  SetClientSize(1320, 721);
+  SetClientSize(1320, 680);
   CreaControlli();
   Guard([this] { FormCreate(); });
 }
@@ -67,7 +67,8 @@ void TFrmRapporto::CreaControlli() {
 
   grd = new TDBGrid(this);
   grd->setObjectName("grd");
-  grd->setFixedWidth(510);
+  // Room for the declared columns (500), the vertical scroll bar and a name a little longer.
+  grd->setFixedWidth(560);
   grd->SetReadOnly(true);
   grd->SetColumns({{"ID", "ID", 45},
                    {"DATORE", "Datore", 130},

@@ -1,11 +1,12 @@
 // Draws the relationship registry on a real X server (Xvfb) with two relationships: the current
-// row on the selection's colour, the other in dark text, the rows below them blank, and the CCNL
-// label drawn in the disabled panel. The
-// picture is kept as <build>/artifacts/FrmRapporto.png.
+// row on the selection's colour, the other in dark text, the rows below them blank, every column
+// in view with no sideways scrolling, and the CCNL label drawn in the disabled panel. The picture
+// is kept as <build>/artifacts/FrmRapporto.png.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QScrollBar>
 
 #include "app/core/FrmRapporto.h"
 #include "platform/ui/DBGrid.h"
@@ -52,6 +53,8 @@ TEST(FrmRapportoScreenshot, TheGridShowsItsRowsAndTheLabelItsText) {
   EXPECT_EQ(testing::CountPixels(image, riga(1), IsHighlight), 0);
   const QRect vuota = riga(1).translated(0, 3 * riga(1).height());
   EXPECT_EQ(testing::CountPixels(image, vuota, IsDark) + testing::CountPixels(image, vuota, IsHighlight), 0);
+  // The last column, the weekly hours, is in view: the grid does not scroll sideways.
+  EXPECT_EQ(form.grd->horizontalScrollBar()->maximum(), 0);
   EXPECT_EQ(form.lblCCNL->text(), "CCNL automatico attivo");
   EXPECT_GT(testing::CountPixels(image, testing::RectInWindow(*form.lblCCNL), IsInk), 40);
 }

@@ -76,7 +76,7 @@ TEST_F(FrmRapportoTest, TheLevelAndTheCohabitationLookUpTodaysMinimumAndForceThe
   TFrmRapporto form;
   EXPECT_EQ(form.objectName(), "FrmRapporto");
   EXPECT_EQ(form.Caption(), "Rapporti di lavoro");
-  EXPECT_EQ(form.size(), QSize(1320, 721));
+  EXPECT_EQ(form.size(), QSize(1320, 680));
   NuovoCompilato(form, "D");
   Scegli(form.cbConv, "Si");
   EXPECT_EQ(T(form.cbTipoRetr), "MENSILE");

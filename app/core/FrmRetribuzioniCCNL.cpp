@@ -9,18 +9,25 @@
 
 namespace orv {
 
+namespace {
+
+// Wide enough for every column over the seeded rows, the source named in "Note" included.
+constexpr int kLarghezza = 1340;
+
+}  // namespace
+
 TFrmRetribuzioniCCNL::TFrmRetribuzioniCCNL(QWidget* owner) : TForm(owner) {
   setObjectName("FrmRetribuzioniCCNL");
   SetCaption("Retribuzioni contrattuali CCNL lavoro domestico");
-  SetClientSize(1120, 560);
+  SetClientSize(kLarghezza, 560);
 
   lblInfo = CreaEtichetta(this,
                           "Storico retribuzioni CCNL - i valori 2026 sono precaricati; aggiungere "
                           "nuove decorrenze senza cancellare lo storico.",
-                          QRect(8, 8, 1104, 20));
+                          QRect(8, 8, kLarghezza - 16, 20));
   lblInfo->setObjectName("lblInfo");
   lblInfo->setAlignment(Qt::AlignCenter);
-  grd = CreaControllo<TDBGrid>(this, "grd", QRect(8, 34, 1104, 478));
+  grd = CreaControllo<TDBGrid>(this, "grd", QRect(8, 34, kLarghezza - 16, 478));
   grd->SetColumns({{"DECORRENZA", "Decorrenza", 85},
                    {"DATA_FINE", "Fine", 85},
                    {"LIVELLO", "Liv.", 45},
@@ -38,7 +45,7 @@ TFrmRetribuzioniCCNL::TFrmRetribuzioniCCNL(QWidget* owner) : TForm(owner) {
   grd->SetDataSource(&FLogica.Sorgente());
   Navigator = CreaControllo<TDBNavigator>(this, "Navigator", QRect(8, 520, 400, 30));
   Navigator->SetDataSource(&FLogica.Sorgente());
-  btnChiudi = CreaPulsante(this, "btnChiudi", "Chiudi", QRect(1022, 520, 90, 30));
+  btnChiudi = CreaPulsante(this, "btnChiudi", "Chiudi", QRect(kLarghezza - 98, 520, 90, 30));
 
   Guard([this] { FormCreate(); });
 }

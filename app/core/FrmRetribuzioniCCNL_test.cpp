@@ -54,7 +54,7 @@ public:
 
 TEST_F(FrmRetribuzioniCCNLTest, TheWholeTableIsEditableWithAFullNavigator) {
   EXPECT_EQ(Form.Caption(), "Retribuzioni contrattuali CCNL lavoro domestico");
-  EXPECT_EQ(Form.size(), QSize(1120, 560));
+  EXPECT_EQ(Form.size(), QSize(1340, 560));
   EXPECT_EQ(Form.lblInfo->text().toStdString(),
             "Storico retribuzioni CCNL - i valori 2026 sono precaricati; aggiungere nuove decorrenze "
             "senza cancellare lo storico.");

@@ -18,7 +18,7 @@ namespace orv {
 
 TFrmSintesiContrattuale::TFrmSintesiContrattuale(QWidget* owner) : TForm(owner) {
   setObjectName("FrmSintesiContrattuale");
-  SetClientSize(1050, 720);
+  SetClientSize(1050, 680);
 
   pnlTop = new QWidget(this);
   pnlTop->setObjectName("pnlTop");

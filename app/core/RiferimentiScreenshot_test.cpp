@@ -1,12 +1,14 @@
 // Draws the five reference-table editors on a real X server (Xvfb) over the seeded tables and
 // checks that each grid drew its rows: the current row on the highlight, text in the second and
-// the last row in view, nothing below the rows; then, with accessibility on, the accessibility
+// the last row in view, nothing below the rows, every column in view with no sideways scrolling
+// over the seeded rows; then, with accessibility on, the accessibility
 // tree reads each grid as its current row moves. The pictures are kept as
 // <build>/artifacts/<form>.png.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QScrollBar>
 #include <functional>
 
 #include "app/core/FrmCausaliPresenza.h"
@@ -64,6 +66,7 @@ TEST(RiferimentiScreenshot, EachEditorsGridDrawsItsRows) {
       QRect below = RowInWindow(grid, rows - 1).translated(0, 30);
       EXPECT_EQ(testing::CountPixels(image, below, IsDark), 0);
     }
+    EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);
     testing::ReadGridsAsAScreenReader(*form);
   }
 }

@@ -30,7 +30,7 @@ constexpr double kPuntiTitolo = 14;
 TFrmDocumentiAssunzione::TFrmDocumentiAssunzione(QWidget* owner) : TForm(owner) {
   setObjectName("FrmDocumentiAssunzione");
   SetCaption("Documenti di assunzione");
-  SetClientSize(920, 700);
+  SetClientSize(920, 680);
   QFont carattere = font();
   carattere.setPixelSize(13);
   setFont(carattere);

@@ -48,7 +48,7 @@ TEST(FrmDocumentiAssunzioneScreenshot, TheComposedLetterIsDrawnInTheEditor) {
   QTest::mouseClick(form.btnLettera, Qt::LeftButton);
   const QImage foto = testing::GrabWindow(form, "FrmDocumentiAssunzione");
   ASSERT_FALSE(foto.isNull());
-  EXPECT_EQ(form.size(), QSize(920, 700));
+  EXPECT_EQ(form.size(), QSize(920, 680));
 
   const QRect editor = testing::RectInWindow(*form.reDocumento->viewport());
   const QRect titolo = Paragrafo(*form.reDocumento, 0);

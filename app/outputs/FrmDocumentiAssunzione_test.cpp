@@ -94,7 +94,7 @@ TEST_F(FrmDocumentiAssunzioneTest, ListsEveryRelationshipNewestHireFirstInAnEmpt
   TFrmDocumentiAssunzione form;
   EXPECT_EQ(form.objectName(), "FrmDocumentiAssunzione");
   EXPECT_EQ(form.Caption(), "Documenti di assunzione");
-  EXPECT_EQ(form.size(), QSize(920, 700));
+  EXPECT_EQ(form.size(), QSize(920, 680));
   ASSERT_EQ(form.cbRapporto->count(), 3);
   EXPECT_EQ(form.cbRapporto->itemText(0).toStdString(),
             "D'Amico Anna Maria - Bianchi Paolo - dal 01/01/2026");

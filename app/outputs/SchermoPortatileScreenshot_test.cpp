@@ -1,15 +1,13 @@
 // Every window of the program on the commonest laptop screen, 1366x768, with a desktop's task bar
-// of 48 pixels at its bottom: each opens inside the 1366x720 left free, with every button where
-// the user can reach it (on the screen, or inside the window's scrolling page), and the dossier,
-// the largest form, whole with its buttons on the screen. Run on an Xvfb screen of 1366x768 (the
-// test program's own CTest entry); the pictures are kept as
-// <build>/artifacts/SchermoPortatile_<form>.png.
+// of 48 pixels at its bottom: each is designed within 1340 x 680 and so opens whole inside the
+// 1366x720 left free, at its designed size, with no scrolling page and every button on the
+// screen; the dossier's buttons are drawn. Run on an Xvfb screen of 1366x768 (the test program's
+// own CTest entry); the pictures are kept as <build>/artifacts/SchermoPortatile_<form>.png.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
 #include <QTest>
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
@@ -32,6 +30,8 @@ namespace orv {
 namespace {
 
 constexpr int BarraApplicazioni = 48;
+// The largest client area a window is designed with: the room left by the task bar and a title bar.
+const QSize kClientMassimo(1340, 680);
 
 // Reserves the task bar the way a desktop's panel does: the root window's work area, which Qt
 // reads as the screen's available geometry. False when Qt did not take it within five seconds.
@@ -102,19 +102,20 @@ TEST(SchermoPortatile, EveryWindowOpensInsideTheScreenLeftByTheTaskBar) {
   for (const TComandoMain& comando : ComandiMain()) {
     const std::unique_ptr<TForm> form = comando.Fabbrica(&principale, comando.Modalita);
     const std::string nome = form->objectName().toStdString();
+    const QSize progettata = form->size();
+    EXPECT_EQ(progettata.boundedTo(kClientMassimo), progettata)
+        << nome << " is designed " << progettata.width() << " x " << progettata.height();
     const QImage foto = testing::GrabScreenWhileModal(*form, "SchermoPortatile_" + nome);
     ASSERT_FALSE(foto.isNull()) << nome;
     EXPECT_TRUE(libero.contains(form->frameGeometry())) << nome;
-    const QScrollArea* pagina = form->ScrollArea();
+    EXPECT_EQ(form->size(), progettata) << nome;
+    EXPECT_EQ(form->ScrollArea(), nullptr) << nome;
     for (const QPushButton* pulsante : form->findChildren<QPushButton*>()) {
       if (!pulsante->isVisibleTo(form.get())) continue;
-      if (pagina && pagina->widget()->isAncestorOf(pulsante)) continue;  // reached by scrolling
       EXPECT_TRUE(libero.contains(SulloSchermo(*pulsante)))
           << nome << "." << pulsante->objectName().toStdString();
     }
     if (nome == "FrmFascicoloLavoratore") {
-      // The dossier fits whole: no scrolling, every button on the screen and drawn.
-      EXPECT_EQ(pagina, nullptr);
       for (const QPushButton* pulsante : form->findChildren<QPushButton*>()) {
         const QRect area = testing::RectInWindow(*pulsante).adjusted(2, 2, -2, -2);
         EXPECT_GT(testing::CountPixels(foto, area, testing::Dark), 10)

@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <cstdlib>
 #include <memory>
@@ -63,7 +64,8 @@ public:
   }
   // Draws the form under a real X server, keeps its picture as <nome>.png and checks that each
   // of the grid's `righe` rows has text drawn in its surname cell, that nothing is drawn under
-  // the last, and that the current row's surname is drawn in its edit.
+  // the last, that every column is in view with no sideways scrolling, and that the current
+  // row's surname is drawn in its edit.
   void FotografaRighe(const std::string& nome, int righe) {
     const QImage foto = GrabWindow(*Form, nome);
     ASSERT_FALSE(foto.isNull());
@@ -79,6 +81,7 @@ public:
     const QRect ultima = cella(righe - 1);
     const QRect sotto(ultima.left(), ultima.bottom() + 4, ultima.width(), ultima.height() * 3);
     EXPECT_EQ(Inchiostro(foto, sotto), 0);
+    EXPECT_EQ(griglia.horizontalScrollBar()->maximum(), 0);
     EXPECT_GT(Inchiostro(foto, RectInWindow(Edit("COGNOME")).adjusted(3, 3, -3, -3)), 20);
   }
   // The pixels of `area` that stand out from the colour of its top left corner, its background:
