@@ -193,8 +193,8 @@ def liquidazione():
                  "TESTO_CF_LAVORATORE", "IND_LAVORATORE", "NASCITA_LAVORATORE", "DATA_ASSUNZIONE", "LIVELLO", "CONVIVENZA", "ORE_SETT",
                  "DATA_CESS", "MOTIVO", "FERIE_RES", "IMP_FERIE", "PERMESSI_RES", "IMP_PERMESSI",
                  "RES_13", "TFR_MAT", "TFR_RIV", "ANTICIPI", "TFR_LIQ", "GIORNI_PREAVVISO", "PREAVVISO",
-                 "ALTRE_COMP", "TRATT", "TOTALE", "ULTIMO_LORDO", "ULTIMI_CONTRIBUTI", "ULTIMO_NETTO",
-                 "DATA_ELAB"]
+                 "ALTRE_COMP", "TRATT", "IMPORTO_TRATT", "TOTALE", "ULTIMO_LORDO", "ULTIMI_CONTRIBUTI",
+                 "ULTIMO_NETTO", "DATA_ELAB"]
     m = [memo(0, 0, WIDTH, 26, "PROSPETTO DI LIQUIDAZIONE DI FINE RAPPORTO - LAVORO DOMESTICO", 12,
               bold=True, frame=True, fill=FILL_A, halign="center")]
     p, y = parties(34, ["[DATORE]", "[TESTO_CF_DATORE]", "[IND_DATORE]"],
@@ -212,15 +212,17 @@ def liquidazione():
     rows = [["Ferie residue", "[FERIE_RES] gg", "[IMP_FERIE]"],
             ["Permessi residui", "[PERMESSI_RES] ore", "[IMP_PERMESSI]"],
             ["Tredicesima residua", "", "[RES_13]"],
-            ["TFR maturato", "", "[TFR_MAT]"],
-            ["Rivalutazione TFR", "", "[TFR_RIV]"],
-            ["Anticipi TFR già corrisposti", "", "[ANTICIPI]"],
+            ["TFR maturato", "[TFR_MAT]", ""],
+            ["Rivalutazione TFR", "[TFR_RIV]", ""],
+            ["Anticipi TFR già corrisposti", "[ANTICIPI]", ""],
             ["TFR da liquidare", "", "[TFR_LIQ]"],
             ["Indennità sostitutiva del preavviso", "[GIORNI_PREAVVISO] giorni", "[PREAVVISO]"],
             ["Altre competenze", "", "[ALTRE_COMP]"],
-            ["Trattenute", "", "[TRATT]"],
+            ["Trattenute", "", "[IMPORTO_TRATT]"],
             ["!TOTALE LIQUIDAZIONE", "!", "![TOTALE]"]]
-    m, y = table(0, [("Voce", 398, None), ("Quantità", 140, "right"), ("Importo", 180, "right")], rows, 17, 9)
+    # The amounts column holds only what makes the total, deductions with their minus, so it adds
+    # up to the total as printed; the fund's derivation shows in the detail column.
+    m, y = table(0, [("Voce", 398, None), ("Dettaglio", 140, "right"), ("Importo", 180, "right")], rows, 17, 9)
     bands.append(band("body", y + 10, m))
     w = WIDTH / 3
     m = [memo(0, 0, WIDTH, 16, "Ultimo cedolino", 9, bold=True, frame=True, fill=FILL_B)]
@@ -232,7 +234,7 @@ def liquidazione():
     bands.append(band("summary", 80, [memo(0, 0, WIDTH, 17, "Elaborato il [DATA_ELAB]", 9)]
                       + signatures(50, "Il datore di lavoro ____________________",
                                    "Il lavoratore per quietanza ____________________")))
-    write("LiquidazioneDomestico.fr3", "Liquidazione di fine rapporto", variables, bands, TAX_CODES)
+    write("LiquidazioneDomestico.fr3", "Liquidazione di fine rapporto", variables, bands, TAX_CODES + ("TRATT",))
 
 
 # The parties of the letters: name, then tax code, address, postal code, town, province,

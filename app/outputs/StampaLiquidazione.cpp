@@ -6,6 +6,7 @@
 
 #include "app/core/ColonneRiga.h"
 #include "app/core/SqlLiquidazione.h"
+#include "platform/os/Currency.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/FormatFloat.h"
 #include "platform/os/Trim.h"
@@ -33,6 +34,10 @@ public:
   std::string Data(const char* colonna) const { return ColonnaData(q, colonna); }
   std::string Importo(const char* colonna) const {
     return FormatFloat("#,##0.00", ColonnaDenaro(q, colonna));
+  }
+  // A deduction as the total counts it: the stored amount with its sign turned.
+  std::string Detrazione(const char* colonna) const {
+    return FormatFloat("#,##0.00", Currency{} - ColonnaDenaro(q, colonna));
   }
   std::string Residuo(const char* colonna) const {
     return FormatFloat("0.00", ColonnaNumero(q, colonna));
@@ -118,6 +123,7 @@ std::unique_ptr<TfrxReport> PreparaLiquidazione(const TSelezioneStampa& selezion
                            {"PREAVVISO", r.Importo("PREAVVISO")},
                            {"ALTRE_COMP", r.Importo("ALTRE_COMPETENZE")},
                            {"TRATT", r.Importo("TRATTENUTE")},
+                           {"IMPORTO_TRATT", r.Detrazione("TRATTENUTE")},
                            {"TOTALE", r.Importo("TOTALE_LIQUIDAZIONE")},
                            {"ULTIMO_LORDO", r.Importo("ULTIMO_LORDO")},
                            {"ULTIMI_CONTRIBUTI", r.Importo("ULTIMI_CONTRIBUTI")},

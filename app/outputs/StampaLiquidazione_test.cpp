@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 
 #include "app/outputs/LiquidazioneRapportoLogica.h"
 #include "app/outputs/StampeFastReportLogica.h"
@@ -26,6 +30,47 @@ public:
   std::vector<std::string> Proposti;
 };
 
+// The cents of a word printed as an amount ("-1.234,50"), or nothing for any other word.
+std::optional<long> Centesimi(const std::string& parola) {
+  const size_t virgola = parola.find(',');
+  if (virgola == std::string::npos || virgola + 3 != parola.size()) return std::nullopt;
+  std::string cifre;
+  for (size_t i = parola[0] == '-' ? 1 : 0; i < parola.size(); ++i) {
+    if (std::isdigit(static_cast<unsigned char>(parola[i]))) cifre += parola[i];
+    else if (parola[i] != '.' && i != virgola) return std::nullopt;
+  }
+  if (cifre.size() < 3) return std::nullopt;
+  return (parola[0] == '-' ? -1 : 1) * std::stol(cifre);
+}
+
+// The amounts a PDF statement prints in its rightmost column, from the table's heading to its
+// total row, as cents; the total's figure closes the list. Other figures of those rows end well
+// left of the total's.
+std::vector<long> ColonnaImporti(const std::string& pdf) {
+  std::vector<std::pair<long, size_t>> figure;  // cents, the column its figure ends at
+  size_t fineTotale = 0;
+  bool tabella = false;
+  std::istringstream righe(testing::PdfText(pdf));
+  for (std::string riga; std::getline(righe, riga);) {
+    if (riga.find("Voce") != std::string::npos) tabella = true;
+    if (!tabella) continue;
+    for (size_t inizio = riga.find_first_not_of(' '); inizio != std::string::npos;) {
+      const size_t fine = std::min(riga.find(' ', inizio), riga.size());
+      if (const auto centesimi = Centesimi(riga.substr(inizio, fine - inizio)))
+        figure.push_back({*centesimi, fine});
+      inizio = riga.find_first_not_of(' ', fine);
+    }
+    if (riga.find("TOTALE LIQUIDAZIONE") != std::string::npos) {
+      fineTotale = figure.back().second;
+      break;
+    }
+  }
+  std::vector<long> colonna;
+  for (const auto& [centesimi, fineFigura] : figure)
+    if (fineFigura + 3 >= fineTotale) colonna.push_back(centesimi);
+  return colonna;
+}
+
 class StampaLiquidazioneTest : public ::testing::Test {
 protected:
   StampaLiquidazioneTest() {
@@ -38,7 +83,8 @@ protected:
   }
 
   // Works the settlement of 31/03/2026 out and stores it, its message read.
-  void Salva(const char* motivo, bool senzaPreavviso) {
+  void Salva(const char* motivo, bool senzaPreavviso, const char* altre = "",
+             const char* trattenute = "") {
     testing::TScriptedDialogs dialoghi;
     TLiquidazioneRapportoLogica logica;
     TInputLiquidazione input;
@@ -46,6 +92,8 @@ protected:
     input.Data = "31/03/2026";
     input.Motivo = motivo;
     input.SenzaPreavviso = senzaPreavviso;
+    input.Altre = altre;
+    input.Trattenute = trattenute;
     ASSERT_TRUE(logica.Calcola(input));
     dialoghi.Answer(mrYes);  // the question that the relationship ends
     ASSERT_TRUE(logica.Salva(input));
@@ -105,6 +153,8 @@ TEST_F(StampaLiquidazioneTest, TheStatementsVariablesAreTheStoredRow) {
       {"TFR_LIQ", "3.676,32"},
       {"GIORNI_PREAVVISO", "15"},
       {"PREAVVISO", "841,21"},
+      {"TRATT", "0,00"},
+      {"IMPORTO_TRATT", "0,00"},  // no deductions print no minus
       {"TOTALE", "5.674,86"},  // 679,20 + 57,52 + 420,61 + 3.676,32 + 841,21
       {"ULTIMO_LORDO", "1.682,42"},
       {"ULTIMI_CONTRIBUTI", "72,54"},
@@ -183,6 +233,26 @@ TEST_F(StampaLiquidazioneTest, TheStatementAsPDFThroughTheSaveDialog) {
   const std::string senzaNascita = testing::RunTool("pdftotext " + testing::Quoted(pdf) + " -");
   EXPECT_NE(senzaNascita.find("5.674,86"), std::string::npos) << senzaNascita;
   EXPECT_EQ(senzaNascita.find("Nato/a"), std::string::npos) << senzaNascita;
+}
+
+// The amounts column holds only what makes the total, a deduction with its minus, so a reader
+// adding it finds the total; the fund's derivation stays beside it. With an advance of 500,00,
+// 100,00 of other items and 250,50 of deductions: 679,20 + 57,52 + 420,61 + 3.176,32 (the fund
+// 3.676,32 less the advance) + 841,21 + 100,00 - 250,50 = 5.024,36.
+TEST_F(StampaLiquidazioneTest, TheAmountsColumnAddsUpToTheTotal) {
+  Programma.Execute("INSERT INTO TFR_MOVIMENTI (IDRAPPORTO,DATA_MOVIMENTO,ANNO,TIPO,IMPORTO) VALUES (" +
+                    std::to_string(Id) + ",'10/06/2025',2025,'ANTICIPO',500)");
+  Salva("Licenziamento con preavviso", false, "100", "250,50");
+  const std::string pdf = Programma.Folder() + "prospetto.pdf";
+  Dialoghi.AnswerFile(pdf);
+  TStampeFastReportLogica(PreparazioniDocumenti()).LiquidazionePDF({Id, 2026, 4});
+  const std::vector<long> colonna = ColonnaImporti(pdf);
+  EXPECT_EQ(colonna, (std::vector<long>{67920, 5752, 42061, 317632, 84121, 10000, -25050, 502436}))
+      << testing::PdfText(pdf);
+  ASSERT_FALSE(colonna.empty());
+  long somma = 0;
+  for (size_t i = 0; i + 1 < colonna.size(); ++i) somma += colonna[i];
+  EXPECT_EQ(somma, colonna.back());
 }
 
 // A field not filled in prints nothing, nor the label, brackets or commas that exist only for it;
