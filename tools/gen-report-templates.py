@@ -111,7 +111,7 @@ TAX_CODES = ("CF_DATORE", "CF_LAVORATORE")
 def cedolino():
     items = ["MV_%s%d" % (k, n) for n in range(1, 11) for k in ("DESC", "QTA", "BASE", "COMP", "TRATT")]
     variables = (["DATORE", "CF_DATORE", "TESTO_CF_DATORE", "IND_DATORE", "LAVORATORE", "CF_LAVORATORE",
-                  "TESTO_CF_LAVORATORE", "IND_LAVORATORE", "DATI_PAGAMENTO", "LIVELLO", "COMP_TITOLO", "COMP_MINIMO",
+                  "TESTO_CF_LAVORATORE", "IND_LAVORATORE", "DATI_PAGAMENTO", "LIVELLO", "TESTO_LIVELLO", "COMP_TITOLO", "COMP_MINIMO",
                   "COMP_INDCCNL", "COMP_SUPER", "COMP_ALTRI", "COMP_TOTALE", "TITOLO_DOCUMENTO",
                   "PERIODO", "NUMERO", "DATA_ELAB"]
                  + ["ORE_%s" % k for k in ("ORD", "S25", "S40", "S50", "FEST")]
@@ -130,7 +130,7 @@ def cedolino():
                    ["[LAVORATORE]", "[TESTO_CF_LAVORATORE]", "[IND_LAVORATORE]"], shrink_names=True)
     bands.append(band("title", y + 4, m + p))
     bands.append(band("body", 34, [
-        memo(0, 0, 200, 32, "Livello: [LIVELLO]", 9, bold=True, frame=True),
+        memo(0, 0, 200, 32, "[TESTO_LIVELLO]", 9, bold=True, frame=True),
         memo(200, 0, 518, 32, "[DATI_PAGAMENTO]", 8, frame=True, valign="top", stretch=True)]))
     cols = [("Minimo", "COMP_MINIMO"), ("Indennità CCNL", "COMP_INDCCNL"),
             ("Superminimo", "COMP_SUPER"), ("Altre indennità", "COMP_ALTRI"), ("Totale", "COMP_TOTALE")]
@@ -184,7 +184,7 @@ def cedolino():
     bands.append(band("body", 15 + 84 + 6, m))
     bands.append(band("summary", 40, signatures(20, "Firma del datore di lavoro ____________________",
                                                 "Firma del lavoratore per ricevuta ____________________")))
-    write("CedolinoDomestico.fr3", "Cedolino paga - lavoro domestico", variables, bands, TAX_CODES)
+    write("CedolinoDomestico.fr3", "Cedolino paga - lavoro domestico", variables, bands, TAX_CODES + ("LIVELLO",))
 
 
 # ---------------------------------------------------------------------------- settlement
@@ -293,9 +293,9 @@ def lettera_cessazione():
 def variazione():
     variables = (LETTER_PARTIES + ["COMUNE", "DATA_DECORRENZA", "TIPO_VARIAZIONE",
                  "LIVELLO", "MANSIONE", "ORE", "GIORNI", "PAGA_ORARIA", "PAGA_MENSILE", "SUPERMINIMO",
-                 "ALTRE_INDENNITA", "CONVIVENZA", "DURATA", "DATA_TERMINE", "NOTE", "DATA_STAMPA"]
+                 "ALTRE_INDENNITA", "CONVIVENZA", "DURATA", "DATA_TERMINE", "NOTE", "TESTO_NOTE", "DATA_STAMPA"]
                  + letter_lines("_RESIDENZA") + ["LUOGO_DATA"])
-    unprinted = LETTER_UNPRINTED + ["DATORE_INDIRIZZO", "LAVORATORE_INDIRIZZO", "COMUNE", "DATA_STAMPA"]
+    unprinted = LETTER_UNPRINTED + ["DATORE_INDIRIZZO", "LAVORATORE_INDIRIZZO", "COMUNE", "DATA_STAMPA", "NOTE"]
     p, y = parties(0, ["[DATORE]", "[DATORE_TESTO_CF]", "[DATORE_CONTATTI]", "[DATORE_RESIDENZA]"],
                    ["[LAVORATORE]", "[LAVORATORE_TESTO_CF]", "[LAVORATORE_CONTATTI]", "[LAVORATORE_RESIDENZA]"])
     bands = [band("title", y + 10, p)]
@@ -311,7 +311,7 @@ def variazione():
             ["Durata", "[DURATA]"], ["Data termine", "[DATA_TERMINE]"]]
     m, y = table(0, [("Condizione", 260, None), ("Nuovo valore", 458, None)], rows, 17, 9)
     bands.append(band("body", y + 10, m))
-    bands.append(band("body", 40, [memo(0, 0, WIDTH, 30, "Note: [NOTE]", 9, frame=True, valign="top", stretch=True)]))
+    bands.append(band("body", 40, [memo(0, 0, WIDTH, 30, "[TESTO_NOTE]", 9, valign="top", stretch=True)]))
     bands.append(band("body", 40, [paragraph(0, "Restano invariate tutte le altre condizioni del rapporto di "
                                               "lavoro. Si prega di restituire copia della presente firmata per "
                                               "accettazione.")]))
@@ -324,14 +324,14 @@ def contributi():
     rows = ["MESE", "ORE", "QL", "QD", "TOT"]
     variables = (["ANNO", "TRIMESTRE", "DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "TESTO_CF_DATORE",
                   "TESTO_CF_LAVORATORE", "IND_DATORE",
-                  "IND_LAVORATORE", "LIVELLO"]
+                  "IND_LAVORATORE", "LIVELLO", "TESTO_LIVELLO"]
                  + ["%s%d" % (k, r) for r in (1, 2, 3) for k in rows]
                  + ["ORE_TOT", "QL_TOT", "QD_TOT", "TOTALE", "SCADENZA", "STATO_PAGAMENTO", "DATA_STAMPA"])
     m = [memo(0, 0, WIDTH, 26, "PROSPETTO CONTRIBUTI INPS - LAVORO DOMESTICO", 12, bold=True, frame=True,
               fill=FILL_A, halign="center"),
          memo(0, 26, WIDTH, 20, "Anno [ANNO] - Trimestre [TRIMESTRE]", 10, bold=True, halign="center")]
     p, y = parties(50, ["[DATORE]", "[TESTO_CF_DATORE]", "[IND_DATORE]"],
-                   ["[LAVORATORE]", "[TESTO_CF_LAVORATORE]", "Livello [LIVELLO]", "[IND_LAVORATORE]"])
+                   ["[LAVORATORE]", "[TESTO_CF_LAVORATORE]", "[TESTO_LIVELLO]", "[IND_LAVORATORE]"])
     bands = [band("title", y + 10, m + p)]
     t, y = table(0, [("Mese", 198, None), ("Ore contributive", 130, "right"), ("Quota lavoratore", 130, "right"),
                      ("Quota datore", 130, "right"), ("Totale", 130, "right")],
@@ -342,7 +342,7 @@ def contributi():
         memo(0, 0, 300, 18, "Scadenza del versamento: [SCADENZA]", 10, bold=True),
         memo(0, 20, WIDTH, 18, "Stato del pagamento: [STATO_PAGAMENTO]", 10),
         memo(0, 40, WIDTH, 16, "Stampato il [DATA_STAMPA]", 8)]))
-    write("ContributiTrimestrali.fr3", "Contributi INPS trimestrali", variables, bands, TAX_CODES)
+    write("ContributiTrimestrali.fr3", "Contributi INPS trimestrali", variables, bands, TAX_CODES + ("LIVELLO",))
 
 
 ASSUNZIONE_VARIABLES = ["DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "IND_DATORE", "IND_LAVORATORE",

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <functional>
+#include <tuple>
 
 #include "app/core/FrmCausaliPresenza.h"
 #include "app/core/FrmFestivita.h"
@@ -116,6 +117,18 @@ TEST(FrmElencoRiferimento, TheHolidaysNavigatorMovesButItsEditingButtonsStayDisa
   EXPECT_TRUE(dati.Eof());
   EXPECT_EQ(dati.RecNo(), dati.RecordCount());
   EXPECT_FALSE(form.Navigator->Button(nbInsert)->isEnabled());
+}
+
+TEST(FrmElencoRiferimento, AHolidayWithoutYearsShowsEmptyYearCells) {
+  testing::TProgramFixture programma(EncodeDate(2026, 3, 15));
+  programma.Execute("INSERT INTO FESTIVITA (DESCRIZIONE,GIORNO,MESE,ANNO_AL) VALUES ('Aaa nuova',1,1,2030)");
+  TFrmFestivita form;
+  const QAbstractItemModel& righe = *form.Grid->model();
+  // The new row sorts first; the seeded New Year's Day after it keeps its stored 0.
+  for (const auto& [riga, colonna, atteso] : std::vector<std::tuple<int, int, const char*>>{
+           {0, 1, "Aaa nuova"}, {0, 4, ""}, {0, 5, "2030"}, {1, 4, "0"}, {1, 5, ""}}) {
+    EXPECT_EQ(righe.data(righe.index(riga, colonna)).toString().toStdString(), atteso) << riga << "," << colonna;
+  }
 }
 
 }  // namespace

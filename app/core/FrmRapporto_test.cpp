@@ -217,6 +217,32 @@ TEST_F(FrmRapportoTest, TheChecksStopTheSaveWithTheirMessages) {
   EXPECT_EQ(Programma.Count("RAPPORTI_LAVORO", "DATA_TERMINE='2026-03-15'"), 1);
 }
 
+TEST_F(FrmRapportoTest, MoneyShowsAsMoneyAndASaveUntouchedKeepsItWhileHoursKeepTheirOwnFormat) {
+  const int id = Rapporto("PAGA_ORARIA, PAGA_MENSILE, SUPERMINIMO, ALTRE_INDENNITA, ORE_SETTIMANALI, "
+                          "GIORNI_SETTIMANALI, USA_TABELLA_CCNL, LIVELLO, TIPO_RETRIBUZIONE",
+                          "12.5, 1234.5, 0, NULL, 25.5, 5, False, 'B', 'ORARIA'");
+  TFrmRapporto form;
+  for (const auto& [edit, atteso] : std::vector<std::pair<QLineEdit*, std::string>>{
+           {form.edPagaOra, "12,50"}, {form.edPagaMese, "1.234,50"}, {form.edSuper, "0,00"},
+           {form.edInd, ""}, {form.edOre, "25,5"}, {form.edGiorni, "5"}}) {
+    EXPECT_EQ(T(edit), atteso) << edit->objectName().toStdString();
+  }
+  QTest::mouseClick(form.btnModifica, Qt::LeftButton);
+  QTest::mouseClick(form.btnSalva, Qt::LeftButton);
+  EXPECT_TRUE(Dialoghi.Records().empty());
+  for (const auto& [colonna, atteso] : std::vector<std::pair<std::string, std::string>>{
+           {"PAGA_ORARIA", "12,5"}, {"PAGA_MENSILE", "1234,5"}, {"SUPERMINIMO", "0"},
+           {"ALTRE_INDENNITA", "0"}, {"ORE_SETTIMANALI", "25,5"}}) {
+    EXPECT_EQ(Campo(id, colonna), atteso) << colonna;
+  }
+  // Typed money shows as money once saved.
+  QTest::mouseClick(form.btnModifica, Qt::LeftButton);
+  Scrivi(form.edSuper, "7,5");
+  QTest::mouseClick(form.btnSalva, Qt::LeftButton);
+  EXPECT_EQ(T(form.edSuper), "7,50");
+  EXPECT_EQ(T(form.edInd), "0,00");
+}
+
 TEST_F(FrmRapportoTest, AnHourlySaveKeepsTheHourlyPayAsMinimumAndAnEmptyNumberCountsAsZero) {
   TFrmRapporto form;
   NuovoCompilato(form, "A");

@@ -78,7 +78,9 @@ void TFrmVariazioniRapporto::CreaControlli() {
                           {"ORE_NEW", "Ore sett.", 70},
                           {"PAGA_MENSILE_NEW", "Paga mensile", 95},
                           {"PAGA_ORARIA_NEW", "Paga oraria", 85},
-                          {"NOTE", "Note", 250}});
+                          {"NOTE", "Note", 120}});
+  // The note, free text, takes the width left, so every column is in view without scrolling.
+  grdStorico->SetLastColumnFills(true);
   principale->addWidget(grdStorico, 1);
 
   auto* pnlBottom = new QWidget(this);

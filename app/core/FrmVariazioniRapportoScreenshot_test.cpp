@@ -1,11 +1,14 @@
 // Draws the form of a relationship's changes on a real X server (Xvfb) after one change: the
-// history grid's row is current (white text on the selection's colour), the row below it is blank, and the level edit shows the
-// level. The picture is kept as <build>/artifacts/FrmVariazioniRapporto.png.
+// history grid's row is current (white text on the selection's colour), the row below it is blank,
+// the level edit shows the level, and a long note leaves every column in view with no sideways
+// scrolling. The picture is kept as <build>/artifacts/FrmVariazioniRapporto.png.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/core/FrmVariazioniRapporto.h"
@@ -31,6 +34,8 @@ TEST(FrmVariazioniRapportoScreenshot, TheHistoryRowAndTheTermsAreDrawn) {
                     "VALUES (1, 1, 'B', 25)");
   TFrmVariazioniRapporto form;
   form.edOre->setText("30");
+  form.memNote->setPlainText("Aumento delle ore concordato per l'assistenza serale alla madre del datore, "
+                             "da rivedere a settembre con il nuovo orario della scuola");
   QTest::mouseClick(form.btnRegistra, Qt::LeftButton);
   const QImage image = testing::GrabWindow(form, "FrmVariazioniRapporto");
   ASSERT_FALSE(image.isNull());
@@ -46,6 +51,7 @@ TEST(FrmVariazioniRapportoScreenshot, TheHistoryRowAndTheTermsAreDrawn) {
   const QRect vuota = riga.translated(0, 2 * riga.height());
   EXPECT_EQ(testing::CountPixels(image, vuota, IsDark) + testing::CountPixels(image, vuota, IsHighlight), 0);
   EXPECT_GT(testing::CountPixels(image, testing::RectInWindow(*form.edLivello), IsDark), 5);
+  EXPECT_EQ(form.grdStorico->horizontalScrollBar()->maximum(), 0);
 }
 
 }  // namespace

@@ -275,8 +275,8 @@ TEST_F(FrmVariazioniRapportoTest, TheLetterIsFiledAsPdfUnderTheYearAndTheWorkers
             1);
 }
 
-// The parties print the fields filled in as the letter lays them out, and nothing of a field not
-// filled in: no bare "C.F.", "Tel.", "E-mail:", dash or brackets.
+// The parties and the note print the fields filled in as the letter lays them out, and nothing of
+// a field not filled in: no bare "C.F.", "Tel.", "E-mail:", "Note:", dash or brackets.
 TEST_F(FrmVariazioniRapportoTest, ThePartiesPrintOnlyTheFieldsFilledIn) {
   Programma.CopyReports();
   const auto form = FormDeLuca();
@@ -287,14 +287,16 @@ TEST_F(FrmVariazioniRapportoTest, ThePartiesPrintOnlyTheFieldsFilledIn) {
   const std::string vuoto = testo();
   for (const char* atteso : {"Bianchi Anna\nVia dell'Orto 3 - Torino\n", "De Luca Maria Rosa\n"})
     EXPECT_NE(vuoto.find(atteso), std::string::npos) << atteso << "\n" << vuoto;
-  for (const char* resto : {"C.F.", "Tel.", "E-mail", "()", " - \n"})
+  for (const char* resto : {"C.F.", "Tel.", "E-mail", "()", " - \n", "Note"})
     EXPECT_EQ(vuoto.find(resto), std::string::npos) << resto << "\n" << vuoto;
 
   Programma.Execute("UPDATE DATORI SET CODICEFISCALE='BNCNNA70A41L219X',CAP='10100',"
                     "PROVINCIA='TO',TELEFONO='011 22',EMAIL='anna@posta.it'");
   Programma.Execute("UPDATE DOMESTICI SET CODICEFISCALE='DLCMRS80A41F205Y',INDIRIZZO='Via Po 1',"
                     "COMUNE='Chieri',TELEFONO='333 4'");
+  form->memNote->setPlainText(" da aprile ");
   const std::string pieno = testo();
+  EXPECT_NE(pieno.find("Note: da aprile\n"), std::string::npos) << pieno;
   for (const char* atteso :
        {"C.F. BNCNNA70A41L219X\nTel. 011 22 E-mail: anna@posta.it\n"
         "Via dell'Orto 3 - 10100 Torino (TO)\n",

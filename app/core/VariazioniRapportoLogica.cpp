@@ -145,6 +145,7 @@ std::unique_ptr<TfrxReport> TVariazioniRapportoLogica::PreparaReport(
            {"DURATA", dati.TempoDeterminato ? "tempo determinato" : "tempo indeterminato"},
            {"DATA_TERMINE", dati.Termine},
            {"NOTE", dati.Note},
+           {"TESTO_NOTE", TestoCampo("Note: ", dati.Note)},
            {"DATA_STAMPA", dataStampa},
            // The lines the letter prints from the parties' fields, each without the words and
            // punctuation of a field not filled in.

@@ -230,6 +230,7 @@ std::unique_ptr<TfrxReport> TContributiTrimestraliLogica::PreparaReport(
   imposta("IND_DATORE", ColonnaIndirizzo(*parti, "DI", "DCAP", "DCOM", "DPROV"));
   imposta("IND_LAVORATORE", ColonnaIndirizzo(*parti, "LI", "LCAP", "LCOM", "LPROV"));
   imposta("LIVELLO", ColonnaTesto(*parti, "LIVELLO"));
+  imposta("TESTO_LIVELLO", TestoCampo("Livello ", ColonnaTesto(*parti, "LIVELLO")));
   for (size_t i = 0; i < 3; ++i) {
     const std::string n = std::to_string(i + 1);
     const auto& riga = FRighe[i];

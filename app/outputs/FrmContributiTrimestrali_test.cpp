@@ -221,14 +221,16 @@ TEST_F(FrmContributiTrimestraliTest, TheQuarterAddsUpToTheCentAsEachPayslipShows
                              "C.F. BNCPLA60A01H501K", "C.F. DMCNMR80A41F839X"})
     EXPECT_NE(testo.find(atteso), std::string::npos) << atteso << "\n" << testo;
 
-  // A tax code not filled in leaves no bare "C.F." in its party's box.
+  // A tax code or a level not filled in leaves no bare "C.F." or "Livello" in the worker's box.
   Programma.Execute("UPDATE DOMESTICI SET CODICEFISCALE=NULL");
+  Programma.Execute("UPDATE RAPPORTI_LAVORO SET LIVELLO=NULL");
   Form->btnPDF->click();
   const std::string senza = testing::PdfText(
       Programma.Folder() + "ContributiINPS/2026/D'Amico_Anna_Maria/Contributi_INPS_T1_2026.pdf");
   const size_t datore = senza.find("C.F. BNCPLA60A01H501K");
   EXPECT_NE(datore, std::string::npos) << senza;
   EXPECT_EQ(senza.find("C.F.", datore + 1), std::string::npos) << senza;
+  EXPECT_EQ(senza.find("Livello"), std::string::npos) << senza;
 }
 
 TEST_F(FrmContributiTrimestraliTest, EachQuarterIsDueOnTheTenthOfTheMonthAfterIt) {

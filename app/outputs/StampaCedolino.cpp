@@ -206,6 +206,7 @@ std::unique_ptr<TfrxReport> PreparaCedolino(const TSelezioneStampa& selezione) {
   ImpostaVariabileReport(r, "IND_LAVORATORE", ColonnaIndirizzo(*q, "LI", "LCAP", "LCOM", "LPR"));
   ImpostaVariabileReport(r, "DATI_PAGAMENTO", DatiPagamento(*q));
   ImpostaVariabileReport(r, "LIVELLO", livello);
+  ImpostaVariabileReport(r, "TESTO_LIVELLO", TestoCampo("Livello: ", livello));
   Composizione(r, cedolino, livello);
   ImpostaVariabileReport(r, "TITOLO_DOCUMENTO",
                          f.FLiquidazioneTotale == Currency{}

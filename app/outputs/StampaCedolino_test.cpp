@@ -189,6 +189,7 @@ TEST_F(StampaCedolino, HourlyMonthPricedAsCalculated) {
       {"IND_DATORE", ""},  // no address stored: nothing, not "- ()"
       {"DATI_PAGAMENTO", "Pagamento: CONTANTI"},
       {"LIVELLO", "B"},
+      {"TESTO_LIVELLO", "Livello: B"},
       {"COMP_TITOLO", "COMPOSIZIONE RETRIBUZIONE - valori definiti nel rapporto"},
       {"COMP_MINIMO", "-"},
       {"COMP_INDCCNL", "-"},
@@ -708,10 +709,11 @@ std::string Contenuto(const std::string& percorso) {
 // replaced only after a Yes.
 // A payslip whose worker has no codice fiscale is printed all the same, after a warning naming
 // what it lacks.
-TEST_F(StampaCedolino, AMissingCodiceFiscaleIsNamedAndThePayslipStillPrints) {
+TEST_F(StampaCedolino, AMissingCodiceFiscaleIsNamedAndThePayslipStillPrintsWithoutBareLabels) {
   const int id = NuovoRapporto(Orario(), OttantaOreMarzo());
   Salva(id, 2026, 3);
   Programma.Execute("UPDATE DOMESTICI SET CODICEFISCALE=NULL");
+  Programma.Execute("UPDATE RAPPORTI_LAVORO SET LIVELLO=' '");
   TStampeFastReportLogica(PreparazioniDocumenti()).CedolinoPDF({id, 2026, 3});
   const std::string pdf = Programma.Folder() +
                           "CedoliniPDF/2026/Bianchi_Paolo/D'Amico_Anna_Maria/"
@@ -729,6 +731,8 @@ TEST_F(StampaCedolino, AMissingCodiceFiscaleIsNamedAndThePayslipStillPrints) {
   EXPECT_NE(codice, std::string::npos) << testo;
   EXPECT_EQ(testo.find("C.F.", codice + 1), std::string::npos) << testo;
   EXPECT_EQ(testo.rfind("C.F.", codice - 1), std::string::npos) << testo;
+  // Nor a bare "Livello:" for a level left blank.
+  EXPECT_EQ(testo.find("Livello"), std::string::npos) << testo;
 }
 
 TEST_F(StampaCedolino, PdfArchivedAndReplacedOnlyAfterYes) {

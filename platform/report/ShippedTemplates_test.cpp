@@ -45,7 +45,7 @@ TNames PayslipNames() {
   for (const char* prefix : {"ORE_", "BASE_", "IMP_"})
     for (const char* kind : {"ORD", "S25", "S40", "S50", "FEST"}) hours.push_back(prefix + std::string(kind));
   return Join({{"DATORE", "CF_DATORE", "TESTO_CF_DATORE", "IND_DATORE", "LAVORATORE", "CF_LAVORATORE",
-                "TESTO_CF_LAVORATORE", "IND_LAVORATORE", "DATI_PAGAMENTO", "LIVELLO", "COMP_TITOLO", "COMP_MINIMO", "COMP_INDCCNL", "COMP_SUPER",
+                "TESTO_CF_LAVORATORE", "IND_LAVORATORE", "DATI_PAGAMENTO", "LIVELLO", "TESTO_LIVELLO", "COMP_TITOLO", "COMP_MINIMO", "COMP_INDCCNL", "COMP_SUPER",
                 "COMP_ALTRI", "COMP_TOTALE", "TITOLO_DOCUMENTO", "PERIODO", "NUMERO", "DATA_ELAB"},
                hours, items,
                {"LORDO", "INPS_LAV", "INPS_DAT", "NETTO", "FERIE_MAT", "FERIE_GOD", "PERM_MAT", "PERM_GOD",
@@ -65,6 +65,8 @@ const TNames PartiesOfLettersUnprinted = {
     "LAVORATORE_CF", "LAVORATORE_CAP", "LAVORATORE_COMUNE", "LAVORATORE_PROVINCIA",
     "LAVORATORE_TELEFONO", "LAVORATORE_EMAIL"};
 const TNames TaxCodes = {"CF_DATORE", "CF_LAVORATORE"};
+// The payslip and the quarter's prospectus print the level too through its labelled line.
+const TNames LevelAndTaxCodes = {"CF_DATORE", "CF_LAVORATORE", "LIVELLO"};
 
 const TNames HiringNames = {
     "DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE", "IND_DATORE", "IND_LAVORATORE", "COMUNE",
@@ -120,7 +122,7 @@ void PrintTo(const TShippedTemplate& shipped, std::ostream* out) { *out << shipp
 
 const std::vector<TShippedTemplate>& Templates() {
   static const std::vector<TShippedTemplate> templates = {
-      {"CedolinoDomestico.fr3", PayslipNames(), 164, {"DATI_PAGAMENTO"}, 1, TaxCodes},
+      {"CedolinoDomestico.fr3", PayslipNames(), 165, {"DATI_PAGAMENTO"}, 1, LevelAndTaxCodes},
       {"LiquidazioneDomestico.fr3",
        {"DATORE", "CF_DATORE", "TESTO_CF_DATORE", "IND_DATORE", "LAVORATORE", "CF_LAVORATORE",
         "TESTO_CF_LAVORATORE", "IND_LAVORATORE", "NASCITA_LAVORATORE", "DATA_ASSUNZIONE", "LIVELLO", "CONVIVENZA", "ORE_SETT", "DATA_CESS", "MOTIVO",
@@ -141,18 +143,19 @@ const std::vector<TShippedTemplate>& Templates() {
        Join({PartiesOfLetters,
              {"COMUNE", "DATA_DECORRENZA", "TIPO_VARIAZIONE", "LIVELLO", "MANSIONE", "ORE", "GIORNI",
               "PAGA_ORARIA", "PAGA_MENSILE", "SUPERMINIMO", "ALTRE_INDENNITA", "CONVIVENZA", "DURATA",
-              "DATA_TERMINE", "NOTE", "DATA_STAMPA", "DATORE_TESTO_CF", "DATORE_RESIDENZA",
+              "DATA_TERMINE", "NOTE", "TESTO_NOTE", "DATA_STAMPA", "DATORE_TESTO_CF", "DATORE_RESIDENZA",
               "DATORE_CONTATTI", "LAVORATORE_TESTO_CF", "LAVORATORE_RESIDENZA", "LAVORATORE_CONTATTI",
               "LUOGO_DATA"}}),
-       39, {"NOTE"}, 1,
+       40, {"TESTO_NOTE"}, 1,
        Join({PartiesOfLettersUnprinted,
-             {"DATORE_INDIRIZZO", "LAVORATORE_INDIRIZZO", "COMUNE", "DATA_STAMPA"}})},
+             {"DATORE_INDIRIZZO", "LAVORATORE_INDIRIZZO", "COMUNE", "DATA_STAMPA", "NOTE"}})},
       {"ContributiTrimestrali.fr3",
        Join({{"ANNO", "TRIMESTRE", "DATORE", "LAVORATORE", "CF_DATORE", "CF_LAVORATORE",
-              "TESTO_CF_DATORE", "TESTO_CF_LAVORATORE", "IND_DATORE", "IND_LAVORATORE", "LIVELLO"},
+              "TESTO_CF_DATORE", "TESTO_CF_LAVORATORE", "IND_DATORE", "IND_LAVORATORE", "LIVELLO",
+              "TESTO_LIVELLO"},
              QuarterRows(),
              {"ORE_TOT", "QL_TOT", "QD_TOT", "TOTALE", "SCADENZA", "STATO_PAGAMENTO", "DATA_STAMPA"}}),
-       33, {}, 1, TaxCodes},
+       34, {}, 1, LevelAndTaxCodes},
       {"LetteraAssunzione.fr3", HiringNames, 28, {"CONDIZIONI_PARTICOLARI", "ORARIO_DETTAGLIO"}, 1,
        HiringUnprinted},
       {"ContrattoAssunzione.fr3", ContractNames, 27, {"CONDIZIONI_PARTICOLARI", "ORARIO_DETTAGLIO"}, 1,

@@ -74,6 +74,13 @@ void TDBGrid::SetDataSource(TDataSource* source) {
   DataChanged();
 }
 
+void TDBGrid::SetLastColumnFills(bool fills) {
+  FLastColumnFills = fills;
+  // One line, elided at the right.
+  setWordWrap(!fills);
+  DataChanged();
+}
+
 void TDBGrid::SetColumns(std::vector<TColumn> columns) {
   FModel->SetColumns(std::move(columns));
   DataChanged();
@@ -122,11 +129,13 @@ void TDBGrid::ReadDataSet() {
   if (FEditor && !FLink->Editing()) closeEditor(FEditor, QAbstractItemDelegate::NoHint);
   const int column = std::max(currentIndex().column(), 0);
   FModel->Refresh();
-  for (int i = 0; i < FModel->ColumnCount(); ++i) {
+  const int fitted = FModel->ColumnCount() - (FLastColumnFills ? 1 : 0);
+  for (int i = 0; i < fitted; ++i) {
     const int declared = FModel->ShownColumn(i).Width;
     FitColumnWidth(*this, i, declared > 0 ? declared : columnWidth(i),
                    TDataSetTableModel::QuietDisplayRole);
   }
+  FitLastColumn();
   if (FLink->Active() && FModel->rowCount() > 0 && FModel->ColumnCount() > 0) {
     FSyncing = true;
     const QModelIndex current =
@@ -209,6 +218,15 @@ void TDBGrid::UpdateBufferCount() {
 void TDBGrid::resizeEvent(QResizeEvent* event) {
   QTableView::resizeEvent(event);
   UpdateBufferCount();
+  FitLastColumn();
+}
+
+void TDBGrid::FitLastColumn() {
+  if (!FLastColumnFills || FModel->ColumnCount() == 0) return;
+  const int last = FModel->ColumnCount() - 1;
+  int others = 0;
+  for (int i = 0; i < last; ++i) others += columnWidth(i);
+  setColumnWidth(last, std::max(FModel->ShownColumn(last).Width, viewport()->width() - others));
 }
 
 void TDBGrid::updateGeometries() {

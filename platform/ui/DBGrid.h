@@ -3,7 +3,8 @@
 // vertical scroll bar stands for the dataset (RecNo within RecordCount, or three positions, start,
 // middle and end, when the dataset has no record numbers), and the wheel, the keys and the bar
 // move the dataset itself (MoveBy, First, Last). The current row is the dataset's active record.
-// A column is as wide as its declared width, or wider where its caption or a value in view needs.
+// A column is as wide as its declared width, or wider where its caption or a value in view needs;
+// a grid whose last column fills gives that column the width the others leave in view instead.
 //
 // Editing, when neither the grid, the column nor the field is read-only and the dataset can be
 // modified: typing (or F2, or a double click) opens the cell's editor and puts the dataset in
@@ -37,6 +38,10 @@ public:
   void SetColumns(std::vector<TColumn> columns);
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
+  // The last column takes the width the others leave in view, never less than its declared width,
+  // and a longer value in it is elided rather than widening it: free text there does not make the
+  // grid scroll sideways.
+  void SetLastColumnFills(bool fills);
   void SetOnCellClick(TCellClickEvent handler) { FOnCellClick = std::move(handler); }
 
   TDataSetTableModel& Model() const { return *FModel; }
@@ -66,6 +71,7 @@ private:
   void DataChanged();
   void ReadDataSet();
   void UpdateScrollBar();
+  void FitLastColumn();
   void ScrollAction(int action);
   void UpdateBufferCount();
   // Writes an open editor's text into its field and closes it; False when the field refused it.
@@ -79,6 +85,7 @@ private:
   TDataSetTableModel* FModel;
   QPointer<QWidget> FEditor;  // the open cell editor
   bool FReadOnly = false;
+  bool FLastColumnFills = false;
   bool FCommitFailed = false;
   bool FSyncing = false;  // setting the current index or the bar from the dataset
   bool FReading = false;    // in DataChanged

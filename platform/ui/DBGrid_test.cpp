@@ -268,6 +268,32 @@ TEST_F(DBGridTest, AGridAttachedOnTheLastRecordShowsTheRecordsBeforeIt) {
   EXPECT_EQ(Id(), 5);
 }
 
+TEST_F(DBGridTest, AFillingLastColumnTakesTheWidthLeftAndNeverScrollsSideways) {
+  Fill(3);
+  Data.Edit();
+  Data.FieldByName("NOME")->SetAsString("Nome molto lungo xyz");
+  Data.Post();
+  Grid.SetColumns({{"ID", "ID", 45, true}, {"IMPORTO", "Importo", 90}, {"NOME", "Nome", 60}});
+  Grid.SetLastColumnFills(true);
+  auto restante = [&] { return Grid.viewport()->width() - Grid.columnWidth(0) - Grid.columnWidth(1); };
+  for (const int larghezza : {250, 500}) {
+    Grid.resize(larghezza, Grid.height());
+    QApplication::processEvents();
+    ASSERT_GT(restante(), 60) << larghezza;
+    EXPECT_EQ(Grid.columnWidth(2), restante()) << larghezza;
+    EXPECT_EQ(Grid.horizontalScrollBar()->maximum(), 0) << larghezza;
+  }
+  // The long name would need more than the 250-wide grid leaves: it is elided, not widened for.
+  Grid.resize(250, Grid.height());
+  QApplication::processEvents();
+  const QFontMetrics metriche(Grid.font());
+  EXPECT_GT(metriche.horizontalAdvance("Nome molto lungo xyz"), Grid.columnWidth(2));
+  // A grid too narrow keeps the declared width.
+  Grid.resize(150, Grid.height());
+  QApplication::processEvents();
+  EXPECT_EQ(Grid.columnWidth(2), 60);
+}
+
 TEST_F(DBGridTest, NoColumnsShowsEveryVisibleField) {
   Data.FieldDefs().Add("ID", ftInteger);
   Data.FieldDefs().Add("NASCOSTO", ftInteger);
