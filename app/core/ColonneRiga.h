@@ -9,6 +9,7 @@
 #include "platform/data/Field.h"
 #include "platform/os/Currency.h"
 #include "platform/os/DateTime.h"
+#include "platform/os/FormatFloat.h"
 #include "platform/os/Trim.h"
 
 namespace orv {
@@ -32,6 +33,12 @@ inline bool ColonnaFlag(const TOrvQuery& q, const char* colonna) {
 inline std::string ColonnaTesto(const TOrvQuery& q, const char* colonna) {
   const TField* f = q.FieldByName(colonna);
   return f->IsNull() ? std::string() : f->AsString();
+}
+// An amount as an edit shows money ("1.234,50"), which the number reader reads back to the same
+// amount; empty for NULL.
+inline std::string ColonnaImporto(const TOrvQuery& q, const char* colonna) {
+  const TField* f = q.FieldByName(colonna);
+  return f->IsNull() ? std::string() : FormatFloat("#,##0.00", f->AsCurrency());
 }
 // "surname name" of a row's two columns, trimmed.
 inline std::string ColonnaPersona(const TOrvQuery& q, const char* cognome, const char* nome) {

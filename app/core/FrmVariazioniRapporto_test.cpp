@@ -96,7 +96,8 @@ TEST_F(FrmVariazioniRapportoTest, OpensOnTheFirstWorkerAndShowsTheChosenRelation
   emit form.cbRapporto->activated(indice);
   for (const auto& [edit, atteso] : std::vector<std::pair<QLineEdit*, std::string>>{
            {form.edLivello, "B"}, {form.edMansione, "colf"}, {form.edOre, "25"},
-           {form.edGiorni, "5"}, {form.edPagaOra, "8,25"}, {form.edTermine, "30/06/2026"},
+           {form.edGiorni, "5"}, {form.edPagaOra, "8,25"}, {form.edPagaMese, "0,00"},
+           {form.edSuper, "0,00"}, {form.edInd, "0,00"}, {form.edTermine, "30/06/2026"},
            {form.edDecorrenza, "01/04/2026"}})
     EXPECT_EQ(T(edit), atteso) << edit->objectName().toStdString();
   EXPECT_TRUE(form.chkTempoDet->isChecked());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/core/ColonneRiga.h"
 #include "app/core/LetturaDate.h"
 #include "app/core/LetturaNumeri.h"
 #include "app/core/SqlAnagrafiche.h"
@@ -84,10 +85,6 @@ bool TRapportoLogica::Seleziona(TRapportoDati& dati) const {
   const TOrvQuery& q = *qry;
   auto campo = [&](const char* nome) -> const TField& { return *q.FieldByName(nome); };
   auto testo = [&](const char* nome) { return campo(nome).IsNull() ? "" : campo(nome).AsString(); };
-  // Money reads as money ("1.234,50"), which the save reads back to the same amount.
-  auto importo = [&](const char* nome) {
-    return campo(nome).IsNull() ? "" : FormatFloat("#,##0.00", campo(nome).AsCurrency());
-  };
   dati.IdDatore = campo("IDDATORE").AsInteger();
   dati.IdDomestico = campo("IDDOMESTICO").AsInteger();
   dati.Assunzione = TestoData(campo("DATA_ASSUNZIONE"));
@@ -103,10 +100,10 @@ bool TRapportoLogica::Seleziona(TRapportoDati& dati) const {
   dati.TipoRetribuzione = Voce(VociTipoRetribuzione(), testo("TIPO_RETRIBUZIONE"), "");
   dati.Ore = testo("ORE_SETTIMANALI");
   dati.Giorni = testo("GIORNI_SETTIMANALI");
-  dati.PagaOra = importo("PAGA_ORARIA");
-  dati.PagaMese = importo("PAGA_MENSILE");
-  dati.Super = importo("SUPERMINIMO");
-  dati.Ind = importo("ALTRE_INDENNITA");
+  dati.PagaOra = ColonnaImporto(q, "PAGA_ORARIA");
+  dati.PagaMese = ColonnaImporto(q, "PAGA_MENSILE");
+  dati.Super = ColonnaImporto(q, "SUPERMINIMO");
+  dati.Ind = ColonnaImporto(q, "ALTRE_INDENNITA");
   dati.GiorniProva = campo("GIORNI_PROVA").IsNull() ? "0" : testo("GIORNI_PROVA");
   dati.Attivo = campo("ATTIVO").AsBoolean();
   dati.TempoDeterminato = campo("TEMPO_DETERMINATO").AsBoolean();

@@ -55,10 +55,10 @@ void TVariazioniRapportoLogica::MostraRapporto(int idRapporto, TVariazioneDati& 
   dati.Mansione = ColonnaTesto(*query, "MANSIONE");
   dati.Ore = ColonnaTesto(*query, "ORE_SETTIMANALI");
   dati.Giorni = ColonnaTesto(*query, "GIORNI_SETTIMANALI");
-  dati.PagaOra = ColonnaTesto(*query, "PAGA_ORARIA");
-  dati.PagaMese = ColonnaTesto(*query, "PAGA_MENSILE");
-  dati.Super = ColonnaTesto(*query, "SUPERMINIMO");
-  dati.Ind = ColonnaTesto(*query, "ALTRE_INDENNITA");
+  dati.PagaOra = ColonnaImporto(*query, "PAGA_ORARIA");
+  dati.PagaMese = ColonnaImporto(*query, "PAGA_MENSILE");
+  dati.Super = ColonnaImporto(*query, "SUPERMINIMO");
+  dati.Ind = ColonnaImporto(*query, "ALTRE_INDENNITA");
   dati.Convivente = query->FieldByName("CONVIVENTE")->AsBoolean();
   dati.TempoDeterminato = query->FieldByName("TEMPO_DETERMINATO")->AsBoolean();
   const TField* termine = query->FieldByName("DATA_TERMINE");
