@@ -71,6 +71,7 @@ void TContributiDomesticiLogica::Annulla() {
 void TContributiDomesticiLogica::ControllaFascia(TDataSet& dati) {
   RichiediValore(dati, "ANNO", "Anno: indicare l'anno della fascia.");
   RichiediValore(dati, "TIPO_FASCIA", "Fascia: indicare il codice della fascia.");
+  const std::string fascia = NormalizzaCodice(dati, "TIPO_FASCIA");
   RichiediValore(dati, "ORE_SETTIMANALI_DA", "Ore sett. da: indicare le ore settimanali minime.");
   RichiediValore(dati, "ORE_SETTIMANALI_A", "Ore sett. a: indicare le ore settimanali massime.");
   RichiediIntervallo(dati, "ORE_SETTIMANALI_DA", "ORE_SETTIMANALI_A",
@@ -86,6 +87,14 @@ void TContributiDomesticiLogica::ControllaFascia(TDataSet& dati) {
                      "Quota lavoratore: non può superare il contributo orario.");
   RichiediValore(dati, "TEMPO_DETERMINATO", "T. determinato: indicare Sì o No.");
   RichiediValore(dati, "CUAF", "CUAF: indicare Sì o No.");
+  // Of two bands with one code, year and flags the payslip would take either.
+  const int anno = dati.FieldByName("ANNO")->AsInteger();
+  const bool tempoDeterminato = dati.FieldByName("TEMPO_DETERMINATO")->AsBoolean();
+  const bool cuaf = dati.FieldByName("CUAF")->AsBoolean();
+  if (ContaFasceUguali(anno, fascia, tempoDeterminato, cuaf, dati.FieldByName("ID")->AsInteger()) > 0)
+    throw Exception("Fascia: esiste già la fascia " + fascia + " del " + std::to_string(anno) +
+                    (tempoDeterminato ? " a tempo determinato" : " a tempo indeterminato") +
+                    (cuaf ? " con CUAF." : " senza CUAF."));
 }
 
 }  // namespace orv

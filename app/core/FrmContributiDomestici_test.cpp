@@ -133,11 +133,12 @@ TEST_F(FrmContributiDomesticiTest, ClosingWithARowChangedAndNotPostedAsksWhether
 
 TEST_F(FrmContributiDomesticiTest, AFailedSaveIsShownAndLeavesTheRowInEditAndTheGridEditable) {
   Form.Logica().Q().Close();
-  Programma.Execute("CREATE UNIQUE INDEX BANDA ON CONTRIBUTI_DOMESTICI (ANNO,TIPO_FASCIA,TEMPO_DETERMINATO,CUAF)");
+  // A rule of the database the form does not check itself: one contribution a year.
+  Programma.Execute("CREATE UNIQUE INDEX CONTRIBUTO ON CONTRIBUTI_DOMESTICI (ANNO,CONTRIBUTO_ORARIO)");
   Form.Logica().Apri();
   TScriptedDialogs dialogs;
   Click(Form.BtnModifica);
-  Scrivi("CUAF", "False");  // the first band becomes the second one again
+  Scrivi("CONTRIBUTO_ORARIO", "1,71");  // the second band's
   Click(Form.BtnSalva);
   ASSERT_EQ(dialogs.Records().size(), 1u);
   EXPECT_EQ(dialogs.Records()[0].Caption, "Errore");
@@ -146,8 +147,8 @@ TEST_F(FrmContributiDomesticiTest, AFailedSaveIsShownAndLeavesTheRowInEditAndThe
   EXPECT_TRUE(Grid().CanEditColumn(0));
   Click(Form.BtnAnnulla);
   EXPECT_EQ(Dati().State(), dsBrowse);
-  EXPECT_EQ(Cella(0, "CUAF"), "S\u00EC");
-  EXPECT_EQ(Programma.Count("CONTRIBUTI_DOMESTICI", "CUAF=True"), 8);
+  EXPECT_EQ(Cella(0, "CONTRIBUTO_ORARIO"), "1,70");
+  EXPECT_EQ(Programma.Count("CONTRIBUTI_DOMESTICI", "CONTRIBUTO_ORARIO=1.71"), 1);
 }
 
 TEST_F(FrmContributiDomesticiTest, ANewYearsBandEnteredInTheGridIsTheOneThePayslipFinds) {
@@ -247,6 +248,7 @@ TEST_F(FrmContributiDomesticiTest, ABandThePayslipCouldNotUseIsRefusedNamingTheC
   for (const auto& [campo, testo, messaggio] :
        std::vector<std::tuple<const char*, const char*, const char*>>{
            {"ANNO", " ", "Anno: indicare l'anno della fascia."},
+           {"ANNO", "2026", "Fascia: esiste già la fascia F1 del 2026 a tempo indeterminato con CUAF."},
            {"TIPO_FASCIA", " ", "Fascia: indicare il codice della fascia."},
            {"ORE_SETTIMANALI_DA", " ", "Ore sett. da: indicare le ore settimanali minime."},
            {"ORE_SETTIMANALI_A", " ", "Ore sett. a: indicare le ore settimanali massime."},
@@ -277,7 +279,7 @@ TEST_F(FrmContributiDomesticiTest, ABandThePayslipCouldNotUseIsRefusedNamingTheC
     Click(Form.BtnAnnulla);
     Click(Form.BtnModifica);
   }
-  EXPECT_EQ(dialogs.Texts().size(), 13u);
+  EXPECT_EQ(dialogs.Texts().size(), 14u);
   EXPECT_EQ(Programma.Count("CONTRIBUTI_DOMESTICI", "ANNO=2027"), 0);
 }
 

@@ -169,6 +169,9 @@ TEST_F(FrmRetribuzioniCCNLTest, ARowThePayslipCouldNotUseIsRefusedNamingTheColum
        std::vector<std::tuple<const char*, const char*, const char*>>{
            {"DECORRENZA", " ", "Decorrenza: indicare la data da cui vale la riga."},
            {"DATA_FINE", "31/12/2026", "Fine: la data di fine precede la decorrenza."},
+           {"DECORRENZA", "01/01/2026",
+            "Decorrenza: esiste già una riga attiva dal 01/01/2026 per il livello A, CONVIVENTE, "
+            "MENSILE."},
            {"LIVELLO", " ", "Liv.: indicare il livello."},
            {"LIVELLO", "E", "Liv.: il livello E non esiste (livelli: A, AS, B, BS, C, CS, D, DS)."},
            {"TIPO", "BADANTE", "Tipo rapporto: scegliere Convivente o Non convivente."},
@@ -188,8 +191,15 @@ TEST_F(FrmRetribuzioniCCNLTest, ARowThePayslipCouldNotUseIsRefusedNamingTheColum
   Click(nbPost);
   EXPECT_EQ(dialogs.Texts().back(), "Attiva: indicare se la riga è in uso.");
   Click(nbCancel);
-  EXPECT_EQ(dialogs.Texts().size(), 9u);
+  EXPECT_EQ(dialogs.Texts().size(), 10u);
   EXPECT_EQ(Programma.Count("RETRIBUZIONI_CCNL"), 16);
+  // A second row of one start is kept when it is not in use.
+  Click(nbInsert);
+  Scrivi("DECORRENZA", "01/01/2026");
+  Scrivi("ATTIVA", "False");
+  Click(nbPost);
+  EXPECT_EQ(Dati().State(), dsBrowse);
+  EXPECT_EQ(Programma.Count("RETRIBUZIONI_CCNL", "LIVELLO='A' AND ATTIVA=False"), 1);
 
   // A stored row changed into one the payslip could not use is refused as well.
   Click(nbEdit);

@@ -84,6 +84,14 @@ void TRetribuzioniCCNLLogica::ControllaRiga(TDataSet& dati) {
     throw Exception("Retribuzione: scegliere Oraria o Mensile.");
   RichiediPositivo(dati, "MINIMO", "Minimo CCNL: indicare un importo maggiore di zero.");
   RichiediValore(dati, "ATTIVA", "Attiva: indicare se la riga è in uso.");
+  // Of two active rows with one decorrenza the payslip would take either.
+  const TDateTime decorrenza = dati.FieldByName("DECORRENZA")->AsDateTime();
+  if (dati.FieldByName("ATTIVA")->AsBoolean() &&
+      ContaRigheCCNLUguali(livello, tipo, retribuzione, decorrenza,
+                           dati.FieldByName("ID")->AsInteger()) > 0)
+    throw Exception("Decorrenza: esiste già una riga attiva dal " +
+                    FormatDateTime("dd/mm/yyyy", decorrenza) + " per il livello " + livello + ", " +
+                    tipo + ", " + retribuzione + ".");
 }
 
 }  // namespace orv
