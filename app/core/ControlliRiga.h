@@ -1,7 +1,7 @@
 // Checks a reference table runs on a row being posted from its grid, so a row the payslip could
 // not use is refused, with a message naming the column as the grid titles it, instead of being
-// stored and silently ignored. Each raises Exception with the message given; the row stays in
-// edit and the grid shows the message.
+// stored and silently ignored. A check that fails raises Exception with the message given; the
+// row stays in edit and the grid shows the message.
 #pragma once
 
 #include <string>
