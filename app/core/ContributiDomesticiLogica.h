@@ -4,6 +4,12 @@
 // another row while editing posts the row left, as the grid does over any editable result. The
 // numbers typed (year, weekly hours, amounts) are read by the numbers' reader
 // (app/core/LetturaNumeri.h): a refused one is shown naming its column and the cell keeps its value.
+// A row inserted is the same band of the next year as the row the cursor stood on (every column
+// copied, the year one later), its amounts to be changed; in an empty table a band of the current
+// year, indefinite term, with CUAF. A row posted must be one the payslip's band lookup can find:
+// year, band code, both weekly-hours bounds and both pay bounds (each upper bound not below its
+// lower one), a contribution above zero, a worker's share not above it, both flags set; otherwise
+// the post is refused with a message naming the column and the row stays in edit.
 #pragma once
 
 #include <memory>
@@ -35,6 +41,8 @@ public:
   void Annulla();
 
 private:
+  static void ControllaFascia(TDataSet& dati);
+
   std::unique_ptr<TOrvQuery> FQ;
   TDataSource FSorgente;
   bool FModificabile = false;

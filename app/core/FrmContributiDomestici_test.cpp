@@ -133,11 +133,12 @@ TEST_F(FrmContributiDomesticiTest, ClosingWithARowChangedAndNotPostedAsksWhether
 
 TEST_F(FrmContributiDomesticiTest, AFailedSaveIsShownAndLeavesTheRowInEditAndTheGridEditable) {
   Form.Logica().Q().Close();
-  Programma.Execute("CREATE UNIQUE INDEX BANDA ON CONTRIBUTI_DOMESTICI (ANNO,TIPO_FASCIA,TEMPO_DETERMINATO,CUAF)");
+  // A rule of the database the form does not check itself: one contribution a year.
+  Programma.Execute("CREATE UNIQUE INDEX CONTRIBUTO ON CONTRIBUTI_DOMESTICI (ANNO,CONTRIBUTO_ORARIO)");
   Form.Logica().Apri();
   TScriptedDialogs dialogs;
   Click(Form.BtnModifica);
-  Scrivi("CUAF", "False");  // the first band becomes the second one again
+  Scrivi("CONTRIBUTO_ORARIO", "1,71");  // the second band's
   Click(Form.BtnSalva);
   ASSERT_EQ(dialogs.Records().size(), 1u);
   EXPECT_EQ(dialogs.Records()[0].Caption, "Errore");
@@ -146,8 +147,8 @@ TEST_F(FrmContributiDomesticiTest, AFailedSaveIsShownAndLeavesTheRowInEditAndThe
   EXPECT_TRUE(Grid().CanEditColumn(0));
   Click(Form.BtnAnnulla);
   EXPECT_EQ(Dati().State(), dsBrowse);
-  EXPECT_EQ(Cella(0, "CUAF"), "S\u00EC");
-  EXPECT_EQ(Programma.Count("CONTRIBUTI_DOMESTICI", "CUAF=True"), 8);
+  EXPECT_EQ(Cella(0, "CONTRIBUTO_ORARIO"), "1,70");
+  EXPECT_EQ(Programma.Count("CONTRIBUTI_DOMESTICI", "CONTRIBUTO_ORARIO=1.71"), 1);
 }
 
 TEST_F(FrmContributiDomesticiTest, ANewYearsBandEnteredInTheGridIsTheOneThePayslipFinds) {
@@ -192,6 +193,94 @@ TEST_F(FrmContributiDomesticiTest, ANewYearsBandEnteredInTheGridIsTheOneThePaysl
   ASSERT_FALSE(q->Eof());
   EXPECT_EQ(q->FieldByName("CONTRIBUTO_ORARIO")->AsFloat(), 1.75);
   EXPECT_EQ(q->FieldByName("QUOTA_LAVORATORE")->AsFloat(), 0.44);
+}
+
+// A row inserted is the band the cursor stood on for the next year: changing its two amounts
+// and saving gives the band the payslip finds, the earlier year's band untouched.
+TEST_F(FrmContributiDomesticiTest, ANewRowIsTheSameBandOfTheNextYear) {
+  Click(Form.BtnModifica);
+  QTest::keyClick(&Grid(), Qt::Key_Down);
+  QTest::keyClick(&Grid(), Qt::Key_Down);  // 2026, indefinite term, F2 with CUAF
+  const std::string id = Dati().FieldByName("ID")->AsString();
+  QTest::keyClick(&Grid(), Qt::Key_Insert);
+  ASSERT_EQ(Dati().State(), dsInsert);
+  const int riga = Grid().currentIndex().row();
+  for (const auto& [campo, atteso] : std::vector<std::pair<const char*, const char*>>{
+           {"ANNO", "2027"}, {"TIPO_FASCIA", "F2"}, {"ORE_SETTIMANALI_DA", "0"},
+           {"ORE_SETTIMANALI_A", "24"}, {"RETRIBUZIONE_CONVENZIONALE", "9,61"},
+           {"RETRIBUZIONE_DA", "9,61"}, {"RETRIBUZIONE_A", "11,70"},
+           {"CONTRIBUTO_ORARIO", "1,92"}, {"QUOTA_LAVORATORE", "0,48"},
+           {"TEMPO_DETERMINATO", "No"}, {"CUAF", "S\u00EC"}})
+    EXPECT_EQ(Cella(riga, campo), atteso) << campo;
+  Scrivi("CONTRIBUTO_ORARIO", "1,97");
+  Scrivi("QUOTA_LAVORATORE", "0,49");
+  Click(Form.BtnSalva);
+  EXPECT_EQ(Dati().State(), dsBrowse);
+  EXPECT_EQ(Programma.Count("CONTRIBUTI_DOMESTICI",
+                            "ANNO=2027 AND TIPO_FASCIA='F2' AND ORE_SETTIMANALI_DA=0 AND "
+                            "ORE_SETTIMANALI_A=24 AND RETRIBUZIONE_DA=9.61 AND RETRIBUZIONE_A=11.7 "
+                            "AND CONTRIBUTO_ORARIO=1.97 AND QUOTA_LAVORATORE=0.49 AND "
+                            "TEMPO_DETERMINATO=False AND CUAF=True"),
+            1);
+  EXPECT_EQ(Programma.Value("SELECT CONTRIBUTO_ORARIO FROM CONTRIBUTI_DOMESTICI WHERE ID=" + id),
+            "1,92");
+}
+
+// In an empty table a new band is of the current year, indefinite term, with CUAF.
+TEST_F(FrmContributiDomesticiTest, ANewBandInAnEmptyTableIsOfTheCurrentYearWithCUAF) {
+  Dati().Close();
+  Programma.Execute("DELETE FROM CONTRIBUTI_DOMESTICI");
+  Form.Logica().Apri();
+  Click(Form.BtnModifica);
+  QTest::keyClick(&Grid(), Qt::Key_Insert);
+  ASSERT_EQ(Dati().State(), dsInsert);
+  EXPECT_EQ(Cella(0, "ANNO"), "2026");
+  EXPECT_EQ(Cella(0, "TEMPO_DETERMINATO"), "No");
+  EXPECT_EQ(Cella(0, "CUAF"), "S\u00EC");
+  EXPECT_TRUE(Dati().FieldByName("TIPO_FASCIA")->IsNull());
+}
+
+// A band the payslip's lookup could never find, or would price wrongly, is refused when saved,
+// naming the column; the row stays in insert with the grid editable, and nothing is stored.
+TEST_F(FrmContributiDomesticiTest, ABandThePayslipCouldNotUseIsRefusedNamingTheColumn) {
+  TScriptedDialogs dialogs;
+  Click(Form.BtnModifica);  // on 2026 F1: hours 0 to 24, pay 0 to 9,61, 1,70 of which 0,43
+  for (const auto& [campo, testo, messaggio] :
+       std::vector<std::tuple<const char*, const char*, const char*>>{
+           {"ANNO", " ", "Anno: indicare l'anno della fascia."},
+           {"ANNO", "2026", "Fascia: esiste già la fascia F1 del 2026 a tempo indeterminato con CUAF."},
+           {"TIPO_FASCIA", " ", "Fascia: indicare il codice della fascia."},
+           {"ORE_SETTIMANALI_DA", " ", "Ore sett. da: indicare le ore settimanali minime."},
+           {"ORE_SETTIMANALI_A", " ", "Ore sett. a: indicare le ore settimanali massime."},
+           {"ORE_SETTIMANALI_DA", "30", "Ore sett. a: non può essere minore di Ore sett. da."},
+           {"RETRIBUZIONE_DA", " ", "Retribuzione da: indicare la paga oraria minima."},
+           {"RETRIBUZIONE_A", " ", "Retribuzione a: indicare la paga oraria massima."},
+           {"RETRIBUZIONE_DA", "10", "Retribuzione a: non può essere minore di Retribuzione da."},
+           {"CONTRIBUTO_ORARIO", "0", "Contributo orario: indicare un importo maggiore di zero."},
+           {"QUOTA_LAVORATORE", " ", "Quota lavoratore: indicare la quota oraria."},
+           {"QUOTA_LAVORATORE", "1,71", "Quota lavoratore: non può superare il contributo orario."}}) {
+    QTest::keyClick(&Grid(), Qt::Key_Insert);
+    Scrivi(campo, testo);
+    Click(Form.BtnSalva);
+    EXPECT_EQ(dialogs.Texts().back(), messaggio) << campo << " " << testo;
+    EXPECT_EQ(Dati().State(), dsInsert) << campo;
+    EXPECT_TRUE(Form.BtnSalva->isEnabled()) << campo;
+    Click(Form.BtnAnnulla);
+    Click(Form.BtnModifica);
+  }
+  // The flags cleared in code, as no cell leaves them empty.
+  for (const auto& [campo, messaggio] : std::vector<std::pair<const char*, const char*>>{
+           {"TEMPO_DETERMINATO", "T. determinato: indicare S\u00EC o No."},
+           {"CUAF", "CUAF: indicare S\u00EC o No."}}) {
+    QTest::keyClick(&Grid(), Qt::Key_Insert);
+    Dati().FieldByName(campo)->Clear();
+    Click(Form.BtnSalva);
+    EXPECT_EQ(dialogs.Texts().back(), messaggio);
+    Click(Form.BtnAnnulla);
+    Click(Form.BtnModifica);
+  }
+  EXPECT_EQ(dialogs.Texts().size(), 14u);
+  EXPECT_EQ(Programma.Count("CONTRIBUTI_DOMESTICI", "ANNO=2027"), 0);
 }
 
 // The year, the hours and the amounts typed go through the numbers' reader.

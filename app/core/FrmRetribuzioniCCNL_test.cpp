@@ -118,6 +118,114 @@ TEST_F(FrmRetribuzioniCCNLTest, ARowAddedWithALaterDecorrenzaIsTheMinimumFromTha
   EXPECT_EQ(Minimo(EncodeDate(2026, 7, 15)), "01/07/2026|1.450,00 \xE2\x82\xAC|210,00 \xE2\x82\xAC");
 }
 
+// A new decorrenza starts from the row the cursor stood on: the same level, type, pay and
+// amounts, from the next 1st of January, open-ended and active; changing the minimum and posting
+// gives the row the payslip reads from that date.
+TEST_F(FrmRetribuzioniCCNLTest, ANewRowRepeatsTheCurrentOneFromTheNextYearAndIsActive) {
+  while (!Dati().Eof() && Dati().FieldByName("LIVELLO")->AsString() != "D") Dati().Next();
+  ASSERT_EQ(Dati().FieldByName("MINIMO")->AsCurrency(), Currency::FromDouble(1404.51));
+  const std::string seminato = Minimo(EncodeDate(2027, 1, 15));
+  Click(nbInsert);
+  ASSERT_EQ(Dati().State(), dsInsert);
+  EXPECT_EQ(Dati().FieldByName("DECORRENZA")->AsDateTime(), EncodeDate(2027, 1, 1));
+  EXPECT_TRUE(Dati().FieldByName("DATA_FINE")->IsNull());
+  EXPECT_EQ(Dati().FieldByName("LIVELLO")->AsString(), "D");
+  EXPECT_EQ(Dati().FieldByName("TIPO")->AsString(), "CONVIVENTE");
+  EXPECT_EQ(Dati().FieldByName("TIPO_RETRIBUZIONE")->AsString(), "MENSILE");
+  EXPECT_EQ(Dati().FieldByName("INDENNITA")->AsCurrency(), Currency::FromDouble(207.69));
+  EXPECT_TRUE(Dati().FieldByName("ATTIVA")->AsBoolean());
+  EXPECT_TRUE(Dati().FieldByName("NOTE")->IsNull());
+  Scrivi("MINIMO", "1.432,60");
+  Click(nbPost);
+  EXPECT_EQ(Dati().State(), dsBrowse);
+  EXPECT_EQ(Minimo(EncodeDate(2027, 1, 15)), "01/01/2027|1.432,60 \xE2\x82\xAC|207,69 \xE2\x82\xAC");
+  EXPECT_EQ(Minimo(EncodeDate(2026, 12, 31)), seminato);
+}
+
+// In an empty table a new row is active with no allowances or board, and still needs the rest.
+TEST_F(FrmRetribuzioniCCNLTest, ANewRowInAnEmptyTableIsActiveWithZeroAllowances) {
+  Dati().Close();
+  Programma.Execute("DELETE FROM RETRIBUZIONI_CCNL");
+  Form.Logica().Apri();
+  TScriptedDialogs dialogs;
+  Click(nbInsert);
+  ASSERT_EQ(Dati().State(), dsInsert);
+  EXPECT_TRUE(Dati().FieldByName("ATTIVA")->AsBoolean());
+  for (const char* importo : {"INDENNITA", "VITTO_PRANZO", "VITTO_CENA", "ALLOGGIO"})
+    EXPECT_EQ(Dati().FieldByName(importo)->DisplayText(), "0,00 \xE2\x82\xAC") << importo;
+  EXPECT_TRUE(Dati().FieldByName("DECORRENZA")->IsNull());
+  Click(nbPost);
+  EXPECT_EQ(dialogs.Texts(),
+            std::vector<std::string>{"Decorrenza: indicare la data da cui vale la riga."});
+  EXPECT_EQ(Dati().State(), dsInsert);
+  EXPECT_EQ(Programma.Count("RETRIBUZIONI_CCNL"), 0);
+}
+
+// A row the payslip could not use is refused when posted, naming the column; the row stays in
+// insert to be mended, and nothing is stored.
+TEST_F(FrmRetribuzioniCCNLTest, ARowThePayslipCouldNotUseIsRefusedNamingTheColumn) {
+  TScriptedDialogs dialogs;
+  for (const auto& [campo, testo, messaggio] :
+       std::vector<std::tuple<const char*, const char*, const char*>>{
+           {"DECORRENZA", " ", "Decorrenza: indicare la data da cui vale la riga."},
+           {"DATA_FINE", "31/12/2026", "Fine: la data di fine precede la decorrenza."},
+           {"DECORRENZA", "01/01/2026",
+            "Decorrenza: esiste già una riga attiva dal 01/01/2026 per il livello A, CONVIVENTE, "
+            "MENSILE."},
+           {"LIVELLO", " ", "Liv.: indicare il livello."},
+           {"LIVELLO", "E", "Liv.: il livello E non esiste (livelli: A, AS, B, BS, C, CS, D, DS)."},
+           {"TIPO", "BADANTE", "Tipo rapporto: scegliere Convivente o Non convivente."},
+           {"TIPO_RETRIBUZIONE", "SETTIMANALE", "Retribuzione: scegliere Oraria o Mensile."},
+           {"MINIMO", " ", "Minimo CCNL: indicare un importo maggiore di zero."},
+           {"MINIMO", "0", "Minimo CCNL: indicare un importo maggiore di zero."}}) {
+    Click(nbInsert);
+    Scrivi(campo, testo);
+    Click(nbPost);
+    EXPECT_EQ(dialogs.Texts().back(), messaggio) << campo << " " << testo;
+    EXPECT_EQ(Dati().State(), dsInsert) << campo << " " << testo;
+    Click(nbCancel);
+  }
+  // The active flag cleared in code, as no cell can leave it.
+  Click(nbInsert);
+  Dati().FieldByName("ATTIVA")->Clear();
+  Click(nbPost);
+  EXPECT_EQ(dialogs.Texts().back(), "Attiva: indicare se la riga è in uso.");
+  Click(nbCancel);
+  EXPECT_EQ(dialogs.Texts().size(), 10u);
+  EXPECT_EQ(Programma.Count("RETRIBUZIONI_CCNL"), 16);
+  // A second row of one start is kept when it is not in use.
+  Click(nbInsert);
+  Scrivi("DECORRENZA", "01/01/2026");
+  Scrivi("ATTIVA", "False");
+  Click(nbPost);
+  EXPECT_EQ(Dati().State(), dsBrowse);
+  EXPECT_EQ(Programma.Count("RETRIBUZIONI_CCNL", "LIVELLO='A' AND ATTIVA=False"), 1);
+
+  // A stored row changed into one the payslip could not use is refused as well.
+  Click(nbEdit);
+  Scrivi("LIVELLO", "Z");
+  Click(nbPost);
+  EXPECT_EQ(dialogs.Texts().back(),
+            "Liv.: il livello Z non esiste (livelli: A, AS, B, BS, C, CS, D, DS).");
+  EXPECT_EQ(Dati().State(), dsEdit);
+  Click(nbCancel);
+}
+
+// Codes typed as the user reads them are stored as the payslip compares them.
+TEST_F(FrmRetribuzioniCCNLTest, CodesTypedInAnyCaseAreStoredAsThePayslipComparesThem) {
+  Click(nbInsert);
+  Scrivi("LIVELLO", "bs");
+  Scrivi("TIPO", "Non convivente");
+  Scrivi("TIPO_RETRIBUZIONE", "oraria");
+  Scrivi("MINIMO", "7,60");
+  Click(nbPost);
+  ASSERT_EQ(Dati().State(), dsBrowse);
+  EXPECT_EQ(Programma.Count("RETRIBUZIONI_CCNL",
+                            "LIVELLO='BS' AND TIPO='NON_CONVIVENTE' AND TIPO_RETRIBUZIONE='ORARIA' "
+                            "AND MINIMO=7.6 AND ATTIVA=True"),
+            1);
+}
+
 // The amounts typed in the grid go through the numbers' reader: what the program shows is read,
 // anything else is refused naming the column, and the editor stays on the cell to be mended or
 // given up (Esc), the field keeping its value.

@@ -4,6 +4,12 @@
 // confirmation. The amounts typed are read by the numbers' reader (app/core/LetturaNumeri.h): a
 // refused one is shown naming its column and the cell keeps its value; otherwise the database's
 // own errors are shown.
+// A row inserted repeats the level, type, pay and amounts of the row the cursor stood on, from
+// the 1st of January after that row's decorrenza, open-ended and active (with an empty table:
+// active, allowances and board 0). A row posted must be one the payslip can use: a decorrenza
+// (and an end not before it), a level of LIVELLI, a type and a pay of the table's codes (stored
+// trimmed and upper-case), a minimum above zero and the active flag set; otherwise the post is
+// refused with a message naming the column and the row stays in edit.
 #pragma once
 
 #include "engine/components/OrvTable.h"
@@ -26,6 +32,8 @@ public:
   void Apri();
 
 private:
+  static void ControllaRiga(TDataSet& dati);
+
   TOrvTable FTbl;
   TDataSource FSorgente;
 };

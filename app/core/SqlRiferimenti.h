@@ -41,6 +41,14 @@ std::unique_ptr<TOrvQuery> QueryLivelli();
 std::unique_ptr<TOrvQuery> ApriMinimoCCNL(const std::string& livello, const std::string& tipo,
                                           const std::string& tipoRetribuzione, TDateTime data);
 
+// How many active rows of the CCNL pay table, other than the row `id` (0 for a row not stored
+// yet), have this level, type, kind of pay and decorrenza.
+int ContaRigheCCNLUguali(const std::string& livello, const std::string& tipo,
+                         const std::string& tipoRetribuzione, TDateTime decorrenza, int id);
+// How many contribution bands, other than the band `id` (0 for one not stored yet), have this
+// year, band code and flags.
+int ContaFasceUguali(int anno, const std::string& fascia, bool tempoDeterminato, bool cuaf, int id);
+
 // The fixed holidays in force in `anno` that fall in `mese` (their GIORNO and DESCRIZIONE),
 // opened.
 std::unique_ptr<TOrvQuery> ApriFestivitaFisse(int mese, int anno);
