@@ -40,11 +40,12 @@ std::vector<TApplicationQuery> ScadenzeQueries() {
        {"N"},
        {},
        {{"1"}}},
+      // 2026's quarters and the fourth of 2025, due in January 2026
       {"Scadenze.TrimestriAnno",
        {{"A", qpInteger, "2026"}},
        {"ID", "IDRAPPORTO", "TRIMESTRE", "DATA_SCADENZA", "PAGATO", "DATA_PAGAMENTO", "TOTALE"},
        {},
-       {{"2|1|1|2026-04-10|False|NULL|285", "3|2|1|2026-04-10|NULL|NULL|130", "4|1|1|2026-04-10|True|2026-03-05|285"}}},
+       {{"1|1|4|2026-01-10|True|2026-01-09|300", "2|1|1|2026-04-10|False|NULL|285", "3|2|1|2026-04-10|NULL|NULL|130", "4|1|1|2026-04-10|True|2026-03-05|285"}}},
       // the undated deadline has no year; the one without a relationship is padded
       {"Scadenze.Elenco",
        {{"A", qpInteger, "2026"}},

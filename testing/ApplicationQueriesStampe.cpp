@@ -29,12 +29,12 @@ std::vector<TApplicationQuery> StampeQueries() {
        {},
        {}},
       // The payslip print's running totals up to March 2026: both March payslips count, the
-      // draft too.
+      // draft too; the thirteenth of 2026 alone is 79.17 + 82.5 + 84.17.
       {"Cedolini.ProgressiviStampa",
        {{"ID", qpInteger, "1"}, {"A", qpInteger, "2026"}, {"M", qpInteger, "3"}},
-       {"FR", "PR", "T13", "T13P", "TTFR"},
+       {"FR", "PR", "T13", "T13P", "T13A", "TTFR"},
        {},
-       {{"-2.75|2|329.17|1000|292.58"}}},
+       {{"-2.75|2|329.17|1000|245.84|292.58"}}},
       {"Liquidazione.Termini",
        {{"ID", qpInteger, "2"}},
        {"TIPO_RETRIBUZIONE", "DATA_ASSUNZIONE", "ORE_SETTIMANALI", "PAGA_ORARIA", "PAGA_MENSILE", "SUPERMINIMO", "ALTRE_INDENNITA"},

@@ -96,7 +96,8 @@ std::unique_ptr<TOrvQuery> ApriCifreCertificazione(int idRapporto, int anno, int
 // payslip's).
 std::unique_ptr<TOrvQuery> ApriCedolinoStampa(int idRapporto, int anno, int mese);
 // Over the payslips up to the month: FR and PR the holidays and permits left, T13 and T13P the
-// thirteenth accrued and paid, TTFR the severance accrued.
+// thirteenth accrued and paid, T13A the thirteenth accrued in the month's year, TTFR the
+// severance accrued.
 std::unique_ptr<TOrvQuery> ApriProgressiviStampa(int idRapporto, int anno, int mese);
 // The manual items and the settlement's lines ("LIQ_...") stored with payslip `idCedolino`
 // (DESCRIZIONE, QUANTITA, BASE, IMPORTO, TIPO), in their order.

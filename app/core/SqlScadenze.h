@@ -15,7 +15,8 @@ namespace orv {
 // --- The automatic pass ---
 // ID, ORIGINE, CHIAVE_ORIGINE, ESEGUITO, DATA_ESECUZIONE of every deadline with an origin key.
 std::unique_ptr<TOrvQuery> ApriScadenzeConOrigine();
-// The year's quarters (ID, IDRAPPORTO, TRIMESTRE, DATA_SCADENZA, PAGATO, DATA_PAGAMENTO, TOTALE).
+// The year's quarters and the quarters due in the year (the fourth of the year before): ID,
+// IDRAPPORTO, TRIMESTRE, DATA_SCADENZA, PAGATO, DATA_PAGAMENTO, TOTALE.
 std::unique_ptr<TOrvQuery> ApriTrimestriAnno(int anno);
 // The fixed-term relationships with an end (ID, DATA_TERMINE).
 std::unique_ptr<TOrvQuery> ApriTerminiRapporti();

@@ -187,10 +187,13 @@ private:
 TEST_F(FormUsciteTest, TheStartUpPassGeneratesTheCurrentYearsDeadlines) {
   const int id = Rapporto();
   const int q2 = Trimestre(id, 2026, 2, "442.00", "2026-07-10");
-  Trimestre(id, 2025, 4, "300.00", "2026-01-10");
+  const int q4 = Trimestre(id, 2025, 4, "300.00", "2026-01-10");
+  Trimestre(id, 2025, 3, "300.00", "2025-10-10");
   TMainLogica().ControllaScadenze();
-  EXPECT_EQ(Programma.Count("SCADENZE"), 1);
+  // 2026's quarter and the fourth of 2025, due in 2026; not the third of 2025.
+  EXPECT_EQ(Programma.Count("SCADENZE"), 2);
   EXPECT_EQ(Colonna("INPS-" + std::to_string(q2), "DATA_SCADENZA"), "10/07/2026");
+  EXPECT_EQ(Colonna("INPS-" + std::to_string(q4), "DATA_SCADENZA"), "10/01/2026");
 }
 
 }  // namespace

@@ -155,7 +155,9 @@ private:
   TInserimentoScadenze FInserisci;
 };
 
-// Each quarter's payment deadline, inserted once, and its done state set from the quarter.
+// Each quarter's payment deadline, inserted once, and its done state set from the quarter. The
+// fourth quarter of the year before is due in January of this one, so a pass for either year
+// keeps it.
 void ScadenzeContributi(TGenerazioneScadenze& generazione, int anno) {
   const auto q = ApriTrimestriAnno(anno);
   for (; !q->Eof(); q->Next()) {

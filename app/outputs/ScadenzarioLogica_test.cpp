@@ -70,19 +70,31 @@ TEST_F(ScadenzarioLogicaTest, AQuartersDeadlineFollowsItsPaymentAndKeepsItsFirst
   EXPECT_EQ(Colonna(chiave, "DATA_ESECUZIONE"), "20/07/2026");
 }
 
-TEST_F(ScadenzarioLogicaTest, TheFourthQuarterIsKeptByItsOwnYearAndListedUnderTheNext) {
+// The fourth quarter is worked out and paid in January of the next year, when the start-up pass
+// generates that year only: its pass keeps the deadline too, and the two passes share it.
+TEST_F(ScadenzarioLogicaTest, TheFourthQuarterIsKeptByItsOwnYearAndByTheYearItIsDueIn) {
   const int id = Rapporto();
   const int q4 = Trimestre(id, 2026, 4, "442.00", "2027-01-10");
   Trimestre(id, 2027, 1, "100.00", "2027-04-10");
+  const std::string chiave = "INPS-" + std::to_string(q4);
   Logica.GeneraScadenze(2027);
-  EXPECT_EQ(Scadenze("ORIGINE='INPS'"), 1);
+  EXPECT_EQ(Scadenze("ORIGINE='INPS'"), 2);
+  EXPECT_EQ(Colonna(chiave, "DATA_SCADENZA"), "10/01/2027");
+  EXPECT_EQ(Colonna(chiave, "ESEGUITO"), "False");
+
+  // Paid on 8 January: the next pass of 2027 marks it done; a pass of 2026 adds nothing.
+  Programma.Execute("UPDATE CONTRIBUTI_TRIMESTRALI SET PAGATO=True,DATA_PAGAMENTO='2027-01-08' "
+                    "WHERE ID=" + std::to_string(q4));
+  Logica.GeneraScadenze(2027);
+  EXPECT_EQ(Colonna(chiave, "DATA_ESECUZIONE"), "08/01/2027");
   Logica.GeneraScadenze(2026);
-  EXPECT_EQ(Colonna("INPS-" + std::to_string(q4), "DATA_SCADENZA"), "10/01/2027");
+  EXPECT_EQ(Scadenze("ORIGINE='INPS'"), 2);
   Logica.CaricaScadenze({2026, 0, false});
   EXPECT_EQ(Logica.Info(), "Scadenze visualizzate: 0");
   Logica.CaricaScadenze({2027, 0, false});
   EXPECT_EQ(Logica.Info(), "Scadenze visualizzate: 2");
-  EXPECT_EQ(Logica.Griglia().Cella(TSL::ColScadenza, 1), "10/01/2027");
+  EXPECT_EQ(Riga(1)[TSL::ColScadenza], "10/01/2027");
+  EXPECT_EQ(Riga(1)[TSL::ColStato], "ESEGUITO");
 }
 
 TEST_F(ScadenzarioLogicaTest, ContractEndsAndProbationGiveTheirDeadlinesInTheYearTheyFallIn) {

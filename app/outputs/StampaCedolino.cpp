@@ -140,14 +140,15 @@ void Totali(TfrxReport& report, const TFigureCedolino& f) {
 }
 
 // What is left of holidays and permits, and the thirteenth month and severance pay accrued, over
-// the relationship's payslips up to the printed month.
+// the relationship's payslips up to the printed month. The thirteenth month is a year's: its
+// progressive starts again each January, while what is left unpaid of it carries on.
 void Residui(TfrxReport& report, const TCedolinoSalvato& c) {
   const auto q = ApriProgressiviStampa(c.IDRapporto, c.Anno, c.Mese);
   const Currency tredicesima = ColonnaDenaro(*q, "T13");
   const Currency tfr = ColonnaDenaro(*q, "TTFR");
   ImpostaVariabileReport(report, "FERIE_RES", Ore(ColonnaNumero(*q, "FR")));
   ImpostaVariabileReport(report, "PERM_RES", Ore(ColonnaNumero(*q, "PR")));
-  ImpostaVariabileReport(report, "TRED_PROG", Euro(tredicesima));
+  ImpostaVariabileReport(report, "TRED_PROG", Euro(ColonnaDenaro(*q, "T13A")));
   ImpostaVariabileReport(report, "TFR_PROG", Euro(tfr));
   ImpostaVariabileReport(report, "TRED_RES", Euro(tredicesima - ColonnaDenaro(*q, "T13P")));
   ImpostaVariabileReport(report, "TFR_RES", Euro(tfr));

@@ -292,6 +292,38 @@ TEST_F(StampaCedolino, ThirteenthMonthPaidMonthlyAndTotalsUpToTheMonth) {
   for (const auto& [nome, valore] : attese) EXPECT_EQ(V(*report, nome), valore) << nome;
 }
 
+// The thirteenth month is a year's: its progressive starts again in January, after December
+// paid it, while the severance pay and the holidays and permits left carry on.
+TEST_F(StampaCedolino, TheThirteenthMonthsProgressiveStartsAgainWithTheYear) {
+  const auto dieci = [](int anno, int mese, int dal, int dal2) {
+    return Giorni(dal, dal + 4, [=](int g) { return Lavoro(anno, mese, g); }) +
+           Giorni(dal2, dal2 + 4, [=](int g) { return Lavoro(anno, mese, g); });
+  };
+  const int id = NuovoRapporto(Orario(), dieci(2025, 11, 3, 10) + dieci(2025, 12, 1, 15) +
+                                             dieci(2026, 1, 12, 19));
+  Salva(id, 2025, 11);
+  Salva(id, 2025, 12);
+  Salva(id, 2026, 1);
+
+  // Each month 80 hours x 7.50 = 600.00; the 13th accrues 600 / 12 = 50.00, the TFR (600 + 50) /
+  // 13.5 = 48.15; holidays 26 / 12 days and permits 25 / 30 x 12 / 12 = 0.8333 hours a month.
+  // December pays its 50.00 and November's.
+  struct TAttese {
+    int Anno, Mese;
+    std::map<std::string, std::string> Valori;
+  };
+  for (const TAttese& caso : std::vector<TAttese>{
+           {2025, 12, {{"PAGATA_13", "100,00"}, {"TRED_PROG", "100,00"}, {"TRED_RES", "0,00"},
+                       {"TFR_PROG", "96,30"}}},
+           {2026, 1, {{"PAGATA_13", "0,00"}, {"TRED_PROG", "50,00"}, {"TRED_RES", "50,00"},
+                      {"TFR_PROG", "144,45"}, {"TFR_RES", "144,45"}, {"FERIE_RES", "6,50"},
+                      {"PERM_RES", "2,50"}}}}) {
+    const auto report = Stampa(id, caso.Anno, caso.Mese);
+    for (const auto& [nome, valore] : caso.Valori)
+      EXPECT_EQ(V(*report, nome), valore) << nome << " " << caso.Mese << "/" << caso.Anno;
+  }
+}
+
 // Sickness and injury split their stored amounts over the events to the cent, the last event
 // taking the rest: the rows add up to the gross.
 TEST_F(StampaCedolino, SicknessAndInjurySumToTheGrossToTheCent) {

@@ -1,0 +1,422 @@
+#!/usr/bin/python3
+"""A household's turn of the year, 2026 into 2027, through the running program.
+
+A relationship hired on 01/10/2026 (level B, 7.01 an hour, 20 weekly hours on Monday 8, Wednesday
+8 and Friday 4, 13th month paid in December) has its three months of 2026 paid on the clock of
+15/12/2026; the program is then started again on the clock of 08/01/2027 and the household works
+out and pays the fourth quarter, looks at the deadlines of 2027, generates and pays January 2027,
+certifies 2026 and revalues the severance fund of 2026. Every expected figure below is worked by
+hand; a holiday is paid a sixth of the weekly hours, 20 / 6 = 3.3333 hours, whatever its weekday:
+
+- October: 4 Mondays and 4 Wednesdays of 8 hours, 5 Fridays of 4: 84 hours, 588.84; 4 October
+  (Saint Francis, a Sunday) 3.3333 hours, 23.3667, 23.37; gross 612.21.
+- November: 5 Mondays, 4 Wednesdays, 4 Fridays: 88 hours, 616.88; 1 November (a Sunday) 23.37;
+  gross 640.25.
+- December: 8 (Tuesday), 25 (Friday) and 26 (Saturday) December are holidays; 4 Mondays, 5
+  Wednesdays and 3 Fridays worked: 84 hours, 588.84; the holidays 10 hours, 70.10; 658.94 before
+  the 13th month.
+- January 2027: 1 January a Friday and 6 January (Epiphany) a Wednesday, both scheduled days and
+  both holidays: 4 Mondays, 3 Wednesdays and 4 Fridays worked: 72 hours, 504.72; the holidays
+  6.6667 hours, 46.7333, 46.73; gross 551.45; no contribution band for 2027, so net = gross.
+- Contributions 2026 (band 1.70 an hour, 0.43 the worker's, 1.27 the employer's): October 87.3333
+  hours, 37.5533 -> 37.55 and 110.9133 -> 110.91; November 91.3333 hours, 39.27 and 115.99;
+  December 94 hours, 40.42 and 119.38.
+- 13th month accrued (gross / 12): October 51.0175 -> 51.02, November 53.3542 -> 53.35, December
+  54.9117 -> 54.91; December pays 54.91 + 51.02 + 53.35 = 159.28: gross 818.22, net 818.22 - 40.42
+  = 777.80. January 2027: 551.45 / 12 = 45.9542, 45.95.
+- TFR accrued ((gross + 13th accrued) / 13.5): October 663.23 / 13.5 = 49.1281 -> 49.13, November
+  693.60 / 13.5 = 51.3778 -> 51.38, December 713.85 / 13.5 = 52.8778 -> 52.88; 153.39 in 2026.
+  January 2027: 597.40 / 13.5 = 44.2519, 44.25.
+"""
+
+import argparse
+import os
+import sys
+import time
+from decimal import Decimal
+
+import screenshot
+from driver import DriverError, cells, choose, field, labels, press, set_text, text_of, wait_for
+from household_year import (MAIN, WORKER_FILE, Household, pdf_text, registries,
+                            relationship)
+
+# (month, year, name, attendance rows, ordinary hours)
+MONTHS = [(10, 2026, "Ottobre", 31, "84,00"), (11, 2026, "Novembre", 30, "88,00"),
+          (12, 2026, "Dicembre", 31, "84,00"), (1, 2027, "Gennaio", 31, "72,00")]
+
+
+class Checks:
+    """Expectations that do not stop the walk: each failure is kept and reported at the end, so
+    that one run shows every fault of the turn of the year."""
+
+    def __init__(self):
+        self.failed = []
+
+    def expect(self, condition, message):
+        if not condition:
+            self.failed.append(message)
+            print(f"FAULT: {message}", flush=True)
+
+    def expect_in(self, text, wanted, where):
+        for piece in wanted:
+            self.expect(piece in text, f"{where}: {piece!r} not found in {text[:3000]!r}")
+
+
+class Turn(Household):
+    """The household's program started on a clock of the walk's choosing."""
+
+    def __init__(self, args):
+        super().__init__(args)
+        self.clock = None
+
+    def environment(self):
+        env = super().environment()
+        env["FAKETIME"] = self.clock
+        return env
+
+    def start_on(self, clock):
+        self.clock = clock
+        self.start()
+
+
+def hired_in_october(h):
+    """The household's relationship and schedule (household_year.py), hired on 01/10/2026."""
+    relationship(h)
+    w = h.open("Rapporti di lavoro", "Anagrafiche", "Rapporti di lavoro")
+    press(w, "Modifica")
+    set_text(field(w, "Data assunzione"), "01/10/2026")
+    press(w, "Salva")
+    wait_for("the relationship in the list",
+             lambda: "01/10/2026" in [text_of(c) for c in cells(w)])
+    h.close(w)
+
+
+def attendance_rows(h, month, year):
+    return [r for r in h.read("SELECT * FROM PRESENZE")
+            if r["DATA_PRESENZA"].endswith(f"/{month:02d}/{year}")]
+
+
+def attendance(h, c, months):
+    w = h.open("Presenze mensili", "Elaborazioni", "Presenze mensili")
+    for month, year, name, rows, hours in months:
+        choose(field(w, "Mese"), name)
+        set_text(field(w, "Anno"), str(year))
+        press(w, "Genera mese")
+        h.ui.maybe_answer("", "Sì")
+        wait_for(f"{name} {year}'s {hours} ordinary hours",
+                 lambda: any(t.startswith(f"Ord {hours} ") for t in labels(w)))
+        h.shot("Presenze mensili", f"Presenze_{year}_{month:02d}")
+        press(w, "Salva presenze")
+        h.ui.answer("Presenze mensili salvate.", "OK")
+        got = attendance_rows(h, month, year)
+        c.expect(len(got) == rows, f"{name} {year}: {len(got)} attendance rows, not {rows}")
+    h.close(w)
+
+
+def calculate(h, name, year):
+    w = h.open("Calcolo cedolino domestico", "Elaborazioni", "Calcolo cedolino")
+    choose(field(w, "Mese"), name)
+    set_text(field(w, "Anno"), str(year))
+    press(w, "Calcola")
+    return w
+
+
+def payslip(h, c, month, year, name, warning=None):
+    """Calculates and saves a month's payslip; answers the missing-band warning when expected.
+    Returns the window's labels and its grid as shown before the save."""
+    w = calculate(h, name, year)
+    if warning:
+        h.ui.answer(warning, "OK")
+    wait_for("the calculation", lambda: any(t.startswith("Lordo: ") for t in labels(w)))
+    shown, grid = labels(w), [text_of(x) for x in cells(w)]
+    h.shot("Calcolo cedolino domestico", f"Cedolino_{year}_{month:02d}")
+    press(w, "Salva bozza")
+    h.ui.answer("Cedolino salvato/aggiornato.", "OK")
+    h.close(w)
+    return shown, grid
+
+
+def payslip_pdf(h, month, year, name):
+    w = h.open("Stampe FastReport - modelli FR3", "Elaborazioni", "Stampe FastReport")
+    choose(field(w, "Mese"), name)
+    set_text(field(w, "Anno"), str(year))
+    press(w, "Cedolino PDF")
+    h.ui.answer("Cedolino PDF archiviato in:", "OK")
+    h.close(w)
+    return pdf_text(os.path.join(h.folder, "CedoliniPDF", str(year), "Bianchi_Paolo", WORKER_FILE,
+                                 f"Cedolino_{year}_{month:02d}_{WORKER_FILE}.pdf"))
+
+
+def year_2026(h, c):
+    registries(h)
+    hired_in_october(h)
+    attendance(h, c, MONTHS[:3])
+    # (month, gross, worker's INPS, net)
+    wanted = {10: ("612,21", "37,55", "574,66"), 11: ("640,25", "39,27", "600,98"),
+              12: ("818,22", "40,42", "777,80")}
+    for month, year, name, *_ in MONTHS[:3]:
+        shown, _ = payslip(h, c, month, year, name)
+        gross, inps, net = wanted[month]
+        c.expect(f"Lordo: {gross} EUR" in shown, f"{name}'s gross: {shown}")
+        c.expect(f"Netto provvisorio: {net} EUR" in shown, f"{name}'s net: {shown}")
+        c.expect(any(t.startswith(f"INPS lavoratore: {inps} EUR") for t in shown),
+                 f"{name}'s contributions: {shown}")
+    text = payslip_pdf(h, 12, 2026, "Dicembre")
+    # The 13th month of the three months paid in December; the progressives of 2026: the 13th
+    # accrued 159.28 and paid 159.28, TFR 153.39; holidays 3 x 26 / 12 = 6.50 days, permits 3 x
+    # 20 / 30 x 12 / 12 = 2.00 hours.
+    c.expect_in(text, ["Dicembre 2026", "Tredicesima corrisposta 1,00 159,28 159,28",
+                       "Festivita non lavorata 10,00 7,01 70,10", "818,22 40,42 119,38 777,80",
+                       "Residue 6,50", "Residui 2,00", "Progressivo 159,28",
+                       "Progressivo 153,39"], "December's payslip")
+    h.shot(MAIN, "Vantorello_2026")
+
+
+def open_quarter(h):
+    """The contributions form on the fourth quarter of 2026, worked out."""
+    w = h.open("Contributi INPS trimestrali", "Elaborazioni", "Riepilogo INPS trimestrale")
+    set_text(field(w, "Anno"), "2026")
+    choose(field(w, "Trimestre"), "4 - Ottobre / Dicembre")
+    press(w, "Elabora")
+    wait_for("the quarter's total row", lambda: "TOTALE" in [text_of(x) for x in cells(w)])
+    return w
+
+
+def quarter(h, c):
+    w = h.open("Contributi INPS trimestrali", "Elaborazioni", "Riepilogo INPS trimestrale")
+    c.expect(text_of(field(w, "Anno")) == "2027", "the quarter's year on 08/01/2027")
+    h.close(w)
+    w = open_quarter(h)
+    shown = [text_of(x) for x in cells(w)]
+    total = shown.index("TOTALE")
+    # Hours 87.3333 + 91.3333 + 94 = 272.6667; worker 37.55 + 39.27 + 40.42 = 117.24; employer
+    # 110.91 + 115.99 + 119.38 = 346.28; in all 463.52.
+    c.expect(shown[total:total + 5] == ["TOTALE", "272,67", "117,24", "346,28", "463,52"],
+             f"the fourth quarter's total row: {shown[total:total + 5]}")
+    c.expect("Scadenza ordinaria: 10/01/2027" in labels(w), f"Q4's deadline: {labels(w)}")
+    press(w, "Archivia PDF")
+    h.ui.answer("Prospetto archiviato in:", "OK")
+    text = pdf_text(os.path.join(h.folder, "ContributiINPS", "2026", WORKER_FILE,
+                                 "Contributi_INPS_T4_2026.pdf"))
+    c.expect_in(text, ["Anno 2026 - Trimestre 4", "Ottobre", "Novembre", "Dicembre", "117,24",
+                       "346,28", "463,52", "10/01/2027"], "the fourth quarter's prospectus")
+    c.expect("Gennaio" not in text, f"January in the fourth quarter's prospectus: {text}")
+    # Recorded as due, to be paid by the deadline.
+    press(w, "Segna da pagare")
+    wait_for("the quarter recorded", lambda: "Stato pagamento: DA PAGARE" in labels(w))
+    h.shot("Contributi INPS trimestrali", "ContributiT4_2026")
+    h.close(w)
+
+
+def deadline_rows(h, w):
+    """The calendar's rows as (date, type, description) as the grid shows them (its first five
+    columns fit the screen), with the state and day done of each row's deadline in the
+    database."""
+    grid = [text_of(x) for x in cells(w)]
+    headers = ["Scadenza", "Tipo", "Datore", "Lavoratore", "Descrizione", "Stato", "Eseguito il"]
+    width = next(n for n in range(len(headers), 0, -1) if grid[:n] == headers[:n])
+    rows = [grid[i:i + width] for i in range(width, len(grid), width)]
+    saved = {(r["DATA_SCADENZA"], r["TIPO"]): (r["ESEGUITO"], r["DATA_ESECUZIONE"])
+             for r in h.read("SELECT * FROM SCADENZE")}
+    return [(r[0], r[1], r[4]) + saved.get((r[0], r[1]), ("", "")) for r in rows if r[0]]
+
+
+def deadlines(h, c, done, done_on, dashboard, name):
+    """The calendar of 2027 as it opens: the fourth quarter of 2026 due 10/01/2027 and the
+    certification of 2026 due 31/01/2027, each once; then the dashboard's counters."""
+    w = h.open("Scadenzario", "Operazioni annuali", "Scadenzario")
+    c.expect(text_of(field(w, "Anno")) == "2027", "the calendar's year on 08/01/2027")
+    rows = wait_for("the deadlines", lambda: deadline_rows(h, w))
+    h.shot("Scadenzario", name)
+    wanted = [("10/01/2027", "Contributi INPS",
+               "Versamento contributi INPS - trimestre 4 - 463,52 EUR", done, done_on),
+              ("31/01/2027", "Certificazione annuale", "Promemoria interno: predisporre la "
+               "certificazione delle somme corrisposte nell'anno 2026", "False", "NULL")]
+    c.expect(rows == wanted, f"the deadlines of 2027: {rows}")
+    press(w, "Genera automatiche")
+    h.ui.maybe_answer("", "OK")
+    again = deadline_rows(h, w)
+    c.expect(again == rows, f"a second generation changed 2027's deadlines: {again}")
+    h.close(w)
+    shown = wait_for("the dashboard", lambda: [t for t in labels(h.ui.window(MAIN))
+                                                if ": " in t])
+    c.expect(shown == dashboard, f"the dashboard on 08/01/2027: {shown}")
+    h.shot(MAIN, name.replace("Scadenzario", "Vantorello"))
+
+
+def deadlines_open(h, c):
+    deadlines(h, c, "False", "NULL", ["INPS da pagare: 1", "Scadenze (15 gg): 1",
+                                    "Cedolini da elaborare: 1", "Rapporti in scadenza: 0"],
+              "Scadenzario_2027_da_pagare")
+
+
+def deadlines_done(h, c):
+    deadlines(h, c, "True", "08/01/2027", ["INPS da pagare: 0", "Scadenze (15 gg): 0",
+                                               "Cedolini da elaborare: 1",
+                                               "Rapporti in scadenza: 0"], "Scadenzario_2027")
+
+
+def pay_quarter(h, c):
+    w = open_quarter(h)
+    press(w, "Segna pagato oggi")
+    wait_for("the payment", lambda: "Stato pagamento: PAGATO il 08/01/2027" in labels(w))
+    h.close(w)
+
+
+def january(h, c):
+    attendance(h, c, MONTHS[3:])
+    holidays = [(r["DATA_PRESENZA"], r["CAUSALE"], Decimal(r["ORE_ORDINARIE"]),
+                 Decimal(r["ORE_LAVORATE_FESTIVO"]))
+                for r in attendance_rows(h, 1, 2027) if r["FESTIVO"] == "True"]
+    c.expect(holidays == [("01/01/2027", "FES", Decimal(0), Decimal("3.33")),
+                          ("06/01/2027", "FES", Decimal(0), Decimal("3.33"))],
+             f"January 2027's holidays: {holidays}")
+    shown, grid = payslip(h, c, 1, 2027, "Gennaio",
+                          "ATTENZIONE: tabella contributiva non trovata")
+    c.expect("ATTENZIONE: tabella contributiva non trovata per anno/rapporto selezionato."
+             in shown, f"January 2027's warning: {shown}")
+    c.expect("Lordo: 551,45 EUR" in shown, f"January 2027's gross: {shown}")
+    c.expect("Netto provvisorio: 551,45 EUR" in shown, f"January 2027's net: {shown}")
+    c.expect("13PAG" not in grid and "INPS" not in grid, f"January 2027's lines: {grid}")
+    c.expect(grid[grid.index("13RATEO") + 5] == "45,95" and grid[grid.index("TFR") + 5]
+             == "44,25", f"January 2027's accruals: {grid}")
+    text = payslip_pdf(h, 1, 2027, "Gennaio")
+    # The 13th month starts again with the year: accrued 45.95, none paid, 45.95 left. The TFR
+    # and the holidays and permits not taken carry on: TFR 153.39 + 44.25 = 197.64; holidays 6.50
+    # + 2.17 = 8.67 days; permits 2.00 + 0.67 = 2.67 hours.
+    c.expect_in(text, ["Gennaio 2027", "Festivita non lavorata 6,67 7,01 46,73",
+                       "551,45 0,00 0,00 551,45", "Rateo mese 45,95 Rateo mese 44,25",
+                       "Pagata 0,00 Progressivo 197,64", "Residue 8,67 Residui 2,67 "
+                       "Progressivo 45,95", "Residuo 197,64 Residuo 45,95"],
+                "January 2027's payslip")
+    shown = [t for t in labels(h.ui.window(MAIN)) if t.startswith("Cedolini")]
+    c.expect(shown == ["Cedolini da elaborare: 0"], f"the dashboard after January: {shown}")
+
+
+def certification(h, c):
+    w = h.open("Certificazione annuale delle somme corrisposte", "Operazioni annuali",
+               "Certificazione annuale")
+    set_text(field(w, "Anno"), "2026")
+    press(w, "Certificazione PDF")
+    h.ui.answer("Certificazione PDF archiviata in:", "OK")
+    h.close(w)
+    text = pdf_text(os.path.join(h.folder, "CertificazioniAnnuali", "2026", WORKER_FILE,
+                                 f"Certificazione_2026_{WORKER_FILE}.pdf"))
+    # Pay without the 13th 612.21 + 640.25 + 658.94 = 1,911.40; the 13th 159.28; gross 2,070.68;
+    # worker 117.24; employer 346.28 (463.52 in all, the quarter's); net of the worker's share
+    # 2,070.68 - 117.24 = 1,953.44. The period runs from the hiring.
+    c.expect_in(text, ["dal 01/10/2026 al 31/12/2026", "Settembre 0,00 0,00 0,00 0,00 0,00 0,00",
+                       "Ottobre 612,21 0,00 612,21 37,55 110,91 574,66",
+                       "Novembre 640,25 0,00 640,25 39,27 115,99 600,98",
+                       "Dicembre 658,94 159,28 818,22 40,42 119,38 777,80",
+                       "TOTALE ANNO 1.911,40 159,28 2.070,68 117,24 346,28 1.953,44",
+                       "Totale contributi 463,52", "TOTALE COMPLESSIVO 2.070,68"],
+                "the certification of 2026")
+    c.expect("551,45" not in text, "January 2027 in the certification of 2026")
+
+
+def fund_rows(w):
+    grid = [text_of(x) for x in cells(w)]
+    return dict(zip(grid[2::2], grid[3::2]))
+
+
+def severance_fund(h, c):
+    w = h.open("TFR - Fondo, rivalutazione e anticipazioni", "Elaborazioni",
+               "Gestione TFR e rivalutazione")
+    c.expect(text_of(field(w, "Anno")) == "2026", "the fund's year on 08/01/2027")
+    press(w, "Calcola")
+    wait_for("the fund", lambda: "Fondo finale: 153,39 EUR" in labels(w), timeout=10)
+    # The first year: nothing carried, nothing revalued, the year's accruals 153.39.
+    rows = fund_rows(w)
+    c.expect((rows.get("Fondo TFR pregresso"), rows.get("Rivalutazione lorda"),
+              rows.get("Quote TFR maturate nell'anno")) == ("0,00", "0,00", "153,39"),
+             f"the fund of 2026: {rows}")
+    press(w, "Registra rivalutazione")
+    h.ui.answer("Rivalutazione TFR registrata.", "OK")
+    h.shot("TFR - Fondo, rivalutazione e anticipazioni", "FondoTFR_2026")
+    saved = h.read("SELECT * FROM TFR_RIVALUTAZIONI")
+    c.expect([(r["ANNO"], Decimal(r["FONDO_INIZIALE"]), Decimal(r["FONDO_FINALE"]))
+              for r in saved] == [("2026", Decimal(0), Decimal("153.39"))],
+             f"the revaluation of 2026: {saved}")
+    # 2027 carries 2026's fund: index 0, 1.5 %, 153.39 x 1.5 / 100 = 2.3009 (2.30), tax 2.3009 x
+    # 0.17 = 0.3912 (0.39), final 153.39 + 2.3009 - 0.3912 + 44.25 = 199.5497, 199.55.
+    set_text(field(w, "Anno"), "2027")
+    press(w, "Calcola")
+    wait_for("the fund of 2027", lambda: "Fondo finale: 199,55 EUR" in labels(w), timeout=10)
+    rows = fund_rows(w)
+    c.expect((rows.get("Fondo TFR pregresso"), rows.get("Rivalutazione lorda"),
+              rows.get("Imposta sostitutiva 17%"), rows.get("Quote TFR maturate nell'anno"))
+             == ("153,39", "2,30", "0,39", "44,25"), f"the fund of 2027: {rows}")
+    h.close(w)
+
+
+def accruals(h, c):
+    w = h.open("Progressivi ferie, tredicesima e TFR", "Operazioni annuali",
+               "Progressivi annuali")
+    c.expect(text_of(field(w, "Anno")) == "2027", "the accruals' year on 08/01/2027")
+    # Each year from nothing: 2026 three months, the 13th paid in December; 2027 one month.
+    for year, rows, total in [
+            ("2026", [["10", "2,17", "0,00", "2,17", "0,67", "0,00", "0,67", "51,02", "0,00",
+                       "51,02", "49,13"],
+                      ["11", "2,17", "0,00", "4,33", "0,67", "0,00", "1,33", "104,37", "0,00",
+                       "104,37", "100,51"],
+                      ["12", "2,17", "0,00", "6,50", "0,67", "0,00", "2,00", "159,28", "159,28",
+                       "0,00", "153,39"]],
+             "13a: maturata 159,28 EUR - pagata 159,28 EUR = residua 0,00 EUR   |  "
+             "TFR maturato: 153,39 EUR"),
+            ("2027", [["1", "2,17", "0,00", "2,17", "0,67", "0,00", "0,67", "45,95", "0,00",
+                       "45,95", "44,25"]],
+             "13a: maturata 45,95 EUR - pagata 0,00 EUR = residua 45,95 EUR   |  "
+             "TFR maturato: 44,25 EUR")]:
+        set_text(field(w, "Anno"), year)
+        press(w, "Carica")
+        wait_for(f"the accruals of {year}", lambda: any(total in t for t in labels(w)),
+                 timeout=10)
+        grid = [text_of(x) for x in cells(w)]
+        got = [grid[i:i + 11] for i in range(11, len(grid), 11)]
+        c.expect(got == rows, f"the accruals of {year}: {got}")
+        h.shot("Progressivi ferie, tredicesima e TFR", f"Progressivi_{year}")
+    h.close(w)
+
+
+def arguments():
+    parser = argparse.ArgumentParser()
+    for name in ("--program", "--reports", "--reader", "--work", "--artifacts"):
+        parser.add_argument(name, required=True)
+    return parser.parse_args()
+
+
+def main():
+    args = arguments()
+    c = Checks()
+    h = Turn(args)
+    steps = [("@2026-12-15 10:00:00", [year_2026]),
+             ("@2027-01-08 10:00:00", [quarter, deadlines_open, pay_quarter, deadlines_done,
+                                       january, certification, severance_fund, accruals])]
+    try:
+        for clock, phase in steps:
+            h.start_on(clock)
+            for step in phase:
+                began = time.monotonic()
+                step(h, c)
+                print(f"{step.__name__}: {time.monotonic() - began:.1f} s", flush=True)
+            status = h.quit()
+            c.expect(status == 0, f'"Esci" ended the program with status {status}')
+    except Exception:
+        with open(os.path.join(args.artifacts, "failure.png"), "wb") as out:
+            out.write(screenshot.png(*screenshot.decode(screenshot.capture_root())))
+        h.process.kill()
+        raise
+    c.expect(not h.blank, f"windows drawn blank on the X server: {h.blank}")
+    if c.failed:
+        print("turn of the year: FAILED:\n" + "\n".join(c.failed), file=sys.stderr)
+        sys.exit(1)
+    print("turn of the year: passed")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except (AssertionError, DriverError) as error:
+        print(f"turn of the year: FAILED: {error}", file=sys.stderr)
+        sys.exit(1)
