@@ -11,7 +11,7 @@
 // reach a disk. Each case runs on a copy, with the schema's indexes (last argument 1) or with them
 // dropped after the start (0), the program's look-ups then being full scans: both in the same
 // run, the table at the end gives the ratio. The start cannot run without its indexes (its
-// upgrade makes them) and has only case 1.
+// upgrade makes them): it, and the first month's load after it, have only case 1.
 //
 //   build/bench/ProgramBench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 //   ORV_PROGRAM_BENCH_SIZES=1,20 build/bench/ProgramBench   # other sizes than 1 and 200
@@ -302,6 +302,20 @@ void CaricaMese(benchmark::State& state) {
   for (auto _ : state) TPresenzeLogica().CaricaPresenze({mondo.Rapporto(), 2026, 6});
 }
 
+// The month's attendance loaded first after a start, its pages not yet in the page cache: the
+// start (untimed) as Avvio makes it, then the load.
+void PrimoCaricoMese(benchmark::State& state) {
+  TMondo& mondo = TMondo::Per(state);
+  for (auto _ : state) {
+    state.PauseTiming();
+    mondo.Programma().Avvia();
+    TScadenzarioLogica().GeneraScadenze(kUltimoAnno);
+    benchmark::DoNotOptimize(TMainLogica().Conta());
+    state.ResumeTiming();
+    TPresenzeLogica().CaricaPresenze({mondo.Rapporto(), 2026, 6});
+  }
+}
+
 void GeneraESalvaMese(benchmark::State& state) {
   TMondo& mondo = TMondo::Per(state);
   for (auto _ : state) {
@@ -372,6 +386,7 @@ void Registra() {
       {"ConteggioCedoliniPerRapporto", ConteggioCedoliniPerRapporto},
       {"ElencoRapporti", ElencoRapporti},
       {"CaricaMese", CaricaMese},
+      {"PrimoCaricoMese", PrimoCaricoMese},
       {"GeneraESalvaMese", GeneraESalvaMese},
       {"CalcolaESalvaCedolino", CalcolaESalvaCedolino},
       {"Trimestre", Trimestre},
@@ -384,7 +399,7 @@ void Registra() {
   for (const int famiglie : Dimensioni())
     for (const int indici : {1, 0})
       for (const auto& [nome, caso] : casi) {
-        if (indici == 0 && caso == Avvio) continue;
+        if (indici == 0 && (caso == Avvio || caso == PrimoCaricoMese)) continue;
         benchmark::RegisterBenchmark(nome, caso)
             ->Args({famiglie, indici})
             ->Unit(benchmark::kMillisecond)

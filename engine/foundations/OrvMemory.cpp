@@ -10,6 +10,17 @@
 #include "platform/os/ScopeGuard.h"
 #include "platform/os/SystemServices.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef ORV_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace orv {
 
 namespace {
@@ -30,8 +41,60 @@ bool HasHeadMark(const void* buffer) {
 int32_t StoredSize(const void* buffer) {
   return LoadValue<int32_t>(static_cast<const uint8_t*>(buffer) - kHeaderSize);
 }
+uint8_t StoredMethod(const uint8_t* user) { return *(user - kHeaderSize + 4); }
+
+// A kept block's user bytes and tail mark are out of bounds for the address sanitizer, so that a
+// use after the free is reported as it would be for a block given back to the heap.
+void MarkKept(uint8_t* user, [[maybe_unused]] int32_t size) {
+  StoreValue<uint32_t>(user - 4, 0);
+#ifdef ORV_ADDRESS_SANITIZER
+  ASAN_POISON_MEMORY_REGION(user, static_cast<size_t>(size) + 4);
+#endif
+}
+
+void MarkLive(uint8_t* user, [[maybe_unused]] int32_t size) {
+#ifdef ORV_ADDRESS_SANITIZER
+  ASAN_UNPOISON_MEMORY_REGION(user, static_cast<size_t>(size) + 4);
+#endif
+  StoreValue<uint32_t>(user - 4, kHeadMark);
+}
+
+void FreeHeapBlock(uint8_t* user) { std::free(user - kHeaderSize - kLeadPad); }
 
 }  // namespace
+
+TOrvMemoryManager::~TOrvMemoryManager() {
+  for (uint8_t* user : FPooledBlocks) {
+    MarkLive(user, StoredSize(user));
+    FreeHeapBlock(user);
+  }
+}
+
+uint8_t* TOrvMemoryManager::TakePooledBlock(int64_t bufferSize) {
+  if (bufferSize != PooledBlockSize || FPooledBlocks.empty()) return nullptr;
+  uint8_t* user = FPooledBlocks.back();
+  FPooledBlocks.pop_back();
+  MarkLive(user, static_cast<int32_t>(bufferSize));
+  return user;
+}
+
+bool TOrvMemoryManager::KeepPooledBlock(uint8_t* user, int32_t size) {
+  if (size != PooledBlockSize || StoredMethod(user) != kMethodHeap ||
+      FPooledBlocks.size() >= PooledBlockLimit)
+    return false;
+  try {
+    FPooledBlocks.push_back(user);
+  } catch (...) {
+    return false;  // no room for the entry: the block goes back to the heap
+  }
+  MarkKept(user, size);
+  return true;
+}
+
+size_t TOrvMemoryManager::GetPooledBlockCount() const {
+  std::lock_guard<std::recursive_mutex> guard(MMLock);
+  return FPooledBlocks.size();
+}
 
 void* TOrvMemoryManager::GetMem(int64_t bufferSize) {
   if (bufferSize == 0) throw EOrvException(30286, "Cannot allocate 0 bytes");
@@ -42,6 +105,7 @@ void* TOrvMemoryManager::GetMem(int64_t bufferSize) {
     if (FMaxMemorySize != 0 && bufferSize > FMaxMemorySize - FTotalMemAllocated)
       throw EOrvException(30004, "Memory limit exceeded (Limit = %d bytes)", {FMaxMemorySize});
     if (validSize) FTotalMemAllocated += bufferSize;
+    if (uint8_t* kept = TakePooledBlock(bufferSize)) return kept;
   }
   try {
     if (!validSize) throw Exception(Format("Invalid block size %d", {bufferSize}));
@@ -75,12 +139,13 @@ void TOrvMemoryManager::FreeAndNillMem(void*& buffer) {
   auto* user = static_cast<uint8_t*>(buffer);
   const int32_t size = StoredSize(buffer);
   const bool tailIntact = LoadValue<uint32_t>(user + size) == kTailMark;
+  bool kept = false;
   {
     std::lock_guard<std::recursive_mutex> guard(MMLock);
     FTotalMemAllocated -= size;
+    kept = tailIntact && KeepPooledBlock(user, size);
   }
-  uint8_t* block = user - kHeaderSize;
-  if (block[4] == kMethodHeap) std::free(block - kLeadPad);
+  if (!kept && StoredMethod(user) == kMethodHeap) FreeHeapBlock(user);
   buffer = nullptr;
   if (!tailIntact) throw EOrvException(30137, "Memory overrun detected");
 }
@@ -135,8 +200,9 @@ int64_t TOrvMemoryManager::GetTotalMemAllocated() const {
 }
 
 TOrvMemoryManager& MemoryManager() {
-  static TOrvMemoryManager manager;
-  return manager;
+  // Never destroyed: blocks freed by objects that outlive every other static still find it.
+  static TOrvMemoryManager* const manager = new TOrvMemoryManager;
+  return *manager;
 }
 
 TOrvMemoryBlock::TOrvMemoryBlock(int64_t size, bool zeroed)

@@ -8,20 +8,35 @@
 // resized. The manager keeps the total of the requested sizes of all live blocks and can enforce a
 // limit on it. Every block handed to FreeMem, FreeAndNillMem, ReallocMem and GetMemoryBufferSize
 // must be a live block of this manager (nil is accepted where said).
+//
+// Blocks of PooledBlockSize bytes (a page of every page manager of the engine) that are freed
+// intact are kept in a free list of at most PooledBlockLimit blocks and handed out again by the
+// next GetMem or AllocMem of that size, so that a page cache filling up, or a page manager made
+// for a table open, takes the buffers that caches and managers gone before gave back instead of
+// the heap's. A kept block is free memory of the manager: the total and the limit do not count
+// it, its head mark is cleared (freeing it again raises 30001), and it goes back to the heap when
+// the manager goes.
 #pragma once
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace orv {
 
 // The largest block the manager hands out: sizes are 32-bit and the block carries 13 bytes more.
 constexpr int64_t MaxMemoryBlockSize = 0x7FFFFFFF - 13;
+// The size of the blocks kept for reuse, and how many are kept at most (16 MiB, a quarter of the
+// page cache's least ceiling).
+constexpr int64_t PooledBlockSize = 4096;
+constexpr size_t PooledBlockLimit = 4096;
 
 class TOrvMemoryManager {
 public:
   // maxMemorySize 0 means no limit.
   explicit TOrvMemoryManager(int64_t maxMemorySize = 0) : FMaxMemorySize(maxMemorySize) {}
+  // Gives the kept blocks back to the heap.
+  ~TOrvMemoryManager();
   TOrvMemoryManager(const TOrvMemoryManager&) = delete;
   TOrvMemoryManager& operator=(const TOrvMemoryManager&) = delete;
 
@@ -53,12 +68,22 @@ public:
   int64_t GetTotalMemAllocated() const;
   int64_t GetMaxMemorySize() const;
   void SetMaxMemorySize(int64_t value);
+  // Freed blocks kept for reuse (at most PooledBlockLimit).
+  size_t GetPooledBlockCount() const;
 
 private:
+  // A kept block for bufferSize bytes, marked live again; nil when none is kept for that size.
+  // Under MMLock.
+  uint8_t* TakePooledBlock(int64_t bufferSize);
+  // Keeps an intact freed block of the pooled size while there is room; false when it is to go
+  // back to the heap. Under MMLock.
+  bool KeepPooledBlock(uint8_t* user, int32_t size);
+
   int64_t FMaxMemorySize;
   int64_t FTotalMemAllocated = 0;
   int64_t FFreeSystemMemorySize = 0;
-  mutable std::recursive_mutex MMLock;  // guards the three fields above
+  std::vector<uint8_t*> FPooledBlocks;  // user pointers of kept blocks, the last kept last
+  mutable std::recursive_mutex MMLock;  // guards the four fields above
 };
 
 // The engine's one memory manager, created on first use with no limit.

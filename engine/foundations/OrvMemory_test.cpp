@@ -287,6 +287,79 @@ TEST(MemoryManagerTest, GlobalManagerCountsItsBlocks) {
   EXPECT_EQ(MemoryManager().GetTotalMemAllocated(), before);
 }
 
+// ---- Page-sized blocks kept for reuse -----------------------------------------------------------
+
+TEST(MemoryManagerTest, AFreedPageSizedBlockIsKeptUncountedAndHandedOutAgain) {
+  TOrvMemoryManager manager;
+  void* block = manager.GetMem(PooledBlockSize);
+  Fill(block, PooledBlockSize, 7);
+  void* const first = block;
+  manager.FreeAndNillMem(block);
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 0);
+  EXPECT_EQ(manager.GetPooledBlockCount(), 1u);
+
+  // AllocMem of a kept block clears what the last holder left in it.
+  void* again = manager.AllocMem(PooledBlockSize);
+  EXPECT_EQ(again, first);
+  EXPECT_TRUE(AllZero(again, 0, PooledBlockSize));
+  EXPECT_EQ(manager.GetMemoryBufferSize(again), PooledBlockSize);
+  EXPECT_EQ(manager.GetTotalMemAllocated(), PooledBlockSize);
+  EXPECT_EQ(manager.GetPooledBlockCount(), 0u);
+  // Its marks are whole again: writing its last byte and freeing it raises nothing.
+  static_cast<uint8_t*>(again)[PooledBlockSize - 1] = 1;
+  manager.FreeMem(again);
+  EXPECT_EQ(manager.GetPooledBlockCount(), 1u);
+}
+
+TEST(MemoryManagerTest, OnlyIntactBlocksOfThePooledSizeAreKept) {
+  TOrvMemoryManager manager;
+  for (const int64_t size : {int64_t{1}, PooledBlockSize - 1, PooledBlockSize + 1,
+                             2 * PooledBlockSize}) {
+    void* block = manager.GetMem(size);
+    manager.FreeMem(block);
+    EXPECT_EQ(manager.GetPooledBlockCount(), 0u) << size;
+  }
+  void* overrun = manager.GetMem(PooledBlockSize);
+  static_cast<uint8_t*>(overrun)[PooledBlockSize] = 0;
+  EXPECT_EQ(NativeErrorOf([&] { manager.FreeMem(overrun); }), 30137);
+  EXPECT_EQ(manager.GetPooledBlockCount(), 0u);
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 0);
+}
+
+TEST(MemoryManagerTest, AKeptBlockIsNotLiveAndIsTakenOnlyWithinTheLimit) {
+  TOrvMemoryManager manager;
+  void* block = manager.GetMem(PooledBlockSize);
+  void* const kept = block;
+  manager.FreeMem(block);
+  EXPECT_EQ(NativeErrorOf([&] { manager.FreeMem(kept); }), 30001);
+  EXPECT_EQ(NativeErrorOf([&] { manager.GetMemoryBufferSize(kept); }), 30005);
+  EXPECT_EQ(manager.GetPooledBlockCount(), 1u);
+
+  manager.SetMaxMemorySize(PooledBlockSize - 1);
+  EXPECT_EQ(NativeErrorOf([&] { manager.GetMem(PooledBlockSize); }), 30004);
+  EXPECT_EQ(manager.GetPooledBlockCount(), 1u);
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 0);
+  manager.SetMaxMemorySize(PooledBlockSize);
+  void* taken = manager.GetMem(PooledBlockSize);
+  EXPECT_EQ(taken, kept);
+  manager.FreeMem(taken);
+}
+
+// The blocks beyond the bound go back to the heap at once, the kept ones when the manager goes
+// (the leak checker of the sanitizer build sees any it would not give back).
+TEST(MemoryManagerTest, KeptBlocksStopAtTheBound) {
+  TOrvMemoryManager manager;
+  std::vector<void*> blocks;
+  for (size_t i = 0; i < PooledBlockLimit + 3; ++i) blocks.push_back(manager.GetMem(PooledBlockSize));
+  for (void* block : blocks) manager.FreeMem(block);
+  EXPECT_EQ(manager.GetPooledBlockCount(), PooledBlockLimit);
+  EXPECT_EQ(manager.GetTotalMemAllocated(), 0);
+  // The blocks kept last are handed out first.
+  void* taken = manager.GetMem(PooledBlockSize);
+  EXPECT_EQ(taken, blocks[PooledBlockLimit - 1]);
+  manager.FreeMem(taken);
+}
+
 // ---- The block owner ----------------------------------------------------------------------------
 
 TEST(MemoryBlockTest, GivesItsBlockBackHoweverTheScopeEnds) {

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "engine/foundations/OrvBytes.h"
+#include "engine/foundations/OrvMemory.h"
 #include "engine/foundations/OrvStreams.h"
 #include "testing/BytesStream.h"
 #include "testing/RaisedErrors.h"
@@ -71,6 +73,33 @@ TEST_F(MemoryPageManagerTest, SlotsGrowInStepsOfFiftyAndKeepTheirPages) {
   EXPECT_EQ(Pages.GetAllocatedPageCount(), 150);
   EXPECT_EQ(Pages.GetPageCount(), 120);
   for (int32_t i = 0; i < 120; ++i) ASSERT_EQ(ValueOf(Pages, i), i * 7);
+}
+
+// A manager's slots go back to the memory manager's kept blocks when it goes, uncounted, and the
+// next manager's first slots are taken from them, cleared.
+TEST(MemoryPageManagerReuseTest, TheSlotsOfAManagerGoneAreTheNextManagersFirstSlots) {
+  constexpr size_t kSlots = 50;
+  const int64_t heldBefore = MemoryManager().GetTotalMemAllocated();
+  const size_t keptBefore = MemoryManager().GetPooledBlockCount();
+  {
+    TOrvMemoryPageManager first;
+    TOrvPageGuard page = TOrvPageGuard::Add(first, 0, 0);
+    std::memset(page->GetPageBuffer(), 0xA5, first.GetPageSize());
+    page.Put();
+    first.ApplyChanges(0);
+  }
+  // The first manager's slots came from the kept blocks as far as there were any.
+  const size_t kept = MemoryManager().GetPooledBlockCount();
+  EXPECT_EQ(kept, std::max(keptBefore, kSlots));
+  EXPECT_EQ(MemoryManager().GetTotalMemAllocated(), heldBefore);
+
+  TOrvMemoryPageManager second;
+  TOrvPageGuard page = TOrvPageGuard::Add(second, 0, 0);
+  EXPECT_EQ(MemoryManager().GetPooledBlockCount(), kept - kSlots);
+  EXPECT_EQ(std::vector<uint8_t>(page->GetPageBuffer(), page->GetPageBuffer() + 4096),
+            std::vector<uint8_t>(4096, 0));
+  page.Put();
+  second.CancelChanges(0);
 }
 
 TEST_F(MemoryPageManagerTest, ChangesAreStorageAtOnceAndCancelCannotUndoThem) {
