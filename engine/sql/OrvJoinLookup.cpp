@@ -38,6 +38,7 @@ void TOrvJoinLookup::LoadScanned() {
   FBookmarks.clear();
   FBookmarkStart.assign(1, 0);
   FOrder.clear();
+  FOrderedNumbers.clear();
   const auto keyCount = static_cast<size_t>(FKeyCount);
   TOrvVariant value;
   for (FScanned.First(); !FScanned.Eof(); FScanned.Next()) {
@@ -62,6 +63,9 @@ void TOrvJoinLookup::LoadScanned() {
   const auto less = [this](size_t a, size_t b) { return CompareEntries(a, b) < 0; };
   if (!std::is_sorted(FOrder.begin(), FOrder.end(), less)) {
     std::stable_sort(FOrder.begin(), FOrder.end(), less);
+  }
+  if (keyCount == 1 && FOrdinalType[0] != bftUnknown) {
+    for (size_t entry : FOrder) FOrderedNumbers.push_back(FOrdinals[entry]);
   }
 }
 
@@ -124,6 +128,13 @@ void TOrvJoinLookup::FindRange() {
     FDrivingIsOrdinal[column] =
         FOrdinalType[column] != bftUnknown &&
         ReadOrdinal(value, FOrdinalType[column], FDrivingOrdinal[column]);
+  }
+  if (!FOrderedNumbers.empty() && FDrivingIsOrdinal[0]) {
+    const auto range =
+        std::equal_range(FOrderedNumbers.begin(), FOrderedNumbers.end(), FDrivingOrdinal[0]);
+    FPos = static_cast<size_t>(range.first - FOrderedNumbers.begin());
+    FEnd = static_cast<size_t>(range.second - FOrderedNumbers.begin());
+    return;
   }
   const auto begin = std::partition_point(FOrder.begin(), FOrder.end(),
                                           [this](size_t e) { return CompareDriving(e) > 0; });

@@ -66,6 +66,8 @@ private:
   // FOrdinals[i * FKeyCount + k] the number of entry i's value where column k has one.
   std::vector<TOrvBaseFieldType> FOrdinalType;
   std::vector<int64_t> FOrdinals;
+  // For a key of one such column: its numbers in FOrder's order, searched directly.
+  std::vector<int64_t> FOrderedNumbers;
   std::vector<uint8_t> FBookmarks;
   std::vector<size_t> FBookmarkStart;
   std::vector<size_t> FOrder;
