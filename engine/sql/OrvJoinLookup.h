@@ -14,8 +14,8 @@
 // numbers: a driving value of that type is compared with them directly, as the comparison of two
 // such values orders them; any other value takes the general comparison.
 //
-// Memory: one entry per scanned row with a key (its key values and its bookmark, and the numbers
-// of its integer columns).
+// Memory: one entry per scanned row with a key (its key values, its bookmark, and at most two
+// numbers per key column).
 #pragma once
 
 #include <cstdint>
