@@ -10,7 +10,12 @@
 // The rows are those of TOrvJoinMerge over the same inputs; the order differs: the driving
 // input's order, then the scanned input's within a key, where the merge gives key order.
 //
-// Memory: one entry per scanned row with a key (its key values and its bookmark).
+// A key column whose scanned values are all of one integer, date or time type is also held as
+// numbers: a driving value of that type is compared with them directly, as the comparison of two
+// such values orders them; any other value takes the general comparison.
+//
+// Memory: one entry per scanned row with a key (its key values, its bookmark, and at most two
+// numbers per key column).
 #pragma once
 
 #include <cstdint>
@@ -45,6 +50,9 @@ private:
   int CompareEntries(size_t a, size_t b);
   // The driving row's key against the entry's: negative, zero or positive.
   int CompareDriving(size_t entry);
+  // Marks the key columns whose entries all hold one integer, date or time type and keeps their
+  // numbers.
+  void LoadOrdinals();
   // The equal range of the current driving row's key, in FPos and FEnd.
   void FindRange();
   // Moves the scanned input to the entry's row (nothing when it stands there).
@@ -54,11 +62,20 @@ private:
   // The scanned rows with a key: entry i's keys are FKeys[i * FKeyCount ...], its bookmark
   // FBookmarks[FBookmarkStart[i] ... FBookmarkStart[i + 1]); FOrder lists the entries by key.
   std::deque<TOrvVariant> FKeys;
+  // Per key column: the one integer, date or time type of every entry's value, else bftUnknown;
+  // FOrdinals[i * FKeyCount + k] the number of entry i's value where column k has one.
+  std::vector<TOrvBaseFieldType> FOrdinalType;
+  std::vector<int64_t> FOrdinals;
+  // For a key of one such column: its numbers in FOrder's order, searched directly.
+  std::vector<int64_t> FOrderedNumbers;
   std::vector<uint8_t> FBookmarks;
   std::vector<size_t> FBookmarkStart;
   std::vector<size_t> FOrder;
 
   std::unique_ptr<TOrvVariant[]> FDrivingKey;  // the current driving row's key
+  // Per key column: the driving value is of the column's ordinal type, and its number.
+  std::vector<uint8_t> FDrivingIsOrdinal;
+  std::vector<int64_t> FDrivingOrdinal;
   size_t FPos = 0;            // the next position of FOrder to try for the driving row
   size_t FEnd = 0;            // the end of its equal range
   int64_t FMatches = 0;       // partners given to the driving row

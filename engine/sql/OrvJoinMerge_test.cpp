@@ -1,7 +1,8 @@
 // The merge of two key-ordered inputs, and the lookup of a driving input in its own order among
 // the scanned input's rows, against the nested loop they stand for: every join kind over small
 // inputs with repeated keys, NULL keys, composite keys and a condition that refuses some pairs of
-// an equal range, then seeded random inputs; the lookup's order of rows.
+// an equal range, then seeded random inputs; the lookup's order of rows and its keys of several
+// numeric types.
 #include "engine/sql/OrvJoinMerge.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +51,18 @@ public:
   }
   void GotoBookmark(const TBookmark& bookmark) override { FPos = bookmark.at(0); }
   void GetKeyValue(int32_t keyNo, TOrvVariant& value) override {
-    const std::optional<int32_t>& key = FRows.at(FPos).Key.at(static_cast<size_t>(keyNo));
-    if (key) {
+    const TRow& row = FRows.at(FPos);
+    const std::optional<int32_t>& key = row.Key.at(static_cast<size_t>(keyNo));
+    // A value's setters keep the type it holds: each key starts afresh, as a column's value does.
+    value.Clear();
+    if (key && FMixedTypes && row.Id % 3 != 2) {
+      // The same number as a real or a 64-bit integer: it meets its equals of the other types.
+      if (row.Id % 3 == 0) {
+        value.SetAsDouble(*key);
+      } else {
+        value.SetAsInt64(*key);
+      }
+    } else if (key) {
       value.SetAsInteger(*key);
     } else {
       value.Clear(bftSignedInt32);
@@ -61,6 +72,7 @@ public:
   int32_t CurrentId() const { return FRows.at(FPos).Id; }
 
   std::string FName = "K";
+  bool FMixedTypes = false;  // keys of some rows given as reals or 64-bit integers
 
 private:
   std::vector<TRow> FRows;
@@ -109,9 +121,11 @@ enum class TStrategy { Merge, Lookup };
 
 // The pairs in the order given (the merge's inputs in key order, the lookup's as they come).
 TPairs JoinInOrder(TStrategy strategy, const std::vector<TRow>& left,
-                   const std::vector<TRow>& right, TKind kind, TCondition condition) {
+                   const std::vector<TRow>& right, TKind kind, TCondition condition,
+                   bool mixedTypes = false) {
   const bool merge = strategy == TStrategy::Merge;
   TRowsInput leftInput(left, merge), rightInput(right, merge);
+  leftInput.FMixedTypes = rightInput.FMixedTypes = mixedTypes;
   const bool rightDrives = kind == TKind::Right;
   TRowsInput& driving = rightDrives ? rightInput : leftInput;
   TRowsInput& scanned = rightDrives ? leftInput : rightInput;
@@ -145,8 +159,8 @@ TPairs JoinInOrder(TStrategy strategy, const std::vector<TRow>& left,
 }
 
 TPairs Join(TStrategy strategy, const std::vector<TRow>& left, const std::vector<TRow>& right,
-            TKind kind, TCondition condition) {
-  TPairs pairs = JoinInOrder(strategy, left, right, kind, condition);
+            TKind kind, TCondition condition, bool mixedTypes = false) {
+  TPairs pairs = JoinInOrder(strategy, left, right, kind, condition, mixedTypes);
   std::sort(pairs.begin(), pairs.end());
   return pairs;
 }
@@ -251,6 +265,94 @@ TEST(JoinLookup, RowsComeInTheDrivingOrderThenTheScannedOrderOfEachKey) {
             (TPairs{{1, -1}}));
 }
 
+// Keys given as values of one type per row: integers of several widths, unsigned ones above the
+// signed range, reals. A column whose scanned values share one integer type is compared by
+// number with driving values of that type; every other pair takes the general comparison. The
+// rows are the same either way.
+TEST(JoinLookup, KeysOfSeveralNumericTypesMeetAsNumbers) {
+  struct TValue {
+    TOrvBaseFieldType Type;
+    double Number;
+  };
+  using TTypedKey = std::vector<TValue>;
+  class TTypedInput : public TOrvJoinInput {
+  public:
+    explicit TTypedInput(std::vector<TTypedKey> keys) : FKeys(std::move(keys)) {}
+    void First() override { FPos = 0; }
+    void Next() override { ++FPos; }
+    bool Eof() override { return FPos >= FKeys.size(); }
+    TBookmark GetBookmark() override { return TBookmark{static_cast<uint8_t>(FPos)}; }
+    void GotoBookmark(const TBookmark& bookmark) override { FPos = bookmark.at(0); }
+    void GetKeyValue(int32_t keyNo, TOrvVariant& value) override {
+      const TValue& key = FKeys.at(FPos).at(static_cast<size_t>(keyNo));
+      value.Clear();
+      switch (key.Type) {
+        case bftSignedInt16: {
+          const auto number = static_cast<int16_t>(key.Number);
+          value.SetData(&number, sizeof number, bftSignedInt16, true);
+          break;
+        }
+        case bftUnsignedInt32: {
+          const auto number = static_cast<uint32_t>(key.Number);
+          value.SetData(&number, sizeof number, bftUnsignedInt32, true);
+          break;
+        }
+        case bftSignedInt32: value.SetAsInteger(static_cast<int32_t>(key.Number)); break;
+        case bftSignedInt64: value.SetAsInt64(static_cast<int64_t>(key.Number)); break;
+        default: value.SetAsDouble(key.Number); break;
+      }
+    }
+    std::string GetKeyName(int32_t keyNo) override { return "K" + std::to_string(keyNo); }
+    size_t Position() const { return FPos; }
+
+  private:
+    std::vector<TTypedKey> FKeys;
+    size_t FPos = 0;
+  };
+  const auto i16 = [](double n) { return TValue{bftSignedInt16, n}; };
+  const auto i32 = [](double n) { return TValue{bftSignedInt32, n}; };
+  const auto i64 = [](double n) { return TValue{bftSignedInt64, n}; };
+  const auto u32 = [](double n) { return TValue{bftUnsignedInt32, n}; };
+  const auto real = [](double n) { return TValue{bftDouble, n}; };
+  struct TCase {
+    const char* Name;
+    std::vector<TTypedKey> Driving, Scanned;
+    // (driving row, scanned row) in the order given, -1 for a driving row without partner.
+    std::vector<std::pair<int, int>> Pairs;
+  };
+  const TCase cases[] = {
+      {"unsigned keys above the signed range",
+       {{u32(5)}, {u32(2147483648.0)}, {u32(4000000000.0)}, {u32(7)}},
+       {{u32(4000000000.0)}, {u32(5)}, {u32(2147483648.0)}},
+       {{0, 1}, {1, 2}, {2, 0}, {3, -1}}},
+      // 2^32 + 5 is not 5, whose low 32 bits it shares.
+      {"negative and wide keys", {{i64(1e10)}, {i64(-5)}, {i64(0)}, {i64(5)}},
+       {{i64(-5)}, {i64(1e10)}, {i64(0)}, {i64(4294967301.0)}}, {{0, 1}, {1, 0}, {2, 2}, {3, -1}}},
+      {"driving values of other types than the column's",
+       {{real(2)}, {i64(3)}, {i16(1)}, {real(2.5)}, {i32(2)}},
+       {{i32(1)}, {i32(2)}, {i32(3)}},
+       {{0, 1}, {1, 2}, {2, 0}, {3, -1}, {4, 1}}},
+      {"a column of several types", {{i32(2)}, {i32(1)}, {i32(3)}, {real(1)}},
+       {{i32(2)}, {real(1)}, {i64(3)}, {real(2)}, {i16(1)}},
+       {{0, 0}, {0, 3}, {1, 1}, {1, 4}, {2, 2}, {3, 1}, {3, 4}}},
+      {"an integer column beside a real one",
+       {{i32(1), real(0.5)}, {i32(1), real(2.5)}, {i32(2), real(2.5)}},
+       {{i32(1), real(2.5)}, {i32(1), real(0.5)}, {i32(2), real(0.5)}},
+       {{0, 1}, {1, 0}, {2, -1}}},
+  };
+  for (const TCase& c : cases) {
+    TTypedInput driving(c.Driving), scanned(c.Scanned);
+    TOrvJoinLookup lookup(driving, scanned, static_cast<int32_t>(c.Driving[0].size()), true, true,
+                          nullptr);
+    std::vector<std::pair<int, int>> pairs;
+    for (bool row = lookup.First(); row; row = lookup.Next()) {
+      pairs.emplace_back(static_cast<int>(driving.Position()),
+                         lookup.ScannedNull() ? -1 : static_cast<int>(scanned.Position()));
+    }
+    EXPECT_EQ(pairs, c.Pairs) << c.Name;
+  }
+}
+
 TEST(JoinMerge, KeysThatCannotBeComparedRaise10328NamingLeftThenRight) {
   // A BLOB has no order.
   class TBlobInput : public TRowsInput {
@@ -308,9 +410,12 @@ TEST(JoinMerge, RandomInputsMatchTheNestedLoop) {
           << "seed " << seed << ", kind " << static_cast<int>(kind);
     }
     for (TKind kind : kLookupKinds) {
-      ASSERT_EQ(Join(TStrategy::Lookup, left, right, kind, condition),
-                NestedLoop(left, right, kind, condition))
-          << "lookup, seed " << seed << ", kind " << static_cast<int>(kind);
+      for (bool mixedTypes : {false, true}) {
+        ASSERT_EQ(Join(TStrategy::Lookup, left, right, kind, condition, mixedTypes),
+                  NestedLoop(left, right, kind, condition))
+            << "lookup, seed " << seed << ", kind " << static_cast<int>(kind)
+            << (mixedTypes ? ", mixed types" : "");
+      }
     }
   }
 }
