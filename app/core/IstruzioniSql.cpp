@@ -30,4 +30,6 @@ std::unique_ptr<TOrvQuery> Aperta(std::unique_ptr<TOrvQuery> query) {
   return query;
 }
 
+int ContaN(std::unique_ptr<TOrvQuery> query) { return Aperta(std::move(query))->FieldByName("N")->AsInteger(); }
+
 }  // namespace orv

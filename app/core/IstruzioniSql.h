@@ -39,5 +39,7 @@ std::unique_ptr<TOrvQuery> CreaQuery(const TIstruzioneSql& istruzione);
 std::unique_ptr<TOrvQuery> PerID(const TIstruzioneSql& istruzione, int id);
 // Opens `query` and answers it.
 std::unique_ptr<TOrvQuery> Aperta(std::unique_ptr<TOrvQuery> query);
+// Opens `query`, a count that answers one row with its column N, and answers N.
+int ContaN(std::unique_ptr<TOrvQuery> query);
 
 }  // namespace orv

@@ -172,8 +172,7 @@ std::unique_ptr<TOrvQuery> ApriFilePagoPA(const TTrimestre& trimestre, TFilePago
 }
 
 int TrimestriDaPagare() {
-  const auto q = Aperta(CreaQuery(kDaPagare));
-  return q->FieldByName("N")->AsInteger();
+  return ContaN(CreaQuery(kDaPagare));
 }
 
 std::unique_ptr<TOrvQuery> ApriRiepilogoTrimestre(const TTrimestre& trimestre) {

@@ -166,12 +166,6 @@ const TIstruzioneSql kContaTermini{
     "SELECT COUNT(*) AS N FROM RAPPORTI_LAVORO WHERE ATTIVO=True AND DATA_TERMINE IS NOT NULL "
     "AND DATA_TERMINE>=:OGGI AND DATA_TERMINE<=:FINE"};
 
-// The count N that `query` answers.
-int ContaN(TOrvQuery& query) {
-  query.Open();
-  return query.FieldByName("N")->AsInteger();
-}
-
 // The statement `istruzione` with :ID set to `id`, opened.
 std::unique_ptr<TOrvQuery> ApriPerID(const TIstruzioneSql& istruzione, int id) {
   return Aperta(PerID(istruzione, id));
@@ -303,18 +297,18 @@ std::unique_ptr<TOrvQuery> ApriPatrono(int id, int mese) {
 }
 
 int ContaSenzaCedolino(int anno, int mese, TDateTime fineMese) {
-  const auto query = CreaQuery(kContaSenzaCedolino);
+  auto query = CreaQuery(kContaSenzaCedolino);
   query->ParamByName("FINE_MESE").SetAsDate(fineMese);
   query->ParamByName("A").SetAsInteger(anno);
   query->ParamByName("M").SetAsInteger(mese);
-  return ContaN(*query);
+  return ContaN(std::move(query));
 }
 
 int ContaTerminiTra(TDateTime dal, TDateTime al) {
-  const auto query = CreaQuery(kContaTermini);
+  auto query = CreaQuery(kContaTermini);
   query->ParamByName("OGGI").SetAsDate(dal);
   query->ParamByName("FINE").SetAsDate(al);
-  return ContaN(*query);
+  return ContaN(std::move(query));
 }
 
 std::unique_ptr<TOrvQuery> QueryStoricoRapporto() { return CreaQuery(kStorico); }

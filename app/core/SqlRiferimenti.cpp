@@ -40,11 +40,11 @@ const TIstruzioneSql kAggiornaVocePaga{
 const TIstruzioneSql kEliminaVocePaga{"Riferimenti.EliminaVocePaga", "DELETE FROM TIPI_VOCE_PAGA WHERE ID=:ID"};
 const TIstruzioneSql kRigheCCNLUguali{
     "Riferimenti.RigheCCNLUguali",
-    "SELECT COUNT(*) AS NUM FROM RETRIBUZIONI_CCNL WHERE LIVELLO=:L AND TIPO=:T AND "
+    "SELECT COUNT(*) AS N FROM RETRIBUZIONI_CCNL WHERE LIVELLO=:L AND TIPO=:T AND "
     "TIPO_RETRIBUZIONE=:TR AND DECORRENZA=:D AND ATTIVA=True AND ID<>:ID"};
 const TIstruzioneSql kFasceUguali{
     "Riferimenti.FasceUguali",
-    "SELECT COUNT(*) AS NUM FROM CONTRIBUTI_DOMESTICI WHERE ANNO=:A AND TIPO_FASCIA=:F AND "
+    "SELECT COUNT(*) AS N FROM CONTRIBUTI_DOMESTICI WHERE ANNO=:A AND TIPO_FASCIA=:F AND "
     "TEMPO_DETERMINATO=:TD AND CUAF=:CU AND ID<>:ID"};
 
 const TIstruzioneSql& Elenco(TElencoRiferimento elenco) {
@@ -122,25 +122,23 @@ std::unique_ptr<TOrvQuery> ApriFestivitaFisse(int mese, int anno) {
 
 int ContaRigheCCNLUguali(const std::string& livello, const std::string& tipo,
                          const std::string& tipoRetribuzione, TDateTime decorrenza, int id) {
-  const auto query = CreaQuery(kRigheCCNLUguali);
+  auto query = CreaQuery(kRigheCCNLUguali);
   query->ParamByName("L").SetAsString(livello);
   query->ParamByName("T").SetAsString(tipo);
   query->ParamByName("TR").SetAsString(tipoRetribuzione);
   query->ParamByName("D").SetAsDate(decorrenza);
   query->ParamByName("ID").SetAsInteger(id);
-  query->Open();
-  return query->FieldByName("NUM")->AsInteger();
+  return ContaN(std::move(query));
 }
 
 int ContaFasceUguali(int anno, const std::string& fascia, bool tempoDeterminato, bool cuaf, int id) {
-  const auto query = CreaQuery(kFasceUguali);
+  auto query = CreaQuery(kFasceUguali);
   query->ParamByName("A").SetAsInteger(anno);
   query->ParamByName("F").SetAsString(fascia);
   query->ParamByName("TD").SetAsBoolean(tempoDeterminato);
   query->ParamByName("CU").SetAsBoolean(cuaf);
   query->ParamByName("ID").SetAsInteger(id);
-  query->Open();
-  return query->FieldByName("NUM")->AsInteger();
+  return ContaN(std::move(query));
 }
 
 }  // namespace orv

@@ -70,8 +70,6 @@ const TIstruzioneSql kScadute{
     "SELECT COUNT(*) AS N FROM SCADENZE WHERE (ESEGUITO=False OR ESEGUITO IS NULL) "
     "AND DATA_SCADENZA<:OGGI"};
 
-int Conta(std::unique_ptr<TOrvQuery> q) { return Aperta(std::move(q))->FieldByName("N")->AsInteger(); }
-
 std::unique_ptr<TOrvQuery> ConData(const TIstruzioneSql& istruzione, const char* nome, TDateTime data) {
   auto q = CreaQuery(istruzione);
   q->ParamByName(nome).SetAsDate(data);
@@ -151,8 +149,8 @@ void InserisciScadenzaManuale(int idRapporto, TDateTime data, const std::string&
   q->ExecSQL();
 }
 
-int ScadenzeEntro(TDateTime data) { return Conta(ConData(kEntro, "D", data)); }
+int ScadenzeEntro(TDateTime data) { return ContaN(ConData(kEntro, "D", data)); }
 
-int ScadenzeScadute(TDateTime oggi) { return Conta(ConData(kScadute, "OGGI", oggi)); }
+int ScadenzeScadute(TDateTime oggi) { return ContaN(ConData(kScadute, "OGGI", oggi)); }
 
 }  // namespace orv
