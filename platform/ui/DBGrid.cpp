@@ -2,12 +2,14 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QSignalBlocker>
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "platform/data/StringFields.h"
 #include "platform/os/Abort.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ColumnWidth.h"
@@ -29,7 +31,8 @@ private:
   TDBGrid& FGrid;
 };
 
-// Tells the grid which editor is open.
+// Tells the grid which editor is open. A text column's editor takes no more characters than its
+// field holds, so what the user sees typed is what is stored (the field would cut the rest).
 class TDBGrid::TCellDelegate : public QStyledItemDelegate {
 public:
   explicit TCellDelegate(TDBGrid& grid) : QStyledItemDelegate(&grid), FGrid(grid) {}
@@ -37,6 +40,11 @@ public:
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    const TField* field = FGrid.FModel->ColumnField(index.column());
+    if (line && (dynamic_cast<const TStringField*>(field) ||
+                 dynamic_cast<const TWideStringField*>(field)))
+      line->setMaxLength(field->Size());
     FGrid.FEditor = editor;
     return editor;
   }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
@@ -156,6 +157,23 @@ TEST_F(DBGridTest, ATextTheFieldRefusesIsShownAndKeepsTheEditor) {
   Key(Qt::Key_Escape);
   EXPECT_FALSE(EditorOpen());
   EXPECT_EQ(Data.State(), dsBrowse);
+}
+
+// NOME holds 20 characters: the editor takes no more, so the cell never shows text the field
+// would cut when posting; the amount's editor has no such bound.
+TEST_F(DBGridTest, ATextCellTakesNoMoreThanItsFieldHolds) {
+  Fill(5);
+  Grid.setCurrentIndex(Grid.model()->index(0, 1));
+  QTest::keyClicks(&Grid, "A");
+  QTest::keyClicks(QApplication::focusWidget(), "bcdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), "Abcdefghijklmnopqrst");
+  Key(Qt::Key_Down);
+  Data.First();
+  EXPECT_EQ(Data.FieldByName("NOME")->AsString(), "Abcdefghijklmnopqrst");
+
+  TypeAmount("1234567890123456789012,5");
+  EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text().size(), 24);
+  Key(Qt::Key_Escape);
 }
 
 TEST_F(DBGridTest, EscRestoresTheStoredValue) {
