@@ -218,6 +218,28 @@ TEST(CalcoloPaga, AbsenceDeductionCountsDates) {
   }
 }
 
+// A public holiday stays paid inside the monthly pay when the worker is sick on it: sick on 2 June
+// (a holiday, Tuesday) and 3 June, monthly pay 1500 (daily value 50), only 3 June is deducted,
+// -50.00; the sickness is paid by its own rule, days 1 and 2 of the event at half, 50.00. Gross
+// 1500 - 50 + 50 = 1500.00.
+TEST(CalcoloPaga, HolidayInsideSicknessIsNotDeducted) {
+  TDatiCedolino dati = Giugno("MENSILE", 1500, 40);
+  TPresenza festa = Riga(2, "MAL");
+  festa.FESTIVO = true;
+  festa.ORE_MALATTIA = 8;
+  TPresenza malattia = Riga(3, "MAL");
+  malattia.ORE_MALATTIA = 8;
+  dati.Presenze = {festa, malattia};
+  const TCedolinoCalcolato c = CalcolaCedolino(dati);
+  const TVoceCedolino* storno = Voce(c, "ASSDED");
+  ASSERT_NE(storno, nullptr);
+  EXPECT_EQ(storno->Quantita, 1);
+  EXPECT_EQ(storno->Importo, Euro(-50));
+  EXPECT_EQ(Voce(c, "MAL")->Quantita, 2);
+  EXPECT_EQ(Voce(c, "MAL")->Importo, Euro(50));
+  EXPECT_EQ(c.Figure.FLordo, Euro(1500));
+}
+
 // Hourly pay: the monthly reference value is the hourly pay over 52/12 weeks, and there is no
 // deduction.
 TEST(CalcoloPaga, HourlyDailyValue) {

@@ -102,7 +102,9 @@ int GiorniConAssenze(const std::vector<TPresenza>& presenze, TDateTime dal, TDat
   std::set<TDateTime> giorni;
   for (const TPresenza& p : presenze) {
     const TDateTime giorno = DateOf(p.DATA_PRESENZA);
-    if (giorno < dal || giorno > al) continue;
+    // A public holiday stays paid inside the monthly pay whatever else its row holds, as hourly
+    // pay pays its sixth on such a day: the absence is paid, or not, by its own rule.
+    if (giorno < dal || giorno > al || p.FESTIVO) continue;
     if (p.ORE_MALATTIA > 0 || p.ORE_INFORTUNIO > 0 || p.ORE_MATERNITA > 0 || p.ORE_CONGEDO > 0 ||
         p.ORE_ASSENZA_NR > 0)
       giorni.insert(giorno);

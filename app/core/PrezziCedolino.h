@@ -83,8 +83,8 @@ TFestivitaRetribuite FestivitaRetribuite(const TRapportoCedolino& rapporto, doub
 Currency ImportoFestivitaDomenicali(int festivita, Currency pagaMensile);
 // What one Sunday holiday adds, the base of that line: a 26th of the monthly pay (four decimals).
 Currency QuotaFestivitaDomenicale(Currency pagaMensile);
-// The distinct dates from `dal` to `al` with hours of any of the five kinds of absence: the days
-// the absence deduction of monthly pay counts.
+// The distinct dates from `dal` to `al` with hours of any of the five kinds of absence, public
+// holidays (FESTIVO) left out: the days the absence deduction of monthly pay counts.
 int GiorniConAssenze(const std::vector<TPresenza>& presenze, TDateTime dal, TDateTime al);
 
 }  // namespace orv

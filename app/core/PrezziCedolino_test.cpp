@@ -106,7 +106,12 @@ TEST(PrezziCedolino, HolidaysNotWorkedAndDaysOfAbsence) {
   ferie.ORE_FERIE = 8;
   TPresenza aprile = congedo;
   aprile.DATA_PRESENZA = EncodeDate(2026, 4, 1);
-  EXPECT_EQ(GiorniConAssenze({malattia, anr, congedo, ferie, aprile}, EncodeDate(2026, 3, 1),
+  // A public holiday is never a day of absence, whatever its row holds.
+  TPresenza festaMalata = giorno(19, "MAL");
+  festaMalata.FESTIVO = true;
+  festaMalata.ORE_MALATTIA = 8;
+  EXPECT_EQ(GiorniConAssenze({malattia, anr, congedo, ferie, aprile, festaMalata},
+                             EncodeDate(2026, 3, 1),
                              EncodeDate(2026, 3, 31)),
             2);
 }

@@ -249,6 +249,24 @@ TEST_F(StampaCedolino, MonthlyPayPricesSundayWorkAtTheModulesHourlyPay) {
   EXPECT_EQ(V(*report, "COMP_TOTALE"), "983,16 / mese");
 }
 
+// Sick on 19 March (a holiday, Thursday) and 20 March under monthly pay 983.16 (daily value
+// 32.7720): the print deducts only the 20th, 32,77, as the calculation does, and the sickness
+// rows give the two half days back, 2 x 16.3860 = 32,77; the rows add up to LORDO 983,16.
+TEST_F(StampaCedolino, MonthlyPayKeepsAHolidayInsideSicknessPaid) {
+  TPresenza festa = Assenza(2026, 3, 19, "MAL", &TPresenza::ORE_MALATTIA, 9);
+  festa.FESTIVO = true;
+  const int id = NuovoRapporto(Rapporto("MENSILE", 6.00, 983.16, 54),
+                               {festa, Assenza(2026, 3, 20, "MAL", &TPresenza::ORE_MALATTIA, 9)});
+  Salva(id, 2026, 3);
+
+  const auto report = Stampa(id, 2026, 3);
+  ExpectRighe(*report, {{"Retribuzione mensile", "1,00", "983,16", "983,16", ""},
+                        {"Assenze - storno retribuzione", "1,00", "32,77", "", "32,77"},
+                        {"Malattia 19/03-20/03", "2 gg", "", "32,77", ""}});
+  EXPECT_EQ(V(*report, "LORDO"), "983,16");
+  EXPECT_EQ(ScartoDalLordo(*report), 0);
+}
+
 // Without an hourly pay of its own, monthly pay prices overtime at the monthly pay over the
 // month's contractual hours, as the calculation does, never at the monthly pay itself.
 TEST_F(StampaCedolino, MonthlyPayWithoutHourlyPayPricesOvertimeFromTheMonthlyPay) {
