@@ -194,7 +194,7 @@ def liquidazione():
                  "DATA_CESS", "MOTIVO", "FERIE_RES", "IMP_FERIE", "PERMESSI_RES", "IMP_PERMESSI",
                  "RES_13", "TFR_MAT", "TFR_RIV", "ANTICIPI", "TFR_LIQ", "GIORNI_PREAVVISO", "PREAVVISO",
                  "ALTRE_COMP", "TRATT", "IMPORTO_TRATT", "TOTALE", "ULTIMO_LORDO", "ULTIMI_CONTRIBUTI",
-                 "ULTIMO_NETTO", "DATA_ELAB"]
+                 "ULTIMO_NETTO", "DATA_ELAB", "FRASE_MOTIVO"]
     m = [memo(0, 0, WIDTH, 26, "PROSPETTO DI LIQUIDAZIONE DI FINE RAPPORTO - LAVORO DOMESTICO", 12,
               bold=True, frame=True, fill=FILL_A, halign="center")]
     p, y = parties(34, ["[DATORE]", "[TESTO_CF_DATORE]", "[IND_DATORE]"],
@@ -207,7 +207,8 @@ def liquidazione():
     for i, (label, var) in enumerate(data):
         m.append(memo(i * w, 0, w, 15, label, 8, bold=True, frame=True, fill=FILL_B, halign="center"))
         m.append(memo(i * w, 15, w, 17, "[%s]" % var, 9, frame=True, halign="center"))
-    m.append(memo(0, 32, WIDTH, 19, "Motivo della cessazione: [MOTIVO]", 9, frame=True, stretch=True))
+    # The reason's line is composed, so a settlement saved without a reason prints no label.
+    m.append(memo(0, 32, WIDTH, 19, "[FRASE_MOTIVO]", 9, frame=True, stretch=True))
     bands.append(band("body", 59, m))
     rows = [["Ferie residue", "[FERIE_RES] gg", "[IMP_FERIE]"],
             ["Permessi residui", "[PERMESSI_RES] ore", "[IMP_PERMESSI]"],
@@ -234,7 +235,7 @@ def liquidazione():
     bands.append(band("summary", 80, [memo(0, 0, WIDTH, 17, "Elaborato il [DATA_ELAB]", 9)]
                       + signatures(50, "Il datore di lavoro ____________________",
                                    "Il lavoratore per quietanza ____________________")))
-    write("LiquidazioneDomestico.fr3", "Liquidazione di fine rapporto", variables, bands, TAX_CODES + ("TRATT",))
+    write("LiquidazioneDomestico.fr3", "Liquidazione di fine rapporto", variables, bands, TAX_CODES + ("TRATT", "MOTIVO"))
 
 
 # The parties of the letters: name, then tax code, address, postal code, town, province,
