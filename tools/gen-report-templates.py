@@ -456,7 +456,9 @@ def scheda_annuale():
     for i, (label, var) in enumerate((("Assunzione", "ASSUNZIONE"), ("Cessazione", "CESSAZIONE"),
                                       ("Livello", "LIVELLO"), ("Mansione", "MANSIONE"), ("Stato", "STATO"))):
         m.append(memo(i * w, 0, w, 15, label, 8, bold=True, frame=True, fill=FILL_B, halign="center"))
-        m.append(memo(i * w, 15, w, 17, "[%s]" % var, 9, frame=True, halign="center"))
+        # A job title is free text: it prints smaller rather than lose its end.
+        m.append(memo(i * w, 15, w, 17, "[%s]" % var, 9, frame=True, halign="center",
+                      shrink=var == "MANSIONE"))
     bands.append(band("body", 42, m))
     t, y = table(0, [("Mese", 198, None), ("Lordo", 130, "right"), ("Netto", 130, "right"),
                      ("Contributi lav.", 130, "right"), ("Contributi dat.", 130, "right")],
