@@ -295,8 +295,9 @@ def variazione():
     variables = (LETTER_PARTIES + ["COMUNE", "DATA_DECORRENZA", "TIPO_VARIAZIONE",
                  "LIVELLO", "MANSIONE", "ORE", "GIORNI", "PAGA_ORARIA", "PAGA_MENSILE", "SUPERMINIMO",
                  "ALTRE_INDENNITA", "CONVIVENZA", "DURATA", "DATA_TERMINE", "NOTE", "TESTO_NOTE", "DATA_STAMPA"]
-                 + letter_lines("_RESIDENZA") + ["LUOGO_DATA"])
-    unprinted = LETTER_UNPRINTED + ["DATORE_INDIRIZZO", "LAVORATORE_INDIRIZZO", "COMUNE", "DATA_STAMPA", "NOTE"]
+                 + letter_lines("_RESIDENZA") + ["LUOGO_DATA", "TESTO_DURATA"])
+    unprinted = LETTER_UNPRINTED + ["DATORE_INDIRIZZO", "LAVORATORE_INDIRIZZO", "COMUNE", "DATA_STAMPA", "NOTE",
+                                    "DURATA", "DATA_TERMINE"]
     p, y = parties(0, ["[DATORE]", "[DATORE_TESTO_CF]", "[DATORE_CONTATTI]", "[DATORE_RESIDENZA]"],
                    ["[LAVORATORE]", "[LAVORATORE_TESTO_CF]", "[LAVORATORE_CONTATTI]", "[LAVORATORE_RESIDENZA]"])
     bands = [band("title", y + 10, p)]
@@ -309,7 +310,7 @@ def variazione():
             ["Giorni settimanali", "[GIORNI]"], ["Paga oraria", "[PAGA_ORARIA]"],
             ["Paga mensile", "[PAGA_MENSILE]"], ["Superminimo", "[SUPERMINIMO]"],
             ["Altre indennità", "[ALTRE_INDENNITA]"], ["Convivenza", "[CONVIVENZA]"],
-            ["Durata", "[DURATA]"], ["Data termine", "[DATA_TERMINE]"]]
+            ["Durata", "[TESTO_DURATA]"]]
     m, y = table(0, [("Condizione", 260, None), ("Nuovo valore", 458, None)], rows, 17, 9)
     bands.append(band("body", y + 10, m))
     bands.append(band("body", 40, [memo(0, 0, WIDTH, 30, "[TESTO_NOTE]", 9, valign="top", stretch=True)]))
