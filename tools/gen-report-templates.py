@@ -194,7 +194,7 @@ def liquidazione():
                  "DATA_CESS", "MOTIVO", "FERIE_RES", "IMP_FERIE", "PERMESSI_RES", "IMP_PERMESSI",
                  "RES_13", "TFR_MAT", "TFR_RIV", "ANTICIPI", "TFR_LIQ", "GIORNI_PREAVVISO", "PREAVVISO",
                  "ALTRE_COMP", "TRATT", "IMPORTO_TRATT", "TOTALE", "ULTIMO_LORDO", "ULTIMI_CONTRIBUTI",
-                 "ULTIMO_NETTO", "DATA_ELAB"]
+                 "ULTIMO_NETTO", "DATA_ELAB", "FRASE_MOTIVO"]
     m = [memo(0, 0, WIDTH, 26, "PROSPETTO DI LIQUIDAZIONE DI FINE RAPPORTO - LAVORO DOMESTICO", 12,
               bold=True, frame=True, fill=FILL_A, halign="center")]
     p, y = parties(34, ["[DATORE]", "[TESTO_CF_DATORE]", "[IND_DATORE]"],
@@ -207,7 +207,8 @@ def liquidazione():
     for i, (label, var) in enumerate(data):
         m.append(memo(i * w, 0, w, 15, label, 8, bold=True, frame=True, fill=FILL_B, halign="center"))
         m.append(memo(i * w, 15, w, 17, "[%s]" % var, 9, frame=True, halign="center"))
-    m.append(memo(0, 32, WIDTH, 19, "Motivo della cessazione: [MOTIVO]", 9, frame=True, stretch=True))
+    # The reason's line is composed, so a settlement saved without a reason prints no label.
+    m.append(memo(0, 32, WIDTH, 19, "[FRASE_MOTIVO]", 9, frame=True, stretch=True))
     bands.append(band("body", 59, m))
     rows = [["Ferie residue", "[FERIE_RES] gg", "[IMP_FERIE]"],
             ["Permessi residui", "[PERMESSI_RES] ore", "[IMP_PERMESSI]"],
@@ -234,7 +235,7 @@ def liquidazione():
     bands.append(band("summary", 80, [memo(0, 0, WIDTH, 17, "Elaborato il [DATA_ELAB]", 9)]
                       + signatures(50, "Il datore di lavoro ____________________",
                                    "Il lavoratore per quietanza ____________________")))
-    write("LiquidazioneDomestico.fr3", "Liquidazione di fine rapporto", variables, bands, TAX_CODES + ("TRATT",))
+    write("LiquidazioneDomestico.fr3", "Liquidazione di fine rapporto", variables, bands, TAX_CODES + ("TRATT", "MOTIVO"))
 
 
 # The parties of the letters: name, then tax code, address, postal code, town, province,
@@ -294,8 +295,9 @@ def variazione():
     variables = (LETTER_PARTIES + ["COMUNE", "DATA_DECORRENZA", "TIPO_VARIAZIONE",
                  "LIVELLO", "MANSIONE", "ORE", "GIORNI", "PAGA_ORARIA", "PAGA_MENSILE", "SUPERMINIMO",
                  "ALTRE_INDENNITA", "CONVIVENZA", "DURATA", "DATA_TERMINE", "NOTE", "TESTO_NOTE", "DATA_STAMPA"]
-                 + letter_lines("_RESIDENZA") + ["LUOGO_DATA"])
-    unprinted = LETTER_UNPRINTED + ["DATORE_INDIRIZZO", "LAVORATORE_INDIRIZZO", "COMUNE", "DATA_STAMPA", "NOTE"]
+                 + letter_lines("_RESIDENZA") + ["LUOGO_DATA", "TESTO_DURATA"])
+    unprinted = LETTER_UNPRINTED + ["DATORE_INDIRIZZO", "LAVORATORE_INDIRIZZO", "COMUNE", "DATA_STAMPA", "NOTE",
+                                    "DURATA", "DATA_TERMINE"]
     p, y = parties(0, ["[DATORE]", "[DATORE_TESTO_CF]", "[DATORE_CONTATTI]", "[DATORE_RESIDENZA]"],
                    ["[LAVORATORE]", "[LAVORATORE_TESTO_CF]", "[LAVORATORE_CONTATTI]", "[LAVORATORE_RESIDENZA]"])
     bands = [band("title", y + 10, p)]
@@ -308,7 +310,7 @@ def variazione():
             ["Giorni settimanali", "[GIORNI]"], ["Paga oraria", "[PAGA_ORARIA]"],
             ["Paga mensile", "[PAGA_MENSILE]"], ["Superminimo", "[SUPERMINIMO]"],
             ["Altre indennità", "[ALTRE_INDENNITA]"], ["Convivenza", "[CONVIVENZA]"],
-            ["Durata", "[DURATA]"], ["Data termine", "[DATA_TERMINE]"]]
+            ["Durata", "[TESTO_DURATA]"]]
     m, y = table(0, [("Condizione", 260, None), ("Nuovo valore", 458, None)], rows, 17, 9)
     bands.append(band("body", y + 10, m))
     bands.append(band("body", 40, [memo(0, 0, WIDTH, 30, "[TESTO_NOTE]", 9, valign="top", stretch=True)]))
@@ -455,7 +457,9 @@ def scheda_annuale():
     for i, (label, var) in enumerate((("Assunzione", "ASSUNZIONE"), ("Cessazione", "CESSAZIONE"),
                                       ("Livello", "LIVELLO"), ("Mansione", "MANSIONE"), ("Stato", "STATO"))):
         m.append(memo(i * w, 0, w, 15, label, 8, bold=True, frame=True, fill=FILL_B, halign="center"))
-        m.append(memo(i * w, 15, w, 17, "[%s]" % var, 9, frame=True, halign="center"))
+        # A job title is free text: it prints smaller rather than lose its end.
+        m.append(memo(i * w, 15, w, 17, "[%s]" % var, 9, frame=True, halign="center",
+                      shrink=var == "MANSIONE"))
     bands.append(band("body", 42, m))
     t, y = table(0, [("Mese", 198, None), ("Lordo", 130, "right"), ("Netto", 130, "right"),
                      ("Contributi lav.", 130, "right"), ("Contributi dat.", 130, "right")],

@@ -265,7 +265,8 @@ TEST_F(FrmVariazioniRapportoTest, TheLetterIsFiledAsPdfUnderTheYearAndTheWorkers
   const std::string testo = testing::RunTool("pdftotext -raw -enc UTF-8 " +
                                              testing::Quoted(PercorsoPDF()) + " -");
   for (const char* atteso : {"De Luca Maria Rosa", "Variazione orario", "Bianchi Anna",
-                             "Via dell'Orto 3", "Torino, 15/03/2026", "tempo determinato"})
+                             "Via dell'Orto 3", "Torino, 15/03/2026",
+                             "Durata tempo determinato; data termine: 30/06/2026"})
     EXPECT_NE(testo.find(atteso), std::string::npos) << atteso << "\n" << testo;
 
   // The same second again: the same name, replaced.
@@ -285,10 +286,14 @@ TEST_F(FrmVariazioniRapportoTest, ThePartiesPrintOnlyTheFieldsFilledIn) {
     Clic(form->btnPDF);
     return testing::RunTool("pdftotext -raw -enc UTF-8 " + testing::Quoted(PercorsoPDF()) + " -");
   };
+  // Made indefinite, with no end date: no row of an end date left empty.
+  form->chkTempoDet->setChecked(false);
+  form->edTermine->clear();
   const std::string vuoto = testo();
-  for (const char* atteso : {"Bianchi Anna\nVia dell'Orto 3 - Torino\n", "De Luca Maria Rosa\n"})
+  for (const char* atteso : {"Bianchi Anna\nVia dell'Orto 3 - Torino\n", "De Luca Maria Rosa\n",
+                             "Durata tempo indeterminato\n"})
     EXPECT_NE(vuoto.find(atteso), std::string::npos) << atteso << "\n" << vuoto;
-  for (const char* resto : {"C.F.", "Tel.", "E-mail", "()", " - \n", "Note"})
+  for (const char* resto : {"C.F.", "Tel.", "E-mail", "()", " - \n", "Note", "termine"})
     EXPECT_EQ(vuoto.find(resto), std::string::npos) << resto << "\n" << vuoto;
 
   Programma.Execute("UPDATE DATORI SET CODICEFISCALE='BNCNNA70A41L219X',CAP='10100',"

@@ -206,15 +206,16 @@ double LeggiOreOrario(int idRapporto) {
   return q->Eof() ? 0 : ColonnaNumero(*q, "TOT");
 }
 
-Currency LeggiIndennitaCCNL(int idRapporto, int anno, int mese) {
+TPagaCCNL LeggiPagaCCNL(int idRapporto, int anno, int mese) {
   const std::optional<TRapportoCedolino> rapporto = LeggiRapporto(idRapporto);
   if (!rapporto) return {};
   if (rapporto->USA_TABELLA_CCNL.value_or(false)) {
     const auto riga = LeggiRigaCCNL(*rapporto, EncodeDate(anno, mese, 1));
-    return riga ? riga->INDENNITA : Currency{};
+    if (!riga) return {};
+    return {riga->MINIMO, riga->INDENNITA};
   }
   const auto q = ApriIndennitaRapporto(idRapporto);
-  return ColonnaDenaro(*q, "INDENNITA_CCNL");
+  return {std::nullopt, ColonnaDenaro(*q, "INDENNITA_CCNL")};
 }
 
 std::optional<TDatiCedolino> LeggiDatiCedolino(int idRapporto, int anno, int mese) {

@@ -25,11 +25,18 @@ TParametriCedolino LeggiParametri(TDateTime data);
 std::vector<TPresenza> LeggiPresenze(int idRapporto, TDateTime dal, TDateTime al);
 // The relationship's injury dates up to `fineMese`, by date.
 std::vector<TDateTime> LeggiInfortuni(int idRapporto, TDateTime fineMese);
-// The CCNL indemnity relationship `idRapporto` carries in month `mese` (1..12) of `anno`: the
-// INDENNITA of the CCNL row in force on the 1st (LeggiRigaCCNL; 0 when none fits) when the
-// relationship follows the table, else its own INDENNITA_CCNL. 0 when the relationship has no row.
-// The settlement values its days and its notice with it.
-Currency LeggiIndennitaCCNL(int idRapporto, int anno, int mese);
+// What the CCNL table gives relationship `idRapporto` in month `mese` (1..12) of `anno`, as the
+// payslip prices that month. When the relationship follows the table and a row is in force on the
+// 1st (LeggiRigaCCNL): Minimo is the row's MINIMO, which replaces the pay of the pay type
+// (PAGA_MENSILE under "MENSILE" in any case, else PAGA_ORARIA), and Indennita its INDENNITA.
+// Otherwise no Minimo (the relationship's own pay stands) and Indennita is the row's INDENNITA
+// (0 when none fits) under the table, else the relationship's own INDENNITA_CCNL. Nothing at all
+// when the relationship has no row. The settlement values its days and its notice with it.
+struct TPagaCCNL {
+  std::optional<Currency> Minimo;
+  Currency Indennita;
+};
+TPagaCCNL LeggiPagaCCNL(int idRapporto, int anno, int mese);
 
 // The terms of relationship `idRapporto`; none when it has no row.
 std::optional<TRapportoCedolino> LeggiRapporto(int idRapporto);

@@ -251,9 +251,10 @@ TEST(LetturaCedolino, CCNLRowInForce) {
   EXPECT_FALSE(LeggiRigaCCNL(r, EncodeDate(2026, 6, 1)));
 }
 
-// The indemnity of a month: the table's row in force on the 1st when the relationship follows the
-// table (none in force: 0), else the relationship's own column.
-TEST(LetturaCedolino, CCNLIndemnityOfAMonth) {
+// The table's pay of a month: the row in force on the 1st when the relationship follows the table
+// (its minimum and indemnity; none in force: no minimum and 0), else no minimum and the
+// relationship's own indemnity.
+TEST(LetturaCedolino, CCNLPayOfAMonth) {
   testing::TProgramFixture programma(EncodeDate(2026, 7, 1));
   const int tabella = testing::InserisciRapporto(
       testing::RapportoCCNL("MENSILE", "DS", true, 54, EncodeDate(2024, 1, 1)), "Rossi", "Maria",
@@ -264,10 +265,24 @@ TEST(LetturaCedolino, CCNLIndemnityOfAMonth) {
   const int senzaTabella = testing::InserisciRapporto(propria, "Verdi", "Rosa", "Neri");
   programma.Execute("UPDATE RAPPORTI_LAVORO SET INDENNITA_CCNL=12.5");
 
-  EXPECT_EQ(LeggiIndennitaCCNL(tabella, 2026, 3), Euro(207.69));
-  EXPECT_EQ(LeggiIndennitaCCNL(tabella, 2019, 3), Euro(0));
-  EXPECT_EQ(LeggiIndennitaCCNL(senzaTabella, 2026, 3), Euro(12.5));
-  EXPECT_EQ(LeggiIndennitaCCNL(senzaTabella + 1, 2026, 3), Euro(0));
+  // The stored pay does not count under the table: the row's DS live-in minimum does.
+  programma.Execute("UPDATE RAPPORTI_LAVORO SET PAGA_MENSILE=1000");
+  const struct {
+    int id, anno;
+    std::optional<double> minimo;
+    double indennita;
+  } casi[] = {{tabella, 2026, 1474.73, 207.69},
+              {tabella, 2019, std::nullopt, 0},
+              {senzaTabella, 2026, std::nullopt, 12.5},
+              {senzaTabella + 1, 2026, std::nullopt, 0}};
+  for (const auto& c : casi) {
+    const TPagaCCNL paga = LeggiPagaCCNL(c.id, c.anno, 3);
+    EXPECT_EQ(paga.Minimo.has_value(), c.minimo.has_value()) << c.id << " " << c.anno;
+    if (paga.Minimo && c.minimo) {
+      EXPECT_EQ(*paga.Minimo, Euro(*c.minimo));
+    }
+    EXPECT_EQ(paga.Indennita, Euro(c.indennita)) << c.id << " " << c.anno;
+  }
 }
 
 }  // namespace

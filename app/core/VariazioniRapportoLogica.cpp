@@ -144,6 +144,12 @@ std::unique_ptr<TfrxReport> TVariazioniRapportoLogica::PreparaReport(
            {"CONVIVENZA", dati.Convivente ? "convivente" : "non convivente"},
            {"DURATA", dati.TempoDeterminato ? "tempo determinato" : "tempo indeterminato"},
            {"DATA_TERMINE", dati.Termine},
+           // The duration with its end date when one is typed; a letter on a relationship
+           // without an end prints no empty "Data termine".
+           {"TESTO_DURATA", UnisciCampi({dati.TempoDeterminato ? "tempo determinato"
+                                                                 : "tempo indeterminato",
+                                         TestoCampo("data termine: ", dati.Termine)},
+                                        "; ")},
            {"NOTE", dati.Note},
            {"TESTO_NOTE", TestoCampo("Note: ", dati.Note)},
            {"DATA_STAMPA", dataStampa},

@@ -384,6 +384,9 @@ TEST_F(FrmFascicoloLavoratoreTest, TheYearlySheetIsPreviewedOrArchivedAndListed)
   const std::string id = Id(IdDAmico);
   Programma.Execute("UPDATE DOMESTICI SET INDIRIZZO=' Via Po 2 ',CAP='00199',COMUNE='Roma',"
                     "PROVINCIA='RM'");
+  // A job title longer than its cell's one line.
+  Programma.Execute("UPDATE RAPPORTI_LAVORO SET MANSIONE='Collaboratrice familiare con cura della "
+                    "casa' WHERE ID=" + id);
   for (const char* valori : {"1,1000,800,50,150,2.17,0", "1,1010,790,51,151,2.16,1",
                              "2,1100.5,850.25,55,160,2.17,0"})
     Programma.Execute("INSERT INTO CEDOLINI (IDRAPPORTO,MESE,LORDO,NETTO,CONTRIBUTI_LAVORATORE,"
@@ -403,6 +406,9 @@ TEST_F(FrmFascicoloLavoratoreTest, TheYearlySheetIsPreviewedOrArchivedAndListed)
   EXPECT_EQ(form.GridDocumenti->Cells(1, 1), "Scheda annuale");
   const std::string testo = testing::PdfText(pdf);
   EXPECT_NE(testo.find("1.100,50"), std::string::npos) << testo;
+  // The title prints whole, smaller, on two lines of its cell.
+  for (const char* parte : {"Collaboratrice familiare", "della casa"})
+    EXPECT_NE(testo.find(parte), std::string::npos) << parte << "\n" << testo;
   for (const char* codice : {"C.F. BNCPLA70A01H501X", "C.F. DMCNMR80A41H501Y"})
     EXPECT_NE(testo.find(codice), std::string::npos) << codice << "\n" << testo;
 

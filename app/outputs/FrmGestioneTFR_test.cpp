@@ -81,23 +81,26 @@ TEST_F(FrmGestioneTFRTest, TheWorkedCaseRevaluesTheFundCarriedAndFilesOneRowAYea
   const std::string anno2024 = "IDRAPPORTO=" + std::to_string(id) + " AND ANNO=2024";
   EXPECT_EQ(Valore("SELECT FONDO_INIZIALE FROM TFR_RIVALUTAZIONI WHERE " + anno2024), "0");
   EXPECT_EQ(Valore("SELECT RIVALUTAZIONE FROM TFR_RIVALUTAZIONI WHERE " + anno2024), "0");
-  EXPECT_EQ(Valore("SELECT FONDO_FINALE FROM TFR_RIVALUTAZIONI WHERE " + anno2024), "1620,108");
+  // The payslips were saved with four decimals (1620.108): the fund takes them to the cent.
+  EXPECT_EQ(Valore("SELECT FONDO_FINALE FROM TFR_RIVALUTAZIONI WHERE " + anno2024), "1620,11");
 
   Registra(id, "2025", "1,08153");
   const TRighe atteso = {{"Fondo TFR pregresso", "1.620,11"},
                          {"Indice ISTAT inserito", "1,082 %"},
                          {"Coefficiente rivalutazione", "2,311 %"},
                          {"Rivalutazione lorda", "37,44"},
-                         {"Imposta sostitutiva 17%", "6,37"},
+                         {"Imposta sostitutiva 17%", "6,36"},
                          {"Quote TFR maturate nell'anno", "1.620,11"}};
   EXPECT_EQ(Griglia(), atteso);
-  EXPECT_EQ(Fondo(), "Fondo finale: 3.271,29 EUR");
+  // 1,620.11 x 2.3111475 % = 37.4431, 37.44; tax 37.44 x 17 % = 6.3648, 6.36; final 1,620.11 +
+  // 37.44 - 6.36 + 1,620.11 = 3,271.30, the rows added as shown.
+  EXPECT_EQ(Fondo(), "Fondo finale: 3.271,30 EUR");
   const std::string anno2025 = "IDRAPPORTO=" + std::to_string(id) + " AND ANNO=2025";
-  EXPECT_EQ(Valore("SELECT RIVALUTAZIONE FROM TFR_RIVALUTAZIONI WHERE " + anno2025), "37,4431");
+  EXPECT_EQ(Valore("SELECT RIVALUTAZIONE FROM TFR_RIVALUTAZIONI WHERE " + anno2025), "37,44");
   EXPECT_EQ(Valore("SELECT IMPOSTA_SOSTITUTIVA FROM TFR_RIVALUTAZIONI WHERE " + anno2025),
-            "6,3653");
-  EXPECT_EQ(Valore("SELECT FONDO_FINALE FROM TFR_RIVALUTAZIONI WHERE " + anno2025), "3271,2938");
-  EXPECT_EQ(Valore("SELECT FONDO_INIZIALE FROM TFR_RIVALUTAZIONI WHERE " + anno2025), "1620,108");
+            "6,36");
+  EXPECT_EQ(Valore("SELECT FONDO_FINALE FROM TFR_RIVALUTAZIONI WHERE " + anno2025), "3271,3");
+  EXPECT_EQ(Valore("SELECT FONDO_INIZIALE FROM TFR_RIVALUTAZIONI WHERE " + anno2025), "1620,11");
   EXPECT_EQ(Valore("SELECT INDICE_ISTAT FROM TFR_RIVALUTAZIONI WHERE " + anno2025), "1,08153");
   EXPECT_EQ(Valore("SELECT COEFF_RIVALUTAZIONE FROM TFR_RIVALUTAZIONI WHERE " + anno2025),
             "2,3111475");
@@ -131,8 +134,10 @@ TEST_F(FrmGestioneTFRTest, TheRevaluationIsOnePointFivePlusThreeQuartersOfTheInd
                                {"Imposta sostitutiva 17%", "3,92"},
                                {"Quote TFR maturate nell'anno", "0,00"}}));
   EXPECT_EQ(Fondo(), "Fondo finale: 979,12 EUR");
-  EXPECT_EQ(FForm->Logica().Fondo().Imposta, Currency::FromDouble(3.9168));
-  EXPECT_EQ(FForm->Logica().Fondo().FondoFinale, Currency::FromDouble(979.1232));
+  // The tax 23.04 x 17 % = 3.9168 is kept to the cent, 3.92, so 960.00 + 23.04 - 3.92 = 979.12
+  // exactly.
+  EXPECT_EQ(FForm->Logica().Fondo().Imposta, Currency::FromDouble(3.92));
+  EXPECT_EQ(FForm->Logica().Fondo().FondoFinale, Currency::FromDouble(979.12));
 
   // A lone decimal point is read as one.
   Calcola(id, "2026", "1.2");

@@ -1,6 +1,7 @@
 #include "app/outputs/GestioneTFRLogica.h"
 
 #include "app/core/LetturaNumeri.h"
+#include "app/core/PrezziCedolino.h"
 #include "app/core/SqlRapporti.h"
 #include "app/core/TestoEuro.h"
 #include "platform/os/DateTime.h"
@@ -20,13 +21,15 @@ std::string Percentuale(double valore) { return FormatFloat("0.000", valore) + "
 
 TFondoTFR CalcolaFondoTFR(Currency fondoIniziale, Currency quoteAnno, double indice) {
   TFondoTFR f;
-  f.FondoIniziale = fondoIniziale;
-  f.QuoteAnno = quoteAnno;
+  // Every amount to the cent as the grid shows it, so that the rows add up to the final fund and
+  // the settlement, which takes the net revaluation to the cent, reads the same figures.
+  f.FondoIniziale = ImportoAlCentesimo(fondoIniziale.ToDouble());
+  f.QuoteAnno = ImportoAlCentesimo(quoteAnno.ToDouble());
   f.Indice = indice;
   f.Coeff = 1.5 + 0.75 * indice;
-  f.Rivalutazione = Currency::FromDouble(fondoIniziale.ToDouble() * f.Coeff / 100);
-  f.Imposta = Currency::FromDouble(f.Rivalutazione.ToDouble() * 0.17);
-  f.FondoFinale = fondoIniziale + f.Rivalutazione - f.Imposta + quoteAnno;
+  f.Rivalutazione = ImportoAlCentesimo(f.FondoIniziale.ToDouble() * f.Coeff / 100);
+  f.Imposta = ImportoAlCentesimo(f.Rivalutazione.ToDouble() * 0.17);
+  f.FondoFinale = f.FondoIniziale + f.Rivalutazione - f.Imposta + f.QuoteAnno;
   return f;
 }
 

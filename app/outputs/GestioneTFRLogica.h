@@ -20,8 +20,9 @@
 
 namespace orv {
 
-// The year's revaluation of the fund carried, each amount rounded to four decimals as it is
-// worked out.
+// The year's revaluation of the fund carried. Every amount is money to the cent as it is worked
+// out (the fund carried and the year's accruals too, for payslips saved with four decimals; the
+// tax from the revaluation in cents), so the final fund is the exact sum of the figures shown.
 TFondoTFR CalcolaFondoTFR(Currency fondoIniziale, Currency quoteAnno, double indice);
 
 // The year an edit holds (AnnoDaTesto: 1900 to 2100, else ENumeroNonValido naming "edAnno").

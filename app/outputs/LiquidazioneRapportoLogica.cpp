@@ -131,7 +131,12 @@ std::optional<TLiquidazioneRapportoLogica::TTermini> TLiquidazioneRapportoLogica
       ColonnaDenaro(*q, "SUPERMINIMO").ToDouble() + ColonnaDenaro(*q, "ALTRE_INDENNITA").ToDouble();
   int anno, mese, giorno;
   DecodeDate(data, anno, mese, giorno);
-  t.Indennita = LeggiIndennitaCCNL(idRapporto, anno, mese).ToDouble();
+  // Under the CCNL table the month's row prices the day and the notice as it prices the payslip,
+  // whatever pay the relationship still stores.
+  const TPagaCCNL ccnl = LeggiPagaCCNL(idRapporto, anno, mese);
+  t.Indennita = ccnl.Indennita.ToDouble();
+  if (ccnl.Minimo)
+    (Normalizzato(t.TipoRetribuzione) == "MENSILE" ? t.Mensile : t.Oraria) = ccnl.Minimo->ToDouble();
   return t;
 }
 

@@ -183,6 +183,33 @@ TEST_F(LiquidazioneRapportoLogicaTest, HourlyPayAndNoHiringDate) {
   EXPECT_EQ(logica.Figure().FPreavviso, Euro(0));
 }
 
+// A relationship that follows the CCNL table is paid the table's minimum of its level, whatever
+// pay it still stores (a change of level recorded without a new pay, a new year's table): the day
+// and the notice are worth what the payslip pays. Level BS, not live-in, 25 hours, hired
+// 01/11/2025, an ordinary resignation on 13/03/2026; the stored 7.01 is the old level's pay.
+TEST_F(LiquidazioneRapportoLogicaTest, UnderTheTableTheDayAndTheNoticeAreWorthTheTablesPay) {
+  TRapportoCedolino bs = testing::RapportoCCNL("ORARIA", "BS", false, 25, EncodeDate(2025, 11, 1));
+  bs.PAGA_ORARIA = Euro(7.01);
+  TInputLiquidazione input = Input("13/03/2026");
+  input.IDRapporto = testing::InserisciRapporto(bs, "Rossi", "Maria", "Bianchi");
+  input.Motivo = "Dimissioni ordinarie";
+  L logica;
+  ASSERT_TRUE(logica.Calcola(input));
+  // 25 / 6 x 7.45 = 31.0417 a day (not 25 / 6 x 7.01 = 29.2083).
+  EXPECT_EQ(logica.Figure().FValoreGiorno, Euro(31.0417));
+  // 15 days within 60 months, halved up to 8; 7.45 x 25 x 52 / 12 = 807.0833 a month, 8 / 30 of
+  // it 215.2222, 215.22 (not 202.51 at 7.01).
+  EXPECT_EQ(logica.Figure().FGiorniPreavviso, 8);
+  EXPECT_EQ(logica.Figure().FPreavviso, Euro(215.22));
+
+  // Without the table the stored pay stands.
+  Programma.Execute("UPDATE RAPPORTI_LAVORO SET USA_TABELLA_CCNL=False WHERE ID=" +
+                    std::to_string(input.IDRapporto));
+  ASSERT_TRUE(logica.Calcola(input));
+  EXPECT_EQ(logica.Figure().FValoreGiorno, Euro(29.2083));
+  EXPECT_EQ(logica.Figure().FPreavviso, Euro(202.51));
+}
+
 TEST_F(LiquidazioneRapportoLogicaTest, TheSaveStoresTheSettlementAndEndsTheRelationship) {
   L logica;
   ASSERT_TRUE(logica.Calcola(Input()));

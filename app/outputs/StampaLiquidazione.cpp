@@ -62,6 +62,10 @@ public:
         data.empty() || luogo.empty() ? data + Trim(luogo) : data + " - " + luogo;
     return nascita.empty() ? "" : "Nato/a: " + nascita;
   }
+  // "Motivo della cessazione: " and the settlement's reason; empty when it was saved without one.
+  std::string FraseMotivo() const {
+    return TestoCampo("Motivo della cessazione: ", Testo("MOTIVO"));
+  }
   std::string Convivenza() const { return ColonnaFlag(q, "CONVIVENTE") ? "Si" : "No"; }
   std::string OreSettimanali() const {
     return FormatFloat("0.##", ColonnaNumero(q, "ORE_SETTIMANALI"));
@@ -128,7 +132,8 @@ std::unique_ptr<TfrxReport> PreparaLiquidazione(const TSelezioneStampa& selezion
                            {"ULTIMO_LORDO", r.Importo("ULTIMO_LORDO")},
                            {"ULTIMI_CONTRIBUTI", r.Importo("ULTIMI_CONTRIBUTI")},
                            {"ULTIMO_NETTO", r.Importo("ULTIMO_NETTO")},
-                           {"DATA_ELAB", DateToStr(DateOf(Now()))}});
+                           {"DATA_ELAB", DateToStr(DateOf(Now()))},
+                           {"FRASE_MOTIVO", r.FraseMotivo()}});
 }
 
 std::unique_ptr<TfrxReport> PreparaLetteraCessazione(const TSelezioneStampa& selezione) {
@@ -186,7 +191,7 @@ std::unique_ptr<TfrxReport> PreparaLetteraCessazione(const TSelezioneStampa& sel
                        UnisciCampi({TestoCampo("al livello ", r.Testo("LIVELLO")),
                                     TestoCampo("con mansione ", r.Testo("MANSIONE"))},
                                    " "))},
-       {"FRASE_MOTIVO", TestoCampo("Motivo della cessazione: ", r.Testo("MOTIVO"))}});
+       {"FRASE_MOTIVO", r.FraseMotivo()}});
 }
 
 }  // namespace orv

@@ -279,7 +279,8 @@ TEST_F(StampaLiquidazioneTest, AFieldNotFilledInLeavesNoLabelOrPunctuation) {
         "Motivo della cessazione: Licenziamento con preavviso"})
     EXPECT_NE(piena.find(riga), std::string::npos) << riga << "\n" << piena;
   const std::string prospettoPieno = prospetto();
-  for (const char* riga : {"C.F. FRRNNA60A41L219X", "C.F. DMCNMR80E52Z611K"})
+  for (const char* riga : {"C.F. FRRNNA60A41L219X", "C.F. DMCNMR80E52Z611K",
+                           "Motivo della cessazione: Licenziamento con preavviso"})
     EXPECT_NE(prospettoPieno.find(riga), std::string::npos) << riga << "\n" << prospettoPieno;
 
   Programma.Execute(
@@ -295,7 +296,9 @@ TEST_F(StampaLiquidazioneTest, AFieldNotFilledInLeavesNoLabelOrPunctuation) {
     EXPECT_NE(vuota.find(riga), std::string::npos) << riga << "\n" << vuota;
   for (const char* resto : {"C.F.", "()", "Torino (", "Tel.", " , ", ", 15/04/2026", "mansione", "Motivo"})
     EXPECT_EQ(vuota.find(resto), std::string::npos) << resto << "\n" << vuota;
-  EXPECT_EQ(prospetto().find("C.F."), std::string::npos);
+  const std::string prospettoVuoto = prospetto();
+  for (const char* resto : {"C.F.", "Motivo"})
+    EXPECT_EQ(prospettoVuoto.find(resto), std::string::npos) << resto << "\n" << prospettoVuoto;
 }
 
 }  // namespace
