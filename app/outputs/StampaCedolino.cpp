@@ -7,6 +7,7 @@
 #include "app/core/ElencoRapporti.h"
 #include "app/core/LetturaCedolino.h"
 #include "app/core/SqlCedolini.h"
+#include "app/core/SqlLiquidazione.h"
 #include "app/outputs/DatiMancanti.h"
 #include "app/outputs/RigheCedolino.h"
 #include "platform/data/Field.h"
@@ -139,19 +140,47 @@ void Totali(TfrxReport& report, const TFigureCedolino& f) {
   ImpostaVariabileReport(report, "RATEO_TFR", Euro(f.FRateoTFR));
 }
 
+// What the settlement carried by a termination payslip pays of the residues: the holidays
+// (days) and permits (hours) left, the thirteenth month owed and the severance pay accrued, each
+// only when its line is on the payslip (its amount is not 0). An ordinary payslip pays none.
+struct TResiduiLiquidati {
+  double Ferie = 0, Permessi = 0;
+  Currency Tredicesima, TFR;
+};
+
+TResiduiLiquidati ResiduiLiquidati(const TCedolinoSalvato& c) {
+  TResiduiLiquidati liquidati;
+  if (c.Figure.FLiquidazioneTotale == Currency{}) return liquidati;
+  const auto q = ApriStampaLiquidazione(c.IDRapporto);
+  if (q->Eof()) return liquidati;
+  const Currency zero{};
+  if (ColonnaDenaro(*q, "IMPORTO_FERIE") != zero)
+    liquidati.Ferie = ColonnaNumero(*q, "FERIE_RESIDUE");
+  if (ColonnaDenaro(*q, "IMPORTO_PERMESSI") != zero)
+    liquidati.Permessi = ColonnaNumero(*q, "PERMESSI_RESIDUI");
+  liquidati.Tredicesima = ColonnaDenaro(*q, "TREDICESIMA_RESIDUA");
+  if (ColonnaDenaro(*q, "TFR_DA_LIQUIDARE") != zero)
+    liquidati.TFR = ColonnaDenaro(*q, "TFR_MATURATO");
+  return liquidati;
+}
+
 // What is left of holidays and permits, and the thirteenth month and severance pay accrued, over
 // the relationship's payslips up to the printed month. The thirteenth month is a year's: its
-// progressive starts again each January, while what is left unpaid of it carries on.
+// progressive starts again each January, while what is left unpaid of it carries on. A
+// termination payslip shows the residues after its settlement: what the settlement's lines pay
+// is no longer owed.
 void Residui(TfrxReport& report, const TCedolinoSalvato& c) {
   const auto q = ApriProgressiviStampa(c.IDRapporto, c.Anno, c.Mese);
+  const TResiduiLiquidati liquidati = ResiduiLiquidati(c);
   const Currency tredicesima = ColonnaDenaro(*q, "T13");
   const Currency tfr = ColonnaDenaro(*q, "TTFR");
-  ImpostaVariabileReport(report, "FERIE_RES", Ore(ColonnaNumero(*q, "FR")));
-  ImpostaVariabileReport(report, "PERM_RES", Ore(ColonnaNumero(*q, "PR")));
+  ImpostaVariabileReport(report, "FERIE_RES", Ore(ColonnaNumero(*q, "FR") - liquidati.Ferie));
+  ImpostaVariabileReport(report, "PERM_RES", Ore(ColonnaNumero(*q, "PR") - liquidati.Permessi));
   ImpostaVariabileReport(report, "TRED_PROG", Euro(ColonnaDenaro(*q, "T13A")));
   ImpostaVariabileReport(report, "TFR_PROG", Euro(tfr));
-  ImpostaVariabileReport(report, "TRED_RES", Euro(tredicesima - ColonnaDenaro(*q, "T13P")));
-  ImpostaVariabileReport(report, "TFR_RES", Euro(tfr));
+  ImpostaVariabileReport(report, "TRED_RES",
+                         Euro(tredicesima - ColonnaDenaro(*q, "T13P") - liquidati.Tredicesima));
+  ImpostaVariabileReport(report, "TFR_RES", Euro(tfr - liquidati.TFR));
 }
 
 // The reason and hours of each day of the month. Hours are those worked or paid (not Sunday,

@@ -585,6 +585,53 @@ TEST_F(StampaCedolino, SettlementPayslipShowsItsTitleAndLines) {
   EXPECT_EQ(righe - Centesimi(V(*report, "INPS_LAV")), Centesimi(V(*report, "NETTO")));
 }
 
+// The termination payslip shows the residues left after the settlement it pays. February and
+// March of 80 hours at 7.50 each accrue 26 / 12 = 2.1667 days of holidays, 25 / 30 = 0.8333 hours
+// of permits, 600 / 12 = 50.00 of thirteenth month and 650 / 13.5 = 48.15 of severance pay.
+TEST_F(StampaCedolino, TerminationPayslipShowsTheResiduesLeftAfterItsSettlement) {
+  TRapportoCedolino r = Orario();
+  r.DATA_CESSAZIONE = EncodeDate(2026, 3, 31);
+  const int id = NuovoRapporto(
+      r, Giorni(2, 11, [](int g) { return Lavoro(2026, 2, g); }) + OttantaOreMarzo());
+  Salva(id, 2026, 2);
+  struct TCaso {
+    const char* Nome;
+    // FERIE_RESIDUE, IMPORTO_FERIE, PERMESSI_RESIDUI, IMPORTO_PERMESSI, TREDICESIMA_RESIDUA,
+    // TFR_MATURATO, TFR_DA_LIQUIDARE as the settlement stored them.
+    const char* Liquidazione;
+    std::map<std::string, std::string> Attese;
+  };
+  for (const TCaso& caso : std::vector<TCaso>{
+           {"settled with March: nothing is left",
+            "4.3333,134.51,1.6667,2.08,100,96.30,96.30",
+            {{"FERIE_RES", "0,00"}, {"PERM_RES", "0,00"}, {"TRED_RES", "0,00"},
+             {"TFR_RES", "0,00"}, {"TRED_PROG", "100,00"}, {"TFR_PROG", "96,30"}}},
+           {"settled before March was saved: March's accruals are left",
+            "2.1667,67.26,0.8333,1.04,50,48.15,48.15",
+            {{"FERIE_RES", "2,17"}, {"PERM_RES", "0,83"}, {"TRED_RES", "50,00"},
+             {"TFR_RES", "48,15"}, {"TRED_PROG", "100,00"}, {"TFR_PROG", "96,30"}}},
+           {"holidays and permits without a line are still owed",
+            "4.3333,0,1.6667,0,100,96.30,90",
+            {{"FERIE_RES", "4,33"}, {"PERM_RES", "1,67"}, {"TRED_RES", "0,00"},
+             {"TFR_RES", "0,00"}}}}) {
+    Programma.Execute("DELETE FROM LIQUIDAZIONI_RAPPORTO");
+    Programma.Execute(
+        "INSERT INTO LIQUIDAZIONI_RAPPORTO (IDRAPPORTO,DATA_CESSAZIONE,FERIE_RESIDUE,"
+        "IMPORTO_FERIE,PERMESSI_RESIDUI,IMPORTO_PERMESSI,TREDICESIMA_RESIDUA,TFR_MATURATO,"
+        "TFR_DA_LIQUIDARE,TOTALE_LIQUIDAZIONE) VALUES (" +
+        std::to_string(id) + ",'31/03/2026'," + caso.Liquidazione + ",500)");
+    Salva(id, 2026, 3);
+    const auto report = Stampa(id, 2026, 3);
+    for (const auto& [nome, valore] : caso.Attese)
+      EXPECT_EQ(V(*report, nome), valore) << nome << ": " << caso.Nome;
+  }
+  // February's ordinary payslip pays no settlement: its residues are what it leaves.
+  const auto febbraio = Stampa(id, 2026, 2);
+  EXPECT_EQ(V(*febbraio, "FERIE_RES"), "2,17");
+  EXPECT_EQ(V(*febbraio, "TRED_RES"), "50,00");
+  EXPECT_EQ(V(*febbraio, "TFR_RES"), "48,15");
+}
+
 TEST_F(StampaCedolino, PrintsTheNewestPayslipOfTheMonth) {
   const int id = NuovoRapporto(Orario(), OttantaOreMarzo());
   Salva(id, 2026, 3);
