@@ -94,6 +94,19 @@ def parties(top, employer, worker, label_e="DATORE DI LAVORO", label_w="LAVORATO
     return memos, y
 
 
+def parties_composed(top, employer, employer_details, worker, worker_details):
+    """Two boxes side by side, each the party's bold name over one block of details that grows
+    with its lines; the taller block moves down what follows."""
+    memos = []
+    half = (WIDTH - 10) / 2
+    for x, label, name, details in ((0, "DATORE DI LAVORO", employer, employer_details),
+                                    (half + 10, "LAVORATORE", worker, worker_details)):
+        memos.append(memo(x, top, half, 17, label, 9, bold=True, frame=True, fill=FILL_B))
+        memos.append(memo(x, top + 17, half, 15, name, 8, bold=True, frame=True))
+        memos.append(memo(x, top + 32, half, 15, details, 8, frame=True, valign="top", stretch=True))
+    return memos, top + 47
+
+
 def signatures(top, left_text, right_text):
     half = (WIDTH - 40) / 2
     return [memo(0, top, half, 17, left_text, 9), memo(half + 40, top, half, 17, right_text, 9)]
@@ -194,11 +207,12 @@ def liquidazione():
                  "DATA_CESS", "MOTIVO", "FERIE_RES", "IMP_FERIE", "PERMESSI_RES", "IMP_PERMESSI",
                  "RES_13", "TFR_MAT", "TFR_RIV", "ANTICIPI", "TFR_LIQ", "GIORNI_PREAVVISO", "PREAVVISO",
                  "ALTRE_COMP", "TRATT", "IMPORTO_TRATT", "TOTALE", "ULTIMO_LORDO", "ULTIMI_CONTRIBUTI",
-                 "ULTIMO_NETTO", "DATA_ELAB", "FRASE_MOTIVO"]
+                 "ULTIMO_NETTO", "DATA_ELAB", "FRASE_MOTIVO", "DATI_DATORE", "DATI_LAVORATORE"]
     m = [memo(0, 0, WIDTH, 26, "PROSPETTO DI LIQUIDAZIONE DI FINE RAPPORTO - LAVORO DOMESTICO", 12,
               bold=True, frame=True, fill=FILL_A, halign="center")]
-    p, y = parties(34, ["[DATORE]", "[TESTO_CF_DATORE]", "[IND_DATORE]"],
-                   ["[LAVORATORE]", "[TESTO_CF_LAVORATORE]", "[NASCITA_LAVORATORE]", "[IND_LAVORATORE]"])
+    # Each party's details are one composed block of the lines filled in, so a missing birth date,
+    # address or tax code leaves no empty framed row.
+    p, y = parties_composed(34, "[DATORE]", "[DATI_DATORE]", "[LAVORATORE]", "[DATI_LAVORATORE]")
     bands = [band("title", y + 8, m + p)]
     w = WIDTH / 5
     data = [("Assunzione", "DATA_ASSUNZIONE"), ("Cessazione", "DATA_CESS"), ("Livello", "LIVELLO"),
@@ -235,7 +249,9 @@ def liquidazione():
     bands.append(band("summary", 80, [memo(0, 0, WIDTH, 17, "Elaborato il [DATA_ELAB]", 9)]
                       + signatures(50, "Il datore di lavoro ____________________",
                                    "Il lavoratore per quietanza ____________________")))
-    write("LiquidazioneDomestico.fr3", "Liquidazione di fine rapporto", variables, bands, TAX_CODES + ("TRATT", "MOTIVO"))
+    write("LiquidazioneDomestico.fr3", "Liquidazione di fine rapporto", variables, bands,
+          TAX_CODES + ("TRATT", "MOTIVO", "TESTO_CF_DATORE", "IND_DATORE", "TESTO_CF_LAVORATORE",
+                       "NASCITA_LAVORATORE", "IND_LAVORATORE"))
 
 
 # The parties of the letters: name, then tax code, address, postal code, town, province,

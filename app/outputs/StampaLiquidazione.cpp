@@ -99,14 +99,18 @@ std::unique_ptr<TfrxReport> PreparaLiquidazione(const TSelezioneStampa& selezion
     return nullptr;
   }
   const TRiga r(*query);
+  const std::string cfDatore = TestoCodiceFiscale(r.Testo("DCF"));
+  const std::string indDatore = r.Indirizzo("DI", "DCAP", "DCOM", "DPR");
+  const std::string cfLavoratore = TestoCodiceFiscale(r.Testo("LCF"));
+  const std::string indLavoratore = r.Indirizzo("LI", "LCAP", "LCOM", "LPR");
   return Compila(modello, {{"DATORE", r.Persona("DC", "DN")},
                            {"CF_DATORE", r.Testo("DCF")},
-                           {"TESTO_CF_DATORE", TestoCodiceFiscale(r.Testo("DCF"))},
-                           {"IND_DATORE", r.Indirizzo("DI", "DCAP", "DCOM", "DPR")},
+                           {"TESTO_CF_DATORE", cfDatore},
+                           {"IND_DATORE", indDatore},
                            {"LAVORATORE", r.Persona("LC", "LN")},
                            {"CF_LAVORATORE", r.Testo("LCF")},
-                           {"TESTO_CF_LAVORATORE", TestoCodiceFiscale(r.Testo("LCF"))},
-                           {"IND_LAVORATORE", r.Indirizzo("LI", "LCAP", "LCOM", "LPR")},
+                           {"TESTO_CF_LAVORATORE", cfLavoratore},
+                           {"IND_LAVORATORE", indLavoratore},
                            {"NASCITA_LAVORATORE", r.Nascita()},
                            {"DATA_ASSUNZIONE", r.Data("DATA_ASSUNZIONE")},
                            {"LIVELLO", r.Testo("LIVELLO")},
@@ -133,7 +137,12 @@ std::unique_ptr<TfrxReport> PreparaLiquidazione(const TSelezioneStampa& selezion
                            {"ULTIMI_CONTRIBUTI", r.Importo("ULTIMI_CONTRIBUTI")},
                            {"ULTIMO_NETTO", r.Importo("ULTIMO_NETTO")},
                            {"DATA_ELAB", DateToStr(DateOf(Now()))},
-                           {"FRASE_MOTIVO", r.FraseMotivo()}});
+                           {"FRASE_MOTIVO", r.FraseMotivo()},
+                           // The parties' boxes print the lines above that are filled in, one
+                           // under the other, so a blank field leaves no empty row.
+                           {"DATI_DATORE", UnisciCampi({cfDatore, indDatore}, "\n")},
+                           {"DATI_LAVORATORE",
+                            UnisciCampi({cfLavoratore, r.Nascita(), indLavoratore}, "\n")}});
 }
 
 std::unique_ptr<TfrxReport> PreparaLetteraCessazione(const TSelezioneStampa& selezione) {

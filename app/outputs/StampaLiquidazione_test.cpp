@@ -193,6 +193,62 @@ TEST_F(StampaLiquidazioneTest, AnAddressPrintsOnlyThePartsKnown) {
   }
 }
 
+// The framed boxes above the first line reading `sopra` that hold no line of text: the
+// parties' rows left empty.
+int RigheVuoteSopra(const TPreparedPage& pagina, const QString& sopra) {
+  double limite = pagina.Height;
+  for (const TPreparedLine& riga : pagina.Lines)
+    if (riga.Text == sopra) limite = std::min(limite, riga.Top);
+  int vuote = 0;
+  for (const TPreparedBox& box : pagina.Boxes) {
+    const TPreparedRect& b = box.Bounds;
+    if (!box.Framed || b.Top + b.Height > limite) continue;
+    const bool piena = std::any_of(pagina.Lines.begin(), pagina.Lines.end(), [&](const auto& r) {
+      return !r.Text.trimmed().isEmpty() && r.X >= b.Left && r.X < b.Left + b.Width &&
+             r.Top >= b.Top && r.Top < b.Top + b.Height;
+    });
+    vuote += !piena;
+  }
+  return vuote;
+}
+
+// Each party's box prints the lines known, one under the other: a missing tax code, birth or
+// address leaves neither its label nor an empty framed row.
+TEST_F(StampaLiquidazioneTest, APartysBoxPrintsOnlyTheLinesKnown) {
+  Programma.Execute(
+      "UPDATE DATORI SET CODICEFISCALE='FRRNNA60A41L219X',INDIRIZZO='Corso Re 5',CAP='10121',"
+      "COMUNE='Moncalieri',PROVINCIA='TO'");
+  Programma.Execute("UPDATE DOMESTICI SET CODICEFISCALE='DMCNMR80E52Z611K'");
+  Salva("Dimissioni", false);
+  const struct {
+    const char* datori;
+    const char* domestici;
+    const char* datore;
+    const char* lavoratore;
+  } casi[] = {
+      {"NOME=NOME", "NOME=NOME", "C.F. FRRNNA60A41L219X\nCorso Re 5 - 10121 Moncalieri (TO)",
+       "C.F. DMCNMR80E52Z611K\nNato/a: 12/05/1980 - Lima (EE)\nVia Po 1 - 10100 Torino (TO)"},
+      {"NOME=NOME",
+       "DATA_NASCITA=NULL,COMUNE_NASCITA=NULL,PROVINCIA_NASCITA=NULL,INDIRIZZO=NULL,CAP=NULL,"
+       "COMUNE=NULL,PROVINCIA=NULL",
+       "C.F. FRRNNA60A41L219X\nCorso Re 5 - 10121 Moncalieri (TO)", "C.F. DMCNMR80E52Z611K"},
+      {"CODICEFISCALE=NULL", "CODICEFISCALE='',COMUNE_NASCITA='Lima',COMUNE='Torino'",
+       "Corso Re 5 - 10121 Moncalieri (TO)", "Nato/a: Lima\nTorino"},
+  };
+  const std::string pdf = Programma.Folder() + "parti.pdf";
+  for (const auto& caso : casi) {
+    Programma.Execute(std::string("UPDATE DATORI SET ") + caso.datori);
+    Programma.Execute(std::string("UPDATE DOMESTICI SET ") + caso.domestici);
+    const auto report = PreparaLiquidazione({Id, 0, 0});
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(Variabile(*report, "DATI_DATORE"), caso.datore) << caso.domestici;
+    EXPECT_EQ(Variabile(*report, "DATI_LAVORATORE"), caso.lavoratore) << caso.domestici;
+    testing::ReportText(*report, pdf);
+    EXPECT_EQ(RigheVuoteSopra(report->PreparedReport().Pages.at(0), "Assunzione"), 0)
+        << caso.domestici;
+  }
+}
+
 // Saved with the no-notice box ticked: the letter says there is no notice, the statement shows
 // the stored zero.
 TEST_F(StampaLiquidazioneTest, NoNoticeOnTheLetterAndZeroOnTheStatement) {
