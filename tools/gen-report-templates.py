@@ -94,7 +94,7 @@ def parties(top, employer, worker, label_e="DATORE DI LAVORO", label_w="LAVORATO
     return memos, y
 
 
-def parties_composed(top, employer, employer_details, worker, worker_details):
+def parties_composed(top, employer, employer_details, worker, worker_details, shrink_names=False):
     """Two boxes side by side, each the party's bold name over one block of details that grows
     with its lines; the taller block moves down what follows."""
     memos = []
@@ -102,7 +102,7 @@ def parties_composed(top, employer, employer_details, worker, worker_details):
     for x, label, name, details in ((0, "DATORE DI LAVORO", employer, employer_details),
                                     (half + 10, "LAVORATORE", worker, worker_details)):
         memos.append(memo(x, top, half, 17, label, 9, bold=True, frame=True, fill=FILL_B))
-        memos.append(memo(x, top + 17, half, 15, name, 8, bold=True, frame=True))
+        memos.append(memo(x, top + 17, half, 15, name, 8, bold=True, frame=True, shrink=shrink_names))
         memos.append(memo(x, top + 32, half, 15, details, 8, frame=True, valign="top", stretch=True))
     return memos, top + 47
 
@@ -124,7 +124,8 @@ TAX_CODES = ("CF_DATORE", "CF_LAVORATORE")
 def cedolino():
     items = ["MV_%s%d" % (k, n) for n in range(1, 11) for k in ("DESC", "QTA", "BASE", "COMP", "TRATT")]
     variables = (["DATORE", "CF_DATORE", "TESTO_CF_DATORE", "IND_DATORE", "LAVORATORE", "CF_LAVORATORE",
-                  "TESTO_CF_LAVORATORE", "IND_LAVORATORE", "DATI_PAGAMENTO", "LIVELLO", "TESTO_LIVELLO", "COMP_TITOLO", "COMP_MINIMO",
+                  "TESTO_CF_LAVORATORE", "IND_LAVORATORE", "DATI_DATORE", "DATI_LAVORATORE",
+                  "DATI_PAGAMENTO", "LIVELLO", "TESTO_LIVELLO", "COMP_TITOLO", "COMP_MINIMO",
                   "COMP_INDCCNL", "COMP_SUPER", "COMP_ALTRI", "COMP_TOTALE", "TITOLO_DOCUMENTO",
                   "PERIODO", "NUMERO", "DATA_ELAB"]
                  + ["ORE_%s" % k for k in ("ORD", "S25", "S40", "S50", "FEST")]
@@ -139,8 +140,8 @@ def cedolino():
     m = [memo(0, 0, 500, 24, "[TITOLO_DOCUMENTO]", 11, bold=True, frame=True, fill=FILL_A),
          memo(500, 0, 218, 24, "[PERIODO]", 11, bold=True, frame=True, fill=FILL_A, halign="center"),
          memo(0, 24, WIDTH, 15, "Cedolino n. [NUMERO] - elaborato il [DATA_ELAB]", 8)]
-    p, y = parties(42, ["[DATORE]", "[TESTO_CF_DATORE]", "[IND_DATORE]"],
-                   ["[LAVORATORE]", "[TESTO_CF_LAVORATORE]", "[IND_LAVORATORE]"], shrink_names=True)
+    p, y = parties_composed(42, "[DATORE]", "[DATI_DATORE]", "[LAVORATORE]", "[DATI_LAVORATORE]",
+                            shrink_names=True)
     bands.append(band("title", y + 4, m + p))
     bands.append(band("body", 34, [
         memo(0, 0, 200, 32, "[TESTO_LIVELLO]", 9, bold=True, frame=True),
@@ -197,7 +198,8 @@ def cedolino():
     bands.append(band("body", 15 + 84 + 6, m))
     bands.append(band("summary", 40, signatures(20, "Firma del datore di lavoro ____________________",
                                                 "Firma del lavoratore per ricevuta ____________________")))
-    write("CedolinoDomestico.fr3", "Cedolino paga - lavoro domestico", variables, bands, TAX_CODES + ("LIVELLO",))
+    write("CedolinoDomestico.fr3", "Cedolino paga - lavoro domestico", variables, bands,
+          TAX_CODES + ("LIVELLO", "TESTO_CF_DATORE", "IND_DATORE", "TESTO_CF_LAVORATORE", "IND_LAVORATORE"))
 
 
 # ---------------------------------------------------------------------------- settlement

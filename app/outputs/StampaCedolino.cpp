@@ -225,15 +225,21 @@ std::unique_ptr<TfrxReport> PreparaCedolino(const TSelezioneStampa& selezione) {
 
   auto report = CaricaModello(modello);
   TfrxReport& r = *report;
+  const std::string cfDatore = TestoCodiceFiscale(ColonnaTesto(*q, "DCF"));
+  const std::string indDatore = ColonnaIndirizzo(*q, "DI", "DCAP", "DCOM", "DPR");
+  const std::string cfLavoratore = TestoCodiceFiscale(ColonnaTesto(*q, "LCF"));
+  const std::string indLavoratore = ColonnaIndirizzo(*q, "LI", "LCAP", "LCOM", "LPR");
   ImpostaVariabileReport(r, "DATORE", ColonnaPersona(*q, "DC", "DN"));
   ImpostaVariabileReport(r, "CF_DATORE", ColonnaTesto(*q, "DCF"));
-  ImpostaVariabileReport(r, "TESTO_CF_DATORE", TestoCodiceFiscale(ColonnaTesto(*q, "DCF")));
-  ImpostaVariabileReport(r, "IND_DATORE", ColonnaIndirizzo(*q, "DI", "DCAP", "DCOM", "DPR"));
-  ImpostaVariabileReport(r, "LAVORATORE",
-                         ColonnaPersona(*q, "LC", "LN"));
+  ImpostaVariabileReport(r, "TESTO_CF_DATORE", cfDatore);
+  ImpostaVariabileReport(r, "IND_DATORE", indDatore);
+  ImpostaVariabileReport(r, "LAVORATORE", ColonnaPersona(*q, "LC", "LN"));
   ImpostaVariabileReport(r, "CF_LAVORATORE", ColonnaTesto(*q, "LCF"));
-  ImpostaVariabileReport(r, "TESTO_CF_LAVORATORE", TestoCodiceFiscale(ColonnaTesto(*q, "LCF")));
-  ImpostaVariabileReport(r, "IND_LAVORATORE", ColonnaIndirizzo(*q, "LI", "LCAP", "LCOM", "LPR"));
+  ImpostaVariabileReport(r, "TESTO_CF_LAVORATORE", cfLavoratore);
+  ImpostaVariabileReport(r, "IND_LAVORATORE", indLavoratore);
+  // The parties' boxes print the lines above that are filled in, one under the other.
+  ImpostaVariabileReport(r, "DATI_DATORE", UnisciCampi({cfDatore, indDatore}, "\n"));
+  ImpostaVariabileReport(r, "DATI_LAVORATORE", UnisciCampi({cfLavoratore, indLavoratore}, "\n"));
   ImpostaVariabileReport(r, "DATI_PAGAMENTO", DatiPagamento(*q));
   ImpostaVariabileReport(r, "LIVELLO", livello);
   ImpostaVariabileReport(r, "TESTO_LIVELLO", TestoCampo("Livello: ", livello));

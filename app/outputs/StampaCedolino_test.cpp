@@ -809,7 +809,7 @@ std::string Contenuto(const std::string& percorso) {
 TEST_F(StampaCedolino, AMissingCodiceFiscaleIsNamedAndThePayslipStillPrintsWithoutBareLabels) {
   const int id = NuovoRapporto(Orario(), OttantaOreMarzo());
   Salva(id, 2026, 3);
-  Programma.Execute("UPDATE DOMESTICI SET CODICEFISCALE=NULL");
+  Programma.Execute("UPDATE DOMESTICI SET CODICEFISCALE=NULL,INDIRIZZO='Via Po 1'");
   Programma.Execute("UPDATE RAPPORTI_LAVORO SET LIVELLO=' '");
   TStampeFastReportLogica(PreparazioniDocumenti()).CedolinoPDF({id, 2026, 3});
   const std::string pdf = Programma.Folder() +
@@ -830,6 +830,15 @@ TEST_F(StampaCedolino, AMissingCodiceFiscaleIsNamedAndThePayslipStillPrintsWitho
   EXPECT_EQ(testo.rfind("C.F.", codice - 1), std::string::npos) << testo;
   // Nor a bare "Livello:" for a level left blank.
   EXPECT_EQ(testo.find("Livello"), std::string::npos) << testo;
+  // Each party's box holds the lines known, the employer's tax code and the worker's street,
+  // with no empty row for the employer's address or the worker's tax code.
+  auto report = Stampa(id, 2026, 3);
+  EXPECT_EQ(V(*report, "DATI_DATORE"), "C.F. BNCPLA60A01H501K");
+  EXPECT_EQ(V(*report, "DATI_LAVORATORE"), "Via Po 1");
+  testing::ReportText(*report, Programma.Folder() + "parti.pdf");
+  EXPECT_EQ(testing::EmptyFramedBoxesAbove(report->PreparedReport().Pages.at(0),
+                                           "Pagamento: CONTANTI"),
+            0);
 }
 
 TEST_F(StampaCedolino, PdfArchivedAndReplacedOnlyAfterYes) {

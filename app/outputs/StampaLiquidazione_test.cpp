@@ -193,25 +193,6 @@ TEST_F(StampaLiquidazioneTest, AnAddressPrintsOnlyThePartsKnown) {
   }
 }
 
-// The framed boxes above the first line reading `sopra` that hold no line of text: the
-// parties' rows left empty.
-int RigheVuoteSopra(const TPreparedPage& pagina, const QString& sopra) {
-  double limite = pagina.Height;
-  for (const TPreparedLine& riga : pagina.Lines)
-    if (riga.Text == sopra) limite = std::min(limite, riga.Top);
-  int vuote = 0;
-  for (const TPreparedBox& box : pagina.Boxes) {
-    const TPreparedRect& b = box.Bounds;
-    if (!box.Framed || b.Top + b.Height > limite) continue;
-    const bool piena = std::any_of(pagina.Lines.begin(), pagina.Lines.end(), [&](const auto& r) {
-      return !r.Text.trimmed().isEmpty() && r.X >= b.Left && r.X < b.Left + b.Width &&
-             r.Top >= b.Top && r.Top < b.Top + b.Height;
-    });
-    vuote += !piena;
-  }
-  return vuote;
-}
-
 // Each party's box prints the lines known, one under the other: a missing tax code, birth or
 // address leaves neither its label nor an empty framed row.
 TEST_F(StampaLiquidazioneTest, APartysBoxPrintsOnlyTheLinesKnown) {
@@ -244,7 +225,7 @@ TEST_F(StampaLiquidazioneTest, APartysBoxPrintsOnlyTheLinesKnown) {
     EXPECT_EQ(Variabile(*report, "DATI_DATORE"), caso.datore) << caso.domestici;
     EXPECT_EQ(Variabile(*report, "DATI_LAVORATORE"), caso.lavoratore) << caso.domestici;
     testing::ReportText(*report, pdf);
-    EXPECT_EQ(RigheVuoteSopra(report->PreparedReport().Pages.at(0), "Assunzione"), 0)
+    EXPECT_EQ(testing::EmptyFramedBoxesAbove(report->PreparedReport().Pages.at(0), "Assunzione"), 0)
         << caso.domestici;
   }
 }

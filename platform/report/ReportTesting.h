@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -52,6 +53,25 @@ inline std::string Quoted(const std::string& path) {
   std::string quoted = "'";
   for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
+}
+
+// The framed boxes of a prepared page lying wholly above the first line reading `above` that
+// hold no line of text: the rows a document left empty.
+inline int EmptyFramedBoxesAbove(const TPreparedPage& page, const QString& above) {
+  double limit = page.Height;
+  for (const TPreparedLine& line : page.Lines)
+    if (line.Text == above) limit = std::min(limit, line.Top);
+  int empty = 0;
+  for (const TPreparedBox& box : page.Boxes) {
+    const TPreparedRect& b = box.Bounds;
+    if (!box.Framed || b.Top + b.Height > limit) continue;
+    const bool filled = std::any_of(page.Lines.begin(), page.Lines.end(), [&](const auto& line) {
+      return !line.Text.trimmed().isEmpty() && line.X >= b.Left && line.X < b.Left + b.Width &&
+             line.Top >= b.Top && line.Top < b.Top + b.Height;
+    });
+    empty += !filled;
+  }
+  return empty;
 }
 
 // The text of a PDF as pdftotext reads it, the layout kept, in UTF-8.

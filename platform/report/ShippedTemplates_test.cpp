@@ -45,7 +45,7 @@ TNames PayslipNames() {
   for (const char* prefix : {"ORE_", "BASE_", "IMP_"})
     for (const char* kind : {"ORD", "S25", "S40", "S50", "FEST"}) hours.push_back(prefix + std::string(kind));
   return Join({{"DATORE", "CF_DATORE", "TESTO_CF_DATORE", "IND_DATORE", "LAVORATORE", "CF_LAVORATORE",
-                "TESTO_CF_LAVORATORE", "IND_LAVORATORE", "DATI_PAGAMENTO", "LIVELLO", "TESTO_LIVELLO", "COMP_TITOLO", "COMP_MINIMO", "COMP_INDCCNL", "COMP_SUPER",
+                "TESTO_CF_LAVORATORE", "IND_LAVORATORE", "DATI_DATORE", "DATI_LAVORATORE", "DATI_PAGAMENTO", "LIVELLO", "TESTO_LIVELLO", "COMP_TITOLO", "COMP_MINIMO", "COMP_INDCCNL", "COMP_SUPER",
                 "COMP_ALTRI", "COMP_TOTALE", "TITOLO_DOCUMENTO", "PERIODO", "NUMERO", "DATA_ELAB"},
                hours, items,
                {"LORDO", "INPS_LAV", "INPS_DAT", "NETTO", "FERIE_MAT", "FERIE_GOD", "PERM_MAT", "PERM_GOD",
@@ -122,7 +122,9 @@ void PrintTo(const TShippedTemplate& shipped, std::ostream* out) { *out << shipp
 
 const std::vector<TShippedTemplate>& Templates() {
   static const std::vector<TShippedTemplate> templates = {
-      {"CedolinoDomestico.fr3", PayslipNames(), 165, {"DATI_PAGAMENTO"}, 1, LevelAndTaxCodes},
+      {"CedolinoDomestico.fr3", PayslipNames(), 167, {"DATI_PAGAMENTO"}, 1,
+       Join({LevelAndTaxCodes,
+             {"TESTO_CF_DATORE", "IND_DATORE", "TESTO_CF_LAVORATORE", "IND_LAVORATORE"}})},
       {"LiquidazioneDomestico.fr3",
        {"DATORE", "CF_DATORE", "TESTO_CF_DATORE", "IND_DATORE", "LAVORATORE", "CF_LAVORATORE",
         "TESTO_CF_LAVORATORE", "IND_LAVORATORE", "NASCITA_LAVORATORE", "DATA_ASSUNZIONE", "LIVELLO", "CONVIVENZA", "ORE_SETT", "DATA_CESS", "MOTIVO",
