@@ -153,7 +153,9 @@ std::optional<double> LeggiNumero(std::string_view testo, const TCampoNumero& ca
   double valore = static_cast<double>(unita) / static_cast<double>(scala);
   if (negativo && unita != 0) valore = -valore;
 
-  if (valore < 0 && campo.Minimo >= 0) return rifiuta("non può essere negativo");
+  // A field from 0 says why a negative number is refused; one with a lowest bound above 0 (a
+  // year) names its range, as it does for any other number below it.
+  if (valore < 0 && campo.Minimo == 0) return rifiuta("non può essere negativo");
   if (valore < campo.Minimo || valore > campo.Massimo) return rifiuta(intervallo);
   return valore;
 }

@@ -84,6 +84,8 @@ TEST(LetturaNumeri, ReadsWhatTheProgramShowsAndRefusesTheRestNamingTheField) {
       {"0", anno, std::nullopt, "Anno: valore non valido (da 1900 a 2100)."},
       {"1", anno, std::nullopt, "Anno: valore non valido (da 1900 a 2100)."},
       {"2101", anno, std::nullopt, "Anno: valore non valido (da 1900 a 2100)."},
+      {"-2026", anno, std::nullopt, "Anno: valore non valido (da 1900 a 2100)."},
+      {"2.026", anno, 2026, ""},
       {"abcd", anno, std::nullopt, "Anno: valore non valido."},
       {"", anno, std::nullopt, "Anno: valore non valido."},
   };
