@@ -46,10 +46,11 @@ bool Scomponi(std::string_view testo, std::string& intera, std::string& decimali
   };
   const size_t virgola = testo.find(',');
   if (virgola != std::string_view::npos) {
-    // A decimal comma: the whole part may carry thousands dots, the decimals are digits.
+    // A decimal comma: the whole part may carry thousands dots, the decimals are digits or
+    // none ("8," is 8, as ",5" is 0,5; a lone comma is no number).
     const std::string_view parteIntera = testo.substr(0, virgola);
     const std::string_view parteDecimale = testo.substr(virgola + 1);
-    if (!Cifre(parteDecimale)) return false;
+    if (!parteDecimale.empty() && !Cifre(parteDecimale)) return false;
     if (!parteIntera.empty() && !Cifre(parteIntera) && !GruppiMigliaia(parteIntera)) return false;
     intera = senzaPunti(parteIntera);
     decimali = std::string(parteDecimale);
