@@ -46,10 +46,11 @@ bool Scomponi(std::string_view testo, std::string& intera, std::string& decimali
   };
   const size_t virgola = testo.find(',');
   if (virgola != std::string_view::npos) {
-    // A decimal comma: the whole part may carry thousands dots, the decimals are digits.
+    // A decimal comma: the whole part may carry thousands dots, the decimals are digits or
+    // none ("8," is 8, as ",5" is 0,5; a lone comma is no number).
     const std::string_view parteIntera = testo.substr(0, virgola);
     const std::string_view parteDecimale = testo.substr(virgola + 1);
-    if (!Cifre(parteDecimale)) return false;
+    if (!parteDecimale.empty() && !Cifre(parteDecimale)) return false;
     if (!parteIntera.empty() && !Cifre(parteIntera) && !GruppiMigliaia(parteIntera)) return false;
     intera = senzaPunti(parteIntera);
     decimali = std::string(parteDecimale);
@@ -153,7 +154,9 @@ std::optional<double> LeggiNumero(std::string_view testo, const TCampoNumero& ca
   double valore = static_cast<double>(unita) / static_cast<double>(scala);
   if (negativo && unita != 0) valore = -valore;
 
-  if (valore < 0 && campo.Minimo >= 0) return rifiuta("non può essere negativo");
+  // A field from 0 says why a negative number is refused; one with a lowest bound above 0 (a
+  // year) names its range, as it does for any other number below it.
+  if (valore < 0 && campo.Minimo == 0) return rifiuta("non può essere negativo");
   if (valore < campo.Minimo || valore > campo.Massimo) return rifiuta(intervallo);
   return valore;
 }
