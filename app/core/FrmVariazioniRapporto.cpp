@@ -74,12 +74,13 @@ void TFrmVariazioniRapporto::CreaControlli() {
                           {"DATA_DECORRENZA", "Decorrenza", 85},
                           {"TIPO_VARIAZIONE", "Tipo di variazione", 170},
                           {"LIVELLO_NEW", "Livello", 55},
-                          {"MANSIONE_NEW", "Mansione", 140},
+                          {"MANSIONE_NEW", "Mansione", 140, false, {}, true},
                           {"ORE_NEW", "Ore sett.", 70},
                           {"PAGA_MENSILE_NEW", "Paga mensile", 95},
                           {"PAGA_ORARIA_NEW", "Paga oraria", 85},
                           {"NOTE", "Note", 120}});
-  // The note, free text, takes the width left, so every column is in view without scrolling.
+  // The job title and the note, free texts, are elided rather than widening their columns: the
+  // note takes the width left, so every column is in view without scrolling.
   grdStorico->SetLastColumnFills(true);
   principale->addWidget(grdStorico, 1);
 

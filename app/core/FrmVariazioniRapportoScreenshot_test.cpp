@@ -1,7 +1,7 @@
 // Draws the form of a relationship's changes on a real X server (Xvfb) after one change: the
 // history grid's row is current (white text on the selection's colour), the row below it is blank,
-// the level edit shows the level, and a long note leaves every column in view with no sideways
-// scrolling. The picture is kept as <build>/artifacts/FrmVariazioniRapporto.png.
+// the level edit shows the level, and a long job title and a long note leave every column in view
+// with no sideways scrolling, the title whole in its cell's tooltip. The picture is kept as <build>/artifacts/FrmVariazioniRapporto.png.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -34,6 +34,8 @@ TEST(FrmVariazioniRapportoScreenshot, TheHistoryRowAndTheTermsAreDrawn) {
                     "VALUES (1, 1, 'B', 25)");
   TFrmVariazioniRapporto form;
   form.edOre->setText("30");
+  const QString mansione = "Collaboratrice familiare con cura della casa e assistenza";
+  form.edMansione->setText(mansione);
   form.memNote->setPlainText("Aumento delle ore concordato per l'assistenza serale alla madre del datore, "
                              "da rivedere a settembre con il nuovo orario della scuola");
   QTest::mouseClick(form.btnRegistra, Qt::LeftButton);
@@ -52,6 +54,12 @@ TEST(FrmVariazioniRapportoScreenshot, TheHistoryRowAndTheTermsAreDrawn) {
   EXPECT_EQ(testing::CountPixels(image, vuota, IsDark) + testing::CountPixels(image, vuota, IsHighlight), 0);
   EXPECT_GT(testing::CountPixels(image, testing::RectInWindow(*form.edLivello), IsDark), 5);
   EXPECT_EQ(form.grdStorico->horizontalScrollBar()->maximum(), 0);
+  const int note = righe.columnCount() - 1;
+  ASSERT_EQ(righe.headerData(note, Qt::Horizontal).toString(), "Note");
+  EXPECT_LE(form.grdStorico->columnViewportPosition(note) + form.grdStorico->columnWidth(note),
+            form.grdStorico->viewport()->width());
+  ASSERT_EQ(righe.headerData(4, Qt::Horizontal).toString(), "Mansione");
+  EXPECT_EQ(form.grdStorico->CellToolTip(righe.index(0, 4)), mansione);
 }
 
 }  // namespace

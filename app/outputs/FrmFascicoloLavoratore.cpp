@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -50,6 +51,24 @@ void MostraTesto(QLabel& etichetta, const std::string& testo) {
   etichetta.setText(QString::fromStdString(testo));
 }
 
+// A value of the summary: a text longer than its label is cut at the end with an ellipsis, and
+// the whole text is then the label's tooltip.
+void MostraValore(QLabel& etichetta, const std::string& testo) {
+  const QString intero = QString::fromStdString(testo);
+  const QFontMetrics metrica(etichetta.font());
+  const QRect posto = etichetta.contentsRect();
+  const int modo = etichetta.wordWrap() ? int(Qt::TextWordWrap) : 0;
+  const auto entra = [&](const QString& t) {
+    const QRect occupato = metrica.boundingRect(posto, modo, t);
+    return occupato.height() <= posto.height() && occupato.width() <= posto.width();
+  };
+  QString mostrato = intero;
+  for (qsizetype lunghezza = intero.size(); !entra(mostrato) && lunghezza > 0; --lunghezza)
+    mostrato = intero.left(lunghezza - 1).trimmed() + QChar(0x2026);
+  etichetta.setText(mostrato);
+  etichetta.setToolTip(mostrato == intero ? QString() : intero);
+}
+
 }  // namespace
 
 TFrmFascicoloLavoratore::TFrmFascicoloLavoratore(QWidget* owner) : TForm(owner) {
@@ -80,8 +99,16 @@ void TFrmFascicoloLavoratore::CreaControlli() {
     Titolo(this, didascalie[i], {12, y, 120, 20});
     *valori[i] = Valore(this, nomi[i], {136, y, 236, 20});
   }
-  Titolo(this, "Storico del rapporto", {12, 266, 300, 20});
-  lbStorico = CreaControllo<QListWidget>(this, "lbStorico", {12, 288, 360, 178});
+  // The job title, the one free text of the summary, has two lines.
+  lblMansione->resize(236, 36);
+  lblMansione->setWordWrap(true);
+  lblMansione->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Titolo(this, "Storico del rapporto", {12, 274, 300, 20});
+  // A long change line wraps in the list's width rather than scrolling it sideways.
+  lbStorico = CreaControllo<QListWidget>(this, "lbStorico", {12, 296, 360, 170});
+  lbStorico->setWordWrap(true);
+  lbStorico->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  lbStorico->setResizeMode(QListView::Adjust);
 
   Titolo(this, "Progressivi annuali", {384, 92, 200, 20});
   CreaEtichetta(this, "Anno:", {600, 92, 40, 20});
@@ -150,13 +177,13 @@ void TFrmFascicoloLavoratore::Esegui(Passo passo) {
 void TFrmFascicoloLavoratore::Mostra() {
   MostraTesto(*lblInfo, FLogica.Info());
   const TRiepilogoFascicolo& riepilogo = FLogica.Riepilogo();
-  MostraTesto(*lblStato, riepilogo.Stato);
-  MostraTesto(*lblAssunzione, riepilogo.Assunzione);
-  MostraTesto(*lblCessazione, riepilogo.Cessazione);
-  MostraTesto(*lblUltimoCedolino, riepilogo.UltimoCedolino);
-  MostraTesto(*lblTFR, riepilogo.TFR);
-  MostraTesto(*lblLivello, riepilogo.Livello);
-  MostraTesto(*lblMansione, riepilogo.Mansione);
+  MostraValore(*lblStato, riepilogo.Stato);
+  MostraValore(*lblAssunzione, riepilogo.Assunzione);
+  MostraValore(*lblCessazione, riepilogo.Cessazione);
+  MostraValore(*lblUltimoCedolino, riepilogo.UltimoCedolino);
+  MostraValore(*lblTFR, riepilogo.TFR);
+  MostraValore(*lblLivello, riepilogo.Livello);
+  MostraValore(*lblMansione, riepilogo.Mansione);
   lbStorico->clear();
   for (const std::string& riga : FLogica.Storico()) lbStorico->addItem(QString::fromStdString(riga));
   MostraTabella(*GridProgressivi, FLogica.Progressivi());

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -290,6 +291,47 @@ TEST_F(FrmFascicoloLavoratoreTest, SummaryAndHistoryOfATerminatedRelationship) {
   Programma.Execute("UPDATE RAPPORTI_LAVORO SET STATO_RAPPORTO=' SOSPESO ' WHERE ID=" + id);
   Clic(form.btnAggiorna);
   EXPECT_EQ(T(form.lblStato), "SOSPESO");
+}
+
+// A job title longer than its label's line wraps onto the second line; one longer than both lines
+// is cut with an ellipsis and shown whole in the tooltip. A long change line wraps in the history.
+TEST_F(FrmFascicoloLavoratoreTest, ALongJobTitleWrapsOrIsCutWithItsWholeTextInTheTooltip) {
+  const std::string id = Id(IdDAmico);
+  const std::string lunga = "Collaboratrice familiare con cura della casa e assistenza";
+  Programma.Execute("UPDATE RAPPORTI_LAVORO SET MANSIONE='" + lunga + "' WHERE ID=" + id);
+  Programma.Execute("INSERT INTO STORICO_RAPPORTO (IDRAPPORTO,DATA_DECORRENZA,TIPO_VARIAZIONE,"
+                    "LIVELLO_PRE,LIVELLO_NEW,MANSIONE_PRE,MANSIONE_NEW) VALUES (" + id +
+                    ",'2026-06-01','Passaggio di livello','B','C','Colf','" + lunga + "')");
+  TFrmFascicoloLavoratore form;
+  const QFontMetrics metrica(form.lblMansione->font());
+  const auto righe = [&](const QString& testo) {
+    return metrica.boundingRect(form.lblMansione->contentsRect(), Qt::TextWordWrap, testo).height() /
+           metrica.lineSpacing();
+  };
+  EXPECT_EQ(T(form.lblMansione), lunga);
+  EXPECT_EQ(righe(form.lblMansione->text()), 2);
+  EXPECT_TRUE(form.lblMansione->toolTip().isEmpty());
+
+  ASSERT_EQ(form.lbStorico->count(), 1);
+  const QListWidgetItem* variazione = form.lbStorico->item(0);
+  EXPECT_EQ(variazione->text().toStdString(), "01/06/2026 - Passaggio di livello  [B -> C]  " + lunga);
+  EXPECT_GT(form.lbStorico->visualItemRect(variazione).height(), 2 * metrica.height());
+  EXPECT_LE(form.lbStorico->visualItemRect(variazione).width(), form.lbStorico->viewport()->width());
+
+  const std::string lunghissima = lunga + " a tempo pieno, con vitto e alloggio";
+  Programma.Execute("UPDATE RAPPORTI_LAVORO SET MANSIONE='" + lunghissima + "' WHERE ID=" + id);
+  Clic(form.btnAggiorna);
+  const QString mostrata = form.lblMansione->text();
+  EXPECT_TRUE(mostrata.endsWith(QChar(0x2026))) << mostrata.toStdString();
+  EXPECT_TRUE(QString::fromStdString(lunghissima).startsWith(mostrata.chopped(1)));
+  EXPECT_LE(righe(mostrata), 2);
+  EXPECT_EQ(form.lblMansione->toolTip().toStdString(), lunghissima);
+
+  // Back to a short title: whole, and the tooltip goes.
+  Programma.Execute("UPDATE RAPPORTI_LAVORO SET MANSIONE='Colf' WHERE ID=" + id);
+  Clic(form.btnAggiorna);
+  EXPECT_EQ(T(form.lblMansione), "Colf");
+  EXPECT_TRUE(form.lblMansione->toolTip().isEmpty());
 }
 
 // Months with payslips, each by the highest value of its saved rows, with running sums; the year

@@ -21,7 +21,7 @@ TFrmLiquidazioneRapporto::TFrmLiquidazioneRapporto(QWidget* owner, TPreparazioni
     : TForm(owner) {
   setObjectName("FrmLiquidazioneRapporto");
   SetCaption("Cessazione e liquidazione rapporto");
-  SetClientSize(834, 551);
+  SetClientSize(834, 603);
   CreaControlli();
   Guard([this, &preparazioni] { FormCreate(std::move(preparazioni)); });
 }
@@ -52,12 +52,13 @@ void TFrmLiquidazioneRapporto::CreaControlli() {
   btnCalcola = CreaPulsante(this, "btnCalcola", "Calcola", {12, 146, 120, 30});
   btnSalva = CreaPulsante(this, "btnSalva", "Salva cessazione", {140, 146, 150, 30});
 
-  Grid = CreaControllo<TStringGrid>(this, "Grid", {12, 186, 810, 310});
+  // Tall enough for the header and the fourteen lines of a settlement, with no scrolling.
+  Grid = CreaControllo<TStringGrid>(this, "Grid", {12, 186, 810, 362});
 
-  btnStampa = CreaPulsante(this, "btnStampa", "Anteprima / stampa", {12, 509, 150, 30});
-  btnLettera = CreaPulsante(this, "btnLettera", "Lettera cessazione", {170, 509, 150, 30});
-  btnLetteraPDF = CreaPulsante(this, "btnLetteraPDF", "Salva lettera PDF", {328, 509, 150, 30});
-  btnChiudi = CreaPulsante(this, "btnChiudi", "Chiudi", {712, 509, 110, 30});
+  btnStampa = CreaPulsante(this, "btnStampa", "Anteprima / stampa", {12, 561, 150, 30});
+  btnLettera = CreaPulsante(this, "btnLettera", "Lettera cessazione", {170, 561, 150, 30});
+  btnLetteraPDF = CreaPulsante(this, "btnLetteraPDF", "Salva lettera PDF", {328, 561, 150, 30});
+  btnChiudi = CreaPulsante(this, "btnChiudi", "Chiudi", {712, 561, 110, 30});
 }
 
 void TFrmLiquidazioneRapporto::FormCreate(TPreparazioniStampa preparazioni) {

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/outputs/FrmLiquidazioneRapporto.h"
@@ -52,6 +53,11 @@ TEST(FrmLiquidazioneRapportoScreenshot, AmountsStandRightBelowTheHeader) {
   EXPECT_GT(testing::CountPixels(image, meta(1, 0, false), IsDark), 10);
   EXPECT_EQ(testing::CountPixels(image, meta(1, 0, true), IsDark), 0);
   EXPECT_GT(testing::CountPixels(image, testing::RectInWindow(*form.edPreavviso), IsDark), 5);
+
+  // Every line of the settlement is in view without scrolling, the last one whole.
+  EXPECT_EQ(form.Grid->verticalScrollBar()->maximum(), 0);
+  EXPECT_LE(form.Grid->CellRect(1, 14).bottom(), form.Grid->viewport()->geometry().bottom());
+  EXPECT_GT(testing::CountPixels(image, meta(1, 14, true), IsDark), 10);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(FrmLiquidazioneRapportoTest, OpensOnTheNewestRelationshipWithItsStoredTer
   TFrmLiquidazioneRapporto form;
   EXPECT_EQ(form.objectName(), "FrmLiquidazioneRapporto");
   EXPECT_EQ(form.Caption(), "Cessazione e liquidazione rapporto");
-  EXPECT_EQ(form.size(), QSize(834, 551));
+  EXPECT_EQ(form.size(), QSize(834, 603));
   ASSERT_EQ(form.cbRapporto->count(), 2);
   EXPECT_EQ(form.cbRapporto->itemText(0).toStdString(), "D'Amico Anna Maria - Ferri Anna - dal 01/01/2024");
   EXPECT_EQ(form.cbRapporto->currentIndex(), 0);

@@ -30,18 +30,20 @@ int CellWidthFor(const QAbstractItemView& view, const QString& text, const QFont
   return WidestLine(text, font) + 2 * margin + 1;
 }
 
+int CaptionWidthFor(const QTableView& view, int column) {
+  if (!view.horizontalHeader()->isVisibleTo(&view)) return 0;
+  const QHeaderView& header = *view.horizontalHeader();
+  const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+  const QString caption = view.model()->headerData(column, Qt::Horizontal).toString();
+  // The header draws the caption of a selected column in bold: the wider of the two.
+  QFont bold = header.font();
+  bold.setBold(true);
+  return WidestLine(caption, bold) + 2 * margin + 2;
+}
+
 void FitColumnWidth(QTableView& view, int column, int least, int role) {
   const QAbstractItemModel* model = view.model();
-  int width = least;
-  if (view.horizontalHeader()->isVisibleTo(&view)) {
-    const QHeaderView& header = *view.horizontalHeader();
-    const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
-    const QString caption = model->headerData(column, Qt::Horizontal).toString();
-    // The header draws the caption of a selected column in bold: the wider of the two.
-    QFont bold = header.font();
-    bold.setBold(true);
-    width = std::max(width, WidestLine(caption, bold) + 2 * margin + 2);
-  }
+  int width = std::max(least, CaptionWidthFor(view, column));
   for (int row = 0; row < model->rowCount(); ++row) {
     const QModelIndex index = model->index(row, column);
     const QVariant font = index.data(Qt::FontRole);

@@ -15,6 +15,9 @@ namespace orv {
 // The width a cell of `view` needs to show `text` in `font`.
 int CellWidthFor(const QAbstractItemView& view, const QString& text, const QFont& font);
 
+// The width `column` of `view` needs to show its header caption whole; 0 when the header is hidden.
+int CaptionWidthFor(const QTableView& view, int column);
+
 // Widens `column` of `view` to the widest of its header caption (when the header shows) and the
 // texts of the rows its model holds (read in `role`), never below `least`.
 void FitColumnWidth(QTableView& view, int column, int least, int role = Qt::DisplayRole);

@@ -1,11 +1,13 @@
 #include "platform/ui/DBGrid.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QSignalBlocker>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -84,14 +86,41 @@ void TDBGrid::SetDataSource(TDataSource* source) {
 
 void TDBGrid::SetLastColumnFills(bool fills) {
   FLastColumnFills = fills;
-  // One line, elided at the right.
-  setWordWrap(!fills);
+  UpdateWordWrap();
   DataChanged();
 }
 
 void TDBGrid::SetColumns(std::vector<TColumn> columns) {
   FModel->SetColumns(std::move(columns));
+  UpdateWordWrap();
   DataChanged();
+}
+
+void TDBGrid::UpdateWordWrap() {
+  bool elides = FLastColumnFills;
+  for (const TColumn& column : FModel->Columns()) elides = elides || column.Elided;
+  // One line, elided at the right.
+  setWordWrap(!elides);
+}
+
+QString TDBGrid::CellToolTip(const QModelIndex& index) const {
+  if (!index.isValid()) return {};
+  const QString text = index.data(TDataSetTableModel::QuietDisplayRole).toString();
+  const QVariant font = index.data(Qt::FontRole);
+  const int needed = CellWidthFor(*this, text, font.isValid() ? font.value<QFont>() : this->font());
+  return needed > columnWidth(index.column()) ? text : QString();
+}
+
+bool TDBGrid::viewportEvent(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QTableView::viewportEvent(event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const QModelIndex index = indexAt(help->pos());
+  const QString text = CellToolTip(index);
+  if (text.isEmpty())
+    QToolTip::hideText();
+  else
+    QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+  return true;
 }
 
 int TDBGrid::VisibleRowCount() const {
@@ -139,9 +168,12 @@ void TDBGrid::ReadDataSet() {
   FModel->Refresh();
   const int fitted = FModel->ColumnCount() - (FLastColumnFills ? 1 : 0);
   for (int i = 0; i < fitted; ++i) {
-    const int declared = FModel->ShownColumn(i).Width;
-    FitColumnWidth(*this, i, declared > 0 ? declared : columnWidth(i),
-                   TDataSetTableModel::QuietDisplayRole);
+    const TColumn& shown = FModel->ShownColumn(i);
+    const int least = shown.Width > 0 ? shown.Width : columnWidth(i);
+    if (shown.Elided)
+      setColumnWidth(i, std::max(least, CaptionWidthFor(*this, i)));
+    else
+      FitColumnWidth(*this, i, least, TDataSetTableModel::QuietDisplayRole);
   }
   FitLastColumn();
   if (FLink->Active() && FModel->rowCount() > 0 && FModel->ColumnCount() > 0) {

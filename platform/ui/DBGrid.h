@@ -4,7 +4,9 @@
 // middle and end, when the dataset has no record numbers), and the wheel, the keys and the bar
 // move the dataset itself (MoveBy, First, Last). The current row is the dataset's active record.
 // A column is as wide as its declared width, or wider where its caption or a value in view needs;
-// a grid whose last column fills gives that column the width the others leave in view instead.
+// a grid whose last column fills gives that column the width the others leave in view instead,
+// and an elided column (TColumn::Elided) keeps its declared width. A value cut by its column is
+// elided at the right and shown whole in the cell's tooltip.
 //
 // Editing, when neither the grid, the column nor the field is read-only and the dataset can be
 // modified: typing (or F2, or a double click) opens the cell's editor and puts the dataset in
@@ -42,6 +44,8 @@ public:
   // and a longer value in it is elided rather than widening it: free text there does not make the
   // grid scroll sideways.
   void SetLastColumnFills(bool fills);
+  // The whole value of a cell whose column is too narrow for it; empty when it shows whole.
+  QString CellToolTip(const QModelIndex& index) const;
   void SetOnCellClick(TCellClickEvent handler) { FOnCellClick = std::move(handler); }
 
   TDataSetTableModel& Model() const { return *FModel; }
@@ -61,6 +65,7 @@ protected:
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void updateGeometries() override;
+  bool viewportEvent(QEvent* event) override;
 
 private:
   class TGridDataLink;
@@ -72,6 +77,8 @@ private:
   void ReadDataSet();
   void UpdateScrollBar();
   void FitLastColumn();
+  // Cells wrap their text unless a column elides it: the last that fills or an elided one.
+  void UpdateWordWrap();
   void ScrollAction(int action);
   void UpdateBufferCount();
   // Writes an open editor's text into its field and closes it; False when the field refused it.

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <algorithm>
 
+#include "platform/ui/ColumnWidth.h"
 #include "testing/MemoryDataSet.h"
 #include "testing/ui/ScriptedDialogs.h"
 
@@ -310,6 +311,43 @@ TEST_F(DBGridTest, AFillingLastColumnTakesTheWidthLeftAndNeverScrollsSideways) {
   Grid.resize(150, Grid.height());
   QApplication::processEvents();
   EXPECT_EQ(Grid.columnWidth(2), 60);
+}
+
+// An elided column keeps its declared width whatever its values (its caption's when wider); a value
+// cut by its column, there or in the last that fills, is whole in the cell's tooltip.
+TEST_F(DBGridTest, AnElidedColumnKeepsItsWidthAndCutValuesAreWholeInTheirTooltips) {
+  Fill(3);
+  Data.Edit();
+  Data.FieldByName("NOME")->SetAsString("Nome molto lungo xyz");
+  Data.Post();
+  Grid.resize(400, Grid.height());
+  Grid.SetColumns({{"NOME", "Nome", 80, false, {}, true},
+                   {"ID", "Numero progressivo", 10, false, {}, true},
+                   {"IMPORTO", "Importo", 60}});
+  Grid.SetLastColumnFills(true);
+  QApplication::processEvents();
+  EXPECT_FALSE(Grid.wordWrap());
+  EXPECT_EQ(Grid.columnWidth(0), 80);
+  EXPECT_GT(Grid.columnWidth(1), 10);  // the caption's width
+  EXPECT_EQ(Grid.columnWidth(1), CaptionWidthFor(Grid, 1));
+  EXPECT_EQ(Grid.horizontalScrollBar()->maximum(), 0);
+
+  const auto suggerimento = [&](int row, int col) {
+    return Grid.CellToolTip(Grid.model()->index(row, col)).toStdString();
+  };
+  EXPECT_EQ(suggerimento(0, 0), "Nome molto lungo xyz");  // the record edited is current
+  EXPECT_EQ(suggerimento(0, 1), "");
+  EXPECT_EQ(suggerimento(0, 2), "");
+  EXPECT_EQ(Grid.CellToolTip(QModelIndex()).toStdString(), "");
+
+  // The last column narrowed below its value's width by a fixed grid: its tooltip has it whole.
+  Grid.SetColumns({{"ID", "ID", 45}, {"NOME", "Nome", 60}});
+  Grid.resize(100, Grid.height());
+  QApplication::processEvents();
+  EXPECT_EQ(suggerimento(0, 1), "Nome molto lungo xyz");
+  // Without an elided column or one that fills, cells wrap again.
+  Grid.SetLastColumnFills(false);
+  EXPECT_TRUE(Grid.wordWrap());
 }
 
 TEST_F(DBGridTest, NoColumnsShowsEveryVisibleField) {

@@ -27,6 +27,9 @@ struct TColumn {
   int Width = 0;
   bool ReadOnly = false;
   std::vector<std::pair<std::string, std::string>> Descriptions = {};
+  // The column keeps its declared width (or its caption's) and a longer value is elided on one
+  // line, whole in the cell's tooltip (TDBGrid).
+  bool Elided = false;
 };
 
 class TDataSetTableModel : public QAbstractTableModel {
