@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
+#include <QScrollBar>
 #include <QPushButton>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +33,8 @@ QRect Cella(const TStringGrid& griglia, int col, int riga) {
   return area.adjusted(2, 2, -2, -2);
 }
 
+const std::string kMansione = "Collaboratrice familiare con cura della casa e assistenza";
+
 TEST(FrmFascicoloLavoratoreScreenshot, DocumentsSummaryAndQuartersAreDrawn) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under Xvfb with QT_QPA_PLATFORM=xcb";
   testing::TProgramFixture programma(EncodeDate(2026, 7, 10) + EncodeTime(9, 30, 0, 0));
@@ -39,8 +43,11 @@ TEST(FrmFascicoloLavoratoreScreenshot, DocumentsSummaryAndQuartersAreDrawn) {
   programma.Execute("INSERT INTO DOMESTICI (COGNOME,NOME) VALUES ('D''Amico','Anna Maria')");
   programma.Execute("INSERT INTO RAPPORTI_LAVORO (IDDATORE,IDDOMESTICO,DATA_ASSUNZIONE,LIVELLO,"
                     "MANSIONE) VALUES (" + programma.Value("SELECT ID FROM DATORI") + "," +
-                    programma.Value("SELECT ID FROM DOMESTICI") + ",'2026-01-01','B','Colf')");
+                    programma.Value("SELECT ID FROM DOMESTICI") + ",'2026-01-01','B','" + kMansione + "')");
   const std::string id = programma.Value("SELECT MAX(ID) FROM RAPPORTI_LAVORO");
+  programma.Execute("INSERT INTO STORICO_RAPPORTO (IDRAPPORTO,DATA_DECORRENZA,TIPO_VARIAZIONE,"
+                    "LIVELLO_PRE,LIVELLO_NEW,MANSIONE_PRE,MANSIONE_NEW) VALUES (" + id +
+                    ",'2026-06-01','Passaggio di livello','A','B','Colf','" + kMansione + "')");
   programma.Execute("INSERT INTO CEDOLINI (IDRAPPORTO,ANNO,MESE,NETTO,FERIE_MATURATE) VALUES (" +
                     id + ",2026,1,812.4,2.17)");
   programma.Execute("INSERT INTO CONTRIBUTI_TRIMESTRALI (IDRAPPORTO,ANNO,TRIMESTRE,TOTALE,PAGATO) "
@@ -71,6 +78,15 @@ TEST(FrmFascicoloLavoratoreScreenshot, DocumentsSummaryAndQuartersAreDrawn) {
     EXPECT_TRUE(foto.rect().contains(area)) << controllo->objectName().toStdString();
     EXPECT_GT(Inchiostro(foto, area.adjusted(1, 1, -1, -1)), 10) << controllo->objectName().toStdString();
   }
+  // The long job title on its two lines, the long change line wrapped in the history's width.
+  const QRect mansione = testing::RectInWindow(*form.lblMansione);
+  const int riga = mansione.height() / 2;
+  EXPECT_GT(Inchiostro(foto, mansione.adjusted(1, 1, -1, -riga)), 10);
+  EXPECT_GT(Inchiostro(foto, mansione.adjusted(1, riga, -1, -1)), 10);
+  EXPECT_EQ(form.lblMansione->text().toStdString(), kMansione);
+  EXPECT_FALSE(form.lbStorico->horizontalScrollBar()->isVisible());
+  EXPECT_LE(form.lbStorico->visualItemRect(form.lbStorico->item(0)).right(),
+            form.lbStorico->viewport()->width());
   EXPECT_TRUE(dialoghi.Texts().empty());
 }
 
