@@ -453,8 +453,9 @@ TEST_F(FrmPresenzeTest, TypedHoursAreReadOnceAndARefusedOneLeavesTheCellAsItWas)
     EXPECT_EQ(form->focusWidget(), form->Grid);
     // The editor has gone with the refused text: moving on shows no second message.
     EXPECT_EQ(form->Grid->indexWidget(form->Grid->model()->index(1, TPL::ColOrd)), nullptr);
+    const QModelIndex altra = form->Grid->model()->index(2, TPL::ColStr25);
     QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {},
-                      form->Grid->visualRect(form->Grid->model()->index(2, TPL::ColStr25)).center());
+                      form->Grid->visualRect(altra).center());
     QApplication::processEvents();
     EXPECT_EQ(dialoghi.Texts().size(), prima + 1) << testo;
   }
