@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QApplication>
 #include <QTest>
 
@@ -132,6 +134,18 @@ TEST_F(FrmOrarioSettimanaleTest, TypedBandsGiveTheDaysHoursAndTheFlagsFollow) {
   EXPECT_EQ(form->Grid->Cells(Col::ColLavorativo, 1), "NO");
   testing::TypeInCell(*form->Grid, Col::ColLavorativo, 1, "SI");
   EXPECT_EQ(form->Grid->Cells(Col::ColRiposo, 1), "NO");
+
+  // A time that reads shows as every time cell does; one that does not stays for the save to
+  // refuse; the hours typed over are the bands' again, the editor gone.
+  for (const auto& [col, testo, mostrato] : std::vector<std::tuple<int, std::string, std::string>>{
+           {Col::ColInizio1, "8:00", "08:00"},
+           {Col::ColFine1, " 12:00 ", "12:00"},
+           {Col::ColInizio2, "14.00", "14.00"},
+           {Col::ColOre, "99", "4,00"}}) {
+    testing::TypeInCell(*form->Grid, col, 1, testo);
+    EXPECT_EQ(form->Grid->Cells(col, 1), mostrato) << testo;
+    EXPECT_EQ(form->Grid->indexWidget(form->Grid->model()->index(1, col)), nullptr) << testo;
+  }
 
   // Clearing a day's times makes it a rest day again.
   for (int col = Col::ColInizio1; col <= Col::ColFine2; ++col)

@@ -344,7 +344,7 @@ TEST_F(FrmPresenzeTest, TheReasonListFloatsOverTheReasonCell) {
   QTest::keyClicks(form->cbCausale, "M");
   EXPECT_EQ(Riga(*form, 1)[TPL::ColCausale], "MAL");
   std::vector<std::string> attese = OreIn(TPL::ColMal, "8,00");
-  attese[TPL::ColStr25 - TPL::ColOrd] = "2";  // kept as typed
+  attese[TPL::ColStr25 - TPL::ColOrd] = "2,00";  // as every hour cell shows it
   EXPECT_EQ(Ore(*form, 1), attese);
 
   // A code the list lacks selects nothing; another cell hides the list.
@@ -446,16 +446,28 @@ TEST_F(FrmPresenzeTest, TypedHoursAreReadOnceAndARefusedOneLeavesTheCellAsItWas)
            {"abc", "Ore Ord. del 01/04/2026: valore non valido."},
            {"25", "Ore Ord. del 01/04/2026: valore non valido (massimo 24)."},
            {"-2", "Ore Ord. del 01/04/2026: valore non valido (non può essere negativo)."}}) {
+    const size_t prima = dialoghi.Texts().size();
     testing::TypeInCell(*form->Grid, TPL::ColOrd, 1, testo);
     EXPECT_EQ(dialoghi.Texts().back(), messaggio);
     EXPECT_EQ(Riga(*form, 1)[TPL::ColOrd], "8,00") << testo;
     EXPECT_EQ(form->focusWidget(), form->Grid);
+    // The editor has gone with the refused text: moving on shows no second message.
+    EXPECT_EQ(form->Grid->indexWidget(form->Grid->model()->index(1, TPL::ColOrd)), nullptr);
+    const QModelIndex altra = form->Grid->model()->index(2, TPL::ColStr25);
+    QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {},
+                      form->Grid->visualRect(altra).center());
+    QApplication::processEvents();
+    EXPECT_EQ(dialoghi.Texts().size(), prima + 1) << testo;
   }
-  // What an Italian user writes is read and kept as typed; the save stores the values read.
+  // What an Italian user writes is read and shown as every hour cell shows it; the save stores
+  // the values read.
   testing::TypeInCell(*form->Grid, TPL::ColOrd, 1, "7.5");
-  testing::TypeInCell(*form->Grid, TPL::ColStr25, 1, "1,25");
+  testing::TypeInCell(*form->Grid, TPL::ColStr25, 1, " 1,25 ");
+  testing::TypeInCell(*form->Grid, TPL::ColStr40, 1, "2");
   testing::TypeInCell(*form->Grid, TPL::ColDomenica, 2, "si");
-  EXPECT_EQ(Riga(*form, 1)[TPL::ColOrd], "7.5");
+  EXPECT_EQ(Ore(*form, 1), (std::vector<std::string>{"7,50", "1,25", "2,00", "0,00", "0,00",
+                                                     "0,00", "0,00", "0,00", "0,00", "0,00",
+                                                     "0,00", "0,00"}));
   EXPECT_NE(form->lblTotali->text().toStdString().find("  S25 1,25  "), std::string::npos);
   form->btnSalva->click();
   EXPECT_EQ(dialoghi.Texts().back(), "Presenze mensili salvate.");

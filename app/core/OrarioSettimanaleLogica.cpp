@@ -25,6 +25,13 @@ std::string FormattaOra(const TField& campo) {
   return campo.IsNull() ? std::string() : FormatDateTime("hh:nn", campo.AsDateTime());
 }
 
+// A time typed in a band's cell as the cell shows it: "hh:nn" when it reads as a time, otherwise
+// the text as typed, which the save refuses.
+std::string TestoOra(const std::string& testo) {
+  TDateTime ora = 0;
+  return TryStrToTime(TrimView(testo), ora) ? FormatDateTime("hh:nn", ora) : testo;
+}
+
 // Whether a band's two times both read and its end comes before its start.
 bool FinePrimaDiInizio(const std::string& inizio, const std::string& fine) {
   TDateTime da = 0, a = 0;
@@ -84,8 +91,9 @@ void TOrarioSettimanaleLogica::ImpostaCella(int col, int row, const std::string&
   if (row < 1 || row >= NumRighe || col < ColInizio1 || col >= NumColonne) return;
   // The hours are the bands': a text typed over them is not kept.
   if (col != ColOre) {
-    if (FGriglia.Cella(col, row) != testo) FModificato = true;
-    FGriglia.SetCella(col, row, testo);
+    const std::string mostrato = col <= ColFine2 ? TestoOra(testo) : testo;
+    if (FGriglia.Cella(col, row) != mostrato) FModificato = true;
+    FGriglia.SetCella(col, row, mostrato);
   }
   const bool si = SameAsciiText(TrimView(testo), "SI");
   if (col <= ColOre) {

@@ -37,7 +37,8 @@ public:
   void CaricaOrario(int idRapporto);
   // Whether a cell was changed since the week was loaded or saved.
   bool Modificato() const { return FModificato; }
-  // A text the user committed in a day's cell: a band's time recomputes the day's hours, and the
+  // A text the user committed in a day's cell: a band's time, shown "hh:nn" when it reads as one
+  // (kept as typed otherwise, for the save to refuse), recomputes the day's hours, and the
   // flags follow them (a day with hours is a working day, one without, its times cleared for
   // instance, a rest day); "SI" in one of the two flags sets the other to "NO".
   void ImpostaCella(int col, int row, const std::string& testo);

@@ -328,14 +328,17 @@ void TPresenzeLogica::SalvaPresenze() {
 
 void TPresenzeLogica::ImpostaCella(int col, int row, const std::string& testo) {
   if (row < 1 || row >= FGriglia.Righe() || col < ColCausale || col >= NumColonne) return;
-  TValoriGiorno& valori = FValori[static_cast<size_t>(row)];
   if (col >= ColOrd && col <= ColAssNR) {
     const std::string& giorno = FGriglia.Cella(ColData, row);
     const std::string nome = "Ore " + FGriglia.Cella(col, 0) + (giorno.empty() ? "" : " del " + giorno);
-    valori.Ore[static_cast<size_t>(col)] = Leggi(testo, CampoOreGiorno(nome), "Grid");
-  } else if (col == ColDomenica) {
-    valori.Domenica = SameAsciiText(TrimView(testo), "SI");
+    const double ore = Leggi(testo, CampoOreGiorno(nome), "Grid");
+    // The cell shows the hours as read, as every hour cell shows them.
+    if (FGriglia.Cella(col, row) != TestoOre(ore)) FModificato = true;
+    ImpostaOre(col, row, ore);
+    return;
   }
+  if (col == ColDomenica)
+    FValori[static_cast<size_t>(row)].Domenica = SameAsciiText(TrimView(testo), "SI");
   if (FGriglia.Cella(col, row) != testo) FModificato = true;
   FGriglia.SetCella(col, row, testo);
   if (col == ColCausale) ApplicaCausale(row);

@@ -75,7 +75,8 @@ public:
   // A text the user committed in a day's cell, read once into the day's values: in the reason
   // column it applies the reason; in an hour column it is read by the numbers' reader (0 to 24,
   // empty 0), and a refused text raises ENumeroNonValido naming "Grid" with nothing changed; in
-  // "Domenica" "SI" (case ignored) marks the day. The cell shows the text as typed.
+  // "Domenica" "SI" (case ignored) marks the day. An hour cell shows the hours read, formatted
+  // as every hour cell ("8" shows "8,00"); any other cell shows the text as typed.
   void ImpostaCella(int col, int row, const std::string& testo);
   // The reason list's item chosen for a day's row: its code goes in the reason column and applies.
   void ScegliCausale(int row, const std::string& voce);

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <QPalette>
 
 #include "platform/ui/Application.h"
@@ -183,10 +184,20 @@ void TStringGrid::CurrentCellChanged(int row, int col, int previousRow, int prev
 
 void TStringGrid::commitData(QWidget* editor) {
   QTableWidget::commitData(editor);
-  const QModelIndex index = currentIndex();
+  // The edited cell, which is no longer the current one when a move of the current cell commits.
+  const QModelIndex index = indexAt(editor->geometry().center());
   if (!index.isValid() || !FOnSetEditText) return;
-  const std::string text = Cells(index.column(), index.row());
-  Guard([&] { FOnSetEditText(index.column(), index.row(), text); });
+  FCommitted = TCommitted{editor, index.column(), index.row(), Cells(index.column(), index.row())};
+}
+
+void TStringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  QTableWidget::closeEditor(editor, hint);
+  // Every commit is followed by its editor's close; the handler hears of the text only now, so
+  // that a box it opens cannot make the editor commit again by taking the focus from it, and the
+  // cell shows what the handler leaves there rather than the text typed.
+  if (!FCommitted || FCommitted->Editor != editor) return;
+  const TCommitted committed = *std::exchange(FCommitted, std::nullopt);
+  Guard([&] { FOnSetEditText(committed.Col, committed.Row, committed.Text); });
 }
 
 }  // namespace orv

@@ -2,13 +2,16 @@
 // rows and columns are ordinary cells of the grid (row 0 holds the titles the form writes there),
 // drawn as headers, never selected or edited. Cell editing is off until SetEditing(true).
 // OnSelectCell asks before the current cell moves; OnSetEditText tells of a text the user
-// committed in a cell (never of one set in code). Colours, bold and alignment of a cell are set
+// committed in a cell (never of one set in code), once the editor has closed, so the cell then
+// shows whatever text the handler sets (the old one after a refusal) and a box the handler opens
+// cannot make the editor commit a second time. Colours, bold and alignment of a cell are set
 // as its item's roles, which the grid's painting uses. A column is never narrower than the widest
 // text set in it (in its cell's font): setting a text or bold widens it where needed.
 #pragma once
 
 #include <QTableWidget>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace orv {
@@ -54,6 +57,7 @@ public:
 
 protected:
   void commitData(QWidget* editor) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -77,6 +81,14 @@ private:
   int FSizingColumn = -1;    // the column being resized by a drag, -1 when none
   int FSizingStartX = 0;     // where the drag began, and the column's width then
   int FSizingStartWidth = 0;
+  // A text committed and not yet told: the editor that held it (compared, never used) and its cell.
+  struct TCommitted {
+    const QWidget* Editor;
+    int Col;
+    int Row;
+    std::string Text;
+  };
+  std::optional<TCommitted> FCommitted;
   TSelectCellEvent FOnSelectCell;
   TSetEditEvent FOnSetEditText;
 };

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTest>
 #include <cmath>
+#include <functional>
 
 #include "platform/ui/ColumnWidth.h"
 
@@ -71,6 +72,56 @@ TEST_F(StringGridTest, TypedTextIsReportedAtCommitNeverForTextSetInCode) {
   ASSERT_EQ(edits.size(), 1u);
   EXPECT_EQ(edits[0], std::make_tuple(1, 1, std::string("09:30")));
   EXPECT_EQ(Grid.Cells(1, 1), "09:30");
+}
+
+// A handler that refuses the text puts the old one back and opens a box, which takes the focus
+// from whatever had it. However the editor is left, the text is reported once, the editor is
+// gone by then, and the cell shows the old text: clicking another cell afterwards reports
+// nothing more.
+TEST_F(StringGridTest, ARefusedTextIsReportedOnceAndTheCellShowsWhatTheHandlerLeft) {
+  const auto cellIndex = [this](int col, int row) { return Grid.model()->index(row, col); };
+  const auto click = [this, &cellIndex](int col, int row) {
+    QTest::mouseClick(Grid.viewport(), Qt::LeftButton, {},
+                      Grid.visualRect(cellIndex(col, row)).center());
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> leaves = {
+      {"Return", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+      {"Tab", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }},
+      {"click", [&click] { click(3, 4); }},
+      {"move", [this] { Grid.setCurrentCell(4, 3); }},
+  };
+  for (const auto& [how, leave] : leaves) {
+    SCOPED_TRACE(how);
+    QWidget box;
+    int reported = 0;
+    bool editorOpen = true;
+    Grid.SetCells(1, 1, "08:00");
+    Grid.SetOnSetEditText([&](int col, int row, const std::string& text) {
+      if (col != 1 || row != 1) return;  // Tab goes on to edit the next cell
+      ++reported;
+      EXPECT_EQ(text, "abc");
+      editorOpen = Grid.indexWidget(cellIndex(col, row)) != nullptr;
+      Grid.SetCells(col, row, "08:00");
+      box.show();
+      QApplication::setActiveWindow(&box);
+      box.setFocus();
+    });
+    Grid.setCurrentCell(1, 1);
+    QTest::keyClicks(&Grid, "a");
+    QTest::keyClicks(QApplication::focusWidget(), "bc");
+    leave();
+    QApplication::processEvents();
+    box.hide();
+    QApplication::setActiveWindow(&Grid);
+    Grid.setFocus();
+    click(5, 6);
+    QApplication::processEvents();
+    EXPECT_EQ(reported, 1);
+    EXPECT_FALSE(editorOpen);
+    EXPECT_EQ(Grid.Cells(1, 1), "08:00");
+    EXPECT_EQ(Grid.indexWidget(cellIndex(1, 1)), nullptr);
+    Grid.SetOnSetEditText(nullptr);
+  }
 }
 
 TEST_F(StringGridTest, SelectCellMayRefuseTheMove) {
