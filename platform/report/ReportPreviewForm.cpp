@@ -2,12 +2,16 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/os/Exception.h"
 #include "platform/report/ReportPrinter.h"
@@ -25,6 +29,14 @@ constexpr double LayoutDpi = 1200;
 // What a window manager adds around a window not yet shown: title bar and borders.
 constexpr int FrameWidth = 8, FrameHeight = 32;
 
+// The size the preview takes where no screen tells its room.
+const QSize DefaultSize(900, 1000);
+
+// The zooms offered as items after the two that fit the page, in percent, and the ladder that
+// Ctrl+wheel and Ctrl++ / Ctrl+- step along.
+constexpr int FixedZooms[] = {50, 75, 100, 150};
+constexpr int ZoomLadder[] = {25, 33, 50, 67, 75, 90, 100, 110, 125, 150, 175, 200, 250, 300, 400};
+
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(QLatin1String(name));
@@ -39,10 +51,10 @@ TReportPreviewForm::TReportPreviewForm(const TPreparedReport& report, QWidget* p
   setObjectName(QStringLiteral("TReportPreviewForm"));
   setWindowTitle(QString::fromStdString(report.Title));
   setModal(true);
-  QSize size(900, 1000);
   if (const QScreen* screen = this->screen())
-    size = size.boundedTo(screen->availableGeometry().size() - QSize(FrameWidth, FrameHeight));
-  resize(size);
+    resize(screen->availableGeometry().size() - QSize(FrameWidth, FrameHeight));
+  else
+    resize(DefaultSize);
 
   btnPrima = Button(this, "btnPrima", QStringLiteral("|<"));
   btnPrecedente = Button(this, "btnPrecedente", QStringLiteral("<"));
@@ -52,8 +64,9 @@ TReportPreviewForm::TReportPreviewForm(const TPreparedReport& report, QWidget* p
   lblPagina->setObjectName(QStringLiteral("lblPagina"));
   cbZoom = new QComboBox(this);
   cbZoom->setObjectName(QStringLiteral("cbZoom"));
-  cbZoom->addItems({QStringLiteral("Pagina intera"), QStringLiteral("Larghezza pagina"),
-                    QStringLiteral("100 %")});
+  cbZoom->addItems({QStringLiteral("Pagina intera"), QStringLiteral("Larghezza pagina")});
+  for (const int percent : FixedZooms) cbZoom->addItem(QStringLiteral("%1 %").arg(percent));
+  cbZoom->setCurrentIndex(zmLarghezza);
   btnStampa = Button(this, "btnStampa", QStringLiteral("Stampa"));
   btnChiudi = Button(this, "btnChiudi", QStringLiteral("Chiudi"));
   sbPagina = new QScrollArea(this);
@@ -83,6 +96,9 @@ TReportPreviewForm::TReportPreviewForm(const TPreparedReport& report, QWidget* p
   connect(cbZoom, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
   connect(btnStampa, &QPushButton::clicked, this, [this] { btnStampaClick(); });
   connect(btnChiudi, &QPushButton::clicked, this, &QDialog::accept);
+  for (const QKeySequence& keys : {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] { ZoomIn(); });
+  connect(new QShortcut(QKeySequence::ZoomOut, this), &QShortcut::activated, this, [this] { ZoomOut(); });
   ShowPage(0);
 }
 
@@ -97,8 +113,43 @@ void TReportPreviewForm::ShowPage(int page) {
 }
 
 bool TReportPreviewForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == sbPagina->viewport() && event->type() == QEvent::Resize) Redraw();
+  if (watched == sbPagina->viewport()) {
+    if (event->type() == QEvent::Resize) Redraw();
+    if (event->type() == QEvent::Wheel) {
+      const auto* wheel = static_cast<QWheelEvent*>(event);
+      if (wheel->modifiers() & Qt::ControlModifier) {
+        if (wheel->angleDelta().y() != 0) StepZoom(wheel->angleDelta().y() > 0 ? +1 : -1);
+        return true;
+      }
+    }
+  }
   return QDialog::eventFilter(watched, event);
+}
+
+void TReportPreviewForm::StepZoom(int direction) {
+  // The next step strictly beyond the zoom in force, so a step from a fitted zoom that falls
+  // between two steps lands on the nearer one in the direction asked.
+  const double now = ZoomPercent();
+  int target = 0;
+  if (direction > 0) {
+    for (const int step : ZoomLadder)
+      if (step > now + 0.5) { target = step; break; }
+  } else {
+    for (const int step : ZoomLadder)
+      if (step < now - 0.5) target = step;
+  }
+  if (target == 0) return;  // already at the ladder's end
+  for (size_t i = 0; i < std::size(FixedZooms); ++i)
+    if (FixedZooms[i] == target) {
+      cbZoom->setCurrentIndex(zm50 + int(i));
+      return;
+    }
+  FFreeScale = target / 100.0;
+  const QString text = QStringLiteral("%1 %").arg(target);
+  if (cbZoom->count() <= zmLibero) cbZoom->addItem(text);
+  else cbZoom->setItemText(zmLibero, text);
+  if (cbZoom->currentIndex() == zmLibero) Redraw();
+  else cbZoom->setCurrentIndex(zmLibero);
 }
 
 double TReportPreviewForm::Scale() const {
@@ -109,7 +160,8 @@ double TReportPreviewForm::Scale() const {
     case zmPagina:
       return std::max(0.1, std::min(room.width() / page.Width, room.height() / page.Height));
     case zmLarghezza: return std::max(0.1, room.width() / page.Width);
-    default: return 1;
+    case zmLibero: return FFreeScale;
+    default: return FixedZooms[cbZoom->currentIndex() - zm50] / 100.0;
   }
 }
 

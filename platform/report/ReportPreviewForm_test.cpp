@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
+#include <QWheelEvent>
 
+#include <cmath>
 #include <functional>
+#include <vector>
 
 #include "platform/os/FileSystem.h"
 #include "platform/report/Report.h"
@@ -201,6 +205,7 @@ TEST(ReportPreviewFit, TheWholePageFillsTheAreaFromTheFirstShowAndAfterEveryResi
   testing::EnsureApplication();
   const TPreparedReport report = FullLine("Pagina intera", {});
   TReportPreviewForm form(report);
+  form.cbZoom->setCurrentIndex(TReportPreviewForm::zmPagina);
   form.resize(700, 900);
   form.show();
   QApplication::processEvents();
@@ -240,6 +245,78 @@ TEST(ReportPreviewFit, ALineThatFillsItsBoxIsDrawnWholeAtEveryZoom) {
     EXPECT_NEAR(ink + 1, (line.X + line.Width) * scale, 1.5)
         << "at " << scale * 100 << " %";
   }
+  form.hide();
+}
+
+TEST(ReportPreviewZoom, OpensOverTheScreenAtThePageWidthAndStepsAlongTheLadder) {
+  testing::EnsureApplication();
+  const TPreparedReport report = FullLine("Zoom", {});
+  TReportPreviewForm form(report);
+  // As large as the screen's free room, less what a window manager adds around it.
+  EXPECT_EQ(form.size(), form.screen()->availableGeometry().size() - QSize(8, 32));
+  EXPECT_EQ(form.cbZoom->currentIndex(), TReportPreviewForm::zmLarghezza);
+  std::vector<std::string> items;
+  for (int i = 0; i < form.cbZoom->count(); ++i) items.push_back(form.cbZoom->itemText(i).toStdString());
+  EXPECT_EQ(items, (std::vector<std::string>{"Pagina intera", "Larghezza pagina", "50 %", "75 %", "100 %",
+                                             "150 %"}));
+  form.resize(600, 500);
+  form.show();
+  QApplication::processEvents();
+
+  form.cbZoom->setCurrentIndex(TReportPreviewForm::zm100);
+  EXPECT_EQ(form.PageImage().width(), 794);
+  // A step that no item offers shows as an item of its own; a step onto an offered zoom picks it.
+  struct TStep {
+    bool In;
+    double Percent;
+    int Item;
+  };
+  const TStep steps[] = {{true, 110, TReportPreviewForm::zmLibero},
+                         {true, 125, TReportPreviewForm::zmLibero},
+                         {true, 150, TReportPreviewForm::zm150},
+                         {false, 125, TReportPreviewForm::zmLibero},
+                         {false, 110, TReportPreviewForm::zmLibero},
+                         {false, 100, TReportPreviewForm::zm100},
+                         {false, 90, TReportPreviewForm::zmLibero},
+                         {false, 75, TReportPreviewForm::zm75}};
+  for (const TStep& step : steps) {
+    step.In ? form.ZoomIn() : form.ZoomOut();
+    EXPECT_NEAR(form.ZoomPercent(), step.Percent, 1e-9);
+    EXPECT_EQ(form.cbZoom->currentIndex(), step.Item) << step.Percent;
+    EXPECT_EQ(form.PageImage().width(), int(std::ceil(794 * step.Percent / 100))) << step.Percent;
+  }
+  EXPECT_EQ(form.cbZoom->itemText(TReportPreviewForm::zmLibero).toStdString(), "90 %");
+  EXPECT_EQ(form.cbZoom->count(), TReportPreviewForm::zmLibero + 1);
+
+  // From a fitted zoom the step lands on the ladder's next step beyond it.
+  form.cbZoom->setCurrentIndex(TReportPreviewForm::zmLarghezza);
+  const double fitted = form.ZoomPercent();
+  form.ZoomOut();
+  EXPECT_LT(form.ZoomPercent(), fitted);
+  EXPECT_GE(form.ZoomPercent(), fitted - 20);
+
+  // The wheel with Ctrl held steps the zoom; the wheel alone scrolls and leaves it. (The keys are
+  // pressed on a real screen, in the preview's screenshot test.)
+  form.cbZoom->setCurrentIndex(TReportPreviewForm::zm100);
+  const auto wheel = [&](Qt::KeyboardModifiers modifiers, int delta) {
+    QWidget* area = form.sbPagina->viewport();
+    const QPointF at(area->width() / 2.0, area->height() / 2.0);
+    QWheelEvent event(at, area->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area, &event);
+  };
+  wheel(Qt::ControlModifier, -120);
+  EXPECT_NEAR(form.ZoomPercent(), 90, 1e-9);
+  wheel(Qt::NoModifier, 120);
+  EXPECT_NEAR(form.ZoomPercent(), 90, 1e-9);
+  wheel(Qt::ControlModifier, 120);
+  EXPECT_DOUBLE_EQ(form.ZoomPercent(), 100);
+
+  // The ladder's ends hold.
+  for (int i = 0; i < 20; ++i) form.ZoomIn();
+  EXPECT_DOUBLE_EQ(form.ZoomPercent(), 400);
+  for (int i = 0; i < 20; ++i) form.ZoomOut();
+  EXPECT_DOUBLE_EQ(form.ZoomPercent(), 25);
   form.hide();
 }
 
