@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -15,7 +16,9 @@
 #include "app/core/CalcoloCedolino.h"
 #include "app/core/LetturaCedolino.h"
 #include "app/core/SalvataggioCedolino.h"
+#include "app/core/VariazioniRapportoLogica.h"
 #include "app/outputs/StampeFastReportLogica.h"
+#include "platform/os/FormatFloat.h"
 #include "platform/os/FormatSettings.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportTesting.h"
@@ -808,9 +811,9 @@ std::string Contenuto(const std::string& percorso) {
 // what it lacks.
 TEST_F(StampaCedolino, AMissingCodiceFiscaleIsNamedAndThePayslipStillPrintsWithoutBareLabels) {
   const int id = NuovoRapporto(Orario(), OttantaOreMarzo());
+  Programma.Execute("UPDATE RAPPORTI_LAVORO SET LIVELLO=' '");
   Salva(id, 2026, 3);
   Programma.Execute("UPDATE DOMESTICI SET CODICEFISCALE=NULL,INDIRIZZO='Via Po 1'");
-  Programma.Execute("UPDATE RAPPORTI_LAVORO SET LIVELLO=' '");
   TStampeFastReportLogica(PreparazioniDocumenti()).CedolinoPDF({id, 2026, 3});
   const std::string pdf = Programma.Folder() +
                           "CedoliniPDF/2026/Bianchi_Paolo/D'Amico_Anna_Maria/"
@@ -886,6 +889,140 @@ TEST_F(StampaCedolino, PdfArchivedAndReplacedOnlyAfterYes) {
   EXPECT_EQ(testi[2], domanda);
   EXPECT_EQ(testi[3], "Cedolino PDF archiviato in:\n" + pdf);
   EXPECT_EQ(Contenuto(pdf).rfind("%PDF", 0), 0u);
+}
+
+// Every variable of a prepared report, by name.
+std::map<std::string, std::string> Variabili(const TfrxReport& report) {
+  std::map<std::string, std::string> valori;
+  for (const std::string& nome : report.Variables().Names())
+    valori[nome] = report.Variables().Value(nome);
+  return valori;
+}
+
+// A change of the relationship's level ("BS"), hours and pay from `decorrenza`, recorded through
+// the changes' form logic as the user records it.
+void CambiaRapporto(int id, const char* decorrenza, const char* ore, const char* pagaOra,
+                    const char* pagaMese) {
+  TVariazioniRapportoLogica variazioni;
+  TVariazioneDati dati;
+  variazioni.MostraRapporto(id, dati);
+  dati.Decorrenza = decorrenza;
+  dati.Tipo = "Variazione orario";
+  dati.Livello = "BS";
+  dati.Ore = ore;
+  dati.PagaOra = pagaOra;
+  dati.PagaMese = pagaMese;
+  ASSERT_TRUE(variazioni.Registra(id, dati));
+}
+
+// A payslip printed again after the relationship changed is the payslip that was paid: the same
+// variables, rows and PDF text as its first print, its rows adding up to the saved gross.
+//  (H) April 2026, hourly 7.50, 20 hours (Mon 8, Wed 8, Fri 4): 80 ordinary hours 600.00; Easter
+//      Monday and 25 April 2 x 20 / 6 h = 6.67 h, 50.00; gross 650.00. From May 25 hours at
+//      8.00 and level BS: the holidays would read 8.33 h, 62.50, the pay "8,00 / ora", the level
+//      "BS".
+//  (M) November 2026, monthly 1000.00 without hourly pay, 54 hours Monday to Saturday, 2
+//      overtime hours on 16 November at 1000 / (54 x 52 / 12) = 4.2735: 2 x 1.25 x 4.2735 =
+//      10.68; 1 November a Sunday adds 1000 / 26 = 38.46; gross 1049.14. From December 40 hours
+//      at 1200.00: the overtime would be priced at 5.7692, 14.42.
+TEST_F(StampaCedolino, APayslipPrintedAgainAfterAChangeOfTheRelationshipIsThePayslipPaid) {
+  const TStampeFastReportLogica frame(PreparazioniDocumenti());
+  using Righe = std::vector<std::vector<std::string>>;
+  const struct {
+    const char* caso;
+    TRapportoCedolino rapporto;
+    std::array<double, 7> orario;
+    int mese;
+    const char* straordinario;  // the day of 2 overtime hours, or ""
+    const char* file;
+    Righe righe;
+    const char* lordo;
+    const char *decorrenza, *ore, *pagaOra, *pagaMese;
+  } casi[] = {
+      {"H", Orario(7.50, 20), {8, 0, 8, 0, 4, 0, 0}, 4, "",
+       "Bianchi_Paolo/D'Amico_Anna_Maria/Cedolino_2026_04_D'Amico_Anna_Maria.pdf",
+       {{"Ore ordinarie", "80,00", "7,50", "600,00", ""},
+        {"Festivita non lavorata", "6,67", "7,50", "50,00", ""}},
+       "650,00", "01/05/2026", "25", "8,00", "0"},
+      {"M", Rapporto("MENSILE", 0, 1000.00, 54), {9, 9, 9, 9, 9, 9, 0}, 11, "16/11/2026",
+       "Bianchi_Paolo/D'Amico_Anna_Maria/Cedolino_2026_11_D'Amico_Anna_Maria.pdf",
+       {{"Retribuzione mensile", "1,00", "1.000,00", "1.000,00", ""},
+        {"Straordinario 25%", "2,00", "4,27", "10,68", ""},
+        {"Festivita coincidente con domenica", "1,00", "38,46", "38,46", ""}},
+       "1.049,14", "01/12/2026", "40", "0", "1200,00"},
+  };
+  for (const auto& caso : casi) {
+    SCOPED_TRACE(caso.caso);
+    const int id = NuovoRapporto(caso.rapporto);
+    testing::InserisciOrario(id, caso.orario);
+    testing::GeneraPresenze(id, 2026, caso.mese);
+    if (*caso.straordinario != '\0')
+      Programma.Execute("UPDATE PRESENZE SET ORE_STRAORD_25=2 WHERE IDRAPPORTO=" +
+                        std::to_string(id) + " AND DATA_PRESENZA='" + caso.straordinario + "'");
+    const int cedolino = Salva(id, 2026, caso.mese);
+    const auto primo = Stampa(id, 2026, caso.mese);
+    ExpectRighe(*primo, caso.righe);
+    EXPECT_EQ(V(*primo, "LORDO"), caso.lordo);
+    EXPECT_EQ(ScartoDalLordo(*primo), 0);
+    const std::string pdf = Programma.Folder() + "CedoliniPDF/2026/" + caso.file;
+    frame.CedolinoPDF({id, 2026, caso.mese});
+    const std::string primoTesto = testing::PdfText(pdf);
+
+    CambiaRapporto(id, caso.decorrenza, caso.ore, caso.pagaOra, caso.pagaMese);
+    ASSERT_EQ(Programma.Value("SELECT ORE_SETTIMANALI FROM RAPPORTI_LAVORO WHERE ID=" +
+                              std::to_string(id)),
+              caso.ore);
+
+    const auto ristampa = Stampa(id, 2026, caso.mese);
+    EXPECT_EQ(Variabili(*ristampa), Variabili(*primo));
+    for (const char* totale : {"LORDO", "NETTO"}) {
+      // The value as the program's settings write it ("976,6").
+      std::string salvato = Programma.Value(std::string("SELECT ") + totale +
+                                            " FROM CEDOLINI WHERE ID=" + std::to_string(cedolino));
+      std::replace(salvato.begin(), salvato.end(), ',', '.');
+      double importo = 0;
+      std::from_chars(salvato.data(), salvato.data() + salvato.size(), importo);
+      EXPECT_EQ(V(*ristampa, totale), FormatFloat("#,##0.00", Currency::FromDouble(importo)))
+          << totale << " " << salvato;
+    }
+    Dialoghi.Answer(mrYes);
+    frame.CedolinoPDF({id, 2026, caso.mese});
+    const std::string testo = testing::PdfText(pdf);
+    EXPECT_EQ(testo, primoTesto);
+    const std::vector<std::string> righe = RighePdf(testo);
+    int64_t somma = 0;
+    for (const std::vector<std::string>& r : caso.righe) {
+      const std::string riga = r[0] + " " + r[1] + " " + r[2] + " " + r[3];
+      EXPECT_TRUE(std::any_of(righe.begin(), righe.end(), [&](const std::string& linea) {
+        return linea.find(riga) != std::string::npos;
+      })) << riga;
+      somma += Centesimi(r[3]);
+    }
+    EXPECT_EQ(somma, LordoStampato(righe));
+  }
+}
+
+// A payslip saved before its terms were kept with it (the columns NULL) prints as it always did:
+// from the relationship's current terms, its holidays worked out again, never a NULL read as 0.
+// So it prints as a payslip that keeps them while the relationship is unchanged, and follows a
+// later change of the relationship.
+TEST_F(StampaCedolino, APayslipSavedWithoutItsTermsPrintsFromTheRelationshipsCurrentOnes) {
+  const int id = NuovoRapporto(Orario(7.50, 20));
+  testing::InserisciOrario(id, {8, 0, 8, 0, 4, 0, 0});
+  testing::GeneraPresenze(id, 2026, 4);
+  Salva(id, 2026, 4);
+  const auto tenuti = Stampa(id, 2026, 4);
+  Programma.Execute(
+      "UPDATE CEDOLINI SET RAPPORTO_PAGA_ORARIA=NULL,RAPPORTO_PAGA_MENSILE=NULL,"
+      "RAPPORTO_ORE_SETTIMANALI=NULL,ORE_FESTIVITA=NULL,FESTIVITA_DOMENICALI=NULL");
+  EXPECT_EQ(Variabili(*Stampa(id, 2026, 4)), Variabili(*tenuti));
+
+  CambiaRapporto(id, "01/05/2026", "25", "8,00", "0");
+  const auto dopo = Stampa(id, 2026, 4);
+  ExpectRighe(*dopo, {{"Ore ordinarie", "80,00", "7,50", "600,00", ""},
+                      {"Festivita non lavorata", "8,33", "7,50", "62,50", ""}});
+  EXPECT_EQ(V(*dopo, "COMP_TOTALE"), "8,00 / ora");
+  EXPECT_EQ(V(*dopo, "LIVELLO"), "BS");
 }
 
 }  // namespace
