@@ -30,7 +30,7 @@ TEST(ApplicationSchemaTest, TablesColumnsAndKeysAsTheProgramMakesThem) {
     }
     columns += table.Columns.size();
   }
-  EXPECT_EQ(columns, 326u);
+  EXPECT_EQ(columns, 332u);
   EXPECT_EQ(CreateTableStatement(SchemaTable("LIVELLI")),
             "CREATE TABLE LIVELLI (CODICE VARCHAR(2), DESCRIZIONE VARCHAR(100), ORDINE INTEGER, "
             "PRIMARY KEY (CODICE))");
@@ -38,7 +38,7 @@ TEST(ApplicationSchemaTest, TablesColumnsAndKeysAsTheProgramMakesThem) {
   for (const TSchemaColumn& column : SchemaTable("CEDOLINI").Columns) {
     payslipAdded += column.Origin == coAdded;
   }
-  EXPECT_EQ(payslipAdded, 22);
+  EXPECT_EQ(payslipAdded, 28);
   EXPECT_THROW(SchemaTable("NESSUNA"), std::out_of_range);
 }
 

@@ -68,6 +68,10 @@ void TCalcoloCedolino::Rapporto() {
   F_.FSuperminimo = rapporto.SUPERMINIMO;
   F_.FAltre = rapporto.ALTRE_INDENNITA;
   oreSettimanali_ = rapporto.ORE_SETTIMANALI;
+  F_.FLivello = rapporto.LIVELLO;
+  F_.FPagaOrariaRapporto = rapporto.PAGA_ORARIA;
+  F_.FPagaMensileRapporto = rapporto.PAGA_MENSILE;
+  F_.FOreSettimanali = rapporto.ORE_SETTIMANALI;
   cuaf_ = rapporto.CUAF.value_or(true);
   usaCCNL_ = rapporto.USA_TABELLA_CCNL.value_or(false);
   if (rapporto.MODALITA_13) modalita13_ = AsciiUpperCase(*rapporto.MODALITA_13);

@@ -28,6 +28,8 @@ void TCalcoloCedolino::Presenze() {
   // of a holiday not worked, and a Sunday holiday's sixth on top.
   festivita_ = FestivitaRetribuite(dati_.Rapporto, dati_.OreOrario, dati_.Presenze, dati_.Anno,
                                    dati_.Mese);
+  F_.FOreFestivita = festivita_.Ore;
+  F_.FFestivitaDomenicali = festivita_.Domenicali;
   F_.FOreContributive += F_.FOreOrd + F_.FOreFest + F_.FOreDom +
                          (mensile_ ? oreFestivitaNonLavorate_ + festivita_.OreDomenicali
                                    : festivita_.Ore);

@@ -176,6 +176,15 @@ struct TFigureCedolino {
   Currency FLiqPermessi;  // the residual permits paid with the settlement
   Currency FLiquidazioneTotale;
   int FGiorniPreavviso = 0;
+  // What the month was priced under, kept with the payslip so that it prints the same whatever
+  // the relationship becomes later: the relationship's level, hourly and monthly pay and weekly
+  // hours as read, and the public holidays the month pays on their own (their hours; those on a
+  // Sunday).
+  std::string FLivello;
+  Currency FPagaOrariaRapporto, FPagaMensileRapporto;
+  double FOreSettimanali = 0;
+  double FOreFestivita = 0;
+  int FFestivitaDomenicali = 0;
 };
 
 // A computed payslip.

@@ -144,6 +144,12 @@ void ExpectSalvato(testing::TProgramFixture& programma, int idRapporto, int anno
     EXPECT_EQ(decorrenza->AsDateTime(), f.FDecorrenzaCCNL);
   }
   EXPECT_EQ(q->FieldByName("TIPO_TABELLA_CCNL")->AsString(), f.FTipoTabellaCCNL);
+  EXPECT_EQ(q->FieldByName("RAPPORTO_LIVELLO")->AsString(), f.FLivello);
+  denaro("RAPPORTO_PAGA_ORARIA", f.FPagaOrariaRapporto);
+  denaro("RAPPORTO_PAGA_MENSILE", f.FPagaMensileRapporto);
+  ore("RAPPORTO_ORE_SETTIMANALI", f.FOreSettimanali);
+  ore("ORE_FESTIVITA", f.FOreFestivita);
+  EXPECT_EQ(q->FieldByName("FESTIVITA_DOMENICALI")->AsInteger(), f.FFestivitaDomenicali);
 }
 
 // Calculates through the form, checks the lines (money exact), the grid and the three totals,

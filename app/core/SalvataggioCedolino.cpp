@@ -64,6 +64,7 @@ int SalvaCedolino(const TChiaveCedolino& chiave, const TFigureCedolino& figure) 
   }
   ImpostaCCNLCedolino(*id, figure.FMinimoCCNL, figure.FIndennitaCCNL, figure.FDecorrenzaCCNL,
                       figure.FTipoTabellaCCNL);
+  ImpostaTerminiCedolino(*id, figure);
   CollegaVociManuali(*id, chiave.IDRapporto, chiave.Anno, chiave.Mese);
   EliminaVociLiquidazione(*id);
   InserisciVociLiquidazione(chiave, *id, figure);

@@ -90,6 +90,10 @@ const TIstruzioneSql kImpostaCCNL{
     "Cedolini.ImpostaCCNL",
     "UPDATE CEDOLINI SET MINIMO_CCNL=:MINC,INDENNITA_CCNL=:INDC,DECORRENZA_CCNL=:DECC,"
     "TIPO_TABELLA_CCNL=:TCC WHERE ID=:CID"};
+const TIstruzioneSql kImpostaTermini{
+    "Cedolini.ImpostaTermini",
+    "UPDATE CEDOLINI SET RAPPORTO_LIVELLO=:RL,RAPPORTO_PAGA_ORARIA=:RPO,RAPPORTO_PAGA_MENSILE=:RPM,"
+    "RAPPORTO_ORE_SETTIMANALI=:ROS,ORE_FESTIVITA=:OFES,FESTIVITA_DOMENICALI=:FDOM WHERE ID=:CID"};
 const TIstruzioneSql kCollegaVoci{
     "Cedolini.CollegaVoci",
     "UPDATE VOCI_CEDOLINO SET IDCEDOLINO=:C WHERE IDRAPPORTO=:R AND ANNO=:A AND MESE=:M AND "
@@ -238,7 +242,8 @@ const std::vector<const TIstruzioneSql*>& IstruzioniCedolini() {
       &kPresenze,        &kVociManualiCalcolo, &kResiduoTredicesima, &kFasce,
       &kLiquidazione,    &kRigaCCNL,         &kRapporto,             &kOreOrario,
       &kIndennitaRapporto, &kUltimoCedolino, &kAggiorna,             &kInserisci,
-      &kEliminaAltri,    &kImpostaCCNL,      &kCollegaVoci,          &kEliminaVociLiquidazione,
+      &kEliminaAltri,    &kImpostaCCNL,      &kImpostaTermini,       &kCollegaVoci,
+      &kEliminaVociLiquidazione,
       &kInserisciVoceLiquidazione, &kTipiVoceManuali, &kAliquotaTipoVoce, &kVociManuali,
       &kTipoVoce,        &kInserisciVoceManuale, &kEliminaVoceManuale, &kUltimoNetto,
       &kMesiFascicolo,   &kMesiScheda,       &kMesiRatei,            &kCifreCertificazione,
@@ -350,6 +355,18 @@ void ImpostaCCNLCedolino(int idCedolino, Currency minimo, Currency indennita, TD
     parametroDecorrenza.SetAsDate(decorrenza);
   }
   q->ParamByName("TCC").SetAsString(tipoTabella);
+  q->ParamByName("CID").SetAsInteger(idCedolino);
+  q->ExecSQL();
+}
+
+void ImpostaTerminiCedolino(int idCedolino, const TFigureCedolino& figure) {
+  const auto q = CreaQuery(kImpostaTermini);
+  q->ParamByName("RL").SetAsString(figure.FLivello);
+  q->ParamByName("RPO").SetAsCurrency(figure.FPagaOrariaRapporto);
+  q->ParamByName("RPM").SetAsCurrency(figure.FPagaMensileRapporto);
+  q->ParamByName("ROS").SetAsFloat(figure.FOreSettimanali);
+  q->ParamByName("OFES").SetAsFloat(figure.FOreFestivita);
+  q->ParamByName("FDOM").SetAsInteger(figure.FFestivitaDomenicali);
   q->ParamByName("CID").SetAsInteger(idCedolino);
   q->ExecSQL();
 }

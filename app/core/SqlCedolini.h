@@ -55,6 +55,9 @@ void EliminaAltriCedolini(int idRapporto, int anno, int mese, int tenuto);
 // Writes the collective agreement's figures of a payslip; a `decorrenza` of 0 is written NULL.
 void ImpostaCCNLCedolino(int idCedolino, Currency minimo, Currency indennita, TDateTime decorrenza,
                          const std::string& tipoTabella);
+// Writes the terms a payslip was priced under (its relationship's level, pay and weekly hours as read,
+// the public holidays it paid), which its print reads in place of the relationship's current ones.
+void ImpostaTerminiCedolino(int idCedolino, const TFigureCedolino& figure);
 // Ties the month's manual items to the payslip.
 void CollegaVociManuali(int idCedolino, int idRapporto, int anno, int mese);
 // Deletes the settlement items a save wrote on the payslip (codes "LIQ_..."; the user's stay).

@@ -1,6 +1,7 @@
-// The item rows of the printed payslip, rebuilt from a saved payslip: the calculation stores only
-// totals and its manual and settlement items, so the rows of pay, overtime, holidays, absences and
-// the thirteenth month are made again here and priced as the calculation priced its lines
+// The item rows of the printed payslip, rebuilt from a saved payslip: the calculation stores its
+// totals, the terms it priced under and its manual and settlement items, not its lines, so the rows
+// of pay, overtime, holidays, absences and the thirteenth month are made again here from those and
+// the month's attendance, and priced as the calculation priced its lines
 // (app/core/PrezziCedolino.h). The stored sickness and injury amounts are spread over the
 // month's events by the weight of their days; maternity and leave get a row per event.
 #pragma once
@@ -22,12 +23,15 @@ struct TCedolinoSalvato {
   int Anno = 0;
   int Mese = 0;
   TFigureCedolino Figure;  // the payslip's own columns
-  // The relationship's own terms (the payslip keeps its own superminimum and allowances).
+  // The relationship's own terms as the payslip was priced under them (it keeps its own
+  // superminimum and allowances besides).
+  std::string Livello;
   Currency PagaOrariaRapporto, PagaMensileRapporto;
   double OreSettimanali = 0;
   TParametriCedolino Parametri;     // in force on the month's first day
   std::vector<TPresenza> Presenze;  // the month's attendance, by date
-  TFestivitaRetribuite Festivita;   // the month's holidays as the payslip pays them
+  // The month's holidays as the payslip paid them; only their hours and Sunday count are read.
+  TFestivitaRetribuite Festivita;
 };
 
 // The hours of the payslip priced: ordinary hours at the pay base (under monthly pay the monthly

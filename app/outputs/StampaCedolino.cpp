@@ -27,6 +27,18 @@ constexpr const char* kModello = "CedolinoDomestico.fr3";
 std::string Euro(Currency importo) { return FormatFloat("#,##0.00", importo); }
 std::string Ore(double ore) { return FormatFloat("0.00", ore); }
 
+// Whether the payslip keeps the terms it was priced under. One saved before they were kept has
+// them NULL: it is printed from the relationship's current terms, its holidays worked out again
+// from them, never from a NULL read as 0.
+bool TerminiSalvati(const TOrvQuery& q) {
+  for (const char* colonna : {"RAPPORTO_PAGA_ORARIA", "RAPPORTO_PAGA_MENSILE",
+                              "RAPPORTO_ORE_SETTIMANALI", "ORE_FESTIVITA", "FESTIVITA_DOMENICALI"})
+    if (q.FieldByName(colonna)->IsNull()) return false;
+  return true;
+}
+
+// The payslip's own columns; the terms it was priced under as it kept them (else the
+// relationship's current ones); the month's parameters and attendance.
 TCedolinoSalvato LeggiCedolino(const TOrvQuery& q, const TSelezioneStampa& selezione) {
   TCedolinoSalvato c;
   c.ID = q.FieldByName("ID")->AsInteger();
@@ -62,18 +74,28 @@ TCedolinoSalvato LeggiCedolino(const TOrvQuery& q, const TSelezioneStampa& selez
   f.FImpMal = ColonnaDenaro(q, "IMPORTO_MALATTIA");
   f.FImpInf = ColonnaDenaro(q, "IMPORTO_INFORTUNIO");
   f.FLiquidazioneTotale = ColonnaDenaro(q, "LIQUIDAZIONE_CESSAZIONE");
-  c.PagaOrariaRapporto = ColonnaDenaro(q, "PAGA_ORARIA");
-  c.PagaMensileRapporto = ColonnaDenaro(q, "PAGA_MENSILE");
-  c.OreSettimanali = ColonnaNumero(q, "ORE_SETTIMANALI");
 
   const TDateTime primoGiorno = EncodeDate(c.Anno, c.Mese, 1);
   c.Parametri = LeggiParametri(primoGiorno);
   c.Presenze = LeggiPresenze(
       c.IDRapporto, primoGiorno,
       EncodeDate(c.Anno, c.Mese, DaysInMonth(c.Anno, c.Mese)) + EncodeTime(23, 59, 59, 999));
+  if (TerminiSalvati(q)) {
+    c.Livello = ColonnaTesto(q, "RAPPORTO_LIVELLO");
+    c.PagaOrariaRapporto = ColonnaDenaro(q, "RAPPORTO_PAGA_ORARIA");
+    c.PagaMensileRapporto = ColonnaDenaro(q, "RAPPORTO_PAGA_MENSILE");
+    c.OreSettimanali = ColonnaNumero(q, "RAPPORTO_ORE_SETTIMANALI");
+    c.Festivita.Ore = ColonnaNumero(q, "ORE_FESTIVITA");
+    c.Festivita.Domenicali = q.FieldByName("FESTIVITA_DOMENICALI")->AsInteger();
+    return c;
+  }
+  c.Livello = ColonnaTesto(q, "LIVELLO");
+  c.PagaOrariaRapporto = ColonnaDenaro(q, "PAGA_ORARIA");
+  c.PagaMensileRapporto = ColonnaDenaro(q, "PAGA_MENSILE");
+  c.OreSettimanali = ColonnaNumero(q, "ORE_SETTIMANALI");
   if (const auto rapporto = LeggiRapporto(c.IDRapporto))
-    c.Festivita = FestivitaRetribuite(*rapporto, LeggiOreOrario(c.IDRapporto), c.Presenze, c.Anno,
-                                      c.Mese);
+    c.Festivita =
+        FestivitaRetribuite(*rapporto, LeggiOreOrario(c.IDRapporto), c.Presenze, c.Anno, c.Mese);
   return c;
 }
 
@@ -87,14 +109,14 @@ std::string DatiPagamento(const TOrvQuery& q) {
 
 // The make-up of the pay: from the CCNL table when the payslip was priced from it, else the
 // relationship's own pay.
-void Composizione(TfrxReport& report, const TCedolinoSalvato& c, const std::string& livello) {
+void Composizione(TfrxReport& report, const TCedolinoSalvato& c) {
   const TFigureCedolino& f = c.Figure;
   const bool oraria = SameAsciiText(f.FTipoRetribuzione, "ORARIA");
   const std::string unita = oraria ? " / ora" : " / mese";
   const bool ccnl = f.FDecorrenzaCCNL != 0 && f.FMinimoCCNL != Currency{};
   ImpostaVariabileReport(report, "COMP_TITOLO",
-                         ccnl ? "COMPOSIZIONE RETRIBUZIONE - Livello " + livello + " - CCNL dal " +
-                                    FormatDateTime("dd/mm/yyyy", f.FDecorrenzaCCNL)
+                         ccnl ? "COMPOSIZIONE RETRIBUZIONE - Livello " + c.Livello +
+                                    " - CCNL dal " + FormatDateTime("dd/mm/yyyy", f.FDecorrenzaCCNL)
                               : "COMPOSIZIONE RETRIBUZIONE - valori definiti nel rapporto");
   ImpostaVariabileReport(report, "COMP_MINIMO", ccnl ? Euro(f.FMinimoCCNL) + unita : "-");
   ImpostaVariabileReport(report, "COMP_INDCCNL", ccnl ? Euro(f.FIndennitaCCNL) : "-");
@@ -221,7 +243,6 @@ std::unique_ptr<TfrxReport> PreparaCedolino(const TSelezioneStampa& selezione) {
   AvvisaDatiMancanti(selezione.IDRapporto, TDatiRichiesti::CodiciFiscali);
   const TCedolinoSalvato cedolino = LeggiCedolino(*q, selezione);
   const TFigureCedolino& f = cedolino.Figure;
-  const std::string livello = ColonnaTesto(*q, "LIVELLO");
 
   auto report = CaricaModello(modello);
   TfrxReport& r = *report;
@@ -241,9 +262,9 @@ std::unique_ptr<TfrxReport> PreparaCedolino(const TSelezioneStampa& selezione) {
   ImpostaVariabileReport(r, "DATI_DATORE", UnisciCampi({cfDatore, indDatore}, "\n"));
   ImpostaVariabileReport(r, "DATI_LAVORATORE", UnisciCampi({cfLavoratore, indLavoratore}, "\n"));
   ImpostaVariabileReport(r, "DATI_PAGAMENTO", DatiPagamento(*q));
-  ImpostaVariabileReport(r, "LIVELLO", livello);
-  ImpostaVariabileReport(r, "TESTO_LIVELLO", TestoCampo("Livello: ", livello));
-  Composizione(r, cedolino, livello);
+  ImpostaVariabileReport(r, "LIVELLO", cedolino.Livello);
+  ImpostaVariabileReport(r, "TESTO_LIVELLO", TestoCampo("Livello: ", cedolino.Livello));
+  Composizione(r, cedolino);
   ImpostaVariabileReport(r, "TITOLO_DOCUMENTO",
                          f.FLiquidazioneTotale == Currency{}
                              ? "CEDOLINO PAGA - LAVORATORE DOMESTICO"

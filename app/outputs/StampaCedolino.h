@@ -1,5 +1,7 @@
 // The printed payslip of one relationship's month: "CedolinoDomestico.fr3" filled from the newest
-// payslip saved for that month, its relationship, employer and worker, the month's attendance,
+// payslip saved for that month with the terms it was priced under (so that a reprint shows what
+// was paid, whatever the relationship became since), its relationship's parties and level, the
+// month's attendance,
 // the payroll parameters in force on its first day, its stored items and the relationship's
 // totals up to that month; a termination payslip shows the residues its settlement leaves. No Qt
 // widget header.

@@ -27,10 +27,13 @@ hand; a holiday is paid a sixth of the weekly hours, 20 / 6 = 3.3333 hours, what
 - TFR accrued ((gross + 13th accrued) / 13.5): October 663.23 / 13.5 = 49.1281 -> 49.13, November
   693.60 / 13.5 = 51.3778 -> 51.38, December 713.85 / 13.5 = 52.8778 -> 52.88; 153.39 in 2026.
   January 2027: 597.40 / 13.5 = 44.2519, 44.25.
+- A change from 01/02/2027 to level BS and 25 weekly hours, recorded last, leaves December 2026
+  printed again as it was: its holidays stay 3 x 20 / 6 = 10 hours, 70.10 (not 12.5 hours).
 """
 
 import argparse
 import os
+import shutil
 import sys
 import time
 from decimal import Decimal
@@ -136,15 +139,22 @@ def payslip(h, c, month, year, name, warning=None):
     return shown, grid
 
 
-def payslip_pdf(h, month, year, name):
+def payslip_pdf(h, month, year, name, again=False, keep=None):
+    """The month's payslip archived as PDF (`again`: replacing the one archived before); its
+    text. `keep` names a copy of the file kept beside the pictures."""
     w = h.open("Stampe FastReport - modelli FR3", "Elaborazioni", "Stampe FastReport")
     choose(field(w, "Mese"), name)
     set_text(field(w, "Anno"), str(year))
     press(w, "Cedolino PDF")
+    if again:
+        h.ui.answer("Esiste gia' un cedolino definitivo", "Sì")
     h.ui.answer("Cedolino PDF archiviato in:", "OK")
     h.close(w)
-    return pdf_text(os.path.join(h.folder, "CedoliniPDF", str(year), "Bianchi_Paolo", WORKER_FILE,
-                                 f"Cedolino_{year}_{month:02d}_{WORKER_FILE}.pdf"))
+    pdf = os.path.join(h.folder, "CedoliniPDF", str(year), "Bianchi_Paolo", WORKER_FILE,
+                       f"Cedolino_{year}_{month:02d}_{WORKER_FILE}.pdf")
+    if keep:
+        shutil.copyfile(pdf, os.path.join(h.shots, f"{keep}.pdf"))
+    return pdf_text(pdf)
 
 
 def year_2026(h, c):
@@ -161,7 +171,8 @@ def year_2026(h, c):
         c.expect(f"Netto provvisorio: {net} EUR" in shown, f"{name}'s net: {shown}")
         c.expect(any(t.startswith(f"INPS lavoratore: {inps} EUR") for t in shown),
                  f"{name}'s contributions: {shown}")
-    text = payslip_pdf(h, 12, 2026, "Dicembre")
+    text = payslip_pdf(h, 12, 2026, "Dicembre", keep="Cedolino_2026_12")
+    h.december = text
     # The 13th month of the three months paid in December; the progressives of 2026: the 13th
     # accrued 159.28 and paid 159.28, TFR 153.39; holidays 3 x 26 / 12 = 6.50 days, permits 3 x
     # 20 / 30 x 12 / 12 = 2.00 hours.
@@ -379,6 +390,29 @@ def accruals(h, c):
     h.close(w)
 
 
+def reprint_after_change(h, c):
+    """A change of the relationship from February 2027 (level BS, 25 weekly hours) leaves the
+    payslips paid before it as they were: December 2026 archived again reads as it did on
+    15/12/2026 (its holidays 10 hours, not 12.5), but for the date of printing."""
+    w = h.open("Variazioni del rapporto di lavoro", "Anagrafiche", "Variazioni rapporto")
+    set_text(field(w, "Decorrenza"), "01/02/2027")
+    choose(field(w, "Tipo variazione"), "Variazione orario")
+    set_text(field(w, "Livello"), "BS")
+    set_text(field(w, "Ore sett."), "25")
+    press(w, "Registra variazione")
+    h.ui.answer("Variazione registrata e rapporto aggiornato.", "OK")
+    h.shot("Variazioni del rapporto di lavoro", "Variazione_2027_02")
+    h.close(w)
+    terms = [(r["LIVELLO"], Decimal(r["ORE_SETTIMANALI"]))
+             for r in h.read("SELECT * FROM RAPPORTI_LAVORO")]
+    c.expect(terms == [("BS", Decimal(25))], f"the relationship after the change: {terms}")
+    text = payslip_pdf(h, 12, 2026, "Dicembre", again=True, keep="Cedolino_2026_12_ristampa")
+    c.expect(text == h.december.replace("15/12/2026", "08/01/2027"),
+             f"December 2026 printed again after the change: {text[:3000]!r}")
+    c.expect_in(text, ["Livello B - CCNL dal", "Festivita non lavorata 10,00 7,01 70,10",
+                       "818,22 40,42 119,38 777,80"], "December's payslip printed again")
+
+
 def arguments():
     parser = argparse.ArgumentParser()
     for name in ("--program", "--reports", "--reader", "--work", "--artifacts"):
@@ -392,7 +426,8 @@ def main():
     h = Turn(args)
     steps = [("@2026-12-15 10:00:00", [year_2026]),
              ("@2027-01-08 10:00:00", [quarter, deadlines_open, pay_quarter, deadlines_done,
-                                       january, certification, severance_fund, accruals])]
+                                       january, certification, severance_fund, accruals,
+                                       reprint_after_change])]
     try:
         for clock, phase in steps:
             h.start_on(clock)
