@@ -279,8 +279,8 @@ void ConteggiCruscotto(benchmark::State& state) {
 void ConteggioCedoliniPerRapporto(benchmark::State& state) {
   TMondo::Per(state);
   const auto query = CreaQuery(
-      "SELECT COUNT(*) AS N FROM RAPPORTI_LAVORO R WHERE R.ATTIVO=True "
-      "AND R.DATA_ASSUNZIONE<=:FINE_MESE AND NOT EXISTS (SELECT ID FROM CEDOLINI C "
+      "SELECT COUNT(*) AS N FROM RAPPORTI_LAVORO R WHERE R.ATTIVO=True AND "
+      "R.DATA_ASSUNZIONE IS NOT NULL AND R.DATA_ASSUNZIONE<=:FINE_MESE AND NOT EXISTS (SELECT ID FROM CEDOLINI C "
       "WHERE C.IDRAPPORTO=R.ID AND C.ANNO=:A AND C.MESE=:M)");
   query->ParamByName("FINE_MESE").SetAsDate(EncodeDate(2026, 12, 31));
   query->ParamByName("A").SetAsInteger(2026);

@@ -48,7 +48,7 @@ std::vector<TApplicationQuery> CedoliniQueries() {
        {{"ID", qpInteger, "1"}, {"D2", qpDate, "2026-03-31"}},
        {"DATA_PRESENZA"},
        {},
-       {{"2026-02-27"}}},
+       {{"NULL"}, {"2026-02-27"}}},
       {"Cedolini.Presenze",
        {{"ID", qpInteger, "1"}, {"D1", qpDate, "2026-03-01"}, {"D2", qpDate, "2026-03-31"}},
        {"ORE_ORDINARIE", "ORE_STRAORD_25", "ORE_STRAORD_40", "ORE_STRAORD_50", "DATA_PRESENZA", "CAUSALE", "ORE_LAVORATE_FESTIVO", "ORE_LAVORATE_DOMENICA", "ORE_FERIE", "ORE_PERMESSO", "ORE_MALATTIA", "ORE_INFORTUNIO", "ORE_MATERNITA", "ORE_CONGEDO", "ORE_ASSENZA_NR", "FESTIVO"},

@@ -28,7 +28,7 @@ std::vector<TApplicationQuery> ScadenzeQueries() {
        {"ID"},
        {},
        {{"1", "2"}}},
-      // the undated open deadline is not counted: a NULL date is before no day
+      // the undated open deadline is left out by the statement's own IS NOT NULL
       {"Scadenze.Entro",
        {{"D", qpDate, "2026-03-25"}},
        {"N"},

@@ -143,8 +143,8 @@ TEST(MainLogica, ThePayslipCountAgreesWithALookUpPerRelationship) {
   programma.Execute("INSERT INTO CEDOLINI (ANNO, MESE) VALUES (2026, 3)");
   const auto perRapporto = [&] {
     const auto query = CreaQuery(
-        "SELECT COUNT(*) AS N FROM RAPPORTI_LAVORO R WHERE R.ATTIVO=True "
-        "AND R.DATA_ASSUNZIONE<=:FINE_MESE AND NOT EXISTS (SELECT ID FROM CEDOLINI C "
+        "SELECT COUNT(*) AS N FROM RAPPORTI_LAVORO R WHERE R.ATTIVO=True AND "
+        "R.DATA_ASSUNZIONE IS NOT NULL AND R.DATA_ASSUNZIONE<=:FINE_MESE AND NOT EXISTS (SELECT ID FROM CEDOLINI C "
         "WHERE C.IDRAPPORTO=R.ID AND C.ANNO=:A AND C.MESE=:M)");
     query->ParamByName("FINE_MESE").SetAsDate(EncodeDate(2026, 3, 31));
     query->ParamByName("A").SetAsInteger(2026);

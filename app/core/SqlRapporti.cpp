@@ -155,12 +155,14 @@ const TIstruzioneSql kDatiAssunzione{
         kRapportoDatoreLavoratore + " LEFT JOIN LIVELLI LV ON LV.CODICE=R.LIVELLO WHERE R.ID=:ID"};
 
 // One pass over the month's payslips grouped by relationship, not a look-up per relationship: a
-// relationship counts when its group holds none.
+// relationship counts when its group holds none. A relationship without a hiring date has no
+// payslip to make and is left out (a NULL date would pass "<=").
 const TIstruzioneSql kContaSenzaCedolino{
     "Rapporti.ContaSenzaCedolino",
     "SELECT COUNT(*) AS N FROM (SELECT R.ID FROM RAPPORTI_LAVORO R LEFT JOIN CEDOLINI C ON "
     "C.IDRAPPORTO=R.ID AND C.ANNO=:A AND C.MESE=:M WHERE R.ATTIVO=True AND "
-    "R.DATA_ASSUNZIONE<=:FINE_MESE GROUP BY R.ID HAVING COUNT(C.ID)=0) X"};
+    "R.DATA_ASSUNZIONE IS NOT NULL AND R.DATA_ASSUNZIONE<=:FINE_MESE GROUP BY R.ID HAVING "
+    "COUNT(C.ID)=0) X"};
 const TIstruzioneSql kContaTermini{
     "Rapporti.ContaTermini",
     "SELECT COUNT(*) AS N FROM RAPPORTI_LAVORO WHERE ATTIVO=True AND DATA_TERMINE IS NOT NULL "

@@ -61,14 +61,16 @@ const TIstruzioneSql kInserisciManuale{
     "Scadenze.InserisciManuale",
     "INSERT INTO SCADENZE (IDRAPPORTO,DATA_SCADENZA,TIPO,DESCRIZIONE,ESEGUITO,ORIGINE) VALUES "
     "(:R,:D,'Manuale',:DS,False,'MANUALE')"};
+// The dashboard's counts leave out a deadline without a date, which no year's list shows (a NULL
+// date would pass "<=" and "<").
 const TIstruzioneSql kEntro{
     "Scadenze.Entro",
     "SELECT COUNT(*) AS N FROM SCADENZE WHERE (ESEGUITO=False OR ESEGUITO IS NULL) "
-    "AND DATA_SCADENZA<=:D"};
+    "AND DATA_SCADENZA IS NOT NULL AND DATA_SCADENZA<=:D"};
 const TIstruzioneSql kScadute{
     "Scadenze.Scadute",
     "SELECT COUNT(*) AS N FROM SCADENZE WHERE (ESEGUITO=False OR ESEGUITO IS NULL) "
-    "AND DATA_SCADENZA<:OGGI"};
+    "AND DATA_SCADENZA IS NOT NULL AND DATA_SCADENZA<:OGGI"};
 
 std::unique_ptr<TOrvQuery> ConData(const TIstruzioneSql& istruzione, const char* nome, TDateTime data) {
   auto q = CreaQuery(istruzione);

@@ -1,5 +1,5 @@
 // A query run again: new parameter values (those that shape the parse among them), a changed
-// schema, a new text, sub-queries read again; and a NULL date compared with a date parameter.
+// schema, a new text, sub-queries read again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,35 +30,6 @@ std::vector<std::string> Rows(TOrvQuery& query) {
     rows.push_back(row);
   }
   return rows;
-}
-
-// The dashboard's count of relationships hired by a day: a relationship with no hiring date is
-// not among them, whichever side of the comparison the day stands on.
-TEST_F(OrvQueryReuseTest, ANullDateMeetsNoDateParameter) {
-  Exec("CREATE TABLE R (ID INTEGER, ASSUNTO DATE)");
-  Exec("INSERT INTO R (ID, ASSUNTO) VALUES (1, '2024-01-10')");
-  Exec("INSERT INTO R (ID) VALUES (2)");
-  Exec("INSERT INTO R (ID, ASSUNTO) VALUES (3, '2025-01-01')");
-  const std::pair<const char*, std::vector<std::string>> cases[] = {
-      {"SELECT ID FROM R WHERE ASSUNTO <= :D", {"1"}},
-      {"SELECT ID FROM R WHERE :D >= ASSUNTO", {"1"}},
-      {"SELECT ID FROM R WHERE ASSUNTO < :D OR ID = 99", {"1"}},
-      {"SELECT ID FROM R WHERE ASSUNTO <> :D", {"1", "3"}},
-      {"SELECT ID FROM R WHERE ASSUNTO > :D", {"3"}},
-  };
-  for (const auto& [sql, rows] : cases) {
-    SCOPED_TRACE(sql);
-    auto query = NewQuery(sql);
-    query->ParamByName("D").SetAsDate(EncodeDate(2024, 6, 30));
-    query->Open();
-    EXPECT_EQ(Rows(*query), rows);
-  }
-  // A NULL date parameter still finds the rows without a date by "=".
-  auto query = NewQuery("SELECT ID FROM R WHERE ASSUNTO = :D");
-  query->ParamByName("D").SetDataType(ftDate);
-  query->ParamByName("D").Clear();
-  query->Open();
-  EXPECT_EQ(Rows(*query), std::vector<std::string>{"2"});
 }
 
 using TSetValue = std::function<void(TParams&)>;

@@ -417,13 +417,14 @@ TOrvExprParser::TNode TOrvExprParser::BuildComparison(TOrvDataOperator op, TNode
       return node;
     }
   }
-  // Two-valued where a column meets a text or NULL constant, and where a text meets a value
-  // that is NULL while parsing (any operand that is no constant). A column beside a date, time
-  // or date-time value compares three-valued: a NULL date is before, after and equal to no day.
+  // Two-valued where a column meets a text, date or NULL constant, and where a text meets a
+  // value that is NULL while parsing (any operand that is no constant): there a NULL column ranks
+  // below every value, so it passes "<", "<=" and "<>" and fails ">", ">=" and "=".
   const auto columnAndConstant = [](TOrvExprTreeNode* a, TOrvExprTreeNode* b) {
     const TOrvExprNodeConst* constant = AsConstant(b);
     if (!IsColumn(a) || !constant) return false;
-    return IsStringBaseType(constant->Value.GetDataType()) || constant->Value.GetIsNull();
+    const TOrvBaseFieldType type = constant->Value.GetDataType();
+    return IsStringBaseType(type) || IsDateTimeBaseType(type) || constant->Value.GetIsNull();
   };
   const auto textAndNull = [](TOrvExprTreeNode* a, TOrvExprTreeNode* b) {
     return IsStringBaseType(a->Value.GetDataType()) && b->Value.GetIsNull();

@@ -139,7 +139,7 @@ TEST(ExprGrammar, ParametersAtTheirProductions) {
   add("esc").SetAsAnsiString(AnsiString("!"));
   const std::vector<TShapeCase> cases = {
       {"1 + :n", "ADD(INTEGER:1,INTEGER:5)"},
-      {"D <= :d", "LE(D,DATE:15/03/2023)"},
+      {"D <= :d", "LE/2VL(D,DATE:15/03/2023)"},
       {":d + 1", "ADD(DATE:15/03/2023,ADD(INTEGER:1))"},
       {":s || 'x'", "CONCAT(STRING:'ab',STRING:'x')"},
       {":b", "LOGICAL:True"},

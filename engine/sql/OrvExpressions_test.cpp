@@ -89,8 +89,8 @@ protected:
   TOrvScanSearchConditionArray Conditions;
 };
 
-// A comparison of a column with a date constant is three-valued, as with a number: a NULL date
-// is before no day, so it fails "<=".
+// A comparison of a column with a date constant is two-valued: NULL ranks below every date and
+// so passes "<="; with a number it is three-valued and NULL fails.
 TEST_F(ExprOnRecords, TwoAndThreeValuedComparisonsOnRecords) {
   std::vector<TRecord> records(3, Table.NewRecord());
   TOrvVariant date(bftDate);
@@ -103,8 +103,8 @@ TEST_F(ExprOnRecords, TwoAndThreeValuedComparisonsOnRecords) {
   d.Name = "d";
   d.SetAsTDate(45001);
   auto dates = Where("D <= :d", &params);
-  EXPECT_EQ(testing::DumpExprTree(dates->GetRoot()), "LE(D,DATE:16/03/2023)");
-  EXPECT_EQ(Accepted(*dates, records), (std::vector<int32_t>{1}));
+  EXPECT_EQ(testing::DumpExprTree(dates->GetRoot()), "LE/2VL(D,DATE:16/03/2023)");
+  EXPECT_EQ(Accepted(*dates, records), (std::vector<int32_t>{0, 1, 2}));
   auto numbers = Where("N <= 5");
   EXPECT_EQ(Accepted(*numbers, records), (std::vector<int32_t>{1}));
   auto notFive = Where("N <> 5");

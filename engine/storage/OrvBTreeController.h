@@ -150,7 +150,8 @@ public:
   // right neighbour of a first child (nil when none moved).
   void DeleteNodeEntry(int32_t sessionID, TOrvKeyPath& keyPath, bool mergeWithLeft,
                        const uint8_t* mendKey);
-  // The children that may hold keys satisfying condition with key; all children without a key.
+  // The children that may hold keys satisfying condition with key (with cut keys, also those
+  // under keys that only tie with it); all children without a key.
   void GetChildRange(int32_t sessionID, const uint8_t* key, TOrvSearchCondition condition,
                      int32_t& firstChild, int32_t& lastChild);
 

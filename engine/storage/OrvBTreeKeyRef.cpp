@@ -221,11 +221,13 @@ int TOrvRecordKeyRef::CompareShortKeys(const uint8_t* key1, const uint8_t* key2,
     const bool null2 = part2[0] != 0;
     const int32_t kept = KeptSize(part);
     int c = ComparePart(part, part1 + 1, part2 + 1, null1, null2, kept, FCompareLengths[i]);
+    // Values equal over their kept bytes are equal when both end within them, and the next part
+    // decides; when one runs on to the cut only the full values can order them.
     if (c == 0 && part.AddedSize != 0 && !null1 && !null2 &&
-        !LimitWithinCut(FCompareLengths[i], part)) {
+        !LimitWithinCut(FCompareLengths[i], part) &&
+        (RunsToCut(part1 + 1, part) || RunsToCut(part2 + 1, part))) {
       if (!mayUseFullKeys) return 0;
-      const bool fullKey1Known = reference1 || LRecordBuffer;
-      if (reference2 && fullKey1Known && (RunsToCut(part1 + 1, part) || RunsToCut(part2 + 1, part)))
+      if (reference2 && (reference1 || LRecordBuffer))
         return CompareOnFullKeys(reference1, reference2, sessionID);
     }
     if (part.Descending) c = -c;

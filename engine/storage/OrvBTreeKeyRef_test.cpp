@@ -162,14 +162,24 @@ TEST_F(RecordKeyTest, CutValuesReadRecordsOnlyWhenTheyTieAtTheCut) {
   }
 }
 
-TEST_F(RecordKeyTest, WithoutFullKeysATieAtTheCutIsEqualWhateverFollows) {
+// Without full keys a tie at the cut is equal whatever follows; values that both end before the
+// cut are equal and the next part decides.
+TEST_F(RecordKeyTest, WithoutFullKeysOnlyATieAtTheCutHidesTheNextPart) {
   TOrvRecordKeyRef keyRef;
   keyRef.Assign(*IndexOf({{"S", 4}, {"N"}}), &FTable);
-  const auto key1 = ShortKey(keyRef, Record("abcd1", 1));
-  const auto key2 = ShortKey(keyRef, Record("abcd2", 9));
-  FTable.SetReads(0);
-  EXPECT_EQ(keyRef.CompareShortKeys(key1.data(), key2.data(), false, 0, nullptr, nullptr), 0);
-  EXPECT_EQ(FTable.GetReads(), 0);
+  struct TCase {
+    std::string S1, S2;
+    int Expected;
+  } cases[] = {{"abcd1", "abcd2", 0}, {"abcd", "abcd", 0}, {"ab", "ab", -1}, {"ab", "abc", -1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.S1 + " " + c.S2);
+    const auto key1 = ShortKey(keyRef, Record(c.S1, 1));
+    const auto key2 = ShortKey(keyRef, Record(c.S2, 9));
+    FTable.SetReads(0);
+    EXPECT_EQ(keyRef.CompareShortKeys(key1.data(), key2.data(), false, 0, nullptr, nullptr),
+              c.Expected);
+    EXPECT_EQ(FTable.GetReads(), 0);
+  }
 }
 
 TEST_F(RecordKeyTest, SearchKeyWithoutReferenceTakesItsFullValuesFromItsRecordBuffer) {

@@ -160,6 +160,13 @@ void TOrvBTreeNodeController::GetChildRange(int32_t sessionID, const uint8_t* ke
   firstChild = 0;
   lastChild = count - 1;
   if (!key || condition == scNone) return;
+  // An inner page compares short keys only, so with cut text parts its key may just tie with the
+  // key searched for (equal over the kept bytes, one value running on), and the entries under it
+  // may lie on either side: a strict comparison takes the children its non-strict form would.
+  if (KeyRef().HasCutParts()) {
+    if (condition == scGreater) condition = scGreaterEqual;
+    if (condition == scLower) condition = scLowerEqual;
+  }
   TOrvKeyPathPosition kind = kppUnknown;
   const auto search = [&](int mode) {
     return FindPosition(false, sessionID, key, nullptr, 1, kind, mode);

@@ -447,6 +447,58 @@ TEST_F(BTreeIndexScan, BoundedScansMatchBruteForce) {
   }
 }
 
+// An index over (NAME, N) whose names an index keeps only in part: short names, and long ones
+// that agree over the kept bytes. A scan from either end returns exactly the records that satisfy
+// its condition, in index order, also where the run of a name spans several leaves and the inner
+// pages cannot tell the long names apart.
+TEST_F(BTreeIndexScan, ConditionsOverCutTextsScanTheirRecordsAcrossLeaves) {
+  testing::TScopedRandom seeded(43);
+  const std::string names[] = {"a", "b", std::string(30, 'x') + "a", std::string(30, 'x') + "b"};
+  std::vector<std::tuple<std::string, int32_t, int32_t>> model;  // (NAME, N, ID)
+  for (int32_t i = 0; i < 600; ++i) {
+    const std::string& name = names[Random(4)];
+    const int32_t n = Random(40);
+    FCursor->NewRecord();
+    FCursor->SetInt("ID", ++FLastID);
+    FCursor->SetInt("N", n);
+    FCursor->SetText("NAME", name);
+    FCursor->Insert();
+    model.emplace_back(name, n, FLastID);
+  }
+  std::sort(model.begin(), model.end());
+  TOrvIndexDef def;
+  def.SetName("BY_NAME_N");
+  def.AssignByNames({"NAME", "N"}, {"", ""}, {"", ""});
+  TOrvBTreeRecordIndex& index = Index(FTable.Indexes().CreateIndex(FCursor.get(), def));
+  for (const std::string& name : names) {
+    for (const int32_t n : {-1, 0, 17, 39, 40}) {
+      for (const TOrvSearchCondition op : {scGreater, scGreaterEqual, scLower, scLowerEqual}) {
+        const bool forward = op == scGreater || op == scGreaterEqual;
+        SCOPED_TRACE(::testing::Message() << name << " " << n << " op " << int(op));
+        FCursor->NewRecord();
+        FCursor->SetText("NAME", name);
+        FCursor->SetInt("N", n);
+        TOrvScanSearchCondition condition;
+        condition.AllocateKeyRecordBuffer(FTable.RecordSize());
+        std::memcpy(condition.KeyRecordBuffer, FCursor->GetCurrentRecordBuffer(),
+                    FTable.RecordSize());
+        condition.Condition = op;
+        condition.KeyFieldCount = 2;
+        condition.IndexID = index.GetIndexDef()->GetObjectID();
+        std::vector<int32_t> expected;
+        std::vector<std::tuple<std::string, int32_t, int32_t>> order = model;
+        if (!forward) std::reverse(order.begin(), order.end());
+        for (const auto& [entryName, entryN, id] : order) {
+          const int c = entryName != name ? (entryName < name ? -1 : 1)
+                                          : entryN < n ? -1 : entryN > n ? 1 : 0;
+          if (IsConditionSatisfied(op, c)) expected.push_back(id);
+        }
+        ASSERT_EQ(Scan(index, forward, condition, nullptr), expected);
+      }
+    }
+  }
+}
+
 TEST_F(BTreeIndexScan, DistinctKeepsTheFirstRecordOfEachRunOfEqualKeys) {
   for (const char* name : {"b", "a", "b", "a", "b"}) FIDs.push_back(InsertNamed(name));
   TOrvBTreeRecordIndex& index = Index(AddIndex("NAME"));
