@@ -172,6 +172,22 @@ void TPresenzeLogica::ImpostaOre(int col, int row, double ore) {
   FValori[static_cast<size_t>(row)].Ore[static_cast<size_t>(col)] = ore;
 }
 
+bool TPresenzeLogica::GiorniEntro24Ore() const {
+  for (int row = 1; row < FGriglia.Righe(); ++row) {
+    if (!FValori[static_cast<size_t>(row)].Data) continue;
+    double ore = 0;
+    for (int col = ColOrd; col <= ColAssNR; ++col) ore += Ore(col, row);
+    // The hours hold four decimals at most: a sum above 24 is so by far more than rounding.
+    if (ore > 24 + 1e-9) {
+      DialogService().ShowMessage("Il giorno " + FGriglia.Cella(ColData, row) + " ha " +
+                                  FormatFloat("#,##0.##", ore) +
+                                  " ore in tutto: un giorno non può superare 24 ore.");
+      return false;
+    }
+  }
+  return true;
+}
+
 void TPresenzeLogica::ImpostaDomenica(int row, bool domenica) {
   FGriglia.SetCella(ColDomenica, row, SiNo(domenica));
   FValori[static_cast<size_t>(row)].Domenica = domenica;
@@ -297,6 +313,7 @@ void TPresenzeLogica::SalvaPresenze() {
         "Rapporto cessato: non e' possibile salvare presenze successive alla cessazione.");
     return;
   }
+  if (!GiorniEntro24Ore()) return;
   {
     TTransazione transazione(DM().OrvDatabase1);
     EliminaPresenze(mese.IDRapporto, PrimoGiorno(mese),
