@@ -6,7 +6,6 @@
 
 #include "testing/FaultFileSystem.h"
 #include "testing/ui/AnagraficaDiProva.h"
-#include "testing/ui/ScriptedDialogs.h"
 
 namespace orv {
 namespace {
@@ -134,40 +133,23 @@ TEST_F(FrmDatore, TheTaxCodeIsStoredInUpperCaseCheckedAndNeverTwice) {
     const char* Digitato;
     TModalResult Risposta;  // mrNone: no question
     std::string Messaggio;  // the question or the refusal, "" for none
-    const char* Salvato;    // the code stored; nullptr: no row
+    std::optional<std::string> Salvato;  // the code stored; none: no row
   } casi[] = {
       {"Neri", "rssnaa90a41h501u", mrNone, "", "RSSNAA90A41H501U"},
-      {"Neri2", "RSSNAA90A41H501A", mrNo, domanda, nullptr},
+      {"Neri2", "RSSNAA90A41H501A", mrNo, domanda, std::nullopt},
       {"Neri3", "rssnaa90a41h501a", mrYes, domanda, "RSSNAA90A41H501A"},
       {"Neri4", "12345678903", mrNone, "", "12345678903"},
       {"Neri5", "", mrNone, "", "NULL"},
-      {"Neri6", "RSSMRA70A01H501s",  mrNone,
-       "Il codice fiscale RSSMRA70A01H501S è già registrato per Rossi Mario.", nullptr},
+      {"Neri6", "RSSMRA70A01H501s", mrNone,
+       "Il codice fiscale RSSMRA70A01H501S è già registrato per Rossi Mario.", std::nullopt},
       {"Neri7", "BNCVEE85B45F205M", mrNone,
-       "Il codice fiscale BNCVEE85B45F205M è già registrato per Gialli Eva.", nullptr},
+       "Il codice fiscale BNCVEE85B45F205M è già registrato per Gialli Eva.", std::nullopt},
   };
   for (const auto& caso : casi) {
     SCOPED_TRACE(caso.Cognome);
-    testing::TScriptedDialogs dialoghi;
-    if (caso.Risposta != mrNone) dialoghi.Answer(caso.Risposta);
-    Clicca("btnNuovo");
-    Scrivi("COGNOME", caso.Cognome);
-    Scrivi("CODICEFISCALE", caso.Digitato);
-    Clicca("btnSalva");
-    EXPECT_EQ(dialoghi.Texts(),
-              caso.Messaggio.empty() ? std::vector<std::string>{}
-                                     : std::vector<std::string>{caso.Messaggio});
-    if (caso.Risposta != mrNone) {
-      EXPECT_EQ(dialoghi.Records()[0].Default, mbNo);
-    }
-    const std::string dove = "COGNOME='" + std::string(caso.Cognome) + "'";
-    if (caso.Salvato) {
-      EXPECT_EQ(Programma.Value("SELECT CODICEFISCALE FROM DATORI WHERE " + dove), caso.Salvato);
-    } else {
-      EXPECT_EQ(Programma.Count("DATORI", dove), 0);
-      EXPECT_TRUE(InModifica());
-      Clicca("btnAnnulla");
-    }
+    EXPECT_EQ(SalvaNuovo("DATORI", caso.Cognome, {{"CODICEFISCALE", caso.Digitato}}, caso.Risposta,
+                         caso.Messaggio, "CODICEFISCALE"),
+              caso.Salvato);
   }
 }
 

@@ -4,7 +4,6 @@
 
 #include "app/core/DomesticoLogica.h"
 #include "testing/ui/AnagraficaDiProva.h"
-#include "testing/ui/ScriptedDialogs.h"
 
 namespace orv {
 namespace {
@@ -148,41 +147,23 @@ TEST_F(FrmDomestico, TheIbanIsCheckedAndATaxCodeAnotherWorkerHasIsRefused) {
     const char* Iban;
     TModalResult Risposta;  // mrNone: no question
     std::string Messaggio;  // the question or the refusal, "" for none
-    const char* Salvato;    // the IBAN stored; nullptr: no row
+    std::optional<std::string> Salvato;  // the IBAN stored; none: no row
   } casi[] = {
-      {"Neri", "", "it60 x054 2811 1010 0000 0123 457", mrNo, domanda, nullptr},
+      {"Neri", "", "it60 x054 2811 1010 0000 0123 457", mrNo, domanda, std::nullopt},
       {"Neri2", "", "IT60X0542811101000000123457 ", mrYes, domanda,
        "IT60X0542811101000000123457"},
       {"Neri3", "", "", mrNone, "", ""},
       {"Neri4", "spsmra80e50f839l", "", mrNone,
-       "Il codice fiscale SPSMRA80E50F839L è già registrato per Esposito Maria.", nullptr},
+       "Il codice fiscale SPSMRA80E50F839L è già registrato per Esposito Maria.", std::nullopt},
       // A tax code that fails its check is asked about before the IBAN: No stops there.
       {"Neri5", "SPSMRA80E50F839A", "IT60X0542811101000000123457", mrNo,
-       "Il codice fiscale SPSMRA80E50F839A non risulta valido. Salvare comunque?", nullptr},
+       "Il codice fiscale SPSMRA80E50F839A non risulta valido. Salvare comunque?", std::nullopt},
   };
   for (const auto& caso : casi) {
     SCOPED_TRACE(caso.Cognome);
-    testing::TScriptedDialogs dialoghi;
-    if (caso.Risposta != mrNone) dialoghi.Answer(caso.Risposta);
-    Clicca("btnNuovo");
-    Scrivi("COGNOME", caso.Cognome);
-    Scrivi("CODICEFISCALE", caso.Cf);
-    Scrivi("IBAN", caso.Iban);
-    Clicca("btnSalva");
-    EXPECT_EQ(dialoghi.Texts(),
-              caso.Messaggio.empty() ? std::vector<std::string>{}
-                                     : std::vector<std::string>{caso.Messaggio});
-    if (caso.Risposta != mrNone) {
-      EXPECT_EQ(dialoghi.Records()[0].Default, mbNo);
-    }
-    const std::string dove = "COGNOME='" + std::string(caso.Cognome) + "'";
-    if (caso.Salvato) {
-      EXPECT_EQ(Programma.Value("SELECT IBAN FROM DOMESTICI WHERE " + dove), caso.Salvato);
-    } else {
-      EXPECT_EQ(Programma.Count("DOMESTICI", dove), 0);
-      EXPECT_TRUE(InModifica());
-      Clicca("btnAnnulla");
-    }
+    EXPECT_EQ(SalvaNuovo("DOMESTICI", caso.Cognome, {{"CODICEFISCALE", caso.Cf}, {"IBAN", caso.Iban}},
+                         caso.Risposta, caso.Messaggio, "IBAN"),
+              caso.Salvato);
   }
 }
 

@@ -177,7 +177,8 @@ bool TPresenzeLogica::GiorniEntro24Ore() const {
     if (!FValori[static_cast<size_t>(row)].Data) continue;
     double ore = 0;
     for (int col = ColOrd; col <= ColAssNR; ++col) ore += Ore(col, row);
-    // The hours hold four decimals at most: a sum above 24 is so by far more than rounding.
+    // Each value holds four decimals at most, so a true excess is at least 0,0001: the margin
+    // absorbs only the rounding of the sum.
     if (ore > 24 + 1e-9) {
       DialogService().ShowMessage("Il giorno " + FGriglia.Cella(ColData, row) + " ha " +
                                   FormatFloat("#,##0.##", ore) +
