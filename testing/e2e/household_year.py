@@ -213,7 +213,8 @@ def relationship(h):
     box, text = h.ui.message_box("inferiore al minimo CCNL", "No")
     expect_in(text, ["Paga oraria 5,00 inferiore al minimo CCNL 7,01 per il livello B. "
                      "Salvare comunque?"], "the question on a pay below the minimum")
-    # The form's picture, with the question drawn over it.
+    # The form's picture while the question is up (the question box itself is still drawn black
+    # on the X server at this point, Yes/No boxes alike; an OK box is drawn).
     h.shot("Rapporti di lavoro", "PagaSottoMinimo")
     press(box, "No")
     expect(h.read("SELECT ID FROM RAPPORTI_LAVORO") == [],
