@@ -66,6 +66,22 @@ std::vector<TApplicationQuery> AnagraficheQueries() {
        {"DOMESTICI.*"},
        {"ID", "COGNOME", "NOME"},
        {{"1|Ferrari|Giulia", "3|Ferrari|Giulia"}}},
+      // a tax code held by another row; the row itself does not count
+      {"Anagrafiche.CodiceFiscaleDatori",
+       {{"CF", qpText, "RSSMRA70A01H501U"}, {"ID", qpInteger, "0"}},
+       {"COGNOME", "NOME"},
+       {},
+       {{"Rossi|Mario"}}},
+      {"Anagrafiche.CodiceFiscaleDatori",
+       {{"CF", qpText, "RSSMRA70A01H501U"}, {"ID", qpInteger, "1"}},
+       {"COGNOME", "NOME"},
+       {},
+       {}},
+      {"Anagrafiche.CodiceFiscaleDomestici",
+       {{"CF", qpText, "FRRGLI90E41L219A"}, {"ID", qpInteger, "3"}},
+       {"COGNOME", "NOME"},
+       {},
+       {{"Ferrari|Giulia"}}},
   };
 }
 

@@ -1,5 +1,6 @@
 #include "app/core/AnagraficaLogica.h"
 
+#include "app/core/CodiceFiscale.h"
 #include "app/core/SqlAnagrafiche.h"
 #include "app/core/StrutturaDatabase.h"
 #include "engine/components/OrvQuery.h"
@@ -79,6 +80,26 @@ bool TAnagraficaLogica::VerificaCognome(const TDati& dati) {
 bool TAnagraficaLogica::Verifica(bool valido, const char* messaggio) {
   if (!valido) DialogService().ShowMessage(messaggio);
   return valido;
+}
+
+std::optional<std::string> TAnagraficaLogica::CodiceFiscaleDaSalvare(const TDati& dati) {
+  const std::string codice = CodiceFiscaleNormalizzato(Testo(dati, "CODICEFISCALE"));
+  if (codice.empty()) return codice;
+  const int riga = FStato->Nuovo() ? 0 : FStato->Chiave();
+  if (const auto titolare = TitolareCodiceFiscale(FTabella, codice, riga)) {
+    DialogService().ShowMessage("Il codice fiscale " + codice + " è già registrato per " +
+                                *titolare + ".");
+    return std::nullopt;
+  }
+  if (!SalvareComunque(CodiceFiscaleValido(codice), "Il codice fiscale", codice))
+    return std::nullopt;
+  return codice;
+}
+
+bool TAnagraficaLogica::SalvareComunque(bool valido, const std::string& soggetto,
+                                        const std::string& codice) {
+  return valido ||
+         AskDefaultNo(soggetto + " " + codice + " non risulta valido. Salvare comunque?");
 }
 
 TCampoAnagrafica CampoTesto(const std::string& tabella, const std::string& colonna,

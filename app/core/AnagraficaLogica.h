@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,14 @@ protected:
   static bool VerificaCognome(const TDati& dati);
   // Whether `valido`; else `messaggio` is shown.
   static bool Verifica(bool valido, const char* messaggio);
+  // The typed tax code as stored (CodiceFiscaleNormalizzato, app/core/CodiceFiscale.h); empty
+  // passes unchecked. None when another row of the registry has it, after "Il codice fiscale
+  // <code> è già registrato per <surname name>.", or on No to "Il codice fiscale <code> non
+  // risulta valido. Salvare comunque?" (No the default) when it fails its check.
+  std::optional<std::string> CodiceFiscaleDaSalvare(const TDati& dati);
+  // Whether a code is kept: `valido`, or Yes to "<soggetto> <codice> non risulta valido. Salvare
+  // comunque?" (No the default).
+  static bool SalvareComunque(bool valido, const std::string& soggetto, const std::string& codice);
   // The text of the delete question.
   virtual std::string DomandaElimina() const = 0;
   virtual void EliminaRiga(int id) = 0;

@@ -37,9 +37,11 @@ bool TDatoreLogica::Salva(const TDati& dati) {
   // A leap year, so that 29/02 stands.
   if (mese > 0 && giorno > DaysInMonth(2000, mese))
     throw ENumeroNonValido("Giorno patrono non valido per il mese.", "edGIORNO_PATRONO");
+  const std::optional<std::string> codiceFiscale = CodiceFiscaleDaSalvare(dati);
+  if (!codiceFiscale) return false;
 
   // The texts as typed, the patron's name trimmed.
-  const TDatiDatore datore{Testo(dati, "COGNOME"),  Testo(dati, "NOME"),     Testo(dati, "CODICEFISCALE"),
+  const TDatiDatore datore{Testo(dati, "COGNOME"),  Testo(dati, "NOME"),     *codiceFiscale,
                            Testo(dati, "INDIRIZZO"), Testo(dati, "CAP"),      Testo(dati, "COMUNE"),
                            Testo(dati, "PROVINCIA"), Testo(dati, "TELEFONO"), Testo(dati, "EMAIL"),
                            Trim(Testo(dati, "PATRONO")), giorno, mese};

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "app/core/DM.h"
+#include "app/core/Iban.h"
 #include "engine/components/OrvQuery.h"
 #include "engine/components/OrvTable.h"
+#include "platform/os/AsciiCase.h"
 #include "platform/os/Trim.h"
 #include "platform/ui/DialogService.h"
 
@@ -39,6 +41,10 @@ TDomesticoLogica::TDomesticoLogica() : TAnagraficaLogica(kTabella, CampiDomestic
 
 bool TDomesticoLogica::Salva(const TDati& dati) {
   if (!VerificaCognome(dati)) return false;
+  const std::optional<std::string> codiceFiscale = CodiceFiscaleDaSalvare(dati);
+  if (!codiceFiscale) return false;
+  const std::string iban = AsciiUpperCase(IbanSenzaSpazi(Testo(dati, "IBAN")));
+  if (!iban.empty() && !SalvareComunque(IbanValido(iban), "L'IBAN", iban)) return false;
   const int chiave = Stato().Chiave();
   {
     const auto tabella = ApriDomestici();
@@ -52,7 +58,8 @@ bool TDomesticoLogica::Salva(const TDati& dati) {
     }
     for (const TCampoAnagrafica& campo : Campi())
       tabella->FieldByName(campo.Colonna)->SetAsString(Trim(Testo(dati, campo.Colonna)));
-    tabella->FieldByName("IBAN")->SetAsString(IbanSenzaSpazi(Testo(dati, "IBAN")));
+    tabella->FieldByName("CODICEFISCALE")->SetAsString(*codiceFiscale);
+    tabella->FieldByName("IBAN")->SetAsString(iban);
     tabella->Post();
   }
   Annulla();

@@ -18,14 +18,19 @@ protected:
   }
   // Rossi, Rossini, Bianchi, Verdi: listed Bianchi, Rossi, Rossini, Verdi.
   void QuattroDatori() {
-    Datore("Rossi", "Mario", "RSSMRA");
-    Datore("Rossini", "Luca", "RSSLCU");
-    Datore("Bianchi", "Anna", "BNCNNA");
-    Datore("Verdi", "Ugo", "VRDUGO");
+    Datore("Rossi", "Mario", kRossi);
+    Datore("Rossini", "Luca", "RSSLCU72B02H501O");
+    Datore("Bianchi", "Anna", "BNCNNA75C41H501Y");
+    Datore("Verdi", "Ugo", "VRDGUO60D05H501V");
   }
-  std::string Colonna(const std::string& colonna, const std::string& cf) {
-    return Programma.Value("SELECT " + colonna + " FROM DATORI WHERE CODICEFISCALE='" + cf + "'");
+  // The column of the employer whose tax code or, where that is not what a test is about, whose
+  // telephone is `chiave`.
+  std::string Colonna(const std::string& colonna, const std::string& chiave) {
+    return Programma.Value("SELECT " + colonna + " FROM DATORI WHERE CODICEFISCALE='" + chiave +
+                           "' OR TELEFONO='" + chiave + "'");
   }
+  static constexpr const char* kRossi = "RSSMRA70A01H501S";
+  static constexpr const char* kNeri = "NRIPLA75C50H501Y";
 };
 
 TEST_F(FrmDatore, OpensViewingTheFirstEmployerWithEachEditAsLongAsItsColumn) {
@@ -44,7 +49,7 @@ TEST_F(FrmDatore, OpensViewingTheFirstEmployerWithEachEditAsLongAsItsColumn) {
   EXPECT_FALSE(Controllo("btnSalva").isEnabled());
   EXPECT_TRUE(Controllo("btnNuovo").isEnabled());
   EXPECT_EQ(Testo("COGNOME"), "Bianchi");
-  EXPECT_EQ(Testo("CODICEFISCALE"), "BNCNNA");
+  EXPECT_EQ(Testo("CODICEFISCALE"), "BNCNNA75C41H501Y");
   EXPECT_EQ(Testo("GIORNO_PATRONO"), "");
 
   for (const auto& [colonna, lunghezza] : std::vector<std::pair<std::string, int>>{
@@ -87,14 +92,14 @@ TEST_F(FrmDatore, ChecksStopTheSaveWithTheirMessageAndWhatPassesIsStoredAsTyped)
     Clicca("btnNuovo");
     ASSERT_TRUE(InModifica());
     Scrivi("COGNOME", caso.Cognome);
-    Scrivi("CODICEFISCALE", caso.Cf);
+    Scrivi("TELEFONO", caso.Cf);
     Scrivi("GIORNO_PATRONO", caso.Giorno);
     Scrivi("MESE_PATRONO", caso.Mese);
     Clicca("btnSalva");
     if (*caso.Messaggio != '\0') {
       ASSERT_EQ(Dialoghi.Texts().size(), messaggi + 1);
       EXPECT_EQ(Dialoghi.Texts().back(), caso.Messaggio);
-      EXPECT_EQ(Programma.Count("DATORI", "CODICEFISCALE='" + std::string(caso.Cf) + "'"), 0);
+      EXPECT_EQ(Programma.Count("DATORI", "TELEFONO='" + std::string(caso.Cf) + "'"), 0);
       EXPECT_TRUE(InModifica());
       Clicca("btnAnnulla");
     } else {
@@ -108,11 +113,44 @@ TEST_F(FrmDatore, ChecksStopTheSaveWithTheirMessageAndWhatPassesIsStoredAsTyped)
   // The texts as typed; only the patron's name is trimmed.
   Clicca("btnNuovo");
   Scrivi("COGNOME", " Verdi ");
-  Scrivi("CODICEFISCALE", "C9");
+  Scrivi("TELEFONO", "C9");
   Scrivi("PATRONO", "  San Marco ");
   Clicca("btnSalva");
   EXPECT_EQ(Colonna("COGNOME", "C9"), " Verdi ");
   EXPECT_EQ(Colonna("PATRONO", "C9"), "San Marco");
+}
+
+// The tax code is stored in upper case; one that fails its check is kept only on Yes to the
+// question, whose default is No; one another employer has, in any case, is refused naming them.
+TEST_F(FrmDatore, TheTaxCodeIsStoredInUpperCaseCheckedAndNeverTwice) {
+  QuattroDatori();
+  Datore("Gialli", "Eva", "bncvee85b45f205m");  // stored in lower case before the check
+  Apri();
+  const std::string domanda =
+      "Il codice fiscale RSSNAA90A41H501A non risulta valido. Salvare comunque?";
+  const struct {
+    const char* Cognome;
+    const char* Digitato;
+    TModalResult Risposta;  // mrNone: no question
+    std::string Messaggio;  // the question or the refusal, "" for none
+    std::optional<std::string> Salvato;  // the code stored; none: no row
+  } casi[] = {
+      {"Neri", "rssnaa90a41h501u", mrNone, "", "RSSNAA90A41H501U"},
+      {"Neri2", "RSSNAA90A41H501A", mrNo, domanda, std::nullopt},
+      {"Neri3", "rssnaa90a41h501a", mrYes, domanda, "RSSNAA90A41H501A"},
+      {"Neri4", "12345678903", mrNone, "", "12345678903"},
+      {"Neri5", "", mrNone, "", "NULL"},
+      {"Neri6", "RSSMRA70A01H501s", mrNone,
+       "Il codice fiscale RSSMRA70A01H501S è già registrato per Rossi Mario.", std::nullopt},
+      {"Neri7", "BNCVEE85B45F205M", mrNone,
+       "Il codice fiscale BNCVEE85B45F205M è già registrato per Gialli Eva.", std::nullopt},
+  };
+  for (const auto& caso : casi) {
+    SCOPED_TRACE(caso.Cognome);
+    EXPECT_EQ(SalvaNuovo("DATORI", caso.Cognome, {{"CODICEFISCALE", caso.Digitato}}, caso.Risposta,
+                         caso.Messaggio, "CODICEFISCALE"),
+              caso.Salvato);
+  }
 }
 
 TEST_F(FrmDatore, AnEditUpdatesItsRowAndTheListShowsItsFirstRowAgain) {
@@ -127,8 +165,8 @@ TEST_F(FrmDatore, AnEditUpdatesItsRowAndTheListShowsItsFirstRowAgain) {
   Scrivi("MESE_PATRONO", "6");
   Clicca("btnSalva");
   EXPECT_TRUE(Dialoghi.Texts().empty());
-  EXPECT_EQ(Colonna("NOME", "RSSMRA"), "Mario Luigi");
-  EXPECT_EQ(Colonna("GIORNO_PATRONO", "RSSMRA"), "29");
+  EXPECT_EQ(Colonna("NOME", kRossi), "Mario Luigi");
+  EXPECT_EQ(Colonna("GIORNO_PATRONO", kRossi), "29");
   EXPECT_EQ(Programma.Count("DATORI"), 4);
   EXPECT_FALSE(InModifica());
   EXPECT_EQ(Testo("COGNOME"), "Bianchi");
@@ -190,7 +228,7 @@ TEST_F(FrmDatore, ClosingWithEditsNotSavedAsksWhetherToSaveThem) {
   Clicca("btnNuovo");
   EXPECT_EQ(Form->focusWidget(), &Edit("COGNOME"));
   Scrivi("COGNOME", "Neri");
-  Scrivi("CODICEFISCALE", "NRILSE");
+  Scrivi("CODICEFISCALE", kNeri);
   Dialoghi.Answer(mrCancel);  // Annulla: the form stays as it was
   Clicca("btnChiudi");
   EXPECT_TRUE(Form->isVisible());
@@ -199,7 +237,7 @@ TEST_F(FrmDatore, ClosingWithEditsNotSavedAsksWhetherToSaveThem) {
   Dialoghi.Answer(mrYes);
   QTest::keyClick(&Edit("COGNOME"), Qt::Key_Escape);
   EXPECT_FALSE(Form->isVisible());
-  EXPECT_EQ(Programma.Count("DATORI", "CODICEFISCALE='NRILSE'"), 1);
+  EXPECT_EQ(Programma.Count("DATORI", "CODICEFISCALE='" + std::string(kNeri) + "'"), 1);
   EXPECT_EQ(Dialoghi.Texts(),
             (std::vector<std::string>{"Salvare le modifiche?", "Salvare le modifiche?"}));
   EXPECT_EQ(Dialoghi.Records()[0].Default, mbYes);
@@ -233,7 +271,7 @@ TEST_F(FrmDatore, AnEmployerGoneBehindTheFormIsNotFoundAndNothingIsInserted) {
   Apri();
   Cerca("Rossi");
   Clicca("btnModifica");
-  Programma.Execute("DELETE FROM DATORI WHERE CODICEFISCALE='RSSMRA'");
+  Programma.Execute("DELETE FROM DATORI WHERE CODICEFISCALE='" + std::string(kRossi) + "'");
   Scrivi("NOME", "Mario");
   Clicca("btnSalva");
   EXPECT_EQ(Dialoghi.Texts(),
@@ -266,17 +304,16 @@ TEST_F(FrmDatore, WhileEditingGridAndSearchAreOffAndWhileViewingTheEditsFollowTh
 
 TEST_F(FrmDatore, AnEngineErrorIsShownOnceAndTheFormStaysEditing) {
   QuattroDatori();
-  Programma.Execute("CREATE UNIQUE INDEX DATORI_CF ON DATORI (CODICEFISCALE)");
+  Programma.Execute("CREATE UNIQUE INDEX DATORI_COGNOME ON DATORI (COGNOME)");
   Apri();
   Clicca("btnNuovo");
-  Scrivi("COGNOME", "Neri");
-  Scrivi("CODICEFISCALE", "RSSMRA");
+  Scrivi("COGNOME", "Rossi");
   Clicca("btnSalva");
   ASSERT_EQ(Dialoghi.Records().size(), 1u);
   EXPECT_EQ(Dialoghi.Records()[0].Caption, "Errore");
   EXPECT_TRUE(InModifica());
   EXPECT_TRUE(Form->isVisible());
-  EXPECT_EQ(Testo("COGNOME"), "Neri");
+  EXPECT_EQ(Testo("COGNOME"), "Rossi");
   EXPECT_EQ(Programma.Count("DATORI"), 4);
 }
 
@@ -288,7 +325,7 @@ TEST_F(FrmDatore, ADiskThatFillsUpDuringTheSaveStoresNothingAndKeepsTheTypedValu
   Apri();
   Clicca("btnNuovo");
   Scrivi("COGNOME", "Neri");
-  Scrivi("CODICEFISCALE", "NRIPLA");
+  Scrivi("CODICEFISCALE", kNeri);
   {
     testing::TFaultFileSystem guasti;
     guasti.DiskFullAfter(0);
@@ -300,11 +337,11 @@ TEST_F(FrmDatore, ADiskThatFillsUpDuringTheSaveStoresNothingAndKeepsTheTypedValu
       << Dialoghi.Records()[0].Text;
   EXPECT_TRUE(InModifica());
   EXPECT_EQ(Testo("COGNOME"), "Neri");
-  EXPECT_EQ(Testo("CODICEFISCALE"), "NRIPLA");
+  EXPECT_EQ(Testo("CODICEFISCALE"), kNeri);
   EXPECT_EQ(Programma.Count("DATORI"), 4);
   Clicca("btnSalva");
   EXPECT_EQ(Dialoghi.Records().size(), 1u);
-  EXPECT_EQ(Colonna("COGNOME", "NRIPLA"), "Neri");
+  EXPECT_EQ(Colonna("COGNOME", kNeri), "Neri");
 }
 
 }  // namespace

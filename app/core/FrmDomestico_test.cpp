@@ -12,13 +12,18 @@ class FrmDomestico : public ::testing::Test, protected testing::TProvaAnagrafica
 protected:
   // Listed Bianchi, Esposito, Rossi; Esposito was born and has a citizenship on record.
   void TreLavoratori() {
-    for (const char* valori : {"'Rossi', 'Ana', 'R1'", "'Bianchi', 'Eva', 'B1'"})
-      Programma.Execute("INSERT INTO DOMESTICI (COGNOME, NOME, CODICEFISCALE) VALUES (" +
-                        std::string(valori) + ")");
+    for (const std::string& valori : {"'Rossi', 'Ana', '" + std::string(kRossi) + "'",
+                                     "'Bianchi', 'Eva', '" + std::string(kBianchi) + "'"})
+      Programma.Execute("INSERT INTO DOMESTICI (COGNOME, NOME, CODICEFISCALE) VALUES (" + valori +
+                        ")");
     Programma.Execute(
         "INSERT INTO DOMESTICI (COGNOME, NOME, CODICEFISCALE, DATA_NASCITA, CITTADINANZA, NOTE) "
-        "VALUES ('Esposito', 'Maria', 'E1', '12/05/1980', 'Peruviana', 'Chiavi di casa')");
+        "VALUES ('Esposito', 'Maria', '" + std::string(kEsposito) +
+        "', '12/05/1980', 'Peruviana', 'Chiavi di casa')");
   }
+  static constexpr const char* kRossi = "RSSNAA90A41H501U";
+  static constexpr const char* kBianchi = "BNCVEE85B45F205M";
+  static constexpr const char* kEsposito = "SPSMRA80E50F839L";
   std::string Colonna(const std::string& colonna, const std::string& cf) {
     return Programma.Value("SELECT " + colonna + " FROM DOMESTICI WHERE CODICEFISCALE='" + cf +
                            "'");
@@ -50,35 +55,35 @@ TEST_F(FrmDomestico, ANewWorkerIsStoredTrimmedWithTheIbanInOneRun) {
 
   Scrivi("COGNOME", " Rossi ");
   Scrivi("NOME", " Ana");
-  Scrivi("CODICEFISCALE", "R1 ");
-  Scrivi("IBAN", " IT60 X054 2811 1010 ");
+  Scrivi("CODICEFISCALE", "rssnaa90a41h501u");
+  Scrivi("IBAN", " it60 X054 2811 1010 0000 0123 456 ");
   Clicca("btnSalva");
   EXPECT_EQ(Dialoghi.Texts().size(), 1u);
   EXPECT_FALSE(InModifica());
-  EXPECT_EQ(Colonna("COGNOME", "R1"), "Rossi");
-  EXPECT_EQ(Colonna("NOME", "R1"), "Ana");
-  EXPECT_EQ(Colonna("IBAN", "R1"), "IT60X05428111010");
-  EXPECT_EQ(Colonna("DATA_NASCITA", "R1"), "NULL");
+  EXPECT_EQ(Colonna("COGNOME", kRossi), "Rossi");
+  EXPECT_EQ(Colonna("NOME", kRossi), "Ana");
+  EXPECT_EQ(Colonna("IBAN", kRossi), "IT60X0542811101000000123456");
+  EXPECT_EQ(Colonna("DATA_NASCITA", kRossi), "NULL");
   EXPECT_EQ(Testo("COGNOME"), "Rossi");
 }
 
 TEST_F(FrmDomestico, AnEditKeepsTheColumnsWithoutEditsAndTheWorkerStaysCurrent) {
   TreLavoratori();
   Apri();
-  const std::string nascita = Colonna("DATA_NASCITA", "E1");
+  const std::string nascita = Colonna("DATA_NASCITA", kEsposito);
   QTest::keyClick(&Griglia(), Qt::Key_Down);
   ASSERT_EQ(Testo("COGNOME"), "Esposito");
   Clicca("btnModifica");
   Scrivi("TELEFONO", "06 1234");
-  Scrivi("IBAN", "IT60 X054");
+  Scrivi("IBAN", "GB82 WEST 1234 5698 7654 32");
   Clicca("btnSalva");
   EXPECT_TRUE(Dialoghi.Texts().empty());
-  EXPECT_EQ(Colonna("TELEFONO", "E1"), "06 1234");
-  EXPECT_EQ(Colonna("IBAN", "E1"), "IT60X054");
-  EXPECT_EQ(Colonna("DATA_NASCITA", "E1"), nascita);
+  EXPECT_EQ(Colonna("TELEFONO", kEsposito), "06 1234");
+  EXPECT_EQ(Colonna("IBAN", kEsposito), "GB82WEST12345698765432");
+  EXPECT_EQ(Colonna("DATA_NASCITA", kEsposito), nascita);
   EXPECT_NE(nascita, "NULL");
-  EXPECT_EQ(Colonna("CITTADINANZA", "E1"), "Peruviana");
-  EXPECT_EQ(Colonna("NOTE", "E1"), "Chiavi di casa");
+  EXPECT_EQ(Colonna("CITTADINANZA", kEsposito), "Peruviana");
+  EXPECT_EQ(Colonna("NOTE", kEsposito), "Chiavi di casa");
   EXPECT_EQ(CognomeCorrente(), "Esposito");
   EXPECT_EQ(Testo("COGNOME"), "Esposito");
   EXPECT_EQ(Programma.Count("DOMESTICI"), 3);
@@ -88,7 +93,7 @@ TEST_F(FrmDomestico, AWorkerGoneBehindTheFormIsNotFoundAndTheFormStaysEditing) {
   TreLavoratori();
   Apri();
   Clicca("btnModifica");
-  Programma.Execute("DELETE FROM DOMESTICI WHERE CODICEFISCALE='B1'");
+  Programma.Execute("DELETE FROM DOMESTICI WHERE COGNOME='Bianchi'");
   Scrivi("NOME", "Eva Maria");
   Clicca("btnSalva");
   EXPECT_EQ(Dialoghi.Texts(),
@@ -117,16 +122,49 @@ TEST_F(FrmDomestico, DeleteAsksAndYesDeletesTheWorkerTheEditsShow) {
 
 TEST_F(FrmDomestico, AnEngineErrorOnPostIsShownOnceAndTheFormStaysEditing) {
   TreLavoratori();
-  Programma.Execute("CREATE UNIQUE INDEX DOMESTICI_CF ON DOMESTICI (CODICEFISCALE)");
+  Programma.Execute("CREATE UNIQUE INDEX DOMESTICI_COGNOME ON DOMESTICI (COGNOME)");
   Apri();
   Clicca("btnNuovo");
-  Scrivi("COGNOME", "Neri");
-  Scrivi("CODICEFISCALE", "R1");
+  Scrivi("COGNOME", "Rossi");
   Clicca("btnSalva");
   ASSERT_EQ(Dialoghi.Records().size(), 1u);
   EXPECT_EQ(Dialoghi.Records()[0].Caption, "Errore");
   EXPECT_TRUE(InModifica());
   EXPECT_EQ(Programma.Count("DOMESTICI"), 3);
+}
+
+// An IBAN is stored without blanks and in upper case; one that fails its check is kept only on
+// Yes to the question, whose default is No. The workers' tax codes are checked as the
+// employers' are, another worker's code refused naming them.
+TEST_F(FrmDomestico, TheIbanIsCheckedAndATaxCodeAnotherWorkerHasIsRefused) {
+  TreLavoratori();
+  Apri();
+  const std::string domanda =
+      "L'IBAN IT60X0542811101000000123457 non risulta valido. Salvare comunque?";
+  const struct {
+    const char* Cognome;
+    const char* Cf;
+    const char* Iban;
+    TModalResult Risposta;  // mrNone: no question
+    std::string Messaggio;  // the question or the refusal, "" for none
+    std::optional<std::string> Salvato;  // the IBAN stored; none: no row
+  } casi[] = {
+      {"Neri", "", "it60 x054 2811 1010 0000 0123 457", mrNo, domanda, std::nullopt},
+      {"Neri2", "", "IT60X0542811101000000123457 ", mrYes, domanda,
+       "IT60X0542811101000000123457"},
+      {"Neri3", "", "", mrNone, "", ""},
+      {"Neri4", "spsmra80e50f839l", "", mrNone,
+       "Il codice fiscale SPSMRA80E50F839L è già registrato per Esposito Maria.", std::nullopt},
+      // A tax code that fails its check is asked about before the IBAN: No stops there.
+      {"Neri5", "SPSMRA80E50F839A", "IT60X0542811101000000123457", mrNo,
+       "Il codice fiscale SPSMRA80E50F839A non risulta valido. Salvare comunque?", std::nullopt},
+  };
+  for (const auto& caso : casi) {
+    SCOPED_TRACE(caso.Cognome);
+    EXPECT_EQ(SalvaNuovo("DOMESTICI", caso.Cognome, {{"CODICEFISCALE", caso.Cf}, {"IBAN", caso.Iban}},
+                         caso.Risposta, caso.Messaggio, "IBAN"),
+              caso.Salvato);
+  }
 }
 
 TEST(IbanSenzaSpazi, DropsEveryBlankAndControlCharacter) {

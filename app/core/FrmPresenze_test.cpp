@@ -445,7 +445,9 @@ TEST_F(FrmPresenzeTest, TypedHoursAreReadOnceAndARefusedOneLeavesTheCellAsItWas)
   for (const auto& [testo, messaggio] : std::vector<std::pair<std::string, std::string>>{
            {"abc", "Ore Ord. del 01/04/2026: valore non valido."},
            {"25", "Ore Ord. del 01/04/2026: valore non valido (massimo 24)."},
-           {"-2", "Ore Ord. del 01/04/2026: valore non valido (non può essere negativo)."}}) {
+           {"-2", "Ore Ord. del 01/04/2026: valore non valido (non può essere negativo)."},
+           {"8:30", "Ore Ord. del 01/04/2026: valore non valido (scrivere 8,5 e non 8:30)."},
+           {"7:20", "Ore Ord. del 01/04/2026: valore non valido (scrivere 7,33 e non 7:20)."}}) {
     const size_t prima = dialoghi.Texts().size();
     testing::TypeInCell(*form->Grid, TPL::ColOrd, 1, testo);
     EXPECT_EQ(dialoghi.Texts().back(), messaggio);
@@ -474,6 +476,33 @@ TEST_F(FrmPresenzeTest, TypedHoursAreReadOnceAndARefusedOneLeavesTheCellAsItWas)
   EXPECT_EQ(Salvato("ORE_ORDINARIE", IdRossi, "01/04/2026"), "7,5");
   EXPECT_EQ(Salvato("ORE_STRAORD_25", IdRossi, "01/04/2026"), "1,25");
   EXPECT_EQ(Salvato("DOMENICA", IdRossi, "02/04/2026"), "True");
+}
+
+// Every kind of hours on one day's row counts towards its 24.
+TEST_F(FrmPresenzeTest, ADayOfMoreThan24HoursIsRefusedNamingItAndNothingIsSaved) {
+  testing::TScriptedDialogs dialoghi;
+  const auto form = Apri();
+  Genera(*form, 4);
+  testing::TypeInCell(*form->Grid, TPL::ColOrd, 8, "20");
+  testing::TypeInCell(*form->Grid, TPL::ColStr25, 8, "10");
+  form->btnSalva->click();
+  EXPECT_EQ(dialoghi.Texts(), std::vector<std::string>{"Il giorno 08/04/2026 ha 30 ore in tutto: "
+                                                       "un giorno non può superare 24 ore."});
+  EXPECT_EQ(Programma.Count("PRESENZE"), 0);
+  EXPECT_TRUE(form->Logica().Modificato());
+
+  testing::TypeInCell(*form->Grid, TPL::ColStr25, 8, "2,5");
+  testing::TypeInCell(*form->Grid, TPL::ColPerm, 8, "1,25");
+  testing::TypeInCell(*form->Grid, TPL::ColAssNR, 8, "0,5");
+  form->btnSalva->click();
+  EXPECT_EQ(dialoghi.Texts().back(), "Il giorno 08/04/2026 ha 24,25 ore in tutto: un giorno non "
+                                     "può superare 24 ore.");
+  EXPECT_EQ(Programma.Count("PRESENZE"), 0);
+
+  testing::TypeInCell(*form->Grid, TPL::ColAssNR, 8, "0,25");  // 24 exactly
+  form->btnSalva->click();
+  EXPECT_EQ(dialoghi.Texts().back(), "Presenze mensili salvate.");
+  EXPECT_EQ(Salvato("ORE_ORDINARIE", IdRossi, "08/04/2026"), "20");
 }
 
 TEST_F(FrmPresenzeTest, ChangingTheChoiceEmptiesTheGridAndTheSaveThenDoesNothing) {

@@ -55,12 +55,14 @@ protected:
     return std::stoi(Programma.Value("SELECT MAX(ID) FROM RAPPORTI_LAVORO"));
   }
 
-  // A new relationship with the employer, the worker and the level chosen; the automatic table on.
+  // A new relationship with the employer, the worker, the level and 25 weekly hours chosen; the
+  // automatic table on.
   void NuovoCompilato(TFrmRapporto& form, const std::string& livello = "A") {
     QTest::mouseClick(form.btnNuovo, Qt::LeftButton);
     Scegli(form.cbDatore, "Bianchi");
     Scegli(form.cbDomestico, "De Luca");
     Scegli(form.cbLivello, livello);
+    Scrivi(form.edOre, "25");
   }
 
   std::string Campo(int id, const std::string& colonna) {
@@ -247,7 +249,7 @@ TEST_F(FrmRapportoTest, AnHourlySaveKeepsTheHourlyPayAsMinimumAndAnEmptyNumberCo
   TFrmRapporto form;
   NuovoCompilato(form, "A");
   Scegli(form.cbConv, "No");
-  Scrivi(form.edOre, " ");
+  Scrivi(form.edInd, " ");
   Scrivi(form.edGiorni, "5");
   Scrivi(form.edSuper, "12,5");
   Scrivi(form.edMansione, "  colf ");
@@ -259,7 +261,8 @@ TEST_F(FrmRapportoTest, AnHourlySaveKeepsTheHourlyPayAsMinimumAndAnEmptyNumberCo
   const int id = std::stoi(Programma.Value("SELECT ID FROM RAPPORTI_LAVORO"));
   for (const auto& [colonna, atteso] : std::vector<std::pair<std::string, std::string>>{
            {"TIPO_RETRIBUZIONE", "ORARIA"}, {"PAGA_ORARIA", "6,51"}, {"PAGA_MENSILE", "0"},
-           {"MINIMO_CCNL", "6,51"}, {"INDENNITA_CCNL", "0"}, {"ORE_SETTIMANALI", "0"},
+           {"MINIMO_CCNL", "6,51"}, {"INDENNITA_CCNL", "0"}, {"ALTRE_INDENNITA", "0"},
+           {"ORE_SETTIMANALI", "25"},
            {"GIORNI_SETTIMANALI", "5"}, {"SUPERMINIMO", "12,5"}, {"MANSIONE", "colf"},
            {"CONDIZIONI_PARTICOLARI", "vitto"}, {"MOTIVO_CESSAZIONE", " a mano "},
            {"DATA_ASSUNZIONE", "15/03/2026"}, {"DATA_CESSAZIONE", "NULL"}, {"DATA_TERMINE", "NULL"},
@@ -328,8 +331,8 @@ TEST_F(FrmRapportoTest, ARefusedNumberIsNamedFocusedAndNothingIsSaved) {
 }
 
 TEST_F(FrmRapportoTest, AnEditUpdatesTheRowKeyedAtModificaAndARowGoneMeanwhileIsReported) {
-  const int vecchio = Rapporto("LIVELLO, ORE_SETTIMANALI", "'A', 10");
-  const int nuovo = Rapporto("LIVELLO, ORE_SETTIMANALI", "'B', 20");
+  const int vecchio = Rapporto("LIVELLO, ORE_SETTIMANALI, PAGA_ORARIA", "'A', 10, 8");
+  const int nuovo = Rapporto("LIVELLO, ORE_SETTIMANALI, PAGA_ORARIA", "'B', 20, 8");
   TFrmRapporto form;
   EXPECT_FALSE(form.pnlEdit->isEnabled());
   QTest::mouseClick(form.btnModifica, Qt::LeftButton);

@@ -72,6 +72,21 @@ bool Scomponi(std::string_view testo, std::string& intera, std::string& decimali
   return true;
 }
 
+// For a text written as a time of day ("8:30"), the advice to write it as hours ("scrivere 8,5
+// e non 8:30"); "" for any other text.
+std::string ConsiglioOrario(std::string_view testo) {
+  const size_t duePunti = testo.find(':');
+  if (duePunti == std::string_view::npos) return "";
+  const std::string_view ore = testo.substr(0, duePunti);
+  const std::string_view minuti = testo.substr(duePunti + 1);
+  if (!Cifre(ore) || ore.size() > 2 || !Cifre(minuti) || minuti.size() != 2 || minuti > "59")
+    return "";
+  const int minutiInteri = (minuti[0] - '0') * 10 + (minuti[1] - '0');
+  const int oreIntere = ore.size() == 1 ? ore[0] - '0' : (ore[0] - '0') * 10 + (ore[1] - '0');
+  return "scrivere " + FormatFloat("0.##", oreIntere + minutiInteri / 60.0) + " e non " +
+         std::string(testo);
+}
+
 std::string Limite(double valore, TCampoNumero::TGenere genere) {
   switch (genere) {
     case TCampoNumero::Importo: return FormatFloat("#,##0.00", valore);
@@ -127,7 +142,8 @@ std::optional<double> LeggiNumero(std::string_view testo, const TCampoNumero& ca
   const bool negativo = resto.front() == '-';
   if (negativo || resto.front() == '+') resto.remove_prefix(1);
   std::string intera, decimali;
-  if (!Scomponi(resto, intera, decimali)) return rifiuta("");
+  if (!Scomponi(resto, intera, decimali))
+    return rifiuta(campo.Genere == TCampoNumero::Quantita ? ConsiglioOrario(resto) : "");
   if (intera.empty() && decimali.empty()) return rifiuta("");
   while (!decimali.empty() && decimali.back() == '0') decimali.pop_back();
   const size_t primaCifra = intera.find_first_not_of('0');

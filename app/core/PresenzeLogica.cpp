@@ -172,6 +172,23 @@ void TPresenzeLogica::ImpostaOre(int col, int row, double ore) {
   FValori[static_cast<size_t>(row)].Ore[static_cast<size_t>(col)] = ore;
 }
 
+bool TPresenzeLogica::GiorniEntro24Ore() const {
+  for (int row = 1; row < FGriglia.Righe(); ++row) {
+    if (!FValori[static_cast<size_t>(row)].Data) continue;
+    double ore = 0;
+    for (int col = ColOrd; col <= ColAssNR; ++col) ore += Ore(col, row);
+    // Each value holds four decimals at most, so a true excess is at least 0,0001: the margin
+    // absorbs only the rounding of the sum.
+    if (ore > 24 + 1e-9) {
+      DialogService().ShowMessage("Il giorno " + FGriglia.Cella(ColData, row) + " ha " +
+                                  FormatFloat("#,##0.##", ore) +
+                                  " ore in tutto: un giorno non può superare 24 ore.");
+      return false;
+    }
+  }
+  return true;
+}
+
 void TPresenzeLogica::ImpostaDomenica(int row, bool domenica) {
   FGriglia.SetCella(ColDomenica, row, SiNo(domenica));
   FValori[static_cast<size_t>(row)].Domenica = domenica;
@@ -297,6 +314,7 @@ void TPresenzeLogica::SalvaPresenze() {
         "Rapporto cessato: non e' possibile salvare presenze successive alla cessazione.");
     return;
   }
+  if (!GiorniEntro24Ore()) return;
   {
     TTransazione transazione(DM().OrvDatabase1);
     EliminaPresenze(mese.IDRapporto, PrimoGiorno(mese),

@@ -67,7 +67,8 @@ public:
   void CaricaPresenze(const TMesePresenze& mese);
   // Replaces the saved rows of the grid's month with its dated rows in one transaction, then
   // loads them again. Nothing happens while the grid holds no month; an engine error passes with
-  // the old rows kept.
+  // the old rows kept. A day whose hours of every kind add up to more than 24 is refused, nothing
+  // stored: "Il giorno 05/03/2026 ha 30 ore in tutto: un giorno non può superare 24 ore."
   void SalvaPresenze();
   // Whether the grid holds a month with a day changed since it was generated, loaded or saved.
   bool Modificato() const { return FModificato && FMese.has_value(); }
@@ -111,6 +112,8 @@ private:
   // An hour cell and the Sunday mark, written as value and text together.
   void ImpostaOre(int col, int row, double ore);
   void ImpostaDomenica(int row, bool domenica);
+  // Whether no day's hours add up to more than 24; else the first such day is told.
+  bool GiorniEntro24Ore() const;
 
   // What a row holds as values, beside the texts the grid shows; the save and the totals read
   // these, never the texts.

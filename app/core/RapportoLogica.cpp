@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/core/ColonneRiga.h"
+#include "app/core/ControlliPaga.h"
 #include "app/core/LetturaDate.h"
 #include "app/core/LetturaNumeri.h"
 #include "app/core/SqlAnagrafiche.h"
@@ -38,6 +39,14 @@ std::optional<TDateTime> DataOpzionale(const std::string& testo) {
   TDateTime data = 0;
   if (!LeggiDataDigitata(testo, data)) return std::nullopt;
   return data;
+}
+
+// The day whose CCNL minimum the pay must reach: today, kept inside the relationship's hiring
+// and termination dates.
+TDateTime GiornoDelMinimo(const TTerminiRapporto& termini) {
+  TDateTime giorno = std::max(DateOf(Now()), DateOf(termini.Assunzione));
+  if (termini.Cessazione) giorno = std::min(giorno, DateOf(*termini.Cessazione));
+  return giorno;
 }
 
 }  // namespace
@@ -214,8 +223,12 @@ bool TRapportoLogica::Salva(const TRapportoDati& dati) {
     DialogService().ShowMessage(errore);
     return false;
   }
+  const TTerminiRapporto termini = Termini(dati);
+  if (!VerificaPagaEOre({termini.Paga, dati.Livello, dati.Convivente, dati.TipoRetribuzione,
+                         dati.UsaCCNL, GiornoDelMinimo(termini)}))
+    return false;
   // The row edited may have gone meanwhile: the typed data stays in the panel to be saved again.
-  if (!SalvaRapporto(FStato.Nuovo() ? 0 : FStato.Chiave(), Termini(dati))) {
+  if (!SalvaRapporto(FStato.Nuovo() ? 0 : FStato.Chiave(), termini)) {
     DialogService().ShowMessage("Rapporto non trovato. Aggiornare l'elenco e riprovare.");
     return false;
   }

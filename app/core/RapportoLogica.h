@@ -111,6 +111,8 @@ public:
   // whose key "Modifica" took, which must change exactly that row. True once stored (editing has
   // ended and the list is read again); false after a message, still editing. A number the
   // reader refuses raises ENumeroNonValido (app/core/LetturaNumeri.h) before anything is stored.
+  // After the panel's own checks come the pay and hours' (app/core/ControlliPaga.h), the CCNL
+  // minimum taken on today's date kept inside the hiring and termination dates.
   bool Salva(const TRapportoDati& dati);
   // Deletes the current row after the user's Yes; true when deleted (the list is read again).
   bool Elimina();

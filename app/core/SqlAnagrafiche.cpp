@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/core/ColonneRiga.h"
 #include "app/core/DM.h"
 #include "app/core/ModificaAnagrafica.h"
 #include "engine/components/OrvQuery.h"
@@ -25,6 +26,12 @@ const TIstruzioneSql kNomiDatori{"Anagrafiche.NomiDatori",
                                  "SELECT ID, COGNOME, NOME FROM DATORI ORDER BY COGNOME, NOME"};
 const TIstruzioneSql kNomiDomestici{"Anagrafiche.NomiDomestici",
                                     "SELECT ID, COGNOME, NOME FROM DOMESTICI ORDER BY COGNOME, NOME"};
+const TIstruzioneSql kCodiceFiscaleDatori{
+    "Anagrafiche.CodiceFiscaleDatori",
+    "SELECT COGNOME,NOME FROM DATORI WHERE UPPER(CODICEFISCALE)=:CF AND ID<>:ID ORDER BY COGNOME,NOME"};
+const TIstruzioneSql kCodiceFiscaleDomestici{
+    "Anagrafiche.CodiceFiscaleDomestici",
+    "SELECT COGNOME,NOME FROM DOMESTICI WHERE UPPER(CODICEFISCALE)=:CF AND ID<>:ID ORDER BY COGNOME,NOME"};
 const TIstruzioneSql kInserisciDatore{
     "Anagrafiche.InserisciDatore",
     "INSERT INTO DATORI (COGNOME,NOME,CODICEFISCALE,INDIRIZZO,CAP,COMUNE,PROVINCIA,"
@@ -55,10 +62,16 @@ std::unique_ptr<TOrvQuery> ScriviDatore(const TIstruzioneSql& istruzione, const 
   return query;
 }
 
-// The registry `tabella`'s list statement, for every row or (`cerca`) the rows matching :P.
-const TIstruzioneSql& IstruzioneRegistro(const std::string& tabella, bool cerca) {
+// Whether `tabella` is the employers' registry rather than the workers'; any other name raises.
+bool RegistroDatori(const std::string& tabella) {
   const bool datori = tabella == "DATORI";
   if (!datori && tabella != "DOMESTICI") throw std::invalid_argument("no registry " + tabella);
+  return datori;
+}
+
+// The registry `tabella`'s list statement, for every row or (`cerca`) the rows matching :P.
+const TIstruzioneSql& IstruzioneRegistro(const std::string& tabella, bool cerca) {
+  const bool datori = RegistroDatori(tabella);
   return cerca ? (datori ? kCercaDatori : kCercaDomestici)
                : (datori ? kElencoDatori : kElencoDomestici);
 }
@@ -68,7 +81,8 @@ const TIstruzioneSql& IstruzioneRegistro(const std::string& tabella, bool cerca)
 const std::vector<const TIstruzioneSql*>& IstruzioniAnagrafiche() {
   static const std::vector<const TIstruzioneSql*> istruzioni{
       &kElencoDatori, &kCercaDatori,     &kElencoDomestici, &kCercaDomestici, &kNomiDatori,
-      &kNomiDomestici, &kInserisciDatore, &kAggiornaDatore,  &kEliminaDatore};
+      &kNomiDomestici, &kInserisciDatore, &kAggiornaDatore,  &kEliminaDatore,
+      &kCodiceFiscaleDatori, &kCodiceFiscaleDomestici};
   return istruzioni;
 }
 
@@ -85,6 +99,17 @@ void ApriRegistro(TOrvQuery& lista, const std::string& tabella, const std::strin
   lista.SetSQL(istruzione.Testo);
   if (!modello.empty()) lista.ParamByName("P").SetAsString(modello);
   lista.Open();
+}
+
+std::optional<std::string> TitolareCodiceFiscale(const std::string& tabella,
+                                                 const std::string& codice, int escluso) {
+  const auto query =
+      CreaQuery(RegistroDatori(tabella) ? kCodiceFiscaleDatori : kCodiceFiscaleDomestici);
+  query->ParamByName("CF").SetAsString(codice);
+  query->ParamByName("ID").SetAsInteger(escluso);
+  query->Open();
+  if (query->Eof()) return std::nullopt;
+  return ColonnaPersona(*query, "COGNOME", "NOME");
 }
 
 void InserisciDatore(const TDatiDatore& dati) { ScriviDatore(kInserisciDatore, dati)->ExecSQL(); }

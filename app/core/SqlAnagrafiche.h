@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/core/IstruzioniSql.h"
@@ -22,6 +23,12 @@ void ApriRegistro(TOrvQuery& lista, const std::string& tabella, const std::strin
 // relationship's pickers of its people keep.
 std::unique_ptr<TOrvQuery> QueryNomiDatori();
 std::unique_ptr<TOrvQuery> QueryNomiDomestici();
+
+// "surname name" of the first row by surname and name of the registry `tabella` (the same two
+// names), other than the row `escluso`, whose tax code is `codice` (stored in any case); none
+// when no other row has it.
+std::optional<std::string> TitolareCodiceFiscale(const std::string& tabella,
+                                                 const std::string& codice, int escluso);
 
 // An employer's columns as the registry writes them.
 struct TDatiDatore {

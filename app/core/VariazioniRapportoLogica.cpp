@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "app/core/ColonneRiga.h"
+#include "app/core/ControlliPaga.h"
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/LetturaDate.h"
 #include "app/core/SqlRapporti.h"
@@ -88,6 +89,12 @@ bool TVariazioniRapportoLogica::Registra(int idRapporto, const TVariazioneDati& 
   }
   const TTerminiPaga paga =
       LeggiTerminiPaga({dati.Ore, dati.Giorni, dati.PagaOra, dati.PagaMese, dati.Super, dati.Ind});
+  const auto rapporto = ApriRapporto(idRapporto);
+  if (!rapporto->Eof() &&
+      !VerificaPagaEOre({paga, dati.Livello, dati.Convivente,
+                         ColonnaTesto(*rapporto, "TIPO_RETRIBUZIONE"),
+                         ColonnaFlag(*rapporto, "USA_TABELLA_CCNL"), decorrenza}))
+    return false;
   std::optional<TDateTime> dataTermine;
   if (termineValido) dataTermine = termine;
   if (!RegistraVariazione(idRapporto, {decorrenza, dati.Tipo, dati.Note, dati.Livello, dati.Mansione,

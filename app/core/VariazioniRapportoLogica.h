@@ -65,7 +65,9 @@ public:
   // transaction; the history is read again and the message shown only after the commit. False
   // after a message or when there is nothing to record; an engine failure passes with nothing
   // stored. A number the reader refuses raises ENumeroNonValido (app/core/LetturaNumeri.h) before
-  // anything is stored.
+  // anything is stored. The pay and hours are checked as the relationship form checks them
+  // (app/core/ControlliPaga.h), under the relationship's pay type and CCNL choice, the minimum
+  // taken on the change's date.
   bool Registra(int idRapporto, const TVariazioneDati& dati);
 
   // The letter filled with the relationship's parties and the terms shown, the numbers as read

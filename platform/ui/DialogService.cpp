@@ -78,9 +78,11 @@ TModalResult EscapeResult(TMsgDlgButtons buttons) {
   return mrCancel;
 }
 
-bool ConfirmDelete(const std::string& question) {
+bool AskDefaultNo(const std::string& question) {
   return DialogService().MessageDlg(question, mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes;
 }
+
+bool ConfirmDelete(const std::string& question) { return AskDefaultNo(question); }
 
 TModalResult AskSaveChanges() {
   return DialogService().MessageDlg("Salvare le modifiche?", mtConfirmation,

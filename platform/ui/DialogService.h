@@ -73,8 +73,9 @@ TModalResult ButtonResult(TMsgDlgBtn button);
 // offered (it changes nothing, where No may still drop something), else No, else OK.
 TModalResult EscapeResult(TMsgDlgButtons buttons);
 
-// A deletion's question, with Yes and No and No the default, so Enter deletes nothing; true for
-// Yes.
+// A question with Yes and No and No the default, so Enter changes nothing; true for Yes.
+bool AskDefaultNo(const std::string& question);
+// A deletion's question, asked as AskDefaultNo, so Enter deletes nothing.
 bool ConfirmDelete(const std::string& question);
 // The question of a form closed while it holds edits not saved: "Salvare le modifiche?" with Yes
 // (the default), No and Cancel.

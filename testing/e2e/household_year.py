@@ -172,7 +172,7 @@ def registries(h):
     w = h.open("Datori di lavoro", "Anagrafiche", "Datori di lavoro")
     press(w, "Nuovo")
     for label, value in [("Cognome", "Bianchi"), ("Nome", "Paolo"),
-                         ("Codice fiscale", "BNCPLA60A01H501K"), ("Indirizzo", "Via Roma 1"),
+                         ("Codice fiscale", "BNCPLA60A01H501V"), ("Indirizzo", "Via Roma 1"),
                          ("CAP", "00100"), ("Comune", "Roma"), ("Provincia", "RM")]:
         set_text(field(w, label), value)
     press(w, "Salva")
@@ -184,7 +184,7 @@ def registries(h):
     press(w, "Nuovo")
     set_text(field(w, "Cognome"), "D'Amico")
     set_text(field(w, "Nome"), "Anna Maria")
-    set_text(field(w, "Codice fiscale"), "DMCNMR80A41F839X")
+    set_text(field(w, "Codice fiscale"), "DMCNMR80A41F839O")
     press(w, "Salva")
     wait_for("the worker in the list", lambda: "D'Amico" in [text_of(c) for c in cells(w)])
     h.shot("Lavoratori domestici", "LavoratoriDomestici")
@@ -205,6 +205,20 @@ def relationship(h):
     set_text(field(w, "Giorni settimanali"), "3")
     set_text(field(w, "Giorni di prova"), "0")
     set_text(field(w, "Codice rapporto INPS"), "1234567890")
+    # A pay typed below the CCNL minimum is asked about, No the answer: nothing is stored and the
+    # form stays editing, to take the table's pay.
+    check(find(w, "check box", "Usa tabella CCNL automatica"), False)
+    set_text(field(w, "Paga oraria"), "5,00")
+    press(w, "Salva")
+    box, text = h.ui.message_box("inferiore al minimo CCNL", "No")
+    expect_in(text, ["Paga oraria 5,00 inferiore al minimo CCNL 7,01 per il livello B. "
+                     "Salvare comunque?"], "the question on a pay below the minimum")
+    # The form's picture while the question is up (the question box itself is still drawn black
+    # on the X server at this point, Yes/No boxes alike; an OK box is drawn).
+    h.shot("Rapporti di lavoro", "PagaSottoMinimo")
+    press(box, "No")
+    expect(h.read("SELECT ID FROM RAPPORTI_LAVORO") == [],
+           "a relationship stored after No to the pay below the minimum")
     check(find(w, "check box", "Usa tabella CCNL automatica"))
     check(find(w, "check box", "Contributo CUAF"))
     wait_for("the CCNL table's hourly pay", lambda: text_of(field(w, "Paga oraria")) == "7,01")

@@ -11,7 +11,9 @@
 #include <QTest>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/FrmAnagrafica.h"
@@ -53,6 +55,34 @@ public:
   }
   TDBGrid& Griglia() { return Controllo<TDBGrid>("grd"); }
   bool InModifica() { return Controllo("pnlEdit").isEnabled(); }
+
+  // Saves a new row of `tabella` with the surname `cognome` and `testi` (column, text) typed,
+  // answering `risposta` to the one question expected (mrNone: none), and checks that `messaggio`
+  // alone was shown ("" for nothing), a question with No its default. Answers the row's stored
+  // `colonna`; none when nothing was stored, the form then still editing and cancelled.
+  std::optional<std::string> SalvaNuovo(
+      const std::string& tabella, const std::string& cognome,
+      const std::vector<std::pair<std::string, std::string>>& testi, TModalResult risposta,
+      const std::string& messaggio, const std::string& colonna) {
+    TScriptedDialogs dialoghi;
+    if (risposta != mrNone) dialoghi.Answer(risposta);
+    Clicca("btnNuovo");
+    Scrivi("COGNOME", cognome);
+    for (const auto& [campo, testo] : testi) Scrivi(campo, testo);
+    Clicca("btnSalva");
+    EXPECT_EQ(dialoghi.Texts(), messaggio.empty() ? std::vector<std::string>{}
+                                                  : std::vector<std::string>{messaggio});
+    if (risposta != mrNone && !dialoghi.Records().empty()) {
+      EXPECT_EQ(dialoghi.Records()[0].Default, mbNo);
+    }
+    const std::string dove = "COGNOME='" + cognome + "'";
+    if (Programma.Count(tabella, dove) == 0) {
+      EXPECT_TRUE(InModifica());
+      Clicca("btnAnnulla");
+      return std::nullopt;
+    }
+    return Programma.Value("SELECT " + colonna + " FROM " + tabella + " WHERE " + dove);
+  }
 
   // The surnames the grid shows, in order.
   std::vector<std::string> Cognomi() {
