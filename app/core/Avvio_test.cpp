@@ -137,6 +137,7 @@ TEST_F(AvvioTest, DamageMetByAListAfterACleanStartIsToldAsDamageAndOffersTheRepa
   }
   testing::ZeroPageHolding(database, "Riga-1150");
   TAvvio avvio(*Application());
+  avvio.MainForm().show();
   ASSERT_TRUE(FDialogs.Texts().empty()) << FDialogs.Texts()[0];
   ASSERT_TRUE(Abilitata(avvio.MainForm(), "mnuDatori"));
 
@@ -158,6 +159,8 @@ TEST_F(AvvioTest, DamageMetByAListAfterACleanStartIsToldAsDamageAndOffersTheRepa
   ASSERT_TRUE(Abilitata(avvio.MainForm(), "mnuRiparaArchivio"));
   ASSERT_NE(avvio.MainForm().lblStatoArchivio, nullptr);
   EXPECT_EQ(avvio.MainForm().lblStatoArchivio->text().toStdString(), "Archivio non disponibile");
+  EXPECT_TRUE(avvio.MainForm().lblStatoArchivio->isVisible());
+  EXPECT_FALSE(avvio.MainForm().lblCruscottoINPS->isVisible());
 
   FDialogs.Answer(mrYes);
   avvio.MainForm().MainMenu1->findChild<QAction*>("mnuRiparaArchivio")->trigger();
@@ -166,6 +169,8 @@ TEST_F(AvvioTest, DamageMetByAListAfterACleanStartIsToldAsDamageAndOffersTheRepa
   EXPECT_TRUE(DM().ArchivioDisponibile());
   EXPECT_TRUE(Abilitata(avvio.MainForm(), "mnuDatori"));
   EXPECT_EQ(avvio.MainForm().lblStatoArchivio, nullptr);
+  EXPECT_TRUE(avvio.MainForm().lblCruscottoINPS->isVisible());
+  avvio.MainForm().hide();
 }
 
 // An autoinc counter used up while every table's keys are far below its end can only be damage:

@@ -229,6 +229,8 @@ void TFrmMain::CreaEtichettaStato() {
   carattere.setPixelSize(nonDisponibile ? 18 : 14);
   lblStatoArchivio->setFont(carattere);
   Mostra(*lblStatoArchivio, {TestoStatoArchivio(stato), true});
+  // Made while the window shows (damage met while working), it would stay hidden otherwise.
+  lblStatoArchivio->show();
 }
 
 void TFrmMain::mnuRiparaArchivioClick() {

@@ -248,16 +248,17 @@ def page_of(b, text):
 
 
 def met_while_working(h, original):
-    """Employers enough for two record pages, then the page of the first one zeroed: the start
-    is clean, the employers' list meets the damage and says the archive is damaged (never that
-    nothing was saved), the commands go off, and "Ripara archivio..." repairs it with a copy kept."""
+    """Employers enough for three record pages, then a page of theirs zeroed that is neither the
+    first nor the last (the open of a table checks those): the start is clean, the employers'
+    list meets the damage and says the archive is damaged (never that nothing was saved), the
+    commands go off, and "Ripara archivio..." repairs it with a copy kept."""
     with open(h.database, "wb") as out:
         out.write(original)
-    h.start()
-    w = h.open("Datori di lavoro", "Anagrafiche", "Datori di lavoro")
-    added = 0
+    added, batch = 0, 16
     while True:
-        for _ in range(4):
+        h.start()
+        w = h.open("Datori di lavoro", "Anagrafiche", "Datori di lavoro")
+        for _ in range(batch):
             added += 1
             press(w, "Nuovo")
             set_text(field(w, "Cognome"), f"Guasto{added:02d}")
@@ -268,12 +269,13 @@ def met_while_working(h, original):
         expect(h.quit() == 0, "working damage: Esci did not end the program cleanly")
         with open(h.database, "rb") as f:
             bytes_ = bytearray(f.read())
-        first, page_size = page_of(bytes_, "Guasto01")
-        if page_of(bytes_, f"Guasto{added:02d}")[0] != first:
+        ends = {page_of(bytes_, f"Guasto{n:02d}")[0] for n in (1, added)}
+        middle = [n for n in range(2, added) if page_of(bytes_, f"Guasto{n:02d}")[0] not in ends]
+        if middle:
             break
-        expect(added < 60, "working damage: 60 employers still fit one record page")
-        h.start()
-        w = h.open("Datori di lavoro", "Anagrafiche", "Datori di lavoro")
+        expect(added < 60, "working damage: 60 employers still fill no third record page")
+        batch = 4
+    first, page_size = page_of(bytes_, f"Guasto{middle[0]:02d}")
     bytes_[first:first + page_size] = bytes(page_size)
     with open(h.database, "wb") as out:
         out.write(bytes_)
@@ -285,7 +287,7 @@ def met_while_working(h, original):
     expect("Archivio non disponibile" not in labels_of(main), "working damage: the start met it")
     h.ui.menu("Anagrafiche", "Datori di lavoro")
     box, text = h.ui.message_box("è danneggiato", "OK", timeout=120)
-    picture(h, "guasto-in-lavoro")
+    h.shot_of(box, "guasto-in-lavoro")
     expect("Nulla è stato salvato" not in text, f"working damage: told as a save: {text!r}")
     expect("Dettagli:" in text and "Native error" in text, f"working damage: {text!r}")
     press(box, "OK")
@@ -319,7 +321,8 @@ def met_while_working(h, original):
     expect(len(copies) == 1, f"working damage: new copies of the damaged file: {copies}")
     with open(os.path.join(folder, copies.pop()), "rb") as f:
         expect(f.read() == bytes(bytes_), "working damage: the copy differs from the damaged file")
-    print(f"working damage: {added} employers, the first record page zeroed", flush=True)
+    print(f"working damage: {added} employers, the page of employer {middle[0]} zeroed",
+          flush=True)
 
 
 def main():
