@@ -57,7 +57,7 @@ TGuastoArchivio ClassificaMotore(const EOrvException& errore) {
   if (InElenco(kCodiciInUso, errore.NativeError) || Contiene(testo, kTestoCondivisione))
     return gaInUso;
   if (errore.NativeError == kCodiceSpazio || Contiene(testo, kTestoDiscoPieno)) return gaDiscoPieno;
-  // Before the file calls: an empty file fails the read of its header.
+  // Before the texts of the file calls: an empty file fails its header's read with such a text.
   if (InElenco(kCodiciIrreparabili, errore.NativeError)) return gaIrreparabile;
   if (InElenco(kCodiciGiornale, errore.NativeError)) return gaIlleggibile;
   for (const std::string_view inizio : kTestiFile)
