@@ -33,10 +33,14 @@ TAvvio::TAvvio(TApplication& application) : FApplication(application) {
   SetDM(FDM.get());
   SetFormsReadOnly(FDM->SolaLettura());
   FReplacedHandler = SetExceptionHandler([this](TComponent*, const std::exception& errore) {
-    if (ErroreDeiDati(errore))
-      FApplication.ShowException(Exception(MessaggioErroreLavoro(errore)));
-    else
+    if (!ErroreDeiDati(errore)) {
       FApplication.ShowException(errore);
+    } else if (FDM->SegnaGuastoInLavoro(errore)) {
+      // Told by the data module as a start would tell it; the main window follows the archive.
+      if (FMainForm) FMainForm->MostraStatoArchivio();
+    } else {
+      FApplication.ShowException(Exception(MessaggioErroreLavoro(errore)));
+    }
   });
   RegistraFormNucleo();
   FMainForm = std::make_unique<TFrmMain>();

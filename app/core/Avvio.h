@@ -7,9 +7,12 @@
 // beforehand. The engine must be initialised before and finalised after.
 //
 // While the program runs, an engine, data-set or system error that a command lets through is told
-// in Italian (MessaggioErroreLavoro: nothing saved, why, the window keeps what was typed) with the
-// error's own text under "Dettagli"; a database open for reading only makes every form disable its
-// editing commands (SetFormsReadOnly).
+// in Italian with the error's own text under "Dettagli": one that finds the file in trouble
+// (damaged, unreadable, beyond repair) makes the archive not available as at a failed start
+// (TDM::SegnaGuastoInLavoro), and the main window turns its commands off and offers the repair;
+// any other is told as a save that failed (MessaggioErroreLavoro: nothing saved, why, the window
+// keeps what was typed). A database open for reading only makes every form disable its editing
+// commands (SetFormsReadOnly).
 #pragma once
 
 #include <memory>

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
 #include <QTimer>
 #include <signal.h>
 #include <sys/wait.h>
@@ -23,6 +26,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/os/ProgramFolder.h"
+#include "testing/RepairableArchive.h"
 #include "testing/ScratchFolder.h"
 #include "testing/ui/ScriptedDialogs.h"
 
@@ -108,6 +112,90 @@ TEST_F(AvvioTest, AReadOnlyArchiveIsToldAtStartAndFormsOpenWithoutEditingCommand
   }
   EXPECT_FALSE(FormsReadOnly());
   fs::permissions(database, fs::perms::owner_write, fs::perm_options::add);
+}
+
+// Whether the main window's menu item is there and enabled.
+bool Abilitata(TFrmMain& frm, const char* nome) {
+  const auto* voce = frm.MainMenu1->findChild<QAction*>(nome);
+  return voce && voce->isEnabled();
+}
+
+// A clean start on a file whose DATORI has a later record page zeroed (the start opens every
+// table and reads no row): the list that reaches that page tells the start-up's "danneggiato"
+// message, never the save-failure one, the commands go off as after a failed start, and the repair
+// offered from the main window gives them back.
+TEST_F(AvvioTest, DamageMetByAListAfterACleanStartIsToldAsDamageAndOffersTheRepair) {
+  TScopedProgramFolder programma(FCartella.Path());
+  const std::string database = FCartella.File("Database/Cedolini.orv");
+  {
+    TAvvio prima(*Application());
+    TTransazione transazione(DM().OrvDatabase1);
+    for (int i = 0; i < 300; ++i)
+      DM().EseguiSQL("INSERT INTO DATORI (COGNOME) VALUES ('Riga-" + std::to_string(1000 + i) +
+                     "')");
+    transazione.Commit();
+  }
+  testing::ZeroPageHolding(database, "Riga-1150");
+  TAvvio avvio(*Application());
+  avvio.MainForm().show();
+  ASSERT_TRUE(FDialogs.Texts().empty()) << FDialogs.Texts()[0];
+  ASSERT_TRUE(Abilitata(avvio.MainForm(), "mnuDatori"));
+
+  int righe = 0;
+  Guard([&righe] {
+    const auto elenco = CreaQuery("SELECT ID, COGNOME FROM DATORI");
+    for (elenco->Open(); !elenco->Eof(); elenco->Next()) ++righe;
+  });
+  EXPECT_LT(righe, 300);
+  ASSERT_EQ(FDialogs.Records().size(), 1u);
+  EXPECT_EQ(FDialogs.Records()[0].Caption, "Errore");
+  EXPECT_EQ(FDialogs.Texts()[0],
+            MessaggioNonDisponibile(gaDanneggiato, database, DM().DettagliGuasto()));
+  EXPECT_EQ(FDialogs.Texts()[0].find("Nulla è stato salvato"), std::string::npos);
+  EXPECT_FALSE(DM().ArchivioDisponibile());
+  EXPECT_FALSE(DM().OrvDatabase1.GetConnected());
+  EXPECT_FALSE(Abilitata(avvio.MainForm(), "mnuDatori"));
+  EXPECT_TRUE(Abilitata(avvio.MainForm(), "mnuEsci"));
+  ASSERT_TRUE(Abilitata(avvio.MainForm(), "mnuRiparaArchivio"));
+  ASSERT_NE(avvio.MainForm().lblStatoArchivio, nullptr);
+  EXPECT_EQ(avvio.MainForm().lblStatoArchivio->text().toStdString(), "Archivio non disponibile");
+  EXPECT_TRUE(avvio.MainForm().lblStatoArchivio->isVisible());
+  EXPECT_FALSE(avvio.MainForm().lblCruscottoINPS->isVisible());
+
+  FDialogs.Answer(mrYes);
+  avvio.MainForm().MainMenu1->findChild<QAction*>("mnuRiparaArchivio")->trigger();
+  ASSERT_EQ(FDialogs.Texts().size(), 3u);
+  EXPECT_TRUE(FDialogs.Texts()[2].starts_with("L'archivio è stato riparato.")) << FDialogs.Texts()[2];
+  EXPECT_TRUE(DM().ArchivioDisponibile());
+  EXPECT_TRUE(Abilitata(avvio.MainForm(), "mnuDatori"));
+  EXPECT_EQ(avvio.MainForm().lblStatoArchivio, nullptr);
+  EXPECT_TRUE(avvio.MainForm().lblCruscottoINPS->isVisible());
+  avvio.MainForm().hide();
+}
+
+// An autoinc counter used up while every table's keys are far below its end can only be damage:
+// told so and the repair offered. Where a table's keys did come near the end, the same error is
+// told as a save that failed, and the archive stays available.
+TEST_F(AvvioTest, AUsedUpCounterIsDamageOnlyWhereNoKeyCameNearTheEnd) {
+  TScopedProgramFolder programma(FCartella.Path());
+  const EOrvException esaurito(20160, "Autoinc max value exceeded for field 'ID'");
+  {
+    TAvvio avvio(*Application());
+    DM().EseguiSQL("INSERT INTO DATORI (COGNOME) VALUES ('Rossi')");
+    Guard([&esaurito] { throw esaurito; });
+    ASSERT_EQ(FDialogs.Texts().size(), 1u);
+    EXPECT_EQ(FDialogs.Texts()[0],
+              MessaggioNonDisponibile(gaDanneggiato, DM().DatabasePath(), esaurito.what()));
+    EXPECT_FALSE(DM().ArchivioDisponibile());
+    EXPECT_TRUE(Abilitata(avvio.MainForm(), "mnuRiparaArchivio"));
+  }
+  TAvvio avvio(*Application());
+  DM().EseguiSQL("INSERT INTO DOMESTICI (ID, COGNOME) VALUES (2000000000, 'Bianchi')");
+  Guard([&esaurito] { throw esaurito; });
+  ASSERT_EQ(FDialogs.Texts().size(), 2u);
+  EXPECT_EQ(FDialogs.Texts()[1], TApplication::ExceptionText(MessaggioErroreLavoro(esaurito)));
+  EXPECT_TRUE(DM().ArchivioDisponibile());
+  EXPECT_FALSE(Abilitata(avvio.MainForm(), "mnuRiparaArchivio"));
 }
 
 // The built program, copied with its report templates to a folder of its own and started on a

@@ -13,21 +13,27 @@ namespace orv {
 namespace {
 
 constexpr std::string_view kPrefissoAggiornamento = "Cedolini-prima-aggiornamento-";
+constexpr std::string_view kPrefissoDanneggiata = "Cedolini-danneggiato-";
 constexpr std::string_view kEstensione = ".orv";
 constexpr size_t kCopieTenute = 3;
 
 std::string Marca(TDateTime quando) { return FormatDateTime("yyyymmdd-hhnnss", quando); }
 
-// The copies made before upgrades that the folder holds, oldest first (their names sort by time).
-std::vector<std::string> CopieAggiornamento(const std::string& cartella) {
+// Removes the oldest copies "<prefix><time>.orv" of the folder beyond the last three (their names
+// sort by time), each with its journal's copy when it has one; other files are left.
+void TieniUltimeCopie(const std::string& cartella, std::string_view prefisso) {
   std::vector<std::string> copie;
   for (const TFolderEntry& voce : FileSystem().ListFolder(cartella)) {
     const std::string_view nome = voce.Name;
-    if (nome.starts_with(kPrefissoAggiornamento) && nome.ends_with(kEstensione))
-      copie.push_back(voce.Name);
+    if (nome.starts_with(prefisso) && nome.ends_with(kEstensione)) copie.push_back(voce.Name);
   }
   std::sort(copie.begin(), copie.end());
-  return copie;
+  for (size_t i = 0; i + kCopieTenute < copie.size(); ++i) {
+    const std::string copia = cartella + "/" + copie[i];
+    FileSystem().DeleteFile(copia);
+    const std::string giornale = copia + OrvJournalFileSuffix;
+    if (FileSystem().FileExists(giornale)) FileSystem().DeleteFile(giornale);
+  }
 }
 
 }  // namespace
@@ -38,15 +44,14 @@ std::string CopiaPrimaDiAggiornare(const std::string& percorso, TDateTime quando
   const std::string copia = cartella + "/" + std::string(kPrefissoAggiornamento) + Marca(quando) +
                             std::string(kEstensione);
   FileSystem().CopyFile(percorso, copia, false);
-  const std::vector<std::string> copie = CopieAggiornamento(cartella);
-  for (size_t i = 0; i + kCopieTenute < copie.size(); ++i)
-    FileSystem().DeleteFile(cartella + "/" + copie[i]);
+  TieniUltimeCopie(cartella, kPrefissoAggiornamento);
   return copia;
 }
 
 std::string CopiaDanneggiata(const std::string& percorso, TDateTime quando) {
-  const std::string copia = FolderOf(percorso) + "/Cedolini-danneggiato-" + Marca(quando) +
-                            std::string(kEstensione);
+  const std::string cartella = FolderOf(percorso);
+  const std::string copia =
+      cartella + "/" + std::string(kPrefissoDanneggiata) + Marca(quando) + std::string(kEstensione);
   FileSystem().CopyFile(percorso, copia, true);
   const std::string giornale = percorso + OrvJournalFileSuffix;
   if (FileSystem().FileExists(giornale)) {
@@ -55,6 +60,7 @@ std::string CopiaDanneggiata(const std::string& percorso, TDateTime quando) {
     FileSystem().CopyFile(giornale, copia + OrvJournalFileSuffix, true);
     togliCopia.Dismiss();
   }
+  TieniUltimeCopie(cartella, kPrefissoDanneggiata);
   return copia;
 }
 

@@ -1,5 +1,6 @@
 #include "app/core/DM.h"
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "app/core/CopieArchivio.h"
 #include "app/core/StrutturaDatabase.h"
 #include "engine/components/OrvTable.h"
+#include "engine/foundations/OrvExcept.h"
 #include "platform/data/DatabaseError.h"
 #include "platform/data/Field.h"
 #include "platform/os/AsciiCase.h"
@@ -58,6 +60,9 @@ TDM::TDM(TAvanzamentoPreparazione avanzamento) : FAvanzamento(std::move(avanzame
   // The program never encrypts its file: one that asks for a password has a damaged header, and
   // the open fails at once instead of asking.
   OrvDatabase1.SetOnPassword([](TOrvDatabase&, bool& riprova) { riprova = false; });
+  OrvDatabase1.SetOnNeedRepair([this](TOrvDatabase&, bool& ripara) {
+    ChiediRiparazioneAllApertura(ripara);
+  });
   try {
     DataModuleCreate();
   } catch (...) {
@@ -98,9 +103,13 @@ void TDM::VerificaTabelle() {
 }
 
 void TDM::SegnaNonDisponibile(const std::exception& errore) {
+  SegnaNonDisponibile(ClassificaGuasto(errore), errore.what());
+}
+
+void TDM::SegnaNonDisponibile(TGuastoArchivio guasto, const std::string& dettagli) {
   FStato = saNonDisponibile;
-  FGuasto = ClassificaGuasto(errore);
-  FDettagli = errore.what();
+  FGuasto = guasto;
+  FDettagli = dettagli;
   try {
     OrvDatabase1.Close();
   } catch (...) {
@@ -109,6 +118,41 @@ void TDM::SegnaNonDisponibile(const std::exception& errore) {
   // A query that opens the database by its name, despite CreaQuery, reads only.
   OrvDatabase1.SetReadOnly(true);
   Avvisa(MessaggioNonDisponibile(FGuasto, FDatabasePath, FDettagli), mtError);
+}
+
+bool TDM::SegnaGuastoInLavoro(const std::exception& errore) {
+  // Only the engine speaks of its file: a system error may be of another file (a document).
+  if (FStato == saNonDisponibile || !dynamic_cast<const EOrvException*>(&errore)) return false;
+  TGuastoArchivio guasto = ClassificaGuasto(errore);
+  if (ContatoreEsaurito(errore) && ContatoriFuoriPosto()) guasto = gaDanneggiato;
+  if (!GuastoDelFile(guasto)) return false;
+  SegnaNonDisponibile(guasto, errore.what());
+  return true;
+}
+
+bool TDM::ContatoriFuoriPosto() {
+  try {
+    for (const TTabellaDB& tabella : TabelleDatabase()) {
+      const auto chiave = std::find_if(
+          tabella.Colonne.begin(), tabella.Colonne.end(),
+          [&tabella](const TColonnaDB& colonna) { return colonna.Nome == tabella.Chiave; });
+      if (chiave == tabella.Colonne.end() || chiave->Tipo != "AUTOINC") continue;
+      const auto massimo = CreaQuery("SELECT MAX(" + std::string(tabella.Chiave) + ") AS M FROM " +
+                                     std::string(tabella.Nome));
+      massimo->Open();
+      const TField* valore = massimo->FieldByName("M");
+      if (!valore->IsNull() && !ContatoreFuoriPosto(valore->AsInteger())) return false;
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TDM::ChiediRiparazioneAllApertura(bool& ripara) {
+  ripara = DialogService().MessageDlg(DomandaRiparazione(FDatabasePath, true), mtConfirmation,
+                                      {mbYes, mbNo}) == mrYes;
+  if (ripara) CopiaDanneggiata(FDatabasePath, Now());
 }
 
 void TDM::VerificaSolaLettura() {
@@ -123,21 +167,17 @@ void TDM::VerificaSolaLettura() {
   Avvisa(MessaggioSolaLettura(FCausa, FDatabasePath), mtWarning);
 }
 
-bool TDM::StrutturaIncompleta() {
-  for (const TTabellaDB& tabella : TabelleDatabase()) {
-    const std::string nome(tabella.Nome);
-    if (!EsisteTabella(nome)) return true;
-    for (const TColonnaDB& colonna : tabella.Colonne)
-      if (colonna.Aggiunta() && !EsisteCampo(nome, std::string(colonna.Nome))) return true;
-  }
-  return false;
-}
-
 void TDM::AggiornaConCopia(bool fileNuovo) {
-  if (fileNuovo || !StrutturaIncompleta()) {
-    AggiornaStruttura();
+  bool serveCopia = false;
+  try {
+    serveCopia = !fileNuovo && StrutturaIncompleta();
+    // A new file has nothing to keep; one up to date gets only the steps that run at every start.
+    if (!serveCopia) AggiornaStruttura();
+  } catch (const std::exception& errore) {
+    SegnaNonDisponibile(errore);
     return;
   }
+  if (!serveCopia) return;
   std::string copia;
   try {
     copia = CopiaPrimaDiAggiornare(FDatabasePath, Now());
@@ -162,7 +202,11 @@ void TDM::AggiornaConCopia(bool fileNuovo) {
     FDettagli = errore.what();
     std::string esito;
     try {
-      OrvDatabase1.Close();
+      // A close that fails too (the disk is still full) must not keep the copy from going back.
+      try {
+        OrvDatabase1.Close();
+      } catch (...) {
+      }
       FileSystem().CopyFile(copia, FDatabasePath, false);
       esito = "l'archivio è stato riportato com'era prima dell'aggiornamento.";
     } catch (const std::exception& ripristino) {

@@ -8,8 +8,13 @@
 // and the engine's text under "Dettagli"; nothing is written to such a file, and CreaQuery refuses.
 // A file, folder or medium that cannot be written, or another copy of the program holding the
 // file, opens it for reading only, said at once. An upgrade of an older file is preceded by a
-// copy (CopieArchivio.h); a copy that fails stops it, and an upgrade that fails puts the copy back.
-// Any other failure during creation is handed to the application's exception handler.
+// copy (CopieArchivio.h); a copy that fails stops it, and an upgrade that fails (its indexes
+// included) puts the copy back. Any other failure during creation is handed to the application's
+// exception handler. A file not closed cleanly is offered for repair in Italian, and copied first.
+//
+// Damage the engine meets later, while working, makes the archive not available as a start that
+// met it would (SegnaGuastoInLavoro), so that the repair is offered then and nothing more is
+// written to it.
 //
 // The program makes one instance and installs it as DM(); tests make their own on a scratch
 // program folder (TScopedProgramFolder).
@@ -65,6 +70,12 @@ public:
   bool ArchivioDisponibile() const { return FStato != saNonDisponibile; }
   bool SolaLettura() const { return FStato == saSolaLettura; }
 
+  // An error met while working: when it is the engine's and tells that the file is in trouble
+  // (GuastoDelFile, or an autoinc counter used up while every table's keys lie far below its end),
+  // the archive is closed and not available from then on, told once with the start-up's message;
+  // answers whether it did. Any other error, or an archive already not available, changes nothing.
+  bool SegnaGuastoInLavoro(const std::exception& errore);
+
   // Repairs an archive not available whose failure a repair may help (ArchivioRiparabile): first
   // copies the file (and its journal) beside it (CopiaDanneggiata), then rebuilds what the engine
   // can read into a new file with the engine's progress window, puts it in the file's place and
@@ -100,12 +111,20 @@ private:
   void VerificaTabelle();
   // The archive failed its open with `errore`: closed, kept from any later write, and told.
   void SegnaNonDisponibile(const std::exception& errore);
+  void SegnaNonDisponibile(TGuastoArchivio guasto, const std::string& dettagli);
+  // The archive was not closed cleanly last time: asked in Italian whether to repair it, and
+  // copied first (CopiaDanneggiata) when the answer is yes. A copy that fails raises.
+  void ChiediRiparazioneAllApertura(bool& ripara);
+  // Whether every table's highest key lies far below the end of its counter's range, so that a
+  // used-up counter cannot be honest (ContatoreFuoriPosto); false when a table cannot be read.
+  bool ContatoriFuoriPosto();
   // Why the open archive reads only, told at once; nothing when it writes.
   void VerificaSolaLettura();
-  // Whether the schema lacks a table or a column that AggiornaStruttura adds.
+  // Whether the schema lacks a table, a column or an index that AggiornaStruttura adds.
   bool StrutturaIncompleta();
   // AggiornaStruttura on an existing file that needs it, preceded by a copy; a failing copy stops
-  // it, a failing upgrade puts the copy back. Either leaves the archive not available.
+  // it, a failing upgrade puts the copy back. Either leaves the archive not available, and so
+  // does a failure of the steps that run at every start on a file already up to date.
   void AggiornaConCopia(bool fileNuovo);
   bool TrovaCodice(const std::string& tabella, std::string_view codice);
   // One more step of preparing a new database done; nothing for an existing one.

@@ -30,6 +30,9 @@ void RimuoviSeEsiste(const std::string& file) noexcept {
 std::string TDM::RiparaArchivio() {
   if (FStato != saNonDisponibile || !ArchivioRiparabile(FGuasto))
     throw std::logic_error("The archive does not need a repair");
+  // A table opened by the database's name since the damage was met has opened it again, for
+  // reading: the repair needs the file closed.
+  OrvDatabase1.Close();
   const std::string copia = CopiaDanneggiata(FDatabasePath, Now());
   const std::string riparato = FDatabasePath + ".riparato";
   RimuoviSeEsiste(riparato);

@@ -39,6 +39,18 @@ void CreaIndici(TDM& dm) {
 
 }  // namespace
 
+bool TDM::StrutturaIncompleta() {
+  for (const TTabellaDB& tabella : TabelleDatabase()) {
+    const std::string nome(tabella.Nome);
+    if (!EsisteTabella(nome)) return true;
+    for (const TColonnaDB& colonna : tabella.Colonne)
+      if (colonna.Aggiunta() && !EsisteCampo(nome, std::string(colonna.Nome))) return true;
+  }
+  for (const TIndiceDB& indice : IndiciDatabase())
+    if (!HaIndice(OrvDatabase1.GetDatabaseName(), indice)) return true;
+  return false;
+}
+
 bool TDM::CreaTabella(std::string_view tabella) {
   const std::string nome(tabella);
   if (EsisteTabella(nome)) return false;

@@ -20,9 +20,11 @@
 #include "engine/components/OrvTable.h"
 #include "engine/foundations/OrvExcept.h"
 #include "platform/data/Field.h"
+#include "platform/data/IndexDefs.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/Exception.h"
 #include "platform/os/ProgramFolder.h"
+#include "app/core/StrutturaDatabase.h"
 #include "testing/ApplicationSchema.h"
 #include "testing/FaultFileSystem.h"
 #include "testing/FileBytes.h"
@@ -392,6 +394,9 @@ TEST_F(DMTest, ATransactionCommitsWhenToldAndOtherwiseRollsBack) {
 // The file damaged in each way a household meets: the start says so once, in Italian, with the
 // engine's text under "Dettagli"; the archive is not available, nothing reads it and not one byte
 // of it changes.
+// Files the repair cannot open (cut short, random bytes, emptied, a header past the file's end)
+// and one of a later format: each told once in Italian with the engine's text, no repair offered,
+// and the file never written.
 TEST_F(DMTest, ADamagedFileIsToldOnceInItalianAndNeverWritten) {
   const struct {
     const char* Nome;
@@ -399,19 +404,19 @@ TEST_F(DMTest, ADamagedFileIsToldOnceInItalianAndNeverWritten) {
     TGuastoArchivio Guasto;
   } casi[] = {
       {"cut to half its size", [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); },
-       gaDanneggiato},
+       gaIrreparabile},
       {"random bytes",
        [](std::vector<uint8_t>& b) {
          std::mt19937 casuale(67);
          for (uint8_t& byte : b) byte = static_cast<uint8_t>(casuale());
        },
-       gaDanneggiato},
-      {"emptied to 0 bytes", [](std::vector<uint8_t>& b) { b.clear(); }, gaIlleggibile},
+       gaIrreparabile},
+      {"emptied to 0 bytes", [](std::vector<uint8_t>& b) { b.clear(); }, gaIrreparabile},
       {"header LastUsedPageNo past the end",
        [](std::vector<uint8_t>& b) {
          b[34] = 0x00; b[35] = 0x00; b[36] = 0xFF; b[37] = 0x00;
        },
-       gaDanneggiato},
+       gaIrreparabile},
       {"written by a later version (format 8.00)",
        [](std::vector<uint8_t>& b) {
          const double versione = 8.0;
@@ -437,6 +442,11 @@ TEST_F(DMTest, ADamagedFileIsToldOnceInItalianAndNeverWritten) {
       EXPECT_EQ(dialogs.Records()[0].Text,
                 MessaggioNonDisponibile(caso.Guasto, Percorso(), FDM->DettagliGuasto()));
       EXPECT_NE(FDM->DettagliGuasto().find(" - Native error: "), std::string::npos);
+      EXPECT_FALSE(ArchivioRiparabile(FDM->Guasto()));
+      if (caso.Guasto == gaIrreparabile) {
+        EXPECT_NE(dialogs.Records()[0].Text.find(FCartella.File("Database/Copie")),
+                  std::string::npos);
+      }
       EXPECT_THROW(FDM->CreaQuery("SELECT COUNT(*) AS N FROM DATORI"), Exception);
       FDM.reset();
     }
@@ -565,15 +575,90 @@ std::vector<std::string> NomiIn(const std::string& cartella) {
   return nomi;
 }
 
+// A file that lacks only one of the indexes this version adds is upgraded like one that lacks a
+// table: copied first, and a disk that fills up while the index is built puts the copy back byte
+// for byte and says so in Italian; the next start builds it.
+TEST_F(DMTest, AnIndexThatFailsToBuildDuringTheUpgradeLeavesTheFileAsItWas) {
+  Avvia();
+  const TIndiceDB& indice = IndiciDatabase().front();
+  Esegui("DROP INDEX " + std::string(indice.Tabella) + "." + std::string(indice.Nome));
+  FDM.reset();
+  const std::vector<uint8_t> prima = testing::ReadFileBytes(Percorso());
+  {
+    testing::TFaultFileSystem guasti;
+    guasti.DiskFullAfter(1);
+    testing::TFileSystemOverride installato(guasti);
+    testing::TScriptedDialogs dialogs;
+    Avvia();
+    EXPECT_EQ(FDM->StatoArchivio(), saNonDisponibile);
+    ASSERT_EQ(dialogs.Records().size(), 1u);
+    EXPECT_EQ(dialogs.Records()[0].Caption, "Errore");
+    EXPECT_TRUE(dialogs.Records()[0].Text.starts_with(
+        "L'aggiornamento dell'archivio " + Percorso() +
+        " non è riuscito: l'archivio è stato riportato com'era prima dell'aggiornamento."))
+        << dialogs.Records()[0].Text;
+    EXPECT_NE(dialogs.Records()[0].Text.find("\n\nDettagli:\n"), std::string::npos);
+    FDM.reset();
+  }
+  EXPECT_EQ(testing::ReadFileBytes(Percorso()), prima);
+  const std::vector<std::string> copie = NomiIn(FCartella.File("Database/Copie"));
+  ASSERT_EQ(copie.size(), 1u);
+  EXPECT_EQ(testing::ReadFileBytes(FCartella.File("Database/Copie/" + copie[0])), prima);
+
+  testing::TScriptedDialogs dialogs;
+  Avvia();
+  EXPECT_TRUE(dialogs.Records().empty());
+  EXPECT_EQ(FDM->StatoArchivio(), saAperto);
+  TOrvTable tabella(nullptr);
+  tabella.SetDatabaseName(TDM::NomeDatabase);
+  tabella.SetTableName(std::string(indice.Tabella));
+  tabella.IndexDefs().Update();
+  EXPECT_EQ(tabella.IndexDefs().Find(std::string(indice.Nome)).Fields(),
+            "IDRAPPORTO;DATA_PRESENZA");
+}
+
+// A file whose last commit was cut is offered for repair in Italian; Yes copies it beside itself
+// before the engine rewrites it, No opens it as it is and copies nothing.
+TEST_F(DMTest, AFileNotClosedCleanlyIsOfferedForRepairInItalianAndCopiedFirst) {
+  Avvia();
+  Esegui("INSERT INTO DATORI (COGNOME) VALUES ('Rossi')");
+  FDM.reset();
+  std::vector<uint8_t> tagliato = testing::ReadFileBytes(Percorso());
+  tagliato[42] = 1;
+  for (const bool ripara : {false, true}) {
+    SCOPED_TRACE(ripara ? "Yes" : "No");
+    testing::WriteFileBytes(Percorso(), tagliato);
+    testing::TScriptedDialogs dialogs;
+    dialogs.Answer(ripara ? mrYes : mrNo);
+    Avvia();
+    ASSERT_FALSE(dialogs.Records().empty());
+    EXPECT_EQ(dialogs.Records()[0].Caption, "Conferma");
+    EXPECT_TRUE(dialogs.Records()[0].Text.starts_with(
+        "L'archivio " + Percorso() + " non è stato chiuso correttamente l'ultima volta. "
+        "Ripararlo ora?"))
+        << dialogs.Records()[0].Text;
+    EXPECT_EQ(dialogs.Records().size(), 1u);
+    EXPECT_EQ(FDM->StatoArchivio(), saAperto);
+    EXPECT_EQ(Conta("DATORI"), 1);
+    std::vector<std::string> copie;
+    for (const std::string& nome : NomiIn(FCartella.File("Database")))
+      if (nome.starts_with("Cedolini-danneggiato-") && nome.ends_with(".orv")) copie.push_back(nome);
+    ASSERT_EQ(copie.size(), ripara ? 1u : 0u);
+    if (ripara) {
+      EXPECT_EQ(testing::ReadFileBytes(FCartella.File("Database/" + copie[0])), tagliato);
+    }
+    FDM.reset();
+  }
+}
+
 // A repair first copies the damaged file beside itself: a copy that fails stops it with nothing
-// written; a repair the engine cannot make (a header it cannot read) leaves the file and its copy
-// byte for byte as the damaged file was, and the archive still not available.
+// written; a repair the engine cannot make (the disk refuses the repaired file) leaves the file and
+// its copy byte for byte as the damaged file was, and the archive still not available.
 TEST_F(DMTest, ARepairKeepsACopyFirstAndAFailedOneLeavesFileAndCopyAsTheyWere) {
   Avvia();
+  Esegui(testing::InsertMarkedEmployer("Rossi"));
   FDM.reset();
-  std::vector<uint8_t> danneggiato = testing::ReadFileBytes(Percorso());
-  danneggiato[36] = 0xFF;
-  testing::WriteFileBytes(Percorso(), danneggiato);
+  const std::vector<uint8_t> danneggiato = testing::DamageEmployerCounters(Percorso());
   testing::TScriptedDialogs dialogs;
   Avvia();
   ASSERT_EQ(FDM->StatoArchivio(), saNonDisponibile);
@@ -595,8 +680,11 @@ TEST_F(DMTest, ARepairKeepsACopyFirstAndAFailedOneLeavesFileAndCopyAsTheyWere) {
   EXPECT_EQ(testing::ReadFileBytes(Percorso()), danneggiato);
 
   try {
+    testing::TFaultFileSystem guasti;
+    guasti.FailFrom(testing::TFileOp::Create, 1, ENOSPC);
+    testing::TFileSystemOverride installato(guasti);
     FDM->RiparaArchivio();
-    ADD_FAILURE() << "the repair of an unreadable header succeeded";
+    ADD_FAILURE() << "a repair whose file the disk refused succeeded";
   } catch (const Exception& errore) {
     EXPECT_TRUE(std::string(errore.Message)
                     .starts_with("La riparazione dell'archivio " + Percorso() + " non è riuscita"))

@@ -103,7 +103,7 @@ void TFrmMain::FormCreate() {
   FLogica.CreaCartellaCedoliniPDF();
   CreaMenu();
   CreaCruscotto();
-  MostraStatoArchivio();
+  CreaEtichettaStato();
   if (!DM().ArchivioDisponibile()) return;
   FLogica.ControllaScadenze();
   AggiornaCruscotto();
@@ -198,6 +198,16 @@ QLabel* TFrmMain::ImpostaEtichettaCruscotto(const char* nome, int left, int widt
 }
 
 void TFrmMain::MostraStatoArchivio() {
+  delete lblStatoArchivio;
+  lblStatoArchivio = nullptr;
+  for (QLabel* contatore :
+       {lblCruscottoINPS, lblCruscottoScadenze, lblCruscottoCedolini, lblCruscottoRapporti})
+    contatore->show();
+  AbilitaComandi();
+  CreaEtichettaStato();
+}
+
+void TFrmMain::CreaEtichettaStato() {
   const TStatoArchivio stato = DM().StatoArchivio();
   if (stato == saAperto) return;
   // Without the archive no count can be made: the strip shows the state alone, not counters of
@@ -219,22 +229,16 @@ void TFrmMain::MostraStatoArchivio() {
   carattere.setPixelSize(nonDisponibile ? 18 : 14);
   lblStatoArchivio->setFont(carattere);
   Mostra(*lblStatoArchivio, {TestoStatoArchivio(stato), true});
+  // Made while the window shows (damage met while working), it would stay hidden otherwise.
+  lblStatoArchivio->show();
 }
 
 void TFrmMain::mnuRiparaArchivioClick() {
-  const std::string domanda =
-      "Riparare l'archivio " + DM().DatabasePath() +
-      "? Prima di scrivere, il programma ne fa una copia accanto al file; le righe che non si "
-      "possono leggere andranno perse.";
-  if (DialogService().MessageDlg(domanda, mtConfirmation, {mbYes, mbNo}) != mrYes) return;
+  if (DialogService().MessageDlg(DomandaRiparazione(DM().DatabasePath(), false), mtConfirmation,
+                                 {mbYes, mbNo}) != mrYes)
+    return;
   const std::string esito = DM().RiparaArchivio();
   SetFormsReadOnly(DM().SolaLettura());
-  delete lblStatoArchivio;
-  lblStatoArchivio = nullptr;
-  for (QLabel* contatore :
-       {lblCruscottoINPS, lblCruscottoScadenze, lblCruscottoCedolini, lblCruscottoRapporti})
-    contatore->show();
-  AbilitaComandi();
   MostraStatoArchivio();
   DialogService().MessageDlg(esito, mtInformation, {mbOK});
   AggiornaCruscotto();

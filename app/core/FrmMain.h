@@ -6,9 +6,11 @@
 // after every counter click. Closing the window ("E&sci" or the close box) ends the program.
 // An archive that is not available (the data module's open failed) disables every command and
 // counter, so no form opens on it, and the dashboard says so in place of the counters; one open
-// for reading only says so above the counters. When a repair may help, the menu bar offers
-// "&Ripara archivio..." (mnuRiparaArchivio): asked for, it repairs (TDM::RiparaArchivio), tells the
-// outcome and, once the archive opens, enables the commands and counts again.
+// for reading only says so above the counters; an archive that stops being available while the
+// program runs (damage met while working) is shown so once MostraStatoArchivio is called. When a
+// repair may help, the menu bar offers "&Ripara archivio..." (mnuRiparaArchivio): asked for, it
+// repairs (TDM::RiparaArchivio), tells the outcome and, once the archive opens, enables the
+// commands and counts again.
 #pragma once
 
 #include <string_view>
@@ -32,6 +34,10 @@ public:
 
   // Recounts and shows the counters (nothing before the strip is made); an engine error passes.
   void AggiornaCruscotto();
+  // Follows the data module's state of the archive: the commands enabled while it is available,
+  // "Ripara archivio..." offered while a repair may help, and the state shown in place of the
+  // counters (not available) or above them (reading only).
+  void MostraStatoArchivio();
 
   QMenuBar* MainMenu1;
   QFrame* pnlTitolo;
@@ -60,7 +66,8 @@ private:
   // offers "Ripara archivio..." exactly while a repair may help; the bar keeps its items otherwise.
   void AbilitaComandi();
   void CreaCruscotto();
-  void MostraStatoArchivio();
+  // The label of the archive's state, when it is not open for reading and writing.
+  void CreaEtichettaStato();
   void mnuRiparaArchivioClick();
   QLabel* ImpostaEtichettaCruscotto(const char* nome, int left, int width, const char* caption,
                                     const char* hint, std::string_view comando);

@@ -344,9 +344,9 @@ struct TMotore {
   }
 };
 
-// The data module's open failed: every command that reads or writes data is disabled, the counters
-// give way to the archive's state, a counter click or a command opens no form, and the window
-// counts nothing.
+// The data module's open failed on a file that is no archive: every command that reads or writes
+// data is disabled, the counters give way to the archive's state, a counter click or a command
+// opens no form, the window counts nothing, and no repair is offered, since none could open it.
 TEST(FrmMainArchivio, AnArchiveNotAvailableDisablesEveryCommandAndSaysSoOnTheDashboard) {
   TMotore motore;
   testing::TScriptedDialogs dialogs;
@@ -357,6 +357,7 @@ TEST(FrmMainArchivio, AnArchiveNotAvailableDisablesEveryCommandAndSaysSoOnTheDas
   TDM danneggiato;
   TScopedInstall<TDM, SetDM> installato(danneggiato);
   ASSERT_EQ(danneggiato.StatoArchivio(), saNonDisponibile);
+  ASSERT_EQ(danneggiato.Guasto(), gaIrreparabile) << danneggiato.DettagliGuasto();
   {
     bool aperto = false;
     TFormDiProva prova("mnuDatoriClick", [&aperto](QWidget* owner, const std::string& modalita) {
@@ -383,8 +384,7 @@ TEST(FrmMainArchivio, AnArchiveNotAvailableDisablesEveryCommandAndSaysSoOnTheDas
     QEvent attivazione(QEvent::WindowActivate);
     QCoreApplication::sendEvent(&frm, &attivazione);
     EXPECT_FALSE(aperto);
-    ASSERT_NE(Voce("mnuRiparaArchivio"), nullptr);
-    EXPECT_TRUE(Voce("mnuRiparaArchivio")->isEnabled());
+    EXPECT_EQ(Voce("mnuRiparaArchivio"), nullptr);
   }
   // The start's one message; the window added none.
   EXPECT_EQ(dialogs.Records().size(), 1u);

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <string_view>
 
+#include "engine/file/OrvKnownDamage.h"
 #include "engine/foundations/OrvExcept.h"
 #include "platform/data/DataTexts.h"
 #include "platform/data/DatabaseError.h"
 #include "platform/os/Exception.h"
+#include "platform/os/FileSystem.h"
 
 namespace orv {
 
@@ -23,6 +26,13 @@ constexpr int32_t kCodiceSpazio = 20303;
 constexpr int32_t kCodiceSolaLettura = 20557;
 // A file of a later format than the engine's.
 constexpr int32_t kCodiceVersioneRecente = 20561;
+// A file the open refuses before any table is read: its header cannot be read whole (an empty or
+// short file, 10464), no signature is found in it (random bytes, 10470), its header chain holds
+// values that cannot be right (20237), or its pages lie past its end (cut short, 20553). The
+// repair opens the file as every open does, so it cannot help any of these.
+constexpr int32_t kCodiciIrreparabili[] = {10464, 10470, 20237, 20553};
+// A table's autoinc counter at the end of its range.
+constexpr int32_t kCodiceContatoreEsaurito = 20160;
 
 // The engine's texts of a call of the file that the system refused.
 constexpr std::string_view kTestiFile[] = {"Cannot Read from file", "Cannot Write to file",
@@ -47,13 +57,15 @@ TGuastoArchivio ClassificaMotore(const EOrvException& errore) {
   if (InElenco(kCodiciInUso, errore.NativeError) || Contiene(testo, kTestoCondivisione))
     return gaInUso;
   if (errore.NativeError == kCodiceSpazio || Contiene(testo, kTestoDiscoPieno)) return gaDiscoPieno;
+  // Before the texts of the file calls: an empty file fails its header's read with such a text.
+  if (InElenco(kCodiciIrreparabili, errore.NativeError)) return gaIrreparabile;
   if (InElenco(kCodiciGiornale, errore.NativeError)) return gaIlleggibile;
   for (const std::string_view inizio : kTestiFile)
     if (testo.starts_with(inizio)) return gaIlleggibile;
-  // "Cannot create file" is a folder that refuses a new file, not a damaged one.
-  if (testo.starts_with("Cannot create file")) return gaAltro;
-  // Every other failure the engine raises on reading its file is a structure that does not hold.
-  return gaDanneggiato;
+  if (TOrvKnownDamage::IsDamage(errore)) return gaDanneggiato;
+  // Locks of tables or of the session file, the memory limit, a folder that refuses a new file:
+  // nothing says the file is damaged, and a repair would not help.
+  return gaAltro;
 }
 
 TGuastoArchivio ClassificaSistema(const EOSError& errore) {
@@ -97,6 +109,13 @@ std::string MessaggioNonDisponibile(TGuastoArchivio guasto, const std::string& p
   switch (guasto) {
     case gaDanneggiato:
       testo = "L'archivio " + percorso + " è danneggiato." + ripristino;
+      break;
+    case gaIrreparabile:
+      testo = "L'archivio " + percorso +
+              " è danneggiato e non si può riparare: il file è vuoto, incompleto o non è un "
+              "archivio del programma. I dati non sono stati modificati. Chiudere il programma e "
+              "ripristinare una copia: quelle fatte prima di ogni aggiornamento sono nella "
+              "cartella " + FolderOf(percorso) + "/Copie.";
       break;
     case gaIlleggibile:
       testo = "Non è possibile leggere l'archivio " + percorso +
@@ -151,6 +170,7 @@ std::string MessaggioErroreLavoro(const std::exception& errore) {
   std::string motivo;
   switch (ClassificaGuasto(errore)) {
     case gaDanneggiato:
+    case gaIrreparabile:
       motivo = "l'archivio risulta danneggiato";
       break;
     case gaIlleggibile:
@@ -177,8 +197,31 @@ std::string MessaggioErroreLavoro(const std::exception& errore) {
                      errore.what());
 }
 
+std::string DomandaRiparazione(const std::string& percorso, bool nonChiusoBene) {
+  const std::string domanda =
+      nonChiusoBene ? "L'archivio " + percorso +
+                          " non è stato chiuso correttamente l'ultima volta. Ripararlo ora?"
+                    : "Riparare l'archivio " + percorso + "?";
+  return domanda +
+         " Prima di scrivere, il programma ne fa una copia accanto al file; le righe che non si "
+         "possono leggere andranno perse.";
+}
+
+bool ContatoreEsaurito(const std::exception& errore) {
+  const auto* motore = dynamic_cast<const EOrvException*>(&errore);
+  return motore && motore->NativeError == kCodiceContatoreEsaurito;
+}
+
+bool ContatoreFuoriPosto(int64_t chiaveMassima) {
+  return chiaveMassima < std::numeric_limits<int32_t>::max() / 2;
+}
+
 bool ArchivioRiparabile(TGuastoArchivio guasto) {
   return guasto == gaDanneggiato || guasto == gaIlleggibile;
+}
+
+bool GuastoDelFile(TGuastoArchivio guasto) {
+  return ArchivioRiparabile(guasto) || guasto == gaIrreparabile;
 }
 
 std::string TestoStatoArchivio(TStatoArchivio stato) {

@@ -12,19 +12,32 @@ namespace orv {
 
 // The class of a failure met on the database file.
 enum TGuastoArchivio : uint8_t {
-  gaDanneggiato,   // the engine found the file damaged: a header, page or index that does not
-                   // match, a decompression that fails
+  gaDanneggiato,   // the engine found the file damaged: a page, record, index or BLOB that does
+                   // not match its structures (the engine's own list of damage, OrvKnownDamage.h)
+  gaIrreparabile,  // the file is no archive a repair can open: cut short, emptied, random bytes or a
+                   // header chain that cannot be right
   gaIlleggibile,   // the file could not be read or written: I/O error, permission, end of file
   gaDiscoPieno,    // no space left on the disk
   gaInUso,         // another program holds the file or a lock that did not come in time
   gaSolaLettura,   // a write refused because the file is open for reading only
-  gaAltro,         // anything else (the folder cannot be made, the file cannot be created, ...)
+  gaAltro,         // anything else (the folder cannot be made, the file cannot be created, a lock
+                   // of a table or of the session file, the engine's memory limit, ...)
   gaVersioneRecente  // the file was written by a later version of the program, in a format this
                      // one does not know: it is left untouched, repair included
 };
 
-// The class of an exception raised by the engine, the data-set framework or the platform.
+// The class of an exception raised by the engine, the data-set framework or the platform. An
+// engine error outside every list is gaAltro: only the errors the engine counts as damage are
+// called so.
 TGuastoArchivio ClassificaGuasto(const std::exception& errore);
+
+// Whether the error is the engine's 20160, a table's autoinc counter at the end of its range. It
+// is damage when the table's keys are far below that end (ContatoreFuoriPosto); the class alone
+// cannot tell, since the keys are in the file.
+bool ContatoreEsaurito(const std::exception& errore);
+// Whether a table whose highest key is `chiaveMassima` cannot have used up its counter honestly:
+// the key lies below half the range of the 32-bit field.
+bool ContatoreFuoriPosto(int64_t chiaveMassima);
 
 // The state the start-up left the archive in.
 enum TStatoArchivio : uint8_t {
@@ -50,8 +63,16 @@ std::string MessaggioSolaLettura(TCausaSolaLettura causa, const std::string& per
 // window keeps what was typed; then "Dettagli:" and the error's own text.
 std::string MessaggioErroreLavoro(const std::exception& errore);
 
+// The question asked before the file is repaired: "Riparare l'archivio <file>?", or, for a file
+// not closed cleanly last time (`nonChiusoBene`), that it was not and whether to repair it now;
+// then that a copy comes first and that unreadable rows will be lost.
+std::string DomandaRiparazione(const std::string& percorso, bool nonChiusoBene);
+
 // Whether "Ripara archivio..." may help an archive that failed its open so.
 bool ArchivioRiparabile(TGuastoArchivio guasto);
+// Whether a failure met while working tells that the file itself is in trouble (damaged,
+// unreadable, beyond repair), so that the archive stops being used as at a start that failed so.
+bool GuastoDelFile(TGuastoArchivio guasto);
 
 // The dashboard's text for the state ("" for an archive open for reading and writing).
 std::string TestoStatoArchivio(TStatoArchivio stato);

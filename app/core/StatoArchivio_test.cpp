@@ -25,6 +25,11 @@ TErrore Motore(int32_t codice, const char* testo) {
 const char* const kDanneggiato =
     "L'archivio /casa/Database/Cedolini.orv è danneggiato. I dati non sono stati modificati. "
     "Chiudere il programma e ripristinare una copia, oppure usare Ripara archivio.";
+const char* const kIrreparabile =
+    "L'archivio /casa/Database/Cedolini.orv è danneggiato e non si può riparare: il file è vuoto, "
+    "incompleto o non è un archivio del programma. I dati non sono stati modificati. Chiudere il "
+    "programma e ripristinare una copia: quelle fatte prima di ogni aggiornamento sono nella "
+    "cartella /casa/Database/Copie.";
 const char* const kIlleggibile =
     "Non è possibile leggere l'archivio /casa/Database/Cedolini.orv: il file è incompleto, non è "
     "permesso leggerlo o il disco non risponde. I dati non sono stati modificati.";
@@ -46,19 +51,28 @@ TEST(StatoArchivio, EachClassOfFailureHasItsOwnItalianMessage) {
     const char* Apertura;  // the start-up's message begins so
     const char* Lavoro;    // the working message begins so
   } casi[] = {
-      {"damaged header",
+      {"index that does not match its table",
+       Motore(20554, "Index 'ID' does not match its table. PageNo=12, PageItemNo=3"),
+       gaDanneggiato, kDanneggiato, "Nulla è stato salvato: l'archivio risulta danneggiato."},
+      {"cut short",
        Motore(20553, "Damaged database header. LastUsedPageNo=154, TotalPageCount=160, "
                      "FileSize=327870"),
-       gaDanneggiato, kDanneggiato, "Nulla è stato salvato: l'archivio risulta danneggiato."},
-      {"foreign signature",
-       Motore(10470, "Invalid file format. Found signature: 'x', expected: 'y'"), gaDanneggiato,
-       kDanneggiato, "Nulla è stato salvato: l'archivio risulta danneggiato."},
+       gaIrreparabile, kIrreparabile, "Nulla è stato salvato: l'archivio risulta danneggiato."},
+      {"random bytes: no signature",
+       Motore(10470, "Invalid file format. Found signature: 'x', expected: 'y'"), gaIrreparabile,
+       kIrreparabile, "Nulla è stato salvato: l'archivio risulta danneggiato."},
+      {"empty: the header's read ends early",
+       Motore(10464, "Cannot Read from file: 'f' Position = 0, Count = 76, FilePosition = 0, "
+                     "FileSize = 0, ErrorCode:0. ErrorMessage: Reached end of file."),
+       gaIrreparabile, kIrreparabile, "Nulla è stato salvato: l'archivio risulta danneggiato."},
+      {"header chain that cannot be right", Motore(20237, "Invalid database format"),
+       gaIrreparabile, kIrreparabile, "Nulla è stato salvato: l'archivio risulta danneggiato."},
       {"decompression",
        Motore(20189, "Table file decompression error. Possible table corruption (x)"),
        gaDanneggiato, kDanneggiato, "Nulla è stato salvato: l'archivio risulta danneggiato."},
-      {"end of file",
-       Motore(10464, "Cannot Read from file: 'f' Position = 0, Count = 76, FilePosition = 0, "
-                     "FileSize = 0, ErrorCode:0. ErrorMessage: Reached end of file."),
+      {"a page that cannot be read",
+       Motore(10475, "Cannot Read from file: 'f' Position = 4096, Count = 4096, FilePosition = "
+                     "0, FileSize = 8192, ErrorCode:5. ErrorMessage: Input/output error"),
        gaIlleggibile, kIlleggibile,
        "Nulla è stato salvato: il disco non ha permesso di leggere o scrivere l'archivio."},
       {"permission",
@@ -95,6 +109,18 @@ TEST(StatoArchivio, EachClassOfFailureHasItsOwnItalianMessage) {
        "programma e questa versione non può leggerlo. I dati non sono stati modificati.",
        "Nulla è stato salvato: l'archivio è stato creato da una versione più recente del "
        "programma."},
+      {"a table locked by another program", Motore(20225, "Table 'DATORI' is locked"), gaAltro,
+       kNonAperto, "Nulla è stato salvato: l'operazione non è riuscita."},
+      {"a table's lock", Motore(20227, "Cannot lock table 'DATORI'"), gaAltro, kNonAperto,
+       "Nulla è stato salvato: l'operazione non è riuscita."},
+      {"the session file's lock", Motore(20240, "Cannot lock the sessions file"), gaAltro,
+       kNonAperto, "Nulla è stato salvato: l'operazione non è riuscita."},
+      {"the session file's unlock", Motore(20241, "Cannot unlock the sessions file"), gaAltro,
+       kNonAperto, "Nulla è stato salvato: l'operazione non è riuscita."},
+      {"the memory limit", Motore(30004, "Memory limit exceeded"), gaAltro, kNonAperto,
+       "Nulla è stato salvato: l'operazione non è riuscita."},
+      {"a counter used up", Motore(20160, "Autoinc max value exceeded for field 'ID'"), gaAltro,
+       kNonAperto, "Nulla è stato salvato: l'operazione non è riuscita."},
       {"folder that cannot be made", std::make_shared<EOSError>(EEXIST, "File exists"), gaAltro,
        kNonAperto, "Nulla è stato salvato: l'operazione non è riuscita."},
   };
@@ -113,6 +139,17 @@ TEST(StatoArchivio, EachClassOfFailureHasItsOwnItalianMessage) {
   }
 }
 
+// A used-up counter is damage only where no key came near the end of the field's range.
+TEST(StatoArchivio, AUsedUpCounterIsDamageOnlyFarBelowTheFieldsEnd) {
+  EXPECT_TRUE(ContatoreEsaurito(EOrvException(20160, "Autoinc max value exceeded for field 'ID'")));
+  EXPECT_FALSE(ContatoreEsaurito(EOrvException(20161, "x")));
+  EXPECT_FALSE(ContatoreEsaurito(Exception("Autoinc max value exceeded")));
+  EXPECT_TRUE(ContatoreFuoriPosto(0));
+  EXPECT_TRUE(ContatoreFuoriPosto(1073741822));
+  EXPECT_FALSE(ContatoreFuoriPosto(1073741823));
+  EXPECT_FALSE(ContatoreFuoriPosto(2147483647));
+}
+
 TEST(StatoArchivio, ReadOnlyIsToldWithItsCauseAndOnlyDamageOffersTheRepair) {
   EXPECT_EQ(MessaggioSolaLettura(slFile, kPercorso),
             "L'archivio è aperto in sola lettura: il file /casa/Database/Cedolini.orv non può "
@@ -126,10 +163,20 @@ TEST(StatoArchivio, ReadOnlyIsToldWithItsCauseAndOnlyDamageOffersTheRepair) {
             "da un'altra copia del programma; i dati si possono consultare. Le modifiche non "
             "potranno essere salvate.");
   for (const TGuastoArchivio guasto :
-       {gaDanneggiato, gaIlleggibile, gaDiscoPieno, gaInUso, gaSolaLettura, gaAltro,
-        gaVersioneRecente})
+       {gaDanneggiato, gaIrreparabile, gaIlleggibile, gaDiscoPieno, gaInUso, gaSolaLettura,
+        gaAltro, gaVersioneRecente}) {
     EXPECT_EQ(ArchivioRiparabile(guasto), guasto == gaDanneggiato || guasto == gaIlleggibile)
         << static_cast<int>(guasto);
+    EXPECT_EQ(GuastoDelFile(guasto), ArchivioRiparabile(guasto) || guasto == gaIrreparabile)
+        << static_cast<int>(guasto);
+  }
+  EXPECT_EQ(DomandaRiparazione(kPercorso, false),
+            "Riparare l'archivio /casa/Database/Cedolini.orv? Prima di scrivere, il programma ne "
+            "fa una copia accanto al file; le righe che non si possono leggere andranno perse.");
+  EXPECT_EQ(DomandaRiparazione(kPercorso, true),
+            "L'archivio /casa/Database/Cedolini.orv non è stato chiuso correttamente l'ultima "
+            "volta. Ripararlo ora? Prima di scrivere, il programma ne fa una copia accanto al "
+            "file; le righe che non si possono leggere andranno perse.");
   EXPECT_EQ(TestoStatoArchivio(saNonDisponibile), "Archivio non disponibile");
   EXPECT_EQ(TestoStatoArchivio(saAperto), "");
 }

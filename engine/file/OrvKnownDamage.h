@@ -21,8 +21,9 @@ namespace orv {
 
 class TOrvKnownDamage {
 public:
-  // Whether the error is one of the checks a read makes of a table's pages, records, indexes or
-  // BLOB values (a file that does not hold what its structures say).
+  // Whether the error is one of the checks a read makes of a table's pages, records, indexes,
+  // BLOB values or stored state (a file that does not hold what its structures say). The one list
+  // of damage: the program tells these, and only these, as a damaged file.
   static bool IsDamage(const EOrvException& error);
 
   // Keeps the error for the table when it tells damage; the first one found stays.

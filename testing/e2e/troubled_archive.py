@@ -2,13 +2,17 @@
 """The program meeting its database file in trouble, through the running program.
 
 The built program makes its database at a first start; the file is then damaged (cut to half its
-size, random bytes, emptied, the header's LastUsedPageNo past the end), marked as written by a later
-version of the program (its header's format version above the program's), made read-only (the file,
-then its folder) or held by a second copy of the program. Each time the program must say so in
-Italian at its start (a picture of the screen is kept), show the state on its dashboard, keep the
-commands that would read or write the data disabled (or, reading only, open the forms with their
-editing commands disabled), and leave the file byte for byte as it was. Last, a file damaged in a
-way the engine's repair mends is repaired from the main window, a copy of it kept.
+size, random bytes, emptied, the header's LastUsedPageNo past the end: files no repair can open),
+marked as written by a later version of the program (its header's format version above the
+program's), made read-only (the file, then its folder) or held by a second copy of the program.
+Each time the program must say so in Italian at its start (a picture of the screen is kept), show
+the state on its dashboard, keep the commands that would read or write the data disabled (or,
+reading only, open the forms with their editing commands disabled), offer no repair where none can
+help, and leave the file byte for byte as it was. Then a file damaged in a way the engine's repair
+mends is repaired from the main window, a copy of it kept. Last, damage the start does not meet (a
+record page of the employers zeroed, the start opens the table but reads no row) is met by the
+employers' list while working: told as damage, the commands turned off, and repaired from the main
+window.
 """
 
 import os
@@ -20,7 +24,8 @@ import subprocess
 import pyatspi
 
 import screenshot
-from driver import Program, find, press, role, showing, walk
+from driver import (Program, cells, field, find, press, role, set_text, showing, text_of,
+                    wait_for, walk)
 from household_year import MAIN, Household, arguments, expect, run
 
 
@@ -63,7 +68,7 @@ def journal_bytes(h):
         return f.read()
 
 
-def damaged(h, original, name, damage, containing):
+def damaged(h, original, name, damage, containing, repairable):
     bytes_ = bytearray(original)
     damage(bytes_)
     with open(h.database, "wb") as out:
@@ -79,6 +84,8 @@ def damaged(h, original, name, damage, containing):
     for command in ("Datori di lavoro", "Lavoratori domestici", "Presenze mensili"):
         item = items.get(command)
         expect(item is not None and not enabled(item), f"{name}: {command!r} is not disabled")
+    expect(("Ripara archivio..." in items) == repairable,
+           f"{name}: Ripara archivio offered: {'Ripara archivio...' in items}")
     h.shot(MAIN, f"archivio-{name}-principale")
     expect(h.quit() == 0, f"{name}: Esci did not end the program cleanly")
     with open(h.database, "rb") as f:
@@ -229,6 +236,95 @@ def repaired(h, original):
     return copies[0]
 
 
+def page_of(b, text):
+    """The offset of the page of the database bytes `b` holding `text` first, and the page size:
+    the header chain (76 + 280 + 20 + 4 bytes) comes before page 0, the page size is a 16-bit
+    value at 26 of the header."""
+    first_page = 76 + 280 + 20 + 4
+    page_size = struct.unpack_from("<H", b, 26)[0]
+    at = b.find(text.encode(), first_page)
+    expect(at >= 0, f"{text!r} is not in the file")
+    return first_page + (at - first_page) // page_size * page_size, page_size
+
+
+def met_while_working(h, original):
+    """Employers enough for three record pages, then a page of theirs zeroed that is neither the
+    first nor the last (the open of a table checks those): the start is clean, the employers'
+    list meets the damage and says the archive is damaged (never that nothing was saved), the
+    commands go off, and "Ripara archivio..." repairs it with a copy kept."""
+    with open(h.database, "wb") as out:
+        out.write(original)
+    added, batch = 0, 16
+    while True:
+        h.start()
+        w = h.open("Datori di lavoro", "Anagrafiche", "Datori di lavoro")
+        for _ in range(batch):
+            added += 1
+            press(w, "Nuovo")
+            set_text(field(w, "Cognome"), f"Guasto{added:02d}")
+            press(w, "Salva")
+            wait_for(f"employer {added} in the list",
+                     lambda: f"Guasto{added:02d}" in [text_of(c) for c in cells(w)])
+        h.close(w)
+        expect(h.quit() == 0, "working damage: Esci did not end the program cleanly")
+        with open(h.database, "rb") as f:
+            bytes_ = bytearray(f.read())
+        ends = {page_of(bytes_, f"Guasto{n:02d}")[0] for n in (1, added)}
+        middle = [n for n in range(2, added) if page_of(bytes_, f"Guasto{n:02d}")[0] not in ends]
+        if middle:
+            break
+        expect(added < 60, "working damage: 60 employers still fill no third record page")
+        batch = 4
+    first, page_size = page_of(bytes_, f"Guasto{middle[0]:02d}")
+    bytes_[first:first + page_size] = bytes(page_size)
+    with open(h.database, "wb") as out:
+        out.write(bytes_)
+    folder = os.path.dirname(h.database)
+    copies_before = {f for f in os.listdir(folder) if f.startswith("Cedolini-danneggiato-")}
+
+    h.start()
+    main = h.ui.window(MAIN)
+    expect("Archivio non disponibile" not in labels_of(main), "working damage: the start met it")
+    h.ui.menu("Anagrafiche", "Datori di lavoro")
+    box, text = h.ui.message_box("è danneggiato", "OK", timeout=120)
+    h.shot_of(box, "guasto-in-lavoro")
+    expect("Nulla è stato salvato" not in text, f"working damage: told as a save: {text!r}")
+    expect("Dettagli:" in text and "Native error" in text, f"working damage: {text!r}")
+    press(box, "OK")
+    # The list's window, if it opened, shows nothing more of the archive; it closes as ever.
+    for window in h.ui.windows():
+        if window.name == "Datori di lavoro" and showing(window):
+            h.close(window)
+    main = h.ui.window(MAIN)
+    expect("Archivio non disponibile" in labels_of(main),
+           f"working damage: the dashboard does not say so: {labels_of(main)}")
+    items = menu_items(main)
+    for command in ("Datori di lavoro", "Lavoratori domestici", "Presenze mensili"):
+        expect(not enabled(items[command]), f"working damage: {command!r} is not disabled")
+    expect("Ripara archivio..." in items, "working damage: no repair offered")
+    h.shot(MAIN, "guasto-in-lavoro-principale")
+    h.ui.menu("Ripara archivio...")
+    h.ui.answer("Riparare l'archivio", "Sì")
+    box, text = h.ui.message_box("L'archivio è stato riparato", "OK", timeout=300)
+    h.shot_of(box, "guasto-in-lavoro-riparazione")
+    press(box, "OK")
+    main = h.ui.window(MAIN)
+    expect("Archivio non disponibile" not in labels_of(main),
+           f"working damage: still not available after the repair: {labels_of(main)}")
+    w = h.open("Datori di lavoro", "Anagrafiche", "Datori di lavoro")
+    expect(enabled(find(w, "push button", "Nuovo")), "working damage: Nuovo is disabled")
+    h.shot("Datori di lavoro", "guasto-in-lavoro-datori")
+    h.close(w)
+    expect(h.quit() == 0, "working damage: Esci after the repair did not end the program cleanly")
+    copies = {f for f in os.listdir(folder)
+              if f.startswith("Cedolini-danneggiato-") and f.endswith(".orv")} - copies_before
+    expect(len(copies) == 1, f"working damage: new copies of the damaged file: {copies}")
+    with open(os.path.join(folder, copies.pop()), "rb") as f:
+        expect(f.read() == bytes(bytes_), "working damage: the copy differs from the damaged file")
+    print(f"working damage: {added} employers, the page of employer {middle[0]} zeroed",
+          flush=True)
+
+
 def main():
     h = Household(arguments())
     h.start()
@@ -246,14 +342,15 @@ def main():
     def later_format(b):
         b[18:26] = struct.pack("<d", 8.0)
 
-    cases = [("tagliato", lambda b: b.__delitem__(slice(len(b) // 2, None)), "L'archivio"),
-             ("casuale", random_bytes, "L'archivio"),
-             ("vuoto", lambda b: b.clear(), "archivio"),
-             ("intestazione", past_the_end, "è danneggiato"),
+    beyond_repair = "non si può riparare"
+    cases = [("tagliato", lambda b: b.__delitem__(slice(len(b) // 2, None)), beyond_repair),
+             ("casuale", random_bytes, beyond_repair),
+             ("vuoto", lambda b: b.clear(), beyond_repair),
+             ("intestazione", past_the_end, beyond_repair),
              ("versione", later_format, "versione più recente del programma")]
     try:
         for name, damage, containing in cases:
-            damaged(h, original, name, damage, containing)
+            damaged(h, original, name, damage, containing, repairable=False)
             print(f"{name}: passed", flush=True)
         with open(h.database, "wb") as out:
             out.write(original)
@@ -272,6 +369,8 @@ def main():
         print("second copy: passed", flush=True)
         repaired(h, original)
         print("repair: passed", flush=True)
+        met_while_working(h, original)
+        print("damage met while working: passed", flush=True)
     except Exception:
         picture(h, "failure")
         if h.process and h.process.poll() is None:
