@@ -66,8 +66,10 @@ public:
   // happens without a relationship.
   void CaricaPresenze(const TMesePresenze& mese);
   // Replaces the saved rows of the grid's month with its dated rows in one transaction, then
-  // loads them again. Nothing happens while the grid holds no month; an engine error passes with
-  // the old rows kept.
+  // loads them again. Nothing happens while the grid holds no month; hours on a day before the
+  // hiring or after the termination are refused with a message naming the day
+  // (RifiutoGiorniFuoriRapporto) and nothing is saved; an engine error passes with the old rows
+  // kept.
   void SalvaPresenze();
   // Whether the grid holds a month with a day changed since it was generated, loaded or saved.
   bool Modificato() const { return FModificato && FMese.has_value(); }
@@ -105,6 +107,8 @@ private:
   void ScriviGiorno(int row, TDateTime data);
   // The reason rules: the day's scheduled hours go to the column of the row's reason.
   void ApplicaCausale(int row);
+  // The dated rows holding hours in any hour column.
+  std::vector<TDateTime> GiorniConOre() const;
   // The date of a day's row; false on a row without a day.
   bool DataRiga(int row, TDateTime& data) const;
   double Ore(int col, int row) const;
