@@ -259,8 +259,9 @@ TDM* SetDM(TDM* dm) { return installedDM.exchange(dm, std::memory_order_acq_rel)
 
 std::unique_ptr<TOrvQuery> CreaQuery(const std::string& sql) { return DM().CreaQuery(sql); }
 
-TTransazione::TTransazione(TOrvDatabase& database) : FDatabase(database) {
-  FDatabase.StartTransaction();
+TTransazione::TTransazione(TOrvDatabase& database)
+    : FDatabase(database), FAperta(!database.InTransaction()) {
+  if (FAperta) FDatabase.StartTransaction();
 }
 
 TTransazione::~TTransazione() {
@@ -273,6 +274,7 @@ TTransazione::~TTransazione() {
 }
 
 void TTransazione::Commit() {
+  if (!FAperta) return;
   FDatabase.Commit(true);
   FAperta = false;
 }

@@ -82,9 +82,8 @@ bool ConfirmDelete(const std::string& question) {
   return DialogService().MessageDlg(question, mtConfirmation, {mbYes, mbNo}, mbNo) == mrYes;
 }
 
-TModalResult AskSaveChanges() {
-  return DialogService().MessageDlg("Salvare le modifiche?", mtConfirmation,
-                                    {mbYes, mbNo, mbCancel}, mbYes);
+TModalResult AskSaveChanges(const std::string& question) {
+  return DialogService().MessageDlg(question, mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes);
 }
 
 }  // namespace orv

@@ -76,8 +76,9 @@ TModalResult EscapeResult(TMsgDlgButtons buttons);
 // A deletion's question, with Yes and No and No the default, so Enter deletes nothing; true for
 // Yes.
 bool ConfirmDelete(const std::string& question);
-// The question of a form closed while it holds edits not saved: "Salvare le modifiche?" with Yes
-// (the default), No and Cancel.
-TModalResult AskSaveChanges();
+// The question of a form closed while it holds edits not saved: "Salvare le modifiche?" (or the
+// form's own wording of it) with Yes (the default), No and Cancel.
+inline constexpr const char* kSaveChangesQuestion = "Salvare le modifiche?";
+TModalResult AskSaveChanges(const std::string& question = kSaveChangesQuestion);
 
 }  // namespace orv
