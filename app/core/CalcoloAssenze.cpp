@@ -45,7 +45,7 @@ void TCalcoloCedolino::Malattia() {
                            .size());
 
   std::vector<TDateTime> giorni;
-  for (const TPresenza& p : dati_.Presenze) {
+  for (const TPresenza& p : presenze_) {
     if (p.ORE_MALATTIA > 0) giorni.push_back(p.DATA_PRESENZA);
   }
   giorni = GiorniTra(giorni, primoGiorno_, ultimoGiorno_);

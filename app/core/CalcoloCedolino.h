@@ -17,6 +17,8 @@
 // daily and monthly value) keep four decimals.
 #pragma once
 
+#include <vector>
+
 #include "app/core/DatiCedolino.h"
 #include "app/core/PrezziCedolino.h"
 #include "platform/os/Exception.h"
@@ -38,6 +40,16 @@ inline constexpr const char* kFasciaNonTrovata =
 inline constexpr const char* kFestivitaSenzaOre =
     "ATTENZIONE: ore settimanali assenti nel rapporto e nell'orario settimanale: le festivita "
     "del mese non sono retribuite.";
+// Under monthly pay the holidays are paid all the same (a Sunday one its 26th): only their
+// contribution hours are missing.
+inline constexpr const char* kFestivitaSenzaOreContributive =
+    "ATTENZIONE: ore settimanali assenti nel rapporto e nell'orario settimanale: le festivita "
+    "del mese sono retribuite ma senza ore contributive.";
+// Attendance rows with hours on days the relationship does not cover (a file written before
+// the attendance refused them) are left out; the text is followed by their dates.
+inline constexpr const char* kPresenzeFuoriRapporto =
+    "ATTENZIONE: ore registrate in giorni fuori dal rapporto (prima dell'assunzione o dopo la "
+    "cessazione), escluse dal cedolino: ";
 
 // Computes the payslip of dati.Mese/dati.Anno. Raises ECedolinoRifiutato for a month outside the
 // relationship and EConvertError for a month or year that is no date.
@@ -57,6 +69,7 @@ private:
   void Rapporto();
   void MinimoCCNL();
   void Presenze();
+  void PresenzeDelRapporto();
   void PresenzaDelGiorno(const TPresenza& presenza);
   void Paga();
   void Straordinari();
@@ -94,6 +107,8 @@ private:
   bool usaCCNL_ = false;
   std::string modalita13_ = "DICEMBRE";
 
+  // The month's attendance on the days of the relationship; the calculation reads only these.
+  std::vector<TPresenza> presenze_;
   double oreFerie_ = 0, orePermesso_ = 0;
   // The scheduled hours of the holiday rows not worked: contribution hours under monthly pay.
   double oreFestivitaNonLavorate_ = 0;

@@ -1,6 +1,8 @@
 #include "app/core/CalcoloCedolinoLogica.h"
 
 #include "app/core/CalcoloCedolino.h"
+#include "app/core/DM.h"
+#include "app/core/MeseCessazione.h"
 #include "app/core/SqlRapporti.h"
 #include "app/core/LetturaCedolino.h"
 #include "app/core/SalvataggioCedolino.h"
@@ -35,6 +37,7 @@ bool TCalcoloCedolinoLogica::Calcola(int idRapporto, int anno, int mese) {
   try {
     cedolino = CalcolaCedolino(*dati);
   } catch (const ECedolinoRifiutato& rifiuto) {
+    Svuota();
     DialogService().ShowMessage(rifiuto.Message);
     return false;
   }
@@ -46,8 +49,8 @@ bool TCalcoloCedolinoLogica::Calcola(int idRapporto, int anno, int mese) {
   FInfo = FCedolino->Info;
   FChiave = TChiaveCedolino{idRapporto, anno, mese};
   if (!FCedolino->FasciaTrovata) DialogService().MessageDlg(FCedolino->Info, mtWarning, {mbOK});
-  if (!FCedolino->AvvisoFestivita.empty())
-    DialogService().MessageDlg(FCedolino->AvvisoFestivita, mtWarning, {mbOK});
+  for (const std::string* avviso : {&FCedolino->AvvisoFestivita, &FCedolino->AvvisoPresenze})
+    if (!avviso->empty()) DialogService().MessageDlg(*avviso, mtWarning, {mbOK});
   return true;
 }
 
@@ -58,8 +61,24 @@ void TCalcoloCedolinoLogica::Svuota() {
 
 void TCalcoloCedolinoLogica::SalvaBozza() {
   if (!FChiave || !FCedolino) return;
-  SalvaCedolino(*FChiave, FCedolino->Figure);
+  std::optional<TLiquidazioneRicalcolata> ricalcolata;
+  {
+    TTransazione transazione(DM().OrvDatabase1);
+    SalvaCedolino(*FChiave, FCedolino->Figure);
+    ricalcolata = AllineaLiquidazione(FChiave->IDRapporto);
+    transazione.Commit();
+  }
+  // The payslip shown is the one saved, the settlement's lines as they now stand.
+  if (ricalcolata && ricalcolata->Cedolino) {
+    const TChiaveCedolino& finale = ricalcolata->Cedolino->Chiave;
+    if (finale.Anno == FChiave->Anno && finale.Mese == FChiave->Mese) {
+      FCedolino = ricalcolata->Cedolino->Cedolino;
+      FInfo = FCedolino->Info;
+    }
+  }
   DialogService().ShowMessage("Cedolino salvato/aggiornato.");
+  if (ricalcolata && ImportiCambiati(*ricalcolata))
+    DialogService().ShowMessage(TestoLiquidazioneRicalcolata(*ricalcolata));
 }
 
 }  // namespace orv

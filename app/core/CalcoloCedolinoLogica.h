@@ -3,9 +3,10 @@
 // stops it) and saves the last completed calculation as the month's draft payslip.
 //
 // What the form shows and what it may save are kept apart: the payslip shown (lines, figures,
-// texts) stays after a refused month, while the key of the last completed calculation (the
-// relationship, year and month its figures belong to) is forgotten as soon as a calculation
-// starts or the picker changes, so figures are never saved under another month's key.
+// texts) is emptied when a month is refused, so no figures show under a month they are not of,
+// while the key of the last completed calculation (the relationship, year and month its figures
+// belong to) is forgotten as soon as a calculation starts or the picker changes, so figures are
+// never saved under another month's key.
 #pragma once
 
 #include <optional>
@@ -27,7 +28,8 @@ inline constexpr const char* kSelezionareRapporto = "Selezionare un rapporto di 
 inline constexpr const char* kInfoIniziale =
     "Il calcolo usa presenze salvate e dati economici del rapporto.";
 inline constexpr const char* kNessunaOraContributiva =
-    "Nessuna ora contributiva nel mese: generare le presenze?";
+    "Nessuna ora contributiva nel mese: generare le presenze in Presenze mensili e calcolare di "
+    "nuovo il cedolino.";
 
 class TCalcoloCedolinoLogica {
 public:
@@ -39,13 +41,13 @@ public:
   // Calculates the payslip of a relationship's month. Without a relationship (0) it shows
   // "Selezionare un rapporto di lavoro." and changes nothing. Otherwise the kept key is forgotten
   // first; then:
-  //  - a month the relationship does not reach: its message, the payslip shown stays;
-  //  - the relationship's row missing, or an engine error while reading (which passes on): the
-  //    payslip shown is emptied;
+  //  - a month the relationship does not reach, the relationship's row missing, or an engine
+  //    error while reading (which passes on): the payslip shown is emptied (and the refusal's
+  //    message shown);
   //  - computed: the payslip is shown and its key kept. A month without contribution hours
-  //    first shows "Nessuna ora contributiva nel mese: generare le presenze?" in a warning box;
-  //    without a contribution band the band's warning also shows once in a warning box, and so
-  //    does the warning of holidays left unpaid for want of weekly hours.
+  //    first says so (kNessunaOraContributiva) in a warning box; without a contribution band the
+  //    band's warning also shows once in a warning box, and so do the warning of holidays without
+  //    weekly hours and that of attendance rows left out for falling outside the relationship.
   // Answers whether a calculation completed.
   bool Calcola(int idRapporto, int anno, int mese);
 
@@ -61,7 +63,11 @@ public:
 
   // Writes the kept calculation as the draft payslip of its key in one transaction (the
   // month's older payslips go, the month's manual items point to it, the settlement items are
-  // written again), then shows "Cedolino salvato/aggiornato.". A failure rolls everything back
+  // written again), then shows "Cedolino salvato/aggiornato.". In the same transaction a stored
+  // settlement of the relationship is worked out again over the payslips now saved and the
+  // termination month's payslip follows it (AllineaLiquidazione, app/core/MeseCessazione.h):
+  // when an amount of the settlement changed the user is told its new total, and a payslip
+  // shown of the termination month becomes the one saved last. A failure rolls everything back
   // and passes on. Nothing happens when no calculation is kept.
   void SalvaBozza();
 

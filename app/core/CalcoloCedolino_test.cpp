@@ -380,27 +380,30 @@ TEST(CalcoloCedolino, HolidaysByWeekdayPayTypeAndWork) {
 
 // Only the holidays inside the relationship are paid, and only with weekly hours: a relationship
 // without them takes its weekly schedule's total; with neither, no holiday is paid and the payslip
-// warns.
+// warns. The month is generated whole: the ordinary hours outside the relationship are left out
+// too (April's 80 are Wednesday 1 and Friday 3, 12, then 16 a week, and Monday 27 and Wednesday
+// 29, 16).
 TEST(CalcoloCedolino, HolidaysInsideTheRelationshipAndTheirHours) {
   const struct {
     const char* caso;
     TDateTime assunzione;
     std::optional<TDateTime> cessazione;
     double oreSettimanali, oreOrario;
+    double oreOrd;
     double oreFes, importoFes;  // the "FES" line, 0 when there is none (x 7.01, to the cent)
     bool avviso;
   } casi[] = {
-      {"both April holidays", EncodeDate(2026, 4, 1), std::nullopt, 20, 20, 2 * 20.0 / 6,
+      {"both April holidays", EncodeDate(2026, 4, 1), std::nullopt, 20, 20, 80, 2 * 20.0 / 6,
        46.73, false},
-      {"hired after Easter Monday", EncodeDate(2026, 4, 7), std::nullopt, 20, 20, 20.0 / 6,
-       23.37, false},
-      {"hired on 25 April", EncodeDate(2026, 4, 25), std::nullopt, 20, 20, 20.0 / 6, 23.37,
+      {"hired after Easter Monday", EncodeDate(2026, 4, 7), std::nullopt, 20, 20, 80 - 12,
+       20.0 / 6, 23.37, false},
+      {"hired on 25 April", EncodeDate(2026, 4, 25), std::nullopt, 20, 20, 16, 20.0 / 6, 23.37,
        false},
       {"terminated on 24 April", EncodeDate(2026, 4, 1), EncodeDate(2026, 4, 24), 20, 20,
-       20.0 / 6, 23.37, false},
-      {"no weekly hours: the schedule's 18", EncodeDate(2026, 4, 1), std::nullopt, 0, 18, 6, 42.06,
-       false},
-      {"neither", EncodeDate(2026, 4, 1), std::nullopt, 0, 0, 0, 0, true},
+       80 - 16, 20.0 / 6, 23.37, false},
+      {"no weekly hours: the schedule's 18", EncodeDate(2026, 4, 1), std::nullopt, 0, 18, 80, 6,
+       42.06, false},
+      {"neither", EncodeDate(2026, 4, 1), std::nullopt, 0, 0, 80, 0, 0, true},
   };
   for (const auto& caso : casi) {
     SCOPED_TRACE(caso.caso);
@@ -416,9 +419,52 @@ TEST(CalcoloCedolino, HolidaysInsideTheRelationshipAndTheirHours) {
       EXPECT_NEAR(fes->Quantita, caso.oreFes, 1e-9);
       EXPECT_EQ(fes->Importo, Euro(caso.importoFes));
     }
-    EXPECT_NEAR(c.Figure.FOreContributive, 80 + caso.oreFes, 1e-9);
+    EXPECT_EQ(c.Figure.FOreOrd, caso.oreOrd);
+    EXPECT_NEAR(c.Figure.FOreContributive, caso.oreOrd + caso.oreFes, 1e-9);
     EXPECT_EQ(c.AvvisoFestivita, caso.avviso ? kFestivitaSenzaOre : "");
   }
+}
+
+// Hired 01/01/2026, terminated 20/01/2026, with a file holding hours after the 20th (generated
+// before the termination, and Tuesday 27th typed): those rows are left out and named. Kept: the
+// Mondays 5, 12, 19 (3 x 8), the Wednesdays 7, 14 (2 x 8), the Fridays 2, 9, 16 (3 x 4), 52 hours,
+// 52 x 7.01 = 364.52; the holidays 1 and 6 January, 2 x 20 / 6 h x 7.01 = 46.7333, 46.73. Gross
+// 411.25 (with the rows after the 20th it would pay 92 hours).
+TEST(CalcoloCedolino, AttendanceAfterTheTerminationIsLeftOutAndNamed) {
+  TRapportoCedolino r = RapportoOrario();
+  r.DATA_ASSUNZIONE = EncodeDate(2026, 1, 1);
+  r.DATA_CESSAZIONE = EncodeDate(2026, 1, 20);
+  TDatiCedolino dati = DatiCedolino(2026, 1, r, kOrarioOrario);
+  Giorno(dati.Presenze, 27).CAUSALE = "LAV";
+  Giorno(dati.Presenze, 27).ORE_ORDINARIE = 8;
+  const TCedolinoCalcolato c = CalcolaCedolino(dati);
+  EXPECT_EQ(c.Figure.FOreOrd, 52);
+  EXPECT_EQ(Voce(c, "ORD")->Importo, Euro(364.52));
+  EXPECT_EQ(Voce(c, "FES")->Importo, Euro(46.73));
+  EXPECT_EQ(c.Figure.FLordo, Euro(411.25));
+  EXPECT_EQ(c.AvvisoPresenze, std::string(kPresenzeFuoriRapporto) +
+                                  "21/01/2026, 23/01/2026, 26/01/2026, 27/01/2026, 28/01/2026, "
+                                  "30/01/2026.");
+
+  // Inside the relationship nothing is said; a rest day outside it has no hours to name.
+  r.DATA_CESSAZIONE = std::nullopt;
+  EXPECT_EQ(CalcolaCedolino(DatiCedolino(2026, 1, r, kOrarioOrario)).AvvisoPresenze, "");
+}
+
+// A monthly worker's Sunday holiday is paid its 26th without weekly hours or a schedule: only
+// its hours, the contribution hours, need them. November 2026 as case (C): 1053.39 + 40.52 =
+// 1093.91; contribution hours only the 225 worked (the holiday's 9 are missing), and the payslip
+// says so.
+TEST(CalcoloCedolino, AMonthlySundayHolidayIsPaidWithoutWeeklyHours) {
+  TDatiCedolino dati = DatiCedolino(2026, 11, RapportoConvivente(), kOrarioConvivente);
+  dati.Rapporto.ORE_SETTIMANALI = 0;
+  dati.OreOrario = 0;
+  const TCedolinoCalcolato c = CalcolaCedolino(dati);
+  ASSERT_NE(Voce(c, "FESDOM"), nullptr);
+  EXPECT_EQ(Voce(c, "FESDOM")->Importo, Euro(40.52));
+  EXPECT_EQ(c.Figure.FLordo, Euro(1093.91));
+  EXPECT_NEAR(c.Figure.FOreContributive, 225, 1e-9);
+  EXPECT_EQ(c.AvvisoFestivita, kFestivitaSenzaOreContributive);
 }
 
 // ---- Scenario (c): live-in carer, level DS, monthly, 54 hours (Mon-Sat 9), March 2026 --------

@@ -2,6 +2,8 @@
 // and Sunday work, holidays and permits of hourly pay, and the absence deduction of monthly pay.
 #include "app/core/CalcoloCedolino.h"
 
+#include <string>
+
 #include "app/core/PrezziCedolino.h"
 
 namespace orv {
@@ -18,16 +20,44 @@ void TCalcoloCedolino::MinimoCCNL() {
   (mensile_ ? pagaMensile_ : pagaOraria_) = riga.MINIMO;
 }
 
-void TCalcoloCedolino::Presenze() {
+namespace {
+
+bool ConOre(const TPresenza& p) {
+  return p.ORE_ORDINARIE + p.ORE_STRAORD_25 + p.ORE_STRAORD_40 + p.ORE_STRAORD_50 +
+             p.ORE_LAVORATE_FESTIVO + p.ORE_LAVORATE_DOMENICA + p.ORE_FERIE + p.ORE_PERMESSO +
+             p.ORE_MALATTIA + p.ORE_INFORTUNIO + p.ORE_MATERNITA + p.ORE_CONGEDO +
+             p.ORE_ASSENZA_NR >
+         0;
+}
+
+}  // namespace
+
+// The month's rows on the days of the relationship. Rows with hours outside it (before the
+// hiring, after the termination) are left out and named in a warning: the attendance refuses
+// them today, a file written earlier may hold some.
+void TCalcoloCedolino::PresenzeDelRapporto() {
+  const TRapportoCedolino& rapporto = dati_.Rapporto;
+  std::string fuori;
   for (const TPresenza& presenza : dati_.Presenze) {
     const TDateTime giorno = DateOf(presenza.DATA_PRESENZA);
-    if (giorno >= primoGiorno_ && giorno <= ultimoGiorno_) PresenzaDelGiorno(presenza);
+    if (giorno < primoGiorno_ || giorno > ultimoGiorno_) continue;
+    if (GiornoNelRapporto(rapporto.DATA_ASSUNZIONE, rapporto.DATA_CESSAZIONE, giorno)) {
+      presenze_.push_back(presenza);
+    } else if (ConOre(presenza)) {
+      fuori += (fuori.empty() ? "" : ", ") + FormatDateTime("dd/mm/yyyy", giorno);
+    }
   }
+  if (!fuori.empty()) risultato_.AvvisoPresenze = kPresenzeFuoriRapporto + fuori + ".";
+}
+
+void TCalcoloCedolino::Presenze() {
+  PresenzeDelRapporto();
+  for (const TPresenza& presenza : presenze_) PresenzaDelGiorno(presenza);
   // Hours worked and the hours of holidays bear contributions; overtime never does. Under hourly
   // pay a holiday's hours are its sixth of the weekly hours; under monthly pay the scheduled hours
   // of a holiday not worked, and a Sunday holiday's sixth on top.
-  festivita_ = FestivitaRetribuite(dati_.Rapporto, dati_.OreOrario, dati_.Presenze, dati_.Anno,
-                                   dati_.Mese);
+  festivita_ =
+      FestivitaRetribuite(dati_.Rapporto, dati_.OreOrario, presenze_, dati_.Anno, dati_.Mese);
   F_.FOreFestivita = festivita_.Ore;
   F_.FFestivitaDomenicali = festivita_.Domenicali;
   F_.FOreContributive += F_.FOreOrd + F_.FOreFest + F_.FOreDom +
@@ -135,9 +165,11 @@ void TCalcoloCedolino::FestiviEDomenicali() {
 
 // The month's public holidays, worked or not: under hourly pay each is paid a sixth of the weekly
 // hours at the hourly pay; under monthly pay they are inside the monthly pay, and one that falls
-// on a Sunday adds a 26th of it. Without weekly hours none is paid, and the payslip says so.
+// on a Sunday adds a 26th of it. Without weekly hours the hourly worker's holidays are not paid
+// and the monthly worker's have no contribution hours, and the payslip says so.
 void TCalcoloCedolino::Festivita() {
-  if (festivita_.SenzaOre) risultato_.AvvisoFestivita = kFestivitaSenzaOre;
+  if (festivita_.SenzaOre)
+    risultato_.AvvisoFestivita = mensile_ ? kFestivitaSenzaOreContributive : kFestivitaSenzaOre;
   if (mensile_) {
     const Currency importo = ImportoFestivitaDomenicali(festivita_.Domenicali, pagaMensile_);
     if (importo <= Currency{}) return;
@@ -182,7 +214,7 @@ void TCalcoloCedolino::ValoriDiRiferimento() {
 // injury come back with their own lines.
 void TCalcoloCedolino::StornoAssenze() {
   if (!mensile_) return;
-  const double giorni = GiorniConAssenze(dati_.Presenze, primoGiorno_, ultimoGiorno_);
+  const double giorni = GiorniConAssenze(presenze_, primoGiorno_, ultimoGiorno_);
   const Currency storno = ImportoOre(giorni, valoreGiornaliero_);
   if (storno <= Currency{}) return;
   AggiungiVoce("ASSDED", "Assenze - storno retribuzione", giorni, valoreGiornaliero_, 0,

@@ -303,8 +303,9 @@ TDM* SetDM(TDM* dm) { return installedDM.exchange(dm, std::memory_order_acq_rel)
 
 std::unique_ptr<TOrvQuery> CreaQuery(const std::string& sql) { return DM().CreaQuery(sql); }
 
-TTransazione::TTransazione(TOrvDatabase& database) : FDatabase(database) {
-  FDatabase.StartTransaction();
+TTransazione::TTransazione(TOrvDatabase& database)
+    : FDatabase(database), FAperta(!database.InTransaction()) {
+  if (FAperta) FDatabase.StartTransaction();
 }
 
 TTransazione::~TTransazione() {
@@ -317,6 +318,7 @@ TTransazione::~TTransazione() {
 }
 
 void TTransazione::Commit() {
+  if (!FAperta) return;
   FDatabase.Commit(true);
   FAperta = false;
 }

@@ -159,7 +159,9 @@ std::unique_ptr<TOrvQuery> CreaQuery(const std::string& sql);
 
 // A transaction on the data module's database for a save that writes several rows: started by the
 // constructor, committed (with the buffers flushed) by Commit, rolled back quietly by the
-// destructor otherwise, so the error that stopped the save is the one that passes on.
+// destructor otherwise, so the error that stopped the save is the one that passes on. Made while
+// a transaction is open, it joins that one: its Commit and its destructor leave the work to the
+// outer transaction, so a save made of several savers commits or rolls back as one.
 class TTransazione {
 public:
   explicit TTransazione(TOrvDatabase& database);
@@ -171,7 +173,7 @@ public:
 
 private:
   TOrvDatabase& FDatabase;
-  bool FAperta = true;
+  bool FAperta;  // this object started the transaction and has not ended it
 };
 
 }  // namespace orv

@@ -389,6 +389,20 @@ TEST_F(DMTest, ATransactionCommitsWhenToldAndOtherwiseRollsBack) {
   }
   EXPECT_EQ(Conta("DATORI", "COGNOME='Verdi'"), 1);
   EXPECT_FALSE(FDM->OrvDatabase1.InTransaction());
+
+  // One made inside another joins it: its commit waits for the outer one, whose end decides.
+  for (const bool commit : {false, true}) {
+    TTransazione esterna(FDM->OrvDatabase1);
+    {
+      TTransazione interna(FDM->OrvDatabase1);
+      Esegui("INSERT INTO DATORI (COGNOME) VALUES ('Neri')");
+      interna.Commit();
+    }
+    EXPECT_TRUE(FDM->OrvDatabase1.InTransaction());
+    if (commit) esterna.Commit();
+  }
+  EXPECT_EQ(Conta("DATORI", "COGNOME='Neri'"), 1);
+  EXPECT_FALSE(FDM->OrvDatabase1.InTransaction());
 }
 
 // The file damaged in each way a household meets: the start says so once, in Italian, with the

@@ -194,7 +194,11 @@ struct TCedolinoCalcolato {
   Currency PagaOraria;         // the hourly pay from the overtime step on
   bool FasciaTrovata = false;  // a contribution band was found
   std::string Info;            // the INPS text, or the warning that no band was found
-  std::string AvvisoFestivita;  // kFestivitaSenzaOre when holidays went unpaid, else empty
+  // kFestivitaSenzaOre (hourly) or kFestivitaSenzaOreContributive (monthly) when the month's
+  // holidays had no weekly hours to count with, else empty
+  std::string AvvisoFestivita;
+  // kPresenzeFuoriRapporto with the dates of the rows left out, else empty
+  std::string AvvisoPresenze;
   std::string TestoLordo, TestoContributi, TestoNetto;
 };
 

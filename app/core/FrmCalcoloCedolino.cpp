@@ -212,7 +212,11 @@ void TFrmCalcoloCedolino::ApriVociManuali() {
   if (aperte) Calcola();
 }
 
-void TFrmCalcoloCedolino::SalvaBozza() { FLogica.SalvaBozza(); }
+// A save may bring the payslip shown in step with the settlement: it shows what was saved.
+void TFrmCalcoloCedolino::SalvaBozza() {
+  FLogica.SalvaBozza();
+  MostraCedolino();
+}
 
 std::unique_ptr<TForm> CreaFrmCalcoloCedolino(QWidget* owner) {
   return std::make_unique<TFrmCalcoloCedolino>(owner);

@@ -410,7 +410,9 @@ TEST(FrmCalcoloCedolino, AMonthWithoutContributionHoursWarnsBeforeItsFigures) {
   ASSERT_EQ(dialoghi.Records().size(), 1u);
   EXPECT_EQ(dialoghi.Records()[0].Kind, "MessageDlg");
   EXPECT_EQ(dialoghi.Records()[0].Caption, "Attenzione");
-  EXPECT_EQ(dialoghi.Records()[0].Text, "Nessuna ora contributiva nel mese: generare le presenze?");
+  EXPECT_EQ(dialoghi.Records()[0].Text,
+            "Nessuna ora contributiva nel mese: generare le presenze in Presenze mensili e "
+            "calcolare di nuovo il cedolino.");
   EXPECT_EQ(dialoghi.Records()[0].Buttons, std::vector<TMsgDlgBtn>{mbOK});
   EXPECT_EQ(dialoghi.NettoMostrato, std::vector<std::string>{prima});
   EXPECT_EQ(form.Logica().Cedolino()->Figure.FContributi, Currency{});
@@ -500,13 +502,19 @@ TEST(FrmCalcoloCedolino, SaveFollowsTheCompletedCalculationAndThePicker) {
   form.cbRapporto->setCurrentIndex(1);
   EXPECT_FALSE(form.btnSalva->isEnabled()) << "after a change of relationship";
 
-  // Refused months: the message, the grid as it was, no saving.
+  // Refused months: the message, the figures shown emptied (none under a month they are not
+  // of), no saving.
   Calcola(form, a, 6, "2026");
-  const std::string primaRiga = form.Grid->Cells(0, 1);
+  ASSERT_NE(Testo(form.lblNetto), "");
   const size_t messaggi = dialoghi.Texts().size();
   Calcola(form, a, 1, "2026");
   EXPECT_FALSE(form.btnSalva->isEnabled()) << "after a refused month";
-  EXPECT_EQ(form.Grid->Cells(0, 1), primaRiga);
+  EXPECT_FALSE(form.Logica().Cedolino());
+  EXPECT_EQ(form.Grid->RowCount(), 2);
+  EXPECT_EQ(form.Grid->Cells(0, 1), "");
+  for (const QLabel* totale : {form.lblLordo, form.lblContributi, form.lblNetto})
+    EXPECT_EQ(Testo(totale), "");
+  EXPECT_EQ(Testo(form.lblInfo), kInfoIniziale);
   Calcola(form, cessato, 4, "2026");
   EXPECT_FALSE(form.btnSalva->isEnabled());
   const std::vector<std::string> testi = dialoghi.Texts();

@@ -618,6 +618,50 @@ TEST_F(FrmPresenzeTest, DaysOutsideTheRelationshipRestAndLaterMonthsAreRefused) 
   EXPECT_EQ(Programma.Count("PRESENZE"), 32);
 }
 
+// Hours typed on a day the relationship does not cover (hired on the 5th, terminated on the 20th)
+// are refused at the save, naming the day; nothing is saved until they go.
+TEST_F(FrmPresenzeTest, HoursOutsideTheRelationshipAreRefusedNamingTheDay) {
+  Programma.Execute("DELETE FROM RAPPORTI_LAVORO");
+  const std::string id = Rapporto("Kowalski", "Lukasz", "'05/01/2026'", "'20/01/2026'");
+  for (const auto& [giorno, ore] : {std::pair{1, 8}, {3, 8}, {5, 4}}) Orario(id, giorno, ore);
+  testing::TScriptedDialogs dialoghi;
+  const auto form = Apri();
+  Genera(*form, 1);
+  // Generated, no day after the 20th works: Wednesday 21st and Monday 26th rest.
+  EXPECT_EQ(Riga(*form, 21)[TPL::ColCausale], "RIP");
+  EXPECT_EQ(Ore(*form, 26), OreIn(-1, ""));
+
+  const struct {
+    int col, row;
+    const char* testo;
+    const char* rifiuto;
+  } casi[] = {
+      {TPL::ColOrd, 27, "8",
+       "Ore del 27/01/2026 dopo la cessazione del rapporto (20/01/2026): presenze non salvate."},
+      {TPL::ColMal, 31, "2",
+       "Ore del 31/01/2026 dopo la cessazione del rapporto (20/01/2026): presenze non salvate."},
+      {TPL::ColOrd, 2, "4",
+       "Ore del 02/01/2026 prima dell'assunzione (05/01/2026): presenze non salvate."},
+  };
+  for (const auto& caso : casi) {
+    SCOPED_TRACE(caso.rifiuto);
+    testing::TypeInCell(*form->Grid, caso.col, caso.row, caso.testo);
+    form->btnSalva->click();
+    EXPECT_EQ(dialoghi.Texts().back(), caso.rifiuto);
+    EXPECT_EQ(Programma.Count("PRESENZE"), 0);
+    testing::TypeInCell(*form->Grid, caso.col, caso.row, "0");
+  }
+  // A reason that brings the scheduled hours does the same; the days back at rest, it saves.
+  testing::TypeInCell(*form->Grid, TPL::ColCausale, 26, "LAV");
+  form->btnSalva->click();
+  EXPECT_EQ(dialoghi.Texts().back(),
+            "Ore del 26/01/2026 dopo la cessazione del rapporto (20/01/2026): presenze non salvate.");
+  testing::TypeInCell(*form->Grid, TPL::ColCausale, 26, "RIP");
+  form->btnSalva->click();
+  EXPECT_EQ(dialoghi.Texts().back(), "Presenze mensili salvate.");
+  EXPECT_EQ(Programma.Count("PRESENZE"), 31);
+}
+
 // After a termination the relationship is still offered, and its months up to the termination can
 // be generated, corrected and saved.
 TEST_F(FrmPresenzeTest, ATerminatedRelationshipKeepsItsMonthsUpToTheTermination) {

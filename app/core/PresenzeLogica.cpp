@@ -1,11 +1,13 @@
 #include "app/core/PresenzeLogica.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
 
 #include "app/core/ColonneRiga.h"
 #include "app/core/DM.h"
+#include "app/core/GiorniFuoriRapporto.h"
 #include "app/core/LetturaCedolino.h"
 #include "app/core/LetturaNumeri.h"
 #include "app/core/Pasqua.h"
@@ -254,8 +256,7 @@ void TPresenzeLogica::GeneraMese(const TMesePresenze& mese) {
   for (int row = 1; row < FGriglia.Righe(); ++row) {
     const TDateTime giorno = EncodeDate(mese.Anno, mese.Mese, row);
     const std::string& festivita = festivitaDelMese[static_cast<size_t>(row)];
-    const bool coperto =
-        (!assunzione || giorno >= *assunzione) && (!cessazione || giorno <= *cessazione);
+    const bool coperto = GiornoNelRapporto(assunzione, cessazione, giorno);
     const double ore =
         coperto ? settimana[static_cast<size_t>(GiornoSettimana(giorno))] : 0;
     ScriviGiorno(row, giorno);
@@ -312,6 +313,10 @@ void TPresenzeLogica::SalvaPresenze() {
   if (MeseDopoCessazione(mese)) {
     DialogService().ShowMessage(
         "Rapporto cessato: non e' possibile salvare presenze successive alla cessazione.");
+    return;
+  }
+  if (const auto rifiuto = RifiutoGiorniFuoriRapporto(mese.IDRapporto, GiorniConOre())) {
+    DialogService().ShowMessage(*rifiuto);
     return;
   }
   if (!GiorniEntro24Ore()) return;
@@ -418,6 +423,17 @@ bool TPresenzeLogica::RigaDomenicale(int row) const {
 
 double TPresenzeLogica::Ore(int col, int row) const {
   return FValori[static_cast<size_t>(row)].Ore[static_cast<size_t>(col)];
+}
+
+std::vector<TDateTime> TPresenzeLogica::GiorniConOre() const {
+  std::vector<TDateTime> giorni;
+  for (int row = 1; row < FGriglia.Righe(); ++row) {
+    const TValoriGiorno& valori = FValori[static_cast<size_t>(row)];
+    const bool conOre = std::any_of(valori.Ore.begin() + ColOrd, valori.Ore.begin() + ColAssNR + 1,
+                                    [](double ore) { return ore > 0; });
+    if (valori.Data && conOre) giorni.push_back(*valori.Data);
+  }
+  return giorni;
 }
 
 bool TPresenzeLogica::DataRiga(int row, TDateTime& data) const {

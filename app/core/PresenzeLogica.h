@@ -67,8 +67,9 @@ public:
   void CaricaPresenze(const TMesePresenze& mese);
   // Replaces the saved rows of the grid's month with its dated rows in one transaction, then
   // loads them again. Nothing happens while the grid holds no month; an engine error passes with
-  // the old rows kept. A day whose hours of every kind add up to more than 24 is refused, nothing
-  // stored: "Il giorno 05/03/2026 ha 30 ore in tutto: un giorno non può superare 24 ore."
+  // the old rows kept. Nothing is stored when a day has hours before the hiring or after the
+  // termination (RifiutoGiorniFuoriRapporto names the day) or hours of every kind adding up to more
+  // than 24: "Il giorno 05/03/2026 ha 30 ore in tutto: un giorno non può superare 24 ore."
   void SalvaPresenze();
   // Whether the grid holds a month with a day changed since it was generated, loaded or saved.
   bool Modificato() const { return FModificato && FMese.has_value(); }
@@ -106,6 +107,8 @@ private:
   void ScriviGiorno(int row, TDateTime data);
   // The reason rules: the day's scheduled hours go to the column of the row's reason.
   void ApplicaCausale(int row);
+  // The dated rows holding hours in any hour column.
+  std::vector<TDateTime> GiorniConOre() const;
   // The date of a day's row; false on a row without a day.
   bool DataRiga(int row, TDateTime& data) const;
   double Ore(int col, int row) const;

@@ -1,6 +1,5 @@
 #include "app/core/PrezziCedolino.h"
 
-#include <algorithm>
 #include <set>
 
 #include "platform/os/AsciiCase.h"
@@ -53,6 +52,12 @@ Currency IndennitaMaternita(double ore, Currency salario) {
   return ImportoAlCentesimo(ore * salario.ToDouble() * 0.8);
 }
 
+bool GiornoNelRapporto(const std::optional<TDateTime>& assunzione,
+                       const std::optional<TDateTime>& cessazione, TDateTime giorno) {
+  const TDateTime data = DateOf(giorno);
+  return (!assunzione || data >= DateOf(*assunzione)) && (!cessazione || data <= DateOf(*cessazione));
+}
+
 bool FestivitaNonLavorata(const TPresenza& presenza) {
   return presenza.FESTIVO && CodiceCausale(presenza.CAUSALE) == "FES";
 }
@@ -64,22 +69,19 @@ double OreDiUnaFestivita(double oreSettimanali, double oreOrario) {
 TFestivitaRetribuite FestivitaRetribuite(const TRapportoCedolino& rapporto, double oreOrario,
                                          const std::vector<TPresenza>& presenze, int anno,
                                          int mese) {
-  const TDateTime dal = std::max(EncodeDate(anno, mese, 1),
-                                 DateOf(rapporto.DATA_ASSUNZIONE.value_or(0)));
-  TDateTime al = EncodeDate(anno, mese, DaysInMonth(anno, mese));
-  if (rapporto.DATA_CESSAZIONE) al = std::min(al, DateOf(*rapporto.DATA_CESSAZIONE));
+  const TDateTime dal = EncodeDate(anno, mese, 1);
+  const TDateTime al = EncodeDate(anno, mese, DaysInMonth(anno, mese));
   std::set<TDateTime> festivita;
   for (const TPresenza& p : presenze) {
     const TDateTime giorno = DateOf(p.DATA_PRESENZA);
-    if (p.FESTIVO && giorno >= dal && giorno <= al) festivita.insert(giorno);
+    if (p.FESTIVO && giorno >= dal && giorno <= al &&
+        GiornoNelRapporto(rapporto.DATA_ASSUNZIONE, rapporto.DATA_CESSAZIONE, giorno))
+      festivita.insert(giorno);
   }
 
   TFestivitaRetribuite f;
   const double ore = OreDiUnaFestivita(rapporto.ORE_SETTIMANALI, oreOrario);
-  if (ore <= 0) {
-    f.SenzaOre = !festivita.empty();
-    return f;
-  }
+  f.SenzaOre = ore <= 0 && !festivita.empty();
   for (const TDateTime giorno : festivita) {
     f.Ore += ore;
     if (DayOfWeek(giorno) == 1) {

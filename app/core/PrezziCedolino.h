@@ -5,6 +5,7 @@
 // so a printed row is worth what the calculated line was. Plain values only.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,11 @@ Currency SalarioConvenzionaleMaternita(double oreSettimanali, double figuraOrari
 // What INPS pays for maternity hours: 80 % of the conventional wage, an amount to the cent.
 Currency IndennitaMaternita(double ore, Currency salario);
 
+// Whether `giorno` is a day of the relationship: not before its hiring nor after its termination
+// (either absent: no bound on that side). Only those days are worked, paid or accrue.
+bool GiornoNelRapporto(const std::optional<TDateTime>& assunzione,
+                       const std::optional<TDateTime>& cessazione, TDateTime giorno);
+
 // A public holiday not worked: a holiday row with reason "FES". Its ORE_LAVORATE_FESTIVO are never
 // paid at the holiday-work premium; under monthly pay they are inside the monthly pay and bear
 // contributions, under hourly pay the holiday is paid by FestivitaRetribuite alone.
@@ -69,12 +75,13 @@ double OreDiUnaFestivita(double oreSettimanali, double oreOrario);
 // holiday row (FESTIVO, one per date, whatever its reason, weekday or schedule) dated inside the
 // relationship (from the hiring date to the termination date) is worth OreDiUnaFestivita hours.
 // Under hourly pay each is paid at the hourly pay ("FES"); under monthly pay the holidays are
-// inside the monthly pay, and each that falls on a Sunday adds a 26th of it ("FESDOM").
+// inside the monthly pay, and each that falls on a Sunday adds a 26th of it ("FESDOM"), whether
+// or not the weekly hours are known: only the hours need them.
 struct TFestivitaRetribuite {
   double Ore = 0;            // the sum of the holidays' hours
   int Domenicali = 0;        // the holidays on a Sunday
   double OreDomenicali = 0;  // the sum of their hours
-  bool SenzaOre = false;     // there are holidays but no weekly hours: none is paid
+  bool SenzaOre = false;     // there are holidays but no weekly hours: no holiday has hours
 };
 TFestivitaRetribuite FestivitaRetribuite(const TRapportoCedolino& rapporto, double oreOrario,
                                          const std::vector<TPresenza>& presenze, int anno,

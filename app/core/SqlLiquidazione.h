@@ -25,6 +25,7 @@ struct TFigureLiquidazione {
   Currency FPreavviso;
   Currency FAltre, FTrattenute, FTotale;
   Currency FUltimoLordo, FUltimiContributi, FUltimoNetto;
+  bool operator==(const TFigureLiquidazione&) const = default;
 };
 
 // One year of the severance fund; money to four decimals, the index and coefficient in percent.

@@ -136,11 +136,17 @@ void TFrmLiquidazioneRapporto::Invalida() {
 
 void TFrmLiquidazioneRapporto::cbRapportoChange() {
   // What was typed belongs to the relationship it was typed for: saved there, dropped, or kept
-  // with that relationship chosen again.
-  if (cbRapporto->currentIndex() != FIndiceMostrato && !CloseQuery()) {
+  // with that relationship chosen again. The question is asked with that relationship shown,
+  // and names it.
+  const int scelto = cbRapporto->currentIndex();
+  if (scelto != FIndiceMostrato && HasUnsavedChanges()) {
+    {
+      const QSignalBlocker silenzio(cbRapporto);
+      cbRapporto->setCurrentIndex(FIndiceMostrato);
+    }
+    if (!CloseQuery()) return;
     const QSignalBlocker silenzio(cbRapporto);
-    cbRapporto->setCurrentIndex(FIndiceMostrato);
-    return;
+    cbRapporto->setCurrentIndex(scelto);
   }
   Invalida();
   FIndiceMostrato = cbRapporto->currentIndex();
@@ -209,6 +215,8 @@ void TFrmLiquidazioneRapporto::MostraRighe() {
 
 bool TFrmLiquidazioneRapporto::Salva() {
   if (!L().Salva(Input())) return false;
+  // The save may have worked the settlement out again over the final payslip.
+  MostraRighe();
   btnSalva->setEnabled(L().Pronta());
   FMostrati = Input();
   return true;
@@ -219,6 +227,14 @@ bool TFrmLiquidazioneRapporto::HasUnsavedChanges() const {
 }
 
 bool TFrmLiquidazioneRapporto::SaveChanges() { return Calcola() && Salva(); }
+
+std::string TFrmLiquidazioneRapporto::SaveChangesQuestion() const {
+  const std::vector<std::string>& voci = L().Rapporti().Voci();
+  if (FIndiceMostrato < 0 || FIndiceMostrato >= static_cast<int>(voci.size()))
+    return TForm::SaveChangesQuestion();
+  return "Salvare le modifiche alla cessazione di " +
+         voci[static_cast<size_t>(FIndiceMostrato)] + "?";
+}
 
 void TFrmLiquidazioneRapporto::btnStampaClick() {
   L().AnteprimaLiquidazione(IDRapportoSelezionato());

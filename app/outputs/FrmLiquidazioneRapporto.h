@@ -5,11 +5,13 @@
 // reason or the box changes; three buttons print the stored settlement and the letter. The work
 // is TLiquidazioneRapportoLogica's. A termination typed and not saved (date, reason, box, other
 // items and deductions that differ from those shown for the relationship or last saved) belongs
-// to the relationship it was typed for: closing the window or choosing another relationship asks
-// "Salvare le modifiche?", and Sì works it out and saves it there.
+// to the relationship it was typed for: closing the window or choosing another relationship asks,
+// with that relationship shown, "Salvare le modifiche alla cessazione di <its name>?", and Sì
+// works it out and saves it there.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/outputs/LiquidazioneRapportoLogica.h"
 #include "platform/ui/Form.h"
@@ -63,6 +65,7 @@ public:
 protected:
   bool HasUnsavedChanges() const override;
   bool SaveChanges() override;
+  std::string SaveChangesQuestion() const override;
 
 private:
   void CreaControlli();

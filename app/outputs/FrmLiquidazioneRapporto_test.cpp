@@ -141,21 +141,32 @@ TEST_F(FrmLiquidazioneRapportoTest, TheWorkedSettlementFillsEditsAndGridAndIsSav
   EXPECT_EQ(form->Grid->item(0, 1)->textAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
   ASSERT_TRUE(form->btnSalva->isEnabled());
 
-  // The save ends the relationship: No to the question stores nothing.
+  // The save ends the relationship, naming it: No to the question stores nothing. Saved, the
+  // termination month's payslip is computed again with the settlement, which follows it (March
+  // has no attendance, its 13th 140.20 to the cent: 420,60 left, total 5.674,85; see
+  // LiquidazioneRapportoLogica_test.cpp), and the grid shows the settlement stored.
   const std::string domanda =
-      "Salvare la cessazione del rapporto al 31/03/2026? Il rapporto risulterà cessato.";
+      "Salvare la cessazione del rapporto di D'Amico Anna Maria - Ferri Anna - dal 01/01/2024 al "
+      "31/03/2026? Il rapporto risulterà cessato.";
+  const std::string cedolino =
+      "Cedolino di Marzo 2026 ricalcolato con la liquidazione: netto 7.357,27 EUR.";
   Dialoghi.Answer(mrNo);
   Clic(form->btnSalva);
   EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 0);
   Dialoghi.Answer(mrYes);
   Clic(form->btnSalva);
+  EXPECT_EQ(form->Grid->Cells(1, 3), "420,60");
+  EXPECT_EQ(form->Grid->Cells(1, 11), "5.674,85");
   Dialoghi.Answer(mrYes);
   Clic(form->btnSalva);
   EXPECT_EQ(Dialoghi.Texts(),
-            (std::vector<std::string>{domanda, domanda, "Cessazione e liquidazione salvate.",
-                                      domanda, "Cessazione e liquidazione salvate."}));
+            (std::vector<std::string>{
+                domanda, domanda, "Cessazione e liquidazione salvate.", cedolino,
+                "Liquidazione ricalcolata con i cedolini salvati: totale competenze di cessazione "
+                "5.674,85 EUR (prima 5.674,86 EUR).",
+                domanda, "Cessazione e liquidazione salvate.", cedolino}));
   EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 1);
-  EXPECT_EQ(Programma.Value("SELECT TOTALE_LIQUIDAZIONE FROM LIQUIDAZIONI_RAPPORTO"), "5674,86");
+  EXPECT_EQ(Programma.Value("SELECT TOTALE_LIQUIDAZIONE FROM LIQUIDAZIONI_RAPPORTO"), "5674,85");
   EXPECT_EQ(
       Programma.Value("SELECT STATO_RAPPORTO FROM RAPPORTI_LAVORO WHERE ID=" + std::to_string(Id)),
       "CESSATO");
@@ -207,7 +218,9 @@ TEST_F(FrmLiquidazioneRapportoTest, ASettlementOpenedAgainKeepsItsTypedAmounts) 
     Clic(form->btnSalva);
   }
   const std::string salvato = "SELECT TOTALE_LIQUIDAZIONE FROM LIQUIDAZIONI_RAPPORTO";
-  EXPECT_EQ(Programma.Value(salvato), "6896,92");  // 5.674,86 + 1.234,56 - 12,50
+  // 5.674,86 + 1.234,56 - 12,50, a cent less once March is computed again with it (the
+  // worked save above): 6.896,91.
+  EXPECT_EQ(Programma.Value(salvato), "6896,91");
 
   TFrmLiquidazioneRapporto form;
   EXPECT_EQ(T(form.edData), "31/03/2026");
@@ -217,7 +230,7 @@ TEST_F(FrmLiquidazioneRapportoTest, ASettlementOpenedAgainKeepsItsTypedAmounts) 
   Dialoghi.Answer(mrYes);
   Clic(form.btnSalva);
   EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 1);
-  EXPECT_EQ(Programma.Value(salvato), "6896,92");
+  EXPECT_EQ(Programma.Value(salvato), "6896,91");
 
   // A relationship without a settlement leaves the edits as they are.
   Scegli(form.cbRapporto, "Bruni Lia - Conti Anna - dal 29/02/2024");
@@ -250,7 +263,8 @@ TEST_F(FrmLiquidazioneRapportoTest, ATerminationTypedAndNotSavedIsAskedForOnClos
   Dialoghi.Answer(mrCancel);
   Clic(form->btnChiudi);
   EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>(2, "Salvare le modifiche?"));
+  // Each question names the relationship it is about, which the combo shows as it is asked.
+  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>(2, "Salvare le modifiche alla cessazione di D'Amico Anna Maria - Ferri Anna - dal 01/01/2024?"));
 
   // No drops it: the relationship chosen shows its own stored termination.
   Dialoghi.Answer(mrNo);
@@ -288,6 +302,40 @@ TEST_F(FrmLiquidazioneRapportoTest, ATerminationTypedAndNotSavedIsAskedForOnClos
   EXPECT_EQ(Dialoghi.Texts().size(), domande);
 }
 
+// Choosing another relationship over a termination not saved puts the combo back on the one it
+// was typed for while the questions ask, both naming it; Sì saves that one, then the choice shows.
+TEST_F(FrmLiquidazioneRapportoTest, TheQuestionIsAskedWithItsRelationshipShownAndSavesThatOne) {
+  const std::string damico = "D'Amico Anna Maria - Ferri Anna - dal 01/01/2024";
+  const std::string bruni = "Bruni Lia - Conti Anna - dal 29/02/2024";
+  const auto form = FormCalcolato();
+  form->show();
+  Scrivi(form->edAltre, "1,00");
+  struct TDialoghi : testing::TScriptedDialogs {
+    const QComboBox* Combo = nullptr;
+    std::vector<std::string> Mostrato;  // the combo's text as each question showed
+    TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                            TMsgDlgBtn defaultButton) override {
+      Mostrato.push_back(Combo->currentText().toStdString());
+      return TScriptedDialogs::MessageDlg(text, type, buttons, defaultButton);
+    }
+  } dialoghi;
+  dialoghi.Combo = form->cbRapporto;
+  dialoghi.Answer(mrYes);  // save the changes
+  dialoghi.Answer(mrYes);  // the relationship will end
+  Scegli(form->cbRapporto, bruni);
+  const std::vector<std::string> testi = dialoghi.Texts();
+  ASSERT_GE(testi.size(), 2u);
+  EXPECT_EQ(testi[0], "Salvare le modifiche alla cessazione di " + damico + "?");
+  EXPECT_EQ(testi[1], "Salvare la cessazione del rapporto di " + damico +
+                          " al 31/03/2026? Il rapporto risulterà cessato.");
+  EXPECT_EQ(dialoghi.Mostrato[0], damico);
+  EXPECT_EQ(dialoghi.Mostrato[1], damico);
+  EXPECT_EQ(Programma.Value("SELECT IDRAPPORTO FROM LIQUIDAZIONI_RAPPORTO"), std::to_string(Id));
+  EXPECT_EQ(Programma.Value("SELECT ALTRE_COMPETENZE FROM LIQUIDAZIONI_RAPPORTO"), "1");
+  EXPECT_EQ(form->cbRapporto->currentText().toStdString(), bruni);
+  EXPECT_EQ(T(form->edData), "15/04/2026");
+}
+
 TEST_F(FrmLiquidazioneRapportoTest, TheNoNoticeBoxAndTheNoticeEdits) {
   const auto form = FormCalcolato();
   // A reason that ticks the box clears the notice at once.
@@ -323,7 +371,7 @@ TEST_F(FrmLiquidazioneRapportoTest, TheNoNoticeBoxAndTheNoticeEdits) {
   EXPECT_EQ(T(form->edPreavviso), "162,01");
   EXPECT_EQ(form->Grid->Cells(0, 8), "Preavviso: 0 giorni di calendario");
   EXPECT_EQ(form->Grid->Cells(1, 8), "0,00");
-  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{"Salvare le modifiche?"});
+  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{"Salvare le modifiche alla cessazione di D'Amico Anna Maria - Ferri Anna - dal 01/01/2024?"});
 }
 
 TEST_F(FrmLiquidazioneRapportoTest, ABadDateWritesNothing) {

@@ -1,13 +1,11 @@
 #include "app/outputs/LiquidazioneRapportoLogica.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "app/core/ColonneRiga.h"
-#include "app/core/LetturaCedolino.h"
+#include "app/core/CalcoloLiquidazione.h"
+#include "app/core/DM.h"
+#include "app/core/MeseCessazione.h"
 #include "app/core/LetturaDate.h"
 #include "app/core/LetturaNumeri.h"
-#include "app/core/PrezziCedolino.h"
 #include "app/core/SqlRapporti.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/os/AsciiCase.h"
@@ -27,7 +25,7 @@ bool Contiene(const std::string& testo, const char* parte) {
   return testo.find(parte) != std::string::npos;
 }
 
-// A reason or a pay type as it is compared: trimmed, in upper case.
+// A reason as it is compared: trimmed, in upper case.
 std::string Normalizzato(const std::string& testo) { return AsciiUpperCase(Trim(testo)); }
 
 // The termination date as typed, read as every date typed into the program (a year from 1900 to
@@ -75,25 +73,6 @@ std::optional<bool> TLiquidazioneRapportoLogica::SenzaPreavvisoDelMotivo(
   return std::nullopt;
 }
 
-TDateTime TLiquidazioneRapportoLogica::AggiungiMesi(TDateTime data, int mesi) {
-  int anno, mese, giorno;
-  DecodeDate(data, anno, mese, giorno);
-  const int indice = anno * 12 + (mese - 1) + mesi;
-  anno = indice / 12;
-  mese = indice % 12 + 1;
-  return EncodeDate(anno, mese, std::min(giorno, DaysInMonth(anno, mese)));
-}
-
-int TLiquidazioneRapportoLogica::GiorniPreavviso(TDateTime assunzione, TDateTime cessazione,
-                                                 double oreSettimanali, const std::string& motivo) {
-  const TDateTime giorno = DateOf(cessazione);
-  if (oreSettimanali >= 25) {
-    const int giorni = giorno < AggiungiMesi(assunzione, 60) ? 15 : 30;
-    return Contiene(Normalizzato(motivo), "DIMISSIONI ORDINARIE") ? (giorni + 1) / 2 : giorni;
-  }
-  return giorno < AggiungiMesi(assunzione, 24) ? 8 : 15;
-}
-
 void TLiquidazioneRapportoLogica::CaricaRapporti() {
   CaricaElenco(FRapporti, TSceltaRapporti::PiuRecenti);
 }
@@ -116,52 +95,6 @@ TLiquidazioneRapportoLogica::CessazioneSalvata(int idRapporto) const {
   return salvata;
 }
 
-std::optional<TLiquidazioneRapportoLogica::TTermini> TLiquidazioneRapportoLogica::LeggiTermini(
-    int idRapporto, TDateTime data) {
-  const auto q = ApriTerminiLiquidazione(idRapporto);
-  if (q->Eof()) return std::nullopt;
-  TTermini t;
-  t.TipoRetribuzione = ColonnaTesto(*q, "TIPO_RETRIBUZIONE");
-  if (!q->FieldByName("DATA_ASSUNZIONE")->IsNull())
-    t.Assunzione = DateOf(q->FieldByName("DATA_ASSUNZIONE")->AsDateTime());
-  t.Ore = ColonnaNumero(*q, "ORE_SETTIMANALI");
-  t.Oraria = ColonnaDenaro(*q, "PAGA_ORARIA").ToDouble();
-  t.Mensile = ColonnaDenaro(*q, "PAGA_MENSILE").ToDouble();
-  t.Aggiunte =
-      ColonnaDenaro(*q, "SUPERMINIMO").ToDouble() + ColonnaDenaro(*q, "ALTRE_INDENNITA").ToDouble();
-  int anno, mese, giorno;
-  DecodeDate(data, anno, mese, giorno);
-  // Under the CCNL table the month's row prices the day and the notice as it prices the payslip,
-  // whatever pay the relationship still stores.
-  const TPagaCCNL ccnl = LeggiPagaCCNL(idRapporto, anno, mese);
-  t.Indennita = ccnl.Indennita.ToDouble();
-  if (ccnl.Minimo)
-    (Normalizzato(t.TipoRetribuzione) == "MENSILE" ? t.Mensile : t.Oraria) = ccnl.Minimo->ToDouble();
-  return t;
-}
-
-Currency TLiquidazioneRapportoLogica::ValoreGiornaliero(const TTermini& t) {
-  // Hourly pay: a day is a sixth of the weekly hours. The allowances are monthly amounts and
-  // enter only the monthly rule.
-  if (Contiene(Normalizzato(t.TipoRetribuzione), "OR") || (t.Oraria > 0 && t.Mensile == 0))
-    return Currency::FromDouble(t.Ore / 6 * (t.Oraria + t.Indennita));
-  return Currency::FromDouble((t.Mensile + t.Aggiunte + t.Indennita) / 26);
-}
-
-bool TLiquidazioneRapportoLogica::CalcolaPreavviso(const TInputLiquidazione& input,
-                                                   const std::optional<TTermini>& termini,
-                                                   TDateTime data) {
-  AzzeraPreavviso();
-  if (input.SenzaPreavviso || !termini || !termini->Assunzione) return false;
-  const TTermini& t = *termini;
-  F.FGiorniPreavviso = GiorniPreavviso(*t.Assunzione, data, t.Ore, input.Motivo);
-  const double paga =
-      t.Mensile > 0 ? t.Mensile + t.Indennita : (t.Oraria + t.Indennita) * t.Ore * 52 / 12;
-  const Currency base = Currency::FromDouble(paga + t.Aggiunte);
-  F.FPreavviso = ImportoAlCentesimo(base.ToDouble() / 30 * F.FGiorniPreavviso);
-  return true;
-}
-
 void TLiquidazioneRapportoLogica::AzzeraPreavviso() {
   F.FGiorniPreavviso = 0;
   F.FPreavviso = {};
@@ -180,8 +113,8 @@ bool TLiquidazioneRapportoLogica::Calcola(const TInputLiquidazione& input) {
     throw;
   }
   FRighe.clear();
-  // What the payslips and the fund gave goes at once; the notice, the typed items and the total
-  // are replaced as the calculation reaches them.
+  // What the payslips and the fund gave goes at once (a refused date leaves it at 0); a
+  // completed calculation replaces every figure.
   F.FFerieResidue = F.FPermessiResidui = 0;
   F.FImportoFerie = F.FImportoPermessi = F.F13Residua = {};
   F.FTFRMaturato = F.FTFRRivalutato = F.FAnticipi = {};
@@ -195,54 +128,13 @@ bool TLiquidazioneRapportoLogica::Calcola(const TInputLiquidazione& input) {
     DialogService().ShowMessage(dataValida ? kPrecedeAssunzione : kDataNonValida);
     return false;
   }
-  int anno, mese, giorno;
-  DecodeDate(data, anno, mese, giorno);
-
-  const std::optional<TTermini> termini = LeggiTermini(input.IDRapporto, data);
-  F.FValoreGiorno = termini ? ValoreGiornaliero(*termini) : Currency{};
-  FPreavvisoCalcolato = CalcolaPreavviso(input, termini, data);
-  // Every line of the statement is money to the cent, so the lines add up to the total.
-  F.FAltre = RoundToCents(altre);
-  F.FTrattenute = RoundToCents(trattenute);
-  LeggiCedolini(input.IDRapporto, anno, mese);
-  LeggiFondo(input.IDRapporto);
-
-  const double valoreGiorno = F.FValoreGiorno.ToDouble();
-  F.FImportoFerie = ImportoAlCentesimo(F.FFerieResidue * valoreGiorno);
-  // Permits are hours: an hour is worth the day divided by the hours of an average day (a sixth
-  // of the weekly hours).
-  const double oreSettimanali = termini ? termini->Ore : 0;
-  F.FImportoPermessi =
-      oreSettimanali > 0
-          ? ImportoAlCentesimo(F.FPermessiResidui * valoreGiorno / (oreSettimanali / 6))
-          : Currency{};
-  F.FTFRDaLiquidare = F.FTFRMaturato + F.FTFRRivalutato - F.FAnticipi;
-  F.FTotale = F.FImportoFerie + F.FImportoPermessi + F.F13Residua + F.FTFRDaLiquidare +
-              F.FPreavviso + F.FAltre - F.FTrattenute;
+  const TLiquidazioneCalcolata calcolata = CalcolaLiquidazione(
+      {input.IDRapporto, data, input.Motivo, input.SenzaPreavviso, altre, trattenute});
+  F = calcolata.Figure;
+  FPreavvisoCalcolato = calcolata.PreavvisoCalcolato;
   CompilaRighe();
   FPronta = true;
   return true;
-}
-
-void TLiquidazioneRapportoLogica::LeggiCedolini(int idRapporto, int anno, int mese) {
-  if (const auto q = ApriResiduiCedolini(idRapporto, anno, mese); !q->Eof()) {
-    F.FFerieResidue = ColonnaNumero(*q, "FERIE");
-    F.FPermessiResidui = ColonnaNumero(*q, "PERMESSI");
-    F.F13Residua = ImportoAlCentesimo(ColonnaNumero(*q, "R13"));
-    F.FTFRMaturato = ImportoAlCentesimo(ColonnaNumero(*q, "TFR"));
-  }
-  if (const auto q = ApriCedoliniFinoA(idRapporto, anno, mese); !q->Eof()) {
-    F.FUltimoLordo = ColonnaDenaro(*q, "LORDO");
-    F.FUltimiContributi = ColonnaDenaro(*q, "CONTRIBUTI_LAVORATORE");
-    F.FUltimoNetto = ColonnaDenaro(*q, "NETTO");
-  }
-}
-
-void TLiquidazioneRapportoLogica::LeggiFondo(int idRapporto) {
-  if (const auto q = ApriRivalutazioniNette(idRapporto); !q->Eof())
-    F.FTFRRivalutato = ImportoAlCentesimo(ColonnaNumero(*q, "RV"));
-  if (const auto q = ApriAnticipiTFR(idRapporto); !q->Eof())
-    F.FAnticipi = ImportoAlCentesimo(ColonnaNumero(*q, "ANT"));
 }
 
 void TLiquidazioneRapportoLogica::AggiungiRiga(const std::string& voce, Currency importo) {
@@ -280,17 +172,43 @@ bool TLiquidazioneRapportoLogica::Salva(const TInputLiquidazione& input) {
     DialogService().ShowMessage(kPrecedeAssunzione);
     return false;
   }
-  // The save ends the relationship: the user says so first.
-  if (DialogService().MessageDlg("Salvare la cessazione del rapporto al " + DateToStr(data) +
-                                     "? Il rapporto risulterà cessato.",
-                                 mtConfirmation, {mbYes, mbNo}) != mrYes)
+  // The save ends the relationship: the user says so first, told which one.
+  if (DialogService().MessageDlg(DomandaCessazione(input.IDRapporto, data), mtConfirmation,
+                                 {mbYes, mbNo}) != mrYes)
     return false;
 
-  // The relationship's end and its settlement go together or not at all.
-  RegistraCessazione(input.IDRapporto, data, input.Motivo, input.SenzaPreavviso, F);
+  // The relationship's end, its settlement and the termination month's payslip go together or
+  // not at all: the payslip takes the settlement's lines, and should its accruals change (a new
+  // termination date) the settlement follows them.
+  std::optional<TCedolinoCessazione> cedolino;
+  std::optional<TLiquidazioneRicalcolata> ricalcolata;
+  {
+    TTransazione transazione(DM().OrvDatabase1);
+    RegistraCessazione(input.IDRapporto, data, input.Motivo, input.SenzaPreavviso, F);
+    cedolino = RicalcolaCedolinoCessazione(input.IDRapporto);
+    ricalcolata = AllineaLiquidazione(input.IDRapporto);
+    transazione.Commit();
+  }
+  if (ricalcolata) {
+    F = ricalcolata->Dopo;
+    FRighe.clear();
+    CompilaRighe();
+    if (ricalcolata->Cedolino) cedolino = ricalcolata->Cedolino;
+  }
 
   DialogService().ShowMessage("Cessazione e liquidazione salvate.");
+  if (cedolino) DialogService().ShowMessage(TestoCedolinoCessazione(*cedolino));
+  if (ricalcolata && ImportiCambiati(*ricalcolata))
+    DialogService().ShowMessage(TestoLiquidazioneRicalcolata(*ricalcolata));
   return true;
+}
+
+std::string TLiquidazioneRapportoLogica::DomandaCessazione(int idRapporto, TDateTime data) const {
+  const int indice = FRapporti.IndiceDi(idRapporto);
+  const std::string nome =
+      indice < 0 ? "" : " di " + FRapporti.Voci()[static_cast<size_t>(indice)];
+  return "Salvare la cessazione del rapporto" + nome + " al " + DateToStr(data) +
+         "? Il rapporto risulterà cessato.";
 }
 
 void TLiquidazioneRapportoLogica::AnteprimaLiquidazione(int idRapporto) const {

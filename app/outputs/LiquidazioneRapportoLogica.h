@@ -1,16 +1,12 @@
 // TLiquidazioneRapportoLogica: the logic of ending an employment relationship and settling it.
 // It lists every relationship, active or ended, newest first; reads a relationship's stored
-// termination; works out the settlement of a termination date from the saved payslips, the
-// severance fund's revaluations and advances and the relationship's terms (residual holidays and
-// permits at the daily value, residual thirteenth month, severance pay, notice, other items); and
-// stores it as the relationship's one settlement row while marking the relationship ended, in one
-// transaction. The two documents of a termination are printed from the stored row through the
-// printing frame's logic. No Qt widget header.
-//
-// Every amount of the statement is money to the cent, worked out through the payslip's
-// ImportoAlCentesimo (the residues and the fund's sums read from storage, and the typed items,
-// taken to the cent), so its lines add up to its total; the daily value and the notice's monthly
-// base keep four decimals.
+// termination; reads what was typed and has the settlement of a termination date worked out
+// (app/core/CalcoloLiquidazione.h: residual holidays and permits at the daily value, residual
+// thirteenth month, severance pay, notice, other items); and stores it as the relationship's one
+// settlement row while marking the relationship ended, in one transaction that also keeps the
+// termination month's payslip in step with it (app/core/MeseCessazione.h). The two documents of a
+// termination are printed from the stored row through the printing frame's logic. No Qt widget
+// header.
 //
 // Figures are kept from one calculation to the next; any change of the relationship, the date,
 // the reason or the no-notice box makes them stale (Invalida) and the save refuses stale figures,
@@ -23,6 +19,7 @@
 #include <vector>
 
 #include "app/core/ElencoRapporti.h"
+#include "app/core/CalcoloLiquidazione.h"
 #include "app/core/SqlLiquidazione.h"
 #include "app/outputs/StampeFastReportLogica.h"
 #include "platform/os/Currency.h"
@@ -52,14 +49,6 @@ public:
   // What a reason does to the no-notice box: tick it (true), untick it (false) or leave it as it
   // is (none: "Decesso datore di lavoro", an empty or unknown reason).
   static std::optional<bool> SenzaPreavvisoDelMotivo(const std::string& motivo);
-  // `data` moved forward by `mesi` calendar months, the day clamped to the target month's end
-  // (29/02/2024 + 24 months is 28/02/2026); the time is dropped.
-  static TDateTime AggiungiMesi(TDateTime data, int mesi);
-  // Notice days for a termination on `cessazione` of a relationship hired on `assunzione`: from 25
-  // weekly hours 15 days before the 60th month of service and 30 from it, halved and rounded up on
-  // an ordinary resignation; below 25 hours 8 days before the 24th month and 15 from it.
-  static int GiorniPreavviso(TDateTime assunzione, TDateTime cessazione, double oreSettimanali,
-                             const std::string& motivo);
 
   // Every relationship, newest first, each by its NomeRapporto.
   const TElencoRapporti& Rapporti() const { return FRapporti; }
@@ -94,12 +83,19 @@ public:
   bool Pronta() const { return FPronta; }
 
   // Stores the termination on the relationship and the settlement of the last calculation, in one
-  // transaction, then says "Cessazione e liquidazione salvate.". Nothing is written for stale
-  // figures (false), a date that is no date ("Data cessazione non valida.", false) or before the
-  // hiring date ("Data cessazione precedente all'assunzione.", false), or when the user does not
-  // answer Yes to the question that the relationship will end. An engine failure rolls everything
-  // back and passes to the caller.
+  // transaction with the termination month's payslip, when saved, computed again with the
+  // settlement's lines (and the settlement worked out again should that payslip's accruals
+  // change: app/core/MeseCessazione.h); then says "Cessazione e liquidazione salvate.", and, when
+  // it happened, that the payslip was computed again (its month and net) and the settlement's new
+  // total, which the figures and rows now hold. Nothing is written for stale figures (false), a
+  // date that is no date ("Data cessazione non valida.", false) or before the hiring date ("Data
+  // cessazione precedente all'assunzione.", false), or when the user does not answer Yes to the
+  // question that the relationship will end, which names it (DomandaCessazione). An engine
+  // failure rolls everything back and passes to the caller.
   bool Salva(const TInputLiquidazione& input);
+  // "Salvare la cessazione del rapporto di <the relationship's name> al <date>? Il rapporto
+  // risulterà cessato." (without the name for a relationship the list does not hold).
+  std::string DomandaCessazione(int idRapporto, TDateTime data) const;
 
   // The settlement statement's preview, the termination letter's preview, and the letter archived
   // as PDF, each from the stored settlement; nothing for relationship 0.
@@ -113,24 +109,6 @@ public:
 
 private:
   void CaricaRapporti();
-  // The relationship's pay terms, with the CCNL indemnity of the termination month as the
-  // payslip of that month carries it.
-  struct TTermini {
-    std::string TipoRetribuzione;
-    std::optional<TDateTime> Assunzione;
-    double Ore = 0, Oraria = 0, Mensile = 0;
-    double Aggiunte = 0;  // superminimum and other allowances
-    double Indennita = 0;
-  };
-  static std::optional<TTermini> LeggiTermini(int idRapporto, TDateTime data);
-  // The value of a day of holiday.
-  static Currency ValoreGiornaliero(const TTermini& termini);
-  // The notice of a termination on `data` into the figures (0 and 0 first); false with the box
-  // ticked or without the terms or the hiring date.
-  bool CalcolaPreavviso(const TInputLiquidazione& input, const std::optional<TTermini>& termini,
-                        TDateTime data);
-  void LeggiCedolini(int idRapporto, int anno, int mese);
-  void LeggiFondo(int idRapporto);
   void AggiungiRiga(const std::string& voce, Currency importo);
   void CompilaRighe();
 

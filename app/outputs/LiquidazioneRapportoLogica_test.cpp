@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
+#include "app/core/CalcoloCedolinoLogica.h"
 #include "app/core/LetturaNumeri.h"
+#include "app/outputs/StampaCedolino.h"
+#include "app/outputs/StampaCertificazione.h"
+#include "app/outputs/StampaLiquidazione.h"
+#include "platform/report/Report.h"
+#include "testing/ui/RapportiDiProva.h"
 #include "testing/ui/LiquidazioneDiProva.h"
 #include "testing/ui/ProgramFixture.h"
 #include "testing/ui/ScriptedDialogs.h"
@@ -13,51 +20,6 @@ namespace orv {
 namespace {
 
 using L = TLiquidazioneRapportoLogica;
-
-// Calendar months from a day the target month lacks land on that month's last day.
-TEST(LiquidazioneRapportoLogica, MonthsAreAddedOnTheCalendar) {
-  const struct {
-    TDateTime da;
-    int mesi;
-    TDateTime atteso;
-  } casi[] = {{EncodeDate(2024, 2, 29), 24, EncodeDate(2026, 2, 28)},
-              {EncodeDate(2024, 2, 29), 60, EncodeDate(2029, 2, 28)},
-              {EncodeDate(2024, 2, 29), 48, EncodeDate(2028, 2, 29)},
-              {EncodeDate(2025, 1, 31), 1, EncodeDate(2025, 2, 28)},
-              {EncodeDate(2025, 8, 31), 5, EncodeDate(2026, 1, 31)},
-              {EncodeDate(2025, 3, 15) + EncodeTime(23, 0, 0, 0), 12, EncodeDate(2026, 3, 15)}};
-  for (const auto& caso : casi) {
-    SCOPED_TRACE(DateToStr(caso.da) + " + " + std::to_string(caso.mesi));
-    EXPECT_EQ(L::AggiungiMesi(caso.da, caso.mesi), caso.atteso);
-  }
-}
-
-// The bands of notice: 25 hours are the upper band, the boundary day belongs to the longer
-// notice, an ordinary resignation halves only the upper band (rounding up).
-TEST(LiquidazioneRapportoLogica, NoticeDays) {
-  const TDateTime assunzione = EncodeDate(2024, 2, 29);
-  const struct {
-    double ore;
-    TDateTime cessazione;
-    const char* motivo;
-    int giorni;
-  } casi[] = {
-      {25, EncodeDate(2029, 2, 28), "Licenziamento con preavviso", 30},
-      {25, EncodeDate(2029, 2, 27), "Licenziamento con preavviso", 15},
-      {25, EncodeDate(2029, 2, 28), "Dimissioni ordinarie", 15},
-      {25, EncodeDate(2029, 2, 27), "  dimissioni ordinarie ", 8},
-      {54, EncodeDate(2024, 3, 1), "Decesso datore di lavoro", 15},
-      {20, EncodeDate(2026, 2, 28), "Licenziamento con preavviso", 15},
-      {20, EncodeDate(2026, 2, 27), "Licenziamento con preavviso", 8},
-      {20, EncodeDate(2026, 2, 28), "Dimissioni ordinarie", 15},
-      {20, EncodeDate(2026, 2, 27), "Dimissioni ordinarie", 8},
-      {24.99, EncodeDate(2029, 2, 28), "Dimissioni ordinarie", 15},
-  };
-  for (const auto& caso : casi) {
-    SCOPED_TRACE(std::to_string(caso.ore) + " " + DateToStr(caso.cessazione) + " " + caso.motivo);
-    EXPECT_EQ(L::GiorniPreavviso(assunzione, caso.cessazione, caso.ore, caso.motivo), caso.giorni);
-  }
-}
 
 TEST(LiquidazioneRapportoLogica, WhatEachReasonDoesToTheNoNoticeBox) {
   const std::vector<std::string>& motivi = L::Motivi();
@@ -210,25 +172,38 @@ TEST_F(LiquidazioneRapportoLogicaTest, UnderTheTableTheDayAndTheNoticeAreWorthTh
   EXPECT_EQ(logica.Figure().FPreavviso, Euro(202.51));
 }
 
+// The save ends the relationship, stores the settlement and computes the termination month's
+// payslip again with the settlement's lines, from what is stored: March of the worked case has no
+// attendance, so no contribution hours (contributions 0, not 72.54), and its 13th is taken to the
+// cent, 1682.42 / 12 = 140.2017, 140.20. The settlement follows: 13th 140.2017 x 2 + 140.20 =
+// 420.6034, 420.60 (TFR 135.0090 x 26 + (1682.42 + 140.20) / 13.5 = 135.01, 3645.2440, still
+// 3645.24); total 5674.86 - 0.01 = 5674.85; the last net 1682.42 + 5674.85 = 7357.27.
 TEST_F(LiquidazioneRapportoLogicaTest, TheSaveStoresTheSettlementAndEndsTheRelationship) {
   L logica;
   ASSERT_TRUE(logica.Calcola(Input()));
   Dialoghi.Answer(mrYes);
   ASSERT_TRUE(logica.Salva(Input()));
-  EXPECT_EQ(Dialoghi.Texts(), (std::vector<std::string>{
-                                  "Salvare la cessazione del rapporto al 31/03/2026? Il rapporto risulterà cessato.",
-                                  "Cessazione e liquidazione salvate."}));
+  EXPECT_EQ(Dialoghi.Texts(),
+            (std::vector<std::string>{
+                "Salvare la cessazione del rapporto di D'Amico Anna Maria - Ferri Anna - dal "
+                "01/01/2024 al 31/03/2026? Il rapporto risulterà cessato.",
+                "Cessazione e liquidazione salvate.",
+                "Cedolino di Marzo 2026 ricalcolato con la liquidazione: netto 7.357,27 EUR.",
+                "Liquidazione ricalcolata con i cedolini salvati: totale competenze di cessazione "
+                "5.674,85 EUR (prima 5.674,86 EUR)."}));
+  EXPECT_EQ(logica.Figure().FTotale, Euro(5674.85));
+  EXPECT_EQ(Programma.Value("SELECT NETTO FROM CEDOLINI WHERE ANNO=2026 AND MESE=3"), "7357,27");
   const std::pair<std::string, const char*> attesi[] = {
       {"IMPORTO_FERIE", "679,2"},
       {"IMPORTO_PERMESSI", "57,52"},
-      {"TREDICESIMA_RESIDUA", "420,61"},
+      {"TREDICESIMA_RESIDUA", "420,6"},
       {"TFR_MATURATO", "3645,24"},
       {"TFR_RIVALUTATO", "31,08"},
       {"TFR_DA_LIQUIDARE", "3676,32"},
       {"PREAVVISO", "841,21"},
-      {"TOTALE_LIQUIDAZIONE", "5674,86"},
+      {"TOTALE_LIQUIDAZIONE", "5674,85"},
       {"ANTICIPI_TFR", "0"},
-      {"ULTIMO_NETTO", "1609,88"},
+      {"ULTIMO_NETTO", "7357,27"},
       {"GIORNI_PREAVVISO", "15"},
       {"ESCLUDI_PREAVVISO", "False"},
       {"DATA_CESSAZIONE", "31/03/2026"},
@@ -294,7 +269,8 @@ TEST_F(LiquidazioneRapportoLogicaTest, ADateBeforeHiringIsRefusedAndTheSaveAsksF
   EXPECT_EQ(Dialoghi.Texts(), (std::vector<std::string>{
                                   "Data cessazione precedente all'assunzione.",
                                   "Data cessazione precedente all'assunzione.",
-                                  "Salvare la cessazione del rapporto al 31/03/2026? Il rapporto risulterà cessato."}));
+                                  "Salvare la cessazione del rapporto di D'Amico Anna Maria - Ferri Anna - dal 01/01/2024 al "
+                                  "31/03/2026? Il rapporto risulterà cessato."}));
   EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 0);
   EXPECT_EQ(Rapporto("DATA_CESSAZIONE"), "NULL");
   EXPECT_EQ(Rapporto("ATTIVO"), "True");
@@ -321,6 +297,149 @@ TEST_F(LiquidazioneRapportoLogicaTest, TypedAmountsAreReadOrRefused) {
   EXPECT_FALSE(logica.Pronta());
   EXPECT_FALSE(logica.Salva(input));
   EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 0);
+}
+
+// ---- The termination month kept in step ---------------------------------------------------
+// Kowalski Lukasz, hourly, level B (7.01), 20 weekly hours (Monday 8, Wednesday 8, Friday 4),
+// hired 01/01/2026 and terminated 20/01/2026 ("Licenziamento con preavviso").
+//
+// The final payslip, January: 52 ordinary hours (Mondays 5, 12, 19, Wednesdays 7, 14, Fridays 2,
+// 9, 16) x 7.01 = 364.52, the holidays of 1 and 6 January 2 x 20 / 6 h x 7.01 = 46.73; gross
+// 411.25. 20 days covered accrue: holidays 26 / 12 days, permits 20 / 30 x 12 / 12 = 0.6667 h,
+// 13th 411.25 / 12 = 34.2708, 34.27, TFR (411.25 + 34.27) / 13.5 = 33.0015, 33.00.
+// The settlement over it: the day 20 / 6 x 7.01 = 23.3667; holidays 2.1667 x 23.3667 = 50.6279,
+// 50.63; permits 0.6667 x 23.3667 / (20 / 6) = 4.6733, 4.67; 13th 34.27; TFR 33.00; notice 8
+// days (under 25 hours, within 24 months) of 7.01 x 20 x 52 / 12 = 607.5333, 162.0089, 162.01.
+// Total 50.63 + 4.67 + 34.27 + 33.00 + 162.01 = 284.58.
+class MeseCessazioneTest : public ::testing::Test {
+protected:
+  MeseCessazioneTest() {
+    Programma.CopyReports();
+    Id = testing::InserisciRapporto(
+        testing::RapportoCCNL("ORARIA", "B", false, 20, EncodeDate(2026, 1, 1)), "Kowalski",
+        "Lukasz", "Rossi");
+    testing::InserisciOrario(Id, {8, 0, 8, 0, 4, 0, 0});
+  }
+
+  // Answers the total the form shows after the save.
+  Currency SalvaLiquidazione() {
+    const TInputLiquidazione input{Id, "20/01/2026", "Licenziamento con preavviso", false, "0",
+                                   "0"};
+    L logica;
+    EXPECT_TRUE(logica.Calcola(input));
+    Dialoghi.Answer(mrYes);
+    EXPECT_TRUE(logica.Salva(input));
+    return logica.Figure().FTotale;
+  }
+  void SalvaCedolinoDiGennaio() {
+    TCalcoloCedolinoLogica cedolino;
+    ASSERT_TRUE(cedolino.Calcola(Id, 2026, 1));
+    cedolino.SalvaBozza();
+  }
+
+  // The statement, the final payslip and the certification show the same amounts, and the
+  // payslip leaves no residue.
+  void ExpectInPari() {
+    EXPECT_EQ(Programma.Count("CEDOLINI"), 1);
+    EXPECT_EQ(Programma.Value("SELECT LORDO FROM CEDOLINI"), "411,25");
+    const auto liquidazione = PreparaLiquidazione({Id, 0, 0});
+    ASSERT_TRUE(liquidazione);
+    const auto& v = liquidazione->Variables();
+    EXPECT_EQ(v.Value("IMP_FERIE"), "50,63");
+    EXPECT_EQ(v.Value("IMP_PERMESSI"), "4,67");
+    EXPECT_EQ(v.Value("RES_13"), "34,27");
+    EXPECT_EQ(v.Value("TFR_LIQ"), "33,00");
+    EXPECT_EQ(v.Value("PREAVVISO"), "162,01");
+    EXPECT_EQ(v.Value("TOTALE"), "284,58");
+
+    const auto cedolino = PreparaCedolino({Id, 2026, 1});
+    ASSERT_TRUE(cedolino);
+    const auto& c = cedolino->Variables();
+    for (const char* residuo : {"FERIE_RES", "PERM_RES", "TRED_RES", "TFR_RES"})
+      EXPECT_EQ(c.Value(residuo), "0,00") << residuo;
+    std::map<std::string, std::string> righe;
+    for (int n = 1; !c.Value("MV_DESC" + std::to_string(n)).empty(); ++n)
+      righe[c.Value("MV_DESC" + std::to_string(n))] = c.Value("MV_COMP" + std::to_string(n));
+    EXPECT_EQ(righe["Liquidazione ferie residue"], "50,63");
+    EXPECT_EQ(righe["Liquidazione permessi residui"], "4,67");
+    EXPECT_EQ(righe["Tredicesima residua cessazione"], "34,27");
+    EXPECT_EQ(righe["TFR da liquidare"], "33,00");
+    EXPECT_EQ(righe["Indennita sostitutiva preavviso (8 gg)"], "162,01");
+
+    const auto certificazione = PreparaCertificazione({Id, 2026, 1});
+    ASSERT_TRUE(certificazione);
+    const auto riepilogo = [&](const std::string& etichetta) {
+      const auto& memo = certificazione->Pages().at(0)->Bands().at(0)->Memos();
+      for (const auto& m : memo) {
+        if (m->Text() != etichetta) continue;
+        for (const auto& valore : memo)
+          if (valore->Top() == m->Top() && valore->Left() == m->Left() + 230)
+            return valore->Text();
+      }
+      return std::string("(none)");
+    };
+    EXPECT_EQ(riepilogo("Ferie e permessi residui liquidati"), "55,30");
+    EXPECT_EQ(riepilogo("Tredicesima residua liquidata"), "34,27");
+    EXPECT_EQ(riepilogo("Altre competenze / trattenute"), "162,01");
+    EXPECT_EQ(riepilogo("TFR corrisposto (separato)"), "33,00");
+    EXPECT_EQ(riepilogo("TOTALE SOMME SEPARATE"), "284,58");
+  }
+
+  testing::TProgramFixture Programma{EncodeDate(2026, 2, 10) + EncodeTime(10, 0, 0, 0)};
+  testing::TScriptedDialogs Dialoghi;
+  int Id = 0;
+};
+
+// The settlement first (no payslip yet: 162,01 of notice alone), then the final payslip: its save
+// works the settlement out again over it and takes the new settlement's lines, and says so.
+TEST_F(MeseCessazioneTest, TheSettlementThenTheFinalPayslip) {
+  EXPECT_EQ(SalvaLiquidazione(), Euro(162.01));
+  EXPECT_EQ(Programma.Value("SELECT TOTALE_LIQUIDAZIONE FROM LIQUIDAZIONI_RAPPORTO"), "162,01");
+  testing::GeneraPresenze(Id, 2026, 1);
+  SalvaCedolinoDiGennaio();
+  const std::vector<std::string> testi = Dialoghi.Texts();
+  ASSERT_GE(testi.size(), 2u);
+  EXPECT_EQ(testi[testi.size() - 2], "Cedolino salvato/aggiornato.");
+  EXPECT_EQ(testi.back(),
+            "Liquidazione ricalcolata con i cedolini salvati: totale competenze di cessazione "
+            "284,58 EUR (prima 162,01 EUR).");
+  ExpectInPari();
+}
+
+// The final payslip first, made before the termination was registered (84 hours, the whole
+// month: 588.84 + 46.73 = 635.57), then the settlement: worked out over that payslip (13th
+// 52.96, TFR (635.57 + 52.96) / 13.5 = 51.0022, 51.00; total 50.63 + 4.67 + 52.96 + 51.00 +
+// 162.01 = 321.27), its save computes the payslip again up to the 20th and the settlement
+// follows it.
+TEST_F(MeseCessazioneTest, TheFinalPayslipThenTheSettlement) {
+  testing::GeneraPresenze(Id, 2026, 1);
+  SalvaCedolinoDiGennaio();
+  EXPECT_EQ(Programma.Value("SELECT LORDO FROM CEDOLINI"), "635,57");
+  EXPECT_EQ(SalvaLiquidazione(), Euro(284.58));  // the form shows the settlement as stored
+  const std::vector<std::string> testi = Dialoghi.Texts();
+  ASSERT_GE(testi.size(), 3u);
+  EXPECT_EQ(testi[testi.size() - 3], "Cessazione e liquidazione salvate.");
+  EXPECT_EQ(testi[testi.size() - 2].rfind("Cedolino di Gennaio 2026 ricalcolato con la "
+                                          "liquidazione: netto ",
+                                          0),
+            0u)
+      << testi[testi.size() - 2];
+  EXPECT_EQ(testi.back(),
+            "Liquidazione ricalcolata con i cedolini salvati: totale competenze di cessazione "
+            "284,58 EUR (prima 321,27 EUR).");
+  ExpectInPari();
+  // Saved again as it stands, the payslip changes nothing and says no more.
+  SalvaCedolinoDiGennaio();
+  EXPECT_EQ(Dialoghi.Texts().back(), "Cedolino salvato/aggiornato.");
+  ExpectInPari();
+}
+
+// The question of the save names the relationship it ends.
+TEST_F(MeseCessazioneTest, TheQuestionNamesTheRelationship) {
+  L logica;
+  EXPECT_EQ(logica.DomandaCessazione(Id, EncodeDate(2026, 1, 20)),
+            "Salvare la cessazione del rapporto di Kowalski Lukasz - Rossi Anna - dal 01/01/2026 al "
+            "20/01/2026? Il rapporto risulterà cessato.");
 }
 
 }  // namespace

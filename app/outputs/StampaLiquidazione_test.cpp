@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "app/core/SqlLiquidazione.h"
 #include "app/outputs/LiquidazioneRapportoLogica.h"
 #include "app/outputs/StampeFastReportLogica.h"
 #include "platform/report/Report.h"
@@ -82,7 +83,9 @@ protected:
         "PROVINCIA_NASCITA='EE',INDIRIZZO='Via Po 1',CAP='10100',COMUNE='Torino',PROVINCIA='TO'");
   }
 
-  // Works the settlement of 31/03/2026 out and stores it, its message read.
+  // Works the settlement of 31/03/2026 out and stores it as worked out. The form's save would
+  // also compute the hand-written March payslip again (and the settlement after it, see
+  // LiquidazioneRapportoLogica_test.cpp); the prints are tested on the worked figures.
   void Salva(const char* motivo, bool senzaPreavviso, const char* altre = "",
              const char* trattenute = "") {
     testing::TScriptedDialogs dialoghi;
@@ -95,8 +98,7 @@ protected:
     input.Altre = altre;
     input.Trattenute = trattenute;
     ASSERT_TRUE(logica.Calcola(input));
-    dialoghi.Answer(mrYes);  // the question that the relationship ends
-    ASSERT_TRUE(logica.Salva(input));
+    RegistraCessazione(Id, EncodeDate(2026, 3, 31), motivo, senzaPreavviso, logica.Figure());
   }
 
   static std::string Variabile(const TfrxReport& report, const char* nome) {

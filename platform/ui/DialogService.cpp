@@ -84,9 +84,8 @@ bool AskDefaultNo(const std::string& question) {
 
 bool ConfirmDelete(const std::string& question) { return AskDefaultNo(question); }
 
-TModalResult AskSaveChanges() {
-  return DialogService().MessageDlg("Salvare le modifiche?", mtConfirmation,
-                                    {mbYes, mbNo, mbCancel}, mbYes);
+TModalResult AskSaveChanges(const std::string& question) {
+  return DialogService().MessageDlg(question, mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes);
 }
 
 }  // namespace orv

@@ -77,8 +77,9 @@ TModalResult EscapeResult(TMsgDlgButtons buttons);
 bool AskDefaultNo(const std::string& question);
 // A deletion's question, asked as AskDefaultNo, so Enter deletes nothing.
 bool ConfirmDelete(const std::string& question);
-// The question of a form closed while it holds edits not saved: "Salvare le modifiche?" with Yes
-// (the default), No and Cancel.
-TModalResult AskSaveChanges();
+// The question of a form closed while it holds edits not saved: "Salvare le modifiche?" (or the
+// form's own wording of it) with Yes (the default), No and Cancel.
+inline constexpr const char* kSaveChangesQuestion = "Salvare le modifiche?";
+TModalResult AskSaveChanges(const std::string& question = kSaveChangesQuestion);
 
 }  // namespace orv

@@ -156,7 +156,7 @@ bool TForm::FitToScreen() {
 
 bool TForm::CloseQuery() {
   if (!HasUnsavedChanges()) return true;
-  switch (AskSaveChanges()) {
+  switch (AskSaveChanges(SaveChangesQuestion())) {
     case mrYes: return SaveChanges();
     case mrNo: DiscardChanges(); return true;
     default: return false;

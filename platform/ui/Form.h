@@ -82,6 +82,8 @@ protected:
   virtual bool SaveChanges() { return true; }
   // Drops them, so the form shows what is stored.
   virtual void DiscardChanges() {}
+  // The question asked about them; a form that holds edits of one of several records names it.
+  virtual std::string SaveChangesQuestion() const { return kSaveChangesQuestion; }
 
   // The close box (and Esc without a cancel button): mrCancel, once CloseQuery allows it.
   void reject() override;

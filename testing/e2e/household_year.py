@@ -486,8 +486,12 @@ def settlement(h):
         expect(rows.get(label) == amount, f"settlement row {label!r}: {rows.get(label)!r}")
     h.shot("Cessazione e liquidazione rapporto", "CessazioneLiquidazione")
     press(w, "Salva cessazione")
-    h.ui.answer("Salvare la cessazione del rapporto al 31/03/2026?", "Sì")
+    # The question names the relationship it ends.
+    h.ui.answer(f"Salvare la cessazione del rapporto di {WORKER} - {EMPLOYER}", "Sì")
     h.ui.answer("Cessazione e liquidazione salvate.", "OK")
+    # March was saved before: it is computed again with the settlement's lines (616,88 - 37,84 +
+    # 674,51), and the settlement, worked out over it, keeps its amounts.
+    h.ui.answer("Cedolino di Marzo 2026 ricalcolato con la liquidazione: netto 1.253,55 EUR.", "OK")
     press(w, "Salva lettera PDF")
     h.ui.answer("Lettera di cessazione archiviata in:", "OK")
     pdf = os.path.join(h.folder, "DocumentiCessazione", "2026", WORKER_FILE,
