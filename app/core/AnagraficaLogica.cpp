@@ -60,8 +60,10 @@ TAnagraficaLogica::TDati TAnagraficaLogica::RigaCorrente() const {
 
 bool TAnagraficaLogica::Elimina() {
   if (!FStato->HaRigaCorrente()) return false;
+  const int id = FLista->FieldByName("ID")->AsInteger();
+  if (!Verifica(RifiutoElimina(id))) return false;
   if (!ConfirmDelete(DomandaElimina())) return false;
-  EliminaRiga(FLista->FieldByName("ID")->AsInteger());
+  EliminaRiga(id);
   Aggiorna();
   return true;
 }
@@ -79,6 +81,11 @@ bool TAnagraficaLogica::VerificaCognome(const TDati& dati) {
 bool TAnagraficaLogica::Verifica(bool valido, const char* messaggio) {
   if (!valido) DialogService().ShowMessage(messaggio);
   return valido;
+}
+
+bool TAnagraficaLogica::Verifica(const std::string& rifiuto) {
+  if (!rifiuto.empty()) DialogService().ShowMessage(rifiuto);
+  return rifiuto.empty();
 }
 
 TCampoAnagrafica CampoTesto(const std::string& tabella, const std::string& colonna,

@@ -112,7 +112,9 @@ public:
   // ended and the list is read again); false after a message, still editing. A number the
   // reader refuses raises ENumeroNonValido (app/core/LetturaNumeri.h) before anything is stored.
   bool Salva(const TRapportoDati& dati);
-  // Deletes the current row after the user's Yes; true when deleted (the list is read again).
+  // Deletes the current row after the user's Yes, with the rows that go with it; a relationship
+  // with history is refused with a message, before any question (app/core/EliminazioniRegistri.h).
+  // True when deleted (the list is read again).
   bool Elimina();
 
 private:
