@@ -579,6 +579,12 @@ def dossier_and_calendar(h):
     h.close(w)
 
 
+def screen_shot(h, name):
+    """A picture of the whole screen, kept as <artifacts>/<name>.png: a message box over its form."""
+    with open(os.path.join(h.shots, name + ".png"), "wb") as out:
+        out.write(screenshot.png(*screenshot.decode(screenshot.capture_root())))
+
+
 def deletions_refused(h):
     """Neither the employer of a relationship nor a relationship with history can be deleted:
     each refusal says why, before any question, and nothing goes."""
@@ -586,14 +592,14 @@ def deletions_refused(h):
     press(w, "Elimina")
     box, _ = h.ui.message_box("Il datore è indicato in 1 rapporto di lavoro (D'Amico Anna Maria "
                               "dal 01/01/2026): eliminare prima il rapporto.", "OK")
-    h.shot_of(box, "DatoreNonEliminabile")
+    screen_shot(h, "DatoreNonEliminabile")
     press(box, "OK")
     h.close(w)
 
     w = h.open("Rapporti di lavoro", "Anagrafiche", "Rapporti di lavoro")
     press(w, "Elimina")
     box, text = h.ui.message_box("Il rapporto ha ", "OK")
-    h.shot_of(box, "RapportoNonEliminabile")
+    screen_shot(h, "RapportoNonEliminabile")
     press(box, "OK")
     # Three payslips, the settlement, the quarter and the six documents of the dossier.
     for part in ("3 cedolini", "1 liquidazione", "1 trimestre di contributi",
