@@ -61,8 +61,10 @@ TAnagraficaLogica::TDati TAnagraficaLogica::RigaCorrente() const {
 
 bool TAnagraficaLogica::Elimina() {
   if (!FStato->HaRigaCorrente()) return false;
+  const int id = FLista->FieldByName("ID")->AsInteger();
+  if (!Verifica(RifiutoElimina(id))) return false;
   if (!ConfirmDelete(DomandaElimina())) return false;
-  EliminaRiga(FLista->FieldByName("ID")->AsInteger());
+  EliminaRiga(id);
   Aggiorna();
   return true;
 }
@@ -100,6 +102,11 @@ bool TAnagraficaLogica::SalvareComunque(bool valido, const std::string& soggetto
                                         const std::string& codice) {
   return valido ||
          AskDefaultNo(soggetto + " " + codice + " non risulta valido. Salvare comunque?");
+}
+
+bool TAnagraficaLogica::Verifica(const std::string& rifiuto) {
+  if (!rifiuto.empty()) DialogService().ShowMessage(rifiuto);
+  return rifiuto.empty();
 }
 
 TCampoAnagrafica CampoTesto(const std::string& tabella, const std::string& colonna,

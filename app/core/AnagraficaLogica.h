@@ -55,8 +55,8 @@ public:
   // False when a check or a row gone stopped it: the message shown, still editing. A number
   // refused raises ENumeroNonValido (app/core/LetturaNumeri.h) before anything is stored.
   virtual bool Salva(const TDati& dati) = 0;
-  // With a current row and Yes to the question, deletes that row and reloads the whole table;
-  // answers whether it did.
+  // With a current row: when the row may not go (RifiutoElimina), shows why; else, with Yes to
+  // the question, deletes that row and reloads the whole table. Answers whether it deleted.
   bool Elimina();
 
 protected:
@@ -75,8 +75,12 @@ protected:
   // Whether a code is kept: `valido`, or Yes to "<soggetto> <codice> non risulta valido. Salvare
   // comunque?" (No the default).
   static bool SalvareComunque(bool valido, const std::string& soggetto, const std::string& codice);
+  // Whether `rifiuto` is empty; else it is shown.
+  static bool Verifica(const std::string& rifiuto);
   // The text of the delete question.
   virtual std::string DomandaElimina() const = 0;
+  // Why the row `id` may not be deleted; "" when it may.
+  virtual std::string RifiutoElimina(int id) const = 0;
   virtual void EliminaRiga(int id) = 0;
 
 private:

@@ -1,5 +1,6 @@
 #include "app/core/DatoreLogica.h"
 
+#include "app/core/EliminazioniRegistri.h"
 #include "app/core/LetturaNumeri.h"
 #include "app/core/SqlAnagrafiche.h"
 #include "platform/os/DateTime.h"
@@ -55,6 +56,8 @@ bool TDatoreLogica::Salva(const TDati& dati) {
   Aggiorna();
   return true;
 }
+
+std::string TDatoreLogica::RifiutoElimina(int id) const { return RifiutoEliminaDatore(id); }
 
 void TDatoreLogica::EliminaRiga(int id) { EliminaDatore(id); }
 

@@ -25,6 +25,7 @@ public:
 
 protected:
   std::string DomandaElimina() const override { return "Eliminare il datore selezionato?"; }
+  std::string RifiutoElimina(int id) const override;
   void EliminaRiga(int id) override;
 };
 

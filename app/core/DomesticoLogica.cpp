@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/core/DM.h"
+#include "app/core/EliminazioniRegistri.h"
 #include "app/core/Iban.h"
 #include "engine/components/OrvQuery.h"
 #include "engine/components/OrvTable.h"
@@ -67,6 +68,8 @@ bool TDomesticoLogica::Salva(const TDati& dati) {
   if (chiave != 0) TrovaChiave(Lista(), chiave);
   return true;
 }
+
+std::string TDomesticoLogica::RifiutoElimina(int id) const { return RifiutoEliminaLavoratore(id); }
 
 void TDomesticoLogica::EliminaRiga(int id) {
   const auto tabella = ApriDomestici();

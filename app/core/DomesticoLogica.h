@@ -24,6 +24,7 @@ public:
 
 protected:
   std::string DomandaElimina() const override { return "Eliminare il lavoratore selezionato?"; }
+  std::string RifiutoElimina(int id) const override;
   void EliminaRiga(int id) override;
 };
 

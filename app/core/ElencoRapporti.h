@@ -37,8 +37,9 @@ private:
 // The one name of a relationship, which every picker shows: "worker - employer - dal hiring
 // date", each person as "surname name" ("D'Amico Anna Maria - Bianchi Paolo - dal 01/04/2026"),
 // from the row's columns LC, LN (the worker's surname and name), DC, DN (the employer's) and
-// DATA_ASSUNZIONE. A NULL column reads as empty, and an empty part (no hiring date, an employer
-// or worker gone) is left out with its dash.
+// DATA_ASSUNZIONE. A NULL column reads as empty, and an empty part (no hiring date) is left out
+// with its dash; the pickers' statements name an employer or worker gone "(datore eliminato)" or
+// "(lavoratore eliminato)" (app/core/SqlRapporti.h).
 std::string NomeRapporto(TOrvQuery& riga);
 
 // The condition on RAPPORTI_LAVORO R of the relationships whose months can still be worked on:

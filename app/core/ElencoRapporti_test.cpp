@@ -7,6 +7,7 @@
 
 #include "app/core/LetturaNumeri.h"
 #include "app/core/SelettoreRapporto.h"
+#include "app/core/SqlRapporti.h"
 #include "testing/ui/ProgramFixture.h"
 
 namespace orv {
@@ -43,8 +44,9 @@ TEST(ElencoRapporti, ItemsAndIdsStayIndexForIndexAndAnIndexOutsideAnswersZero) {
   EXPECT_EQ(IDRapportoSelezionato(combo, elenco), 0);
 }
 
-// Every picker names a relationship the same way; a missing first name, employer or hiring date
-// leaves no stray blank or dash behind.
+// Every picker names a relationship the same way; a missing first name or hiring date leaves no
+// stray blank or dash behind, and an employer or worker gone is named as such, so that its
+// relationship stays within reach.
 TEST(ElencoRapporti, ARelationshipIsNamedByWorkerEmployerAndHiringDate) {
   testing::TProgramFixture programma(EncodeDate(2026, 3, 15));
   programma.Execute("INSERT INTO DATORI (COGNOME, NOME) VALUES ('Bianchi', 'Paolo')");
@@ -59,17 +61,16 @@ TEST(ElencoRapporti, ARelationshipIsNamedByWorkerEmployerAndHiringDate) {
                     ", " + neri + ")");
   programma.Execute("INSERT INTO RAPPORTI_LAVORO (IDDATORE, IDDOMESTICO, DATA_ASSUNZIONE) VALUES "
                     "(999, " + neri + ", '2025-10-15')");
+  programma.Execute("INSERT INTO RAPPORTI_LAVORO (IDDATORE, IDDOMESTICO, DATA_ASSUNZIONE) VALUES (" +
+                    bianchi + ", 998, '2025-09-01')");
 
   TElencoRapporti elenco;
-  const auto query = CreaQuery(
-      "SELECT R.ID,R.DATA_ASSUNZIONE,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN "
-      "FROM RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON "
-      "L.ID=R.IDDOMESTICO ORDER BY R.ID");
-  elenco.Carica(*query, NomeRapporto);
+  CaricaElenco(elenco, TSceltaRapporti::PiuRecenti);
   EXPECT_EQ(elenco.Voci(), (std::vector<std::string>{
-                               "D'Amico Anna Maria - Bianchi Paolo - dal 01/04/2026",
+                               "(lavoratore eliminato) - Bianchi Paolo - dal 01/09/2025",
+                               "Neri - (datore eliminato) - dal 15/10/2025",
                                "Neri - Bianchi Paolo",
-                               "Neri - dal 15/10/2025",
+                               "D'Amico Anna Maria - Bianchi Paolo - dal 01/04/2026",
                            }));
 }
 

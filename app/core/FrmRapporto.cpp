@@ -149,8 +149,8 @@ void TFrmRapporto::FormCreate() {
     TDataSource* Fonte;
     const char* Chiave;
     const char* Testo;
-  } lookup[] = {{cbDatore, &FLogica->Datori(), "ID", "COGNOME"},
-                {cbDomestico, &FLogica->Domestici(), "ID", "COGNOME"},
+  } lookup[] = {{cbDatore, &FLogica->Datori(), "ID", "NOMINATIVO"},
+                {cbDomestico, &FLogica->Domestici(), "ID", "NOMINATIVO"},
                 {cbLivello, &FLogica->Livelli(), "CODICE", "CODICE"}};
   for (const auto& l : lookup) {
     l.Combo->SetKeyField(l.Chiave);

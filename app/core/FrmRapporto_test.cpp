@@ -59,8 +59,8 @@ protected:
   // automatic table on.
   void NuovoCompilato(TFrmRapporto& form, const std::string& livello = "A") {
     QTest::mouseClick(form.btnNuovo, Qt::LeftButton);
-    Scegli(form.cbDatore, "Bianchi");
-    Scegli(form.cbDomestico, "De Luca");
+    Scegli(form.cbDatore, "Bianchi Anna");
+    Scegli(form.cbDomestico, "De Luca Maria Rosa");
     Scegli(form.cbLivello, livello);
     Scrivi(form.edOre, "25");
   }
@@ -152,7 +152,7 @@ TEST_F(FrmRapportoTest, TheEditsFollowTheCurrentRowAndARowWithTheFlagGetsTodaysP
   EXPECT_EQ(T(form.cbModalitaPagamento), "CONTANTI");
   EXPECT_EQ(form.cbTipoOrario->currentIndex(), -1);
   EXPECT_TRUE(form.chkCUAF->isChecked());  // NULL
-  EXPECT_EQ(T(form.cbDatore), "Bianchi");
+  EXPECT_EQ(T(form.cbDatore), "Bianchi Anna");
   EXPECT_EQ(T(form.edAssunzione), "01/01/2026");
   EXPECT_EQ(T(form.edCessazione), "");
   // The list names the employer and the worker, not their IDs.
@@ -367,11 +367,26 @@ TEST_F(FrmRapportoTest, ARelationshipWhoseEmployerWasDeletedIsStillListedAndCanB
   Programma.Execute("DELETE FROM DATORI");
   TFrmRapporto form;
   ASSERT_EQ(form.grd->DataSource()->DataSet()->RecordCount(), 1);
-  EXPECT_EQ(form.grd->DataSource()->DataSet()->FieldByName("DATORE")->AsString(), "");
+  EXPECT_EQ(form.grd->DataSource()->DataSet()->FieldByName("DATORE")->AsString(), "(datore eliminato)");
   EXPECT_EQ(form.grd->DataSource()->DataSet()->FieldByName("LAVORATORE")->AsString(), "De Luca Maria Rosa");
   Dialoghi.Answer(mrYes);
   QTest::mouseClick(form.btnElimina, Qt::LeftButton);
   EXPECT_EQ(Programma.Count("RAPPORTI_LAVORO", "ID=" + std::to_string(orfano)), 0);
+}
+
+TEST_F(FrmRapportoTest, TheEmployerAndWorkerCombosShowSurnameAndNameSoNamesakesShowApart) {
+  Programma.Execute("INSERT INTO DOMESTICI (COGNOME, NOME) VALUES ('Kowalski', 'Piotr')");
+  Programma.Execute("INSERT INTO DOMESTICI (COGNOME, NOME) VALUES ('Kowalski', 'Anna')");
+  Programma.Execute("INSERT INTO DATORI (COGNOME) VALUES ('Verdi')");
+  TFrmRapporto form;
+  const auto voci = [](const QComboBox* combo) {
+    std::vector<std::string> testi;
+    for (int i = 0; i < combo->count(); ++i) testi.push_back(combo->itemText(i).toStdString());
+    return testi;
+  };
+  EXPECT_EQ(voci(form.cbDomestico),
+            (std::vector<std::string>{"De Luca Maria Rosa", "Kowalski Anna", "Kowalski Piotr"}));
+  EXPECT_EQ(voci(form.cbDatore), (std::vector<std::string>{"Bianchi Anna", "Verdi"}));
 }
 
 TEST_F(FrmRapportoTest, EliminaDeletesTheRowTheEditsShowAfterYes) {

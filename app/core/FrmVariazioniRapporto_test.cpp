@@ -45,7 +45,7 @@ protected:
     Programma.Execute(
         "INSERT INTO RAPPORTI_LAVORO (IDDATORE, IDDOMESTICO, DATA_ASSUNZIONE, LIVELLO) VALUES (" +
         datore + ", " + abate + ", '2025-01-01', 'C')");
-    // A relationship whose worker is gone is not listed.
+    // A relationship whose worker is gone is listed, first, named so.
     Programma.Execute("INSERT INTO RAPPORTI_LAVORO (IDDATORE, IDDOMESTICO, LIVELLO) VALUES (" +
                       datore + ", 999, 'A')");
   }
@@ -80,9 +80,10 @@ TEST_F(FrmVariazioniRapportoTest, OpensOnTheFirstWorkerAndShowsTheChosenRelation
   EXPECT_EQ(form.objectName(), "FrmVariazioniRapporto");
   EXPECT_EQ(form.Caption(), "Variazioni del rapporto di lavoro");
   EXPECT_EQ(form.size(), QSize(980, 650));
-  ASSERT_EQ(form.cbRapporto->count(), 2);
-  EXPECT_EQ(form.cbRapporto->itemText(0).toStdString(), "Abate Rita - Bianchi Anna - dal 01/01/2025");
-  EXPECT_EQ(T(form.edLivello), "C");
+  ASSERT_EQ(form.cbRapporto->count(), 3);
+  EXPECT_EQ(form.cbRapporto->itemText(0).toStdString(), "(lavoratore eliminato) - Bianchi Anna");
+  EXPECT_EQ(form.cbRapporto->itemText(1).toStdString(), "Abate Rita - Bianchi Anna - dal 01/01/2025");
+  EXPECT_EQ(T(form.edLivello), "A");
   EXPECT_EQ(form.cbTipo->count(), 7);
   EXPECT_EQ(form.cbTipo->currentText().toStdString(), "Proroga");
   EXPECT_EQ(T(form.edDecorrenza), "15/03/2026");
@@ -189,7 +190,7 @@ TEST_F(FrmVariazioniRapportoTest, AChangeIsRecordedWithBothTermsAndAppliedToTheR
 }
 
 TEST_F(FrmVariazioniRapportoTest, TermsTypedAndNotRecordedAreAskedForOnClosingAndOnAnotherChoice) {
-  const int abate = 0, deLuca = 1;  // the list's order
+  const int abate = 1, deLuca = 2;  // the list's order, after the relationship whose worker is gone
   // A date, a kind or a note alone is no change to keep: the form closes without asking.
   {
     testing::TScriptedDialogs dialoghi;

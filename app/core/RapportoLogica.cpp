@@ -5,6 +5,7 @@
 
 #include "app/core/ColonneRiga.h"
 #include "app/core/ControlliPaga.h"
+#include "app/core/EliminazioniRegistri.h"
 #include "app/core/LetturaDate.h"
 #include "app/core/LetturaNumeri.h"
 #include "app/core/SqlAnagrafiche.h"
@@ -239,8 +240,15 @@ bool TRapportoLogica::Salva(const TRapportoDati& dati) {
 
 bool TRapportoLogica::Elimina() {
   if (!FStato.HaRigaCorrente()) return false;
-  if (!ConfirmDelete("Eliminare il rapporto selezionato?")) return false;
-  EliminaRapporto(qry->FieldByName("ID")->AsInteger());
+  const int id = qry->FieldByName("ID")->AsInteger();
+  const std::vector<TRigheDelRapporto> righe = ContaRigheDelRapporto(id);
+  const std::string rifiuto = RifiutoEliminaRapporto(righe, DocumentiDelRapporto(id));
+  if (!rifiuto.empty()) {
+    DialogService().ShowMessage(rifiuto);
+    return false;
+  }
+  if (!ConfirmDelete(DomandaEliminaRapporto(righe))) return false;
+  EliminaRapportoConRighe(id);
   Aggiorna();
   return true;
 }

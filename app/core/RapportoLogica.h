@@ -114,7 +114,9 @@ public:
   // After the panel's own checks come the pay and hours' (app/core/ControlliPaga.h), the CCNL
   // minimum taken on today's date kept inside the hiring and termination dates.
   bool Salva(const TRapportoDati& dati);
-  // Deletes the current row after the user's Yes; true when deleted (the list is read again).
+  // Deletes the current row after the user's Yes, with the rows that go with it; a relationship
+  // with history is refused with a message, before any question (app/core/EliminazioniRegistri.h).
+  // True when deleted (the list is read again).
   bool Elimina();
 
 private:

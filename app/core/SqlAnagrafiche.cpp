@@ -22,10 +22,13 @@ const TIstruzioneSql kCercaDomestici{
     "Anagrafiche.CercaDomestici",
     "SELECT * FROM DOMESTICI WHERE UPPER(COGNOME) LIKE UPPER(:P) ESCAPE '!' OR UPPER(NOME) LIKE UPPER(:P) "
     "ESCAPE '!' ORDER BY COGNOME,NOME"};
+// Surname and name together (NOMINATIVO), so that two people of one surname show apart.
+const std::string kNominativo = "TRIM(COALESCE(COGNOME,'') || ' ' || COALESCE(NOME,'')) AS NOMINATIVO";
 const TIstruzioneSql kNomiDatori{"Anagrafiche.NomiDatori",
-                                 "SELECT ID, COGNOME, NOME FROM DATORI ORDER BY COGNOME, NOME"};
-const TIstruzioneSql kNomiDomestici{"Anagrafiche.NomiDomestici",
-                                    "SELECT ID, COGNOME, NOME FROM DOMESTICI ORDER BY COGNOME, NOME"};
+                                 "SELECT ID, COGNOME, NOME, " + kNominativo + " FROM DATORI ORDER BY COGNOME, NOME"};
+const TIstruzioneSql kNomiDomestici{
+    "Anagrafiche.NomiDomestici",
+    "SELECT ID, COGNOME, NOME, " + kNominativo + " FROM DOMESTICI ORDER BY COGNOME, NOME"};
 const TIstruzioneSql kCodiceFiscaleDatori{
     "Anagrafiche.CodiceFiscaleDatori",
     "SELECT COGNOME,NOME FROM DATORI WHERE UPPER(CODICEFISCALE)=:CF AND ID<>:ID ORDER BY COGNOME,NOME"};

@@ -19,8 +19,8 @@ std::unique_ptr<TOrvQuery> ListaRegistro(const std::string& tabella);
 // ("!" escaping), letter case aside.
 void ApriRegistro(TOrvQuery& lista, const std::string& tabella, const std::string& modello);
 
-// The employers' and the workers' ID, COGNOME and NOME by surname and name, closed: the lists a
-// relationship's pickers of its people keep.
+// The employers' and the workers' ID, COGNOME, NOME and NOMINATIVO ("surname name") by surname
+// and name, closed: the lists a relationship's pickers of its people keep.
 std::unique_ptr<TOrvQuery> QueryNomiDatori();
 std::unique_ptr<TOrvQuery> QueryNomiDomestici();
 

@@ -13,9 +13,14 @@ namespace orv {
 
 namespace {
 
-const std::string kColonneScelta =
-    std::string("SELECT R.ID,R.DATA_ASSUNZIONE,D.COGNOME AS DC,D.NOME AS DN,L.COGNOME AS LC,L.NOME AS LN FROM ") +
-    kRapportoDatoreLavoratore;
+// A relationship with its employer D and its worker L, either of them perhaps gone.
+const std::string kRapportoConParti =
+    " FROM RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON "
+    "L.ID=R.IDDOMESTICO";
+
+const std::string kColonneScelta = std::string("SELECT R.ID,R.DATA_ASSUNZIONE,") + kCognomeDatore +
+                                   " AS DC,D.NOME AS DN," + kCognomeLavoratore +
+                                   " AS LC,L.NOME AS LN" + kRapportoConParti;
 
 const TIstruzioneSql kScelta{"Rapporti.Scelta", kColonneScelta + " ORDER BY L.COGNOME,L.NOME"};
 const TIstruzioneSql kSceltaMesiAperti{
@@ -30,14 +35,12 @@ const TIstruzioneSql kSceltaUltimeAssunzioni{"Rapporti.SceltaUltimeAssunzioni",
                                              kColonneScelta + " ORDER BY R.DATA_ASSUNZIONE DESC"};
 
 // The relationships' own list shows every row, one whose employer or worker was deleted too
-// (names empty), so that it can still be seen, corrected or deleted: the one read of a
-// relationship's people that keeps a row without them.
+// (named as gone), so that it can still be seen, corrected or deleted.
 const TIstruzioneSql kElenco{
     "Rapporti.Elenco",
-    "SELECT R.*,TRIM(COALESCE(D.COGNOME,'') || ' ' || COALESCE(D.NOME,'')) AS DATORE,"
-    "TRIM(COALESCE(L.COGNOME,'') || ' ' || COALESCE(L.NOME,'')) AS LAVORATORE FROM "
-    "RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE LEFT JOIN DOMESTICI L ON "
-    "L.ID=R.IDDOMESTICO ORDER BY R.ID DESC"};
+    std::string("SELECT R.*,TRIM(COALESCE(") + kCognomeDatore + ",'') || ' ' || COALESCE(D.NOME,'')) AS DATORE," +
+        "TRIM(COALESCE(" + kCognomeLavoratore + ",'') || ' ' || COALESCE(L.NOME,'')) AS LAVORATORE" +
+        kRapportoConParti + " ORDER BY R.ID DESC"};
 const TIstruzioneSql kInserisci{"Rapporti.Inserisci",
     "INSERT INTO RAPPORTI_LAVORO (IDDATORE,IDDOMESTICO,DATA_ASSUNZIONE,LIVELLO,CONVIVENTE,"
     "TIPO_ORARIO,TIPO_RETRIBUZIONE,ORE_SETTIMANALI,GIORNI_SETTIMANALI,PAGA_ORARIA,PAGA_MENSILE,"
@@ -168,6 +171,54 @@ const TIstruzioneSql kContaTermini{
     "SELECT COUNT(*) AS N FROM RAPPORTI_LAVORO WHERE ATTIVO=True AND DATA_TERMINE IS NOT NULL "
     "AND DATA_TERMINE>=:OGGI AND DATA_TERMINE<=:FINE"};
 
+// A person's relationships, each with the other party's name, for the message that refuses to
+// delete that person.
+const TIstruzioneSql kRapportiDelDatore{
+    "Rapporti.RapportiDelDatore",
+    std::string("SELECT R.ID,R.DATA_ASSUNZIONE,") + kCognomeLavoratore +
+        " AS LC,L.NOME AS LN FROM RAPPORTI_LAVORO R LEFT JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO "
+        "WHERE R.IDDATORE=:ID ORDER BY R.DATA_ASSUNZIONE,R.ID"};
+const TIstruzioneSql kRapportiDelLavoratore{
+    "Rapporti.RapportiDelLavoratore",
+    std::string("SELECT R.ID,R.DATA_ASSUNZIONE,") + kCognomeDatore +
+        " AS DC,D.NOME AS DN FROM RAPPORTI_LAVORO R LEFT JOIN DATORI D ON D.ID=R.IDDATORE "
+        "WHERE R.IDDOMESTICO=:ID ORDER BY R.DATA_ASSUNZIONE,R.ID"};
+const TIstruzioneSql kRapportoScelto{"Rapporti.RapportoScelto", kColonneScelta + " WHERE R.ID=:ID"};
+
+// Every table of the schema whose rows name a relationship (IDRAPPORTO), and whether those rows
+// are the relationship's history.
+struct TTabellaDelRapporto {
+  const char* Tabella;
+  bool Storia;
+};
+constexpr TTabellaDelRapporto kTabelleDelRapporto[] = {
+    {"CEDOLINI", true},           {"LIQUIDAZIONI_RAPPORTO", true}, {"CONTRIBUTI_TRIMESTRALI", true},
+    {"TFR_MOVIMENTI", true},      {"TFR_RIVALUTAZIONI", true},     {"PROGRESSIVI_DOMESTICI", true},
+    {"ORARIO_SETTIMANALE", false}, {"PRESENZE", false},            {"STORICO_RAPPORTO", false},
+    {"SCADENZE", false},          {"VOCI_CEDOLINO", false}};
+
+// One row while the relationship exists, each column the count of one table's rows naming it.
+TIstruzioneSql RigheDelRapporto() {
+  std::string testo = "SELECT ";
+  for (const TTabellaDelRapporto& t : kTabelleDelRapporto) {
+    if (testo.size() > 7) testo += ",";
+    testo += std::string("(SELECT COUNT(*) FROM ") + t.Tabella + " WHERE IDRAPPORTO=:ID) AS " + t.Tabella;
+  }
+  return {"Rapporti.RigheDelRapporto", testo + " FROM RAPPORTI_LAVORO WHERE ID=:ID"};
+}
+const TIstruzioneSql kRigheDelRapporto = RigheDelRapporto();
+
+// The deletes of the rows that go with a relationship, one per table that is not its history.
+std::vector<TIstruzioneSql> EliminazioniRighe() {
+  std::vector<TIstruzioneSql> istruzioni;
+  for (const TTabellaDelRapporto& t : kTabelleDelRapporto)
+    if (!t.Storia)
+      istruzioni.push_back({std::string("Rapporti.EliminaRighe.") + t.Tabella,
+                            std::string("DELETE FROM ") + t.Tabella + " WHERE IDRAPPORTO=:ID"});
+  return istruzioni;
+}
+const std::vector<TIstruzioneSql> kEliminaRighe = EliminazioniRighe();
+
 // The statement `istruzione` with :ID set to `id`, opened.
 std::unique_ptr<TOrvQuery> ApriPerID(const TIstruzioneSql& istruzione, int id) {
   return Aperta(PerID(istruzione, id));
@@ -183,8 +234,14 @@ const std::vector<const TIstruzioneSql*>& IstruzioniRapporti() {
       &kOreSettimanali, &kCessazione,   &kTerminiPresenze,     &kPatrono,          &kContaSenzaCedolino,
       &kContaTermini, &kSceltaPerDatore, &kSceltaUltimeAssunzioni, &kRiepilogo, &kVariazioni,
       &kSchedaAnnuale, &kCodiciFiscali, &kDatiDocumento, &kCertificazione, &kPartiContributi,
-      &kDatiAvviso, &kDatiAssunzione};
-  return istruzioni;
+      &kDatiAvviso, &kDatiAssunzione, &kRapportiDelDatore, &kRapportiDelLavoratore,
+      &kRapportoScelto, &kRigheDelRapporto};
+  static const std::vector<const TIstruzioneSql*> tutte = [] {
+    std::vector<const TIstruzioneSql*> elenco = istruzioni;
+    for (const TIstruzioneSql& elimina : kEliminaRighe) elenco.push_back(&elimina);
+    return elenco;
+  }();
+  return tutte;
 }
 
 const TIstruzioneSql& IstruzioneScelta(TSceltaRapporti scelta) {
@@ -259,10 +316,24 @@ bool SalvaRapporto(int id, const TTerminiRapporto& t) {
   return TModificaAnagrafica::AggiornaRiga(*query);
 }
 
-void EliminaRapporto(int id) {
-  const auto query = CreaQuery(kElimina);
-  query->ParamByName("ID").SetAsInteger(id);
-  query->ExecSQL();
+std::unique_ptr<TOrvQuery> ApriRapportiDelDatore(int id) { return ApriPerID(kRapportiDelDatore, id); }
+std::unique_ptr<TOrvQuery> ApriRapportiDelLavoratore(int id) { return ApriPerID(kRapportiDelLavoratore, id); }
+std::unique_ptr<TOrvQuery> ApriRapportoScelto(int id) { return ApriPerID(kRapportoScelto, id); }
+
+std::vector<TRigheDelRapporto> ContaRigheDelRapporto(int id) {
+  const auto conteggi = ApriPerID(kRigheDelRapporto, id);
+  std::vector<TRigheDelRapporto> righe;
+  if (conteggi->Eof()) return righe;
+  for (const TTabellaDelRapporto& t : kTabelleDelRapporto)
+    righe.push_back({t.Tabella, t.Storia, conteggi->FieldByName(t.Tabella)->AsInteger()});
+  return righe;
+}
+
+void EliminaRapportoConRighe(int id) {
+  TTransazione transazione(DM().OrvDatabase1);
+  for (const TIstruzioneSql& elimina : kEliminaRighe) PerID(elimina, id)->ExecSQL();
+  PerID(kElimina, id)->ExecSQL();
+  transazione.Commit();
 }
 
 std::unique_ptr<TOrvQuery> ApriRapporto(int id) { return ApriPerID(kRapporto, id); }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/core/IstruzioniSql.h"
 #include "app/core/TerminiPaga.h"
@@ -18,9 +19,17 @@ class TElencoRapporti;
 
 // A relationship R with its employer D (DATORI) and its worker L (DOMESTICI): the FROM part of
 // every statement that reads a relationship together with its people. A relationship whose
-// employer or worker row is gone yields no row (the relationships' list alone keeps it).
+// employer or worker row is gone yields no row (the lists and the pickers keep it: kCognomeDatore).
 inline constexpr const char* kRapportoDatoreLavoratore =
     "RAPPORTI_LAVORO R JOIN DATORI D ON D.ID=R.IDDATORE JOIN DOMESTICI L ON L.ID=R.IDDOMESTICO";
+
+// The surname of the employer D and of the worker L of a relationship read with a left join, or
+// "(datore eliminato)" and "(lavoratore eliminato)" in its place when that row is gone: the lists
+// and pickers keep such a relationship, and its payslips, within reach.
+inline constexpr const char* kCognomeDatore =
+    "CASE WHEN D.ID IS NULL THEN '(datore eliminato)' ELSE D.COGNOME END";
+inline constexpr const char* kCognomeLavoratore =
+    "CASE WHEN L.ID IS NULL THEN '(lavoratore eliminato)' ELSE L.COGNOME END";
 
 // The relationships a picker offers, each choice one statement of this unit.
 enum class TSceltaRapporti {
@@ -33,7 +42,8 @@ enum class TSceltaRapporti {
 };
 
 // The picker's statement of `scelta`: the columns ID, DATA_ASSUNZIONE, DC, DN, LC and LN that
-// NomeRapporto names a relationship by.
+// NomeRapporto names a relationship by. Every relationship of the choice is there, one whose
+// employer or worker is gone too, DC or LC then naming the party gone (kCognomeDatore).
 const TIstruzioneSql& IstruzioneScelta(TSceltaRapporti scelta);
 
 // Fills `elenco` with the relationships of `scelta`, each named by NomeRapporto (an engine error
@@ -64,7 +74,29 @@ struct TTerminiRapporto {
 // Writes a relationship's terms: a new row when `id` is 0, else the row `id`, which must change
 // exactly that row (false when it is gone).
 bool SalvaRapporto(int id, const TTerminiRapporto& termini);
-void EliminaRapporto(int id);
+
+// The relationships of the employer `id`, opened: ID, DATA_ASSUNZIONE and the worker's LC, LN
+// (LC naming a worker gone as kCognomeLavoratore does), by hiring date.
+std::unique_ptr<TOrvQuery> ApriRapportiDelDatore(int id);
+// The relationships of the worker `id`, opened: ID, DATA_ASSUNZIONE and the employer's DC, DN, by
+// hiring date.
+std::unique_ptr<TOrvQuery> ApriRapportiDelLavoratore(int id);
+// The rows a relationship has in one of the other tables that name it (IDRAPPORTO), and whether
+// those rows are its history (payslips, settlement, quarters, severance fund, progressive totals),
+// which keep it, or go with it (schedule, attendance, changes, deadlines, manual items).
+struct TRigheDelRapporto {
+  std::string Tabella;
+  bool Storia = false;
+  int Righe = 0;
+};
+// Every table that names a relationship, in a fixed order, with the rows of relationship `id`;
+// empty when the relationship is gone.
+std::vector<TRigheDelRapporto> ContaRigheDelRapporto(int id);
+// Deletes relationship `id` with its rows in every table that is not its history, in one
+// transaction: all of them or none. The caller has found no history.
+void EliminaRapportoConRighe(int id);
+// The relationship `id` named as the pickers name it, opened: the columns of IstruzioneScelta.
+std::unique_ptr<TOrvQuery> ApriRapportoScelto(int id);
 
 // The relationship `id`, every column, opened (no row when it is gone).
 std::unique_ptr<TOrvQuery> ApriRapporto(int id);

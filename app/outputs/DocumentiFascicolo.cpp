@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <set>
 
+#include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
+#include "app/core/SqlRapporti.h"
+#include "engine/components/OrvQuery.h"
 #include "platform/os/AnsiString.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/Collation.h"
@@ -140,6 +143,14 @@ std::vector<TDocumentoFascicolo> ElencaDocumentiFascicolo(const std::string& pro
     }
   }
   return documenti;
+}
+
+std::vector<TDocumentoFascicolo> DocumentiFascicoloRapporto(const std::string& programma, int id) {
+  const auto rapporto = ApriRapportoScelto(id);
+  if (rapporto->Eof()) return {};
+  return ElencaDocumentiFascicolo(
+      programma, CartelleFascicolo(ColonnaTesto(*rapporto, "LC"), ColonnaTesto(*rapporto, "LN"),
+                                   ColonnaTesto(*rapporto, "DC"), ColonnaTesto(*rapporto, "DN")));
 }
 
 std::string TipoDocumentoINPS(const std::string& nomeFile) {

@@ -43,6 +43,11 @@ struct TDocumentoFascicolo {
 std::vector<TDocumentoFascicolo> ElencaDocumentiFascicolo(const std::string& programma,
                                                           const TCartelleFascicolo& cartelle);
 
+// The documents the dossier lists for relationship `id` (ElencaDocumentiFascicolo under the names
+// of its worker and employer as the relationship pickers read them); none when the relationship is
+// gone, nor under the name of a worker gone.
+std::vector<TDocumentoFascicolo> DocumentiFascicoloRapporto(const std::string& programma, int id);
+
 // The type of a document in the INPS folders by its file name (case ignored): "Ricevuta PagoPA
 // INPS" for a receipt, "Avviso PagoPA INPS" for a notice or another pagoPA file, else "Contributi
 // INPS".

@@ -1,8 +1,10 @@
 #include "app/outputs/FormUscite.h"
 
 #include "app/core/ComandiMain.h"
+#include "app/core/EliminazioniRegistri.h"
 #include "app/core/ElencoRapporti.h"
 #include "app/core/MainLogica.h"
+#include "app/outputs/DocumentiFascicolo.h"
 #include "app/outputs/FrmArchivioCedolini.h"
 #include "app/outputs/FrmContributiTrimestrali.h"
 #include "app/outputs/FrmDocumentiAssunzione.h"
@@ -13,6 +15,7 @@
 #include "app/outputs/FrmScadenzario.h"
 #include "app/outputs/FrmStampeFastReport.h"
 #include "app/outputs/ScadenzarioLogica.h"
+#include "platform/os/ProgramFolder.h"
 
 namespace orv {
 
@@ -31,6 +34,10 @@ void RegistraFormUscite() {
   // At start-up the main window brings the current year's automatic deadlines up to date.
   RegistraControlloScadenze(
       [] { TScadenzarioLogica().GeneraScadenze(AnnoCorrente()); });
+  // A relationship with documents filed for it is not deleted.
+  RegistraDocumentiRapporto([](int id) {
+    return static_cast<int>(DocumentiFascicoloRapporto(ProgramFolder(), id).size());
+  });
 }
 
 }  // namespace orv

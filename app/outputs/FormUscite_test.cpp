@@ -6,15 +6,19 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/core/ComandiMain.h"
+#include "app/core/EliminazioniRegistri.h"
 #include "app/core/FormNucleo.h"
 #include "app/core/FrmMain.h"
 #include "app/core/MainLogica.h"
+#include "app/core/RapportoLogica.h"
 #include "platform/os/DateTime.h"
 #include "platform/ui/ModalRunner.h"
 #include "testing/ui/ProgramFixture.h"
@@ -24,23 +28,26 @@
 namespace orv {
 namespace {
 
-// The outputs' forms registered for the life of the scope; every command's factory goes back to
-// what it was after.
+// The outputs' forms registered for the life of the scope; every command's factory, and the count
+// of a relationship's documents, go back to what they were after.
 class TFormUsciteRegistrati {
 public:
   TFormUsciteRegistrati() {
     for (const TComandoMain& comando : ComandiMain())
       FPrima.emplace_back(comando.Handler, comando.Fabbrica);
+    FDocumentiPrima = RegistraDocumentiRapporto(nullptr);
     RegistraFormUscite();
   }
   ~TFormUsciteRegistrati() {
     for (auto& [handler, fabbrica] : FPrima) RegistraFormComando(handler, std::move(fabbrica));
+    RegistraDocumentiRapporto(std::move(FDocumentiPrima));
   }
   TFormUsciteRegistrati(const TFormUsciteRegistrati&) = delete;
   TFormUsciteRegistrati& operator=(const TFormUsciteRegistrati&) = delete;
 
 private:
   std::vector<std::pair<std::string, TFabbricaForm>> FPrima;
+  TDocumentiRapporto FDocumentiPrima;
 };
 
 struct TFormAperta {
@@ -171,17 +178,20 @@ protected:
   FormUsciteTest() {
     for (const TComandoMain& comando : ComandiMain()) FPrima.push_back(comando.Fabbrica);
     FControlloPrima = RegistraControlloScadenze({});
+    FDocumentiPrima = RegistraDocumentiRapporto({});
     RegistraFormUscite();
   }
   ~FormUsciteTest() override {
     for (size_t i = 0; i < FPrima.size(); ++i)
       RegistraFormComando(ComandiMain()[i].Handler, FPrima[i]);
     RegistraControlloScadenze(FControlloPrima);
+    RegistraDocumentiRapporto(FDocumentiPrima);
   }
 
 private:
   std::vector<TFabbricaForm> FPrima;
   TControlloScadenze FControlloPrima;
+  TDocumentiRapporto FDocumentiPrima;
 };
 
 TEST_F(FormUsciteTest, TheStartUpPassGeneratesTheCurrentYearsDeadlines) {
@@ -194,6 +204,25 @@ TEST_F(FormUsciteTest, TheStartUpPassGeneratesTheCurrentYearsDeadlines) {
   EXPECT_EQ(Programma.Count("SCADENZE"), 2);
   EXPECT_EQ(Colonna("INPS-" + std::to_string(q2), "DATA_SCADENZA"), "10/07/2026");
   EXPECT_EQ(Colonna("INPS-" + std::to_string(q4), "DATA_SCADENZA"), "10/01/2026");
+}
+
+// A document filed for the relationship's worker keeps the relationship: the dossier would list
+// it, and nothing else would lead to it once the relationship went.
+TEST_F(FormUsciteTest, ARelationshipWithAFiledDocumentIsNotDeleted) {
+  Rapporto("DATA_ASSUNZIONE", "'2026-01-01'");
+  const std::string cartella = Programma.Folder() + "DocumentiAssunzione/2026/D'Amico_Anna_Maria";
+  std::filesystem::create_directories(cartella);
+  std::ofstream(cartella + "/LetteraAssunzione.pdf") << "%PDF";
+
+  EXPECT_FALSE(TRapportoLogica().Elimina());
+  EXPECT_EQ(Dialoghi.Texts(),
+            std::vector<std::string>{"Il rapporto ha 1 documento archiviato: non si può eliminare."});
+  EXPECT_EQ(Programma.Count("RAPPORTI_LAVORO"), 1);
+
+  std::filesystem::remove(cartella + "/LetteraAssunzione.pdf");
+  Dialoghi.Answer(mrYes);
+  EXPECT_TRUE(TRapportoLogica().Elimina());
+  EXPECT_EQ(Programma.Count("RAPPORTI_LAVORO"), 0);
 }
 
 }  // namespace

@@ -255,13 +255,17 @@ TEST_F(FrmGestioneTFRTest, AFailedRegistrationLeavesTheYearWithoutARow) {
   EXPECT_EQ(Fondo(), "Fondo finale: 979,12 EUR") << "the year is still shown worked out";
 }
 
-TEST_F(FrmGestioneTFRTest, OnlyRelationshipsWithTheirEmployerAndWorkerAreListed) {
+// A relationship whose worker is gone stays listed, named so, and its fund stays reachable.
+TEST_F(FrmGestioneTFRTest, ARelationshipWhoseWorkerIsGoneIsListedNamedSo) {
   const int id = testing::InserisciRapportoDAmico();
-  Rapporto960();
+  const int senzaLavoratore = Rapporto960();
   FProgramma.Execute("DELETE FROM DOMESTICI WHERE COGNOME='Bruni'");
   Apri();
-  ASSERT_EQ(FForm->cbRapporto->count(), 1);
-  EXPECT_EQ(FForm->Logica().Rapporti().IDRapporto(0), id);
+  ASSERT_EQ(FForm->cbRapporto->count(), 2);
+  EXPECT_EQ(FForm->cbRapporto->itemText(0).toStdString(),
+            "(lavoratore eliminato) - Conti Anna - dal 01/01/2025");
+  EXPECT_EQ(FForm->Logica().Rapporti().IDRapporto(0), senzaLavoratore);
+  EXPECT_EQ(FForm->Logica().Rapporti().IDRapporto(1), id);
 }
 
 }  // namespace

@@ -194,8 +194,8 @@ def registries(h):
 def relationship(h):
     w = h.open("Rapporti di lavoro", "Anagrafiche", "Rapporti di lavoro")
     press(w, "Nuovo")
-    choose(field(w, "Datore"), "Bianchi")
-    choose(field(w, "Lavoratore"), "D'Amico")
+    choose(field(w, "Datore"), "Bianchi Paolo")
+    choose(field(w, "Lavoratore"), "D'Amico Anna Maria")
     set_text(field(w, "Data assunzione"), "01/01/2026")
     choose(field(w, "Livello"), "B")
     choose(field(w, "Convivenza"), "No")
@@ -597,6 +597,37 @@ def dossier_and_calendar(h):
     h.close(w)
 
 
+def screen_shot(h, name):
+    """A picture of the whole screen, kept as <artifacts>/<name>.png: a message box over its form."""
+    with open(os.path.join(h.shots, name + ".png"), "wb") as out:
+        out.write(screenshot.png(*screenshot.decode(screenshot.capture_root())))
+
+
+def deletions_refused(h):
+    """Neither the employer of a relationship nor a relationship with history can be deleted:
+    each refusal says why, before any question, and nothing goes."""
+    w = h.open("Datori di lavoro", "Anagrafiche", "Datori di lavoro")
+    press(w, "Elimina")
+    box, _ = h.ui.message_box("Il datore è indicato in 1 rapporto di lavoro (D'Amico Anna Maria "
+                              "dal 01/01/2026): eliminare prima il rapporto.", "OK")
+    screen_shot(h, "DatoreNonEliminabile")
+    press(box, "OK")
+    h.close(w)
+
+    w = h.open("Rapporti di lavoro", "Anagrafiche", "Rapporti di lavoro")
+    press(w, "Elimina")
+    box, text = h.ui.message_box("Il rapporto ha ", "OK")
+    screen_shot(h, "RapportoNonEliminabile")
+    press(box, "OK")
+    # Three payslips, the settlement, the quarter and the six documents of the dossier.
+    for part in ("3 cedolini", "1 liquidazione", "1 trimestre di contributi",
+                 "6 documenti archiviati: non si può eliminare."):
+        expect(part in text, f"the relationship's refusal lacks {part!r}: {text!r}")
+    h.close(w)
+    for table in ("DATORI", "RAPPORTI_LAVORO"):
+        expect(len(h.read(f"SELECT ID FROM {table}")) == 1, f"a row of {table} went")
+
+
 def database_rows(h):
     """What a second process reads from the database at the end of the quarter."""
     one = [("DATORI", 1), ("DOMESTICI", 1), ("RAPPORTI_LAVORO", 1),
@@ -664,7 +695,7 @@ def main():
 
     steps = [(registries,), (relationship,), (attendance, attendance_campaign),
              (payslips, payslip_campaign), (quarter,), (settlement,), (final_payslip,),
-             (certification,), (dossier_and_calendar,), (database_rows,)]
+             (certification,), (dossier_and_calendar,), (deletions_refused,), (database_rows,)]
     try:
         for step, *extra in steps:
             began = time.monotonic()
