@@ -158,8 +158,9 @@ TEST_F(AutoincKeysTest, ACounterThatCannotBeRightStartsAgainFromTheHighestKey) {
                                                {int64_t{INT32_MAX} + 1, kRows},
                                                {kRows + 100, kRows + 100},
                                                {INT32_MAX - 1, INT32_MAX - 1}};
-  for (const auto& [damaged, counter] : cases) {
+  for (const auto& [damaged, mended] : cases) {
     SCOPED_TRACE(damaged);
+    const int64_t counter = mended;
     Damage(damaged);
     OnEachTable(false, [&](TMemoryTableCursor& table) {
       EXPECT_EQ(table->GetAutoincCounter(0), counter);
