@@ -1,7 +1,8 @@
 // The damaged-file campaign: a valid database file (three tables with indexes, BLOB values and
 // deleted rows), plain and encrypted, damaged in the ways a disk or a copy damages a file (and in
-// two fields whose damage no check of the format tells: an autoinc counter and the header's last
-// used page, set below what the file holds; and a record page's slot bits, whose damage only a
+// two fields whose damage no check of the format tells: an autoinc counter, set below the highest
+// key or where no field can hold it, which must not cost an insert, and the header's last used
+// page, set below what the file holds; and a record page's slot bits, whose damage only a
 // walk against the count tells), each damaged file probed by a child program
 // (DamagedFileProbe) under a time limit and a memory bound. Every outcome must be an engine error
 // or a read of what the file holds; the figures by outcome are printed. A seeded slice runs in the
@@ -162,6 +163,7 @@ enum class TDamage {
   SwapPages,
   HeaderField,
   CounterBelowKey,
+  CounterOutOfRange,
   LastUsedBelow,
   SlotBit,
   Count
@@ -176,6 +178,7 @@ const char* DamageName(TDamage damage) {
                                       "two pages swapped",
                                       "a header field at an extreme",
                                       "an autoinc counter below the highest key",
+                                      "an autoinc counter no field can hold",
                                       "LastUsedPageNo below the last page in use",
                                       "a record's slot bit changed"};
   return names[static_cast<int>(damage)];
@@ -250,6 +253,18 @@ bool Damage(Bytes& file, TDamage damage, std::mt19937_64& rng) {
       const int64_t counter = rng() % 2 ? rows - 1 : int64_t(below(size_t(rows - 1)));
       for (const size_t at : CounterOffsets(file, rows))
         for (int i = 0; i < 8; ++i) file[at + i] = uint8_t(uint64_t(counter) >> (8 * i));
+      break;
+    }
+    case TDamage::CounterOutOfRange: {
+      // A top bit flipped (of the column's 32 bits, or of the stored 64: negative), or the
+      // column's largest value: read so, every insert would be refused with 20160.
+      const auto [table, rows] = kTableRows[below(std::size(kTableRows))];
+      const uint64_t counters[] = {uint64_t(rows) | uint64_t{1} << 31,
+                                   uint64_t(rows) | uint64_t{1} << 63, uint64_t{INT_MAX},
+                                   ~uint64_t{0}};
+      const uint64_t counter = counters[below(std::size(counters))];
+      for (const size_t at : CounterOffsets(file, rows))
+        for (int i = 0; i < 8; ++i) file[at + i] = uint8_t(counter >> (8 * i));
       break;
     }
     case TDamage::LastUsedBelow: {
@@ -355,9 +370,10 @@ TChildResult Finished(const std::string& fileName, int status) {
 // ---------------------------------------------------------------------------------------------
 // Judging a report
 
-// What a probe's steps must show. Faults first: any of them fails the campaign.
+// What a probe's steps must show. Faults first: any of them fails the campaign. A file whose only
+// damage is an autoinc counter (counterDamaged) must take every insert.
 std::string Judge(const TChildResult& child, const TProbeReport& original, bool encrypted,
-                  bool blobPagesSwapped = false) {
+                  bool blobPagesSwapped = false, bool counterDamaged = false) {
   if (!child.Ending.empty()) return child.Ending;
   std::map<std::string, const TProbeStep*> expected;
   for (const TProbeStep& step : original.Steps) expected[step.Name] = &step;
@@ -375,6 +391,8 @@ std::string Judge(const TChildResult& child, const TProbeReport& original, bool 
     const std::string name = again ? step.Name.substr(6) : step.Name;
     if (!again) firstPassOk[name] = o == "ok";
     if (o != "ok") {
+      if (counterDamaged && name.rfind("insert", 0) == 0)
+        return "a damaged counter refused an insert: " + step.Name + ": " + o;
       engineError = true;
       if (name == "commit" || name == "rollback" || name == "start" || name == "truncate" ||
           name.rfind("insert", 0) == 0)
@@ -477,8 +495,8 @@ TEST(DamagedFileCampaign, EveryDamagedFileGivesAnEngineErrorOrAFaithfulRead) {
       const TDamage kind = TDamage(rng() % int(TDamage::Count));
       // A counter and a slot bit are found by their bytes, which an encrypted file does not
       // show: that damage is made in the plain file.
-      const bool encrypted =
-          next % 2 == 1 && kind != TDamage::CounterBelowKey && kind != TDamage::SlotBit;
+      const bool encrypted = next % 2 == 1 && kind != TDamage::CounterBelowKey &&
+                             kind != TDamage::CounterOutOfRange && kind != TDamage::SlotBit;
       TMutant mutant{next, encrypted, kind, keep + "/mutant-" + std::to_string(next) + ".orv"};
       Bytes bytes = originals[mutant.Encrypted];
       mutant.BlobPagesSwapped = Damage(bytes, mutant.Kind, rng);
@@ -495,7 +513,8 @@ TEST(DamagedFileCampaign, EveryDamagedFileGivesAnEngineErrorOrAFaithfulRead) {
     const TMutant& mutant = it->second;
     const std::string outcome =
         Judge(Finished(mutant.FileName, status), expected[mutant.Encrypted], mutant.Encrypted,
-              mutant.BlobPagesSwapped);
+              mutant.BlobPagesSwapped,
+              mutant.Kind == TDamage::CounterBelowKey || mutant.Kind == TDamage::CounterOutOfRange);
     const std::string kind =
         IsFault(outcome) ? "FAULT " + outcome.substr(0, outcome.find(':')) : outcome;
     ++figures[kind];

@@ -26,6 +26,7 @@
 #include "platform/os/ProgramFolder.h"
 #include "app/core/StrutturaDatabase.h"
 #include "testing/ApplicationSchema.h"
+#include "testing/DamagedPages.h"
 #include "testing/FaultFileSystem.h"
 #include "testing/FileBytes.h"
 #include "testing/RepairableArchive.h"
@@ -745,9 +746,14 @@ TEST_F(DMTest, ASuccessfulRepairKeepsTheDamagedCopyAndMakesTheArchiveAvailable) 
                                 "è " + cartella + "/Cedolini-danneggiato-"))
       << esito;
   EXPECT_NE(esito.find("\n\nRighe conservate:"), std::string::npos) << esito;
-  const size_t datori = esito.find("\nDATORI: 1");
-  ASSERT_NE(datori, std::string::npos) << esito;
-  EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(esito[datori + 11]))) << esito;
+  // DATORI's state cannot be read, so its count before the damage cannot be told; LIVELLI's can.
+  EXPECT_NE(esito.find("\nDATORI: 1 riga recuperata (il numero di righe di prima non si legge)\n"),
+            std::string::npos)
+      << esito;
+  EXPECT_NE(
+      esito.find("\nLIVELLI: " + std::to_string(Conta("LIVELLI")) + " righe recuperate, 0 perse\n"),
+      std::string::npos)
+      << esito;
   std::vector<std::string> nuovi;
   for (const std::string& nome : NomiIn(cartella))
     if (std::find(prima.begin(), prima.end(), nome) == prima.end()) nuovi.push_back(nome);
@@ -771,6 +777,30 @@ TEST_F(DMTest, ASuccessfulRepairKeepsTheDamagedCopyAndMakesTheArchiveAvailable) 
   Avvia();
   EXPECT_EQ(FDM->StatoArchivio(), saAperto);
   EXPECT_EQ(Conta("DATORI"), 2);
+}
+
+// A table whose definitions cannot be read is the one thing a repair loses: the outcome names it,
+// the start-up makes it again, and the other tables tell their rows, none lost.
+TEST_F(DMTest, ARepairNamesTheTableWhoseDefinitionsCannotBeRead) {
+  Avvia();
+  Esegui(testing::InsertMarkedEmployer("Rossi"));
+  FDM.reset();
+  testing::DamagePage(Percorso(), "SCADENZE");
+
+  testing::TScriptedDialogs dialogs;
+  Avvia();
+  ASSERT_EQ(FDM->StatoArchivio(), saNonDisponibile);
+  ASSERT_TRUE(ArchivioRiparabile(FDM->Guasto())) << FDM->DettagliGuasto();
+  const std::string esito = FDM->RiparaArchivio();
+  EXPECT_NE(esito.find("\nSCADENZE: tabella persa (la sua struttura non si legge), ricreata"),
+            std::string::npos)
+      << esito;
+  EXPECT_NE(esito.find("\nDATORI: 1 riga recuperata, 0 perse\n"), std::string::npos) << esito;
+  EXPECT_NE(esito.find("Problem occured while copying table 'SCADENZE'"), std::string::npos)
+      << esito;
+  EXPECT_TRUE(FDM->ArchivioDisponibile());
+  EXPECT_EQ(Conta("SCADENZE"), 0);
+  EXPECT_EQ(Conta("DATORI", "COGNOME='Rossi'"), 1);
 }
 
 }  // namespace

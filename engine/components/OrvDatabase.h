@@ -30,6 +30,17 @@ class TOrvLocalSession;
 class TOrvSession;
 class TOrvDatabase;
 
+// What a repair made of one table of the file it repaired.
+struct TOrvRepairedTable {
+  std::string TableName;
+  // Not in the repaired file: its definitions could not be read, or it could not be made there.
+  bool Lost = false;
+  int64_t RowsCopied = 0;  // the rows the repaired file holds
+  // The rows the table held by its own count that were not copied; -1 when that count could not
+  // be read.
+  int64_t RowsLost = -1;
+};
+
 // Asked for a password: the handler sets the database's Password and Continue True to try again.
 using TOrvPasswordEvent = std::function<void(TOrvDatabase& sender, bool& Continue)>;
 // Asked whether to repair a file that was not closed cleanly.
@@ -95,13 +106,19 @@ public:
   // In place: the compacted working copy replaces the file.
   bool CompactDatabase();
   // Copies what can be read into newDatabaseFileName (left to the caller), logging what cannot.
-  // The table names come from the engine session; a failure to list them fails the repair.
+  // The table names come from the engine session; a failure to list them fails the repair. Each
+  // table whose definitions can be read is copied row by row, passing over only what cannot be
+  // read; a table that lost rows by its own count logs "Table '%s': %d records recovered, %d
+  // lost". GetRepairedTables then tells what became of each table.
   bool RepairDatabase(const std::string& newDatabaseFileName, std::string& log);
   // Repairs in place and answers the log: the old file is first copied to a backup
   // (BackupFileName); a repair that logged anything keeps it and ends its log with "Original
   // database kept as '%s'\n", one with an empty log removes it. A failure raises with the file
   // untouched. Overridable so that tests of the open can stand in for it.
   virtual std::string RepairDatabase();
+  // The tables of the last repair (either form) in the order of the file's table list; empty
+  // before any and after a repair that could not list them.
+  const std::vector<TOrvRepairedTable>& GetRepairedTables() const { return FRepairedTables; }
   // Rebuilds in place with new settings; on success Password and CryptoAlgorithm take the new
   // values. 20274 "MaxConnections value must be positive ( >= 0)" for newMaxConnections <= 0,
   // before any file is written.
@@ -265,7 +282,8 @@ private:
   // run and the file's settings are read. Read-only, so that a rebuild that only copies never
   // writes the old file.
   void PrepareRebuild();
-  // Copies every table into the new file; True when errors are ignored or none was logged.
+  // Copies every table into the new file; True when errors are ignored or none was logged. With
+  // errors ignored (a repair), FRepairedTables tells what became of each table.
   // extraBytes are counted in the free-space check beside the old file's size. whileHeld, when
   // given, runs once the new file is complete and closed, before the source (held exclusively
   // since its open) is closed; its error fails the rebuild.
@@ -285,6 +303,7 @@ private:
                                 const TRebuildSettings& settings, int64_t extraBytes,
                                 const std::function<void()>& firstWhileHeld);
 
+  std::vector<TOrvRepairedTable> FRepairedTables;  // see GetRepairedTables
   bool FKeepConnection = true;
   bool FTemporary = false;
   bool FAcquiredHandle = false;  // the handle belongs to another database of the session

@@ -1,6 +1,7 @@
 // The maintenance of a database file: every operation that rebuilds it (compaction, repair, new
 // settings, new password) copies its tables into a new file and puts that file in the old one's
 // place; and the truncation and the copy behind an executable stub.
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <memory>
@@ -48,6 +49,30 @@ private:
   T FSaved;
 };
 
+// What a repair made of the table `name`: its rows in the new database (open), against the count
+// the table held before the repair (-1 unknown); a table that lost rows adds its line to the log.
+TOrvRepairedTable RepairedTable(TOrvDatabase& target, const std::string& name, int64_t rowsFound,
+                                std::string& log) {
+  TOrvRepairedTable repaired{name};
+  TOrvTable copy(nullptr);
+  copy.SetSessionName(target.GetSessionName());
+  copy.SetDatabaseName(target.GetDatabaseName());
+  copy.SetTableName(name);
+  if (!copy.Exists()) {
+    repaired.Lost = true;
+    return repaired;
+  }
+  copy.Open();
+  repaired.RowsCopied = copy.RecordCount();
+  copy.Close();
+  if (rowsFound < 0) return repaired;
+  repaired.RowsLost = std::max<int64_t>(0, rowsFound - repaired.RowsCopied);
+  if (repaired.RowsLost > 0)
+    log += Format("Table '%s': %d records recovered, %d lost\n",
+                  {name, repaired.RowsCopied, repaired.RowsLost});
+  return repaired;
+}
+
 std::string WorkingCopyName(const std::string& fileName) { return fileName + ".tmp"; }
 // The copy of the file that a repair opens and mends, so that the file itself is never written.
 std::string MendedCopyName(const std::string& fileName) { return fileName + ".repair"; }
@@ -69,6 +94,7 @@ bool TOrvDatabase::RebuildDatabase(const std::string& newDatabaseFileName, std::
   TSettingRestore silent(FSilentMode);
   TSettingRestore readOnly(FReadOnly);
   log.clear();
+  FRepairedTables.clear();
   bool result = false;
   report.Before(*this);
   try {
@@ -111,8 +137,9 @@ bool TOrvDatabase::RebuildDatabase(const std::string& newDatabaseFileName, std::
         table.SetSessionName(FSessionName);
         table.SetDatabaseName(FDatabaseName);
         table.SetTableName(names[static_cast<size_t>(i)]);
+        int64_t rowsFound = -1;
         try {
-          if (ignoreErrors) table.OpenForRepair();
+          if (ignoreErrors) rowsFound = table.OpenForRepair();
           table.Open();
           table.Close();
           table.SetBeforeCopy([](TComponent&) {});
@@ -128,6 +155,9 @@ bool TOrvDatabase::RebuildDatabase(const std::string& newDatabaseFileName, std::
           if (!ignoreErrors) throw EOrvException(20199, text);
           log += text + "\n";
         }
+        if (ignoreErrors)
+          FRepairedTables.push_back(
+              RepairedTable(*target, names[static_cast<size_t>(i)], rowsFound, log));
       }
       if (Continue) {
         report.Progress(*this, 100, Continue);

@@ -2,25 +2,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/components/OrvDatabase.h"
 #include "engine/components/OrvSession.h"
 #include "engine/components/OrvTable.h"
-#include "engine/file/OrvSystemDirectory.h"
 #include "engine/foundations/OrvExcept.h"
+#include "engine/storage/OrvCursor.h"
 #include "platform/data/Field.h"
 #include "testing/ChildProcess.h"
+#include "testing/DamagedPages.h"
 #include "testing/DataSetTables.h"
 #include "testing/FaultFileSystem.h"
 #include "testing/FileBytes.h"
 #include "testing/RaisedErrors.h"
 #include "testing/ScriptedEngineUi.h"
-#include "testing/TestDatabase.h"
 
 namespace orv {
 namespace {
@@ -83,29 +86,52 @@ protected:
     }
     FDatabase->Close();
   }
-  // Overwrites a page of a closed database file with bytes no page holds: the first page of the
-  // table list file (table empty), or the page of a table's definitions.
-  static void DamagePage(const std::string& fileName, const std::string& table) {
-    int64_t offset = 0;
-    int32_t pageSize = 0;
+  // The table K: ID an autoinc primary key, three rows, and its counter then set to counter in
+  // the closed file (found there by a marker value it held before).
+  void MakeCounted(int64_t counter) {
+    constexpr int64_t kMarker = 0x5EC0DE5EC0DE11;
+    MakeTable("DB", "K", {{"ID", ftAutoInc}, {"NAME", ftString, 20}}, {{"PK", "ID", ixPrimary}});
     {
-      auto manager = testing::OpenDatabaseFile(fileName, false);
-      TOrvSystemDirectory directory(*manager);
-      directory.LoadDirectory();
-      int32_t pageNo = directory.GetFileFirstPageNo(dbftTablesList);
-      if (!table.empty()) {
-        TOrvTableListFile list(*manager);
-        list.OpenFile(pageNo);
-        pageNo = list.OpenTable(table).MetaDataFilePageNo;
-        list.CloseFile();
+      auto table = NewTable("DB", "K");
+      table->Open();
+      for (const char* name : {"one", "two", "three"}) {
+        table->Append();
+        table->FieldByName("NAME")->SetAsString(name);
+        table->Post();
       }
-      offset = manager->GetPageOffset(pageNo);
-      pageSize = manager->GetPageSize();
-      manager->CloseDatabase();
+      table->GetHandle().ContinueAutoincCounter(0, kMarker);
     }
-    std::vector<uint8_t> bytes = testing::ReadFileBytes(fileName);
-    for (int32_t i = 0; i < pageSize; ++i) bytes[static_cast<size_t>(offset + i)] = 0xA5;
-    testing::WriteFileBytes(fileName, bytes);
+    FDatabase->Close();
+    std::vector<uint8_t> bytes = testing::ReadFileBytes(File());
+    uint8_t marker[8];
+    for (int i = 0; i < 8; ++i) marker[i] = uint8_t(uint64_t(kMarker) >> (8 * i));
+    int found = 0;
+    for (auto at = bytes.begin();
+         (at = std::search(at, bytes.end(), marker, marker + 8)) != bytes.end(); at += 8, ++found)
+      for (int i = 0; i < 8; ++i) at[i] = uint8_t(uint64_t(counter) >> (8 * i));
+    ASSERT_GT(found, 0);
+    testing::WriteFileBytes(File(), bytes);
+  }
+  // The ID the next row appended to K gets; the database is closed again.
+  int32_t NextId() {
+    int32_t id = 0;
+    {
+      auto table = NewTable("DB", "K");
+      table->Open();
+      table->Append();
+      table->FieldByName("NAME")->SetAsString("next");
+      table->Post();
+      id = table->FieldByName("ID")->AsInteger();
+    }
+    FDatabase->Close();
+    return id;
+  }
+  // Repairs the closed file into another, which then takes the file's place; answers the log.
+  std::string RepairIntoNewFile() {
+    std::string log;
+    EXPECT_TRUE(FDatabase->RepairDatabase(File("repaired.orv"), log)) << log;
+    std::filesystem::rename(File("repaired.orv"), File());
+    return log;
   }
   // Marks the closed file as not closed cleanly (WriteChangesState 1), as a crash leaves it, and
   // answers its bytes.
@@ -281,6 +307,45 @@ TEST_F(DatabaseMaintenanceTest, SettingsAndPasswordChangesKeepTheRows) {
   EXPECT_EQ(NativeErrorOf([&] { FDatabase->Open(); }), 30445);
 }
 
+// A table's first record page zeroed: its other page's rows are copied and the rows lost told by
+// the table's own count. Each record of A is 52 bytes (a null bitmap of 1, ID 4, NAME 41, the
+// BLOB's id 6), so a page's 4056 data bytes hold 8 x 4055 / (8 x 52 + 1) = 77 records: rows 1 to
+// 77 on the first page, 78 to 100 on the second. B, whose definitions cannot be read, is named
+// as lost; C is copied whole.
+TEST_F(DatabaseMaintenanceTest, ARepairCopiesEveryReadablePageAndNamesTheTableItLost) {
+  Fill(100);
+  testing::ZeroFirstRecordPage(File(), "A");
+  testing::DamagePage(File(), "B");
+  const std::string log = RepairIntoNewFile();
+  EXPECT_NE(log.find("Table 'A': 23 records recovered, 77 lost\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Problem occured while copying table 'B': '"), std::string::npos) << log;
+  const std::vector<TOrvRepairedTable>& tables = FDatabase->GetRepairedTables();
+  ASSERT_EQ(tables.size(), 3u);
+  const auto told = [](const TOrvRepairedTable& table) {
+    return std::make_tuple(table.TableName, table.Lost, table.RowsCopied, table.RowsLost);
+  };
+  EXPECT_EQ(told(tables[0]), std::make_tuple("A", false, 23, 77));
+  EXPECT_EQ(told(tables[1]), std::make_tuple("B", true, 0, -1));
+  EXPECT_EQ(told(tables[2]), std::make_tuple("C", false, 100, 0));
+  EXPECT_EQ(Ids("A"), Range(78, 100));
+  EXPECT_EQ(Ids("C"), Range(1, 100));
+}
+
+// A counter of K that cannot be right (below its initial value, or at or past the largest value
+// an AUTOINC column can give out) is not carried into the repaired file: the next ID follows the
+// rows copied. One above the highest key is kept, the keys given out before going on counting.
+TEST_F(DatabaseMaintenanceTest, ARepairKeepsOnlyACounterThatCanBeRight) {
+  const std::pair<int64_t, int32_t> cases[] = {{-1, 4},        {INT64_MIN, 4},
+                                               {INT32_MAX, 4}, {int64_t{INT32_MAX} + 1, 4},
+                                               {100, 101},     {INT32_MAX - 1, INT32_MAX}};
+  for (const auto& [counter, next] : cases) {
+    SCOPED_TRACE(counter);
+    MakeCounted(counter);
+    RepairIntoNewFile();
+    EXPECT_EQ(NextId(), next);
+  }
+}
+
 TEST_F(DatabaseMaintenanceTest, ACleanRepairLeavesNoBackup) {
   Fill(10);
   EXPECT_EQ(FDatabase->RepairDatabase(), "");
@@ -346,7 +411,7 @@ constexpr const char* RepairQuestion =
 // backup shown; the backup holds the damaged file as it was, so the table's bytes survive.
 TEST_F(DatabaseMaintenanceTest, RepairAtOpenShowsTheLostTableAndKeepsTheDamagedFile) {
   Fill(10);
-  DamagePage(File(), "B");
+  testing::DamagePage(File(), "B");
   const std::vector<uint8_t> damaged = MarkNotClosedCleanly();
   testing::TScriptedEngineUi ui;
   ui.AnswerConfirm(true);
@@ -383,7 +448,7 @@ TEST_F(DatabaseMaintenanceTest, RepairAtOpenThatCannotListTheTablesLeavesTheFile
   Fill(3);
   const std::vector<uint8_t> bytes = MarkNotClosedCleanly();
   FDatabase->SetBeforeRepair([](TComponent& sender) {
-    DamagePage(static_cast<TOrvDatabase&>(sender).GetDatabaseFileName(), "");
+    testing::DamagePage(static_cast<TOrvDatabase&>(sender).GetDatabaseFileName(), "");
   });
   testing::TScriptedEngineUi ui;
   ui.AnswerConfirm(true);

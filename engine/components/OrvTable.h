@@ -153,8 +153,9 @@ public:
   void DeleteIndex(const std::string& name);
   void DeleteAllIndexes();
   // Opens a cursor once in repair mode: the engine checks and mends the table's stored
-  // structures while it opens.
-  void OpenForRepair();
+  // structures while it opens. Answers the record count the table's state held before the
+  // mend, -1 when it could not be read (or the table is not of a database file).
+  int64_t OpenForRepair();
 
   // ---- Restructure (OrvTableRestructure.cpp) ----
   // Rebuilds the closed table with the structure its RestructureFieldDefs and
@@ -298,7 +299,9 @@ private:
   // A table component on the table `name` of this table's database, closed.
   std::unique_ptr<TOrvTable> SiblingTable(const std::string& name) const;
   // Moves the autoinc counters of dest (open) up to those of this table (open) for every column
-  // of the restructure definitions that is autoinc in both, dest's column named as there.
+  // of the restructure definitions that is autoinc in both, dest's column named as there. A
+  // counter of this table that cannot be right (AutoincCounterCanBeRight) is not carried: dest
+  // keeps the one its copied rows gave it.
   void ContinueAutoincCounters(TOrvTable& dest);
   // CopyDataSetRecords from this table (open) into dest (open), then ContinueAutoincCounters;
   // without ignoreErrors, and unless dest's database is multi-user, as one write of dest, which

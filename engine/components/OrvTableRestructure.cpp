@@ -11,6 +11,7 @@
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvTypes.h"
 #include "engine/storage/OrvCursor.h"
+#include "engine/storage/OrvFieldManager.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/Format.h"
 #include "platform/os/SystemServices.h"
@@ -56,7 +57,9 @@ void TOrvTable::ContinueAutoincCounters(TOrvTable& dest) {
     if (from < 0 || to < 0 || !IsAutoincType(sourceFields.GetDef(from)->GetAdvancedFieldType()) ||
         !IsAutoincType(destFields.GetDef(to)->GetAdvancedFieldType()))
       continue;
-    target.ContinueAutoincCounter(to, source.GetAutoincCounter(from));
+    const int64_t counter = source.GetAutoincCounter(from);
+    if (AutoincCounterCanBeRight(*sourceFields.GetDef(from), counter))
+      target.ContinueAutoincCounter(to, counter);
   }
 }
 

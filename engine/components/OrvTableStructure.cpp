@@ -5,6 +5,7 @@
 
 #include "engine/components/OrvLocalCursor.h"
 #include "engine/components/OrvTable.h"
+#include "engine/file/OrvDiskTableData.h"
 #include "engine/foundations/OrvExcept.h"
 
 namespace orv {
@@ -70,16 +71,19 @@ void TOrvTable::DropIndexes(const std::string& operation, int32_t code, Drop dro
   IndexDefs().SetUpdated(false);
 }
 
-void TOrvTable::OpenForRepair() {
+int64_t TOrvTable::OpenForRepair() {
   TOrvDBFlagScope flag(*this, DBFlagRepair);
   FIsRepairing = true;
+  std::unique_ptr<TOrvLocalCursor> cursor;
   try {
-    OpenTableCursor();
+    cursor = OpenTableCursor();
   } catch (...) {
     FIsRepairing = false;
     throw;
   }
   FIsRepairing = false;
+  const auto* disk = dynamic_cast<const TOrvDiskTableData*>(cursor->GetTableData());
+  return disk ? disk->GetRecordCountBeforeRepair() : -1;
 }
 
 }  // namespace orv

@@ -1,5 +1,6 @@
 #include "engine/file/OrvAutoincKeys.h"
 
+#include <optional>
 #include <vector>
 
 #include "engine/foundations/OrvTypes.h"
@@ -29,7 +30,7 @@ const TOrvIndexDef* IndexLeadingWith(const TOrvIndexDefs& indexes, const std::st
 
 }  // namespace
 
-void ContinueAutoincCountersPastKeys(TOrvTableData& table, int32_t sessionID) {
+void SetAutoincCountersByKeys(TOrvTableData& table, int32_t sessionID) {
   TOrvBaseFieldManager& fields = *table.GetFieldManager();
   TOrvBaseIndexManager& indexes = *table.GetIndexManager();
   const TOrvFieldDefs& defs = fields.GetFieldDefs();
@@ -50,8 +51,10 @@ void ContinueAutoincCountersPastKeys(TOrvTableData& table, int32_t sessionID) {
     highest.FirstPosition = descending;
     highest.LastPosition = !descending;
     indexes.GetRecordBuffer(sessionID, highest, nullptr, table.GetRecordManager()->GetTableState());
-    if (highest.GetRecordResult != grrOK) continue;  // no record
-    fields.ContinueAutoincCounter(fieldNo, fields.GetAutoincValue(fieldNo, record.data()));
+    if (highest.GetRecordResult == grrOK)
+      fields.MendAutoincCounter(fieldNo, fields.GetAutoincValue(fieldNo, record.data()));
+    else if (highest.GetRecordResult != grrError)
+      fields.MendAutoincCounter(fieldNo, std::nullopt);  // no record
   }
 }
 

@@ -3,9 +3,12 @@
 // A counter is the last value given out, so no record can hold a key above it; a counter read
 // below the highest key (a damaged most-updated file) would give that key out again, and a
 // primary key would then refuse every later insert while a table without one took the key
-// twice. The highest value of an autoinc field is read from a stored index that leads with it
+// twice. A counter that cannot be right at all (below the field's initial value, or at the
+// largest value the field can give out: a flipped top bit) would refuse every insert with 20160
+// for ever. The highest value of an autoinc field is read from a stored index that leads with it
 // (its last entry, or its first when that column is descending: one descent of the tree and one
-// record read) and the counter in memory is raised to it; nothing is written. The counter then
+// record read); the counter in memory is raised to it, and one that cannot be right starts again
+// from it (AutoincCounterCanBeRight, MendAutoincCounter); nothing is written. The counter then
 // goes to the file with the table's next write, as every counter does.
 //
 // Left as they are: a cycled counter (it starts again from its minimum below its keys by
@@ -21,6 +24,6 @@ class TOrvTableData;
 
 // For every autoinc field of the table, reading as the session sees the table. Raises what the
 // index read raises (a damaged index: 20554).
-void ContinueAutoincCountersPastKeys(TOrvTableData& table, int32_t sessionID);
+void SetAutoincCountersByKeys(TOrvTableData& table, int32_t sessionID);
 
 }  // namespace orv

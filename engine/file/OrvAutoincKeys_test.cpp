@@ -1,16 +1,18 @@
 // A database file whose most-updated state was damaged so that a table's autoinc counter lies
-// below the highest key its records hold: the counter is taken up to that key at open, so the
-// next insert gets a new key (not a key refused for ever by the primary key, nor one given twice
-// where nothing refuses it), and a connection that reads only sees the same counter and writes
-// nothing.
+// below the highest key its records hold, or where no counter can lie: the counter is set from
+// that key at open, so the next insert gets a new key (not a key refused for ever by the primary
+// key or by the column's range, nor one given twice where nothing refuses it), and a connection
+// that reads only sees the same counter and writes nothing.
 #include "engine/file/OrvAutoincKeys.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/components/OrvLocalSession.h"
@@ -141,6 +143,32 @@ TEST_F(AutoincKeysTest, ACounterBelowTheHighestKeyIsRaisedToItOnAWritableOpen) {
     });
     OnEachTable(true, [](TMemoryTableCursor& table) {
       EXPECT_EQ(table->GetAutoincCounter(0), kRows + 2);
+    });
+  }
+}
+
+// A counter that cannot be right (below the initial value 0, or at or past the largest value an
+// AUTOINC column can give out, as a flipped top bit leaves it) starts again from the highest key;
+// any other counter above the key is kept, the keys given out before staying given out.
+TEST_F(AutoincKeysTest, ACounterThatCannotBeRightStartsAgainFromTheHighestKey) {
+  const std::pair<int64_t, int64_t> cases[] = {{-1, kRows},
+                                               {INT64_MIN, kRows},
+                                               {INT32_MAX, kRows},
+                                               {INT64_MAX, kRows},
+                                               {int64_t{INT32_MAX} + 1, kRows},
+                                               {kRows + 100, kRows + 100},
+                                               {INT32_MAX - 1, INT32_MAX - 1}};
+  for (const auto& [damaged, mended] : cases) {
+    SCOPED_TRACE(damaged);
+    const int64_t counter = mended;
+    Damage(damaged);
+    OnEachTable(false, [&](TMemoryTableCursor& table) {
+      EXPECT_EQ(table->GetAutoincCounter(0), counter);
+      ASSERT_EQ(testing::AddStaff(table, "NEW", 50), 0) << table->GetErrorMessage();
+      EXPECT_EQ(table.GetInt("ID"), counter + 1);
+    });
+    OnEachTable(true, [&](TMemoryTableCursor& table) {
+      EXPECT_EQ(table->GetAutoincCounter(0), counter + 1);
     });
   }
 }

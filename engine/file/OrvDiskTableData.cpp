@@ -12,6 +12,7 @@
 #include "engine/file/OrvDiskFileLayout.h"
 #include "engine/file/OrvDiskPageManager.h"
 #include "engine/file/OrvDiskRecordManager.h"
+#include "engine/file/OrvFreeSpaceManager.h"
 #include "engine/file/OrvInternalTransactedFile.h"
 #include "engine/file/OrvLockWait.h"
 #include "engine/file/OrvTableLockManager.h"
@@ -428,8 +429,10 @@ void TOrvDiskTableData::LoadMostUpdated(int32_t sessionID) {
   int32_t offset = 0;
   FFieldManager->LoadMostUpdated(content.data(), contentSize, offset);
   DiskRecords().LoadMostUpdated(content.data(), contentSize, offset);
-  // A repair reads no index: it rebuilds them, and the counters follow the rows it copies.
-  if (!FIsRepairing) ContinueAutoincCountersPastKeys(*this, sessionID);
+  // A repair, and every rebuild's reading of its source (header errors suppressed), reads no
+  // index: the counters of the new file follow the rows it copies.
+  if (!FIsRepairing && !DiskPages().GetFreeSpaceManager().GetSuppressDBHeaderErrors())
+    SetAutoincCountersByKeys(*this, sessionID);
   FLastUsedTableState = FRecordManager->GetTableState();
   // The generation of the session's page stamps is the State of the file's first page: it moves
   // with every committed write of the state, so a table state that starts again (an emptied and
@@ -459,16 +462,26 @@ void TOrvDiskTableData::RepairRecordPageIndex(int32_t sessionID) {
 
 void TOrvDiskTableData::LoadMostUpdatedOrRepair(TOrvCursor& cursor) {
   const int32_t sessionID = cursor.GetSessionID();
+  // An index whose counts agree with the table's count may still list a page that is zeroed or
+  // another table's, and a walk stops there with every record after it unread: the index is
+  // built again from the pages whenever it can be.
+  const bool rebuildable = GetCheckedDiskRecordBufferSize() < DiskPages().GetPageDataSize();
+  FRecordCountBeforeRepair = -1;
   try {
     LoadMostUpdated(sessionID);
-    DiskRecords().ValidateRecordPageIndex(sessionID);
+    FRecordCountBeforeRepair = FRecordManager->GetRecordCount();
+    if (!rebuildable) {
+      DiskRecords().ValidateRecordPageIndex(sessionID);
+      return;
+    }
   } catch (const EOrvException&) {
-    RepairRecordPageIndex(sessionID);
-    SaveMetadata(sessionID);
-    InitMostUpdated(sessionID);
-    SaveMostUpdated(sessionID);
-    ApplyChanges(sessionID, false);
+    // The state or the index cannot be read: both are made again below.
   }
+  RepairRecordPageIndex(sessionID);
+  SaveMetadata(sessionID);
+  InitMostUpdated(sessionID);
+  SaveMostUpdated(sessionID);
+  ApplyChanges(sessionID, false);
 }
 
 // Schema

@@ -82,6 +82,11 @@ public:
   int32_t RebuildTextIndexes(TOrvCursor& cursor);
   // Proves that nobody has the table open (an exclusive open), then renames the entry.
   void RenameTable(const std::string& newTableName, TOrvCursor* cursor) override;
+  // Opened for repair (GetIsRepairing), the table's record page index is not trusted: it is
+  // built again from the record pages of the table found in the file, so that a listed page
+  // that is zeroed or another table's loses only its own records, and the table's state is
+  // written afresh with the count of the records found (a table whose records are too large for
+  // that keeps an index that passes its check, else 10512).
   // 20242 when the cursor asks for exclusive access while other cursors of this object have the
   // table open; 20208 / 20209 when another session refuses the cursor's ltX / ltIS lock (the
   // cursor then leaves again, the last one tearing the table down).
@@ -177,6 +182,9 @@ public:
   int32_t GetTableID() const { return FTableID; }
   bool GetExclusive() const { return FExclusive; }
   int32_t GetLastUsedTableState() const { return FLastUsedTableState; }
+  // The record count the table's state held when it was last opened for repair, before the
+  // repair counted the records again; -1 when that state could not be read.
+  int64_t GetRecordCountBeforeRepair() const { return FRecordCountBeforeRepair; }
   TOrvDiskBlobManager* GetBlobManager() const { return FBlobManager.get(); }
   // The pages of the session's temporary indexes (nil while the table is not open).
   TOrvTemporaryPageManager* GetTemporaryPageManager() const { return FTemporaryPageManager.get(); }
@@ -272,6 +280,7 @@ private:
   bool FStateHeld = false;             // see StateHeldFor
   int32_t FStateSession = 0;           // the session whose state is held
   int64_t FStateSettled = 0;           // the page manager's GetSettledChanges then
+  int64_t FRecordCountBeforeRepair = -1;  // see GetRecordCountBeforeRepair
 };
 
 }  // namespace orv

@@ -576,7 +576,8 @@ TEST_F(OpenDatabaseTest, RenamingMovesTheTableAndRefusesATakenName) {
 }
 
 // A stored record count that disagrees with the record pages: an ordinary open believes it, an
-// open for repair rebuilds the record page index and writes the table's state afresh.
+// open for repair rebuilds the record page index and writes the table's state afresh, keeping the
+// count it found for the repair to tell.
 TEST_F(OpenDatabaseTest, AnOpenForRepairMendsAWrongRecordCount) {
   {
     TDiskTableCursor cursor(*FDatabase, FSession, "Rows");
@@ -602,6 +603,7 @@ TEST_F(OpenDatabaseTest, AnOpenForRepairMendsAWrongRecordCount) {
     FDatabase->FindOrCreateTableData(repairing)->SetIsRepairing(true);
     repairing.Open();
     EXPECT_EQ(repairing.RecordCount(), 5);
+    EXPECT_EQ(repairing.DiskTable().GetRecordCountBeforeRepair(), 1000);
   }
   TDiskTableCursor cursor(*FDatabase, FSession, "Rows");
   cursor.Open();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvContainers.h"
@@ -23,24 +24,29 @@ const uint8_t* At(const void* recordBuffer, int32_t offset) {
   return static_cast<const uint8_t*>(recordBuffer) + offset;
 }
 
-// The range of values an autoinc column of the base type can hold.
-bool FitsAutoincColumn(TOrvBaseFieldType baseType, int64_t value) {
+// The smallest and largest values an autoinc column of the base type can hold.
+std::pair<int64_t, int64_t> AutoincColumnRange(TOrvBaseFieldType baseType) {
   switch (baseType) {
     case bftSignedInt8:
-      return value >= INT8_MIN && value <= INT8_MAX;
+      return {INT8_MIN, INT8_MAX};
     case bftSignedInt16:
-      return value >= INT16_MIN && value <= INT16_MAX;
+      return {INT16_MIN, INT16_MAX};
     case bftSignedInt32:
-      return value >= INT32_MIN && value <= INT32_MAX;
+      return {INT32_MIN, INT32_MAX};
     case bftUnsignedInt8:
-      return value >= 0 && value <= UINT8_MAX;
+      return {0, UINT8_MAX};
     case bftUnsignedInt16:
-      return value >= 0 && value <= UINT16_MAX;
+      return {0, UINT16_MAX};
     case bftUnsignedInt32:
-      return value >= 0 && value <= UINT32_MAX;
+      return {0, UINT32_MAX};
     default:
-      return true;
+      return {INT64_MIN, INT64_MAX};
   }
+}
+
+bool FitsAutoincColumn(TOrvBaseFieldType baseType, int64_t value) {
+  const auto [smallest, largest] = AutoincColumnRange(baseType);
+  return value >= smallest && value <= largest;
 }
 
 // An integer field's value, sign-extended for the signed types and zero-extended for the others.
@@ -79,6 +85,13 @@ int64_t BytesAfter(int32_t bufferSize, int32_t offset) {
 }
 
 }  // namespace
+
+bool AutoincCounterCanBeRight(const TOrvFieldDef& field, int64_t counter) {
+  if (field.GetAutoincCycled() || field.GetAutoincIncrement() < 0) return true;
+  int64_t largest = AutoincColumnRange(field.GetBaseFieldType()).second;
+  if (field.GetAutoincMaxValue() != 0) largest = std::min(largest, field.GetAutoincMaxValue());
+  return counter >= field.GetAutoincInitialValue() && counter < largest;
+}
 
 void TOrvBaseFieldManager::LoadMetadata(TStream& stream) {
   FFieldDefs.LoadFromStream(stream);
@@ -287,6 +300,17 @@ int64_t TOrvBaseFieldManager::GetAutoincValue(int32_t fieldNo, const void* recor
   CheckFieldNo(fieldNo);
   const TOrvFieldDef& field = *FFieldDefs.GetDef(fieldNo);
   return ReadIntegerField(field.GetBaseFieldType(), At(recordBuffer, field.GetMemoryOffset()));
+}
+
+void TOrvBaseFieldManager::MendAutoincCounter(int32_t fieldNo, std::optional<int64_t> highestKey) {
+  CheckFieldNo(fieldNo);
+  const TOrvFieldDef& field = *FFieldDefs.GetDef(fieldNo);
+  int64_t& counter = FLastAutoIncValues[fieldNo];
+  if (AutoincCounterCanBeRight(field, counter)) {
+    if (highestKey) counter = std::max(counter, *highestKey);
+    return;
+  }
+  counter = std::max(field.GetAutoincInitialValue(), highestKey.value_or(INT64_MIN));
 }
 
 void TOrvBaseFieldManager::CheckFieldNo(int32_t fieldNo) const {

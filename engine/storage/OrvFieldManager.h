@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/storage/OrvFieldDefs.h"
@@ -25,6 +26,12 @@ class TOrvTableData;
 
 // The bytes of a BLOB field in a memory record: the stored BLOB's id, then the cache handle.
 constexpr int32_t BLOBCacheHandleOffset = TOrvPageItemID::StoredSize;
+
+// Whether an autoinc counter read from a file can be the field's: a counter starts at the
+// field's initial value and only rises, and one at the largest value the field can give out (the
+// column's range, or a lower AutoincMaxValue) would refuse every insert. A cycled counter and one
+// that counts down are taken as they are.
+bool AutoincCounterCanBeRight(const TOrvFieldDef& field, int64_t counter);
 
 class TOrvBaseFieldManager {
 public:
@@ -96,6 +103,11 @@ public:
   // that values given out elsewhere are not given again. The session's last value is untouched.
   int64_t GetAutoincCounter(int32_t fieldNo) const;
   void ContinueAutoincCounter(int32_t fieldNo, int64_t value);
+  // Sets a counter read from a file against the highest key the table's records hold (none: no
+  // record holds one): a counter that cannot be right (AutoincCounterCanBeRight) starts again
+  // from that key, or from the initial value when that is higher or there is no key; any other
+  // counter below the key is raised to it.
+  void MendAutoincCounter(int32_t fieldNo, std::optional<int64_t> highestKey);
   // The value an autoinc field holds in a memory record, read as ApplyAutoincsToRecordBuffer
   // reads it (30402 / 30403 as above).
   int64_t GetAutoincValue(int32_t fieldNo, const void* recordBuffer) const;

@@ -193,8 +193,9 @@ def repaired(h, original):
     told = {}
     for line in text.split("Righe conservate:")[1].split("\n\n")[0].splitlines():
         if ": " in line:
-            name, n = line.rsplit(": ", 1)
-            told[name.strip()] = int(n)
+            name, outcome = line.split(": ", 1)
+            if outcome.split(" ", 1)[0].isdigit():
+                told[name.strip()] = int(outcome.split(" ", 1)[0])
     expect(table in told, f"repair: the rows of {table} are not told: {text!r}")
     main = h.ui.window(MAIN)
     expect("Archivio non disponibile" not in labels_of(main),
