@@ -5,7 +5,6 @@
 #include "app/core/DM.h"
 #include "engine/components/OrvQuery.h"
 #include "engine/components/OrvTable.h"
-#include "platform/os/Trim.h"
 #include "platform/ui/DialogService.h"
 
 namespace orv {
@@ -37,7 +36,8 @@ bool TrovaChiave(TDataSet& righe, int id) {
 
 TDomesticoLogica::TDomesticoLogica() : TAnagraficaLogica(kTabella, CampiDomestico()) {}
 
-bool TDomesticoLogica::Salva(const TDati& dati) {
+bool TDomesticoLogica::Salva(const TDati& digitati) {
+  const TDati dati = TestiDaSalvare(digitati);
   if (!VerificaCognome(dati)) return false;
   const int chiave = Stato().Chiave();
   {
@@ -51,7 +51,7 @@ bool TDomesticoLogica::Salva(const TDati& dati) {
       tabella->Edit();
     }
     for (const TCampoAnagrafica& campo : Campi())
-      tabella->FieldByName(campo.Colonna)->SetAsString(Trim(Testo(dati, campo.Colonna)));
+      tabella->FieldByName(campo.Colonna)->SetAsString(Testo(dati, campo.Colonna));
     tabella->FieldByName("IBAN")->SetAsString(IbanSenzaSpazi(Testo(dati, "IBAN")));
     tabella->Post();
   }

@@ -28,8 +28,8 @@ import pyatspi
 
 import kills
 import screenshot
-from driver import (DriverError, Program, cell, cells, check, choose, edit_cell, extents, field,
-                    find, labels, press, role, set_text, text_of, wait_for, walk)
+from driver import (DriverError, Program, cell, cells, check, choose, click, edit_cell, extents,
+                    field, find, keys, labels, press, role, set_text, text_of, wait_for, walk)
 
 MAIN = "Vantorello"
 EMPLOYER = "Bianchi Paolo"
@@ -183,6 +183,17 @@ def registries(h):
     w = h.open("Lavoratori domestici", "Anagrafiche", "Lavoratori domestici")
     press(w, "Nuovo")
     set_text(field(w, "Cognome"), "D'Amico")
+    # A name pasted with characters the file cannot hold is refused, naming them, and nothing is
+    # stored (the tables' counts at the end hold one worker): cut from another edit, pasted here.
+    set_text(field(w, "Email"), "王芳")
+    keys("ctrl+a", "ctrl+x")
+    click(field(w, "Nome"))
+    keys("ctrl+a", "ctrl+v")
+    wait_for("the pasted name", lambda: text_of(field(w, "Nome")) == "王芳", timeout=5)
+    press(w, "Salva")
+    box, _ = h.ui.message_box("Nome: i caratteri 王芳 non si possono memorizzare.", "OK")
+    h.shot_of(box, "CaratteriNonMemorizzabili")
+    press(box, "OK")
     set_text(field(w, "Nome"), "Anna Maria")
     set_text(field(w, "Codice fiscale"), "DMCNMR80A41F839X")
     press(w, "Salva")
