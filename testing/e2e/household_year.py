@@ -185,7 +185,12 @@ def registries(h):
     set_text(field(w, "Cognome"), "D'Amico")
     # A name pasted with characters the file cannot hold is refused, naming them, and nothing is
     # stored (the tables' counts at the end hold one worker): cut from another edit, pasted here.
-    set_text(field(w, "Email"), "王芳")
+    # The X keyboard types no such characters, so the other edit is filled through its
+    # accessible text.
+    email = field(w, "Email")
+    email.queryEditableText().setTextContents("王芳")
+    wait_for("the name to cut", lambda: text_of(email) == "王芳", timeout=5)
+    click(email)
     keys("ctrl+a", "ctrl+x")
     click(field(w, "Nome"))
     keys("ctrl+a", "ctrl+v")
