@@ -1,6 +1,7 @@
 #include "app/core/AnagraficaLogica.h"
 
 #include "app/core/CodiceFiscale.h"
+#include "app/core/LetturaTesti.h"
 #include "app/core/SqlAnagrafiche.h"
 #include "app/core/StrutturaDatabase.h"
 #include "engine/components/OrvQuery.h"
@@ -73,6 +74,13 @@ const std::string& TAnagraficaLogica::Testo(const TDati& dati, const std::string
   static const std::string vuoto;
   const auto trovato = dati.find(colonna);
   return trovato == dati.end() ? vuoto : trovato->second;
+}
+
+TAnagraficaLogica::TDati TAnagraficaLogica::TestiDaSalvare(const TDati& dati) const {
+  TDati testi;
+  for (const TCampoAnagrafica& campo : FCampi)
+    testi[campo.Colonna] = LeggiTesto(Testo(dati, campo.Colonna), campo.Etichetta, "ed" + campo.Colonna);
+  return testi;
 }
 
 bool TAnagraficaLogica::VerificaCognome(const TDati& dati) {

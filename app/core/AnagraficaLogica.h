@@ -63,6 +63,9 @@ protected:
   TOrvQuery& Lista() { return *FLista; }
   // The text of `colonna` ("" when absent).
   static const std::string& Testo(const TDati& dati, const std::string& colonna);
+  // The texts of every edit as they are stored (LeggiTesto, app/core/LetturaTesti.h): trimmed;
+  // one the file cannot hold raises EDatoNonValido naming its edit, before anything is stored.
+  TDati TestiDaSalvare(const TDati& dati) const;
   // Whether the trimmed surname is not empty; else "Inserire il cognome." is shown.
   static bool VerificaCognome(const TDati& dati);
   // Whether `valido`; else `messaggio` is shown.

@@ -34,11 +34,16 @@ inline std::string ColonnaTesto(const TOrvQuery& q, const char* colonna) {
   const TField* f = q.FieldByName(colonna);
   return f->IsNull() ? std::string() : f->AsString();
 }
-// An amount as an edit shows money ("1.234,50"), which the number reader reads back to the same
-// amount; empty for NULL.
+// An amount as an edit or a cell shows it: two decimals, and the third and fourth when the amount
+// holds them ("1.234,50", "7,015", "0,1234"), with the comma, so the number reader reads it back
+// to the same amount and a save of what is shown never changes an amount nobody touched.
+inline std::string TestoImporto(Currency importo) { return FormatFloat("#,##0.00##", importo); }
+// A quantity (hours, a rate) likewise: "7,50", "7,015", "38,00".
+inline std::string TestoQuantita(double valore) { return FormatFloat("0.00##", valore); }
+// A column's amount as TestoImporto shows it; empty for NULL.
 inline std::string ColonnaImporto(const TOrvQuery& q, const char* colonna) {
   const TField* f = q.FieldByName(colonna);
-  return f->IsNull() ? std::string() : FormatFloat("#,##0.00", f->AsCurrency());
+  return f->IsNull() ? std::string() : TestoImporto(f->AsCurrency());
 }
 // "surname name" of a row's two columns, trimmed.
 inline std::string ColonnaPersona(const TOrvQuery& q, const char* cognome, const char* nome) {

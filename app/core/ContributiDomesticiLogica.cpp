@@ -56,6 +56,7 @@ void TContributiDomesticiLogica::Apri() {
                              {"RETRIBUZIONE_A", CampoImporto("Retribuzione a")},
                              {"CONTRIBUTO_ORARIO", CampoImporto("Contributo orario")},
                              {"QUOTA_LAVORATORE", CampoImporto("Quota lavoratore")}});
+  LeggiTestiConLettore(*FQ, {{"TIPO_FASCIA", "Fascia"}});
 }
 
 void TContributiDomesticiLogica::Salva() {

@@ -4,7 +4,6 @@
 #include "app/core/LetturaNumeri.h"
 #include "app/core/SqlAnagrafiche.h"
 #include "platform/os/DateTime.h"
-#include "platform/os/Trim.h"
 #include "platform/ui/DialogService.h"
 
 namespace orv {
@@ -24,7 +23,8 @@ std::vector<TCampoAnagrafica> CampiDatore() {
 
 TDatoreLogica::TDatoreLogica() : TAnagraficaLogica(kTabella, CampiDatore()) {}
 
-bool TDatoreLogica::Salva(const TDati& dati) {
+bool TDatoreLogica::Salva(const TDati& digitati) {
+  const TDati dati = TestiDaSalvare(digitati);
   if (!VerificaCognome(dati)) return false;
   // The patron's day and month keep their own messages; the reader decides what is a number.
   auto leggi = [&](const char* colonna, int massimo, const char* messaggio) {
@@ -41,11 +41,10 @@ bool TDatoreLogica::Salva(const TDati& dati) {
   const std::optional<std::string> codiceFiscale = CodiceFiscaleDaSalvare(dati);
   if (!codiceFiscale) return false;
 
-  // The texts as typed, the patron's name trimmed.
   const TDatiDatore datore{Testo(dati, "COGNOME"),  Testo(dati, "NOME"),     *codiceFiscale,
                            Testo(dati, "INDIRIZZO"), Testo(dati, "CAP"),      Testo(dati, "COMUNE"),
                            Testo(dati, "PROVINCIA"), Testo(dati, "TELEFONO"), Testo(dati, "EMAIL"),
-                           Trim(Testo(dati, "PATRONO")), giorno, mese};
+                           Testo(dati, "PATRONO"), giorno, mese};
   if (Stato().Nuovo()) {
     InserisciDatore(datore);
   } else if (!AggiornaDatore(Stato().Chiave(), datore)) {

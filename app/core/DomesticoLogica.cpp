@@ -8,7 +8,6 @@
 #include "engine/components/OrvQuery.h"
 #include "engine/components/OrvTable.h"
 #include "platform/os/AsciiCase.h"
-#include "platform/os/Trim.h"
 #include "platform/ui/DialogService.h"
 
 namespace orv {
@@ -40,7 +39,8 @@ bool TrovaChiave(TDataSet& righe, int id) {
 
 TDomesticoLogica::TDomesticoLogica() : TAnagraficaLogica(kTabella, CampiDomestico()) {}
 
-bool TDomesticoLogica::Salva(const TDati& dati) {
+bool TDomesticoLogica::Salva(const TDati& digitati) {
+  const TDati dati = TestiDaSalvare(digitati);
   if (!VerificaCognome(dati)) return false;
   const std::optional<std::string> codiceFiscale = CodiceFiscaleDaSalvare(dati);
   if (!codiceFiscale) return false;
@@ -58,7 +58,7 @@ bool TDomesticoLogica::Salva(const TDati& dati) {
       tabella->Edit();
     }
     for (const TCampoAnagrafica& campo : Campi())
-      tabella->FieldByName(campo.Colonna)->SetAsString(Trim(Testo(dati, campo.Colonna)));
+      tabella->FieldByName(campo.Colonna)->SetAsString(Testo(dati, campo.Colonna));
     tabella->FieldByName("CODICEFISCALE")->SetAsString(*codiceFiscale);
     tabella->FieldByName("IBAN")->SetAsString(iban);
     tabella->Post();

@@ -110,14 +110,54 @@ TEST_F(FrmDatore, ChecksStopTheSaveWithTheirMessageAndWhatPassesIsStoredAsTyped)
     }
   }
 
-  // The texts as typed; only the patron's name is trimmed.
+  // Every text is stored trimmed, so the name prints and is found as typed.
   Clicca("btnNuovo");
-  Scrivi("COGNOME", " Verdi ");
-  Scrivi("TELEFONO", "C9");
+  Scrivi("COGNOME", "  D'Angelo  ");
+  Scrivi("NOME", " Maria ");
+  Scrivi("TELEFONO", " C9 ");
   Scrivi("PATRONO", "  San Marco ");
   Clicca("btnSalva");
-  EXPECT_EQ(Colonna("COGNOME", "C9"), " Verdi ");
+  EXPECT_EQ(Colonna("COGNOME", "C9"), "D'Angelo");
+  EXPECT_EQ(Colonna("NOME", "C9"), "Maria");
   EXPECT_EQ(Colonna("PATRONO", "C9"), "San Marco");
+  Cerca("D'A");
+  EXPECT_EQ(Cognomi(), (std::vector<std::string>{"D'Angelo"}));
+}
+
+TEST_F(FrmDatore, ATextTheFileCannotHoldIsRefusedNamingTheFieldAndItsCharactersInEveryEdit) {
+  Apri();
+  for (const auto& [colonna, etichetta] : std::vector<std::pair<std::string, std::string>>{
+           {"COGNOME", "Cognome"}, {"NOME", "Nome"}, {"CODICEFISCALE", "Codice fiscale"},
+           {"INDIRIZZO", "Indirizzo"}, {"CAP", "CAP"}, {"COMUNE", "Comune"},
+           {"PROVINCIA", "Provincia"}, {"TELEFONO", "Telefono"}, {"EMAIL", "Email"},
+           {"PATRONO", "Santo Patrono"}}) {
+    SCOPED_TRACE(colonna);
+    testing::TScriptedDialogs dialoghi;
+    Clicca("btnNuovo");
+    Scrivi("COGNOME", "Wang");
+    Scrivi(colonna, "王芳");
+    Clicca("btnSalva");
+    EXPECT_EQ(dialoghi.Texts(),
+              std::vector<std::string>{etichetta + ": i caratteri 王芳 non si possono memorizzare."});
+    EXPECT_EQ(Form->focusWidget(), &Edit(colonna));
+    EXPECT_EQ(Testo(colonna), "王芳");  // the typed text stays to be corrected
+    EXPECT_TRUE(InModifica());
+    Clicca("btnAnnulla");
+  }
+  EXPECT_EQ(Programma.Count("DATORI"), 0);
+
+  // Letters the file would store as their base letter are refused as well; those it holds stay.
+  Clicca("btnNuovo");
+  Scrivi("COGNOME", "Wałęsa");
+  Clicca("btnSalva");
+  EXPECT_EQ(Dialoghi.Texts().back(), "Cognome: i caratteri łę non si possono memorizzare.");
+  Scrivi("COGNOME", "Müller-Ñúñez");
+  Scrivi("NOME", "Zoë");
+  Scrivi("TELEFONO", "MLLZOE");
+  Clicca("btnSalva");
+  EXPECT_FALSE(InModifica());
+  EXPECT_EQ(Colonna("COGNOME", "MLLZOE"), "Müller-Ñúñez");
+  EXPECT_EQ(Colonna("NOME", "MLLZOE"), "Zoë");
 }
 
 // The tax code is stored in upper case; one that fails its check is kept only on Yes to the

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
+
 #include "app/core/DomesticoLogica.h"
 #include "testing/ui/AnagraficaDiProva.h"
 
@@ -65,6 +68,27 @@ TEST_F(FrmDomestico, ANewWorkerIsStoredTrimmedWithTheIbanInOneRun) {
   EXPECT_EQ(Colonna("IBAN", kRossi), "IT60X0542811101000000123456");
   EXPECT_EQ(Colonna("DATA_NASCITA", kRossi), "NULL");
   EXPECT_EQ(Testo("COGNOME"), "Rossi");
+}
+
+TEST_F(FrmDomestico, APastedNameTheFileCannotHoldIsRefusedAndNothingIsStored) {
+  Apri();
+  Clicca("btnNuovo");
+  Scrivi("COGNOME", "Kowalski");
+  Edit("NOME").setFocus();
+  QApplication::clipboard()->setText("Łukasz");
+  Edit("NOME").paste();
+  Clicca("btnSalva");
+  EXPECT_EQ(Dialoghi.Texts(),
+            (std::vector<std::string>{"Nome: il carattere Ł non si può memorizzare."}));
+  EXPECT_EQ(Form->focusWidget(), &Edit("NOME"));
+  EXPECT_TRUE(InModifica());
+  EXPECT_EQ(Programma.Count("DOMESTICI"), 0);
+
+  Scrivi("NOME", "Luca");
+  Scrivi("IBAN", "IT60 X054 王");
+  Clicca("btnSalva");
+  EXPECT_EQ(Dialoghi.Texts().back(), "IBAN: il carattere 王 non si può memorizzare.");
+  EXPECT_EQ(Programma.Count("DOMESTICI"), 0);
 }
 
 TEST_F(FrmDomestico, AnEditKeepsTheColumnsWithoutEditsAndTheWorkerStaysCurrent) {

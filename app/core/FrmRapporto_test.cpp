@@ -82,10 +82,10 @@ TEST_F(FrmRapportoTest, TheLevelAndTheCohabitationLookUpTodaysMinimumAndForceThe
   NuovoCompilato(form, "D");
   Scegli(form.cbConv, "Si");
   EXPECT_EQ(T(form.cbTipoRetr), "MENSILE");
-  EXPECT_EQ(T(form.edPagaMese), "1404,51");
+  EXPECT_EQ(T(form.edPagaMese), "1.404,51");
   EXPECT_EQ(T(form.edPagaOra), "0");
   EXPECT_EQ(T(form.lblCCNL),
-            "Tabella CONVIVENTE / MENSILE - Minimo CCNL 1404,51 + ind. 207,69 - dal 01/01/2026");
+            "Tabella CONVIVENTE / MENSILE - Minimo CCNL 1.404,51 + ind. 207,69 - dal 01/01/2026");
 
   Scegli(form.cbLivello, "A");
   Scegli(form.cbConv, "No");
@@ -167,7 +167,7 @@ TEST_F(FrmRapportoTest, TheEditsFollowTheCurrentRowAndARowWithTheFlagGetsTodaysP
   EXPECT_EQ(T(form.cbLivello), "D");
   EXPECT_TRUE(form.chkUsaCCNL->isChecked());
   // The stored 1000 gives way to the table's minimum when the box is ticked by the row.
-  EXPECT_EQ(T(form.edPagaMese), "1404,51");
+  EXPECT_EQ(T(form.edPagaMese), "1.404,51");
   EXPECT_EQ(T(form.lblCCNL), "CCNL automatico attivo");
   EXPECT_EQ(Campo(conTabella, "PAGA_MENSILE"), "1000");
 }
@@ -245,6 +245,27 @@ TEST_F(FrmRapportoTest, MoneyShowsAsMoneyAndASaveUntouchedKeepsItWhileHoursKeepT
   EXPECT_EQ(T(form.edInd), "0,00");
 }
 
+TEST_F(FrmRapportoTest, AmountsShowEveryDecimalTheyHoldAndASaveForAnotherFieldKeepsThem) {
+  const int id = Rapporto("PAGA_ORARIA, PAGA_MENSILE, SUPERMINIMO, ALTRE_INDENNITA, ORE_SETTIMANALI, "
+                          "USA_TABELLA_CCNL, LIVELLO, TIPO_RETRIBUZIONE",
+                          "7.015, 1234.5678, 0.0001, 12.125, 25.1234, False, 'B', 'ORARIA'");
+  TFrmRapporto form;
+  for (const auto& [edit, atteso] : std::vector<std::pair<QLineEdit*, std::string>>{
+           {form.edPagaOra, "7,015"}, {form.edPagaMese, "1.234,5678"}, {form.edSuper, "0,0001"},
+           {form.edInd, "12,125"}, {form.edOre, "25,1234"}}) {
+    EXPECT_EQ(T(edit), atteso) << edit->objectName().toStdString();
+  }
+  QTest::mouseClick(form.btnModifica, Qt::LeftButton);
+  Scrivi(form.edMansione, "Colf");
+  QTest::mouseClick(form.btnSalva, Qt::LeftButton);
+  EXPECT_TRUE(Dialoghi.Records().empty());
+  for (const auto& [colonna, atteso] : std::vector<std::pair<std::string, std::string>>{
+           {"PAGA_ORARIA", "7,015"}, {"PAGA_MENSILE", "1234,5678"}, {"SUPERMINIMO", "0,0001"},
+           {"ALTRE_INDENNITA", "12,125"}, {"ORE_SETTIMANALI", "25,1234"}, {"MANSIONE", "Colf"}}) {
+    EXPECT_EQ(Campo(id, colonna), atteso) << colonna;
+  }
+}
+
 TEST_F(FrmRapportoTest, AnHourlySaveKeepsTheHourlyPayAsMinimumAndAnEmptyNumberCountsAsZero) {
   TFrmRapporto form;
   NuovoCompilato(form, "A");
@@ -264,7 +285,7 @@ TEST_F(FrmRapportoTest, AnHourlySaveKeepsTheHourlyPayAsMinimumAndAnEmptyNumberCo
            {"MINIMO_CCNL", "6,51"}, {"INDENNITA_CCNL", "0"}, {"ALTRE_INDENNITA", "0"},
            {"ORE_SETTIMANALI", "25"},
            {"GIORNI_SETTIMANALI", "5"}, {"SUPERMINIMO", "12,5"}, {"MANSIONE", "colf"},
-           {"CONDIZIONI_PARTICOLARI", "vitto"}, {"MOTIVO_CESSAZIONE", " a mano "},
+           {"CONDIZIONI_PARTICOLARI", "vitto"}, {"MOTIVO_CESSAZIONE", "a mano"},
            {"DATA_ASSUNZIONE", "15/03/2026"}, {"DATA_CESSAZIONE", "NULL"}, {"DATA_TERMINE", "NULL"},
            {"USA_TABELLA_CCNL", "True"}, {"CUAF", "True"}, {"ATTIVO", "True"},
            {"STATO_RAPPORTO", "NULL"}, {"GIORNI_PROVA", "0"}, {"MODALITA_13", "DICEMBRE"}}) {
@@ -298,6 +319,11 @@ TEST_F(FrmRapportoTest, ARefusedNumberIsNamedFocusedAndNothingIsSaved) {
       {"edGiorni", "2,5", "Giorni settimanali: valore non valido (senza decimali)."},
       {"edInd", "abc", "Altre indennità: importo non valido."},
       {"edGiorniProva", "dieci", "Giorni di prova: valore non valido."},
+      {"edPagaOra", "7.015", "Paga oraria: importo non valido (scrivere 7,015 oppure 7.015,00)."},
+      {"edPagaMese", "1.500", "Paga mensile: importo non valido (scrivere 1,500 oppure 1.500,00)."},
+      {"edMansione", "王芳", "Mansione / qualifica: i caratteri 王芳 non si possono memorizzare."},
+      {"edMotivoCessazione", "Łukasz", "Motivo cessazione: il carattere Ł non si può memorizzare."},
+      {"edCodiceRapportoINPS", "№ 12", "Codice rapporto INPS: il carattere № non si può memorizzare."},
   };
   for (const auto& caso : casi) {
     SCOPED_TRACE(caso.Edit);
@@ -312,6 +338,18 @@ TEST_F(FrmRapportoTest, ARefusedNumberIsNamedFocusedAndNothingIsSaved) {
     EXPECT_EQ(form.focusWidget(), edit);
     EXPECT_EQ(T(edit), caso.Testo);
     EXPECT_TRUE(form.btnSalva->isEnabled());  // still editing
+    EXPECT_EQ(Programma.Count("RAPPORTI_LAVORO"), 0);
+  }
+
+  {
+    testing::TScriptedDialogs dialoghi;
+    TFrmRapporto form;
+    NuovoCompilato(form);
+    form.memCondizioni->setPlainText("Vitto 🍝");
+    QTest::mouseClick(form.btnSalva, Qt::LeftButton);
+    EXPECT_EQ(dialoghi.Texts(), std::vector<std::string>{
+                                    "Condizioni particolari: il carattere 🍝 non si può memorizzare."});
+    EXPECT_EQ(form.focusWidget(), form.memCondizioni);
     EXPECT_EQ(Programma.Count("RAPPORTI_LAVORO"), 0);
   }
 

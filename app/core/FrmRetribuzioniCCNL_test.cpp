@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "app/core/DM.h"
+#include "app/core/DatoNonValido.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBNavigator.h"
 #include "testing/ui/GridTyping.h"
@@ -236,7 +237,8 @@ TEST_F(FrmRetribuzioniCCNLTest, TypedAmountsAreReadOrRefusedNamingTheColumn) {
   for (const auto& [testo, messaggio] : std::vector<std::pair<const char*, const char*>>{
            {"abc", "Minimo CCNL: importo non valido."},
            {"-5", "Minimo CCNL: importo non valido (non può essere negativo)."},
-           {"1234567890123456789012345", "Minimo CCNL: importo non valido (massimo 999.999,99)."}}) {
+           {"1234567890123456789012345", "Minimo CCNL: importo non valido (massimo 999.999,99)."},
+           {"7.015", "Minimo CCNL: importo non valido (scrivere 7,015 oppure 7.015,00)."}}) {
     Scrivi("MINIMO", testo);
     EXPECT_EQ(dialogs.Texts().back(), messaggio) << testo;
     EXPECT_TRUE(Grid().EditorMode()) << testo;
@@ -251,9 +253,39 @@ TEST_F(FrmRetribuzioniCCNLTest, TypedAmountsAreReadOrRefusedNamingTheColumn) {
   QCoreApplication::processEvents();
   Scrivi("INDENNITA", "7.5");
   Click(nbPost);
-  EXPECT_EQ(dialogs.Texts().size(), 4u);
+  EXPECT_EQ(dialogs.Texts().size(), 5u);
   EXPECT_EQ(Dati().FieldByName("MINIMO")->AsCurrency(), Currency::FromDouble(1500.25));
   EXPECT_EQ(Dati().FieldByName("INDENNITA")->AsCurrency(), Currency::FromDouble(7.5));
+  // A cell edits every decimal its amount holds, so one opened and left keeps them.
+  Scrivi("MINIMO", "1.404,5125");
+  Click(nbPost);
+  EXPECT_EQ(Dati().FieldByName("MINIMO")->Text(), "1404,5125");
+}
+
+// The texts typed are trimmed, and one the file cannot hold is refused naming the column.
+TEST_F(FrmRetribuzioniCCNLTest, TypedTextsAreTrimmedOrRefusedNamingTheColumn) {
+  TScriptedDialogs dialogs;
+  Click(nbEdit);
+  const std::string note = Dati().FieldByName("NOTE")->AsString();
+  const std::string livello = Dati().FieldByName("LIVELLO")->AsString();
+  // Set as the grid's editor sets a cell's text (the test keyboard types no such characters).
+  for (const auto& [campo, testo, messaggio] :
+       std::vector<std::tuple<const char*, const char*, const char*>>{
+           {"NOTE", "Tabella 2026 → 2027", "Note: il carattere → non si può memorizzare."},
+           {"LIVELLO", "Ł", "Liv.: il carattere Ł non si può memorizzare."}}) {
+    try {
+      Dati().FieldByName(campo)->SetText(testo);
+      ADD_FAILURE() << testo << " kept";
+    } catch (const EDatoNonValido& errore) {
+      EXPECT_EQ(errore.Message, messaggio);
+    }
+  }
+  EXPECT_EQ(Dati().FieldByName("NOTE")->AsString(), note);  // each keeps its value
+  EXPECT_EQ(Dati().FieldByName("LIVELLO")->AsString(), livello);
+  Scrivi("NOTE", "  Tabella 2026  ");
+  Click(nbPost);
+  EXPECT_TRUE(dialogs.Texts().empty());
+  EXPECT_EQ(Dati().FieldByName("NOTE")->AsString(), "Tabella 2026");
 }
 
 // The dates typed go through the program's reader too: an Italian message naming the column for

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 #include "platform/report/ReportTesting.h"
 #include "platform/ui/DBGrid.h"
@@ -187,6 +188,45 @@ TEST_F(FrmVariazioniRapportoTest, AChangeIsRecordedWithBothTermsAndAppliedToTheR
   ASSERT_EQ(giorni.size(), 2u);
   EXPECT_GT(giorni[0], giorni[1]);
   EXPECT_EQ(T(form->edGiorni), "4");  // the fields stay as typed
+}
+
+TEST_F(FrmVariazioniRapportoTest, UntouchedAmountsKeepTheirFourDecimalsAndTextsTheFileCannotHoldStopIt) {
+  Programma.Execute("UPDATE RAPPORTI_LAVORO SET PAGA_ORARIA=7.015, SUPERMINIMO=0.1234, "
+                    "ALTRE_INDENNITA=1234.5678 WHERE ID=" + std::to_string(IdDeLuca));
+  const auto form = FormDeLuca();
+  EXPECT_EQ(T(form->edPagaOra), "7,015");
+  EXPECT_EQ(T(form->edSuper), "0,1234");
+  EXPECT_EQ(T(form->edInd), "1.234,5678");
+
+  for (const auto& [edit, testo, messaggio] :
+       std::vector<std::tuple<QWidget*, std::string, std::string>>{
+           {form->edLivello, "Ł", "Livello: il carattere Ł non si può memorizzare."},
+           {form->edMansione, "Colf 王", "Mansione / qualifica: il carattere 王 non si può memorizzare."},
+           {form->memNote, "da aprile → maggio",
+            "Note / condizioni della variazione: il carattere → non si può memorizzare."}}) {
+    SCOPED_TRACE(messaggio);
+    if (auto* riga = qobject_cast<QLineEdit*>(edit))
+      Scrivi(riga, testo);
+    else
+      form->memNote->setPlainText(QString::fromStdString(testo));
+    Clic(form->btnRegistra);
+    EXPECT_EQ(Dialoghi.Texts().back(), messaggio);
+    EXPECT_EQ(form->focusWidget(), edit);
+    EXPECT_EQ(Programma.Count("STORICO_RAPPORTO"), 0);
+    Scrivi(form->edLivello, "B");
+    Scrivi(form->edMansione, "colf");
+    form->memNote->setPlainText("");
+  }
+
+  form->memNote->setPlainText("  solo le ore  ");
+  Scrivi(form->edOre, "30");
+  Clic(form->btnRegistra);
+  EXPECT_EQ(Dialoghi.Texts().back(), "Variazione registrata e rapporto aggiornato.");
+  EXPECT_EQ(Rapporto("PAGA_ORARIA"), "7,015");
+  EXPECT_EQ(Rapporto("SUPERMINIMO"), "0,1234");
+  EXPECT_EQ(Rapporto("ALTRE_INDENNITA"), "1234,5678");
+  EXPECT_EQ(Programma.Value("SELECT PAGA_ORARIA_NEW FROM STORICO_RAPPORTO"), "7,015");
+  EXPECT_EQ(Programma.Value("SELECT NOTE FROM STORICO_RAPPORTO"), "solo le ore");
 }
 
 TEST_F(FrmVariazioniRapportoTest, TermsTypedAndNotRecordedAreAskedForOnClosingAndOnAnotherChoice) {

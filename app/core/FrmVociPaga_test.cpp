@@ -141,13 +141,16 @@ TEST_F(FrmVociPagaTest, AnEmptyCodeOrDescriptionIsToldAndNothingIsStored) {
   };
   const Case cases[] = {{"", "Voce", "Inserire il codice della voce."},
                         {" \t", "Voce", "Inserire il codice della voce."},
-                        {"X1", "  ", "Inserire la descrizione."}};
+                        {"X1", "  ", "Inserire la descrizione."},
+                        {"Ł1", "Voce", "Codice: il carattere Ł non si può memorizzare."},
+                        {"X1", "Rimborso → km", "Descrizione: il carattere → non si può memorizzare."}};
   Apri();
   for (const Case& c : cases) {
     TScriptedDialogs dialogs;
     Click(Form->btnNuovo);
-    Type(Form->edCodice, c.Codice);
-    Type(Form->edDescrizione, c.Descrizione);
+    // Set as a paste sets them: the test keyboard types ASCII alone.
+    Form->edCodice->setText(QString::fromUtf8(c.Codice));
+    Form->edDescrizione->setText(QString::fromUtf8(c.Descrizione));
     Click(Form->btnSalva);
     EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{c.Message}) << c.Codice;
     EXPECT_EQ(Programma.Count("TIPI_VOCE_PAGA"), 10) << c.Codice;

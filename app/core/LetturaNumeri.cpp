@@ -87,6 +87,13 @@ std::string ConsiglioOrario(std::string_view testo) {
          std::string(testo);
 }
 
+// Whether `testo` is one to three digits, a point and three digits ("7.015", "12.500"): a decimal
+// point or a thousands dot.
+bool PuntoOMigliaia(std::string_view testo) {
+  return testo.find('.') != std::string_view::npos && testo.find('.') == testo.rfind('.') &&
+         testo.size() - testo.find('.') == 4 && GruppiMigliaia(testo);
+}
+
 std::string Limite(double valore, TCampoNumero::TGenere genere) {
   switch (genere) {
     case TCampoNumero::Importo: return FormatFloat("#,##0.00", valore);
@@ -144,6 +151,20 @@ std::optional<double> LeggiNumero(std::string_view testo, const TCampoNumero& ca
   std::string intera, decimali;
   if (!Scomponi(resto, intera, decimali))
     return rifiuta(campo.Genere == TCampoNumero::Quantita ? ConsiglioOrario(resto) : "");
+  // "7.015" in a field that reads three decimals: where the thousands reading fits the field
+  // too, neither is guessed (a pay of seven euro is never stored as seven thousand); where it
+  // lies beyond the field's bound, the point is the decimal point.
+  if (PuntoOMigliaia(resto) && campo.Genere != TCampoNumero::Intero && campo.Decimali >= 3) {
+    const std::string prima(resto.substr(0, resto.find('.')));
+    const double migliaia = negativo ? -std::stod(intera) : std::stod(intera);
+    if (migliaia >= campo.Minimo && migliaia <= campo.Massimo) {
+      const std::string segno = negativo ? "-" : "";
+      return rifiuta("scrivere " + segno + prima + "," + intera.substr(prima.size()) + " oppure " +
+                     segno + std::string(resto) + ",00");
+    }
+    decimali = intera.substr(prima.size());
+    intera = prima;
+  }
   if (intera.empty() && decimali.empty()) return rifiuta("");
   while (!decimali.empty() && decimali.back() == '0') decimali.pop_back();
   const size_t primaCifra = intera.find_first_not_of('0');

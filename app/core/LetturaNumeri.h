@@ -1,8 +1,11 @@
 // The one reader of the numbers typed into the program's edits and grid cells (pay, hours, days,
 // amounts, rates, years). It reads what the program itself shows and what an Italian user writes:
 // a decimal comma with or without thousands dots ("1.053,39", "1053,39", "7,01"), thousands dots
-// alone in groups of three ("1.000"), and a lone decimal point where it cannot be a thousands
-// separator ("7.01", "50.5"). Anything else, a negative value where the field allows none, more
+// alone in groups of three ("1.000.000"), and a lone decimal point where it cannot be a thousands
+// separator ("7.01", "50.5"). One point before three digits ("7.015") reads either way: where the
+// field takes both readings it is refused, naming both ways to write it ("scrivere 7,015 oppure
+// 7.015,00"); a whole-number field reads thousands, and a field whose bound the thousands reading
+// passes reads the decimal point. Anything else, a negative value where the field allows none, more
 // decimals than the field keeps and a value beyond the field's bound is refused with a message
 // naming the field ("Paga oraria: importo non valido."); a quantity written as a time of day is
 // told how to write it ("Ore Ord: valore non valido (scrivere 8,5 e non 8:30)."). Nothing here touches a widget: a refusal
@@ -14,8 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/DatoNonValido.h"
 #include "platform/os/Currency.h"
-#include "platform/os/Exception.h"
 
 namespace orv {
 
@@ -53,11 +56,9 @@ std::optional<double> LeggiNumero(std::string_view testo, const TCampoNumero& ca
 
 // A refused number: Message is the text to show, Controllo the object name of the control (or
 // the column title of a grid cell) that holds it.
-class ENumeroNonValido : public Exception {
+class ENumeroNonValido : public EDatoNonValido {
 public:
-  ENumeroNonValido(std::string messaggio, std::string controllo)
-      : Exception(std::move(messaggio)), Controllo(std::move(controllo)) {}
-  std::string Controllo;
+  using EDatoNonValido::EDatoNonValido;
 };
 
 // The raising reads: the value of `testo` under `campo`, or ENumeroNonValido naming `controllo`.

@@ -1,6 +1,7 @@
 #include "app/core/LetturaNumeriCampi.h"
 
 #include "app/core/LetturaDate.h"
+#include "app/core/LetturaTesti.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/os/Exception.h"
@@ -47,6 +48,19 @@ void LeggiDateConLettore(TDataSet& dati,
       TDateTime letta = 0;
       if (!LeggiDataDigitata(testo, letta)) throw Exception(nome + ": data non valida.");
       data.SetAsDateTime(letta);
+    });
+  }
+}
+
+void LeggiTestiConLettore(TDataSet& dati,
+                          const std::vector<std::pair<std::string, std::string>>& campi) {
+  for (const auto& [campo, nome] : campi) {
+    dati.FieldByName(campo)->SetOnSetText([nome = nome](TField& testo, const std::string& digitato) {
+      const std::string letto = LeggiTesto(digitato, nome, testo.FieldName());
+      if (letto.empty())
+        testo.Clear();
+      else
+        testo.SetAsString(letto);
     });
   }
 }

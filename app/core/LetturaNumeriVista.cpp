@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QString>
 
-#include "app/core/LetturaNumeri.h"
+#include "app/core/DatoNonValido.h"
 #include "platform/ui/DialogService.h"
 
 namespace orv {
@@ -11,7 +11,7 @@ namespace orv {
 void LeggendoNumeri(QWidget& form, const std::function<void()>& azione) {
   try {
     azione();
-  } catch (const ENumeroNonValido& errore) {
+  } catch (const EDatoNonValido& errore) {
     DialogService().MessageDlg(errore.Message, mtWarning, {mbOK});
     auto* controllo = form.findChild<QWidget*>(QString::fromStdString(errore.Controllo));
     if (!controllo) return;

@@ -10,6 +10,7 @@
 #include "app/core/GiorniFuoriRapporto.h"
 #include "app/core/LetturaCedolino.h"
 #include "app/core/LetturaNumeri.h"
+#include "app/core/LetturaTesti.h"
 #include "app/core/Pasqua.h"
 #include "app/core/PrezziCedolino.h"
 #include "app/core/SqlPresenze.h"
@@ -18,7 +19,6 @@
 #include "platform/data/Field.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/Format.h"
-#include "platform/os/FormatFloat.h"
 #include "platform/os/FormatSettings.h"
 #include "platform/os/Trim.h"
 #include "platform/ui/DialogService.h"
@@ -61,7 +61,7 @@ const std::vector<std::string> CausaliFisse = {
     "PER - Permesso",         "MAL - Malattia", "INF - Infortunio", "MAT - Maternita",
     "CNG - Congedo",          "ANR - Assenza non retribuita"};
 
-std::string TestoOre(double ore) { return FormatFloat("0.00", ore); }
+std::string TestoOre(double ore) { return TestoQuantita(ore); }
 std::string SiNo(bool valore) { return valore ? "SI" : "NO"; }
 std::string Codice(std::string_view testo) { return AsciiUpperCase(TrimView(testo)); }
 
@@ -360,6 +360,7 @@ void TPresenzeLogica::ImpostaCella(int col, int row, const std::string& testo) {
     ImpostaOre(col, row, ore);
     return;
   }
+  LeggiTesto(testo, FGriglia.Cella(col, 0), "Grid");  // a text the file cannot hold is refused
   if (col == ColDomenica)
     FValori[static_cast<size_t>(row)].Domenica = SameAsciiText(TrimView(testo), "SI");
   if (FGriglia.Cella(col, row) != testo) FModificato = true;

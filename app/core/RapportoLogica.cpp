@@ -8,6 +8,7 @@
 #include "app/core/EliminazioniRegistri.h"
 #include "app/core/LetturaDate.h"
 #include "app/core/LetturaNumeri.h"
+#include "app/core/LetturaTesti.h"
 #include "app/core/SqlAnagrafiche.h"
 #include "app/core/SqlRapporti.h"
 #include "app/core/SqlRiferimenti.h"
@@ -154,7 +155,7 @@ void TRapportoLogica::ApplicaTabellaCCNL(TSceltaCCNL& scelta) const {
     scelta.EtichettaCCNL = "Nessuna tabella CCNL valida alla data odierna per la selezione";
     return;
   }
-  const std::string minimo = FormatFloat("0.00", query->FieldByName("MINIMO")->AsCurrency());
+  const std::string minimo = TestoImporto(query->FieldByName("MINIMO")->AsCurrency());
   const Currency indennita = query->FieldByName("INDENNITA")->AsCurrency();
   if (scelta.TipoRetribuzione == "MENSILE") {
     scelta.PagaMese = minimo;
@@ -209,12 +210,14 @@ TTerminiRapporto TRapportoLogica::Termini(const TRapportoDati& dati) {
   t.CUAF = dati.CUAF;
   t.UsaCCNL = dati.UsaCCNL;
   t.Cessazione = DataOpzionale(dati.Cessazione);
-  t.MotivoCessazione = dati.MotivoCessazione;
+  t.MotivoCessazione =
+      LeggiTesto(dati.MotivoCessazione, "Motivo cessazione", "edMotivoCessazione");
   // The minimum kept is the pay of the relationship's pay type, whether or not the table set it.
   t.MinimoCCNL = dati.TipoRetribuzione == "MENSILE" ? t.Paga.PagaMese : t.Paga.PagaOra;
-  t.Mansione = Trim(dati.Mansione);
-  t.CodiceINPS = Trim(dati.CodiceRapportoINPS);
-  t.Condizioni = Trim(dati.Condizioni);
+  t.Mansione = LeggiTesto(dati.Mansione, "Mansione / qualifica", "edMansione");
+  t.CodiceINPS =
+      LeggiTesto(dati.CodiceRapportoINPS, "Codice rapporto INPS", "edCodiceRapportoINPS");
+  t.Condizioni = LeggiTesto(dati.Condizioni, "Condizioni particolari", "memCondizioni");
   t.Termine = DataOpzionale(dati.DataTermine);
   return t;
 }

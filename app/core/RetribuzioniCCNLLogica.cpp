@@ -63,6 +63,7 @@ void TRetribuzioniCCNLLogica::Apri() {
                               {"VITTO_CENA", CampoImporto("Cena")},
                               {"ALLOGGIO", CampoImporto("Alloggio")}});
   LeggiDateConLettore(FTbl, {{"DECORRENZA", "Decorrenza"}, {"DATA_FINE", "Data fine"}});
+  LeggiTestiConLettore(FTbl, {{"LIVELLO", "Liv."}, {"NOTE", "Note"}});
 }
 
 void TRetribuzioniCCNLLogica::ControllaRiga(TDataSet& dati) {

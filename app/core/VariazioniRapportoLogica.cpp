@@ -6,6 +6,7 @@
 #include "app/core/ControlliPaga.h"
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/LetturaDate.h"
+#include "app/core/LetturaTesti.h"
 #include "app/core/SqlRapporti.h"
 #include "app/core/TerminiPaga.h"
 #include "engine/components/OrvQuery.h"
@@ -89,6 +90,9 @@ bool TVariazioniRapportoLogica::Registra(int idRapporto, const TVariazioneDati& 
   }
   const TTerminiPaga paga =
       LeggiTerminiPaga({dati.Ore, dati.Giorni, dati.PagaOra, dati.PagaMese, dati.Super, dati.Ind});
+  const std::string livello = LeggiTesto(dati.Livello, "Livello", "edLivello");
+  const std::string mansione = LeggiTesto(dati.Mansione, "Mansione / qualifica", "edMansione");
+  const std::string note = LeggiTesto(dati.Note, "Note / condizioni della variazione", "memNote");
   const auto rapporto = ApriRapporto(idRapporto);
   if (!rapporto->Eof() &&
       !VerificaPagaEOre({paga, dati.Livello, dati.Convivente,
@@ -97,7 +101,7 @@ bool TVariazioniRapportoLogica::Registra(int idRapporto, const TVariazioneDati& 
     return false;
   std::optional<TDateTime> dataTermine;
   if (termineValido) dataTermine = termine;
-  if (!RegistraVariazione(idRapporto, {decorrenza, dati.Tipo, dati.Note, dati.Livello, dati.Mansione,
+  if (!RegistraVariazione(idRapporto, {decorrenza, dati.Tipo, note, livello, mansione,
                                        paga, dati.Convivente, dati.TempoDeterminato, dataTermine}))
     return false;
 

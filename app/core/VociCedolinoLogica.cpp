@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "app/core/ColonneRiga.h"
 #include "app/core/SqlCedolini.h"
 #include "app/core/LetturaNumeri.h"
 #include "platform/os/Format.h"
-#include "platform/os/FormatFloat.h"
 #include "platform/os/NumberText.h"
 #include "platform/os/Trim.h"
 #include "platform/ui/DialogService.h"
@@ -37,7 +37,7 @@ int TVociCedolinoLogica::IDTipo(int indice) const {
 
 std::string TVociCedolinoLogica::AliquotaTipo(int indice) const {
   const auto query = ApriAliquotaTipoVoce(IDTipo(indice));
-  return FormatFloat("0.00", query->Eof() ? 0.0 : query->FieldByName("ALIQUOTA")->AsFloat());
+  return TestoQuantita(query->Eof() ? 0.0 : query->FieldByName("ALIQUOTA")->AsFloat());
 }
 
 std::vector<std::vector<std::string>> TVociCedolinoLogica::CaricaVoci() const {
@@ -47,9 +47,9 @@ std::vector<std::vector<std::string>> TVociCedolinoLogica::CaricaVoci() const {
     righe.push_back({query->FieldByName("ID")->AsString(),
                      query->FieldByName("CODICE")->AsString(),
                      query->FieldByName("DESCRIZIONE")->AsString(),
-                     FormatFloat("0.00", query->FieldByName("QUANTITA")->AsFloat()),
-                     FormatFloat("0.00", query->FieldByName("BASE")->AsCurrency()),
-                     FormatFloat("0.00", query->FieldByName("IMPORTO")->AsCurrency()),
+                     TestoQuantita(query->FieldByName("QUANTITA")->AsFloat()),
+                     TestoImporto(query->FieldByName("BASE")->AsCurrency()),
+                     TestoImporto(query->FieldByName("IMPORTO")->AsCurrency()),
                      query->FieldByName("TIPO")->AsString()});
   }
   return righe;

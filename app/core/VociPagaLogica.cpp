@@ -2,9 +2,9 @@
 
 #include "app/core/SqlRiferimenti.h"
 #include "app/core/LetturaNumeri.h"
+#include "app/core/LetturaTesti.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/NumberText.h"
-#include "platform/os/Trim.h"
 #include "platform/ui/DialogService.h"
 
 namespace orv {
@@ -71,12 +71,12 @@ bool TVociPagaLogica::Modifica() {
 }
 
 bool TVociPagaLogica::Salva(const TVocePagaDati& dati) {
-  const std::string codice = AsciiUpperCase(TrimView(dati.Codice));
+  const std::string codice = AsciiUpperCase(LeggiTesto(dati.Codice, "Codice", "edCodice"));
   if (codice.empty()) {
     DialogService().ShowMessage("Inserire il codice della voce.");
     return false;
   }
-  const std::string descrizione = Trim(dati.Descrizione);
+  const std::string descrizione = LeggiTesto(dati.Descrizione, "Descrizione", "edDescrizione");
   if (descrizione.empty()) {
     DialogService().ShowMessage("Inserire la descrizione.");
     return false;
@@ -85,9 +85,10 @@ bool TVociPagaLogica::Salva(const TVocePagaDati& dati) {
   TCampoNumero campoOrdine = CampoGiorni("Ordine", 9999);
   campoOrdine.SeVuoto = 100;
   const int ordine = LeggiIntero(dati.Ordine, campoOrdine, "edOrdine");
+  const std::string note = LeggiTesto(dati.Note, "Note", "edNote");
   SalvaVocePaga(FID, {codice, descrizione, dati.Tipo, dati.Unita, aliquota, dati.Automatica,
                       dati.ImponibileINPS, dati.IncideFerie, dati.Incide13, dati.IncideTFR,
-                      dati.Attiva, ordine, Trim(dati.Note)});
+                      dati.Attiva, ordine, note});
   Aggiorna();
   ImpostaModifica(false);
   return true;

@@ -2,6 +2,7 @@
 
 #include "app/core/CalcoloCedolinoLogica.h"
 #include "app/core/ColonneRiga.h"
+#include "app/core/LetturaTesti.h"
 #include "app/core/SqlRapporti.h"
 #include "app/core/StrutturaDatabase.h"
 #include "app/core/TestoEuro.h"
@@ -15,7 +16,6 @@
 #include "platform/os/FileSystem.h"
 #include "platform/os/FormatFloat.h"
 #include "platform/os/ProgramFolder.h"
-#include "platform/os/Trim.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DialogService.h"
 
@@ -313,7 +313,7 @@ std::string TContributiTrimestraliLogica::ArchiviaScelto(const TTrimestre& trime
 
 void TContributiTrimestraliLogica::AcquisisciAvviso(const TTrimestre& trimestre) {
   // The code typed before the quarter is computed: computing shows the stored one.
-  const std::string codice = Trim(FCodiceAvviso);
+  const std::string codice = LeggiTesto(FCodiceAvviso, "Codice avviso", "edCodiceAvviso");
   if (!Aggiorna(trimestre)) return;
   RegistraPagamento(trimestre, FPagato, FDataPagamento);
   const std::string percorso =
@@ -326,7 +326,7 @@ void TContributiTrimestraliLogica::AcquisisciAvviso(const TTrimestre& trimestre)
 }
 
 void TContributiTrimestraliLogica::AcquisisciRicevuta(const TTrimestre& trimestre) {
-  const std::string riferimento = Trim(FRifPagamento);
+  const std::string riferimento = LeggiTesto(FRifPagamento, "Rif. pagamento", "edRifPagamento");
   if (!Aggiorna(trimestre)) return;
   RegistraPagamento(trimestre, true, Oggi());
   const std::string percorso =

@@ -497,6 +497,15 @@ TEST_F(FrmContributiTrimestraliTest, TheNoticeIsFiledAsACopyWithItsCodeAndTheExp
   Form->edCodiceAvviso->setText("999");
   Form->btnAcquisisciPagoPA->click();
   EXPECT_EQ(Colonna("CODICE_AVVISO_PAGOPA"), "302");
+
+  // A code the file cannot hold is refused before any file is asked for.
+  const size_t finestre = Dialoghi.Records().size();
+  Form->edCodiceAvviso->setText("302 №1");
+  Form->btnAcquisisciPagoPA->click();
+  ASSERT_EQ(Dialoghi.Records().size(), finestre + 1);
+  EXPECT_EQ(Dialoghi.Records().back().Text, "Codice avviso: il carattere № non si può memorizzare.");
+  EXPECT_EQ(Form->focusWidget(), Form->edCodiceAvviso);
+  EXPECT_EQ(Colonna("CODICE_AVVISO_PAGOPA"), "302");
 }
 
 TEST_F(FrmContributiTrimestraliTest, AFailedCopyKeepsTheFiledNoticeAndItsData) {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include "app/core/ColonneRiga.h"
 #include "app/core/ControlliForm.h"
 #include "app/core/LetturaNumeriVista.h"
 #include "app/core/PannelloCampi.h"
@@ -158,8 +159,8 @@ void TFrmLiquidazioneRapporto::MostraCessazione() {
   const auto salvata = L().CessazioneSalvata(IDRapportoSelezionato());
   if (!salvata) return;
   Mostra(*edData, salvata->Data);
-  if (salvata->Altre) Mostra(*edAltre, FormatFloat("#,##0.00", *salvata->Altre));
-  if (salvata->Trattenute) Mostra(*edTrattenute, FormatFloat("#,##0.00", *salvata->Trattenute));
+  if (salvata->Altre) Mostra(*edAltre, TestoImporto(*salvata->Altre));
+  if (salvata->Trattenute) Mostra(*edTrattenute, TestoImporto(*salvata->Trattenute));
   cbMotivo->setCurrentIndex(
       salvata->Motivo ? cbMotivo->findText(QString::fromStdString(*salvata->Motivo)) : -1);
   cbMotivoChange();

@@ -8,6 +8,7 @@
 #include "app/core/ConvenzioniStampa.h"
 #include "app/core/DM.h"
 #include "app/core/LetturaDate.h"
+#include "app/core/LetturaTesti.h"
 #include "app/core/SqlRapporti.h"
 #include "app/core/SqlScadenze.h"
 #include "app/core/TestoEuro.h"
@@ -293,8 +294,14 @@ void TScadenzarioLogica::Riapri(int row) {
 }
 
 bool TScadenzarioLogica::NuovaScadenza(int indiceRapporto) {
+  // A description the file cannot hold is told and asked again, showing what was typed.
   std::string descrizione;
-  if (!DialogService().InputQuery("Nuova scadenza", "Descrizione:", descrizione)) return false;
+  for (;;) {
+    if (!DialogService().InputQuery("Nuova scadenza", "Descrizione:", descrizione)) return false;
+    const std::string errore = ErroreTesto(descrizione, "Descrizione");
+    if (errore.empty()) break;
+    DialogService().ShowMessage(errore);
+  }
   // A refused date is asked again, showing what was typed; the description stays.
   std::string testo = Giorno(Oggi());
   TDateTime data = 0;
@@ -303,7 +310,7 @@ bool TScadenzarioLogica::NuovaScadenza(int indiceRapporto) {
     if (LeggiDataDigitata(testo, data)) break;
     DialogService().ShowMessage("Data non valida.");
   }
-  InserisciScadenzaManuale(IDRapporto(indiceRapporto), DateOf(data), descrizione);
+  InserisciScadenzaManuale(IDRapporto(indiceRapporto), DateOf(data), Trim(descrizione));
   return true;
 }
 

@@ -299,8 +299,18 @@ TEST_F(ScadenzarioLogicaTest, AManualDeadlineNeedsAValidDateAndBelongsToTheChose
   EXPECT_EQ(std::count(messaggi.begin(), messaggi.end(), "Data non valida."), 2);
   EXPECT_EQ(Scadenze(), 0);
 
-  // The description typed before a refused date is the one stored.
-  Dialoghi.AnswerInput("Rinnovo permesso");
+  // A description the file cannot hold is told and asked again.
+  Dialoghi.AnswerInput("Rinnovo 王");
+  Dialoghi.CancelInput();
+  EXPECT_FALSE(Logica.NuovaScadenza(0));
+  const std::vector<std::string> detti = Dialoghi.Texts();
+  EXPECT_EQ(std::count(detti.begin(), detti.end(),
+                       "Descrizione: il carattere 王 non si può memorizzare."),
+            1);
+  EXPECT_EQ(Scadenze(), 0);
+
+  // The description typed before a refused date is the one stored, trimmed.
+  Dialoghi.AnswerInput(" Rinnovo permesso ");
   Dialoghi.AnswerInput("31/02/2026");
   Dialoghi.AnswerInput("15/09/2026");
   EXPECT_TRUE(Logica.NuovaScadenza(0));
@@ -311,7 +321,7 @@ TEST_F(ScadenzarioLogicaTest, AManualDeadlineNeedsAValidDateAndBelongsToTheChose
   for (const auto& box : Dialoghi.Records())
     if (box.Kind == "InputQuery") domande.push_back(box.Caption + " / " + box.Text);
   const std::string d = "Nuova scadenza / Descrizione:", g = "Nuova scadenza / Data (gg/mm/aaaa):";
-  EXPECT_EQ(domande, (std::vector<std::string>{d, d, g, d, g, g, g, d, g, g, d, g}));
+  EXPECT_EQ(domande, (std::vector<std::string>{d, d, g, d, g, g, g, d, d, d, g, g, d, g}));
 
   EXPECT_EQ(Programma.Value("SELECT IDRAPPORTO FROM SCADENZE WHERE DESCRIZIONE='Rinnovo permesso'"),
             "0");

@@ -28,8 +28,8 @@ import pyatspi
 
 import kills
 import screenshot
-from driver import (DriverError, Program, cell, cells, check, choose, edit_cell, extents, field,
-                    find, labels, press, role, set_text, text_of, wait_for, walk)
+from driver import (DriverError, Program, cell, cells, check, choose, click, edit_cell, extents,
+                    field, find, keys, labels, press, role, set_text, text_of, wait_for, walk)
 
 MAIN = "Vantorello"
 EMPLOYER = "Bianchi Paolo"
@@ -183,6 +183,21 @@ def registries(h):
     w = h.open("Lavoratori domestici", "Anagrafiche", "Lavoratori domestici")
     press(w, "Nuovo")
     set_text(field(w, "Cognome"), "D'Amico")
+    # A name pasted with characters the file cannot hold is refused, naming them, and nothing is
+    # stored (the tables' counts at the end hold one worker): cut from another edit, pasted here.
+    # The X keyboard types no such characters, so the other edit is filled through its
+    # accessible text.
+    email = field(w, "Email")
+    email.queryEditableText().setTextContents("王芳")
+    wait_for("the name to cut", lambda: text_of(email) == "王芳", timeout=5)
+    click(email)
+    keys("ctrl+a", "ctrl+x")
+    click(field(w, "Nome"))
+    keys("ctrl+a", "ctrl+v")
+    wait_for("the pasted name", lambda: text_of(field(w, "Nome")) == "王芳", timeout=5)
+    press(w, "Salva")
+    h.ui.answer("Nome: i caratteri 王芳 non si possono memorizzare.", "OK")
+    h.shot("Lavoratori domestici", "NomeRifiutato")
     set_text(field(w, "Nome"), "Anna Maria")
     set_text(field(w, "Codice fiscale"), "DMCNMR80A41F839O")
     press(w, "Salva")
