@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,8 +17,22 @@ TPannelloCampi::TPannelloCampi(QWidget& pannello, int coppiePerRiga, bool etiche
       FCoppiePerRiga(coppiePerRiga),
       FEtichettaSopra(etichettaSopra) {}
 
+namespace {
+
+// The characters a list shows at the least, whatever its items.
+constexpr int kCaratteriMinimiElenco = 12;
+
+}  // namespace
+
 QWidget* TPannelloCampi::Aggiungi(QWidget* controllo, const char* nome, const char* etichetta) {
   controllo->setObjectName(nome);
+  // A list takes the width the panel gives it, never the width of its longest item: a long name
+  // of an employer or a worker would otherwise widen the whole window past the screen. A closed
+  // list shows the start of its item.
+  if (auto* combo = qobject_cast<QComboBox*>(controllo)) {
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(kCaratteriMinimiElenco);
+  }
   const int riga = FPosto / FCoppiePerRiga, coppia = FPosto % FCoppiePerRiga;
   // Label and control: one above the other in one column, or side by side in two.
   const int rigaControllo = FEtichettaSopra ? riga * 2 + 1 : riga;

@@ -1,5 +1,5 @@
 // Every window of the program on the commonest laptop screen, 1366x768, with a desktop's task bar
-// of 48 pixels at its bottom: each is designed within 1340 x 680 and so opens whole inside the
+// of 48 pixels at its bottom, over a household whose names and texts are long: each is designed within 1340 x 680 and so opens whole inside the
 // 1366x720 left free, at its designed size, with no scrolling page and every button on the
 // screen; the dossier's buttons are drawn. Run on an Xvfb screen of 1366x768 (the test program's
 // own CTest entry); the pictures are kept as <build>/artifacts/SchermoPortatile_<form>.png.
@@ -91,10 +91,23 @@ TEST(SchermoPortatile, EveryWindowOpensInsideTheScreenLeftByTheTaskBar) {
 
   testing::TProgramFixture programma(EncodeDate(2026, 4, 8) + EncodeTime(9, 30, 0, 0));
   testing::TScriptedDialogs dialoghi;
-  programma.Execute("INSERT INTO DATORI (COGNOME,NOME) VALUES ('Bianchi','Paolo')");
-  programma.Execute("INSERT INTO DOMESTICI (COGNOME,NOME) VALUES ('D''Amico','Anna Maria')");
+  // Long real values, so that a window that grows with what it shows is caught: names of many
+  // parts, a long job title, a relationship ended with its reason and a fixed term.
+  programma.Execute("INSERT INTO DATORI (COGNOME,NOME,COMUNE,INDIRIZZO) VALUES ('Dell''Acqua "
+                    "Santangelo di Montefiori','Maria Vittoria Benedetta','San Giovanni in "
+                    "Persiceto','Via Circonvallazione Settentrionale Interna 128')");
+  programma.Execute("INSERT INTO DOMESTICI (COGNOME,NOME,COMUNE_NASCITA,CITTADINANZA) VALUES "
+                    "('Nkemdirim-Oyelaran Castellanos','Adaeze Chiamaka Oluwaseun','Port "
+                    "Harcourt','Nigeriana')");
   programma.Execute("INSERT INTO RAPPORTI_LAVORO (IDDATORE,IDDOMESTICO,DATA_ASSUNZIONE,LIVELLO,"
-                    "MANSIONE,ORE_SETTIMANALI) VALUES (1,1,'2026-01-01','B','Colf',25)");
+                    "MANSIONE,ORE_SETTIMANALI,PAGA_ORARIA) VALUES (1,1,'2025-01-01','B','Colf',25,7.01)");
+  programma.Execute("INSERT INTO RAPPORTI_LAVORO (IDDATORE,IDDOMESTICO,DATA_ASSUNZIONE,LIVELLO,"
+                    "MANSIONE,ORE_SETTIMANALI,PAGA_ORARIA,DATA_CESSAZIONE,MOTIVO_CESSAZIONE,"
+                    "TEMPO_DETERMINATO,DATA_TERMINE,ATTIVO,CODICE_RAPPORTO_INPS) VALUES (1,1,"
+                    "'2026-04-01','BS','Collaboratrice familiare con mansioni di assistenza a "
+                    "persona autosufficiente e cura della casa',25,7.6543,'2026-04-20',"
+                    "'Licenziamento con preavviso lavorato',True,'2026-12-31',False,"
+                    "'123456789012345678901234567890')");
   const TFormRegistrati registrati;
   TFrmMain principale;
   ASSERT_TRUE(testing::ShowAsMainWindow(principale));
