@@ -88,7 +88,7 @@ std::string TDataSetTableModel::CellText(int row, int column, bool display) cons
   for (const auto& [code, description] : ShownColumn(column).Descriptions)
     if (field->Text() == code) return description;
   if (display && field->DataType() == ftCurrency)
-    return FormatFloat("#,##0.00", field->AsCurrency());
+    return FormatFloat("#,##0.00##", field->AsCurrency());
   return display ? field->DisplayText() : field->Text();
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -111,6 +114,15 @@ TEST_F(DataSetTableModelTexts, BooleansReadSiNoMoneyAPlainAmountAndCodesTheirDes
   EXPECT_EQ(Data.FieldByName("TIPO")->AsString(), "CONVIVENTE");
   Type(2, "ALTRO");  // a text that is no description is stored as typed
   EXPECT_EQ(Data.FieldByName("TIPO")->AsString(), "ALTRO");
+
+  // Money shows the decimals it holds, two at least and four at most, so a pay of 7,015 never
+  // reads as 7,02.
+  for (const auto& [typed, shown] : std::vector<std::pair<const char*, const char*>>{
+           {"7,015", "7,015"}, {"1234,5678", "1.234,5678"}, {"0,0001", "0,0001"}, {"12,1", "12,10"},
+           {"1000", "1.000,00"}}) {
+    Type(1, typed);
+    EXPECT_EQ(Shown(1).toStdString(), shown);
+  }
 }
 
 TEST_F(DataSetTableModelTexts, AColumnIsNeverNarrowerThanItsCaptionOrAValueInView) {
