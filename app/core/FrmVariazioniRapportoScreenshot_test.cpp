@@ -30,8 +30,8 @@ TEST(FrmVariazioniRapportoScreenshot, TheHistoryRowAndTheTermsAreDrawn) {
   testing::TProgramFixture programma(EncodeDate(2026, 3, 15) + EncodeTime(10, 15, 0, 0));
   programma.Execute("INSERT INTO DATORI (COGNOME, NOME) VALUES ('Bianchi', 'Anna')");
   programma.Execute("INSERT INTO DOMESTICI (COGNOME, NOME) VALUES ('De Luca', 'Maria Rosa')");
-  programma.Execute("INSERT INTO RAPPORTI_LAVORO (IDDATORE, IDDOMESTICO, LIVELLO, ORE_SETTIMANALI) "
-                    "VALUES (1, 1, 'B', 25)");
+  programma.Execute("INSERT INTO RAPPORTI_LAVORO (IDDATORE, IDDOMESTICO, LIVELLO, ORE_SETTIMANALI, "
+                    "PAGA_ORARIA) VALUES (1, 1, 'B', 25, 7.5)");
   TFrmVariazioniRapporto form;
   form.edOre->setText("30");
   const QString mansione = "Collaboratrice familiare con cura della casa e assistenza";
