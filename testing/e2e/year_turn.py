@@ -5,7 +5,8 @@ A relationship hired on 01/10/2026 (level B, 7.01 an hour, 20 weekly hours on Mo
 8 and Friday 4, 13th month paid in December) has its three months of 2026 paid on the clock of
 15/12/2026; the program is then started again on the clock of 08/01/2027 and the household works
 out and pays the fourth quarter, looks at the deadlines of 2027, generates and pays January 2027,
-certifies 2026 and revalues the severance fund of 2026. Every expected figure below is worked by
+certifies 2026 and revalues the severance fund of 2026; last, the relationship ends on
+17/02/2027, its settlement saved before February's payslip. Every expected figure below is worked by
 hand; a holiday is paid a sixth of the weekly hours, 20 / 6 = 3.3333 hours, whatever its weekday:
 
 - October: 4 Mondays and 4 Wednesdays of 8 hours, 5 Fridays of 4: 84 hours, 588.84; 4 October
@@ -33,13 +34,15 @@ hand; a holiday is paid a sixth of the weekly hours, 20 / 6 = 3.3333 hours, what
 
 import argparse
 import os
+import re
 import shutil
 import sys
 import time
 from decimal import Decimal
 
 import screenshot
-from driver import DriverError, cells, choose, field, labels, press, set_text, text_of, wait_for
+from driver import (DriverError, cells, choose, field, keys, labels, press, role, set_text,
+                    showing, text_of, wait_for, walk)
 from household_year import (MAIN, WORKER_FILE, Household, pdf_text, registries,
                             relationship)
 
@@ -413,6 +416,125 @@ def reprint_after_change(h, c):
                        "818,22 40,42 119,38 777,80"], "December's payslip printed again")
 
 
+def amount(text):
+    return Decimal(text.replace(".", "").replace(",", "."))
+
+
+def settlement_pdf(h):
+    """The settlement statement saved as PDF where the save dialog proposes it (beside the
+    termination letter); its text."""
+    w = h.open("Stampe FastReport - modelli FR3", "Elaborazioni", "Stampe FastReport")
+    press(w, "Liquidazione PDF")
+    # The save dialog opens on the proposed file's name: Return accepts it.
+    wait_for("the save dialog", lambda: any(
+        role(n) == "text" and text_of(n).startswith("Liquidazione_")
+        for win in h.ui.windows() if showing(win) for n in walk(win)))
+    keys("Return")
+    told = h.ui.answer("PDF creato:", "OK")
+    h.close(w)
+    path = told[told.index("PDF creato:") + len("PDF creato:"):].strip()
+    shutil.copyfile(path, os.path.join(h.shots, "Liquidazione_2027_02.pdf"))
+    return pdf_text(path)
+
+
+def mid_month_termination(h, c):
+    """The relationship ends on Wednesday 17/02/2027 with notice. The settlement is saved before
+    February has a payslip, so it is worked out on January's accruals; February's attendance
+    then stops at the termination, and its payslip, saved after, brings the settlement up to
+    date with the month's own accruals. The final payslip pays every residue out (none left),
+    and its settlement lines are the statement's amounts."""
+    w = h.open("Cessazione e liquidazione rapporto", "Elaborazioni", "Cessazione e liquidazione")
+    set_text(field(w, "Data cessazione"), "17/02/2027")
+    choose(field(w, "Motivo"), "Licenziamento con preavviso")
+    press(w, "Calcola")
+    wait_for("the settlement", lambda: "TOTALE COMPETENZE DI CESSAZIONE" in
+             [text_of(x) for x in cells(w)])
+    shown = [text_of(x) for x in cells(w)]
+    before = dict(zip(shown[2::2], shown[3::2]))
+    # With no payslip of February yet, the residues are January's (see january()).
+    c.expect(("Ferie residue: 8,67 giorni" in before, "Permessi residui: 2,67 ore" in before,
+              before.get("Tredicesima residua"), before.get("TFR maturato"))
+             == (True, True, "45,95", "197,64"),
+             f"the settlement on January's accruals: {before}")
+    h.shot("Cessazione e liquidazione rapporto", "Cessazione_2027_02")
+    press(w, "Salva cessazione")
+    h.ui.answer("Salvare la cessazione del rapporto di", "Sì")
+    h.ui.answer("Cessazione e liquidazione salvate.", "OK")
+    h.close(w)
+
+    w = h.open("Presenze mensili", "Elaborazioni", "Presenze mensili")
+    choose(field(w, "Mese"), "Febbraio")
+    set_text(field(w, "Anno"), "2027")
+    press(w, "Genera mese")
+    h.ui.maybe_answer("", "Sì")
+    wait_for("February 2027's ordinary hours", lambda: any(t.startswith("Ord ") for t in labels(w)))
+    h.shot("Presenze mensili", "Presenze_2027_02")
+    press(w, "Salva presenze")
+    h.ui.answer("Presenze mensili salvate.", "OK")
+    h.close(w)
+    after_end = [r["DATA_PRESENZA"] for r in attendance_rows(h, 2, 2027)
+                 if int(r["DATA_PRESENZA"][:2]) > 17 and Decimal(r["ORE_ORDINARIE"]) > 0]
+    c.expect(not after_end, f"hours after the termination: {after_end}")
+
+    w = calculate(h, "Febbraio", 2027)
+    h.ui.answer("ATTENZIONE: tabella contributiva non trovata", "OK")
+    wait_for("the calculation", lambda: any(t.startswith("Lordo: ") for t in labels(w)))
+    h.shot("Calcolo cedolino domestico", "Cedolino_2027_02")
+    press(w, "Salva bozza")
+    h.ui.answer("Cedolino salvato/aggiornato.", "OK")
+    told = h.ui.answer("Liquidazione ricalcolata con i cedolini salvati:", "OK")
+    h.close(w)
+
+    payslip = payslip_pdf(h, 2, 2027, "Febbraio", keep="Cedolino_2027_02")
+    statement = settlement_pdf(h)
+    # The settlement follows the payslip saved after it: the message names the total it had and
+    # the one the statement now prints.
+    total = re.search(r"TOTALE LIQUIDAZIONE (\S+)", statement)
+    c.expect(total and f"totale competenze di cessazione {total[1]} EUR (prima "
+             f"{before.get('TOTALE COMPETENZE DI CESSAZIONE')} EUR)." in told,
+             f"the settlement worked out again: {told!r}; statement {statement!r}")
+    c.expect_in(statement, ["Assunzione Cessazione", "01/10/2026 17/02/2027",
+                            "Motivo della cessazione: Licenziamento con preavviso"],
+                "the settlement statement")
+    # February worked up to the termination: Mondays 1, 8, 15 and Wednesdays 3, 10, 17 of 8
+    # hours, Fridays 5 and 12 of 4: 56 hours.
+    c.expect_in(payslip, ["CEDOLINO DI CESSAZIONE - LAVORATORE DOMESTICO", "Febbraio 2027",
+                          "Ore ordinarie 56,00"], "the final payslip")
+    # Nothing is left to accrue: holidays, permits, 13th month and TFR are all paid out.
+    residues = re.findall(r"Residu[eio] (\S+)", payslip)
+    c.expect(len(residues) == 4 and set(residues) == {"0,00"},
+             f"the final payslip's residues: {residues}; {payslip!r}")
+    # Each settlement line of the payslip is the statement's amount, and their sum its total.
+    pairs = [(r"Liquidazione ferie residue 1,00 (\S+) \1", r"Ferie residue \S+ gg (\S+)"),
+             (r"Liquidazione permessi residui 1,00 (\S+) \1", r"Permessi residui \S+ ore (\S+)"),
+             (r"Tredicesima residua cessazione 1,00 (\S+) \1", r"Tredicesima residua (\S+)"),
+             (r"Indennita sostitutiva preavviso \((\d+) gg\) 1,00 (\S+) \2",
+              r"Indennità sostitutiva del preavviso (\d+) giorni (\S+)"),
+             (r"TFR da liquidare 1,00 (\S+) \1", r"TFR da liquidare (\S+)")]
+    paid = Decimal(0)
+    for on_payslip, on_statement in pairs:
+        a, b = re.search(on_payslip, payslip), re.search(on_statement, statement)
+        c.expect(a and b and a.groups()[:2] == b.groups(),
+                 f"{on_payslip!r} on the payslip {a and a.groups()} and the statement "
+                 f"{b and b.groups()}")
+        paid += amount(a[a.lastindex]) if a else 0
+    c.expect(total and paid == amount(total[1]),
+             f"the payslip's settlement lines add up to {paid}, the statement's total is "
+             f"{total and total[1]}")
+    # The 13th month and the TFR accrued up to the end are what the settlement pays.
+    accrued = sorted(amount(x) for x in re.findall(r"Progressivo (\S+)", payslip))
+    owed = [re.search(r"Tredicesima residua (\S+)", statement),
+            re.search(r"TFR maturato (\S+)", statement)]
+    c.expect(all(owed) and accrued == sorted(amount(x[1]) for x in owed),
+             f"the payslip's progressives {accrued}, the statement's {owed}")
+    # The statement's last payslip is this one: its gross, and the net that adds the
+    # settlement (no contributions in 2027).
+    gross = re.search(r"Ultimo cedolino Lordo (\S+) Contributi (\S+) Netto (\S+)", statement)
+    c.expect(gross and re.search(rf"{re.escape(gross[1])} {re.escape(gross[2])} \S+ "
+                                 rf"{re.escape(gross[3])}", payslip)
+             and amount(gross[3]) == amount(gross[1]) - amount(gross[2]) + paid,
+             f"the statement's last payslip {gross and gross.groups()} against {payslip!r}")
+
 def arguments():
     parser = argparse.ArgumentParser()
     for name in ("--program", "--reports", "--reader", "--work", "--artifacts"):
@@ -427,7 +549,7 @@ def main():
     steps = [("@2026-12-15 10:00:00", [year_2026]),
              ("@2027-01-08 10:00:00", [quarter, deadlines_open, pay_quarter, deadlines_done,
                                        january, certification, severance_fund, accruals,
-                                       reprint_after_change])]
+                                       reprint_after_change, mid_month_termination])]
     try:
         for clock, phase in steps:
             h.start_on(clock)
