@@ -1,5 +1,6 @@
 #include "app/core/ControlliPaga.h"
 
+#include "app/core/ColonneRiga.h"
 #include "app/core/LetturaCedolino.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/FormatFloat.h"
@@ -11,9 +12,6 @@ namespace {
 
 constexpr double kOreMassimeNonConvivente = 40;
 constexpr double kOreMassimeConvivente = 54;
-
-// An amount with the decimals it holds, two at least.
-std::string TestoImporto(Currency importo) { return FormatFloat("#,##0.00##", importo); }
 
 }  // namespace
 
