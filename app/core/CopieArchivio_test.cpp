@@ -10,18 +10,11 @@
 
 #include "platform/os/DateTime.h"
 #include "testing/FileBytes.h"
+#include "testing/FolderNames.h"
 #include "testing/ScratchFolder.h"
 
 namespace orv {
 namespace {
-
-std::vector<std::string> NomiIn(const std::string& cartella) {
-  std::vector<std::string> nomi;
-  for (const auto& voce : std::filesystem::directory_iterator(cartella))
-    nomi.push_back(voce.path().filename().string());
-  std::sort(nomi.begin(), nomi.end());
-  return nomi;
-}
 
 // A repair tried again and again (a file it cannot mend) leaves the last three copies of the
 // damaged file beside it, each with its journal's copy, as the copies before upgrades are kept;
@@ -39,7 +32,7 @@ TEST(CopieArchivio, OnlyTheLastThreeDamagedCopiesAreKeptEachWithItsJournal) {
         CopiaDanneggiata(archivio, EncodeDate(2026, 3, 15) + EncodeTime(10, minuto, 0, 0)));
   }
   EXPECT_EQ(copie[4], cartella.File("Cedolini-danneggiato-20260315-100400.orv"));
-  EXPECT_EQ(NomiIn(cartella.Path()),
+  EXPECT_EQ(testing::SortedEntries(cartella.Path()),
             (std::vector<std::string>{"Cedolini-danneggiato-20260315-100200.orv",
                                       "Cedolini-danneggiato-20260315-100200.orv-journal",
                                       "Cedolini-danneggiato-20260315-100300.orv",

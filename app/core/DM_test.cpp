@@ -29,6 +29,7 @@
 #include "testing/DamagedPages.h"
 #include "testing/FaultFileSystem.h"
 #include "testing/FileBytes.h"
+#include "testing/FolderNames.h"
 #include "testing/RepairableArchive.h"
 #include "testing/ScratchFolder.h"
 #include "testing/ui/ScriptedDialogs.h"
@@ -581,15 +582,6 @@ TEST_F(DMTest, AFailingCopyOrUpgradeLeavesTheFileAsItWas) {
   }
 }
 
-// The names in the database folder, sorted.
-std::vector<std::string> NomiIn(const std::string& cartella) {
-  std::vector<std::string> nomi;
-  for (const auto& voce : std::filesystem::directory_iterator(cartella))
-    nomi.push_back(voce.path().filename().string());
-  std::sort(nomi.begin(), nomi.end());
-  return nomi;
-}
-
 // A file that lacks only one of the indexes this version adds is upgraded like one that lacks a
 // table: copied first, and a disk that fills up while the index is built puts the copy back byte
 // for byte and says so in Italian; the next start builds it.
@@ -616,7 +608,7 @@ TEST_F(DMTest, AnIndexThatFailsToBuildDuringTheUpgradeLeavesTheFileAsItWas) {
     FDM.reset();
   }
   EXPECT_EQ(testing::ReadFileBytes(Percorso()), prima);
-  const std::vector<std::string> copie = NomiIn(FCartella.File("Database/Copie"));
+  const std::vector<std::string> copie = testing::SortedEntries(FCartella.File("Database/Copie"));
   ASSERT_EQ(copie.size(), 1u);
   EXPECT_EQ(testing::ReadFileBytes(FCartella.File("Database/Copie/" + copie[0])), prima);
 
@@ -656,7 +648,7 @@ TEST_F(DMTest, AFileNotClosedCleanlyIsOfferedForRepairInItalianAndCopiedFirst) {
     EXPECT_EQ(FDM->StatoArchivio(), saAperto);
     EXPECT_EQ(Conta("DATORI"), 1);
     std::vector<std::string> copie;
-    for (const std::string& nome : NomiIn(FCartella.File("Database")))
+    for (const std::string& nome : testing::SortedEntries(FCartella.File("Database")))
       if (nome.starts_with("Cedolini-danneggiato-") && nome.ends_with(".orv")) copie.push_back(nome);
     ASSERT_EQ(copie.size(), ripara ? 1u : 0u);
     if (ripara) {
@@ -684,14 +676,14 @@ TEST_F(DMTest, ARepairKeepsACopyFirstAndAFailedOneLeavesFileAndCopyAsTheyWere) {
   const bool conGiornale = std::filesystem::exists(giornale);
   const std::vector<uint8_t> bytesGiornale =
       conGiornale ? testing::ReadFileBytes(giornale) : std::vector<uint8_t>{};
-  const std::vector<std::string> prima = NomiIn(cartella);
+  const std::vector<std::string> prima = testing::SortedEntries(cartella);
   {
     testing::TFaultFileSystem guasti;
     guasti.FailOnly(testing::TFileOp::Copy, 1, ENOSPC);
     testing::TFileSystemOverride installato(guasti);
     EXPECT_THROW(FDM->RiparaArchivio(), EOSError);
   }
-  EXPECT_EQ(NomiIn(cartella), prima);
+  EXPECT_EQ(testing::SortedEntries(cartella), prima);
   EXPECT_EQ(testing::ReadFileBytes(Percorso()), danneggiato);
 
   try {
@@ -706,7 +698,7 @@ TEST_F(DMTest, ARepairKeepsACopyFirstAndAFailedOneLeavesFileAndCopyAsTheyWere) {
         << errore.Message;
     EXPECT_NE(errore.Message.find("\n\nDettagli:\n"), std::string::npos);
   }
-  const std::vector<std::string> nomi = NomiIn(cartella);
+  const std::vector<std::string> nomi = testing::SortedEntries(cartella);
   ASSERT_EQ(nomi.size(), prima.size() * 2);
   const std::string copia = cartella + "/" + nomi[0];
   EXPECT_EQ(nomi[0], "Cedolini-danneggiato-" + nomi[0].substr(21, 15) + ".orv");
@@ -735,7 +727,7 @@ TEST_F(DMTest, ASuccessfulRepairKeepsTheDamagedCopyAndMakesTheArchiveAvailable) 
   ASSERT_EQ(FDM->StatoArchivio(), saNonDisponibile);
   ASSERT_EQ(FDM->Guasto(), gaDanneggiato) << FDM->DettagliGuasto();
   const std::string cartella = FCartella.File("Database");
-  const std::vector<std::string> prima = NomiIn(cartella);
+  const std::vector<std::string> prima = testing::SortedEntries(cartella);
   const std::string giornale = Percorso() + "-journal";
   const std::vector<uint8_t> bytesGiornale = std::filesystem::exists(giornale)
                                                  ? testing::ReadFileBytes(giornale)
@@ -755,7 +747,7 @@ TEST_F(DMTest, ASuccessfulRepairKeepsTheDamagedCopyAndMakesTheArchiveAvailable) 
       std::string::npos)
       << esito;
   std::vector<std::string> nuovi;
-  for (const std::string& nome : NomiIn(cartella))
+  for (const std::string& nome : testing::SortedEntries(cartella))
     if (std::find(prima.begin(), prima.end(), nome) == prima.end()) nuovi.push_back(nome);
   ASSERT_FALSE(nuovi.empty());
   EXPECT_EQ(nuovi[0], "Cedolini-danneggiato-" + nuovi[0].substr(21, 15) + ".orv")
