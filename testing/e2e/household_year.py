@@ -228,8 +228,7 @@ def relationship(h):
     box, text = h.ui.message_box("inferiore al minimo CCNL", "No")
     expect_in(text, ["Paga oraria 5,00 inferiore al minimo CCNL 7,01 per il livello B. "
                      "Salvare comunque?"], "the question on a pay below the minimum")
-    # The form's picture while the question is up (the question box itself is still drawn black
-    # on the X server at this point, Yes/No boxes alike; an OK box is drawn).
+    # The form's picture with the question over it.
     h.shot("Rapporti di lavoro", "PagaSottoMinimo")
     press(box, "No")
     expect(h.read("SELECT ID FROM RAPPORTI_LAVORO") == [],
@@ -614,8 +613,7 @@ def dossier_and_calendar(h):
 
 def screen_shot(h, name):
     """A picture of the whole screen, kept as <artifacts>/<name>.png: a message box over its form."""
-    with open(os.path.join(h.shots, name + ".png"), "wb") as out:
-        out.write(screenshot.png(*screenshot.decode(screenshot.capture_root())))
+    screenshot.save_screen(os.path.join(h.shots, name + ".png"))
 
 
 def deletions_refused(h):
@@ -718,8 +716,7 @@ def main():
             print(f"{step.__name__}: {time.monotonic() - began:.1f} s", flush=True)
     except Exception:
         # The screen as it was when the scenario failed, and no program left behind.
-        with open(os.path.join(args.artifacts, "failure.png"), "wb") as out:
-            out.write(screenshot.png(*screenshot.decode(screenshot.capture_root())))
+        screenshot.save_screen(os.path.join(args.artifacts, "failure.png"))
         h.process.kill()
         raise
     status = h.quit()

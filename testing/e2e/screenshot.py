@@ -1,10 +1,14 @@
-"""Pictures of the screen taken from the X server with xwd, cut to a window and kept as PNG.
+"""Pictures of the screen read from the X server's frame buffer, cut to a window and kept as PNG.
 
-xwd writes the X Window Dump format: a header of big-endian 32-bit fields, the window's name, a
-colour map, then the pixels. Only the true-colour layouts an Xvfb screen of depth 24 uses (24 or 32
-bits a pixel) are read here.
+run-scenario starts Xvfb with its frame buffer in a file (-fbdir), named by ORV_E2E_FRAMEBUFFER:
+that file holds what the screen shows, every window as drawn. Asking the server for the pixels
+instead (xwd, GetImage) reads a window that lies wholly inside another one, as a message box lies
+inside its form, as black. The file is in the X Window Dump format: a header of big-endian 32-bit
+fields, a name, a colour map, then the pixels. Only the true-colour layouts an Xvfb screen of depth
+24 uses (24 or 32 bits a pixel) are read here.
 """
 
+import os
 import struct
 import subprocess
 import zlib
@@ -13,15 +17,25 @@ HEADER_FIELDS = 25
 
 
 def capture_root():
-    return subprocess.run(["xwd", "-root", "-silent"], check=True, capture_output=True).stdout
+    """The whole screen as it is now, as an X Window Dump."""
+    with open(os.environ["ORV_E2E_FRAMEBUFFER"], "rb") as framebuffer:
+        return framebuffer.read()
 
 
-def capture_window(window_id):
-    """What the screen shows over the window's rectangle. A dump of the root walks the windows one
-    by one and reads a window lying wholly inside another one of the same colour map as black;
-    `-screen` reads the screen itself."""
-    return subprocess.run(["xwd", "-id", str(window_id), "-screen", "-silent"], check=True,
-                          capture_output=True).stdout
+def window_place(window_id):
+    """(x, y, width, height) of the X window `window_id` on the screen."""
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window_id)], check=True,
+                         capture_output=True, text=True).stdout
+    values = dict(line.split("=", 1) for line in out.split())
+    return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+
+def crop(picture, x, y, width, height):
+    """The part of `picture` (width, height, rows) inside the rectangle, cut to the screen."""
+    screen_width, screen_height, rows = picture
+    left, top = max(x, 0), max(y, 0)
+    right, bottom = min(x + width, screen_width), min(y + height, screen_height)
+    return right - left, bottom - top, [row[3 * left:3 * right] for row in rows[top:bottom]]
 
 
 def decode(dump):
@@ -70,7 +84,7 @@ def png(width, height, rows):
 def save_window(path, window_id):
     """Writes the picture of a window to `path` as PNG; returns how many distinct colours it
     holds, so that a caller can tell a drawn window from a blank one."""
-    width, height, rows = decode(capture_window(window_id))
+    width, height, rows = crop(decode(capture_root()), *window_place(window_id))
     with open(path, "wb") as out:
         out.write(png(width, height, rows))
     colours = set()
@@ -78,3 +92,9 @@ def save_window(path, window_id):
         for i in range(0, len(row), 12):
             colours.add(row[i:i + 3])
     return len(colours)
+
+
+def save_screen(path):
+    """Writes the picture of the whole screen to `path` as PNG."""
+    with open(path, "wb") as out:
+        out.write(png(*decode(capture_root())))

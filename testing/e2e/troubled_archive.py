@@ -31,8 +31,7 @@ from household_year import MAIN, Household, arguments, expect, run
 
 def picture(h, name):
     """The whole screen as it is now, kept as <artifacts>/<name>.png."""
-    with open(os.path.join(h.shots, name + ".png"), "wb") as out:
-        out.write(screenshot.png(*screenshot.decode(screenshot.capture_root())))
+    screenshot.save_screen(os.path.join(h.shots, name + ".png"))
 
 
 def enabled(node):

@@ -560,8 +560,7 @@ def main():
             status = h.quit()
             c.expect(status == 0, f'"Esci" ended the program with status {status}')
     except Exception:
-        with open(os.path.join(args.artifacts, "failure.png"), "wb") as out:
-            out.write(screenshot.png(*screenshot.decode(screenshot.capture_root())))
+        screenshot.save_screen(os.path.join(args.artifacts, "failure.png"))
         h.process.kill()
         raise
     c.expect(not h.blank, f"windows drawn blank on the X server: {h.blank}")
