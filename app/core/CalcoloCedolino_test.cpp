@@ -513,6 +513,27 @@ TEST(CalcoloCedolino, MonthlyWithTheCCNLIndemnity) {
   ExpectFigure(c.Figure, FigureBadante());
 }
 
+// A monthly pay kept with four decimals, 1250.5075: its line shows it as the base and pays it to
+// the cent, 1250.51, so the gross and the net are cent amounts the lines add up to. June 2026, 234
+// contribution hours: worker 72.54; net 1250.51 - 72.54 = 1177.97. 13th 1250.51 / 12 = 104.2092,
+// 104.21; TFR (1250.51 + 104.21) / 13.5 = 100.3496, 100.35.
+TEST(CalcoloCedolino, AMonthlyPayWithFourDecimalsIsPaidToTheCent) {
+  TRapportoCedolino r = RapportoConvivente();
+  r.PAGA_MENSILE = Euro(1250.5075);
+  TDatiCedolino dati = DatiCedolino(2026, 6, r, kOrarioConvivente);
+  dati.Rapporto.USA_TABELLA_CCNL = false;  // the relationship's own pay
+  const TCedolinoCalcolato c = CalcolaCedolino(dati);
+  ExpectVoci(c.Voci, {{"BASE", 1, 1250.5075, 0, 1250.51, "COMP"},
+                      {"FERMAT", 26.0 / 12, 0, 0, 0, "RATEO"},
+                      {"PERMAT", 16.0 / 12, 0, 0, 0, "RATEO"},
+                      {"13RATEO", 1, 104.21, 0, 104.21, "RATEO"},
+                      {"TFR", 1, 100.35, 0, 100.35, "RATEO"},
+                      {"INPS", 234, 0.31, 0, -72.54, "TRATT"}});
+  EXPECT_EQ(c.Figure.FPagaBase, Euro(1250.5075));
+  EXPECT_EQ(c.Figure.FLordo, Euro(1250.51));
+  EXPECT_EQ(c.Figure.FNetto, Euro(1177.97));
+}
+
 // Hired on the 10th and terminated on the 20th: 11 days of relationship, so the full monthly
 // pay and no accruals.
 TEST(CalcoloCedolino, HiredAndTerminatedInOneMonth) {

@@ -103,15 +103,16 @@ void TCalcoloCedolino::PresenzaDelGiorno(const TPresenza& p) {
 }
 
 // The allowances join the pay of the pay type (hourly amounts under hourly pay); then the base
-// line. A partial month of monthly pay is paid in full: only the absence deduction reduces it.
+// line, paid to the cent as every amount (the pay itself may hold four decimals). A partial month
+// of monthly pay is paid in full: only the absence deduction reduces it.
 void TCalcoloCedolino::Paga() {
   const Currency aggiunte = F_.FIndennitaCCNL + F_.FSuperminimo + F_.FAltre;
   if (mensile_) {
     pagaMensile_ += aggiunte;
     F_.FPagaBase = pagaMensile_;
-    AggiungiVoce("BASE", "Retribuzione mensile", 1, pagaMensile_, 0, pagaMensile_,
-                 kVoceCompetenza);
-    F_.FLordo += pagaMensile_;
+    const Currency importo = RoundToCents(pagaMensile_);
+    AggiungiVoce("BASE", "Retribuzione mensile", 1, pagaMensile_, 0, importo, kVoceCompetenza);
+    F_.FLordo += importo;
   } else {
     pagaOraria_ += aggiunte;
     F_.FPagaBase = pagaOraria_;
