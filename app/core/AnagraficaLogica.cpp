@@ -79,7 +79,8 @@ const std::string& TAnagraficaLogica::Testo(const TDati& dati, const std::string
 TAnagraficaLogica::TDati TAnagraficaLogica::TestiDaSalvare(const TDati& dati) const {
   TDati testi;
   for (const TCampoAnagrafica& campo : FCampi)
-    testi[campo.Colonna] = LeggiTesto(Testo(dati, campo.Colonna), campo.Etichetta, "ed" + campo.Colonna);
+    testi[campo.Colonna] =
+        LeggiTesto(Testo(dati, campo.Colonna), campo.Etichetta, "ed" + campo.Colonna);
   return testi;
 }
 
@@ -108,8 +109,7 @@ std::optional<std::string> TAnagraficaLogica::CodiceFiscaleDaSalvare(const TDati
 
 bool TAnagraficaLogica::SalvareComunque(bool valido, const std::string& soggetto,
                                         const std::string& codice) {
-  return valido ||
-         AskDefaultNo(soggetto + " " + codice + " non risulta valido. Salvare comunque?");
+  return valido || AskDefaultNo(soggetto + " " + codice + " non risulta valido. Salvare comunque?");
 }
 
 bool TAnagraficaLogica::Verifica(const std::string& rifiuto) {

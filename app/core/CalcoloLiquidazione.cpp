@@ -50,7 +50,8 @@ std::optional<TTermini> LeggiTermini(int idRapporto, TDateTime data) {
   const TPagaCCNL ccnl = LeggiPagaCCNL(idRapporto, anno, mese);
   t.Indennita = ccnl.Indennita.ToDouble();
   if (ccnl.Minimo)
-    (Normalizzato(t.TipoRetribuzione) == "MENSILE" ? t.Mensile : t.Oraria) = ccnl.Minimo->ToDouble();
+    (Normalizzato(t.TipoRetribuzione) == "MENSILE" ? t.Mensile : t.Oraria) =
+        ccnl.Minimo->ToDouble();
   return t;
 }
 

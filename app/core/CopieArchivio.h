@@ -1,7 +1,8 @@
 // The copies the program keeps of its database file before it writes to it in a way that cannot
 // be undone: before an upgrade of the schema (in the "Copie" folder beside the file) and before a
-// repair (beside the file, with its journal); of each kind the last three are kept. Each copy is whole or
-// absent: a copy that fails raises the file system's error and the file copied is never written.
+// repair (beside the file, with its journal); of each kind the last three are kept. Each copy is
+// whole or absent: a copy that fails raises the file system's error and the file copied is never
+// written.
 #pragma once
 
 #include <string>

@@ -8,9 +8,9 @@
 // empty counting as 0, and a day with a month falls in that month, 29/02 included ("Giorno patrono
 // non valido per il mese."); these three raise ENumeroNonValido naming their edit; then the tax
 // code as the registries check it (TAnagraficaLogica::CodiceFiscaleDaSalvare). Texts are stored
-// as typed, the tax code trimmed and in upper case, the patron's name trimmed. An edit updates the row whose key "Modifica" took;
-// when that row is gone: "Datore non trovato. Aggiornare l'elenco e riprovare.", still editing.
-// After a save the whole table is listed, its first row current.
+// as typed, the tax code trimmed and in upper case, the patron's name trimmed. An edit updates the
+// row whose key "Modifica" took; when that row is gone: "Datore non trovato. Aggiornare l'elenco e
+// riprovare.", still editing. After a save the whole table is listed, its first row current.
 #pragma once
 
 #include "app/core/AnagraficaLogica.h"

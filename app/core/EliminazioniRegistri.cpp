@@ -60,7 +60,8 @@ std::vector<std::string> RigheNominate(const std::vector<TRigheDelRapporto>& rig
   for (const TRigheDelRapporto& r : righe) {
     if (r.Storia != storia || r.Righe == 0) continue;
     const std::string quante = Quantita(r.Righe, NomiRighe().at(r.Tabella));
-    parti.push_back(r.Tabella == "ORARIO_SETTIMANALE" ? "l'orario settimanale (" + quante + ")" : quante);
+    parti.push_back(r.Tabella == "ORARIO_SETTIMANALE" ? "l'orario settimanale (" + quante + ")"
+                                                      : quante);
   }
   return parti;
 }
@@ -81,8 +82,8 @@ std::string RifiutoPersona(const std::string& chi, TOrvQuery& rapporti, const ch
   std::string elenco;
   for (const std::string& n : nominati) elenco += (elenco.empty() ? "" : ", ") + n;
   if (quanti > kRapportiNominati) elenco += ", ...";
-  return chi + " è indicato in " + Quantita(quanti, {"rapporto di lavoro", "rapporti di lavoro"}) + " (" +
-         elenco + "): eliminare prima " + (quanti == 1 ? "il rapporto." : "i rapporti.");
+  return chi + " è indicato in " + Quantita(quanti, {"rapporto di lavoro", "rapporti di lavoro"}) +
+         " (" + elenco + "): eliminare prima " + (quanti == 1 ? "il rapporto." : "i rapporti.");
 }
 
 }  // namespace
@@ -106,7 +107,8 @@ std::string RifiutoEliminaLavoratore(int id) {
 
 std::string RifiutoEliminaRapporto(const std::vector<TRigheDelRapporto>& righe, int documenti) {
   std::vector<std::string> storia = RigheNominate(righe, true);
-  if (documenti > 0) storia.push_back(Quantita(documenti, {"documento archiviato", "documenti archiviati"}));
+  if (documenti > 0)
+    storia.push_back(Quantita(documenti, {"documento archiviato", "documenti archiviati"}));
   if (storia.empty()) return {};
   return "Il rapporto ha " + Elenca(storia) + ": non si può eliminare.";
 }

@@ -8,8 +8,9 @@
 // passes reads the decimal point. Anything else, a negative value where the field allows none, more
 // decimals than the field keeps and a value beyond the field's bound is refused with a message
 // naming the field ("Paga oraria: importo non valido."); a quantity written as a time of day is
-// told how to write it ("Ore Ord: valore non valido (scrivere 8,5 e non 8:30)."). Nothing here touches a widget: a refusal
-// travels as ENumeroNonValido, which names the control to put the focus on.
+// told how to write it ("Ore Ord: valore non valido (scrivere 8,5 e non 8:30)."). Nothing here
+// touches a widget: a refusal travels as ENumeroNonValido, which names the control to put the focus
+// on.
 #pragma once
 
 #include <cstdint>

@@ -55,13 +55,14 @@ void LeggiDateConLettore(TDataSet& dati,
 void LeggiTestiConLettore(TDataSet& dati,
                           const std::vector<std::pair<std::string, std::string>>& campi) {
   for (const auto& [campo, nome] : campi) {
-    dati.FieldByName(campo)->SetOnSetText([nome = nome](TField& testo, const std::string& digitato) {
-      const std::string letto = LeggiTesto(digitato, nome, testo.FieldName());
-      if (letto.empty())
-        testo.Clear();
-      else
-        testo.SetAsString(letto);
-    });
+    dati.FieldByName(campo)->SetOnSetText(
+        [nome = nome](TField& testo, const std::string& digitato) {
+          const std::string letto = LeggiTesto(digitato, nome, testo.FieldName());
+          if (letto.empty())
+            testo.Clear();
+          else
+            testo.SetAsString(letto);
+        });
   }
 }
 

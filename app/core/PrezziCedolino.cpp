@@ -55,7 +55,8 @@ Currency IndennitaMaternita(double ore, Currency salario) {
 bool GiornoNelRapporto(const std::optional<TDateTime>& assunzione,
                        const std::optional<TDateTime>& cessazione, TDateTime giorno) {
   const TDateTime data = DateOf(giorno);
-  return (!assunzione || data >= DateOf(*assunzione)) && (!cessazione || data <= DateOf(*cessazione));
+  return (!assunzione || data >= DateOf(*assunzione)) &&
+         (!cessazione || data <= DateOf(*cessazione));
 }
 
 bool FestivitaNonLavorata(const TPresenza& presenza) {

@@ -23,18 +23,22 @@ const TIstruzioneSql kCercaDomestici{
     "SELECT * FROM DOMESTICI WHERE UPPER(COGNOME) LIKE UPPER(:P) ESCAPE '!' OR UPPER(NOME) LIKE UPPER(:P) "
     "ESCAPE '!' ORDER BY COGNOME,NOME"};
 // Surname and name together (NOMINATIVO), so that two people of one surname show apart.
-const std::string kNominativo = "TRIM(COALESCE(COGNOME,'') || ' ' || COALESCE(NOME,'')) AS NOMINATIVO";
-const TIstruzioneSql kNomiDatori{"Anagrafiche.NomiDatori",
-                                 "SELECT ID, COGNOME, NOME, " + kNominativo + " FROM DATORI ORDER BY COGNOME, NOME"};
+const std::string kNominativo =
+    "TRIM(COALESCE(COGNOME,'') || ' ' || COALESCE(NOME,'')) AS NOMINATIVO";
+const TIstruzioneSql kNomiDatori{
+    "Anagrafiche.NomiDatori",
+    "SELECT ID, COGNOME, NOME, " + kNominativo + " FROM DATORI ORDER BY COGNOME, NOME"};
 const TIstruzioneSql kNomiDomestici{
     "Anagrafiche.NomiDomestici",
     "SELECT ID, COGNOME, NOME, " + kNominativo + " FROM DOMESTICI ORDER BY COGNOME, NOME"};
 const TIstruzioneSql kCodiceFiscaleDatori{
     "Anagrafiche.CodiceFiscaleDatori",
-    "SELECT COGNOME,NOME FROM DATORI WHERE UPPER(CODICEFISCALE)=:CF AND ID<>:ID ORDER BY COGNOME,NOME"};
+    "SELECT COGNOME,NOME FROM DATORI WHERE UPPER(CODICEFISCALE)=:CF AND ID<>:ID ORDER BY "
+    "COGNOME,NOME"};
 const TIstruzioneSql kCodiceFiscaleDomestici{
     "Anagrafiche.CodiceFiscaleDomestici",
-    "SELECT COGNOME,NOME FROM DOMESTICI WHERE UPPER(CODICEFISCALE)=:CF AND ID<>:ID ORDER BY COGNOME,NOME"};
+    "SELECT COGNOME,NOME FROM DOMESTICI WHERE UPPER(CODICEFISCALE)=:CF AND ID<>:ID ORDER BY "
+    "COGNOME,NOME"};
 const TIstruzioneSql kInserisciDatore{
     "Anagrafiche.InserisciDatore",
     "INSERT INTO DATORI (COGNOME,NOME,CODICEFISCALE,INDIRIZZO,CAP,COMUNE,PROVINCIA,"
@@ -83,9 +87,9 @@ const TIstruzioneSql& IstruzioneRegistro(const std::string& tabella, bool cerca)
 
 const std::vector<const TIstruzioneSql*>& IstruzioniAnagrafiche() {
   static const std::vector<const TIstruzioneSql*> istruzioni{
-      &kElencoDatori, &kCercaDatori,     &kElencoDomestici, &kCercaDomestici, &kNomiDatori,
-      &kNomiDomestici, &kInserisciDatore, &kAggiornaDatore,  &kEliminaDatore,
-      &kCodiceFiscaleDatori, &kCodiceFiscaleDomestici};
+      &kElencoDatori,  &kCercaDatori,         &kElencoDomestici,       &kCercaDomestici,
+      &kNomiDatori,    &kNomiDomestici,       &kInserisciDatore,       &kAggiornaDatore,
+      &kEliminaDatore, &kCodiceFiscaleDatori, &kCodiceFiscaleDomestici};
   return istruzioni;
 }
 

@@ -38,9 +38,10 @@ const TIstruzioneSql kSceltaUltimeAssunzioni{"Rapporti.SceltaUltimeAssunzioni",
 // (named as gone), so that it can still be seen, corrected or deleted.
 const TIstruzioneSql kElenco{
     "Rapporti.Elenco",
-    std::string("SELECT R.*,TRIM(COALESCE(") + kCognomeDatore + ",'') || ' ' || COALESCE(D.NOME,'')) AS DATORE," +
-        "TRIM(COALESCE(" + kCognomeLavoratore + ",'') || ' ' || COALESCE(L.NOME,'')) AS LAVORATORE" +
-        kRapportoConParti + " ORDER BY R.ID DESC"};
+    std::string("SELECT R.*,TRIM(COALESCE(") + kCognomeDatore +
+        ",'') || ' ' || COALESCE(D.NOME,'')) AS DATORE,TRIM(COALESCE(" + kCognomeLavoratore +
+        ",'') || ' ' || COALESCE(L.NOME,'')) AS LAVORATORE" + kRapportoConParti +
+        " ORDER BY R.ID DESC"};
 const TIstruzioneSql kInserisci{"Rapporti.Inserisci",
     "INSERT INTO RAPPORTI_LAVORO (IDDATORE,IDDOMESTICO,DATA_ASSUNZIONE,LIVELLO,CONVIVENTE,"
     "TIPO_ORARIO,TIPO_RETRIBUZIONE,ORE_SETTIMANALI,GIORNI_SETTIMANALI,PAGA_ORARIA,PAGA_MENSILE,"
@@ -202,7 +203,8 @@ TIstruzioneSql RigheDelRapporto() {
   std::string testo = "SELECT ";
   for (const TTabellaDelRapporto& t : kTabelleDelRapporto) {
     if (testo.size() > 7) testo += ",";
-    testo += std::string("(SELECT COUNT(*) FROM ") + t.Tabella + " WHERE IDRAPPORTO=:ID) AS " + t.Tabella;
+    testo += std::string("(SELECT COUNT(*) FROM ") + t.Tabella + " WHERE IDRAPPORTO=:ID) AS " +
+             t.Tabella;
   }
   return {"Rapporti.RigheDelRapporto", testo + " FROM RAPPORTI_LAVORO WHERE ID=:ID"};
 }
@@ -228,10 +230,10 @@ std::unique_ptr<TOrvQuery> ApriPerID(const TIstruzioneSql& istruzione, int id) {
 
 const std::vector<const TIstruzioneSql*>& IstruzioniRapporti() {
   static const std::vector<const TIstruzioneSql*> istruzioni{
-      &kScelta,     &kSceltaMesiAperti, &kSceltaPerLavoratore, &kSceltaPiuRecenti, &kElenco,
-      &kInserisci,  &kAggiorna,         &kElimina,             &kRapporto,         &kRapportoConPersone,
-      &kLavoratore, &kNomiPersone, &kStorico,          &kInserisciVariazione, &kAggiornaTermini,  &kOrarioContratto,
-      &kOreSettimanali, &kCessazione,   &kTerminiPresenze,     &kPatrono,          &kContaSenzaCedolino,
+      &kScelta, &kSceltaMesiAperti, &kSceltaPerLavoratore, &kSceltaPiuRecenti, &kElenco,
+      &kInserisci, &kAggiorna, &kElimina, &kRapporto, &kRapportoConPersone, &kLavoratore,
+      &kNomiPersone, &kStorico, &kInserisciVariazione, &kAggiornaTermini, &kOrarioContratto,
+      &kOreSettimanali, &kCessazione, &kTerminiPresenze, &kPatrono, &kContaSenzaCedolino,
       &kContaTermini, &kSceltaPerDatore, &kSceltaUltimeAssunzioni, &kRiepilogo, &kVariazioni,
       &kSchedaAnnuale, &kCodiciFiscali, &kDatiDocumento, &kCertificazione, &kPartiContributi,
       &kDatiAvviso, &kDatiAssunzione, &kRapportiDelDatore, &kRapportiDelLavoratore,
@@ -316,8 +318,12 @@ bool SalvaRapporto(int id, const TTerminiRapporto& t) {
   return TModificaAnagrafica::AggiornaRiga(*query);
 }
 
-std::unique_ptr<TOrvQuery> ApriRapportiDelDatore(int id) { return ApriPerID(kRapportiDelDatore, id); }
-std::unique_ptr<TOrvQuery> ApriRapportiDelLavoratore(int id) { return ApriPerID(kRapportiDelLavoratore, id); }
+std::unique_ptr<TOrvQuery> ApriRapportiDelDatore(int id) {
+  return ApriPerID(kRapportiDelDatore, id);
+}
+std::unique_ptr<TOrvQuery> ApriRapportiDelLavoratore(int id) {
+  return ApriPerID(kRapportiDelLavoratore, id);
+}
 std::unique_ptr<TOrvQuery> ApriRapportoScelto(int id) { return ApriPerID(kRapportoScelto, id); }
 
 std::vector<TRigheDelRapporto> ContaRigheDelRapporto(int id) {

@@ -14,8 +14,8 @@ namespace orv {
 enum TGuastoArchivio : uint8_t {
   gaDanneggiato,   // the engine found the file damaged: a page, record, index or BLOB that does
                    // not match its structures (the engine's own list of damage, OrvKnownDamage.h)
-  gaIrreparabile,  // the file is no archive a repair can open: cut short, emptied, random bytes or a
-                   // header chain that cannot be right
+  gaIrreparabile,  // the file is no archive a repair can open: cut short, emptied, random bytes
+                   // or a header chain that cannot be right
   gaIlleggibile,   // the file could not be read or written: I/O error, permission, end of file
   gaDiscoPieno,    // no space left on the disk
   gaInUso,         // another program holds the file or a lock that did not come in time

@@ -96,9 +96,11 @@ TReportPreviewForm::TReportPreviewForm(const TPreparedReport& report, QWidget* p
   connect(cbZoom, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
   connect(btnStampa, &QPushButton::clicked, this, [this] { btnStampaClick(); });
   connect(btnChiudi, &QPushButton::clicked, this, &QDialog::accept);
-  for (const QKeySequence& keys : {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
+  for (const QKeySequence& keys :
+       {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)})
     connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] { ZoomIn(); });
-  connect(new QShortcut(QKeySequence::ZoomOut, this), &QShortcut::activated, this, [this] { ZoomOut(); });
+  connect(new QShortcut(QKeySequence::ZoomOut, this), &QShortcut::activated, this,
+          [this] { ZoomOut(); });
   ShowPage(0);
 }
 
