@@ -61,6 +61,15 @@ protected:
     return *FDM;
   }
   void Esegui(const std::string& sql) { FDM->EseguiSQL(sql); }
+  // The start left the archive unavailable and said so once: an error that begins with `inizio`
+  // and gives the engine's text under "Dettagli".
+  void ExpectNonDisponibile(const testing::TScriptedDialogs& dialogs, const std::string& inizio) {
+    EXPECT_EQ(FDM->StatoArchivio(), saNonDisponibile);
+    ASSERT_EQ(dialogs.Records().size(), 1u);
+    EXPECT_EQ(dialogs.Records()[0].Caption, "Errore");
+    EXPECT_TRUE(dialogs.Records()[0].Text.starts_with(inizio)) << dialogs.Records()[0].Text;
+    EXPECT_NE(dialogs.Records()[0].Text.find("\n\nDettagli:\n"), std::string::npos);
+  }
   int64_t Conta(const std::string& tabella, const std::string& dove = "") {
     const auto query =
         FDM->CreaQuery("SELECT COUNT(*) AS N FROM " + tabella + (dove.empty() ? "" : " WHERE " + dove));
@@ -570,12 +579,7 @@ TEST_F(DMTest, AFailingCopyOrUpgradeLeavesTheFileAsItWas) {
       testing::TFileSystemOverride installato(guasti);
       testing::TScriptedDialogs dialogs;
       Avvia();
-      EXPECT_EQ(FDM->StatoArchivio(), saNonDisponibile);
-      ASSERT_EQ(dialogs.Records().size(), 1u);
-      EXPECT_EQ(dialogs.Records()[0].Caption, "Errore");
-      EXPECT_TRUE(dialogs.Records()[0].Text.starts_with(caso.Inizio + Percorso()))
-          << dialogs.Records()[0].Text;
-      EXPECT_NE(dialogs.Records()[0].Text.find("\n\nDettagli:\n"), std::string::npos);
+      ExpectNonDisponibile(dialogs, caso.Inizio + Percorso());
       FDM.reset();
     }
     EXPECT_EQ(testing::ReadFileBytes(Percorso()), prima);
@@ -597,14 +601,9 @@ TEST_F(DMTest, AnIndexThatFailsToBuildDuringTheUpgradeLeavesTheFileAsItWas) {
     testing::TFileSystemOverride installato(guasti);
     testing::TScriptedDialogs dialogs;
     Avvia();
-    EXPECT_EQ(FDM->StatoArchivio(), saNonDisponibile);
-    ASSERT_EQ(dialogs.Records().size(), 1u);
-    EXPECT_EQ(dialogs.Records()[0].Caption, "Errore");
-    EXPECT_TRUE(dialogs.Records()[0].Text.starts_with(
-        "L'aggiornamento dell'archivio " + Percorso() +
-        " non è riuscito: l'archivio è stato riportato com'era prima dell'aggiornamento."))
-        << dialogs.Records()[0].Text;
-    EXPECT_NE(dialogs.Records()[0].Text.find("\n\nDettagli:\n"), std::string::npos);
+    ExpectNonDisponibile(dialogs, "L'aggiornamento dell'archivio " + Percorso() +
+                                      " non è riuscito: l'archivio è stato riportato com'era "
+                                      "prima dell'aggiornamento.");
     FDM.reset();
   }
   EXPECT_EQ(testing::ReadFileBytes(Percorso()), prima);
