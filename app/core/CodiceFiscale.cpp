@@ -13,12 +13,9 @@ constexpr std::string_view kMesi = "ABCDEHLMPRST";
 // The letters that stand for 0 to 9 in the numeric places of a person's code.
 constexpr std::string_view kOmocodia = "LMNPQRSTUV";
 
-bool Lettera(char c) { return c >= 'A' && c <= 'Z'; }
-bool Cifra(char c) { return c >= '0' && c <= '9'; }
-
 // The digit a numeric place of a person's code holds, its letter read back; -1 for neither.
 int CifraNumerica(char c) {
-  if (Cifra(c)) return c - '0';
+  if (IsAsciiDigit(c)) return c - '0';
   const size_t posto = kOmocodia.find(c);
   return posto == std::string_view::npos ? -1 : static_cast<int>(posto);
 }
@@ -33,7 +30,7 @@ char LetteraDiControllo(std::string_view primi15) {
   int somma = 0;
   for (size_t i = 0; i < 15; ++i) {
     const char c = primi15[i];
-    const int rango = Cifra(c) ? c - '0' : c - 'A';
+    const int rango = IsAsciiDigit(c) ? c - '0' : c - 'A';
     somma += i % 2 == 0 ? kValoriDispari[static_cast<size_t>(rango)] : rango;
   }
   return static_cast<char>('A' + somma % 26);
@@ -41,7 +38,7 @@ char LetteraDiControllo(std::string_view primi15) {
 
 bool CodicePersonaValido(std::string_view codice) {
   for (const size_t i : {0, 1, 2, 3, 4, 5, 11, 15})
-    if (!Lettera(codice[i])) return false;
+    if (!IsAsciiUpper(codice[i])) return false;
   for (const size_t i : {6, 7, 9, 10, 12, 13, 14})
     if (CifraNumerica(codice[i]) < 0) return false;
   if (kMesi.find(codice[8]) == std::string_view::npos) return false;
@@ -55,7 +52,7 @@ bool CodicePersonaValido(std::string_view codice) {
 bool CodiceNumericoValido(std::string_view codice) {
   int somma = 0;
   for (size_t i = 0; i < 11; ++i)
-    if (!Cifra(codice[i])) return false;
+    if (!IsAsciiDigit(codice[i])) return false;
   for (size_t i = 0; i < 10; ++i) {
     int cifra = codice[i] - '0';
     if (i % 2 == 1) {

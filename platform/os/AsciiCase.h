@@ -1,5 +1,6 @@
 // Case of ASCII letters only, every other byte as it stands: how SQL names (reserved words,
-// parameter names) and index column look-ups compare.
+// parameter names) and index column look-ups compare, and how codes made of upper-case letters
+// and digits are read.
 #pragma once
 
 #include <algorithm>
@@ -7,6 +8,9 @@
 #include <string_view>
 
 namespace orv {
+
+constexpr bool IsAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr char AsciiUpperChar(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
