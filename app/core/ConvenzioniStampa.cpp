@@ -119,14 +119,30 @@ std::string PulisciNomeFascicolo(const std::string& testo) {
   return SenzaPunti(Sostituito(testo, [](char c) { return c == ' ' || c == '/' || c == '\\'; }));
 }
 
-TPostoArchivio PostoCedolinoPDF(const TSelezioneStampa& selezione) {
+namespace {
+
+// The payslip's place in the archive, its folder left as it is.
+TPostoArchivio PostoCedolino(const TSelezioneStampa& selezione) {
   const auto riga = ApriNomiPersone(selezione.IDRapporto);
   if (riga->Eof()) return {};
   const std::string anno = std::to_string(selezione.Anno);
   const std::string lavoratore = NomePersona(*riga, "LC", "LN");
-  return Crea(ProgramFolder() + "CedoliniPDF/" + anno + "/" + NomePersona(*riga, "DC", "DN") + "/" +
-                  lavoratore,
-              "Cedolino_" + anno + "_" + DueCifre(selezione.Mese) + "_" + lavoratore + ".pdf");
+  return {ProgramFolder() + "CedoliniPDF/" + anno + "/" + NomePersona(*riga, "DC", "DN") + "/" +
+              lavoratore,
+          "Cedolino_" + anno + "_" + DueCifre(selezione.Mese) + "_" + lavoratore + ".pdf"};
+}
+
+}  // namespace
+
+TPostoArchivio PostoCedolinoPDF(const TSelezioneStampa& selezione) {
+  TPostoArchivio posto = PostoCedolino(selezione);
+  if (posto.Vuoto()) return posto;
+  return Crea(std::move(posto.Cartella), std::move(posto.File));
+}
+
+bool CedolinoArchiviatoPDF(const TSelezioneStampa& selezione) {
+  const TPostoArchivio posto = PostoCedolino(selezione);
+  return !posto.Vuoto() && FileSystem().FileExists(posto.Percorso());
 }
 
 TPostoArchivio PostoCertificazionePDF(const TSelezioneStampa& selezione) {

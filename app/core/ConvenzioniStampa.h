@@ -60,6 +60,8 @@ struct TPostoArchivio {
 // CedoliniPDF/<year>/<employer>/<worker>, "Cedolino_<year>_<mm>_<worker>.pdf" (prints' cleaning
 // of "surname name"); empty without the relationship's row. The folder is created.
 TPostoArchivio PostoCedolinoPDF(const TSelezioneStampa& selezione);
+// Whether the payslip of the selection is filed there; no folder is created.
+bool CedolinoArchiviatoPDF(const TSelezioneStampa& selezione);
 // CertificazioniAnnuali/<year>/<worker>, "Certificazione_<year>_<worker>.pdf"; the folder is created.
 TPostoArchivio PostoCertificazionePDF(const TSelezioneStampa& selezione);
 // DocumentiCessazione/<year of termination>/<worker>, "Lettera_Cessazione_<yyyymmdd>.pdf" from the

@@ -241,11 +241,13 @@ void TPresenzeLogica::GeneraMese(const TMesePresenze& mese) {
   const std::optional<TDateTime> assunzione = data("DATA_ASSUNZIONE");
   const std::optional<TDateTime> cessazione = data("DATA_CESSAZIONE");
   // A holiday not worked shows what the payslip pays for it: under hourly pay a sixth of the
-  // weekly hours, whatever the day's schedule; under monthly pay the day's scheduled hours.
+  // weekly hours in force in the month (LeggiRapportoDelMese), whatever the day's schedule; under
+  // monthly pay the day's scheduled hours.
   std::optional<double> oreFestivita;
   if (!rapporto->Eof() && !SameAsciiText(ColonnaTesto(*rapporto, "TIPO_RETRIBUZIONE"), "MENSILE"))
-    oreFestivita = OreDiUnaFestivita(ColonnaNumero(*rapporto, "ORE_SETTIMANALI"),
-                                     LeggiOreOrario(mese.IDRapporto));
+    if (const auto termini = LeggiRapportoDelMese(mese.IDRapporto, mese.Anno, mese.Mese))
+      oreFestivita =
+          OreDiUnaFestivita(termini->ORE_SETTIMANALI, LeggiOreOrario(mese.IDRapporto));
 
   // The schedule and the holidays are read once for the whole month.
   const std::array<double, 8> settimana = OreDellaSettimana(mese.IDRapporto);

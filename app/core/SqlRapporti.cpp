@@ -96,6 +96,13 @@ const TIstruzioneSql kOrarioContratto{"Rapporti.OrarioContratto",
                                       "SELECT ORE_SETTIMANALI,TIPO_ORARIO FROM RAPPORTI_LAVORO WHERE ID=:ID"};
 const TIstruzioneSql kOreSettimanali{"Rapporti.OreSettimanali",
                                      "SELECT ORE_SETTIMANALI FROM RAPPORTI_LAVORO WHERE ID=:ID"};
+// The changes that start after a date, the last to undo first: each term before and after.
+const TIstruzioneSql kVariazioniDopo{
+    "Rapporti.VariazioniDopo",
+    "SELECT LIVELLO_PRE,LIVELLO_NEW,ORE_PRE,ORE_NEW,PAGA_ORARIA_PRE,PAGA_ORARIA_NEW,"
+    "PAGA_MENSILE_PRE,PAGA_MENSILE_NEW,SUPER_PRE,SUPER_NEW,IND_PRE,IND_NEW,CONV_PRE,CONV_NEW,"
+    "TEMPO_DET_PRE,TEMPO_DET_NEW FROM STORICO_RAPPORTO WHERE IDRAPPORTO=:ID AND "
+    "DATA_DECORRENZA>:D ORDER BY DATA_DECORRENZA DESC,ID DESC"};
 const TIstruzioneSql kCessazione{"Rapporti.Cessazione", "SELECT DATA_CESSAZIONE FROM RAPPORTI_LAVORO WHERE ID=:ID"};
 const TIstruzioneSql kTerminiPresenze{
     "Rapporti.TerminiPresenze",
@@ -233,7 +240,7 @@ const std::vector<const TIstruzioneSql*>& IstruzioniRapporti() {
       &kScelta, &kSceltaMesiAperti, &kSceltaPerLavoratore, &kSceltaPiuRecenti, &kElenco,
       &kInserisci, &kAggiorna, &kElimina, &kRapporto, &kRapportoConPersone, &kLavoratore,
       &kNomiPersone, &kStorico, &kInserisciVariazione, &kAggiornaTermini, &kOrarioContratto,
-      &kOreSettimanali, &kCessazione, &kTerminiPresenze, &kPatrono, &kContaSenzaCedolino,
+      &kOreSettimanali, &kVariazioniDopo, &kCessazione, &kTerminiPresenze, &kPatrono, &kContaSenzaCedolino,
       &kContaTermini, &kSceltaPerDatore, &kSceltaUltimeAssunzioni, &kRiepilogo, &kVariazioni,
       &kSchedaAnnuale, &kCodiciFiscali, &kDatiDocumento, &kCertificazione, &kPartiContributi,
       &kDatiAvviso, &kDatiAssunzione, &kRapportiDelDatore, &kRapportiDelLavoratore,
@@ -365,6 +372,11 @@ std::unique_ptr<TOrvQuery> ApriPerDocumento(TDatiRapporto dati, int id) {
 std::unique_ptr<TOrvQuery> ApriOrarioContratto(int id) { return ApriPerID(kOrarioContratto, id); }
 std::unique_ptr<TOrvQuery> ApriOreSettimanali(int id) { return ApriPerID(kOreSettimanali, id); }
 std::unique_ptr<TOrvQuery> ApriCessazione(int id) { return ApriPerID(kCessazione, id); }
+std::unique_ptr<TOrvQuery> ApriVariazioniDopo(int id, TDateTime data) {
+  auto q = PerID(kVariazioniDopo, id);
+  q->ParamByName("D").SetAsDate(DateOf(data));
+  return Aperta(std::move(q));
+}
 std::unique_ptr<TOrvQuery> ApriTerminiPresenze(int id) { return ApriPerID(kTerminiPresenze, id); }
 
 std::unique_ptr<TOrvQuery> ApriPatrono(int id, int mese) {

@@ -141,6 +141,10 @@ std::unique_ptr<TOrvQuery> ApriOrarioContratto(int id);
 std::unique_ptr<TOrvQuery> ApriOreSettimanali(int id);
 std::unique_ptr<TOrvQuery> ApriCessazione(int id);
 std::unique_ptr<TOrvQuery> ApriTerminiPresenze(int id);
+// The changes of relationship `id` that start after `data`, opened, the last first (by start
+// date, then the last recorded): LIVELLO, ORE, PAGA_ORARIA, PAGA_MENSILE, SUPER, IND, CONV and
+// TEMPO_DET, each as _PRE and _NEW.
+std::unique_ptr<TOrvQuery> ApriVariazioniDopo(int id, TDateTime data);
 // The patron saint (PATRONO) of the employer of relationship `id` and its day (GIORNO_PATRONO)
 // when that day falls in `mese`, opened; no row in any other month.
 std::unique_ptr<TOrvQuery> ApriPatrono(int id, int mese);

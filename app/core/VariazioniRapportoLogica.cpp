@@ -22,6 +22,22 @@
 
 namespace orv {
 
+namespace {
+
+// A change starting after the relationship's termination would price no month of it: refused,
+// naming the termination; "" otherwise.
+std::string DopoLaCessazione(int idRapporto, TDateTime decorrenza) {
+  const auto q = ApriCessazione(idRapporto);
+  if (q->Eof() || q->FieldByName("DATA_CESSAZIONE")->IsNull()) return "";
+  const TDateTime cessazione = DateOf(q->FieldByName("DATA_CESSAZIONE")->AsDateTime());
+  if (DateOf(decorrenza) <= cessazione) return "";
+  return "La decorrenza " + DateToStr(DateOf(decorrenza)) +
+         " è successiva alla cessazione del rapporto al " + DateToStr(cessazione) +
+         ": la variazione non può essere registrata.";
+}
+
+}  // namespace
+
 const std::vector<std::string>& TVariazioniRapportoLogica::TipiVariazione() {
   static const std::vector<std::string> tipi{
       "Proroga",          "Trasformazione rapporto", "Variazione livello/mansione",
@@ -76,6 +92,10 @@ bool TVariazioniRapportoLogica::Registra(int idRapporto, const TVariazioneDati& 
   TDateTime decorrenza = 0, termine = 0;
   if (!LeggiDataDigitata(dati.Decorrenza, decorrenza)) {
     DialogService().ShowMessage("Inserire una data valida.");
+    return false;
+  }
+  if (const std::string rifiuto = DopoLaCessazione(idRapporto, decorrenza); !rifiuto.empty()) {
+    DialogService().ShowMessage(rifiuto);
     return false;
   }
   const bool termineValido = LeggiDataDigitata(dati.Termine, termine);
