@@ -189,7 +189,9 @@ TEST_F(LiquidazioneRapportoLogicaTest, TheSaveStoresTheSettlementAndEndsTheRelat
                 "Salvare la cessazione del rapporto di D'Amico Anna Maria - Ferri Anna - dal "
                 "01/01/2024 al 31/03/2026? Il rapporto risulterà cessato.",
                 "Cessazione e liquidazione salvate.",
-                "Cedolino di Marzo 2026 ricalcolato con la liquidazione: netto 7.357,27 EUR.",
+                "Cedolino di Marzo 2026 ricalcolato con la liquidazione: netto 7.357,27 EUR. Il "
+                "cedolino di Marzo 2026 salvato il 31/03/2026 ha netto 1.609,88; il nuovo "
+                "calcolo dà 7.357,27.",
                 "Liquidazione ricalcolata con i cedolini salvati: totale competenze di cessazione "
                 "5.674,85 EUR (prima 5.674,86 EUR)."}));
   EXPECT_EQ(logica.Figure().FTotale, Euro(5674.85));
@@ -217,8 +219,18 @@ TEST_F(LiquidazioneRapportoLogicaTest, TheSaveStoresTheSettlementAndEndsTheRelat
   EXPECT_EQ(Rapporto("DATA_CESSAZIONE"), "31/03/2026");
   EXPECT_EQ(Rapporto("MOTIVO_CESSAZIONE"), "Licenziamento con preavviso");
 
-  // Terminated again for another reason: one row, the newer one.
+  // Not before March, whose payslip is saved.
   TInputLiquidazione ancora = Input("28/02/2026");
+  ASSERT_TRUE(logica.Calcola(ancora));
+  EXPECT_FALSE(logica.Salva(ancora));
+  EXPECT_EQ(Dialoghi.Texts().back(),
+            "Il rapporto ha cedolini salvati dopo il mese della cessazione al 28/02/2026: Marzo "
+            "2026. Indicare una data di cessazione nel mese dell'ultimo cedolino salvato o "
+            "successiva.");
+  EXPECT_EQ(Rapporto("DATA_CESSAZIONE"), "31/03/2026");
+
+  // Terminated again for another reason: one row, the newer one.
+  ancora = Input("25/03/2026");
   ancora.Motivo = "Risoluzione consensuale";
   ancora.SenzaPreavviso = true;
   ASSERT_TRUE(logica.Calcola(ancora));
@@ -228,7 +240,7 @@ TEST_F(LiquidazioneRapportoLogicaTest, TheSaveStoresTheSettlementAndEndsTheRelat
   EXPECT_EQ(Liquidazione("MOTIVO"), "Risoluzione consensuale");
   EXPECT_EQ(Liquidazione("ESCLUDI_PREAVVISO"), "True");
   EXPECT_EQ(Liquidazione("PREAVVISO"), "0");
-  EXPECT_EQ(Rapporto("DATA_CESSAZIONE"), "28/02/2026");
+  EXPECT_EQ(Rapporto("DATA_CESSAZIONE"), "25/03/2026");
 }
 
 // Stale figures and a date that is no date write nothing.
@@ -473,19 +485,19 @@ TEST_F(MeseCessazioneTest, ATerminationMovedLaterLeavesTheFormerMonth) {
   SalvaCedolinoDiGennaio();
   EXPECT_EQ(MesiConLiquidazione(), std::vector<std::string>{"1"});
 
+  const size_t prima = Dialoghi.Texts().size();
   SalvaLiquidazione("20/02/2026");
   EXPECT_EQ(Programma.Value("SELECT LORDO FROM CEDOLINI WHERE MESE=1"), "635,57");
-  const std::string netto = Programma.Value("SELECT NETTO FROM CEDOLINI WHERE MESE=1");
-  const std::vector<std::string> testi = Dialoghi.Texts();
-  ASSERT_GE(testi.size(), 2u);
-  EXPECT_EQ(testi[testi.size() - 2], "Cessazione e liquidazione salvate.");
-  EXPECT_EQ(testi.back().rfind("Cedolino di Gennaio 2026 ricalcolato senza la liquidazione, ora "
-                               "in un altro mese: netto ",
-                               0),
-            0u)
-      << testi.back();
-  EXPECT_NE(testi.back().find("; il nuovo calcolo dà " + netto + "."), std::string::npos)
-      << testi.back();
+  // January's net was 411.25 + 284.58 - 58.6667 contribution hours x 0.43 (25.23) = 670.60; now
+  // 635.57 - 90.6667 x 0.43 (38.99) = 596.58. The settlement follows January's whole month.
+  std::vector<std::string> testi = Dialoghi.Texts();
+  testi.erase(testi.begin(), testi.begin() + static_cast<long>(prima));
+  ASSERT_EQ(testi.size(), 4u);
+  EXPECT_EQ(testi[1], "Cessazione e liquidazione salvate.");
+  EXPECT_EQ(testi[2], "Cedolino di Gennaio 2026 ricalcolato senza la liquidazione, ora in un "
+                      "altro mese: netto 596,58 EUR. Il cedolino di Gennaio 2026 salvato il "
+                      "10/02/2026 ha netto 670,60; il nuovo calcolo dà 596,58.");
+  EXPECT_EQ(testi[3].rfind("Liquidazione ricalcolata con i cedolini salvati", 0), 0u) << testi[3];
   EXPECT_EQ(MesiConLiquidazione(), std::vector<std::string>{});
 
   testing::GeneraPresenze(Id, 2026, 2);
@@ -526,8 +538,8 @@ TEST_F(MeseCessazioneTest, ATerminationMovedEarlierIsRefusedWhileLaterPayslipsSt
 // (7.80) and from 01/06 (BS, 25 hours). Terminated on 15/04: the day is 20 / 6 x 7.20 = 24.00
 // (not 25 / 6 x 7.80 = 32.50), the notice 8 days (under 25 hours, within 24 months) of 7.20 x 20
 // x 52 / 12 = 624.00, 166.40 (not 15 days of 845.00, 422.50). Over April's payslip: holidays 26 /
-// 12 = 2.1667 days x 24.00 = 52.00; permits 1 hour x 24.00 / (20 / 6) = 7.20; 13th 652.80 / 12 =
-// 54.40; TFR (652.80 + 54.40) / 13.5 = 52.3852, 52.39; total 332.39.
+// 12 = 2.1667 days x 24.00 = 52.00; permits 20 / 30 x 12 / 12 = 0.6667 hours x 24.00 / (20 / 6)
+// = 4.80; 13th 652.80 / 12 = 54.40; TFR (652.80 + 54.40) / 13.5 = 52.3852, 52.39; total 329.99.
 TEST(LiquidazioneRapportoLogica, TheTermsInForceOnTheTerminationDate) {
   testing::TProgramFixture programma(EncodeDate(2026, 6, 10) + EncodeTime(10, 0, 0, 0));
   testing::TScriptedDialogs dialoghi;
@@ -561,8 +573,8 @@ TEST(LiquidazioneRapportoLogica, TheTermsInForceOnTheTerminationDate) {
   EXPECT_EQ(logica.Figure().FGiorniPreavviso, 8);
   EXPECT_EQ(logica.Figure().FPreavviso, Euro(166.40));
   EXPECT_EQ(logica.Figure().FImportoFerie, Euro(52.00));
-  EXPECT_EQ(logica.Figure().FImportoPermessi, Euro(7.20));
-  EXPECT_EQ(logica.Figure().FTotale, Euro(332.39));
+  EXPECT_EQ(logica.Figure().FImportoPermessi, Euro(4.80));
+  EXPECT_EQ(logica.Figure().FTotale, Euro(329.99));
 
   // Saved, April is computed again up to the 15th at 7.20 and level B.
   dialoghi.Answer(mrYes);
