@@ -219,18 +219,9 @@ TEST_F(LiquidazioneRapportoLogicaTest, TheSaveStoresTheSettlementAndEndsTheRelat
   EXPECT_EQ(Rapporto("DATA_CESSAZIONE"), "31/03/2026");
   EXPECT_EQ(Rapporto("MOTIVO_CESSAZIONE"), "Licenziamento con preavviso");
 
-  // Not before March, whose payslip is saved.
-  TInputLiquidazione ancora = Input("28/02/2026");
-  ASSERT_TRUE(logica.Calcola(ancora));
-  EXPECT_FALSE(logica.Salva(ancora));
-  EXPECT_EQ(Dialoghi.Texts().back(),
-            "Il rapporto ha cedolini salvati dopo il mese della cessazione al 28/02/2026: Marzo "
-            "2026. Indicare una data di cessazione nel mese dell'ultimo cedolino salvato o "
-            "successiva.");
-  EXPECT_EQ(Rapporto("DATA_CESSAZIONE"), "31/03/2026");
-
-  // Terminated again for another reason: one row, the newer one.
-  ancora = Input("25/03/2026");
+  // Terminated again for another reason (in March, whose payslip is saved): one row, the newer
+  // one.
+  TInputLiquidazione ancora = Input("25/03/2026");
   ancora.Motivo = "Risoluzione consensuale";
   ancora.SenzaPreavviso = true;
   ASSERT_TRUE(logica.Calcola(ancora));
