@@ -249,7 +249,7 @@ TEST_F(AvvioTest, TheProgramMakesItsDatabaseBesideItself) {
   letto.SetDatabaseFileName(database);
   std::vector<std::string> tabelle;
   letto.GetTablesList(tabelle);
-  EXPECT_EQ(tabelle.size(), 21u);
+  EXPECT_EQ(tabelle.size(), 22u);
   letto.Close();
 }
 

@@ -134,6 +134,23 @@ const TIstruzioneSql kCodiciFiscali{
     "Rapporti.CodiciFiscali",
     "SELECT D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,L.COGNOME AS LC,L.NOME AS LN,"
     "L.CODICEFISCALE AS LCF" + kDelRapporto};
+// The tax codes of an employer and a worker chosen for a relationship, before it is stored.
+const TIstruzioneSql kCodiciFiscaliParti{
+    "Rapporti.CodiciFiscaliParti",
+    "SELECT D.CODICEFISCALE AS DCF,L.CODICEFISCALE AS LCF FROM DATORI D,DOMESTICI L WHERE "
+    "D.ID=:DATORE AND L.ID=:LAVORATORE"};
+// The record of the documents filed for each relationship, paths under the program folder.
+const TIstruzioneSql kDocumentiArchiviati{
+    "Rapporti.DocumentiArchiviati",
+    "SELECT PERCORSO FROM DOCUMENTI_ARCHIVIATI WHERE IDRAPPORTO=:ID ORDER BY ID"};
+const TIstruzioneSql kPercorsiArchiviati{"Rapporti.PercorsiArchiviati",
+                                         "SELECT PERCORSO FROM DOCUMENTI_ARCHIVIATI"};
+const TIstruzioneSql kDocumentoRegistrato{
+    "Rapporti.DocumentoRegistrato",
+    "SELECT COUNT(*) AS N FROM DOCUMENTI_ARCHIVIATI WHERE IDRAPPORTO=:ID AND PERCORSO=:P"};
+const TIstruzioneSql kRegistraDocumento{
+    "Rapporti.RegistraDocumento",
+    "INSERT INTO DOCUMENTI_ARCHIVIATI (IDRAPPORTO,PERCORSO) VALUES (:ID,:P)"};
 const TIstruzioneSql kDatiDocumento{
     "Rapporti.DatiDocumento",
     "SELECT R.CODICE_RAPPORTO_INPS,D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,"
@@ -203,7 +220,7 @@ constexpr TTabellaDelRapporto kTabelleDelRapporto[] = {
     {"CEDOLINI", true},           {"LIQUIDAZIONI_RAPPORTO", true}, {"CONTRIBUTI_TRIMESTRALI", true},
     {"TFR_MOVIMENTI", true},      {"TFR_RIVALUTAZIONI", true},     {"PROGRESSIVI_DOMESTICI", true},
     {"ORARIO_SETTIMANALE", false}, {"PRESENZE", false},            {"STORICO_RAPPORTO", false},
-    {"SCADENZE", false},          {"VOCI_CEDOLINO", false}};
+    {"SCADENZE", false},          {"VOCI_CEDOLINO", false},        {"DOCUMENTI_ARCHIVIATI", false}};
 
 // One row while the relationship exists, each column the count of one table's rows naming it.
 TIstruzioneSql RigheDelRapporto() {
@@ -244,7 +261,8 @@ const std::vector<const TIstruzioneSql*>& IstruzioniRapporti() {
       &kContaTermini, &kSceltaPerDatore, &kSceltaUltimeAssunzioni, &kRiepilogo, &kVariazioni,
       &kSchedaAnnuale, &kCodiciFiscali, &kDatiDocumento, &kCertificazione, &kPartiContributi,
       &kDatiAvviso, &kDatiAssunzione, &kRapportiDelDatore, &kRapportiDelLavoratore,
-      &kRapportoScelto, &kRigheDelRapporto};
+      &kRapportoScelto, &kRigheDelRapporto, &kCodiciFiscaliParti,
+      &kDocumentiArchiviati, &kPercorsiArchiviati, &kDocumentoRegistrato, &kRegistraDocumento};
   static const std::vector<const TIstruzioneSql*> tutte = [] {
     std::vector<const TIstruzioneSql*> elenco = istruzioni;
     for (const TIstruzioneSql& elimina : kEliminaRighe) elenco.push_back(&elimina);
@@ -350,6 +368,38 @@ void EliminaRapportoConRighe(int id) {
 }
 
 std::unique_ptr<TOrvQuery> ApriRapporto(int id) { return ApriPerID(kRapporto, id); }
+
+namespace {
+
+std::vector<std::string> Percorsi(std::unique_ptr<TOrvQuery> query) {
+  std::vector<std::string> percorsi;
+  for (; !query->Eof(); query->Next()) percorsi.push_back(query->FieldByName("PERCORSO")->AsString());
+  return percorsi;
+}
+
+}  // namespace
+
+std::vector<std::string> PercorsiArchiviati(int id) {
+  return Percorsi(ApriPerID(kDocumentiArchiviati, id));
+}
+
+std::vector<std::string> PercorsiArchiviati() { return Percorsi(Aperta(CreaQuery(kPercorsiArchiviati))); }
+
+void RegistraPercorsoArchiviato(int id, const std::string& percorso) {
+  auto registrato = PerID(kDocumentoRegistrato, id);
+  registrato->ParamByName("P").SetAsString(percorso);
+  if (ContaN(std::move(registrato)) > 0) return;
+  const auto inserisci = PerID(kRegistraDocumento, id);
+  inserisci->ParamByName("P").SetAsString(percorso);
+  inserisci->ExecSQL();
+}
+
+std::unique_ptr<TOrvQuery> ApriCodiciFiscaliParti(int idDatore, int idDomestico) {
+  auto query = CreaQuery(kCodiciFiscaliParti);
+  query->ParamByName("DATORE").SetAsInteger(idDatore);
+  query->ParamByName("LAVORATORE").SetAsInteger(idDomestico);
+  return Aperta(std::move(query));
+}
 std::unique_ptr<TOrvQuery> ApriRapportoConPersone(int id) { return ApriPerID(kRapportoConPersone, id); }
 std::unique_ptr<TOrvQuery> ApriLavoratoreDelRapporto(int id) { return ApriPerID(kLavoratore, id); }
 std::unique_ptr<TOrvQuery> ApriNomiPersone(int id) { return ApriPerID(kNomiPersone, id); }

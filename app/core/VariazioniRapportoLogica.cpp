@@ -221,7 +221,7 @@ void TVariazioniRapportoLogica::SalvaPDF(int idRapporto, const TVariazioneDati& 
   // Two saves in one second give one name: the second replaces the first.
   const std::string file =
       cartella + "/Variazione_" + FormatDateTime("yyyymmdd_hhnnss", Now()) + ".pdf";
-  if (EsportaPDF(*report, file))
+  if (EsportaPDF(*report, file, idRapporto))
     DialogService().ShowMessage("PDF salvato in:\n" + file);
   else
     DialogService().ShowMessage(
