@@ -261,8 +261,12 @@ TEST(FrmCalcoloCedolino, WorkedExamplesCalculatedAndSaved) {
   EXPECT_EQ(fb.FNetto, Euro(1003.36));
   EXPECT_EQ(Testo(form.lblLordo), "Lordo: 1.075,90 EUR");
   EXPECT_EQ(Testo(form.lblNetto), "Netto provvisorio: 1.003,36 EUR");
+  // The pay and the amounts with the thousands point; the overtime priced at the monthly pay over
+  // the month's hours shows that pay's four decimals: 4 x 4,5017 x 1,25 = 22,5085, 22,51.
+  EXPECT_EQ(form.Grid->Cells(3, 1), "1.053,39");
+  EXPECT_EQ(form.Grid->Cells(5, 1), "1.053,39");
   EXPECT_EQ(form.Grid->Cells(2, 2), "4,00");
-  EXPECT_EQ(form.Grid->Cells(3, 2), "4,50");
+  EXPECT_EQ(form.Grid->Cells(3, 2), "4,5017");
   EXPECT_EQ(form.Grid->Cells(4, 2), "25,00%");
   EXPECT_EQ(form.Grid->Cells(5, 2), "22,51");
 

@@ -234,7 +234,8 @@ TTerminiRapporto TRapportoLogica::Termini(const TRapportoDati& dati) {
   t.Mansione = LeggiTesto(dati.Mansione, "Mansione / qualifica", "edMansione");
   t.CodiceINPS =
       LeggiTesto(dati.CodiceRapportoINPS, "Codice rapporto INPS", "edCodiceRapportoINPS");
-  t.Condizioni = LeggiTesto(dati.Condizioni, "Condizioni particolari", "memCondizioni");
+  t.Condizioni = LeggiTesto(dati.Condizioni, "Condizioni particolari", "memCondizioni",
+                            TRigheTesto::Memo);
   t.Termine = DataOpzionale(dati.DataTermine);
   return t;
 }

@@ -112,10 +112,11 @@ bool TVariazioniRapportoLogica::Registra(int idRapporto, const TVariazioneDati& 
       LeggiTerminiPaga({dati.Ore, dati.Giorni, dati.PagaOra, dati.PagaMese, dati.Super, dati.Ind});
   const std::string livello = LeggiTesto(dati.Livello, "Livello", "edLivello");
   const std::string mansione = LeggiTesto(dati.Mansione, "Mansione / qualifica", "edMansione");
-  const std::string note = LeggiTesto(dati.Note, "Note / condizioni della variazione", "memNote");
+  const std::string note =
+      LeggiTesto(dati.Note, "Note / condizioni della variazione", "memNote", TRigheTesto::Memo);
   const auto rapporto = ApriRapporto(idRapporto);
   if (!rapporto->Eof() &&
-      !VerificaPagaEOre({paga, dati.Livello, dati.Convivente,
+      !VerificaPagaEOre({paga, livello, dati.Convivente,
                          ColonnaTesto(*rapporto, "TIPO_RETRIBUZIONE"),
                          ColonnaFlag(*rapporto, "USA_TABELLA_CCNL"), decorrenza}))
     return false;
