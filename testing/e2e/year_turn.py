@@ -129,15 +129,16 @@ def calculate(h, name, year):
     return w
 
 
-def payslip(h, c, month, year, name, warning=None):
+def payslip(h, c, month, year, name, warning=None, picture=None):
     """Calculates and saves a month's payslip; answers the missing-band warning when expected.
-    Returns the window's labels and its grid as shown before the save."""
+    Returns the window's labels and its grid as shown before the save. The window's picture is
+    `picture`, else Cedolino_<year>_<month>."""
     w = calculate(h, name, year)
     if warning:
         h.ui.answer(warning, "OK")
     wait_for("the calculation", lambda: any(t.startswith("Lordo: ") for t in labels(w)))
     shown, grid = labels(w), [text_of(x) for x in cells(w)]
-    h.shot("Calcolo cedolino domestico", f"Cedolino_{year}_{month:02d}")
+    h.shot("Calcolo cedolino domestico", picture or f"Cedolino_{year}_{month:02d}")
     press(w, "Salva bozza")
     h.ui.answer("Cedolino salvato/aggiornato.", "OK")
     h.close(w)
@@ -300,7 +301,7 @@ def january(h, c):
     # The 13th month starts again with the year: accrued 45.95, none paid, 45.95 left. The TFR
     # and the holidays and permits not taken carry on: TFR 153.39 + 44.25 = 197.64; holidays 6.50
     # + 2.17 = 8.67 days; permits 2.00 + 0.67 = 2.67 hours.
-    c.expect_in(text, ["Gennaio 2027", "Festivita non lavorata 6,67 7,01 46,73",
+    c.expect_in(text, ["Gennaio 2027", "Festivita non lavorata 6,6667 7,01 46,73",
                        "551,45 0,00 0,00 551,45", "Rateo mese 45,95 Rateo mese 44,25",
                        "Pagata 0,00 Progressivo 197,64", "Residue 8,67 Residui 2,67 "
                        "Progressivo 45,95", "Residuo 197,64 Residuo 45,95"],
@@ -423,7 +424,8 @@ def recompute_after_change(h, c):
     priced by the terms in force in January (level B, 20 hours, 7.01), its figures are those saved,
     so the form says nothing of the saved payslip and "Salva bozza" asks nothing (a box about the
     saved payslip would stop the walk); archived again, it reads as it did."""
-    shown, _ = payslip(h, c, 1, 2027, "Gennaio", "ATTENZIONE: tabella contributiva non trovata")
+    shown, _ = payslip(h, c, 1, 2027, "Gennaio", "ATTENZIONE: tabella contributiva non trovata",
+                       picture="Cedolino_2027_01_ricalcolato")
     c.expect("Lordo: 551,45 EUR" in shown and "Netto provvisorio: 551,45 EUR" in shown,
              f"January 2027 computed again: {shown}")
     saved = [(r["RAPPORTO_LIVELLO"], Decimal(r["RAPPORTO_ORE_SETTIMANALI"]), Decimal(r["LORDO"]))
@@ -432,7 +434,7 @@ def recompute_after_change(h, c):
              f"January 2027 saved again: {saved}")
     text = payslip_pdf(h, 1, 2027, "Gennaio", again=True, keep="Cedolino_2027_01_ricalcolato")
     c.expect_in(text, ["Gennaio 2027", "Livello B - CCNL dal", "Ore ordinarie 72,00 7,01 504,72",
-                       "Festivita non lavorata 6,67 7,01 46,73", "551,45 0,00 0,00 551,45"],
+                       "Festivita non lavorata 6,6667 7,01 46,73", "551,45 0,00 0,00 551,45"],
                 "January 2027's payslip computed again after the change")
 
 
