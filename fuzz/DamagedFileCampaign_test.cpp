@@ -616,7 +616,8 @@ TEST(DamagedFileCampaign, EveryDamagedFileGivesAnEngineErrorOrAFaithfulRead) {
   for (const auto& [code, found] : toRepair) {
     const auto& [met, report] = found;
     if (met.FileName.empty()) {
-      if (!only) ADD_FAILURE() << "no damaged file gave " << code;
+      // The seeded slice need not meet every code; the full run meets each of them.
+      if (!only && testing::FullCampaigns()) ADD_FAILURE() << "no damaged file gave " << code;
       continue;
     }
     // The probe wrote to the file it read: the repair starts from the file as it was damaged.
