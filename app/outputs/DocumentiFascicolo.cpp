@@ -169,6 +169,12 @@ std::vector<TDocumentoFascicolo> DocumentiFascicoloRapporto(const std::string& p
 }
 
 void RegistraDocumentiPrecedenti(const std::string& programma) {
+  // A program folder without an archive holds nothing filed before the record: the relationships
+  // are not read at all, so a start reads no more of the file than it needs.
+  if (std::none_of(std::begin(kRadici), std::end(kRadici), [&programma](const TRadice& r) {
+        return FileSystem().DirectoryExists(programma + r.Nome);
+      }))
+    return;
   const std::set<std::string> registrati = DocumentiRegistrati();
   const auto rapporti = CreaQuery(IstruzioneScelta(TSceltaRapporti::Tutti));
   for (rapporti->Open(); !rapporti->Eof(); rapporti->Next()) {
