@@ -169,10 +169,11 @@ std::vector<TDocumentoFascicolo> DocumentiFascicoloRapporto(const std::string& p
 }
 
 void RegistraDocumentiPrecedenti(const std::string& programma) {
-  // A program folder without an archive holds nothing filed before the record: the relationships
+  // An archive with no year folder yet holds nothing filed before the record: the relationships
   // are not read at all, so a start reads no more of the file than it needs.
   if (std::none_of(std::begin(kRadici), std::end(kRadici), [&programma](const TRadice& r) {
-        return FileSystem().DirectoryExists(programma + r.Nome);
+        const std::string radice = programma + r.Nome;
+        return FileSystem().DirectoryExists(radice) && !Sottocartelle(radice).empty();
       }))
     return;
   const std::set<std::string> registrati = DocumentiRegistrati();
