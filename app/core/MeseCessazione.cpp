@@ -3,6 +3,7 @@
 #include "app/core/CalcoloCedolino.h"
 #include "app/core/CalcoloLiquidazione.h"
 #include "app/core/ColonneRiga.h"
+#include "app/core/DM.h"
 #include "app/core/LetturaCedolino.h"
 #include "app/core/SalvataggioCedolino.h"
 #include "app/core/SqlCedolini.h"
@@ -148,6 +149,71 @@ std::optional<TLiquidazioneRicalcolata> AllineaLiquidazione(int idRapporto) {
   return ricalcolata;
 }
 
+TCessazioneConLiquidazione SalvaCessazione(int idRapporto, TDateTime data, const std::string& motivo,
+                                   bool senzaPreavviso, const TFigureLiquidazione& figure) {
+  TCessazioneConLiquidazione salvata;
+  TTransazione transazione(DM().OrvDatabase1);
+  RegistraCessazione(idRapporto, data, motivo, senzaPreavviso, figure);
+  salvata.Tolti = TogliLiquidazioneAltriMesi(idRapporto);
+  salvata.Cedolino = RicalcolaCedolinoCessazione(idRapporto);
+  salvata.Ricalcolata = AllineaLiquidazione(idRapporto);
+  transazione.Commit();
+  if (salvata.Ricalcolata && salvata.Ricalcolata->Cedolino) {
+    // Told against the payslip saved before this save began.
+    if (salvata.Cedolino) salvata.Ricalcolata->Cedolino->Salvato = salvata.Cedolino->Salvato;
+    salvata.Cedolino = salvata.Ricalcolata->Cedolino;
+  }
+  return salvata;
+}
+
+std::optional<TCessazioneConLiquidazione> SpostaLiquidazione(int idRapporto) {
+  const auto salvata = ApriStampaLiquidazione(idRapporto);
+  const auto registrata = ApriCessazioneRegistrata(idRapporto);
+  const std::optional<TDateTime> cessazione = CessazioneRegistrata(idRapporto);
+  if (salvata->Eof() || !cessazione) return std::nullopt;
+  const TDateTime data = *cessazione;
+  std::string motivo = ColonnaTesto(*registrata, "MOTIVO_CESSAZIONE");
+  if (motivo.empty()) motivo = ColonnaTesto(*salvata, "MOTIVO");
+  const TField& prima = *salvata->FieldByName("DATA_CESSAZIONE");
+  if (!prima.IsNull() && DateOf(prima.AsDateTime()) == data &&
+      motivo == ColonnaTesto(*salvata, "MOTIVO"))
+    return std::nullopt;
+  const TFigureLiquidazione figurePrima = FigureSalvate(*salvata);
+  const bool senzaPreavviso = ColonnaFlag(*salvata, "ESCLUDI_PREAVVISO");
+  const TFigureLiquidazione figure =
+      CalcolaLiquidazione({idRapporto, data, motivo, senzaPreavviso, figurePrima.FAltre,
+                           figurePrima.FTrattenute})
+          .Figure;
+  TCessazioneConLiquidazione spostata = SalvaCessazione(idRapporto, data, motivo, senzaPreavviso, figure);
+  if (!spostata.Ricalcolata) spostata.Ricalcolata = TLiquidazioneRicalcolata{{}, figure, {}};
+  spostata.Ricalcolata->Prima = figurePrima;
+  return spostata;
+}
+
+std::optional<TDateTime> CessazioneRegistrata(int idRapporto) {
+  const auto registrata = ApriCessazioneRegistrata(idRapporto);
+  if (registrata->Eof() || registrata->FieldByName("DATA_CESSAZIONE")->IsNull())
+    return std::nullopt;
+  return DateOf(registrata->FieldByName("DATA_CESSAZIONE")->AsDateTime());
+}
+
+bool LiquidazioneSalvata(int idRapporto) { return !ApriStampaLiquidazione(idRapporto)->Eof(); }
+
+std::string RifiutoCessazione(int idRapporto, std::optional<TDateTime> cessazione) {
+  const std::optional<TDateTime> registrata = CessazioneRegistrata(idRapporto);
+  if (cessazione) {
+    if (DateOf(*cessazione) == registrata) return "";
+    const std::vector<std::string> dopo = MesiSalvatiDopo(idRapporto, *cessazione);
+    return dopo.empty() ? "" : TestoCedoliniDopo(*cessazione, dopo);
+  }
+  const auto salvata = ApriStampaLiquidazione(idRapporto);
+  if (!registrata || salvata->Eof()) return "";
+  return "Il rapporto ha la liquidazione salvata con la cessazione al " +
+         DateToStr(salvata->FieldByName("DATA_CESSAZIONE")->AsDateTime()) +
+         ": la data di cessazione non si può togliere. Per spostare la cessazione indicare la "
+         "nuova data.";
+}
+
 bool ImportiCambiati(const TLiquidazioneRicalcolata& ricalcolata) {
   return !StesseFigure(ricalcolata.Prima, ricalcolata.Dopo, false);
 }
@@ -170,6 +236,16 @@ std::string TestoLiquidazioneTolta(const TCedolinoCessazione& cedolino) {
                              " ricalcolato senza la liquidazione, ora in un altro mese: netto " +
                              TestoEuro(cedolino.Cedolino.Figure.FNetto) + ".",
                          cedolino);
+}
+
+std::vector<std::string> TestiCessazione(const TCessazioneConLiquidazione& salvata) {
+  std::vector<std::string> testi;
+  for (const TCedolinoCessazione& tolto : salvata.Tolti)
+    testi.push_back(TestoLiquidazioneTolta(tolto));
+  if (salvata.Cedolino) testi.push_back(TestoCedolinoCessazione(*salvata.Cedolino));
+  if (salvata.Ricalcolata && ImportiCambiati(*salvata.Ricalcolata))
+    testi.push_back(TestoLiquidazioneRicalcolata(*salvata.Ricalcolata));
+  return testi;
 }
 
 }  // namespace orv

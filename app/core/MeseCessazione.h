@@ -61,11 +61,49 @@ std::string TestoCedoliniDopo(TDateTime data, const std::vector<std::string>& me
 // without them and saved, by date.
 std::vector<TCedolinoCessazione> TogliLiquidazioneAltriMesi(int idRapporto);
 
+// A termination stored with its settlement, and what followed from it.
+struct TCessazioneConLiquidazione {
+  std::vector<TCedolinoCessazione> Tolti;       // former months' payslips, now without it
+  std::optional<TCedolinoCessazione> Cedolino;  // the termination month's payslip saved again
+  std::optional<TLiquidazioneRicalcolata> Ricalcolata;
+};
+
+// Ends relationship `idRapporto` on `data` for `motivo` with the settlement `figure` in place of
+// any earlier one, takes the settlement off the payslips of former termination months
+// (TogliLiquidazioneAltriMesi), computes the termination month's payslip with it and brings the
+// two together (AllineaLiquidazione). The payslip told is set against the one saved before the
+// call. Joins the caller's transaction: the caller checks the date first (MesiSalvatiDopo).
+TCessazioneConLiquidazione SalvaCessazione(int idRapporto, TDateTime data, const std::string& motivo,
+                                   bool senzaPreavviso, const TFigureLiquidazione& figure);
+
+// The stored settlement moved to the termination the relationship records now, when that
+// termination's date or reason differs from the settlement's: worked out again on the new date
+// with the relationship's reason (the settlement's when the relationship has none), its notice
+// box, other items and deductions kept, and stored by SalvaCessazione. Ricalcolata holds the
+// settlement before the move and after it. None when no settlement is stored, the relationship
+// has no termination, or nothing differs.
+std::optional<TCessazioneConLiquidazione> SpostaLiquidazione(int idRapporto);
+
+// The termination date registered on relationship `idRapporto`; none without one.
+std::optional<TDateTime> CessazioneRegistrata(int idRapporto);
+// Whether a settlement is stored for relationship `idRapporto`.
+bool LiquidazioneSalvata(int idRapporto);
+
+// Why the relationship's termination date may not become `cessazione` (none: taken away), ""
+// when it may. A date other than the registered one is refused while payslips are saved after
+// its month (TestoCedoliniDopo); a registered date is not taken away while a settlement is
+// stored, since the settlement, the payslip that carries it and the documents made from it were
+// paid on that termination.
+std::string RifiutoCessazione(int idRapporto, std::optional<TDateTime> cessazione);
+
 // What the user is told: the settlement's total worked out again, before and after; the final
 // payslip saved again, with its month and net; a former month's payslip without the settlement.
 // A payslip's text goes on with TestoCifreDiverse when its figures differ from those saved.
 std::string TestoLiquidazioneRicalcolata(const TLiquidazioneRicalcolata& ricalcolata);
 std::string TestoCedolinoCessazione(const TCedolinoCessazione& cedolino);
 std::string TestoLiquidazioneTolta(const TCedolinoCessazione& cedolino);
+// Each of the texts above that a stored termination calls for, in that order: the former months'
+// payslips, the termination month's, the settlement's total when an amount changed.
+std::vector<std::string> TestiCessazione(const TCessazioneConLiquidazione& salvata);
 
 }  // namespace orv

@@ -5,10 +5,12 @@
 
 #include "app/core/ColonneRiga.h"
 #include "app/core/ControlliPaga.h"
+#include "app/core/DM.h"
 #include "app/core/EliminazioniRegistri.h"
 #include "app/core/LetturaDate.h"
 #include "app/core/LetturaNumeri.h"
 #include "app/core/LetturaTesti.h"
+#include "app/core/MeseCessazione.h"
 #include "app/core/SqlAnagrafiche.h"
 #include "app/core/SqlRapporti.h"
 #include "app/core/SqlRiferimenti.h"
@@ -249,7 +251,8 @@ bool TRapportoLogica::Salva(const TRapportoDati& dati) {
   if (!FStato.Nuovo()) {
     for (const std::string& rifiuto :
          {RifiutoCambioParti(FStato.Chiave(), dati.IdDatore, dati.IdDomestico),
-          RifiutoAssunzione(FStato.Chiave(), termini.Assunzione)}) {
+          RifiutoAssunzione(FStato.Chiave(), termini.Assunzione),
+          RifiutoCessazione(FStato.Chiave(), termini.Cessazione)}) {
       if (rifiuto.empty()) continue;
       DialogService().ShowMessage(rifiuto);
       return false;
@@ -259,13 +262,31 @@ bool TRapportoLogica::Salva(const TRapportoDati& dati) {
   if (!VerificaPagaEOre({termini.Paga, dati.Livello, dati.Convivente, dati.TipoRetribuzione,
                          dati.UsaCCNL, GiornoDelMinimo(termini)}))
     return false;
-  // The row edited may have gone meanwhile: the typed data stays in the panel to be saved again.
-  if (!SalvaRapporto(FStato.Nuovo() ? 0 : FStato.Chiave(), termini)) {
-    DialogService().ShowMessage("Rapporto non trovato. Aggiornare l'elenco e riprovare.");
-    return false;
+  const int id = FStato.Nuovo() ? 0 : FStato.Chiave();
+  const bool cessazioneNuova = termini.Cessazione && *termini.Cessazione != CessazioneRegistrata(id);
+  // The row and the settlement that follows its termination go together or not at all.
+  std::optional<TCessazioneConLiquidazione> spostata;
+  {
+    TTransazione transazione(DM().OrvDatabase1);
+    // The row edited may have gone meanwhile: the typed data stays in the panel to be saved again.
+    if (!SalvaRapporto(id, termini)) {
+      DialogService().ShowMessage("Rapporto non trovato. Aggiornare l'elenco e riprovare.");
+      return false;
+    }
+    if (id != 0) spostata = SpostaLiquidazione(id);
+    transazione.Commit();
   }
   FStato.Termina();
   Aggiorna();
+  if (spostata) {
+    DialogService().ShowMessage("Liquidazione ricalcolata alla cessazione del " +
+                                DateToStr(*termini.Cessazione) + ".");
+    for (const std::string& testo : TestiCessazione(*spostata)) DialogService().ShowMessage(testo);
+  } else if (cessazioneNuova && !LiquidazioneSalvata(id)) {
+    DialogService().ShowMessage("Rapporto cessato al " + DateToStr(*termini.Cessazione) +
+                                " senza liquidazione salvata: calcolarla e salvarla in "
+                                "\"Cessazione e liquidazione rapporto\".");
+  }
   return true;
 }
 

@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "app/core/CalcoloCedolinoLogica.h"
+#include "app/core/CalcoloLiquidazione.h"
 #include "app/core/DocumentiArchiviati.h"
+#include "app/core/MeseCessazione.h"
 #include "platform/data/DataSet.h"
 #include "platform/os/Variant.h"
+#include "testing/ui/RapportiDiProva.h"
 #include "testing/ui/ProgramFixture.h"
 #include "testing/ui/ScriptedDialogs.h"
 
@@ -222,6 +226,148 @@ TEST_F(RapportoLogicaTest, AFiledLetterKeepsItsOwnRelationshipOnlyWhateverTheWor
   EXPECT_TRUE(Elimina(conLettera));
   EXPECT_EQ(Programma.Count("RAPPORTI_LAVORO"), 0);
   EXPECT_EQ(Programma.Count("DOCUMENTI_ARCHIVIATI"), 0);
+}
+
+// ---- A termination date typed in the relationship's panel -------------------------------------
+// Kowalski Lukasz, hourly at 7.01 (level B), 20 weekly hours (Monday 8, Wednesday 8, Friday 4),
+// hired 01/01/2026; the attendance of January and February generated from the schedule.
+//
+// January, whole month: 84 ordinary hours x 7.01 = 588.84, the holidays of 1 and 6 January
+// 2 x 20 / 6 h x 7.01 = 46.73; gross 635.57, contributions 90.6667 hours x 0.43 = 38.99, net
+// 596.58. Up to a termination on 20/01 (52 hours x 7.01 = 364.52 + 46.73 = 411.25) with the
+// settlement's lines: holidays 26 / 12 days x the day 20 / 6 x 7.01 = 23.3667, 50.63; permits
+// 0.6667 h, 4.67; 13th 411.25 / 12, 34.27; TFR (411.25 + 34.27) / 13.5, 33.00; notice 8 days of
+// 7.01 x 20 x 52 / 12, 162.01; total 284.58; net 411.25 + 284.58 - 58.6667 x 0.43 (25.23) =
+// 670.60.
+class CessazioneDalRapportoTest : public ::testing::Test {
+protected:
+  CessazioneDalRapportoTest() {
+    Id = testing::InserisciRapporto(testing::RapportoOrario("B", 20, 7.01, EncodeDate(2026, 1, 1)),
+                                    "Kowalski", "Lukasz", "Rossi");
+    testing::InserisciOrario(Id, {8, 0, 8, 0, 4, 0, 0});
+    testing::GeneraPresenze(Id, 2026, 1);
+    testing::GeneraPresenze(Id, 2026, 2);
+  }
+
+  void SalvaCedolino(int mese) {
+    TCalcoloCedolinoLogica cedolino;
+    ASSERT_TRUE(cedolino.Calcola(Id, 2026, mese));
+    cedolino.SalvaBozza();
+  }
+  // The settlement saved as its form saves it, on `data` for a dismissal with notice.
+  void SalvaLiquidazione(TDateTime data) {
+    const TFigureLiquidazione figure =
+        CalcolaLiquidazione({Id, data, "Licenziamento con preavviso", false, {}, {}}).Figure;
+    SalvaCessazione(Id, data, "Licenziamento con preavviso", false, figure);
+  }
+  std::string Cedolino(int mese, const std::string& colonna) {
+    return Programma.Value("SELECT " + colonna + " FROM CEDOLINI WHERE ANNO=2026 AND MESE=" +
+                           std::to_string(mese));
+  }
+  std::string Cessazioni() {
+    return Programma.Value("SELECT DATA_CESSAZIONE FROM RAPPORTI_LAVORO") + " " +
+           Programma.Value("SELECT DATA_CESSAZIONE FROM LIQUIDAZIONI_RAPPORTO");
+  }
+  // The settlement lives on one payslip: its total on the payslips sums to the stored one.
+  void ExpectSommaInPari() {
+    EXPECT_EQ(Programma.Value("SELECT SUM(LIQUIDAZIONE_CESSAZIONE) FROM CEDOLINI"),
+              Programma.Value("SELECT TOTALE_LIQUIDAZIONE FROM LIQUIDAZIONI_RAPPORTO"));
+  }
+  // The texts shown since the last call.
+  std::vector<std::string> Nuovi() {
+    std::vector<std::string> testi = Dialoghi.Texts();
+    testi.erase(testi.begin(), testi.begin() + static_cast<long>(Visti));
+    Visti += testi.size();
+    return testi;
+  }
+  bool SalvaCessazioneDigitata(const std::string& cessazione) {
+    return ModificaESalva(Id, [&](TRapportoDati& d) { d.Cessazione = cessazione; });
+  }
+
+  testing::TProgramFixture Programma{EncodeDate(2026, 2, 10) + EncodeTime(10, 0, 0, 0)};
+  testing::TScriptedDialogs Dialoghi;
+  int Id = 0;
+  size_t Visti = 0;
+};
+
+// Moved from 20/01 to 20/02: January is computed again over the whole month without the
+// settlement (net 670.60 -> 596.58) in the same save, and the settlement is worked out on the
+// new date over it: holidays 50.63 and permits 4.67 as before (a month's accrual either way),
+// 13th 635.57 / 12 = 52.96, TFR (635.57 + 52.96) / 13.5 = 51.0022, 51.00, notice 162.01 (8 days
+// still): 321.27. No payslip carries it until February's is saved.
+TEST_F(CessazioneDalRapportoTest, ATerminationMovedLaterTakesTheSettlementOffTheFormerMonth) {
+  SalvaLiquidazione(EncodeDate(2026, 1, 20));
+  SalvaCedolino(1);
+  ASSERT_EQ(Cedolino(1, "NETTO"), "670,6");
+  ASSERT_EQ(Cedolino(1, "LIQUIDAZIONE_CESSAZIONE"), "284,58");
+  Nuovi();
+
+  EXPECT_TRUE(SalvaCessazioneDigitata("20/02/2026"));
+  EXPECT_EQ(Nuovi(),
+            (std::vector<std::string>{
+                "Liquidazione ricalcolata alla cessazione del 20/02/2026.",
+                "Cedolino di Gennaio 2026 ricalcolato senza la liquidazione, ora in un altro mese: "
+                "netto 596,58 EUR. Il cedolino di Gennaio 2026 salvato il 10/02/2026 ha netto "
+                "670,60; il nuovo calcolo dà 596,58.",
+                "Liquidazione ricalcolata con i cedolini salvati: totale competenze di cessazione "
+                "321,27 EUR (prima 284,58 EUR)."}));
+  EXPECT_EQ(Cessazioni(), "20/02/2026 20/02/2026");
+  EXPECT_EQ(Cedolino(1, "LORDO") + " " + Cedolino(1, "NETTO"), "635,57 596,58");
+  EXPECT_EQ(Cedolino(1, "LIQUIDAZIONE_CESSAZIONE"), "0");
+
+  SalvaCedolino(2);
+  EXPECT_NE(Cedolino(2, "LIQUIDAZIONE_CESSAZIONE"), "0");
+  ExpectSommaInPari();
+}
+
+// With February's payslip saved, the termination may neither move into January nor be taken
+// away while its settlement stands: refused before anything is asked, and nothing changes.
+TEST_F(CessazioneDalRapportoTest, ATerminationIsNeitherMovedBeforeASavedPayslipNorTakenAway) {
+  SalvaCedolino(1);
+  SalvaCedolino(2);
+  SalvaLiquidazione(EncodeDate(2026, 2, 20));
+  const std::string netti = Cedolino(1, "NETTO") + " " + Cedolino(2, "NETTO");
+  EXPECT_EQ(Cedolino(1, "NETTO"), "596,58");
+  const std::string totale = Programma.Value("SELECT TOTALE_LIQUIDAZIONE FROM LIQUIDAZIONI_RAPPORTO");
+  ExpectSommaInPari();
+  Nuovi();
+
+  const std::vector<std::pair<std::string, std::string>> casi = {
+      {"20/01/2026",
+       "Il rapporto ha cedolini salvati dopo il mese della cessazione al 20/01/2026: Febbraio "
+       "2026. Indicare una data di cessazione nel mese dell'ultimo cedolino salvato o "
+       "successiva."},
+      {" ",
+       "Il rapporto ha la liquidazione salvata con la cessazione al 20/02/2026: la data di "
+       "cessazione non si può togliere. Per spostare la cessazione indicare la nuova data."},
+  };
+  for (const auto& [cessazione, rifiuto] : casi) {
+    EXPECT_FALSE(SalvaCessazioneDigitata(cessazione));
+    EXPECT_EQ(Nuovi(), std::vector<std::string>{rifiuto});
+    EXPECT_EQ(Cessazioni(), "20/02/2026 20/02/2026");
+    EXPECT_EQ(Cedolino(1, "NETTO") + " " + Cedolino(2, "NETTO"), netti);
+    EXPECT_EQ(Cedolino(2, "LIQUIDAZIONE_CESSAZIONE"), totale);
+  }
+}
+
+// A termination typed on a relationship without a settlement is saved and the user told the
+// settlement is still to be made; the payslips already saved are not computed again. Taken away
+// again, it goes without a word.
+TEST_F(CessazioneDalRapportoTest, ATerminationWithoutASettlementSaysItIsStillToBeMade) {
+  SalvaCedolino(1);
+  Nuovi();
+  EXPECT_TRUE(SalvaCessazioneDigitata("20/01/2026"));
+  EXPECT_EQ(Nuovi(),
+            std::vector<std::string>{"Rapporto cessato al 20/01/2026 senza liquidazione salvata: "
+                                     "calcolarla e salvarla in \"Cessazione e liquidazione "
+                                     "rapporto\"."});
+  EXPECT_EQ(Programma.Value("SELECT DATA_CESSAZIONE FROM RAPPORTI_LAVORO"), "20/01/2026");
+  EXPECT_EQ(Cedolino(1, "NETTO"), "596,58");
+  EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 0);
+
+  EXPECT_TRUE(SalvaCessazioneDigitata(""));
+  EXPECT_EQ(Nuovi(), std::vector<std::string>{});
+  EXPECT_EQ(Programma.Value("SELECT DATA_CESSAZIONE FROM RAPPORTI_LAVORO"), "NULL");
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include "app/core/ColonneRiga.h"
 #include "app/core/CalcoloLiquidazione.h"
-#include "app/core/DM.h"
 #include "app/core/MeseCessazione.h"
 #include "app/core/LetturaDate.h"
 #include "app/core/LetturaNumeri.h"
@@ -186,36 +185,17 @@ bool TLiquidazioneRapportoLogica::Salva(const TInputLiquidazione& input) {
 
   // The relationship's end, its settlement and the termination month's payslip go together or
   // not at all: the payslip takes the settlement's lines, and should its accruals change (a new
-  // termination date) the settlement follows them.
-  // A termination moved from an earlier month takes the settlement off that month's payslip.
-  std::vector<TCedolinoCessazione> tolti;
-  std::optional<TCedolinoCessazione> cedolino;
-  std::optional<TLiquidazioneRicalcolata> ricalcolata;
-  {
-    TTransazione transazione(DM().OrvDatabase1);
-    RegistraCessazione(input.IDRapporto, data, input.Motivo, input.SenzaPreavviso, F);
-    tolti = TogliLiquidazioneAltriMesi(input.IDRapporto);
-    cedolino = RicalcolaCedolinoCessazione(input.IDRapporto);
-    ricalcolata = AllineaLiquidazione(input.IDRapporto);
-    transazione.Commit();
-  }
-  if (ricalcolata) {
-    F = ricalcolata->Dopo;
+  // termination date) the settlement follows them. A termination moved from an earlier month
+  // takes the settlement off that month's payslip.
+  const TCessazioneConLiquidazione salvata =
+      SalvaCessazione(input.IDRapporto, data, input.Motivo, input.SenzaPreavviso, F);
+  if (salvata.Ricalcolata) {
+    F = salvata.Ricalcolata->Dopo;
     FRighe.clear();
     CompilaRighe();
-    if (ricalcolata->Cedolino) {
-      // Told against the payslip saved before this save began.
-      if (cedolino) ricalcolata->Cedolino->Salvato = cedolino->Salvato;
-      cedolino = ricalcolata->Cedolino;
-    }
   }
-
   DialogService().ShowMessage("Cessazione e liquidazione salvate.");
-  for (const TCedolinoCessazione& tolto : tolti)
-    DialogService().ShowMessage(TestoLiquidazioneTolta(tolto));
-  if (cedolino) DialogService().ShowMessage(TestoCedolinoCessazione(*cedolino));
-  if (ricalcolata && ImportiCambiati(*ricalcolata))
-    DialogService().ShowMessage(TestoLiquidazioneRicalcolata(*ricalcolata));
+  for (const std::string& testo : TestiCessazione(salvata)) DialogService().ShowMessage(testo);
   return true;
 }
 
