@@ -99,6 +99,17 @@ void LeggiFondo(int idRapporto, TFigureLiquidazione& f) {
 
 }  // namespace
 
+std::optional<bool> SenzaPreavvisoDelMotivo(const std::string& motivo) {
+  const std::string m = Normalizzato(motivo);
+  for (const char* senza : {"LICENZIAMENTO PER GIUSTA CAUSA", "RISOLUZIONE CONSENSUALE",
+                            "SCADENZA TEMPO DETERMINATO", "DECESSO LAVORATORE"})
+    if (Contiene(m, senza)) return true;
+  for (const char* con :
+       {"DIMISSIONI PER GIUSTA CAUSA", "DIMISSIONI ORDINARIE", "LICENZIAMENTO CON PREAVVISO"})
+    if (Contiene(m, con)) return false;
+  return std::nullopt;
+}
+
 TDateTime AggiungiMesi(TDateTime data, int mesi) {
   int anno, mese, giorno;
   DecodeDate(data, anno, mese, giorno);

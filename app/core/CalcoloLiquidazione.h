@@ -10,6 +10,7 @@
 // total; the daily value and the notice's monthly base keep four decimals.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/core/SqlLiquidazione.h"
@@ -36,6 +37,10 @@ struct TLiquidazioneCalcolata {
 };
 
 TLiquidazioneCalcolata CalcolaLiquidazione(const TRichiestaLiquidazione& richiesta);
+
+// What a termination reason does to the no-notice box: tick it (true), untick it (false) or leave
+// it as it is (none: "Decesso datore di lavoro", an empty or unknown reason).
+std::optional<bool> SenzaPreavvisoDelMotivo(const std::string& motivo);
 
 // `data` moved forward by `mesi` calendar months, the day clamped to the target month's end
 // (29/02/2024 + 24 months is 28/02/2026); the time is dropped.

@@ -149,8 +149,9 @@ std::optional<TLiquidazioneRicalcolata> AllineaLiquidazione(int idRapporto) {
   return ricalcolata;
 }
 
-TCessazioneConLiquidazione SalvaCessazione(int idRapporto, TDateTime data, const std::string& motivo,
-                                   bool senzaPreavviso, const TFigureLiquidazione& figure) {
+TCessazioneConLiquidazione SalvaCessazione(int idRapporto, TDateTime data,
+                                           const std::string& motivo, bool senzaPreavviso,
+                                           const TFigureLiquidazione& figure) {
   TCessazioneConLiquidazione salvata;
   TTransazione transazione(DM().OrvDatabase1);
   RegistraCessazione(idRapporto, data, motivo, senzaPreavviso, figure);
@@ -179,12 +180,16 @@ std::optional<TCessazioneConLiquidazione> SpostaLiquidazione(int idRapporto) {
       motivo == ColonnaTesto(*salvata, "MOTIVO"))
     return std::nullopt;
   const TFigureLiquidazione figurePrima = FigureSalvate(*salvata);
-  const bool senzaPreavviso = ColonnaFlag(*salvata, "ESCLUDI_PREAVVISO");
+  bool senzaPreavviso = ColonnaFlag(*salvata, "ESCLUDI_PREAVVISO");
+  // Another reason sets the no-notice box as the settlement's form does when it is chosen.
+  if (motivo != ColonnaTesto(*salvata, "MOTIVO"))
+    senzaPreavviso = SenzaPreavvisoDelMotivo(motivo).value_or(senzaPreavviso);
   const TFigureLiquidazione figure =
-      CalcolaLiquidazione({idRapporto, data, motivo, senzaPreavviso, figurePrima.FAltre,
-                           figurePrima.FTrattenute})
+      CalcolaLiquidazione(
+          {idRapporto, data, motivo, senzaPreavviso, figurePrima.FAltre, figurePrima.FTrattenute})
           .Figure;
-  TCessazioneConLiquidazione spostata = SalvaCessazione(idRapporto, data, motivo, senzaPreavviso, figure);
+  TCessazioneConLiquidazione spostata =
+      SalvaCessazione(idRapporto, data, motivo, senzaPreavviso, figure);
   if (!spostata.Ricalcolata) spostata.Ricalcolata = TLiquidazioneRicalcolata{{}, figure, {}};
   spostata.Ricalcolata->Prima = figurePrima;
   return spostata;

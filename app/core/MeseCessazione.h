@@ -71,15 +71,18 @@ struct TCessazioneConLiquidazione {
 // Ends relationship `idRapporto` on `data` for `motivo` with the settlement `figure` in place of
 // any earlier one, takes the settlement off the payslips of former termination months
 // (TogliLiquidazioneAltriMesi), computes the termination month's payslip with it and brings the
-// two together (AllineaLiquidazione). The payslip told is set against the one saved before the
-// call. Joins the caller's transaction: the caller checks the date first (MesiSalvatiDopo).
-TCessazioneConLiquidazione SalvaCessazione(int idRapporto, TDateTime data, const std::string& motivo,
-                                   bool senzaPreavviso, const TFigureLiquidazione& figure);
+// two together (AllineaLiquidazione), in one transaction that joins the caller's. The payslip
+// told is set against the one saved before the call. The caller checks the date first
+// (MesiSalvatiDopo).
+TCessazioneConLiquidazione SalvaCessazione(int idRapporto, TDateTime data,
+                                           const std::string& motivo, bool senzaPreavviso,
+                                           const TFigureLiquidazione& figure);
 
 // The stored settlement moved to the termination the relationship records now, when that
 // termination's date or reason differs from the settlement's: worked out again on the new date
-// with the relationship's reason (the settlement's when the relationship has none), its notice
-// box, other items and deductions kept, and stored by SalvaCessazione. Ricalcolata holds the
+// with the relationship's reason (the settlement's when the relationship has none), its other
+// items and deductions kept, its no-notice box too unless another reason sets it
+// (SenzaPreavvisoDelMotivo), and stored by SalvaCessazione. Ricalcolata holds the
 // settlement before the move and after it. None when no settlement is stored, the relationship
 // has no termination, or nothing differs.
 std::optional<TCessazioneConLiquidazione> SpostaLiquidazione(int idRapporto);

@@ -263,7 +263,9 @@ bool TRapportoLogica::Salva(const TRapportoDati& dati) {
                          dati.UsaCCNL, GiornoDelMinimo(termini)}))
     return false;
   const int id = FStato.Nuovo() ? 0 : FStato.Chiave();
-  const bool cessazioneNuova = termini.Cessazione && *termini.Cessazione != CessazioneRegistrata(id);
+  // A relationship that goes on to a termination typed here, not one entered already ended.
+  const bool cessazioneNuova =
+      id != 0 && termini.Cessazione && *termini.Cessazione != CessazioneRegistrata(id);
   // The row and the settlement that follows its termination go together or not at all.
   std::optional<TCessazioneConLiquidazione> spostata;
   {

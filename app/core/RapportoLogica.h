@@ -115,7 +115,9 @@ public:
   // minimum taken on today's date kept inside the hiring and termination dates. An edit of a
   // relationship with history keeps its employer, its worker and a hiring date not past its
   // payslips and attendance (app/core/StoriaRapporto.h); an employer and a worker with the same
-  // tax code are asked about (No the default) when they are first put together.
+  // tax code are asked about (No the default) when they are first put together. A termination
+  // date follows the settlement's rule (RifiutoCessazione, app/core/MeseCessazione.h): a stored
+  // settlement moves with it in the row's transaction (SpostaLiquidazione) and the user is told.
   bool Salva(const TRapportoDati& dati);
   // Deletes the current row after the user's Yes, with the rows that go with it; a relationship
   // with history is refused with a message, before any question (app/core/EliminazioniRegistri.h).

@@ -294,7 +294,8 @@ protected:
 // settlement (net 670.60 -> 596.58) in the same save, and the settlement is worked out on the
 // new date over it: holidays 50.63 and permits 4.67 as before (a month's accrual either way),
 // 13th 635.57 / 12 = 52.96, TFR (635.57 + 52.96) / 13.5 = 51.0022, 51.00, notice 162.01 (8 days
-// still): 321.27. No payslip carries it until February's is saved.
+// still): 321.27. No payslip carries it until February's is saved. A reason typed alone moves it
+// as well.
 TEST_F(CessazioneDalRapportoTest, ATerminationMovedLaterTakesTheSettlementOffTheFormerMonth) {
   SalvaLiquidazione(EncodeDate(2026, 1, 20));
   SalvaCedolino(1);
@@ -314,6 +315,16 @@ TEST_F(CessazioneDalRapportoTest, ATerminationMovedLaterTakesTheSettlementOffThe
   EXPECT_EQ(Cessazioni(), "20/02/2026 20/02/2026");
   EXPECT_EQ(Cedolino(1, "LORDO") + " " + Cedolino(1, "NETTO"), "635,57 596,58");
   EXPECT_EQ(Cedolino(1, "LIQUIDAZIONE_CESSAZIONE"), "0");
+
+  // Another reason typed moves it too, the no-notice box set by the reason: 321.27 - 162.01.
+  EXPECT_TRUE(ModificaESalva(
+      Id, [](TRapportoDati& d) { d.MotivoCessazione = "Licenziamento per giusta causa"; }));
+  EXPECT_EQ(Nuovi(), (std::vector<std::string>{
+                         "Liquidazione ricalcolata alla cessazione del 20/02/2026.",
+                         "Liquidazione ricalcolata con i cedolini salvati: totale competenze di "
+                         "cessazione 159,26 EUR (prima 321,27 EUR)."}));
+  EXPECT_EQ(Programma.Value("SELECT MOTIVO || ' ' || ESCLUDI_PREAVVISO FROM LIQUIDAZIONI_RAPPORTO"),
+            "Licenziamento per giusta causa True");
 
   SalvaCedolino(2);
   EXPECT_NE(Cedolino(2, "LIQUIDAZIONE_CESSAZIONE"), "0");

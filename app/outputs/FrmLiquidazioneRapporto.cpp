@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include "app/core/CalcoloLiquidazione.h"
 #include "app/core/ColonneRiga.h"
 #include "app/core/ControlliForm.h"
 #include "app/core/LetturaNumeriVista.h"
@@ -167,8 +168,7 @@ void TFrmLiquidazioneRapporto::MostraCessazione() {
 }
 
 void TFrmLiquidazioneRapporto::cbMotivoChange() {
-  const auto senza =
-      TLiquidazioneRapportoLogica::SenzaPreavvisoDelMotivo(cbMotivo->currentText().toStdString());
+  const auto senza = SenzaPreavvisoDelMotivo(cbMotivo->currentText().toStdString());
   if (senza) chkNoPreavviso->setChecked(*senza);
   chkNoPreavvisoClick();
 }

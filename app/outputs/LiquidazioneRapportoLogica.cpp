@@ -1,16 +1,14 @@
 #include "app/outputs/LiquidazioneRapportoLogica.h"
 
-#include "app/core/ColonneRiga.h"
 #include "app/core/CalcoloLiquidazione.h"
-#include "app/core/MeseCessazione.h"
+#include "app/core/ColonneRiga.h"
 #include "app/core/LetturaDate.h"
 #include "app/core/LetturaNumeri.h"
+#include "app/core/MeseCessazione.h"
 #include "app/core/SqlRapporti.h"
 #include "engine/components/OrvQuery.h"
-#include "platform/os/AsciiCase.h"
 #include "platform/os/FormatFloat.h"
 #include "platform/os/NumberText.h"
-#include "platform/os/Trim.h"
 #include "platform/ui/DialogService.h"
 
 namespace orv {
@@ -19,13 +17,6 @@ namespace {
 
 const char* const kDataNonValida = "Data cessazione non valida.";
 const char* const kPrecedeAssunzione = "Data cessazione precedente all'assunzione.";
-
-bool Contiene(const std::string& testo, const char* parte) {
-  return testo.find(parte) != std::string::npos;
-}
-
-// A reason as it is compared: trimmed, in upper case.
-std::string Normalizzato(const std::string& testo) { return AsciiUpperCase(Trim(testo)); }
 
 // The termination date as typed, read as every date typed into the program (a year from 1900 to
 // 2100).
@@ -58,18 +49,6 @@ const std::vector<std::string>& TLiquidazioneRapportoLogica::Motivi() {
       "Risoluzione consensuale",     "Scadenza tempo determinato",
       "Decesso datore di lavoro",    "Decesso lavoratore"};
   return motivi;
-}
-
-std::optional<bool> TLiquidazioneRapportoLogica::SenzaPreavvisoDelMotivo(
-    const std::string& motivo) {
-  const std::string m = Normalizzato(motivo);
-  for (const char* senza : {"LICENZIAMENTO PER GIUSTA CAUSA", "RISOLUZIONE CONSENSUALE",
-                            "SCADENZA TEMPO DETERMINATO", "DECESSO LAVORATORE"})
-    if (Contiene(m, senza)) return true;
-  for (const char* con :
-       {"DIMISSIONI PER GIUSTA CAUSA", "DIMISSIONI ORDINARIE", "LICENZIAMENTO CON PREAVVISO"})
-    if (Contiene(m, con)) return false;
-  return std::nullopt;
 }
 
 void TLiquidazioneRapportoLogica::CaricaRapporti() {

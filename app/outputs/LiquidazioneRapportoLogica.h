@@ -46,9 +46,6 @@ public:
 
   // The eight termination reasons, in the order the list offers them.
   static const std::vector<std::string>& Motivi();
-  // What a reason does to the no-notice box: tick it (true), untick it (false) or leave it as it
-  // is (none: "Decesso datore di lavoro", an empty or unknown reason).
-  static std::optional<bool> SenzaPreavvisoDelMotivo(const std::string& motivo);
 
   // Every relationship, newest first, each by its NomeRapporto.
   const TElencoRapporti& Rapporti() const { return FRapporti; }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/core/CalcoloCedolinoLogica.h"
+#include "app/core/CalcoloLiquidazione.h"
 #include "app/core/LetturaNumeri.h"
 #include "app/core/VariazioniRapportoLogica.h"
 #include "app/outputs/StampaCedolino.h"
@@ -27,9 +28,9 @@ TEST(LiquidazioneRapportoLogica, WhatEachReasonDoesToTheNoNoticeBox) {
   const std::optional<bool> attesi[] = {false, false, false, true, true, true, std::nullopt, true};
   ASSERT_EQ(motivi.size(), std::size(attesi));
   for (size_t i = 0; i < motivi.size(); ++i)
-    EXPECT_EQ(L::SenzaPreavvisoDelMotivo(motivi[i]), attesi[i]) << motivi[i];
-  EXPECT_EQ(L::SenzaPreavvisoDelMotivo(" risoluzione consensuale "), true);
-  EXPECT_EQ(L::SenzaPreavvisoDelMotivo(""), std::nullopt);
+    EXPECT_EQ(SenzaPreavvisoDelMotivo(motivi[i]), attesi[i]) << motivi[i];
+  EXPECT_EQ(SenzaPreavvisoDelMotivo(" risoluzione consensuale "), true);
+  EXPECT_EQ(SenzaPreavvisoDelMotivo(""), std::nullopt);
 }
 
 class LiquidazioneRapportoLogicaTest : public ::testing::Test {

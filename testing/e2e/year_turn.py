@@ -46,7 +46,7 @@ import screenshot
 from driver import (DriverError, cells, choose, field, keys, labels, press, role, set_text,
                     showing, text_of, wait_for, walk)
 from household_year import (MAIN, WORKER_FILE, Household, pdf_text, registries,
-                            relationship)
+                            relationship, screen_shot)
 
 # (month, year, name, attendance rows, ordinary hours)
 MONTHS = [(10, 2026, "Ottobre", 31, "84,00"), (11, 2026, "Novembre", 30, "88,00"),
@@ -557,6 +557,59 @@ def mid_month_termination(h, c):
              and amount(gross[3]) == amount(gross[1]) - amount(gross[2]) + paid,
              f"the statement's last payslip {gross and gross.groups()} against {payslip!r}")
 
+def moved_termination(h, c):
+    """The termination typed again in the relationship's panel. Moved into January while
+    February's payslip is saved, it is refused naming February, and nothing changes; moved later
+    inside February (the last day corrected to the 24th), the settlement follows it: worked out
+    again on the new date and February's payslip computed again with it, the user told, the
+    settlement still on that one payslip."""
+    def stored():
+        return ([r["DATA_CESSAZIONE"] for r in h.read("SELECT * FROM RAPPORTI_LAVORO")],
+                [r["DATA_CESSAZIONE"] for r in h.read("SELECT * FROM LIQUIDAZIONI_RAPPORTO")])
+
+    def on_payslips():
+        return {(r["ANNO"], r["MESE"]): Decimal(0 if r["LIQUIDAZIONE_CESSAZIONE"] == "NULL"
+                                                else r["LIQUIDAZIONE_CESSAZIONE"])
+                for r in h.read("SELECT * FROM CEDOLINI")}
+
+    before = on_payslips()
+    w = h.open("Rapporti di lavoro", "Anagrafiche", "Rapporti di lavoro")
+    press(w, "Modifica")
+    set_text(field(w, "Data cessazione"), "17/01/2027")
+    press(w, "Salva")
+    box, text = h.ui.message_box("Il rapporto ha cedolini salvati dopo", "OK")
+    screen_shot(h, "CessazioneSpostataPrima")
+    press(box, "OK")
+    c.expect(text == "Il rapporto ha cedolini salvati dopo il mese della cessazione al "
+             "17/01/2027: Febbraio 2027. Indicare una data di cessazione nel mese dell'ultimo "
+             "cedolino salvato o successiva.", f"the termination moved into January: {text!r}")
+    c.expect(stored() == (["17/02/2027"], ["17/02/2027"]) and on_payslips() == before,
+             f"after the refusal: {stored()}, {on_payslips()} (before {before})")
+
+    set_text(field(w, "Data cessazione"), "24/02/2027")
+    press(w, "Salva")
+    box, _ = h.ui.message_box("Liquidazione ricalcolata alla cessazione del 24/02/2027.", "OK")
+    screen_shot(h, "CessazioneSpostataDopo")
+    press(box, "OK")
+    told = h.ui.answer("Cedolino di Febbraio 2027 ricalcolato con la liquidazione: netto ", "OK")
+    print(f"moved later: {told}", flush=True)
+    h.ui.maybe_answer("Liquidazione ricalcolata con i cedolini salvati:", "OK")
+    h.close(w)
+    after = on_payslips()
+    total = [Decimal(r["TOTALE_LIQUIDAZIONE"])
+             for r in h.read("SELECT * FROM LIQUIDAZIONI_RAPPORTO")]
+    net = [Decimal(r["NETTO"])
+           for r in h.read("SELECT * FROM CEDOLINI WHERE ANNO=2027 AND MESE=2")]
+    c.expect(stored() == (["24/02/2027"], ["24/02/2027"]),
+             f"the termination moved to 24/02/2027: {stored()}")
+    c.expect([k for k, v in after.items() if v] == [("2027", "2")]
+             and [sum(after.values())] == total,
+             f"the settlement on the payslips {after}, stored {total}")
+    net_told = re.search(r"netto (\S+) EUR", told)
+    c.expect(net_told and net == [amount(net_told[1])],
+             f"February's payslip told {told!r}, saved net {net}")
+
+
 def arguments():
     parser = argparse.ArgumentParser()
     for name in ("--program", "--reports", "--reader", "--work", "--artifacts"):
@@ -572,7 +625,7 @@ def main():
              ("@2027-01-08 10:00:00", [quarter, deadlines_open, pay_quarter, deadlines_done,
                                        january, certification, severance_fund, accruals,
                                        reprint_after_change, recompute_after_change,
-                                       mid_month_termination])]
+                                       mid_month_termination, moved_termination])]
     try:
         for clock, phase in steps:
             h.start_on(clock)
