@@ -236,7 +236,7 @@ TEST_F(RapportoLogicaTest, AFiledLetterKeepsItsOwnRelationshipOnlyWhateverTheWor
 // 2 x 20 / 6 h x 7.01 = 46.73; gross 635.57, contributions 90.6667 hours x 0.43 = 38.99, net
 // 596.58. Up to a termination on 20/01 (52 hours x 7.01 = 364.52 + 46.73 = 411.25) with the
 // settlement's lines: holidays 26 / 12 days x the day 20 / 6 x 7.01 = 23.3667, 50.63; permits
-// 0.6667 h, 4.67; 13th 411.25 / 12, 34.27; TFR (411.25 + 34.27) / 13.5, 33.00; notice 8 days of
+// 20 / 30 x 12 / 12 = 0.6667 h x 23.3667 / (20 / 6), 4.67; 13th 411.25 / 12, 34.27; TFR (411.25 + 34.27) / 13.5, 33.00; notice 8 days of
 // 7.01 x 20 x 52 / 12, 162.01; total 284.58; net 411.25 + 284.58 - 58.6667 x 0.43 (25.23) =
 // 670.60.
 class CessazioneDalRapportoTest : public ::testing::Test {
