@@ -106,10 +106,11 @@ public:
   // In place: the compacted working copy replaces the file.
   bool CompactDatabase();
   // Copies what can be read into newDatabaseFileName (left to the caller), logging what cannot.
-  // The table names come from the engine session; a failure to list them fails the repair. Each
-  // table whose definitions can be read is copied row by row, passing over only what cannot be
-  // read; a table that lost rows by its own count logs "Table '%s': %d records recovered, %d
-  // lost". GetRepairedTables then tells what became of each table.
+  // The table names come from the engine session; a failure to list them fails the repair, and
+  // so does a repair that lost every table listed (20562). Each table whose definitions can be
+  // read is copied row by row, passing over only what cannot be read; a table that lost rows by
+  // its own count logs "Table '%s': %d records recovered, %d lost". GetRepairedTables then tells
+  // what became of each table.
   bool RepairDatabase(const std::string& newDatabaseFileName, std::string& log);
   // Repairs in place and answers the log: the old file is first copied to a backup
   // (BackupFileName); a repair that logged anything keeps it and ends its log with "Original
@@ -282,8 +283,12 @@ private:
   // run and the file's settings are read. Read-only, so that a rebuild that only copies never
   // writes the old file.
   void PrepareRebuild();
+  // 20562 "The repair recovered no table: %d listed, none copied" when the file listed tables
+  // and the repair lost every one of them: a file that holds none of them is no repair of it.
+  void CheckSomeTableRepaired(int32_t listed) const;
   // Copies every table into the new file; True when errors are ignored or none was logged. With
-  // errors ignored (a repair), FRepairedTables tells what became of each table.
+  // errors ignored (a repair), FRepairedTables tells what became of each table, and a repair
+  // that lost every table listed raises (CheckSomeTableRepaired).
   // extraBytes are counted in the free-space check beside the old file's size. whileHeld, when
   // given, runs once the new file is complete and closed, before the source (held exclusively
   // since its open) is closed; its error fails the rebuild.

@@ -160,6 +160,7 @@ bool TOrvDatabase::RebuildDatabase(const std::string& newDatabaseFileName, std::
               RepairedTable(*target, names[static_cast<size_t>(i)], rowsFound, log));
       }
       if (Continue) {
+        if (ignoreErrors) CheckSomeTableRepaired(count);
         report.Progress(*this, 100, Continue);
         target->Close();
         target->TruncateDatabase();
@@ -179,6 +180,13 @@ bool TOrvDatabase::RebuildDatabase(const std::string& newDatabaseFileName, std::
   }
   report.After(*this);
   return result;
+}
+
+void TOrvDatabase::CheckSomeTableRepaired(int32_t listed) const {
+  if (listed == 0 || std::any_of(FRepairedTables.begin(), FRepairedTables.end(),
+                                 [](const TOrvRepairedTable& table) { return !table.Lost; }))
+    return;
+  throw EOrvException(20562, "The repair recovered no table: %d listed, none copied", {listed});
 }
 
 bool TOrvDatabase::RebuildInPlace(std::string& log, TOrvProgressReport& report,

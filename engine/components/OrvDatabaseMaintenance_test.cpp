@@ -348,6 +348,41 @@ TEST_F(DatabaseMaintenanceTest, ARepairKeepsOnlyACounterThatCanBeRight) {
   }
 }
 
+// The header's TotalPageCount at its largest value, the rest of the file whole: the repair's open
+// of each table allocates pages, which reads the maps the count names past the file's end unless
+// the count is mended first. Every table comes through whole.
+TEST_F(DatabaseMaintenanceTest, ARepairOfAPageCountPastTheFileEndKeepsEveryTable) {
+  Fill(10);
+  std::vector<uint8_t> bytes = testing::ReadFileBytes(File());
+  for (int i = 0; i < 4; ++i) bytes[30 + i] = uint8_t(uint32_t{INT_MAX} >> (8 * i));
+  testing::WriteFileBytes(File(), bytes);
+  EXPECT_EQ(RepairIntoNewFile(), "");
+  for (const TOrvRepairedTable& table : FDatabase->GetRepairedTables())
+    EXPECT_FALSE(table.Lost) << table.TableName;
+  for (const char* name : {"A", "B", "C"}) EXPECT_EQ(Ids(name), Range(1, 10)) << name;
+}
+
+// A repair that can copy none of the tables the file lists fails, in either form, rather than
+// make a file without them: in place, the file stays byte for byte, with no backup.
+TEST_F(DatabaseMaintenanceTest, ARepairThatLosesEveryTableFails) {
+  Fill(3);
+  for (const char* name : {"A", "B", "C"}) testing::DamagePage(File(), name);
+  const std::vector<uint8_t> bytes = testing::ReadFileBytes(File());
+  try {
+    FDatabase->RepairDatabase();
+    ADD_FAILURE() << "the repair went on";
+  } catch (const EOrvException& error) {
+    EXPECT_EQ(error.NativeError, 20562);
+    EXPECT_NE(std::string(error.what()).find("The repair recovered no table: 3 listed, none copied"),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(testing::ReadFileBytes(File()), bytes);
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"db.orv"}));
+  std::string log;
+  EXPECT_EQ(NativeErrorOf([&] { FDatabase->RepairDatabase(File("repaired.orv"), log); }), 20562);
+}
+
 TEST_F(DatabaseMaintenanceTest, ACleanRepairLeavesNoBackup) {
   Fill(10);
   EXPECT_EQ(FDatabase->RepairDatabase(), "");

@@ -334,6 +334,7 @@ constexpr TOrvErrorCodeReason kDamage[] = {
     {20556, "a page of the table found freed"},
     {20559, "Rebuilding the text indexes of database"},
     {20560, "a page in use past the header's last used page"},
+    {20562, "a repair that could copy no table of the file"},
     {30007, "Unsupported data type"},
     {30008, "Unsupported data type"},
     {30024, "a stored constraint naming a field the table lacks"},

@@ -1,6 +1,7 @@
 #include "engine/file/OrvDiskPageManager.h"
 #include "engine/file/OrvLockWait.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -379,6 +380,12 @@ void TOrvDiskPageManager::TruncateFile(int32_t pageCount) {
   FDBHeader.TotalPageCount -= pageCount;
   FDatabaseFile->SetSize(FOffsetToFirstPage + int64_t{FDBHeader.TotalPageCount} * GetPageSize());
   WriteDBHeader(true);
+}
+
+int32_t TOrvDiskPageManager::FilePageCount() {
+  TFileAccess access(*this);
+  const int64_t pages = (FDatabaseFile->GetSize() - FOffsetToFirstPage) / GetPageSize();
+  return static_cast<int32_t>(std::clamp<int64_t>(pages, 0, INT32_MAX));
 }
 
 // ---- Pages ---------------------------------------------------------------------------------

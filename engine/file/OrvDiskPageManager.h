@@ -101,6 +101,7 @@ public:
   // Cuts pageCount pages off the end and writes the header. Nothing for pageCount below 1 or
   // more pages than the file holds.
   void TruncateFile(int32_t pageCount) override;
+  int32_t FilePageCount() override;
 
   // The header chain as held in memory, and its reads and writes (10459/10460 when closed).
   TOrvDBHeader& GetDBHeader() override { return FDBHeader; }

@@ -34,6 +34,8 @@ public:
   virtual void ExtendFile(int32_t pageCount) = 0;
   // Cuts pageCount pages off the end and writes the header.
   virtual void TruncateFile(int32_t pageCount) = 0;
+  // The whole pages the file holds after its header chain, whatever the header says.
+  virtual int32_t FilePageCount() = 0;
 
   // A whole map page, read (False when the read failed) or written with its State advanced.
   virtual bool InternalReadPage(TOrvPage& page) = 0;

@@ -588,11 +588,27 @@ void TOrvDatabaseFreeSpaceManager::ReadHeaderValues() {
     throw EOrvException(20237, "Invalid database format");
   FLastUsedPageNo = header.LastUsedPageNo;
   FTotalPageCount = header.TotalPageCount;
+  MendTotalPageCount();
+}
+
+void TOrvDatabaseFreeSpaceManager::MendTotalPageCount() {
+  const int32_t held = LFile.FilePageCount();
+  if (held >= FTotalPageCount || held <= FLastUsedPageNo) return;
+  FTotalPageCount = held;
+  LFile.GetDBHeader().TotalPageCount = held;
+  FTotalPageCountMended = true;
+  // Map pages at the file's end are cut, as a shrink would cut them.
+  int32_t total = held;
+  while (total > FLastUsedPageNo + 1 && IsSystemPage(total - 1)) --total;
+  CutFile(held - total);
 }
 
 void TOrvDatabaseFreeSpaceManager::WriteHeaderValues() {
   TOrvDBHeader& header = LFile.GetDBHeader();
-  if (header.LastUsedPageNo == FLastUsedPageNo && header.TotalPageCount == FTotalPageCount) return;
+  if (header.LastUsedPageNo == FLastUsedPageNo && header.TotalPageCount == FTotalPageCount &&
+      !FTotalPageCountMended)
+    return;
+  FTotalPageCountMended = false;
   header.LastUsedPageNo = FLastUsedPageNo;
   header.TotalPageCount = FTotalPageCount;
   LFile.WriteDBHeader(true);

@@ -13,7 +13,8 @@
 // Invariants kept by every allocation and free: the file never ends on a system page (so every map
 // page of the groups the file reaches exists), the header's TotalPageCount is the pages the file
 // holds, and LastUsedPageNo is the highest page in use that is not a system page (-1 for none).
-// Pages past the end of the file have clear PFS bits in the map pages that remain.
+// Pages past the end of the file have clear PFS bits in the map pages that remain. A header whose
+// TotalPageCount passes the file's end is mended at the hold that reads it (MendTotalPageCount).
 //
 // GetPage and FreePage run under the header lock byte, re-reading the counters from the file
 // first, so programs sharing the file see each other's growth and shrinkage. Within one hold of
@@ -145,7 +146,14 @@ private:
   void SetPageUsage(int32_t pageNo, bool used);
   void SetPageUsageInPFS(int32_t pageNo, bool used);
   void UpdateExtentUsageInEAM(int32_t pageNo);
+  // Reads the counters from the file's header, mending a TotalPageCount past the file's end.
   void ReadHeaderValues();
+  // A TotalPageCount past the file's end (a damaged header, or a cut whose header was never
+  // written) would have the maps read pages the file does not hold: the count becomes the whole
+  // pages the file holds, less any map pages at its end (which are cut), and the header carries
+  // it from this hold on. A file that no longer holds its last used page is left as it is: its
+  // reads tell that damage.
+  void MendTotalPageCount();
   void WriteHeaderValues();
   int64_t LastPFSIndex() const;
   int64_t LastEAMIndex() const;
@@ -158,6 +166,7 @@ private:
   int64_t FEAMPage_PagesAddressed;   // E
   int32_t FLastUsedPageNo;
   int32_t FTotalPageCount;
+  bool FTotalPageCountMended = false;  // the header's count was mended: written at the hold's end
   bool FSuppressDBHeaderErrors = false;  // kept for the disk record manager
   // IsSystemPage's last question and answer (P and E never change).
   mutable int32_t FLastPageAsked = -1;

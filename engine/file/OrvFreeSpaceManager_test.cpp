@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -192,6 +193,39 @@ TEST_F(FreeSpaceTest, AMapPageOfTheWrongTypeIsReportedNotTrusted) {
   const EOrvException error = testing::Raised([&] { Fsm().GetPage(); });
   EXPECT_EQ(error.NativeError, 30423);
   EXPECT_NE(error.Message.find("Found 'PFS Page', but expecting: 'EAM Page'"), std::string::npos);
+}
+
+// A header whose TotalPageCount passes the file's end (damaged, or left so by a cut whose header
+// write never came) takes the whole pages the file holds at the next hold, less the map pages at
+// its end: the page handed out is the one the whole file would give, and the maps, the header and
+// the file's size agree again. With 64-byte pages and extents of one page, page 96 is an EAM page
+// and pages 192 and 193 are a PFS page and the EAM page after it.
+TEST_F(FreeSpaceTest, ACountPastTheFileEndTakesThePagesTheFileHolds) {
+  struct TCase {
+    int32_t Grown;     // the file first grown to at least this many pages
+    int32_t CutTo;     // then cut to this many pages; 0: its header's count set to INT_MAX instead
+    int32_t Expected;  // the count the next hold takes; 0: the pages the file holds
+  };
+  for (const TCase c : {TCase{98, 0, 0}, TCase{98, 97, 96}, TCase{195, 194, 192}}) {
+    SCOPED_TRACE(std::to_string(c.Grown) + " pages cut to " + std::to_string(c.CutTo));
+    FManager.CloseDatabase();
+    FLive.clear();
+    Create(64, 1);
+    while (Total() < c.Grown) Allocate();
+    const int32_t held = Total();
+    const int32_t next = LastUsed() + 1;
+    ASSERT_LT(next, c.Expected ? c.Expected : held);
+    std::vector<uint8_t> bytes = FileBytes();
+    if (c.CutTo) {
+      bytes.resize(380 + size_t(c.CutTo) * 64);
+    } else {
+      for (int i = 0; i < 4; ++i) bytes[30 + i] = uint8_t(uint32_t{INT_MAX} >> (8 * i));
+    }
+    testing::WriteFileBytes(FFileName, bytes);
+    EXPECT_EQ(Allocate(), next);
+    EXPECT_EQ(Total(), c.Expected ? c.Expected : held);
+    CheckInvariants();
+  }
 }
 
 TEST_F(FreeSpaceTest, AHeldHeaderLockIsWaitedForNinetySecondsOnTheClock) {
