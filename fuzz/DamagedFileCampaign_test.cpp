@@ -5,7 +5,10 @@
 // page, set below what the file holds; and a record page's slot bits, whose damage only a
 // walk against the count tells), each damaged file probed by a child program
 // (DamagedFileProbe) under a time limit and a memory bound. Every outcome must be an engine error
-// or a read of what the file holds; the figures by outcome are printed. A seeded slice runs in the
+// or a read of what the file holds, and the program must class the first engine error of every
+// damaged file as something a user can act on (StatoArchivio.h): "altro" (nothing says the file is
+// damaged, no repair offered) is a fault; the figures by outcome and by the program's class are
+// printed. A seeded slice runs in the
 // suite; ORV_FULL_CAMPAIGNS runs the whole campaign, and ORV_DAMAGED_MUTANT=n runs mutant n alone
 // (its file and report are kept in $TMPDIR). ORV_DAMAGED_CHILDREN=n runs n probes at once (4
 // unless given).
@@ -30,7 +33,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/StatoArchivio.h"
 #include "engine/components/OrvLocalSession.h"
+#include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvConstraintDefs.h"
 #include "engine/storage/OrvDiskPageHeader.h"
 #include "engine/storage/OrvFieldDefs.h"
@@ -321,12 +326,13 @@ std::string ProbeProgram() {
       .string();
 }
 
-// Starts the probe on the file with its output in file.out and file.err. Under the sanitizers the
+// Starts the probe on the file (on its repair, with repair) with its output in file.out and
+// file.err. Under the sanitizers the
 // allocation bound is the sanitizer's own (an address-space limit would stop the sanitizer
 // itself): one allocation of at most 256 MB and 2 GB resident in all, read from ASAN_OPTIONS when
 // the probe starts. Without them the bound is the address space. The time limit is an alarm,
 // which the probe inherits through exec.
-pid_t StartProbe(const std::string& fileName, const std::string& password) {
+pid_t StartProbe(const std::string& fileName, const std::string& password, bool repair = false) {
   const std::string program = ProbeProgram();
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
@@ -342,7 +348,11 @@ pid_t StartProbe(const std::string& fileName, const std::string& password) {
     ::setrlimit(RLIMIT_AS, &space);
   }
   ::alarm(kTimeLimitSeconds);
-  ::execl(program.c_str(), program.c_str(), fileName.c_str(), password.c_str(), nullptr);
+  if (repair)
+    ::execl(program.c_str(), program.c_str(), "--repair", fileName.c_str(), password.c_str(),
+            nullptr);
+  else
+    ::execl(program.c_str(), program.c_str(), fileName.c_str(), password.c_str(), nullptr);
   ::_exit(121);
 }
 
@@ -438,6 +448,47 @@ std::string Judge(const TChildResult& child, const TProbeReport& original, bool 
   return insertError ? "error writing" : "error reading";
 }
 
+// The program's class of the first engine error the probe met (StatoArchivio.h), as the program
+// tells it: an error of the open is one the repair, which opens the file first, would meet too.
+// "" when the probe met none.
+std::string ProgramClass(const TProbeReport& report) {
+  static const char* const names[] = {"danneggiato", "irreparabile", "illeggibile",
+                                      "disco pieno", "in uso",       "sola lettura",
+                                      "altro",       "versione recente"};
+  for (const TProbeStep& step : report.Steps) {
+    if (step.Outcome.rfind("engine ", 0) != 0) continue;
+    EOrvException error(std::stoi(step.Outcome.substr(7)), "");
+    error.Message = step.Message;
+    TGuastoArchivio guasto = ClassificaGuasto(error);
+    if (step.Name == "open") guasto = GuastoAllApertura(guasto);
+    return names[guasto];
+  }
+  return "";
+}
+
+// What a repair of a damaged file must give: a file that opens and reads whole, in which every
+// table the damaged file read whole in storage order holds the same rows, value for value.
+// "" when it does.
+std::string JudgeRepair(const TChildResult& repaired, const TProbeReport& damaged) {
+  if (!repaired.Ending.empty()) return repaired.Ending;
+  std::map<std::string, const TProbeStep*> steps;
+  for (const TProbeStep& step : repaired.Report.Steps) {
+    if (step.Name.rfind("again ", 0) == 0 || step.Name == "truncate") continue;
+    if (step.Outcome != "ok") return "the repaired file fails: " + step.Name + ": " + step.Outcome;
+    steps[step.Name] = &step;
+  }
+  for (const TProbeStep& step : damaged.Steps) {
+    if (step.Outcome != "ok" || step.Name.rfind("scan ", 0) != 0 || !step.Name.ends_with(" -"))
+      continue;
+    const auto kept = steps.find(step.Name);
+    if (kept == steps.end()) return "a table read whole is not in the repaired file: " + step.Name;
+    if (kept->second->Rows != step.Rows || kept->second->Digest != step.Digest)
+      return "rows read whole before the repair not kept: " + step.Name + " " +
+             std::to_string(kept->second->Rows) + " of " + std::to_string(step.Rows);
+  }
+  return "";
+}
+
 bool IsFault(const std::string& outcome) {
   return outcome.rfind("read whole", 0) != 0 && outcome != "refused at open" &&
          outcome != "error writing" && outcome != "error reading";
@@ -452,6 +503,30 @@ struct TMutant {
   std::string FileName;
   bool BlobPagesSwapped = false;
 };
+
+// Damaged file number n, written to fileName.
+TMutant MakeMutant(int n, const Bytes (&originals)[2], const std::string& fileName) {
+  std::mt19937_64 rng(testing::Mix(20261213 + n));
+  const TDamage kind = TDamage(rng() % int(TDamage::Count));
+  // A counter and a slot bit are found by their bytes, which an encrypted file does not show:
+  // that damage is made in the plain file.
+  const bool encrypted = n % 2 == 1 && kind != TDamage::CounterBelowKey &&
+                         kind != TDamage::CounterOutOfRange && kind != TDamage::SlotBit;
+  TMutant mutant{n, encrypted, kind, fileName};
+  Bytes bytes = originals[mutant.Encrypted];
+  mutant.BlobPagesSwapped = Damage(bytes, mutant.Kind, rng);
+  testing::WriteFileBytes(mutant.FileName, bytes);
+  return mutant;
+}
+
+// Whether a step of the probe's first pass (the file as damaged, before anything was written)
+// ended in the engine error.
+bool MetFirstPass(const TProbeReport& report, int32_t code) {
+  const std::string outcome = "engine " + std::to_string(code);
+  return std::any_of(report.Steps.begin(), report.Steps.end(), [&](const TProbeStep& step) {
+    return step.Outcome == outcome && step.Name.rfind("again ", 0) != 0;
+  });
+}
 
 TEST(DamagedFileCampaign, EveryDamagedFileGivesAnEngineErrorOrAFaithfulRead) {
   const std::string password = "Segreto-42";
@@ -477,6 +552,11 @@ TEST(DamagedFileCampaign, EveryDamagedFileGivesAnEngineErrorOrAFaithfulRead) {
   const int children = std::max(1, childrenGiven ? std::atoi(childrenGiven) : kDefaultChildren);
   std::map<std::string, int> figures;
   std::map<std::string, int> byDamage;  // "<damage>: <outcome>"
+  std::map<std::string, int> byClass;   // the program's class of the first error
+  // The errors damaged files gave most often, each with the lowest mutant that gave it before
+  // anything was written: that file is made again and repaired after the campaign.
+  std::map<int32_t, std::pair<TMutant, TProbeReport>> toRepair = {
+      {10087, {}}, {20299, {}}, {30446, {}}};
   std::vector<std::string> faults;
   int done = 0;
   // The figures so far; a long campaign prints them every 500 files too.
@@ -485,22 +565,16 @@ TEST(DamagedFileCampaign, EveryDamagedFileGivesAnEngineErrorOrAFaithfulRead) {
     for (const auto& [outcome, n] : figures) table << "  " << n << "\t" << outcome << "\n";
     table << "by damage:\n";
     for (const auto& [outcome, n] : byDamage) table << "  " << n << "\t" << outcome << "\n";
+    table << "by the program's class of the first error:\n";
+    for (const auto& [name, n] : byClass) table << "  " << n << "\t" << name << "\n";
     std::cout << done << " of " << count << " damaged files:\n" << table.str() << std::flush;
   };
   // A new probe starts as soon as one ends, so a slow mutant holds up no other.
   std::map<pid_t, TMutant> running;
   for (int next = first; next < first + count || !running.empty();) {
     if (next < first + count && static_cast<int>(running.size()) < children) {
-      std::mt19937_64 rng(testing::Mix(20261213 + next));
-      const TDamage kind = TDamage(rng() % int(TDamage::Count));
-      // A counter and a slot bit are found by their bytes, which an encrypted file does not
-      // show: that damage is made in the plain file.
-      const bool encrypted = next % 2 == 1 && kind != TDamage::CounterBelowKey &&
-                             kind != TDamage::CounterOutOfRange && kind != TDamage::SlotBit;
-      TMutant mutant{next, encrypted, kind, keep + "/mutant-" + std::to_string(next) + ".orv"};
-      Bytes bytes = originals[mutant.Encrypted];
-      mutant.BlobPagesSwapped = Damage(bytes, mutant.Kind, rng);
-      testing::WriteFileBytes(mutant.FileName, bytes);
+      const TMutant mutant =
+          MakeMutant(next, originals, keep + "/mutant-" + std::to_string(next) + ".orv");
       running[StartProbe(mutant.FileName, mutant.Encrypted ? password : "")] = mutant;
       ++next;
       continue;
@@ -511,10 +585,18 @@ TEST(DamagedFileCampaign, EveryDamagedFileGivesAnEngineErrorOrAFaithfulRead) {
     const auto it = running.find(pid);
     if (it == running.end()) continue;
     const TMutant& mutant = it->second;
-    const std::string outcome =
-        Judge(Finished(mutant.FileName, status), expected[mutant.Encrypted], mutant.Encrypted,
-              mutant.BlobPagesSwapped,
+    const TChildResult child = Finished(mutant.FileName, status);
+    std::string outcome =
+        Judge(child, expected[mutant.Encrypted], mutant.Encrypted, mutant.BlobPagesSwapped,
               mutant.Kind == TDamage::CounterBelowKey || mutant.Kind == TDamage::CounterOutOfRange);
+    for (auto& [code, found] : toRepair)
+      if (MetFirstPass(child.Report, code) &&
+          (found.first.FileName.empty() || mutant.Number < found.first.Number))
+        found = {mutant, child.Report};
+    const std::string programClass = ProgramClass(child.Report);
+    if (!programClass.empty()) ++byClass[programClass];
+    if (!IsFault(outcome) && programClass == "altro")
+      outcome = "the program classes the first error altro: " + outcome;
     const std::string kind =
         IsFault(outcome) ? "FAULT " + outcome.substr(0, outcome.find(':')) : outcome;
     ++figures[kind];
@@ -528,6 +610,27 @@ TEST(DamagedFileCampaign, EveryDamagedFileGivesAnEngineErrorOrAFaithfulRead) {
   }
   print();
   for (const std::string& fault : faults) ADD_FAILURE() << fault;
+
+  // Each of the commonest errors, met on a damaged file, is one a repair mends keeping every row
+  // that could be read.
+  for (const auto& [code, found] : toRepair) {
+    const auto& [met, report] = found;
+    if (met.FileName.empty()) {
+      // The seeded slice need not meet every code; the full run meets each of them.
+      if (!only && testing::FullCampaigns()) ADD_FAILURE() << "no damaged file gave " << code;
+      continue;
+    }
+    // The probe wrote to the file it read: the repair starts from the file as it was damaged.
+    const TMutant mutant = MakeMutant(met.Number, originals, met.FileName);
+    const pid_t pid = StartProbe(mutant.FileName, mutant.Encrypted ? password : "", true);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string verdict = JudgeRepair(Finished(mutant.FileName, status), report);
+    std::cout << "mutant " << mutant.Number << " (" << DamageName(mutant.Kind) << "), met "
+              << code << ": " << (verdict.empty() ? "repaired, readable rows kept" : verdict)
+              << "\n";
+    EXPECT_EQ(verdict, "") << "mutant " << mutant.Number << ", met " << code;
+  }
 }
 
 }  // namespace

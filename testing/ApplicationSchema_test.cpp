@@ -11,7 +11,7 @@ namespace {
 
 TEST(ApplicationSchemaTest, TablesColumnsAndKeysAsTheProgramMakesThem) {
   const auto& tables = ApplicationSchema();
-  ASSERT_EQ(tables.size(), 21u);
+  ASSERT_EQ(tables.size(), 22u);
   size_t columns = 0;
   for (const TSchemaTable& table : tables) {
     std::set<std::string_view> names;
@@ -30,7 +30,7 @@ TEST(ApplicationSchemaTest, TablesColumnsAndKeysAsTheProgramMakesThem) {
     }
     columns += table.Columns.size();
   }
-  EXPECT_EQ(columns, 332u);
+  EXPECT_EQ(columns, 335u);
   EXPECT_EQ(CreateTableStatement(SchemaTable("LIVELLI")),
             "CREATE TABLE LIVELLI (CODICE VARCHAR(2), DESCRIZIONE VARCHAR(100), ORDINE INTEGER, "
             "PRIMARY KEY (CODICE))");

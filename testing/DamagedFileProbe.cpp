@@ -5,6 +5,7 @@
 #include <sstream>
 #include <typeinfo>
 
+#include "engine/components/OrvDatabase.h"
 #include "engine/components/OrvLocalSession.h"
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvTypes.h"
@@ -37,7 +38,15 @@ struct TNoCode {
 // error behind it (a constraint check that met a damaged index answers -8 so).
 struct TEngineRefusal {
   int32_t Code;
+  std::string Message;
 };
+
+// The text on one line, fit for a field of the report.
+std::string OneLine(std::string text) {
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+  return text;
+}
 
 // A key that a unique index holds twice (the engine gave out a key already taken).
 struct TKeyTwice {
@@ -69,10 +78,12 @@ void Run(TProbeReport& report, const std::string& name,
       step.Outcome = "nocode EOrvException without a code or message: " + e.Message;
     else
       step.Outcome = "engine " + std::to_string(e.NativeError);
+    step.Message = OneLine(e.Message);
   } catch (const TNoCode& e) {
     step.Outcome = "nocode " + e.What;
   } catch (const TEngineRefusal& e) {
     step.Outcome = "engine " + std::to_string(e.Code);
+    step.Message = OneLine(e.Message);
   } catch (const TKeyTwice& e) {
     step.Outcome = "twice " + e.What;
   } catch (const std::exception& e) {
@@ -191,7 +202,8 @@ void ReadAndWrite(TProbeReport& report, const std::string& fileName, const std::
       table.SetText("NAME", "probe");
       if (table.Insert() != 0) {
         const int32_t code = EngineCodeOf(table->GetErrorMessage());
-        if (table->GetErrorCode() == -8 && code != 0) throw TEngineRefusal{code};
+        if (table->GetErrorCode() == -8 && code != 0)
+          throw TEngineRefusal{code, table->GetErrorMessage()};
         throw TNoCode{"insert answered " + std::to_string(table->GetErrorCode()) + " \"" +
                       table->GetErrorMessage() + "\""};
       }
@@ -214,7 +226,8 @@ void ReadAndWrite(TProbeReport& report, const std::string& fileName, const std::
 std::string TProbeReport::ToText() const {
   std::ostringstream out;
   for (const TProbeStep& step : Steps)
-    out << step.Name << '\t' << step.Outcome << '\t' << step.Rows << '\t' << step.Digest << '\n';
+    out << step.Name << '\t' << step.Outcome << '\t' << step.Rows << '\t' << step.Digest << '\t'
+        << step.Message << '\n';
   return out.str();
 }
 
@@ -229,6 +242,7 @@ TProbeReport TProbeReport::FromText(const std::string& text) {
     if (!std::getline(fields, step.Name, '\t') || !std::getline(fields, step.Outcome, '\t') ||
         !std::getline(fields, rows, '\t') || !std::getline(fields, digest, '\t'))
       continue;
+    std::getline(fields, step.Message);
     step.Rows = std::stoll(rows);
     step.Digest = std::stoull(digest);
     report.Steps.push_back(step);
@@ -244,6 +258,23 @@ TProbeReport ProbeDatabaseFile(const std::string& fileName, const std::string& p
   // with the rows inserted.
   ReadAndWrite(report, fileName, password, "again ", false);
   return report;
+}
+
+std::string RepairDatabaseFile(const std::string& fileName, const std::string& password,
+                               const std::string& repairedName) {
+  try {
+    TOrvDatabase database(nullptr);
+    database.SetDatabaseName("REPAIRED");
+    database.SetDatabaseFileName(fileName);
+    database.SetPassword(password);
+    database.SetSilentMode(true);
+    database.SetNoRequestAutoRepair(true);
+    std::string log;
+    if (database.RepairDatabase(repairedName, log)) return "";
+    return log.empty() ? "the repair answered false with no log" : log;
+  } catch (const std::exception& e) {
+    return std::string("the repair raised: ") + e.what();
+  }
 }
 
 }  // namespace orv::testing

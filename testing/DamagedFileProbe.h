@@ -22,17 +22,25 @@ struct TProbeStep {
   std::string Outcome;
   int64_t Rows = 0;     // scans: the rows read
   uint64_t Digest = 0;  // scans: the rows read as a set of values, order aside
+  std::string Message;  // an engine error's own text (one line), so that it can be classed
 };
 
 struct TProbeReport {
   std::vector<TProbeStep> Steps;
 
-  // One step a line: name, outcome, rows and digest separated by tabs.
+  // One step a line: name, outcome, rows, digest and message separated by tabs.
   std::string ToText() const;
   static TProbeReport FromText(const std::string& text);
 };
 
 // Probes the file (password empty for a plain file). Never raises.
 TProbeReport ProbeDatabaseFile(const std::string& fileName, const std::string& password);
+
+// Repairs the file as the program's "Ripara archivio" does, through a database component: the
+// engine's repair copies what it can read into a new file, repairedName. Answers "" when it did,
+// else why not (the repair's log or the error it raised). Needs the engine's sessions
+// (InitializeOrvMain) and an engine UI installed; never raises.
+std::string RepairDatabaseFile(const std::string& fileName, const std::string& password,
+                               const std::string& repairedName);
 
 }  // namespace orv::testing

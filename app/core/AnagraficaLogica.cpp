@@ -96,6 +96,11 @@ bool TAnagraficaLogica::Verifica(bool valido, const char* messaggio) {
 std::optional<std::string> TAnagraficaLogica::CodiceFiscaleDaSalvare(const TDati& dati) {
   const std::string codice = CodiceFiscaleNormalizzato(Testo(dati, "CODICEFISCALE"));
   if (codice.empty()) return codice;
+  if (codice.size() > kLunghezzaCodiceFiscale) {
+    DialogService().ShowMessage("Il codice fiscale " + codice + " ha più di " +
+                                std::to_string(kLunghezzaCodiceFiscale) + " caratteri.");
+    return std::nullopt;
+  }
   const int riga = FStato->Nuovo() ? 0 : FStato->Chiave();
   if (const auto titolare = TitolareCodiceFiscale(FTabella, codice, riga)) {
     DialogService().ShowMessage("Il codice fiscale " + codice + " è già registrato per " +
@@ -126,7 +131,7 @@ std::vector<TCampoAnagrafica> CampiPersona(const std::string& tabella) {
   return {
       CampoTesto(tabella, "COGNOME", "Cognome"),
       CampoTesto(tabella, "NOME", "Nome"),
-      CampoTesto(tabella, "CODICEFISCALE", "Codice fiscale"),
+      {"CODICEFISCALE", "Codice fiscale", kLunghezzaCodiceFiscaleDigitato},
       CampoTesto(tabella, "INDIRIZZO", "Indirizzo"),
       CampoTesto(tabella, "CAP", "CAP"),
       CampoTesto(tabella, "COMUNE", "Comune"),

@@ -71,9 +71,10 @@ protected:
   // Whether `valido`; else `messaggio` is shown.
   static bool Verifica(bool valido, const char* messaggio);
   // The typed tax code as stored (CodiceFiscaleNormalizzato, app/core/CodiceFiscale.h); empty
-  // passes unchecked. None when another row of the registry has it, after "Il codice fiscale
-  // <code> è già registrato per <surname name>.", or on No to "Il codice fiscale <code> non
-  // risulta valido. Salvare comunque?" (No the default) when it fails its check.
+  // passes unchecked. None after "Il codice fiscale <code> ha più di 16 caratteri." when it is
+  // longer, when another row of the registry has it, after "Il codice fiscale <code> è già
+  // registrato per <surname name>.", or on No to "Il codice fiscale <code> non risulta valido.
+  // Salvare comunque?" (No the default) when it fails its check.
   std::optional<std::string> CodiceFiscaleDaSalvare(const TDati& dati);
   // Whether a code is kept: `valido`, or Yes to "<soggetto> <codice> non risulta valido. Salvare
   // comunque?" (No the default).

@@ -36,7 +36,9 @@ TAvvio::TAvvio(TApplication& application) : FApplication(application) {
     if (!ErroreDeiDati(errore)) {
       FApplication.ShowException(errore);
     } else if (FDM->SegnaGuastoInLavoro(errore)) {
-      // Told by the data module as a start would tell it; the main window follows the archive.
+      // Told by the data module as a start would tell it; the main window follows the archive,
+      // and a form shown from now on edits nothing until the repair.
+      SetFormsReadOnly(true);
       if (FMainForm) FMainForm->MostraStatoArchivio();
     } else {
       FApplication.ShowException(Exception(MessaggioErroreLavoro(errore)));

@@ -1,6 +1,7 @@
 #include "app/core/Avvio.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QAction>
@@ -40,6 +41,22 @@ protected:
   ~AvvioTest() override {
     GetDefaultSession()->Close();
     FinalizeOrvMain();
+  }
+
+  // A start that fills DATORI with 300 employers ("Riga-1000" to "Riga-1299"), then, in the
+  // closed file, the record page that holds `riga` zeroed; answers the file's path.
+  std::string DatoriConPaginaAzzerata(const std::string& riga) {
+    {
+      TAvvio prima(*Application());
+      TTransazione transazione(DM().OrvDatabase1);
+      for (int i = 0; i < 300; ++i)
+        DM().EseguiSQL("INSERT INTO DATORI (COGNOME) VALUES ('Riga-" + std::to_string(1000 + i) +
+                       "')");
+      transazione.Commit();
+    }
+    const std::string database = FCartella.File("Database/Cedolini.orv");
+    testing::ZeroPageHolding(database, riga);
+    return database;
   }
 
   testing::TScratchFolder FCartella;
@@ -126,16 +143,7 @@ bool Abilitata(TFrmMain& frm, const char* nome) {
 // offered from the main window gives them back.
 TEST_F(AvvioTest, DamageMetByAListAfterACleanStartIsToldAsDamageAndOffersTheRepair) {
   TScopedProgramFolder programma(FCartella.Path());
-  const std::string database = FCartella.File("Database/Cedolini.orv");
-  {
-    TAvvio prima(*Application());
-    TTransazione transazione(DM().OrvDatabase1);
-    for (int i = 0; i < 300; ++i)
-      DM().EseguiSQL("INSERT INTO DATORI (COGNOME) VALUES ('Riga-" + std::to_string(1000 + i) +
-                     "')");
-    transazione.Commit();
-  }
-  testing::ZeroPageHolding(database, "Riga-1150");
+  const std::string database = DatoriConPaginaAzzerata("Riga-1150");
   TAvvio avvio(*Application());
   avvio.MainForm().show();
   ASSERT_TRUE(FDialogs.Texts().empty()) << FDialogs.Texts()[0];
@@ -170,6 +178,36 @@ TEST_F(AvvioTest, DamageMetByAListAfterACleanStartIsToldAsDamageAndOffersTheRepa
   EXPECT_TRUE(Abilitata(avvio.MainForm(), "mnuDatori"));
   EXPECT_EQ(avvio.MainForm().lblStatoArchivio, nullptr);
   EXPECT_TRUE(avvio.MainForm().lblCruscottoINPS->isVisible());
+  avvio.MainForm().hide();
+}
+
+// The same damage met while the main window opens a form: the form, whose list met it, is not
+// shown over the archive that is no longer available; the damage is told once, the commands go
+// off, and forms are read-only until the repair.
+TEST_F(AvvioTest, DamageMetWhileAFormOpensKeepsTheFormFromShowing) {
+  TScopedProgramFolder programma(FCartella.Path());
+  const std::string database = DatoriConPaginaAzzerata("Riga-1010");
+  TAvvio avvio(*Application());
+  avvio.MainForm().show();
+  ASSERT_TRUE(FDialogs.Texts().empty()) << FDialogs.Texts()[0];
+
+  bool mostrata = false;
+  QTimer::singleShot(0, [&mostrata] {
+    if (QWidget* finestra = QApplication::activeModalWidget()) {
+      mostrata = true;
+      finestra->close();
+    }
+  });
+  avvio.MainForm().MainMenu1->findChild<QAction*>("mnuDatori")->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(mostrata);
+  ASSERT_EQ(FDialogs.Records().size(), 1u);
+  EXPECT_EQ(FDialogs.Texts()[0],
+            MessaggioNonDisponibile(gaDanneggiato, database, DM().DettagliGuasto()));
+  EXPECT_FALSE(DM().ArchivioDisponibile());
+  EXPECT_FALSE(Abilitata(avvio.MainForm(), "mnuDatori"));
+  EXPECT_TRUE(Abilitata(avvio.MainForm(), "mnuRiparaArchivio"));
+  EXPECT_TRUE(FormsReadOnly());
   avvio.MainForm().hide();
 }
 
@@ -249,7 +287,7 @@ TEST_F(AvvioTest, TheProgramMakesItsDatabaseBesideItself) {
   letto.SetDatabaseFileName(database);
   std::vector<std::string> tabelle;
   letto.GetTablesList(tabelle);
-  EXPECT_EQ(tabelle.size(), 21u);
+  EXPECT_EQ(tabelle.size(), 22u);
   letto.Close();
 }
 

@@ -1,6 +1,7 @@
 #include "app/core/CalcoloCedolinoLogica.h"
 
 #include "app/core/CalcoloCedolino.h"
+#include "app/core/CedolinoSalvato.h"
 #include "app/core/DM.h"
 #include "app/core/MeseCessazione.h"
 #include "app/core/SqlRapporti.h"
@@ -51,7 +52,15 @@ bool TCalcoloCedolinoLogica::Calcola(int idRapporto, int anno, int mese) {
   if (!FCedolino->FasciaTrovata) DialogService().MessageDlg(FCedolino->Info, mtWarning, {mbOK});
   for (const std::string* avviso : {&FCedolino->AvvisoFestivita, &FCedolino->AvvisoPresenze})
     if (!avviso->empty()) DialogService().MessageDlg(*avviso, mtWarning, {mbOK});
+  if (const auto diverso = SalvatoDiverso())
+    DialogService().MessageDlg(*diverso, mtWarning, {mbOK});
   return true;
+}
+
+std::optional<std::string> TCalcoloCedolinoLogica::SalvatoDiverso() const {
+  const std::optional<TCedolinoSalvato> salvato = LeggiCedolinoSalvato(*FChiave);
+  if (!salvato || !CifreDiverse(*salvato, FCedolino->Figure)) return std::nullopt;
+  return TestoCifreDiverse(*FChiave, *salvato, FCedolino->Figure);
 }
 
 void TCalcoloCedolinoLogica::Svuota() {
@@ -61,6 +70,11 @@ void TCalcoloCedolinoLogica::Svuota() {
 
 void TCalcoloCedolinoLogica::SalvaBozza() {
   if (!FChiave || !FCedolino) return;
+  // A saved payslip may have been paid: it is replaced by other figures only when the user says.
+  if (const auto diverso = SalvatoDiverso();
+      diverso && DialogService().MessageDlg(*diverso + kSostituireCedolino, mtConfirmation,
+                                            {mbYes, mbNo}, mbNo) != mrYes)
+    return;
   std::optional<TLiquidazioneRicalcolata> ricalcolata;
   {
     TTransazione transazione(DM().OrvDatabase1);
@@ -74,11 +88,15 @@ void TCalcoloCedolinoLogica::SalvaBozza() {
     if (finale.Anno == FChiave->Anno && finale.Mese == FChiave->Mese) {
       FCedolino = ricalcolata->Cedolino->Cedolino;
       FInfo = FCedolino->Info;
+      ricalcolata->Cedolino.reset();
     }
   }
   DialogService().ShowMessage("Cedolino salvato/aggiornato.");
   if (ricalcolata && ImportiCambiati(*ricalcolata))
     DialogService().ShowMessage(TestoLiquidazioneRicalcolata(*ricalcolata));
+  // The termination month's payslip, another month's, replaced with the settlement's new lines.
+  if (ricalcolata && ricalcolata->Cedolino)
+    DialogService().ShowMessage(TestoCedolinoCessazione(*ricalcolata->Cedolino));
 }
 
 }  // namespace orv

@@ -27,6 +27,8 @@ struct TChiaveCedolino {
 inline constexpr const char* kSelezionareRapporto = "Selezionare un rapporto di lavoro.";
 inline constexpr const char* kInfoIniziale =
     "Il calcolo usa presenze salvate e dati economici del rapporto.";
+// The question "Salva bozza" asks after TestoCifreDiverse (app/core/CedolinoSalvato.h).
+inline constexpr const char* kSostituireCedolino = "\nSostituire il cedolino salvato?";
 inline constexpr const char* kNessunaOraContributiva =
     "Nessuna ora contributiva nel mese: generare le presenze in Presenze mensili e calcolare di "
     "nuovo il cedolino.";
@@ -47,7 +49,9 @@ public:
   //  - computed: the payslip is shown and its key kept. A month without contribution hours
   //    first says so (kNessunaOraContributiva) in a warning box; without a contribution band the
   //    band's warning also shows once in a warning box, and so do the warning of holidays without
-  //    weekly hours and that of attendance rows left out for falling outside the relationship.
+  //    weekly hours and that of attendance rows left out for falling outside the relationship;
+  //    last, when the month has a saved payslip whose figures differ, a warning box says so
+  //    (TestoCifreDiverse, app/core/CedolinoSalvato.h: both nets, and whether its PDF was filed).
   // Answers whether a calculation completed.
   bool Calcola(int idRapporto, int anno, int mese);
 
@@ -68,10 +72,17 @@ public:
   // termination month's payslip follows it (AllineaLiquidazione, app/core/MeseCessazione.h):
   // when an amount of the settlement changed the user is told its new total, and a payslip
   // shown of the termination month becomes the one saved last. A failure rolls everything back
-  // and passes on. Nothing happens when no calculation is kept.
+  // and passes on. Nothing happens when no calculation is kept. When the month's saved payslip
+  // has other figures, the user is asked first (TestoCifreDiverse + kSostituireCedolino, No by
+  // default) and nothing is written without a Yes; a termination month's payslip of another
+  // month replaced by the settlement's new lines is told with TestoCedolinoCessazione.
   void SalvaBozza();
 
 private:
+  // TestoCifreDiverse when the kept key's month has a saved payslip with other figures than
+  // the payslip shown.
+  std::optional<std::string> SalvatoDiverso() const;
+
   // The payslip shown is emptied; the hint goes back above the grid.
   void Svuota();
 

@@ -267,7 +267,7 @@ TEST(CalcoloCedolino, MonthlyOvertimeAtTheMonthlyPaySpreadOverTheHours) {
   EXPECT_EQ(c.TestoLordo, "Lordo: 1.075,90 EUR");
   EXPECT_EQ(c.TestoNetto, "Netto provvisorio: 1.003,36 EUR");
   const std::array<std::string, 7> testi = TestiVoce(c.Voci[1]);
-  EXPECT_EQ(testi, (std::array<std::string, 7>{"STR25", "Straordinario", "4,00", "4,50",
+  EXPECT_EQ(testi, (std::array<std::string, 7>{"STR25", "Straordinario", "4,00", "4,5017",
                                                "25,00%", "22,51", "COMP"}));
   EXPECT_EQ(TestiVoce(c.Voci[0])[4], "");  // no rate shown when it is 0
 }

@@ -21,8 +21,8 @@ bool Contiene(const std::string& testo, const char* parte) {
 // A reason or a pay type as it is compared: trimmed, in upper case.
 std::string Normalizzato(const std::string& testo) { return AsciiUpperCase(Trim(testo)); }
 
-// The relationship's pay terms, with the CCNL indemnity of the termination month as the payslip
-// of that month carries it.
+// The relationship's pay terms in force on the termination date, with the CCNL indemnity of the
+// termination month as the payslip of that month carries it.
 struct TTermini {
   std::string TipoRetribuzione;
   std::optional<TDateTime> Assunzione;
@@ -32,22 +32,20 @@ struct TTermini {
 };
 
 std::optional<TTermini> LeggiTermini(int idRapporto, TDateTime data) {
-  const auto q = ApriTerminiLiquidazione(idRapporto);
-  if (q->Eof()) return std::nullopt;
+  const std::optional<TRapportoCedolino> rapporto = LeggiRapportoAl(idRapporto, data);
+  if (!rapporto) return std::nullopt;
   TTermini t;
-  t.TipoRetribuzione = ColonnaTesto(*q, "TIPO_RETRIBUZIONE");
-  if (!q->FieldByName("DATA_ASSUNZIONE")->IsNull())
-    t.Assunzione = DateOf(q->FieldByName("DATA_ASSUNZIONE")->AsDateTime());
-  t.Ore = ColonnaNumero(*q, "ORE_SETTIMANALI");
-  t.Oraria = ColonnaDenaro(*q, "PAGA_ORARIA").ToDouble();
-  t.Mensile = ColonnaDenaro(*q, "PAGA_MENSILE").ToDouble();
-  t.Aggiunte =
-      ColonnaDenaro(*q, "SUPERMINIMO").ToDouble() + ColonnaDenaro(*q, "ALTRE_INDENNITA").ToDouble();
+  t.TipoRetribuzione = rapporto->TIPO_RETRIBUZIONE;
+  t.Assunzione = rapporto->DATA_ASSUNZIONE;
+  t.Ore = rapporto->ORE_SETTIMANALI;
+  t.Oraria = rapporto->PAGA_ORARIA.ToDouble();
+  t.Mensile = rapporto->PAGA_MENSILE.ToDouble();
+  t.Aggiunte = rapporto->SUPERMINIMO.ToDouble() + rapporto->ALTRE_INDENNITA.ToDouble();
   int anno, mese, giorno;
   DecodeDate(data, anno, mese, giorno);
   // Under the CCNL table the month's row prices the day and the notice as it prices the payslip,
   // whatever pay the relationship still stores.
-  const TPagaCCNL ccnl = LeggiPagaCCNL(idRapporto, anno, mese);
+  const TPagaCCNL ccnl = LeggiPagaCCNL(idRapporto, *rapporto, anno, mese);
   t.Indennita = ccnl.Indennita.ToDouble();
   if (ccnl.Minimo)
     (Normalizzato(t.TipoRetribuzione) == "MENSILE" ? t.Mensile : t.Oraria) =

@@ -20,18 +20,6 @@ void TCalcoloCedolino::MinimoCCNL() {
   (mensile_ ? pagaMensile_ : pagaOraria_) = riga.MINIMO;
 }
 
-namespace {
-
-bool ConOre(const TPresenza& p) {
-  return p.ORE_ORDINARIE + p.ORE_STRAORD_25 + p.ORE_STRAORD_40 + p.ORE_STRAORD_50 +
-             p.ORE_LAVORATE_FESTIVO + p.ORE_LAVORATE_DOMENICA + p.ORE_FERIE + p.ORE_PERMESSO +
-             p.ORE_MALATTIA + p.ORE_INFORTUNIO + p.ORE_MATERNITA + p.ORE_CONGEDO +
-             p.ORE_ASSENZA_NR >
-         0;
-}
-
-}  // namespace
-
 // The month's rows on the days of the relationship. Rows with hours outside it (before the
 // hiring, after the termination) are left out and named in a warning: the attendance refuses
 // them today, a file written earlier may hold some.
@@ -43,7 +31,7 @@ void TCalcoloCedolino::PresenzeDelRapporto() {
     if (giorno < primoGiorno_ || giorno > ultimoGiorno_) continue;
     if (GiornoNelRapporto(rapporto.DATA_ASSUNZIONE, rapporto.DATA_CESSAZIONE, giorno)) {
       presenze_.push_back(presenza);
-    } else if (ConOre(presenza)) {
+    } else if (PresenzaConOre(presenza)) {
       fuori += (fuori.empty() ? "" : ", ") + FormatDateTime("dd/mm/yyyy", giorno);
     }
   }

@@ -1,9 +1,9 @@
 #include "app/core/CodiceFiscale.h"
 
 #include <array>
+#include <string>
 
 #include "platform/os/AsciiCase.h"
-#include "platform/os/Trim.h"
 
 namespace orv {
 
@@ -67,7 +67,9 @@ bool CodiceNumericoValido(std::string_view codice) {
 }  // namespace
 
 std::string CodiceFiscaleNormalizzato(std::string_view testo) {
-  return AsciiUpperCase(TrimView(testo));
+  std::string codice = AsciiUpperCase(testo);
+  std::erase_if(codice, [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+  return codice;
 }
 
 bool CodiceFiscaleValido(std::string_view codice) {

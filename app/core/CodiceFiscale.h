@@ -14,7 +14,12 @@
 
 namespace orv {
 
-// The code as stored: blanks around it trimmed, letters in upper case.
+// The longest code is 16 characters; its edit takes as many again for blanks typed between its
+// parts ("RSS MRA 85T10 A562S"), which the stored code drops.
+inline constexpr size_t kLunghezzaCodiceFiscale = 16;
+inline constexpr int kLunghezzaCodiceFiscaleDigitato = 2 * kLunghezzaCodiceFiscale;
+
+// The code as stored: every blank dropped, also between its parts, letters in upper case.
 std::string CodiceFiscaleNormalizzato(std::string_view testo);
 
 // Whether `codice` (as stored) is a person's code of the right form whose check letter matches,

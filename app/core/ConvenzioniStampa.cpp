@@ -1,8 +1,11 @@
 #include "app/core/ConvenzioniStampa.h"
 
+#include "app/core/DocumentiArchiviati.h"
+
 #include <string_view>
 
 #include "app/core/ColonneRiga.h"
+#include "app/core/DocumentiArchiviati.h"
 #include "app/core/SqlLiquidazione.h"
 #include "app/core/SqlRapporti.h"
 #include "engine/components/OrvQuery.h"
@@ -62,8 +65,9 @@ bool IniziaCon(const std::string& testo, std::string_view prefisso) {
 }
 
 // The archive route of SalvaPDF: the place, the question before replacing, the export, the report.
-void Archivia(TfrxReport& report, const TPostoArchivio& posto, const char* senzaCartella,
-              const char* domanda, const char* sostituire, const char* archiviato) {
+void Archivia(TfrxReport& report, int idRapporto, const TPostoArchivio& posto,
+              const char* senzaCartella, const char* domanda, const char* sostituire,
+              const char* archiviato) {
   if (posto.Vuoto()) {
     DialogService().ShowMessage(senzaCartella);
     return;
@@ -73,7 +77,8 @@ void Archivia(TfrxReport& report, const TPostoArchivio& posto, const char* senza
       DialogService().MessageDlg(std::string(domanda) + "\n" + percorso + "\n\n" + sostituire,
                                  mtConfirmation, {mbYes, mbNo}) != mrYes)
     return;
-  if (EsportaPDF(report, percorso)) DialogService().ShowMessage(archiviato + ("\n" + percorso));
+  if (EsportaPDF(report, percorso, idRapporto))
+    DialogService().ShowMessage(archiviato + ("\n" + percorso));
 }
 
 }  // namespace
@@ -119,14 +124,30 @@ std::string PulisciNomeFascicolo(const std::string& testo) {
   return SenzaPunti(Sostituito(testo, [](char c) { return c == ' ' || c == '/' || c == '\\'; }));
 }
 
-TPostoArchivio PostoCedolinoPDF(const TSelezioneStampa& selezione) {
+namespace {
+
+// The payslip's place in the archive, its folder left as it is.
+TPostoArchivio PostoCedolino(const TSelezioneStampa& selezione) {
   const auto riga = ApriNomiPersone(selezione.IDRapporto);
   if (riga->Eof()) return {};
   const std::string anno = std::to_string(selezione.Anno);
   const std::string lavoratore = NomePersona(*riga, "LC", "LN");
-  return Crea(ProgramFolder() + "CedoliniPDF/" + anno + "/" + NomePersona(*riga, "DC", "DN") + "/" +
-                  lavoratore,
-              "Cedolino_" + anno + "_" + DueCifre(selezione.Mese) + "_" + lavoratore + ".pdf");
+  return {ProgramFolder() + "CedoliniPDF/" + anno + "/" + NomePersona(*riga, "DC", "DN") + "/" +
+              lavoratore,
+          "Cedolino_" + anno + "_" + DueCifre(selezione.Mese) + "_" + lavoratore + ".pdf"};
+}
+
+}  // namespace
+
+TPostoArchivio PostoCedolinoPDF(const TSelezioneStampa& selezione) {
+  TPostoArchivio posto = PostoCedolino(selezione);
+  if (posto.Vuoto()) return posto;
+  return Crea(std::move(posto.Cartella), std::move(posto.File));
+}
+
+bool CedolinoArchiviatoPDF(const TSelezioneStampa& selezione) {
+  const TPostoArchivio posto = PostoCedolino(selezione);
+  return !posto.Vuoto() && FileSystem().FileExists(posto.Percorso());
 }
 
 TPostoArchivio PostoCertificazionePDF(const TSelezioneStampa& selezione) {
@@ -147,22 +168,25 @@ TPostoArchivio PostoLetteraCessazione(int idRapporto) {
               "Lettera_Cessazione_" + FormatDateTime("yyyymmdd", cessazione) + ".pdf");
 }
 
-bool EsportaPDF(TfrxReport& report, const std::string& percorso) {
+bool EsportaPDF(TfrxReport& report, const std::string& percorso, int idRapporto) {
   TfrxPDFExport esporta;
   esporta.SetFileName(percorso);
   esporta.SetShowDialog(false);
   esporta.SetOpenAfterExport(false);
-  return report.PrepareReport(true) && report.Export(esporta);
+  if (!report.PrepareReport(true) || !report.Export(esporta)) return false;
+  RegistraDocumentoArchiviato(idRapporto, percorso);
+  return true;
 }
 
 void SalvaPDF(TfrxReport& report, const std::string& nomePredefinito,
               const TSelezioneStampa& selezione) {
   if (IniziaCon(nomePredefinito, "Cedolino_")) {
-    Archivia(report, PostoCedolinoPDF(selezione), "Impossibile determinare la cartella del cedolino.",
+    Archivia(report, selezione.IDRapporto, PostoCedolinoPDF(selezione),
+             "Impossibile determinare la cartella del cedolino.",
              "Esiste gia' un cedolino definitivo per questo lavoratore e mese.", "Sostituirlo?",
              "Cedolino PDF archiviato in:");
   } else if (IniziaCon(nomePredefinito, "Certificazione_Redditi_")) {
-    Archivia(report, PostoCertificazionePDF(selezione),
+    Archivia(report, selezione.IDRapporto, PostoCertificazionePDF(selezione),
              "Impossibile determinare la cartella della certificazione.",
              "Esiste gia' la certificazione annuale per questo lavoratore e anno.", "Sostituirla?",
              "Certificazione PDF archiviata in:");
@@ -173,7 +197,8 @@ void SalvaPDF(TfrxReport& report, const std::string& nomePredefinito,
                                      : std::string();
     const std::string file =
         DialogService().SaveFileName("File PDF (*.pdf)|*.pdf", "pdf", nomePredefinito, cartella);
-    if (!file.empty() && EsportaPDF(report, file)) DialogService().ShowMessage("PDF creato: " + file);
+    if (!file.empty() && EsportaPDF(report, file, selezione.IDRapporto))
+      DialogService().ShowMessage("PDF creato: " + file);
   }
 }
 
@@ -181,7 +206,7 @@ void ArchiviaLetteraCessazione(TfrxReport& report, int idRapporto) {
   const TPostoArchivio posto = PostoLetteraCessazione(idRapporto);
   if (posto.Vuoto()) return;
   const std::string percorso = posto.Percorso();
-  if (EsportaPDF(report, percorso))
+  if (EsportaPDF(report, percorso, idRapporto))
     DialogService().ShowMessage("Lettera di cessazione archiviata in:\n" + percorso);
 }
 

@@ -60,6 +60,8 @@ struct TPostoArchivio {
 // CedoliniPDF/<year>/<employer>/<worker>, "Cedolino_<year>_<mm>_<worker>.pdf" (prints' cleaning
 // of "surname name"); empty without the relationship's row. The folder is created.
 TPostoArchivio PostoCedolinoPDF(const TSelezioneStampa& selezione);
+// Whether the payslip of the selection is filed there; no folder is created.
+bool CedolinoArchiviatoPDF(const TSelezioneStampa& selezione);
 // CertificazioniAnnuali/<year>/<worker>, "Certificazione_<year>_<worker>.pdf"; the folder is created.
 TPostoArchivio PostoCertificazionePDF(const TSelezioneStampa& selezione);
 // DocumentiCessazione/<year of termination>/<worker>, "Lettera_Cessazione_<yyyymmdd>.pdf" from the
@@ -67,8 +69,9 @@ TPostoArchivio PostoCertificazionePDF(const TSelezioneStampa& selezione);
 TPostoArchivio PostoLetteraCessazione(int idRapporto);
 
 // Prepares the report and, when that succeeds, exports it as PDF to `percorso` (the file is
-// replaced whole or left as it was). True once exported; a failure of the export raises.
-bool EsportaPDF(TfrxReport& report, const std::string& percorso);
+// replaced whole or left as it was) and records it as filed for relationship `idRapporto`
+// (app/core/DocumentiArchiviati.h). True once exported; a failure of the export raises.
+bool EsportaPDF(TfrxReport& report, const std::string& percorso, int idRapporto);
 
 // Exports a prepared document as PDF by its default name: "Cedolino_..." to the payslip's archive
 // place and "Certificazione_Redditi_..." to the certification's (asking before replacing an

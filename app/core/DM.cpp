@@ -79,7 +79,17 @@ void TDM::DataModuleCreate() {
   try {
     VerificaCartellaDatabase();
     fileNuovo = !FileSystem().FileExists(FDatabasePath);
+  } catch (const std::exception& errore) {
+    SegnaNonDisponibile(errore);
+    return;
+  }
+  try {
     ApriDatabase();
+  } catch (const std::exception& errore) {
+    SegnaNonDisponibile(GuastoAllApertura(ClassificaGuasto(errore)), errore.what());
+    return;
+  }
+  try {
     VerificaTabelle();
   } catch (const std::exception& errore) {
     SegnaNonDisponibile(errore);

@@ -41,7 +41,7 @@ public:
   // The alias the forms bind their queries and tables to.
   static constexpr const char* NomeDatabase = "CedoliniDB";
   // The steps of preparing a new database: each table, then each group of reference rows.
-  static constexpr int PassiPreparazione = 24;
+  static constexpr int PassiPreparazione = 25;
 
   // Joins the default session under NomeDatabase and runs DataModuleCreate, reporting to
   // `avanzamento` (may be empty) while it prepares a new database.

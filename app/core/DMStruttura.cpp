@@ -115,6 +115,7 @@ void TDM::AggiornaStruttura() {
     for (const std::string& sql : IstruzioniTipiVocePaga()) EseguiSQL(sql);
   CreaTabella("VOCI_CEDOLINO");
   AggiungiColonne("VOCI_CEDOLINO");
+  CreaTabella("DOCUMENTI_ARCHIVIATI");
   CreaIndici(*this);
   InserisciLivelli();
   Avanza();

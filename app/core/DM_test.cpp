@@ -61,6 +61,14 @@ protected:
     return *FDM;
   }
   void Esegui(const std::string& sql) { FDM->EseguiSQL(sql); }
+  // Writes, in place of the closed database, `originale` as `danno` leaves it; answers its bytes.
+  std::vector<uint8_t> Danneggia(const std::vector<uint8_t>& originale,
+                                 const std::function<void(std::vector<uint8_t>&)>& danno) {
+    std::vector<uint8_t> danneggiato = originale;
+    danno(danneggiato);
+    testing::WriteFileBytes(Percorso(), danneggiato);
+    return danneggiato;
+  }
   // The start left the archive unavailable and said so once: an error that begins with `inizio`
   // and gives the engine's text under "Dettagli".
   void ExpectNonDisponibile(const testing::TScriptedDialogs& dialogs, const std::string& inizio) {
@@ -454,9 +462,7 @@ TEST_F(DMTest, ADamagedFileIsToldOnceInItalianAndNeverWritten) {
   const std::vector<uint8_t> originale = testing::ReadFileBytes(Percorso());
   for (const auto& caso : casi) {
     SCOPED_TRACE(caso.Nome);
-    std::vector<uint8_t> danneggiato = originale;
-    caso.Danno(danneggiato);
-    testing::WriteFileBytes(Percorso(), danneggiato);
+    const std::vector<uint8_t> danneggiato = Danneggia(originale, caso.Danno);
     {
       testing::TScriptedDialogs dialogs;
       Avvia();
@@ -476,6 +482,63 @@ TEST_F(DMTest, ADamagedFileIsToldOnceInItalianAndNeverWritten) {
       FDM.reset();
     }
     EXPECT_EQ(testing::ReadFileBytes(Percorso()), danneggiato);
+  }
+}
+
+// A file cut inside its header chain, or past it, and one whose page 4 (a page the open reads)
+// is zeroed: the start either tells that the file cannot be repaired, naming the folder of the
+// copies, or offers a repair, which then succeeds. Never a repair that cannot start.
+TEST_F(DMTest, ADamagedFileIsOfferedOnlyARepairThatCanStart) {
+  Avvia();
+  Esegui(testing::InsertMarkedEmployer("Rossi"));
+  FDM.reset();
+  const std::vector<uint8_t> originale = testing::ReadFileBytes(Percorso());
+  const auto taglio = [](size_t lunghezza) {
+    return [lunghezza](std::vector<uint8_t>& b) { b.resize(lunghezza); };
+  };
+  const struct {
+    std::string Nome;
+    std::function<void(std::vector<uint8_t>&)> Danno;
+  } casi[] = {
+      {"cut to 0 bytes", taglio(0)},
+      {"cut to 40 bytes", taglio(40)},
+      {"cut to 77 bytes", taglio(77)},
+      {"cut to 259 bytes", taglio(259)},
+      {"cut to 356 bytes", taglio(356)},
+      {"cut to a third", taglio(originale.size() / 3)},
+      {"cut to a half", taglio(originale.size() / 2)},
+      {"page 4 zeroed",
+       [](std::vector<uint8_t>& b) {
+         const size_t pagina = b[26] | b[27] << 8;  // the header's page size
+         std::fill_n(b.begin() + static_cast<ptrdiff_t>(380 + 4 * pagina), pagina, uint8_t{0});
+       }},
+  };
+  const std::string irreparabile =
+      "L'archivio " + Percorso() +
+      " è danneggiato e non si può riparare: il file è vuoto, incompleto o non è un archivio del "
+      "programma. I dati non sono stati modificati. Chiudere il programma e ripristinare una "
+      "copia: quelle fatte prima di ogni aggiornamento sono nella cartella " +
+      FCartella.File("Database/Copie") + ".\n\nDettagli:\n";
+  for (const auto& caso : casi) {
+    SCOPED_TRACE(caso.Nome);
+    const std::vector<uint8_t> danneggiato = Danneggia(originale, caso.Danno);
+    testing::TScriptedDialogs dialogs;
+    Avvia();
+    ASSERT_EQ(FDM->StatoArchivio(), saNonDisponibile);
+    ASSERT_EQ(dialogs.Records().size(), 1u);
+    if (ArchivioRiparabile(FDM->Guasto())) {
+      EXPECT_EQ(dialogs.Texts()[0],
+                MessaggioNonDisponibile(FDM->Guasto(), Percorso(), FDM->DettagliGuasto()));
+      std::string esito;
+      EXPECT_NO_THROW(esito = FDM->RiparaArchivio());
+      EXPECT_TRUE(esito.starts_with("L'archivio è stato riparato.")) << esito;
+      EXPECT_TRUE(FDM->ArchivioDisponibile());
+    } else {
+      EXPECT_EQ(FDM->Guasto(), gaIrreparabile) << FDM->DettagliGuasto();
+      EXPECT_EQ(dialogs.Texts()[0], irreparabile + FDM->DettagliGuasto());
+      EXPECT_EQ(testing::ReadFileBytes(Percorso()), danneggiato);
+    }
+    FDM.reset();
   }
 }
 

@@ -4,17 +4,13 @@
 #include <utility>
 
 #include "app/core/ColonneRiga.h"
+#include "app/core/DocumentiArchiviati.h"
 #include "app/core/SqlRapporti.h"
 #include "engine/components/OrvQuery.h"
 
 namespace orv {
 
 namespace {
-
-TDocumentiRapporto& DocumentiInstallati() {
-  static TDocumentiRapporto conta;
-  return conta;
-}
 
 // How a count of rows reads: the text for one and the text for more, the number in front.
 struct TQuantita {
@@ -24,16 +20,6 @@ struct TQuantita {
 
 std::string Quantita(int n, const TQuantita& testi) {
   return std::to_string(n) + " " + (n == 1 ? testi.Uno : testi.Molti);
-}
-
-// "a", "a e b", "a, b e c".
-std::string Elenca(const std::vector<std::string>& parti) {
-  std::string testo;
-  for (size_t i = 0; i < parti.size(); ++i) {
-    if (i > 0) testo += i + 1 == parti.size() ? " e " : ", ";
-    testo += parti[i];
-  }
-  return testo;
 }
 
 // What the rows of each table that names a relationship are, as the messages count them.
@@ -50,6 +36,7 @@ const std::map<std::string, TQuantita>& NomiRighe() {
       {"STORICO_RAPPORTO", {"variazione", "variazioni"}},
       {"SCADENZE", {"scadenza", "scadenze"}},
       {"VOCI_CEDOLINO", {"voce del cedolino", "voci del cedolino"}},
+      {"DOCUMENTI_ARCHIVIATI", {"documento non più in archivio", "documenti non più in archivio"}},
   };
   return nomi;
 }
@@ -88,14 +75,16 @@ std::string RifiutoPersona(const std::string& chi, TOrvQuery& rapporti, const ch
 
 }  // namespace
 
-TDocumentiRapporto RegistraDocumentiRapporto(TDocumentiRapporto conta) {
-  return std::exchange(DocumentiInstallati(), std::move(conta));
+std::string Elenca(const std::vector<std::string>& parti) {
+  std::string testo;
+  for (size_t i = 0; i < parti.size(); ++i) {
+    if (i > 0) testo += i + 1 == parti.size() ? " e " : ", ";
+    testo += parti[i];
+  }
+  return testo;
 }
 
-int DocumentiDelRapporto(int id) {
-  const TDocumentiRapporto& conta = DocumentiInstallati();
-  return conta ? conta(id) : 0;
-}
+int DocumentiDelRapporto(int id) { return static_cast<int>(DocumentiArchiviati(id).size()); }
 
 std::string RifiutoEliminaDatore(int id) {
   return RifiutoPersona("Il datore", *ApriRapportiDelDatore(id), "LC", "LN");
@@ -105,12 +94,16 @@ std::string RifiutoEliminaLavoratore(int id) {
   return RifiutoPersona("Il lavoratore", *ApriRapportiDelLavoratore(id), "DC", "DN");
 }
 
-std::string RifiutoEliminaRapporto(const std::vector<TRigheDelRapporto>& righe, int documenti) {
+std::string StoriaDelRapporto(const std::vector<TRigheDelRapporto>& righe, int documenti) {
   std::vector<std::string> storia = RigheNominate(righe, true);
   if (documenti > 0)
     storia.push_back(Quantita(documenti, {"documento archiviato", "documenti archiviati"}));
-  if (storia.empty()) return {};
-  return "Il rapporto ha " + Elenca(storia) + ": non si può eliminare.";
+  return Elenca(storia);
+}
+
+std::string RifiutoEliminaRapporto(const std::vector<TRigheDelRapporto>& righe, int documenti) {
+  const std::string storia = StoriaDelRapporto(righe, documenti);
+  return storia.empty() ? std::string() : "Il rapporto ha " + storia + ": non si può eliminare.";
 }
 
 std::string DomandaEliminaRapporto(const std::vector<TRigheDelRapporto>& righe) {

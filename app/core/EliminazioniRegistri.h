@@ -6,19 +6,12 @@
 // says what goes. No Qt header.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace orv {
 
 struct TRigheDelRapporto;
-
-// How many documents are filed beside the program for relationship `id`. The documents' part
-// installs it at start-up; until then none are known.
-using TDocumentiRapporto = std::function<int(int id)>;
-// Installs the count (an empty one: none) and answers the one it replaces.
-TDocumentiRapporto RegistraDocumentiRapporto(TDocumentiRapporto conta);
 
 // The message that refuses to delete the employer `id`, "" when no relationship names it:
 // "Il datore è indicato in 2 rapporti di lavoro (Rossi Anna dal 01/01/2026, Verdi Luca dal
@@ -31,15 +24,20 @@ std::string RifiutoEliminaDatore(int id);
 std::string RifiutoEliminaLavoratore(int id);
 inline constexpr int kRapportiNominati = 3;
 
-// The message that refuses to delete a relationship with these rows and `documenti` filed
-// documents, "" when it has no history: "Il rapporto ha 3 cedolini, 1 liquidazione e 1 documento
-// archiviato: non si può eliminare."
+// The parts joined as a sentence lists them: "a", "a e b", "a, b e c".
+std::string Elenca(const std::vector<std::string>& parti);
+
+// The history of a relationship with these rows and `documenti` filed documents, as the refusals
+// name it ("3 cedolini, 1 liquidazione e 1 documento archiviato"); "" when it has none.
+std::string StoriaDelRapporto(const std::vector<TRigheDelRapporto>& righe, int documenti);
+// The message that refuses to delete a relationship with that history, "" when it has none:
+// "Il rapporto ha 3 cedolini, 1 liquidazione e 1 documento archiviato: non si può eliminare."
 std::string RifiutoEliminaRapporto(const std::vector<TRigheDelRapporto>& righe, int documenti);
 // The question before deleting a relationship with these rows: "Eliminare il rapporto
 // selezionato?", followed, when rows go with it, by a line naming them ("Saranno eliminati anche:
 // l'orario settimanale (5 giorni), 31 giorni di presenze e 2 variazioni.").
 std::string DomandaEliminaRapporto(const std::vector<TRigheDelRapporto>& righe);
-// The documents filed for relationship `id`, by the count installed.
+// The documents filed for relationship `id` that are still there (app/core/DocumentiArchiviati.h).
 int DocumentiDelRapporto(int id);
 
 }  // namespace orv

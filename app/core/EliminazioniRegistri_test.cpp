@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/core/DatoreLogica.h"
+#include "app/core/DocumentiArchiviati.h"
 #include "app/core/DomesticoLogica.h"
 #include "app/core/RapportoLogica.h"
 #include "app/core/SqlRapporti.h"
@@ -168,14 +170,16 @@ TEST_F(EliminazioniRegistri, ARelationshipWithHistoryIsRefusedNamingIt) {
       Righe(tabella, id, n);
       righe += n;
     }
-    const TDocumentiRapporto prima = RegistraDocumentiRapporto(
-        [&](int rapporto) { return rapporto == id ? caso.Documenti : 0; });
+    for (int i = 0; i < caso.Documenti; ++i) {
+      const std::string file = Programma.Folder() + "Lettera_" + std::to_string(id) + "_" + std::to_string(i) + ".pdf";
+      std::ofstream(file) << "%PDF";
+      RegistraDocumentoArchiviato(id, file);
+    }
     EXPECT_FALSE(EliminaRapporto());
-    RegistraDocumentiRapporto(prima);
     ASSERT_FALSE(Dialoghi.Records().empty());
     EXPECT_EQ(Dialoghi.Records().back().Text, caso.Messaggio);
     EXPECT_EQ(Programma.Count("RAPPORTI_LAVORO", "ID=" + std::to_string(id)), 1);
-    EXPECT_EQ(RigheCheLoNominano(id), righe);
+    EXPECT_EQ(RigheCheLoNominano(id), righe + caso.Documenti);
   }
   EXPECT_EQ(Dialoghi.Records().size(), casi.size());
 }
@@ -192,14 +196,18 @@ TEST_F(EliminazioniRegistri, ARelationshipWithoutHistoryGoesWithItsRowsAfterAQue
   Righe("STORICO_RAPPORTO", id, 2);
   Righe("SCADENZE", id, 1);
   Righe("VOCI_CEDOLINO", id, 1);
+  // A document filed for it and removed since by hand: its record goes too.
+  Programma.Execute("INSERT INTO DOCUMENTI_ARCHIVIATI (IDRAPPORTO, PERCORSO) VALUES (" + std::to_string(id) +
+                    ", 'DocumentiAssunzione/2026/Rossi_Anna/Tolta.pdf')");
   const std::string domanda =
       "Eliminare il rapporto selezionato?\nSaranno eliminati anche: l'orario settimanale (5 giorni), 31 "
-      "giorni di presenze, 2 variazioni, 1 scadenza e 1 voce del cedolino.";
+      "giorni di presenze, 2 variazioni, 1 scadenza, 1 voce del cedolino e 1 documento non più in "
+      "archivio.";
 
   Dialoghi.Answer(mrNo);
   EXPECT_FALSE(EliminaRapporto());
   EXPECT_EQ(Programma.Count("RAPPORTI_LAVORO"), 2);
-  EXPECT_EQ(RigheCheLoNominano(id), 40);
+  EXPECT_EQ(RigheCheLoNominano(id), 41);
 
   Dialoghi.Answer(mrYes);
   EXPECT_TRUE(EliminaRapporto());

@@ -261,8 +261,12 @@ TEST(FrmCalcoloCedolino, WorkedExamplesCalculatedAndSaved) {
   EXPECT_EQ(fb.FNetto, Euro(1003.36));
   EXPECT_EQ(Testo(form.lblLordo), "Lordo: 1.075,90 EUR");
   EXPECT_EQ(Testo(form.lblNetto), "Netto provvisorio: 1.003,36 EUR");
+  // The pay and the amounts with the thousands point; the overtime priced at the monthly pay over
+  // the month's hours shows that pay's four decimals: 4 x 4,5017 x 1,25 = 22,5085, 22,51.
+  EXPECT_EQ(form.Grid->Cells(3, 1), "1.053,39");
+  EXPECT_EQ(form.Grid->Cells(5, 1), "1.053,39");
   EXPECT_EQ(form.Grid->Cells(2, 2), "4,00");
-  EXPECT_EQ(form.Grid->Cells(3, 2), "4,50");
+  EXPECT_EQ(form.Grid->Cells(3, 2), "4,5017");
   EXPECT_EQ(form.Grid->Cells(4, 2), "25,00%");
   EXPECT_EQ(form.Grid->Cells(5, 2), "22,51");
 
@@ -328,8 +332,12 @@ TEST(FrmCalcoloCedolino, WorkedExamplesCalculatedAndSaved) {
   EXPECT_EQ(Testo(form.lblInfo),
             "INPS 2026: 91,33 ore contributive; contributo totale/orario 1,71 EUR.");
 
-  // Every message so far was a save's.
-  EXPECT_EQ(dialoghi.Texts(), std::vector<std::string>(7, "Cedolino salvato/aggiornato."));
+  // Every message so far was a save's, but the last: June, saved with CUAF, now differs in the
+  // employer's contributions (1.27 x 91.3333 = 115.99 saved).
+  std::vector<std::string> attesi(7, "Cedolino salvato/aggiornato.");
+  attesi.push_back("Il cedolino di Giugno 2026 salvato il 10/07/2026 ha contributi del datore "
+                   "115,99; il nuovo calcolo dà 116,91.");
+  EXPECT_EQ(dialoghi.Texts(), attesi);
 }
 
 // Without a contribution band the payslip is complete and saveable with no contribution; the
@@ -557,6 +565,7 @@ TEST(FrmCalcoloCedolino, SaveReplacesTheMonthsPayslipsAndKeepsManualItems) {
   ASSERT_TRUE(form.Logica().Cedolino());
   TFigureCedolino f = form.Logica().Cedolino()->Figure;
   EXPECT_EQ(f.FLordo, Euro(1075.90 + 30));  // the three manual earnings
+  dialoghi.Answer(mrYes);  // the saved payslip (net 0,00) is replaced
   form.btnSalva->click();
   EXPECT_EQ(programma.Value("SELECT ID FROM CEDOLINI WHERE ANNO=2026 AND MESE=6"), "9");
   ExpectSalvato(programma, b, 2026, 6, f);
@@ -570,7 +579,12 @@ TEST(FrmCalcoloCedolino, SaveReplacesTheMonthsPayslipsAndKeepsManualItems) {
   form.btnSalva->click();
   ExpectSalvato(programma, b, 2026, 6, f);
   EXPECT_EQ(programma.Value("SELECT DATA_ELABORAZIONE FROM CEDOLINI WHERE MESE=6"), "11/07/2026");
-  EXPECT_EQ(dialoghi.Texts(), std::vector<std::string>(2, "Cedolino salvato/aggiornato."));
+  const std::string diverso =
+      "Il cedolino di Giugno 2026 salvato ha netto 0,00; il nuovo calcolo dà 1.033,36.";
+  EXPECT_EQ(dialoghi.Texts(),
+            (std::vector<std::string>{diverso, diverso + "\nSostituire il cedolino salvato?",
+                                      "Cedolino salvato/aggiornato.",
+                                      "Cedolino salvato/aggiornato."}));
 }
 
 // In the termination month the settlement's figures are saved as items 300 to 350; a settlement
@@ -632,6 +646,7 @@ TEST(FrmCalcoloCedolino, SettlementItemsOfTheTerminationMonth) {
 
   programma.Execute("UPDATE LIQUIDAZIONI_RAPPORTO SET TOTALE_LIQUIDAZIONE=0");
   Calcola(form, c, 3, "2026");
+  dialoghi.Answer(mrYes);  // the saved payslip, with the settlement, is replaced
   form.btnSalva->click();
   EXPECT_EQ(programma.Count("VOCI_CEDOLINO"), 0);
   EXPECT_EQ(programma.Count("CEDOLINI"), 1);
@@ -655,10 +670,12 @@ TEST(FrmCalcoloCedolino, AFailedSaveLeavesEverythingAsItWas) {
   Calcola(form, b, 6, "2026");
   ASSERT_TRUE(form.btnSalva->isEnabled());
   programma.Execute("ALTER TABLE CEDOLINI DROP TIPO_TABELLA_CCNL");
+  dialoghi.Answer(mrYes);  // the saved payslip is to be replaced
   form.btnSalva->click();
 
-  ASSERT_EQ(dialoghi.Records().size(), 1u);
-  EXPECT_EQ(dialoghi.Records()[0].Caption, "Errore");
+  // The calculation's word on the saved payslip, the save's question, then the error.
+  ASSERT_EQ(dialoghi.Records().size(), 3u);
+  EXPECT_EQ(dialoghi.Records()[2].Caption, "Errore");
   EXPECT_EQ(programma.Count("CEDOLINI"), 2);
   EXPECT_EQ(programma.Count("CEDOLINI", "ID IN (5,9) AND LORDO=1"), 2);
   EXPECT_EQ(programma.Count("VOCI_CEDOLINO", "CODICE='RIMB' AND IDCEDOLINO IS NULL"), 1);
@@ -718,6 +735,7 @@ TEST(FrmCalcoloCedolino, ManualItemsAddedThroughTheItemsFormShowAtOnce) {
   EXPECT_EQ(voce->Importo, Euro(50));
   ExpectGriglia(form);
   EXPECT_TRUE(form.btnSalva->isEnabled());
+  dialoghi.Answer(mrYes);  // the payslip saved without the item is replaced
   form.btnSalva->click();
   EXPECT_EQ(programma.Value("SELECT IDCEDOLINO FROM VOCI_CEDOLINO WHERE CODICE='ALTRECOMP'"),
             programma.Value("SELECT ID FROM CEDOLINI"));

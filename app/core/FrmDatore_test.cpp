@@ -53,7 +53,7 @@ TEST_F(FrmDatore, OpensViewingTheFirstEmployerWithEachEditAsLongAsItsColumn) {
   EXPECT_EQ(Testo("GIORNO_PATRONO"), "");
 
   for (const auto& [colonna, lunghezza] : std::vector<std::pair<std::string, int>>{
-           {"COGNOME", 50}, {"CODICEFISCALE", 16}, {"CAP", 5}, {"PROVINCIA", 2}, {"EMAIL", 100},
+           {"COGNOME", 50}, {"CODICEFISCALE", 32}, {"CAP", 5}, {"PROVINCIA", 2}, {"EMAIL", 100},
            {"PATRONO", 80}, {"GIORNO_PATRONO", 2}, {"MESE_PATRONO", 2}})
     EXPECT_EQ(Edit(colonna).maxLength(), lunghezza) << colonna;
 

@@ -191,6 +191,37 @@ TEST_F(FrmDomestico, TheIbanIsCheckedAndATaxCodeAnotherWorkerHasIsRefused) {
   }
 }
 
+// Texts pasted from another program are kept as the lists show them: a control inside is one
+// blank, no-break spaces at the ends go, a separate accent is composed with its letter; the tax
+// code loses its blanks before its 16 characters are counted.
+TEST_F(FrmDomestico, PastedTextsAreStoredAsTheListsShowThemAndTheTaxCodeWithoutBlanks) {
+  Apri();
+  const struct {
+    const char* Cognome;
+    const char* Colonna;
+    const char* Digitato;
+    std::string Messaggio;               // the refusal, "" for none
+    std::optional<std::string> Salvato;  // the column stored; none: no row
+  } casi[] = {
+      {"Neri", "NOME", "Anna\nMaria", "", "Anna Maria"},
+      {"Neri2", "NOME", "Anna\t \r\nMaria", "", "Anna Maria"},
+      {"Neri3", "NOME", "\u00A0Maria\u00A0", "", "Maria"},
+      {"Neri4", "NOME", "Jose\u0301", "", "José"},
+      {"Neri5", "NOME", "Tri\u0323nh", "Nome: il carattere ị non si può memorizzare.",
+       std::nullopt},
+      {"Neri6", "CODICEFISCALE", "mll ldn 75e50 z112c", "", "MLLLDN75E50Z112C"},
+      {"Neri7", "CODICEFISCALE", " MLL LDN 75E50 Z112C X ",
+       "Il codice fiscale MLLLDN75E50Z112CX ha più di 16 caratteri.", std::nullopt},
+  };
+  for (const auto& caso : casi) {
+    SCOPED_TRACE(caso.Cognome);
+    EXPECT_EQ(SalvaNuovo("DOMESTICI", caso.Cognome, {{caso.Colonna, caso.Digitato}}, mrNone,
+                         caso.Messaggio, caso.Colonna),
+              caso.Salvato);
+  }
+  EXPECT_EQ(Edit("CODICEFISCALE").maxLength(), 32);
+}
+
 TEST(IbanSenzaSpazi, DropsEveryBlankAndControlCharacter) {
   EXPECT_EQ(IbanSenzaSpazi(" IT60 X054\t2811 1010 "), "IT60X05428111010");
   EXPECT_EQ(IbanSenzaSpazi(""), "");

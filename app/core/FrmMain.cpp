@@ -273,7 +273,9 @@ void TFrmMain::EseguiComando(std::string_view handler) {
   const TFabbricaForm fabbrica = comando.Fabbrica;
   {
     const std::unique_ptr<TForm> form = fabbrica(this, comando.Modalita);
-    form->ShowModal();
+    // Damage met while the form read its data has made the archive unavailable (told already):
+    // the form would show an empty list whose commands nothing can carry out.
+    if (DM().ArchivioDisponibile()) form->ShowModal();
   }
   AggiornaCruscotto();
 }

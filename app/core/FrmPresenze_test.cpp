@@ -499,6 +499,13 @@ TEST_F(FrmPresenzeTest, ADayOfMoreThan24HoursIsRefusedNamingItAndNothingIsSaved)
                                      "può superare 24 ore.");
   EXPECT_EQ(Programma.Count("PRESENZE"), 0);
 
+  // The smallest excess is named as it is, not rounded to the limit.
+  testing::TypeInCell(*form->Grid, TPL::ColAssNR, 8, "0,2501");
+  form->btnSalva->click();
+  EXPECT_EQ(dialoghi.Texts().back(), "Il giorno 08/04/2026 ha 24,0001 ore in tutto: un giorno non "
+                                     "può superare 24 ore.");
+  EXPECT_EQ(Programma.Count("PRESENZE"), 0);
+
   testing::TypeInCell(*form->Grid, TPL::ColAssNR, 8, "0,25");  // 24 exactly
   form->btnSalva->click();
   EXPECT_EQ(dialoghi.Texts().back(), "Presenze mensili salvate.");

@@ -400,6 +400,24 @@ TEST_F(FrmRapportoTest, AnEditUpdatesTheRowKeyedAtModificaAndARowGoneMeanwhileIs
   EXPECT_TRUE(form.grd->isEnabled());
 }
 
+// The user picks another worker for a relationship with a saved payslip: refused, the form still
+// editing with the choice shown, nothing stored.
+TEST_F(FrmRapportoTest, AnotherWorkerForARelationshipWithAPayslipIsRefusedAndTheFormKeepsEditing) {
+  Programma.Execute("INSERT INTO DOMESTICI (COGNOME, NOME) VALUES ('Rossi', 'Ugo')");
+  const int id = Rapporto("LIVELLO, ORE_SETTIMANALI, PAGA_ORARIA, TIPO_RETRIBUZIONE", "'B', 20, 10, 'ORARIA'");
+  Programma.Execute("INSERT INTO CEDOLINI (IDRAPPORTO, ANNO, MESE) VALUES (" + std::to_string(id) + ", 2026, 2)");
+  TFrmRapporto form;
+  QTest::mouseClick(form.btnModifica, Qt::LeftButton);
+  Scegli(form.cbDomestico, "Rossi Ugo");
+  QTest::mouseClick(form.btnSalva, Qt::LeftButton);
+  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{
+                                  "Il rapporto ha 1 cedolino: il lavoratore non si può cambiare. Cessare il "
+                                  "rapporto e aprirne uno nuovo con l'altro lavoratore."});
+  EXPECT_TRUE(form.btnSalva->isEnabled());
+  EXPECT_EQ(T(form.cbDomestico), "Rossi Ugo");
+  EXPECT_EQ(Campo(id, "IDDOMESTICO"), std::to_string(IdDomestico));
+}
+
 TEST_F(FrmRapportoTest, ARelationshipWhoseEmployerWasDeletedIsStillListedAndCanBeDeleted) {
   const int orfano = Rapporto("LIVELLO", "'A'");
   Programma.Execute("DELETE FROM DATORI");

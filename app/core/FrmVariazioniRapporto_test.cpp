@@ -229,6 +229,35 @@ TEST_F(FrmVariazioniRapportoTest, UntouchedAmountsKeepTheirFourDecimalsAndTextsT
   EXPECT_EQ(Programma.Value("SELECT NOTE FROM STORICO_RAPPORTO"), "solo le ore");
 }
 
+// The texts are read before any check: a level typed with a blank is the level whose CCNL minimum
+// is asked about, and the one stored; texts pasted with controls keep one blank (the note keeps
+// its lines).
+TEST_F(FrmVariazioniRapportoTest, TextsAreReadBeforeTheChecksAndStoredAsTheyShow) {
+  Programma.Execute("UPDATE RAPPORTI_LAVORO SET TIPO_RETRIBUZIONE='ORARIA', "
+                    "USA_TABELLA_CCNL=False WHERE ID=" + std::to_string(IdDeLuca));
+  const auto form = FormDeLuca();
+  Scrivi(form->edLivello, " B");  // the edit takes two characters
+  Scrivi(form->edPagaOra, "5");
+  Scrivi(form->edMansione, "colf\tbaby-sitter");
+  form->memNote->setPlainText("da aprile\r\nore\tserali\u00A0\n");
+  const std::string domanda =
+      "Paga oraria 5,00 inferiore al minimo CCNL 7,01 per il livello B. Salvare comunque?";
+  Dialoghi.Answer(mrNo);
+  Clic(form->btnRegistra);
+  EXPECT_EQ(Dialoghi.Texts(), std::vector<std::string>{domanda});
+  EXPECT_EQ(Programma.Count("STORICO_RAPPORTO"), 0);
+  EXPECT_EQ(Rapporto("PAGA_ORARIA"), "8,25");
+
+  Dialoghi.Answer(mrYes);
+  Clic(form->btnRegistra);
+  EXPECT_EQ(Dialoghi.Texts().back(), "Variazione registrata e rapporto aggiornato.");
+  for (const auto& [colonna, atteso] : std::vector<std::pair<std::string, std::string>>{
+           {"LIVELLO_NEW", "B"}, {"MANSIONE_NEW", "colf baby-sitter"},
+           {"NOTE", "da aprile\nore serali"}, {"PAGA_ORARIA_NEW", "5"}})
+    EXPECT_EQ(Programma.Value("SELECT " + colonna + " FROM STORICO_RAPPORTO"), atteso) << colonna;
+  EXPECT_EQ(Rapporto("LIVELLO"), "B");
+}
+
 TEST_F(FrmVariazioniRapportoTest, TermsTypedAndNotRecordedAreAskedForOnClosingAndOnAnotherChoice) {
   const int abate = 1, deLuca = 2;  // the list's order, after the relationship whose worker is gone
   // A date, a kind or a note alone is no change to keep: the form closes without asking.

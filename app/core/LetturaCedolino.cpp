@@ -5,6 +5,7 @@
 
 #include "app/core/ColonneRiga.h"
 #include "app/core/SqlCedolini.h"
+#include "app/core/SqlRapporti.h"
 #include "platform/data/Field.h"
 #include "platform/os/AsciiCase.h"
 
@@ -116,6 +117,24 @@ std::optional<TLiquidazioneRapporto> LeggiLiquidazione(int idRapporto) {
   return l;
 }
 
+// The change of the query's current row undone on `r`: each term whose values before and after
+// differ goes back to the one before.
+void AnnullaVariazione(const TOrvQuery& q, TRapportoCedolino& r) {
+  const auto annulla = [&q](auto leggi, const std::string& termine, auto& valore) {
+    const std::string prima = termine + "_PRE";
+    if (leggi(q, prima.c_str()) != leggi(q, (termine + "_NEW").c_str()))
+      valore = leggi(q, prima.c_str());
+  };
+  annulla(ColonnaTesto, "LIVELLO", r.LIVELLO);
+  annulla(ColonnaNumero, "ORE", r.ORE_SETTIMANALI);
+  annulla(ColonnaDenaro, "PAGA_ORARIA", r.PAGA_ORARIA);
+  annulla(ColonnaDenaro, "PAGA_MENSILE", r.PAGA_MENSILE);
+  annulla(ColonnaDenaro, "SUPER", r.SUPERMINIMO);
+  annulla(ColonnaDenaro, "IND", r.ALTRE_INDENNITA);
+  annulla(ColonnaFlag, "CONV", r.CONVIVENTE);
+  annulla(ColonnaFlag, "TEMPO_DET", r.TEMPO_DETERMINATO);
+}
+
 bool NelMese(const std::optional<TDateTime>& data, TDateTime dal, TDateTime al) {
   return data && *data >= dal && *data <= al;
 }
@@ -201,16 +220,41 @@ std::optional<TRapportoCedolino> LeggiRapporto(int idRapporto) {
   return r;
 }
 
+std::optional<TRapportoCedolino> LeggiRapportoAl(int idRapporto, TDateTime data) {
+  std::optional<TRapportoCedolino> rapporto = LeggiRapporto(idRapporto);
+  if (!rapporto) return std::nullopt;
+  for (const auto q = ApriVariazioniDopo(idRapporto, data); !q->Eof(); q->Next())
+    AnnullaVariazione(*q, *rapporto);
+  return rapporto;
+}
+
+TDateTime GiornoDeiTermini(const TRapportoCedolino& rapporto, int anno, int mese) {
+  const TDateTime primo = EncodeDate(anno, mese, 1);
+  const TDateTime ultimo = EncodeDate(anno, mese, DaysInMonth(anno, mese));
+  if (NelMese(rapporto.DATA_CESSAZIONE, primo, ultimo)) return *rapporto.DATA_CESSAZIONE;
+  return ultimo;
+}
+
+std::optional<TRapportoCedolino> LeggiRapportoDelMese(int idRapporto, int anno, int mese) {
+  const std::optional<TRapportoCedolino> attuale = LeggiRapporto(idRapporto);
+  if (!attuale) return std::nullopt;
+  return LeggiRapportoAl(idRapporto, GiornoDeiTermini(*attuale, anno, mese));
+}
+
 double LeggiOreOrario(int idRapporto) {
   const auto q = ApriOreOrario(idRapporto);
   return q->Eof() ? 0 : ColonnaNumero(*q, "TOT");
 }
 
 TPagaCCNL LeggiPagaCCNL(int idRapporto, int anno, int mese) {
-  const std::optional<TRapportoCedolino> rapporto = LeggiRapporto(idRapporto);
+  const std::optional<TRapportoCedolino> rapporto = LeggiRapportoDelMese(idRapporto, anno, mese);
   if (!rapporto) return {};
-  if (rapporto->USA_TABELLA_CCNL.value_or(false)) {
-    const auto riga = LeggiRigaCCNL(*rapporto, EncodeDate(anno, mese, 1));
+  return LeggiPagaCCNL(idRapporto, *rapporto, anno, mese);
+}
+
+TPagaCCNL LeggiPagaCCNL(int idRapporto, const TRapportoCedolino& termini, int anno, int mese) {
+  if (termini.USA_TABELLA_CCNL.value_or(false)) {
+    const auto riga = LeggiRigaCCNL(termini, EncodeDate(anno, mese, 1));
     if (!riga) return {};
     return {riga->MINIMO, riga->INDENNITA};
   }
@@ -219,7 +263,7 @@ TPagaCCNL LeggiPagaCCNL(int idRapporto, int anno, int mese) {
 }
 
 std::optional<TDatiCedolino> LeggiDatiCedolino(int idRapporto, int anno, int mese) {
-  std::optional<TRapportoCedolino> rapporto = LeggiRapporto(idRapporto);
+  std::optional<TRapportoCedolino> rapporto = LeggiRapportoDelMese(idRapporto, anno, mese);
   if (!rapporto) return std::nullopt;
 
   const TDateTime primoGiorno = EncodeDate(anno, mese, 1);

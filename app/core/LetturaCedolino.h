@@ -26,7 +26,7 @@ std::vector<TPresenza> LeggiPresenze(int idRapporto, TDateTime dal, TDateTime al
 // The relationship's injury dates up to `fineMese`, by date.
 std::vector<TDateTime> LeggiInfortuni(int idRapporto, TDateTime fineMese);
 // What the CCNL table gives relationship `idRapporto` in month `mese` (1..12) of `anno`, as the
-// payslip prices that month. When the relationship follows the table and a row is in force on the
+// payslip prices that month (its terms of the month, LeggiRapportoDelMese). When the relationship follows the table and a row is in force on the
 // 1st (LeggiRigaCCNL): Minimo is the row's MINIMO, which replaces the pay of the pay type
 // (PAGA_MENSILE under "MENSILE" in any case, else PAGA_ORARIA), and Indennita its INDENNITA.
 // Otherwise no Minimo (the relationship's own pay stands) and Indennita is the row's INDENNITA
@@ -37,14 +37,29 @@ struct TPagaCCNL {
   Currency Indennita;
 };
 TPagaCCNL LeggiPagaCCNL(int idRapporto, int anno, int mese);
+// The same for the terms `termini` of relationship `idRapporto` (LeggiRapportoAl).
+TPagaCCNL LeggiPagaCCNL(int idRapporto, const TRapportoCedolino& termini, int anno, int mese);
 
-// The terms of relationship `idRapporto`; none when it has no row.
+// The terms of relationship `idRapporto` as its row holds them now; none when it has no row.
 std::optional<TRapportoCedolino> LeggiRapporto(int idRapporto);
+// The terms of relationship `idRapporto` in force on `data`: its row with every change that
+// starts after that day undone, the last first, each term a change altered (its value before and
+// after differ) put back to its value before. The level, weekly hours, hourly and monthly pay,
+// superminimum, other allowances, live-in and fixed-term flags have a history; the pay type, the
+// CCNL choice, the dates and the weekly schedule have none and read as they are now. None when
+// the relationship has no row.
+std::optional<TRapportoCedolino> LeggiRapportoAl(int idRapporto, TDateTime data);
+// The day whose terms price month `mese` (1..12) of `anno`: its last day, or the termination
+// date when the relationship ends inside the month. A change that starts inside a month prices
+// the whole month from its start.
+TDateTime GiornoDeiTermini(const TRapportoCedolino& rapporto, int anno, int mese);
+// The terms that price month `mese` of `anno`: LeggiRapportoAl on GiornoDeiTermini.
+std::optional<TRapportoCedolino> LeggiRapportoDelMese(int idRapporto, int anno, int mese);
 // The total hours of the relationship's weekly schedule (ORARIO_SETTIMANALE); 0 without rows.
 double LeggiOreOrario(int idRapporto);
 
 // The inputs of the payslip of month `mese` (1..12) of `anno` for relationship `idRapporto`:
-// its terms, its weekly schedule's total, the CCNL row in force on the 1st (read only when the
+// its terms of the month (LeggiRapportoDelMese), its weekly schedule's total, the CCNL row in force on the 1st (read only when the
 // relationship follows the table), the payroll parameters in force on the 1st, the month's
 // attendance, the active reasons, the sickness dates of the year before the month, the injury
 // dates up to the month's end (read only when the month has injury hours), the month's manual

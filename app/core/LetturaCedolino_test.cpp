@@ -285,5 +285,84 @@ TEST(LetturaCedolino, CCNLPayOfAMonth) {
   }
 }
 
+// ---- The terms in force on a date ----------------------------------------------------------
+// Hourly, level B, 20 hours at 7.20, hired 01/01/2026, off the table. Two changes, as the changes
+// form records them (every term before and after): from 01/05/2026 the pay 7.20 -> 7.80; from
+// 01/06/2026 level B -> BS and 20 -> 25 hours. The row holds the last terms, BS, 25 h, 7.80.
+class TerminiInVigoreTest : public ::testing::Test {
+protected:
+  TerminiInVigoreTest() {
+    Id = testing::InserisciRapporto(
+        testing::RapportoOrario("BS", 25, 7.80, EncodeDate(2026, 1, 1)), "Kowalski", "Lukasz",
+        "Rossi");
+    Variazione("2026-05-01", "B", "B", 20, 20, 7.20, 7.80);
+    Variazione("2026-06-01", "B", "BS", 20, 25, 7.80, 7.80);
+  }
+  void Variazione(const char* data, const char* livelloPrima, const char* livelloDopo,
+                  double orePrima, double oreDopo, double pagaPrima, double pagaDopo) {
+    Programma.Execute(
+        "INSERT INTO STORICO_RAPPORTO (IDRAPPORTO,DATA_DECORRENZA,TIPO_VARIAZIONE,LIVELLO_PRE,"
+        "LIVELLO_NEW,ORE_PRE,ORE_NEW,PAGA_ORARIA_PRE,PAGA_ORARIA_NEW,PAGA_MENSILE_PRE,"
+        "PAGA_MENSILE_NEW,SUPER_PRE,SUPER_NEW,IND_PRE,IND_NEW,CONV_PRE,CONV_NEW,TEMPO_DET_PRE,"
+        "TEMPO_DET_NEW) VALUES (" + std::to_string(Id) + ",DATE '" + data + "','Variazione','" +
+        livelloPrima + "','" + livelloDopo + "'," + std::to_string(orePrima) + "," +
+        std::to_string(oreDopo) + "," + std::to_string(pagaPrima) + "," +
+        std::to_string(pagaDopo) + ",0,0,0,0,0,0,False,False,False,False)");
+  }
+
+  testing::TProgramFixture Programma{EncodeDate(2026, 7, 1)};
+  int Id = 0;
+};
+
+// Each change that starts after the day is undone, the last first; one that starts on it stands.
+TEST_F(TerminiInVigoreTest, EveryChangeAfterTheDayIsUndone) {
+  const struct {
+    TDateTime giorno;
+    const char* livello;
+    double ore, paga;
+  } casi[] = {{EncodeDate(2026, 1, 1), "B", 20, 7.20},   {EncodeDate(2026, 4, 30), "B", 20, 7.20},
+              {EncodeDate(2026, 5, 1), "B", 20, 7.80},   {EncodeDate(2026, 5, 31), "B", 20, 7.80},
+              {EncodeDate(2026, 6, 1), "BS", 25, 7.80},  {EncodeDate(2027, 1, 1), "BS", 25, 7.80}};
+  for (const auto& c : casi) {
+    const auto termini = LeggiRapportoAl(Id, c.giorno);
+    ASSERT_TRUE(termini);
+    EXPECT_EQ(termini->LIVELLO, c.livello) << DateToStr(c.giorno);
+    EXPECT_EQ(termini->ORE_SETTIMANALI, c.ore) << DateToStr(c.giorno);
+    EXPECT_EQ(termini->PAGA_ORARIA, Euro(c.paga)) << DateToStr(c.giorno);
+  }
+  EXPECT_FALSE(LeggiRapportoAl(Id + 1, EncodeDate(2026, 1, 1)));
+}
+
+// A term the change did not alter keeps what the row holds now (here a superminimum set on the
+// relationship itself after the changes), and a live-in change goes back with the rest.
+TEST_F(TerminiInVigoreTest, OnlyTheTermsAChangeAlteredGoBack) {
+  Programma.Execute("UPDATE RAPPORTI_LAVORO SET SUPERMINIMO=15, CONVIVENTE=True");
+  Programma.Execute("UPDATE STORICO_RAPPORTO SET CONV_NEW=True WHERE DATA_DECORRENZA=DATE "
+                    "'2026-06-01'");
+  const auto maggio = LeggiRapportoAl(Id, EncodeDate(2026, 5, 15));
+  ASSERT_TRUE(maggio);
+  EXPECT_EQ(maggio->SUPERMINIMO, Euro(15));
+  EXPECT_FALSE(maggio->CONVIVENTE);
+  EXPECT_TRUE(LeggiRapportoAl(Id, EncodeDate(2026, 6, 1))->CONVIVENTE);
+}
+
+// The month is priced by the terms of its last day, or of the termination day when the
+// relationship ends inside it: a change from the 15th prices the whole month.
+TEST_F(TerminiInVigoreTest, AMonthTakesTheTermsOfItsLastDayOrOfTheTermination) {
+  Programma.Execute("UPDATE STORICO_RAPPORTO SET DATA_DECORRENZA=DATE '2026-05-15' WHERE "
+                    "DATA_DECORRENZA=DATE '2026-05-01'");
+  EXPECT_EQ(LeggiRapportoDelMese(Id, 2026, 4)->PAGA_ORARIA, Euro(7.20));
+  EXPECT_EQ(LeggiRapportoDelMese(Id, 2026, 5)->PAGA_ORARIA, Euro(7.80));
+  EXPECT_EQ(LeggiDatiCedolino(Id, 2026, 5)->Rapporto.PAGA_ORARIA, Euro(7.80));
+  EXPECT_EQ(LeggiDatiCedolino(Id, 2026, 6)->Rapporto.LIVELLO, "BS");
+
+  // Ended on 14/05, the day before the change: May is priced at 7.20.
+  Programma.Execute("UPDATE RAPPORTI_LAVORO SET DATA_CESSAZIONE=DATE '2026-05-14'");
+  const auto rapporto = LeggiRapporto(Id);
+  EXPECT_EQ(GiornoDeiTermini(*rapporto, 2026, 5), EncodeDate(2026, 5, 14));
+  EXPECT_EQ(GiornoDeiTermini(*rapporto, 2026, 4), EncodeDate(2026, 4, 30));
+  EXPECT_EQ(LeggiDatiCedolino(Id, 2026, 5)->Rapporto.PAGA_ORARIA, Euro(7.20));
+}
+
 }  // namespace
 }  // namespace orv

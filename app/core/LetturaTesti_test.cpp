@@ -7,34 +7,45 @@
 namespace orv {
 namespace {
 
-TEST(LetturaTesti, KeepsWhatTheFileHoldsTrimmedAndRefusesTheRestNamingFieldAndCharacters) {
+TEST(LetturaTesti, KeepsWhatTheFileHoldsAsListsShowItAndRefusesTheRestNamingFieldAndCharacters) {
   const struct {
     const char* Testo;
+    TRigheTesto Righe;
     const char* Letto;      // the text stored, when kept
     const char* Messaggio;  // "" when kept
   } casi[] = {
-      {"  D'Angelo  ", "D'Angelo", ""},
-      {"\tRossi\r\n", "Rossi", ""},
-      {"Zoë Müller-Ñúñez € Šárka œ", "Zoë Müller-Ñúñez € Šárka œ", ""},
-      {"Via Roma 1\nscala B", "Via Roma 1\nscala B", ""},  // a line break inside a memo stays
-      {"", "", ""},
-      {"王芳", "", "Nome: i caratteri 王芳 non si possono memorizzare."},
-      {"Łukasz", "", "Nome: il carattere Ł non si può memorizzare."},
-      {" Wałęsa Łucja ", "", "Nome: i caratteri łęŁ non si possono memorizzare."},
-      {"Anna 😀😀", "", "Nome: il carattere 😀 non si può memorizzare."},  // each once
-      {"Jose\u0301", "", "Nome: il carattere \u0301 non si può memorizzare."},  // would be "?"
-      {"a\xFF" "b\xC3", "", "Nome: il carattere \uFFFD non si può memorizzare."},  // ill-formed
-      {"\x7F\u0081 x", "\x7F\u0081 x", ""},  // controls the code page holds
+      {"  D'Angelo  ", TRigheTesto::Una, "D'Angelo", ""},
+      {"\tRossi\r\n", TRigheTesto::Una, "Rossi", ""},
+      {"Zoë Müller-Ñúñez € Šárka œ", TRigheTesto::Una, "Zoë Müller-Ñúñez € Šárka œ", ""},
+      {"", TRigheTesto::Una, "", ""},
+      // A control inside is one blank, with the blanks around it.
+      {"Anna\nMaria", TRigheTesto::Una, "Anna Maria", ""},
+      {"Anna \r\n\t Maria", TRigheTesto::Una, "Anna Maria", ""},
+      {"Via  Roma\x7F" "1\u0085x", TRigheTesto::Una, "Via  Roma 1 x", ""},  // DEL and C1 too
+      // A memo keeps its lines; its other controls are blanks.
+      {"Via Roma 1\r\nscala B\rint. 3\n", TRigheTesto::Memo, "Via Roma 1\nscala B\nint. 3", ""},
+      {" \nore\tdal lunedì \n\n", TRigheTesto::Memo, "ore dal lunedì", ""},
+      // No-break spaces go from the ends like blanks; one inside stays.
+      {"\u00A0 Rossi\u00A0Bianchi\u00A0", TRigheTesto::Una, "Rossi\u00A0Bianchi", ""},
+      // A separate accent is composed with its letter, and refused only when that does not fit.
+      {"Jose\u0301", TRigheTesto::Una, "José", ""},
+      {"Nguye\u0302\u0303n", TRigheTesto::Una, "", "Nome: il carattere ễ non si può memorizzare."},
+      {"Tri\u0323nh", TRigheTesto::Una, "", "Nome: il carattere ị non si può memorizzare."},
+      {"王芳", TRigheTesto::Una, "", "Nome: i caratteri 王芳 non si possono memorizzare."},
+      {"Łukasz", TRigheTesto::Una, "", "Nome: il carattere Ł non si può memorizzare."},
+      {" Wałęsa Łucja ", TRigheTesto::Una, "", "Nome: i caratteri łęŁ non si possono memorizzare."},
+      {"Anna 😀😀", TRigheTesto::Una, "", "Nome: il carattere 😀 non si può memorizzare."},
+      {"Anna 😀 王", TRigheTesto::Una, "", "Nome: i caratteri 😀王 non si possono memorizzare."},
+      {"a\xFF" "b\xC3", TRigheTesto::Una, "", "Nome: il carattere \uFFFD non si può memorizzare."},
   };
   for (const auto& caso : casi) {
     SCOPED_TRACE(caso.Testo);
-    EXPECT_EQ(ErroreTesto(caso.Testo, "Nome"), caso.Messaggio);
     if (*caso.Messaggio == '\0') {
-      EXPECT_EQ(LeggiTesto(caso.Testo, "Nome", "edNOME"), caso.Letto);
+      EXPECT_EQ(LeggiTesto(caso.Testo, "Nome", "edNOME", caso.Righe), caso.Letto);
       continue;
     }
     try {
-      LeggiTesto(caso.Testo, "Nome", "edNOME");
+      LeggiTesto(caso.Testo, "Nome", "edNOME", caso.Righe);
       ADD_FAILURE() << "kept";
     } catch (const EDatoNonValido& errore) {
       EXPECT_EQ(errore.Message, caso.Messaggio);

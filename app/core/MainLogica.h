@@ -28,8 +28,9 @@ struct TCruscotto {
   TEtichettaCruscotto INPS, Scadenze, Cedolini, Rapporti;
 };
 
-// The start-up pass that regenerates the current year's automatic deadlines. Nothing runs until
-// the deadline calendar installs its pass, at start-up before the main window is made.
+// The start-up pass that regenerates the current year's automatic deadlines (and records the
+// documents filed before the program kept a record of them). Nothing runs until the outputs
+// install the pass, at start-up before the main window is made.
 using TControlloScadenze = std::function<void()>;
 // Installs the pass (an empty one: none) and answers the one it replaces.
 TControlloScadenze RegistraControlloScadenze(TControlloScadenze controllo);

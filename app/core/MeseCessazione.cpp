@@ -3,7 +3,6 @@
 #include "app/core/CalcoloCedolino.h"
 #include "app/core/CalcoloLiquidazione.h"
 #include "app/core/ColonneRiga.h"
-#include "app/core/ElencoRapporti.h"
 #include "app/core/LetturaCedolino.h"
 #include "app/core/SalvataggioCedolino.h"
 #include "app/core/SqlCedolini.h"
@@ -53,6 +52,26 @@ bool StesseFigure(TFigureLiquidazione a, const TFigureLiquidazione& b, bool info
 // last payslip's net (which the settlement's total changes), then one that finds nothing to do.
 constexpr int kPassi = 3;
 
+// The saved payslip of `chiave` computed again from what is stored now and saved in its place;
+// none when the month has no saved payslip or the relationship no row.
+std::optional<TCedolinoCessazione> RicalcolaSalvato(const TChiaveCedolino& chiave) {
+  std::optional<TCedolinoSalvato> salvato = LeggiCedolinoSalvato(chiave);
+  if (!salvato) return std::nullopt;
+  const std::optional<TDatiCedolino> dati =
+      LeggiDatiCedolino(chiave.IDRapporto, chiave.Anno, chiave.Mese);
+  if (!dati) return std::nullopt;
+  TCedolinoCessazione ricalcolato{chiave, CalcolaCedolino(*dati), std::move(salvato)};
+  SalvaCedolino(chiave, ricalcolato.Cedolino.Figure);
+  return ricalcolato;
+}
+
+// The month's text followed by the comparison with what was saved, when the figures differ.
+std::string ConCifreSalvate(std::string testo, const TCedolinoCessazione& cedolino) {
+  if (cedolino.Salvato && CifreDiverse(*cedolino.Salvato, cedolino.Cedolino.Figure))
+    testo += " " + TestoCifreDiverse(cedolino.Chiave, *cedolino.Salvato, cedolino.Cedolino.Figure);
+  return testo;
+}
+
 }  // namespace
 
 std::optional<TCedolinoCessazione> RicalcolaCedolinoCessazione(int idRapporto) {
@@ -60,12 +79,40 @@ std::optional<TCedolinoCessazione> RicalcolaCedolinoCessazione(int idRapporto) {
   if (!rapporto || !rapporto->DATA_CESSAZIONE) return std::nullopt;
   int anno, mese, giorno;
   DecodeDate(*rapporto->DATA_CESSAZIONE, anno, mese, giorno);
-  if (ApriUltimoCedolino(idRapporto, anno, mese)->Eof()) return std::nullopt;
-  const std::optional<TDatiCedolino> dati = LeggiDatiCedolino(idRapporto, anno, mese);
-  if (!dati) return std::nullopt;
-  TCedolinoCessazione cessazione{{idRapporto, anno, mese}, CalcolaCedolino(*dati)};
-  SalvaCedolino(cessazione.Chiave, cessazione.Cedolino.Figure);
-  return cessazione;
+  return RicalcolaSalvato({idRapporto, anno, mese});
+}
+
+std::vector<std::string> MesiSalvatiDopo(int idRapporto, TDateTime data) {
+  int anno, mese, giorno;
+  DecodeDate(data, anno, mese, giorno);
+  std::vector<std::string> mesi;
+  for (const auto q = ApriMesiDopo(idRapporto, anno, mese); !q->Eof(); q->Next())
+    mesi.push_back(NomeMese(ColonnaIntero(*q, "ANNO"), ColonnaIntero(*q, "MESE")));
+  return mesi;
+}
+
+std::string TestoCedoliniDopo(TDateTime data, const std::vector<std::string>& mesi) {
+  std::string elenco;
+  for (const std::string& mese : mesi) elenco += (elenco.empty() ? "" : ", ") + mese;
+  return "Il rapporto ha cedolini salvati dopo il mese della cessazione al " + DateToStr(data) +
+         ": " + elenco +
+         ". Indicare una data di cessazione nel mese dell'ultimo cedolino salvato o successiva.";
+}
+
+std::vector<TCedolinoCessazione> TogliLiquidazioneAltriMesi(int idRapporto) {
+  const std::optional<TRapportoCedolino> rapporto = LeggiRapporto(idRapporto);
+  if (!rapporto || !rapporto->DATA_CESSAZIONE) return {};
+  int anno, mese, giorno;
+  DecodeDate(*rapporto->DATA_CESSAZIONE, anno, mese, giorno);
+  std::vector<TChiaveCedolino> chiavi;
+  for (const auto q = ApriMesiConLiquidazione(idRapporto); !q->Eof(); q->Next()) {
+    const TChiaveCedolino chiave{idRapporto, ColonnaIntero(*q, "ANNO"), ColonnaIntero(*q, "MESE")};
+    if (chiave.Anno * 12 + chiave.Mese < anno * 12 + mese) chiavi.push_back(chiave);
+  }
+  std::vector<TCedolinoCessazione> ricalcolati;
+  for (const TChiaveCedolino& chiave : chiavi)
+    if (auto cedolino = RicalcolaSalvato(chiave)) ricalcolati.push_back(std::move(*cedolino));
+  return ricalcolati;
 }
 
 std::optional<TLiquidazioneRicalcolata> AllineaLiquidazione(int idRapporto) {
@@ -91,8 +138,11 @@ std::optional<TLiquidazioneRicalcolata> AllineaLiquidazione(int idRapporto) {
     RegistraCessazione(idRapporto, data, motivo, senzaPreavviso, figure);
     ricalcolata.Dopo = figure;
     scritta = true;
-    if (auto cedolino = RicalcolaCedolinoCessazione(idRapporto))
+    if (auto cedolino = RicalcolaCedolinoCessazione(idRapporto)) {
+      // What the user is told is set against the payslip saved before this save began.
+      if (ricalcolata.Cedolino) cedolino->Salvato = ricalcolata.Cedolino->Salvato;
       ricalcolata.Cedolino = std::move(cedolino);
+    }
   }
   if (!scritta) return std::nullopt;
   return ricalcolata;
@@ -109,10 +159,17 @@ std::string TestoLiquidazioneRicalcolata(const TLiquidazioneRicalcolata& ricalco
 }
 
 std::string TestoCedolinoCessazione(const TCedolinoCessazione& cedolino) {
-  const TChiaveCedolino& chiave = cedolino.Chiave;
-  return "Cedolino di " + NomiMesi()[static_cast<size_t>(chiave.Mese - 1)] + " " +
-         std::to_string(chiave.Anno) + " ricalcolato con la liquidazione: netto " +
-         TestoEuro(cedolino.Cedolino.Figure.FNetto) + ".";
+  return ConCifreSalvate("Cedolino di " + NomeMese(cedolino.Chiave.Anno, cedolino.Chiave.Mese) +
+                             " ricalcolato con la liquidazione: netto " +
+                             TestoEuro(cedolino.Cedolino.Figure.FNetto) + ".",
+                         cedolino);
+}
+
+std::string TestoLiquidazioneTolta(const TCedolinoCessazione& cedolino) {
+  return ConCifreSalvate("Cedolino di " + NomeMese(cedolino.Chiave.Anno, cedolino.Chiave.Mese) +
+                             " ricalcolato senza la liquidazione, ora in un altro mese: netto " +
+                             TestoEuro(cedolino.Cedolino.Figure.FNetto) + ".",
+                         cedolino);
 }
 
 }  // namespace orv

@@ -12,16 +12,21 @@
 
 #include <optional>
 
+#include <string>
+#include <vector>
+
 #include "app/core/CalcoloCedolinoLogica.h"
+#include "app/core/CedolinoSalvato.h"
 #include "app/core/DatiCedolino.h"
 #include "app/core/SqlLiquidazione.h"
 
 namespace orv {
 
-// The payslip of the termination month computed again and saved.
+// A saved payslip computed again and saved in its place, with what was saved before.
 struct TCedolinoCessazione {
   TChiaveCedolino Chiave;
   TCedolinoCalcolato Cedolino;
+  std::optional<TCedolinoSalvato> Salvato;
 };
 
 // When relationship `idRapporto` is terminated and the payslip of its termination month is saved,
@@ -45,9 +50,22 @@ std::optional<TLiquidazioneRicalcolata> AllineaLiquidazione(int idRapporto);
 // information.
 bool ImportiCambiati(const TLiquidazioneRicalcolata& ricalcolata);
 
+// A termination moved to another month. The months after the one of `data` whose payslips are
+// saved, each "Febbraio 2026", by date: a termination is not stored before them.
+std::vector<std::string> MesiSalvatiDopo(int idRapporto, TDateTime data);
+// "Il rapporto ha cedolini salvati dopo il mese della cessazione al 20/01/2026: Febbraio 2026.
+// Indicare una data di cessazione nel mese dell'ultimo cedolino salvato o successiva."
+std::string TestoCedoliniDopo(TDateTime data, const std::vector<std::string>& mesi);
+// The saved payslips of months before the termination month of relationship `idRapporto` that
+// still carry settlement lines (the termination was in their month before), computed again
+// without them and saved, by date.
+std::vector<TCedolinoCessazione> TogliLiquidazioneAltriMesi(int idRapporto);
+
 // What the user is told: the settlement's total worked out again, before and after; the final
-// payslip saved again, with its month and net.
+// payslip saved again, with its month and net; a former month's payslip without the settlement.
+// A payslip's text goes on with TestoCifreDiverse when its figures differ from those saved.
 std::string TestoLiquidazioneRicalcolata(const TLiquidazioneRicalcolata& ricalcolata);
 std::string TestoCedolinoCessazione(const TCedolinoCessazione& cedolino);
+std::string TestoLiquidazioneTolta(const TCedolinoCessazione& cedolino);
 
 }  // namespace orv

@@ -180,10 +180,10 @@ bool TPresenzeLogica::GiorniEntro24Ore() const {
     double ore = 0;
     for (int col = ColOrd; col <= ColAssNR; ++col) ore += Ore(col, row);
     // Each value holds four decimals at most, so a true excess is at least 0,0001: the margin
-    // absorbs only the rounding of the sum.
+    // absorbs only the rounding of the sum, and the total is named with its four decimals.
     if (ore > 24 + 1e-9) {
       DialogService().ShowMessage("Il giorno " + FGriglia.Cella(ColData, row) + " ha " +
-                                  FormatFloat("#,##0.##", ore) +
+                                  FormatFloat("#,##0.####", ore) +
                                   " ore in tutto: un giorno non può superare 24 ore.");
       return false;
     }
@@ -241,11 +241,13 @@ void TPresenzeLogica::GeneraMese(const TMesePresenze& mese) {
   const std::optional<TDateTime> assunzione = data("DATA_ASSUNZIONE");
   const std::optional<TDateTime> cessazione = data("DATA_CESSAZIONE");
   // A holiday not worked shows what the payslip pays for it: under hourly pay a sixth of the
-  // weekly hours, whatever the day's schedule; under monthly pay the day's scheduled hours.
+  // weekly hours in force in the month (LeggiRapportoDelMese), whatever the day's schedule; under
+  // monthly pay the day's scheduled hours.
   std::optional<double> oreFestivita;
   if (!rapporto->Eof() && !SameAsciiText(ColonnaTesto(*rapporto, "TIPO_RETRIBUZIONE"), "MENSILE"))
-    oreFestivita = OreDiUnaFestivita(ColonnaNumero(*rapporto, "ORE_SETTIMANALI"),
-                                     LeggiOreOrario(mese.IDRapporto));
+    if (const auto termini = LeggiRapportoDelMese(mese.IDRapporto, mese.Anno, mese.Mese))
+      oreFestivita =
+          OreDiUnaFestivita(termini->ORE_SETTIMANALI, LeggiOreOrario(mese.IDRapporto));
 
   // The schedule and the holidays are read once for the whole month.
   const std::array<double, 8> settimana = OreDellaSettimana(mese.IDRapporto);
@@ -360,11 +362,10 @@ void TPresenzeLogica::ImpostaCella(int col, int row, const std::string& testo) {
     ImpostaOre(col, row, ore);
     return;
   }
-  LeggiTesto(testo, FGriglia.Cella(col, 0), "Grid");  // a text the file cannot hold is refused
-  if (col == ColDomenica)
-    FValori[static_cast<size_t>(row)].Domenica = SameAsciiText(TrimView(testo), "SI");
-  if (FGriglia.Cella(col, row) != testo) FModificato = true;
-  FGriglia.SetCella(col, row, testo);
+  const std::string letto = LeggiTesto(testo, FGriglia.Cella(col, 0), "Grid");
+  if (col == ColDomenica) FValori[static_cast<size_t>(row)].Domenica = SameAsciiText(letto, "SI");
+  if (FGriglia.Cella(col, row) != letto) FModificato = true;
+  FGriglia.SetCella(col, row, letto);
   if (col == ColCausale) ApplicaCausale(row);
 }
 

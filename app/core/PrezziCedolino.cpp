@@ -59,6 +59,14 @@ bool GiornoNelRapporto(const std::optional<TDateTime>& assunzione,
          (!cessazione || data <= DateOf(*cessazione));
 }
 
+bool PresenzaConOre(const TPresenza& p) {
+  return p.ORE_ORDINARIE + p.ORE_STRAORD_25 + p.ORE_STRAORD_40 + p.ORE_STRAORD_50 +
+             p.ORE_LAVORATE_FESTIVO + p.ORE_LAVORATE_DOMENICA + p.ORE_FERIE + p.ORE_PERMESSO +
+             p.ORE_MALATTIA + p.ORE_INFORTUNIO + p.ORE_MATERNITA + p.ORE_CONGEDO +
+             p.ORE_ASSENZA_NR >
+         0;
+}
+
 bool FestivitaNonLavorata(const TPresenza& presenza) {
   return presenza.FESTIVO && CodiceCausale(presenza.CAUSALE) == "FES";
 }

@@ -61,6 +61,9 @@ Currency IndennitaMaternita(double ore, Currency salario);
 // (either absent: no bound on that side). Only those days are worked, paid or accrue.
 bool GiornoNelRapporto(const std::optional<TDateTime>& assunzione,
                        const std::optional<TDateTime>& cessazione, TDateTime giorno);
+// Whether an attendance row holds hours in any of its columns (worked, overtime, holiday and
+// Sunday work, leave, permits, every absence).
+bool PresenzaConOre(const TPresenza& p);
 
 // A public holiday not worked: a holiday row with reason "FES". Its ORE_LAVORATE_FESTIVO are never
 // paid at the holiday-work premium; under monthly pay they are inside the monthly pay and bear

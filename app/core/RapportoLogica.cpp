@@ -12,8 +12,10 @@
 #include "app/core/SqlAnagrafiche.h"
 #include "app/core/SqlRapporti.h"
 #include "app/core/SqlRiferimenti.h"
+#include "app/core/StoriaRapporto.h"
 #include "app/core/TerminiPaga.h"
 #include "engine/components/OrvQuery.h"
+#include "platform/os/AsciiCase.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/FormatFloat.h"
 #include "platform/os/Trim.h"
@@ -190,6 +192,21 @@ std::string TRapportoLogica::Controlla(const TRapportoDati& dati) const {
   return "";
 }
 
+bool TRapportoLogica::ConfermaStessaPersona(const TRapportoDati& dati) const {
+  if (!FStato.Nuovo()) {
+    const auto rapporto = ApriRapporto(FStato.Chiave());
+    if (!rapporto->Eof() && rapporto->FieldByName("IDDATORE")->AsInteger() == dati.IdDatore &&
+        rapporto->FieldByName("IDDOMESTICO")->AsInteger() == dati.IdDomestico)
+      return true;
+  }
+  const auto codici = ApriCodiciFiscaliParti(dati.IdDatore, dati.IdDomestico);
+  if (codici->Eof()) return true;
+  const std::string codice = AsciiUpperCase(Trim(ColonnaTesto(*codici, "DCF")));
+  if (codice.empty() || codice != AsciiUpperCase(Trim(ColonnaTesto(*codici, "LCF")))) return true;
+  return AskDefaultNo("Il datore di lavoro e il lavoratore hanno lo stesso codice fiscale " + codice +
+                      ". Salvare comunque?");
+}
+
 TTerminiRapporto TRapportoLogica::Termini(const TRapportoDati& dati) {
   TTerminiRapporto t;
   t.Paga =
@@ -217,7 +234,8 @@ TTerminiRapporto TRapportoLogica::Termini(const TRapportoDati& dati) {
   t.Mansione = LeggiTesto(dati.Mansione, "Mansione / qualifica", "edMansione");
   t.CodiceINPS =
       LeggiTesto(dati.CodiceRapportoINPS, "Codice rapporto INPS", "edCodiceRapportoINPS");
-  t.Condizioni = LeggiTesto(dati.Condizioni, "Condizioni particolari", "memCondizioni");
+  t.Condizioni = LeggiTesto(dati.Condizioni, "Condizioni particolari", "memCondizioni",
+                            TRigheTesto::Memo);
   t.Termine = DataOpzionale(dati.DataTermine);
   return t;
 }
@@ -228,6 +246,16 @@ bool TRapportoLogica::Salva(const TRapportoDati& dati) {
     return false;
   }
   const TTerminiRapporto termini = Termini(dati);
+  if (!FStato.Nuovo()) {
+    for (const std::string& rifiuto :
+         {RifiutoCambioParti(FStato.Chiave(), dati.IdDatore, dati.IdDomestico),
+          RifiutoAssunzione(FStato.Chiave(), termini.Assunzione)}) {
+      if (rifiuto.empty()) continue;
+      DialogService().ShowMessage(rifiuto);
+      return false;
+    }
+  }
+  if (!ConfermaStessaPersona(dati)) return false;
   if (!VerificaPagaEOre({termini.Paga, dati.Livello, dati.Convivente, dati.TipoRetribuzione,
                          dati.UsaCCNL, GiornoDelMinimo(termini)}))
     return false;

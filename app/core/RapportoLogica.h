@@ -112,7 +112,10 @@ public:
   // ended and the list is read again); false after a message, still editing. A number the
   // reader refuses raises ENumeroNonValido (app/core/LetturaNumeri.h) before anything is stored.
   // After the panel's own checks come the pay and hours' (app/core/ControlliPaga.h), the CCNL
-  // minimum taken on today's date kept inside the hiring and termination dates.
+  // minimum taken on today's date kept inside the hiring and termination dates. An edit of a
+  // relationship with history keeps its employer, its worker and a hiring date not past its
+  // payslips and attendance (app/core/StoriaRapporto.h); an employer and a worker with the same
+  // tax code are asked about (No the default) when they are first put together.
   bool Salva(const TRapportoDati& dati);
   // Deletes the current row after the user's Yes, with the rows that go with it; a relationship
   // with history is refused with a message, before any question (app/core/EliminazioniRegistri.h).
@@ -122,6 +125,9 @@ public:
 private:
   // The first failed check's message; "" when the panel may be stored.
   std::string Controlla(const TRapportoDati& dati) const;
+  // Whether to go on with an employer and a worker that share a tax code: asked only when the
+  // pair is new to the relationship; true when the codes differ or either is empty.
+  bool ConfermaStessaPersona(const TRapportoDati& dati) const;
   static TTerminiRapporto Termini(const TRapportoDati& dati);
 
   std::unique_ptr<TOrvQuery> qry, qryDatori, qryDomestici, qryLivelli;

@@ -62,6 +62,19 @@ const TIstruzioneSql kIndennitaRapporto{"Cedolini.IndennitaRapporto",
 
 const TIstruzioneSql kUltimoCedolino{
     "Cedolini.Ultimo", "SELECT ID FROM CEDOLINI WHERE IDRAPPORTO=:ID AND ANNO=:A AND MESE=:M ORDER BY ID DESC"};
+const TIstruzioneSql kSalvato{
+    "Cedolini.Salvato",
+    "SELECT DATA_ELABORAZIONE,LORDO,CONTRIBUTI_LAVORATORE,CONTRIBUTI_DATORE,NETTO,"
+    "LIQUIDAZIONE_CESSAZIONE FROM CEDOLINI WHERE IDRAPPORTO=:ID AND ANNO=:A AND MESE=:M ORDER BY "
+    "ID DESC"};
+const TIstruzioneSql kMesiDopo{
+    "Cedolini.MesiDopo",
+    "SELECT DISTINCT ANNO,MESE FROM CEDOLINI WHERE IDRAPPORTO=:ID AND (ANNO>:A OR (ANNO=:A AND "
+    "MESE>:M)) ORDER BY ANNO,MESE"};
+const TIstruzioneSql kMesiConLiquidazione{
+    "Cedolini.MesiConLiquidazione",
+    "SELECT DISTINCT ANNO,MESE FROM CEDOLINI WHERE IDRAPPORTO=:ID AND LIQUIDAZIONE_CESSAZIONE<>0 "
+    "ORDER BY ANNO,MESE"};
 const TIstruzioneSql kAggiorna{
     "Cedolini.Aggiorna",
     "UPDATE CEDOLINI SET DATA_ELABORAZIONE=:DE,TIPO_RETRIBUZIONE=:TR,ORE_ORDINARIE=:O,"
@@ -241,7 +254,8 @@ const std::vector<const TIstruzioneSql*>& IstruzioniCedolini() {
       &kParametro,       &kCausali,          &kGiorniMalattia,       &kGiorniInfortunio,
       &kPresenze,        &kVociManualiCalcolo, &kResiduoTredicesima, &kFasce,
       &kLiquidazione,    &kRigaCCNL,         &kRapporto,             &kOreOrario,
-      &kIndennitaRapporto, &kUltimoCedolino, &kAggiorna,             &kInserisci,
+      &kIndennitaRapporto, &kUltimoCedolino, &kSalvato, &kMesiDopo, &kMesiConLiquidazione,
+      &kAggiorna,             &kInserisci,
       &kEliminaAltri,    &kImpostaCCNL,      &kImpostaTermini,       &kCollegaVoci,
       &kEliminaVociLiquidazione,
       &kInserisciVoceLiquidazione, &kTipiVoceManuali, &kAliquotaTipoVoce, &kVociManuali,
@@ -441,6 +455,16 @@ std::unique_ptr<TOrvQuery> ApriMesiAnno(TMesiAnno mesi, int idRapporto, int anno
   auto q = PerID(*istruzione, idRapporto);
   q->ParamByName("A").SetAsInteger(anno);
   return Aperta(std::move(q));
+}
+
+std::unique_ptr<TOrvQuery> ApriCedolinoSalvato(int idRapporto, int anno, int mese) {
+  return Aperta(DelMese(kSalvato, "ID", "A", "M", idRapporto, anno, mese));
+}
+std::unique_ptr<TOrvQuery> ApriMesiDopo(int idRapporto, int anno, int mese) {
+  return Aperta(DelMese(kMesiDopo, "ID", "A", "M", idRapporto, anno, mese));
+}
+std::unique_ptr<TOrvQuery> ApriMesiConLiquidazione(int idRapporto) {
+  return Aperta(PerID(kMesiConLiquidazione, idRapporto));
 }
 
 std::unique_ptr<TOrvQuery> ApriCifreCertificazione(int idRapporto, int anno, int mese) {

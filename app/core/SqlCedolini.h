@@ -91,6 +91,13 @@ std::unique_ptr<TOrvQuery> ApriUltimoNetto(int idRapporto);
 // PERMESSI_MATURATI, PERMESSI_GODUTI, RATEO_TREDICESIMA, TREDICESIMA_PAGATA, RATEO_TFR).
 enum class TMesiAnno { Fascicolo, Scheda, Ratei };
 std::unique_ptr<TOrvQuery> ApriMesiAnno(TMesiAnno mesi, int idRapporto, int anno);
+// The month's newest payslip's DATA_ELABORAZIONE, LORDO, CONTRIBUTI_LAVORATORE,
+// CONTRIBUTI_DATORE, NETTO and LIQUIDAZIONE_CESSAZIONE.
+std::unique_ptr<TOrvQuery> ApriCedolinoSalvato(int idRapporto, int anno, int mese);
+// The months (ANNO, MESE) after `anno`/`mese` with a saved payslip, by date.
+std::unique_ptr<TOrvQuery> ApriMesiDopo(int idRapporto, int anno, int mese);
+// The months (ANNO, MESE) whose payslip carries settlement lines (LIQUIDAZIONE_CESSAZIONE not 0).
+std::unique_ptr<TOrvQuery> ApriMesiConLiquidazione(int idRapporto);
 // The month's newest payslip's LORDO, TREDICESIMA_PAGATA, CONTRIBUTI_LAVORATORE, CONTRIBUTI_DATORE.
 std::unique_ptr<TOrvQuery> ApriCifreCertificazione(int idRapporto, int anno, int mese);
 // The month's payslips with their relationship, employer and worker, the newest first: C.* and

@@ -45,8 +45,10 @@ std::unique_ptr<TOrvQuery> ApriCessazioneRegistrata(int idRapporto);
 // The other items and deductions typed for the stored settlement (ALTRE_COMPETENZE, TRATTENUTE),
 // the newest first.
 std::unique_ptr<TOrvQuery> ApriImportiDigitati(int idRapporto);
-// The terms the daily value and the notice are worked out from (TIPO_RETRIBUZIONE,
-// DATA_ASSUNZIONE, ORE_SETTIMANALI, PAGA_ORARIA, PAGA_MENSILE, SUPERMINIMO, ALTRE_INDENNITA).
+// The relationship's terms as its row holds them now (TIPO_RETRIBUZIONE, DATA_ASSUNZIONE,
+// ORE_SETTIMANALI, PAGA_ORARIA, PAGA_MENSILE, SUPERMINIMO, ALTRE_INDENNITA): the settlement form
+// checks the hiring date here; the settlement prices by the terms in force on its date
+// (LeggiRapportoAl, app/core/LetturaCedolino.h).
 std::unique_ptr<TOrvQuery> ApriTerminiLiquidazione(int idRapporto);
 // What the payslips up to `anno`/`mese` leave: FERIE and PERMESSI still due, R13 the thirteenth
 // accrued and not paid, TFR the severance accrued (NULL without payslips).

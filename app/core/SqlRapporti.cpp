@@ -96,6 +96,13 @@ const TIstruzioneSql kOrarioContratto{"Rapporti.OrarioContratto",
                                       "SELECT ORE_SETTIMANALI,TIPO_ORARIO FROM RAPPORTI_LAVORO WHERE ID=:ID"};
 const TIstruzioneSql kOreSettimanali{"Rapporti.OreSettimanali",
                                      "SELECT ORE_SETTIMANALI FROM RAPPORTI_LAVORO WHERE ID=:ID"};
+// The changes that start after a date, the last to undo first: each term before and after.
+const TIstruzioneSql kVariazioniDopo{
+    "Rapporti.VariazioniDopo",
+    "SELECT LIVELLO_PRE,LIVELLO_NEW,ORE_PRE,ORE_NEW,PAGA_ORARIA_PRE,PAGA_ORARIA_NEW,"
+    "PAGA_MENSILE_PRE,PAGA_MENSILE_NEW,SUPER_PRE,SUPER_NEW,IND_PRE,IND_NEW,CONV_PRE,CONV_NEW,"
+    "TEMPO_DET_PRE,TEMPO_DET_NEW FROM STORICO_RAPPORTO WHERE IDRAPPORTO=:ID AND "
+    "DATA_DECORRENZA>:D ORDER BY DATA_DECORRENZA DESC,ID DESC"};
 const TIstruzioneSql kCessazione{"Rapporti.Cessazione", "SELECT DATA_CESSAZIONE FROM RAPPORTI_LAVORO WHERE ID=:ID"};
 const TIstruzioneSql kTerminiPresenze{
     "Rapporti.TerminiPresenze",
@@ -127,6 +134,23 @@ const TIstruzioneSql kCodiciFiscali{
     "Rapporti.CodiciFiscali",
     "SELECT D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,L.COGNOME AS LC,L.NOME AS LN,"
     "L.CODICEFISCALE AS LCF" + kDelRapporto};
+// The tax codes of an employer and a worker chosen for a relationship, before it is stored.
+const TIstruzioneSql kCodiciFiscaliParti{
+    "Rapporti.CodiciFiscaliParti",
+    "SELECT D.CODICEFISCALE AS DCF,L.CODICEFISCALE AS LCF FROM DATORI D,DOMESTICI L WHERE "
+    "D.ID=:DATORE AND L.ID=:LAVORATORE"};
+// The record of the documents filed for each relationship, paths under the program folder.
+const TIstruzioneSql kDocumentiArchiviati{
+    "Rapporti.DocumentiArchiviati",
+    "SELECT PERCORSO FROM DOCUMENTI_ARCHIVIATI WHERE IDRAPPORTO=:ID ORDER BY ID"};
+const TIstruzioneSql kPercorsiArchiviati{"Rapporti.PercorsiArchiviati",
+                                         "SELECT PERCORSO FROM DOCUMENTI_ARCHIVIATI"};
+const TIstruzioneSql kDocumentoRegistrato{
+    "Rapporti.DocumentoRegistrato",
+    "SELECT COUNT(*) AS N FROM DOCUMENTI_ARCHIVIATI WHERE IDRAPPORTO=:ID AND PERCORSO=:P"};
+const TIstruzioneSql kRegistraDocumento{
+    "Rapporti.RegistraDocumento",
+    "INSERT INTO DOCUMENTI_ARCHIVIATI (IDRAPPORTO,PERCORSO) VALUES (:ID,:P)"};
 const TIstruzioneSql kDatiDocumento{
     "Rapporti.DatiDocumento",
     "SELECT R.CODICE_RAPPORTO_INPS,D.COGNOME AS DC,D.NOME AS DN,D.CODICEFISCALE AS DCF,"
@@ -196,7 +220,7 @@ constexpr TTabellaDelRapporto kTabelleDelRapporto[] = {
     {"CEDOLINI", true},           {"LIQUIDAZIONI_RAPPORTO", true}, {"CONTRIBUTI_TRIMESTRALI", true},
     {"TFR_MOVIMENTI", true},      {"TFR_RIVALUTAZIONI", true},     {"PROGRESSIVI_DOMESTICI", true},
     {"ORARIO_SETTIMANALE", false}, {"PRESENZE", false},            {"STORICO_RAPPORTO", false},
-    {"SCADENZE", false},          {"VOCI_CEDOLINO", false}};
+    {"SCADENZE", false},          {"VOCI_CEDOLINO", false},        {"DOCUMENTI_ARCHIVIATI", false}};
 
 // One row while the relationship exists, each column the count of one table's rows naming it.
 TIstruzioneSql RigheDelRapporto() {
@@ -233,11 +257,12 @@ const std::vector<const TIstruzioneSql*>& IstruzioniRapporti() {
       &kScelta, &kSceltaMesiAperti, &kSceltaPerLavoratore, &kSceltaPiuRecenti, &kElenco,
       &kInserisci, &kAggiorna, &kElimina, &kRapporto, &kRapportoConPersone, &kLavoratore,
       &kNomiPersone, &kStorico, &kInserisciVariazione, &kAggiornaTermini, &kOrarioContratto,
-      &kOreSettimanali, &kCessazione, &kTerminiPresenze, &kPatrono, &kContaSenzaCedolino,
+      &kOreSettimanali, &kVariazioniDopo, &kCessazione, &kTerminiPresenze, &kPatrono, &kContaSenzaCedolino,
       &kContaTermini, &kSceltaPerDatore, &kSceltaUltimeAssunzioni, &kRiepilogo, &kVariazioni,
       &kSchedaAnnuale, &kCodiciFiscali, &kDatiDocumento, &kCertificazione, &kPartiContributi,
       &kDatiAvviso, &kDatiAssunzione, &kRapportiDelDatore, &kRapportiDelLavoratore,
-      &kRapportoScelto, &kRigheDelRapporto};
+      &kRapportoScelto, &kRigheDelRapporto, &kCodiciFiscaliParti,
+      &kDocumentiArchiviati, &kPercorsiArchiviati, &kDocumentoRegistrato, &kRegistraDocumento};
   static const std::vector<const TIstruzioneSql*> tutte = [] {
     std::vector<const TIstruzioneSql*> elenco = istruzioni;
     for (const TIstruzioneSql& elimina : kEliminaRighe) elenco.push_back(&elimina);
@@ -343,6 +368,38 @@ void EliminaRapportoConRighe(int id) {
 }
 
 std::unique_ptr<TOrvQuery> ApriRapporto(int id) { return ApriPerID(kRapporto, id); }
+
+namespace {
+
+std::vector<std::string> Percorsi(std::unique_ptr<TOrvQuery> query) {
+  std::vector<std::string> percorsi;
+  for (; !query->Eof(); query->Next()) percorsi.push_back(query->FieldByName("PERCORSO")->AsString());
+  return percorsi;
+}
+
+}  // namespace
+
+std::vector<std::string> PercorsiArchiviati(int id) {
+  return Percorsi(ApriPerID(kDocumentiArchiviati, id));
+}
+
+std::vector<std::string> PercorsiArchiviati() { return Percorsi(Aperta(CreaQuery(kPercorsiArchiviati))); }
+
+void RegistraPercorsoArchiviato(int id, const std::string& percorso) {
+  auto registrato = PerID(kDocumentoRegistrato, id);
+  registrato->ParamByName("P").SetAsString(percorso);
+  if (ContaN(std::move(registrato)) > 0) return;
+  const auto inserisci = PerID(kRegistraDocumento, id);
+  inserisci->ParamByName("P").SetAsString(percorso);
+  inserisci->ExecSQL();
+}
+
+std::unique_ptr<TOrvQuery> ApriCodiciFiscaliParti(int idDatore, int idDomestico) {
+  auto query = CreaQuery(kCodiciFiscaliParti);
+  query->ParamByName("DATORE").SetAsInteger(idDatore);
+  query->ParamByName("LAVORATORE").SetAsInteger(idDomestico);
+  return Aperta(std::move(query));
+}
 std::unique_ptr<TOrvQuery> ApriRapportoConPersone(int id) { return ApriPerID(kRapportoConPersone, id); }
 std::unique_ptr<TOrvQuery> ApriLavoratoreDelRapporto(int id) { return ApriPerID(kLavoratore, id); }
 std::unique_ptr<TOrvQuery> ApriNomiPersone(int id) { return ApriPerID(kNomiPersone, id); }
@@ -365,6 +422,11 @@ std::unique_ptr<TOrvQuery> ApriPerDocumento(TDatiRapporto dati, int id) {
 std::unique_ptr<TOrvQuery> ApriOrarioContratto(int id) { return ApriPerID(kOrarioContratto, id); }
 std::unique_ptr<TOrvQuery> ApriOreSettimanali(int id) { return ApriPerID(kOreSettimanali, id); }
 std::unique_ptr<TOrvQuery> ApriCessazione(int id) { return ApriPerID(kCessazione, id); }
+std::unique_ptr<TOrvQuery> ApriVariazioniDopo(int id, TDateTime data) {
+  auto q = PerID(kVariazioniDopo, id);
+  q->ParamByName("D").SetAsDate(DateOf(data));
+  return Aperta(std::move(q));
+}
 std::unique_ptr<TOrvQuery> ApriTerminiPresenze(int id) { return ApriPerID(kTerminiPresenze, id); }
 
 std::unique_ptr<TOrvQuery> ApriPatrono(int id, int mese) {

@@ -100,6 +100,15 @@ std::unique_ptr<TOrvQuery> ApriRapportoScelto(int id);
 
 // The relationship `id`, every column, opened (no row when it is gone).
 std::unique_ptr<TOrvQuery> ApriRapporto(int id);
+// The paths under the program folder recorded as filed for relationship `id`, in the order
+// filed; without `id`, those of every relationship (a path filed for two, twice).
+std::vector<std::string> PercorsiArchiviati(int id);
+std::vector<std::string> PercorsiArchiviati();
+// Records `percorso` (under the program folder) as filed for relationship `id`, once.
+void RegistraPercorsoArchiviato(int id, const std::string& percorso);
+// The tax codes of the employer `idDatore` (DCF) and of the worker `idDomestico` (LCF), opened;
+// no row when either is gone.
+std::unique_ptr<TOrvQuery> ApriCodiciFiscaliParti(int idDatore, int idDomestico);
 // The relationship `id` with its employer's and worker's particulars, opened: R.* and DC, DN, DCF,
 // DIND, DCAP, COMUNE_DAT, DPROV, DTEL, DEMAIL, LC, LN, LCF, LIND, LCAP, LCOM, LPROV, LTEL, LEMAIL.
 std::unique_ptr<TOrvQuery> ApriRapportoConPersone(int id);
@@ -141,6 +150,10 @@ std::unique_ptr<TOrvQuery> ApriOrarioContratto(int id);
 std::unique_ptr<TOrvQuery> ApriOreSettimanali(int id);
 std::unique_ptr<TOrvQuery> ApriCessazione(int id);
 std::unique_ptr<TOrvQuery> ApriTerminiPresenze(int id);
+// The changes of relationship `id` that start after `data`, opened, the last first (by start
+// date, then the last recorded): LIVELLO, ORE, PAGA_ORARIA, PAGA_MENSILE, SUPER, IND, CONV and
+// TEMPO_DET, each as _PRE and _NEW.
+std::unique_ptr<TOrvQuery> ApriVariazioniDopo(int id, TDateTime data);
 // The patron saint (PATRONO) of the employer of relationship `id` and its day (GIORNO_PATRONO)
 // when that day falls in `mese`, opened; no row in any other month.
 std::unique_ptr<TOrvQuery> ApriPatrono(int id, int mese);

@@ -38,6 +38,8 @@ constexpr int32_t kCodiceContatoreEsaurito = 20160;
 constexpr std::string_view kTestiFile[] = {"Cannot Read from file", "Cannot Write to file",
                                            "Cannot open file", "Cannot Set File Position",
                                            "Cannot close file"};
+// A read that found the file shorter than its structures say: it was cut short.
+constexpr std::string_view kTestoFineFile = "Reached end of file";
 constexpr std::string_view kTestoCondivisione = "being used by another process";
 constexpr std::string_view kTestoDiscoPieno = "No space left on device";
 
@@ -60,12 +62,13 @@ TGuastoArchivio ClassificaMotore(const EOrvException& errore) {
   // Before the texts of the file calls: an empty file fails its header's read with such a text.
   if (InElenco(kCodiciIrreparabili, errore.NativeError)) return gaIrreparabile;
   if (InElenco(kCodiciGiornale, errore.NativeError)) return gaIlleggibile;
+  if (Contiene(testo, kTestoFineFile)) return gaDanneggiato;
   for (const std::string_view inizio : kTestiFile)
     if (testo.starts_with(inizio)) return gaIlleggibile;
-  if (TOrvKnownDamage::IsDamage(errore)) return gaDanneggiato;
-  // Locks of tables or of the session file, the memory limit, a folder that refuses a new file:
-  // nothing says the file is damaged, and a repair would not help.
-  return gaAltro;
+  // Any other error met on the file is damage, unless its code says something else (a lock of a
+  // table or of the session file, the memory limit, an SQL text, ...): then nothing says the file
+  // is damaged, and a repair would not help.
+  return TOrvKnownDamage::IsDamage(errore) ? gaDanneggiato : gaAltro;
 }
 
 TGuastoArchivio ClassificaSistema(const EOSError& errore) {
@@ -218,6 +221,10 @@ bool ContatoreFuoriPosto(int64_t chiaveMassima) {
 
 bool ArchivioRiparabile(TGuastoArchivio guasto) {
   return guasto == gaDanneggiato || guasto == gaIlleggibile;
+}
+
+TGuastoArchivio GuastoAllApertura(TGuastoArchivio guasto) {
+  return guasto == gaDanneggiato ? gaIrreparabile : guasto;
 }
 
 bool GuastoDelFile(TGuastoArchivio guasto) {

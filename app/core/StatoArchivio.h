@@ -12,8 +12,8 @@ namespace orv {
 
 // The class of a failure met on the database file.
 enum TGuastoArchivio : uint8_t {
-  gaDanneggiato,   // the engine found the file damaged: a page, record, index or BLOB that does
-                   // not match its structures (the engine's own list of damage, OrvKnownDamage.h)
+  gaDanneggiato,   // the engine found the file damaged: any engine error met on it whose code
+                   // says nothing else (OrvKnownDamage.h), or a read past its end
   gaIrreparabile,  // the file is no archive a repair can open: cut short, emptied, random bytes
                    // or a header chain that cannot be right
   gaIlleggibile,   // the file could not be read or written: I/O error, permission, end of file
@@ -21,14 +21,15 @@ enum TGuastoArchivio : uint8_t {
   gaInUso,         // another program holds the file or a lock that did not come in time
   gaSolaLettura,   // a write refused because the file is open for reading only
   gaAltro,         // anything else (the folder cannot be made, the file cannot be created, a lock
-                   // of a table or of the session file, the engine's memory limit, ...)
+                   // of a table or of the session file, the engine's memory limit, an SQL text:
+                   // the codes the engine lists as saying something else than damage)
   gaVersioneRecente  // the file was written by a later version of the program, in a format this
                      // one does not know: it is left untouched, repair included
 };
 
 // The class of an exception raised by the engine, the data-set framework or the platform. An
-// engine error outside every list is gaAltro: only the errors the engine counts as damage are
-// called so.
+// engine error that no other class explains is damage unless the engine lists its code as saying
+// something else (then gaAltro).
 TGuastoArchivio ClassificaGuasto(const std::exception& errore);
 
 // Whether the error is the engine's 20160, a table's autoinc counter at the end of its range. It
@@ -70,6 +71,9 @@ std::string DomandaRiparazione(const std::string& percorso, bool nonChiusoBene);
 
 // Whether "Ripara archivio..." may help an archive that failed its open so.
 bool ArchivioRiparabile(TGuastoArchivio guasto);
+// The class of a failure of the open itself. The repair starts with the same open, so damage met
+// there cannot be repaired: gaIrreparabile; any other class stands.
+TGuastoArchivio GuastoAllApertura(TGuastoArchivio guasto);
 // Whether a failure met while working tells that the file itself is in trouble (damaged,
 // unreadable, beyond repair), so that the archive stops being used as at a start that failed so.
 bool GuastoDelFile(TGuastoArchivio guasto);

@@ -67,6 +67,26 @@ TEST(StatoArchivio, EachClassOfFailureHasItsOwnItalianMessage) {
        gaIrreparabile, kIrreparabile, "Nulla è stato salvato: l'archivio risulta danneggiato."},
       {"header chain that cannot be right", Motore(20237, "Invalid database format"),
        gaIrreparabile, kIrreparabile, "Nulla è stato salvato: l'archivio risulta danneggiato."},
+      // Errors a damaged file gave, which no list names: damage all the same.
+      {"a page that cannot be read", Motore(20299, "Error reading database file page. Page No: "
+                                                   "16777200, type 3"),
+       gaDanneggiato, kDanneggiato, "Nulla è stato salvato: l'archivio risulta danneggiato."},
+      {"a free-space page", Motore(30434, "Cannot delete PFS or EAM page. PageNo=0"),
+       gaDanneggiato, kDanneggiato, "Nulla è stato salvato: l'archivio risulta danneggiato."},
+      {"a BLOB that does not decompress",
+       Motore(10087, "Decompress buffer failed. CompAlg = 2, InSize = 40, OutSize = 300"),
+       gaDanneggiato, kDanneggiato, "Nulla è stato salvato: l'archivio risulta danneggiato."},
+      {"an encrypted page whose CRC does not match",
+       Motore(30446, "Decrypt page error. Check CRC failed. PageNo: 9"), gaDanneggiato,
+       kDanneggiato, "Nulla è stato salvato: l'archivio risulta danneggiato."},
+      {"a read past the end of a file cut short",
+       Motore(30439, "Cannot Read from file: 'f' Position = 200, Count = 280, FilePosition = 0, "
+                     "FileSize = 259, ErrorCode:0. ErrorMessage: Reached end of file."),
+       gaDanneggiato, kDanneggiato, "Nulla è stato salvato: l'archivio risulta danneggiato."},
+      {"a damaged page met by an SQL statement",
+       Motore(10303, "Error on opening table \"DATORI\" (InMemory = 0) in SQL query: Error "
+                     "reading database file page. Page No: 9, type 3 - Native error: 20299"),
+       gaDanneggiato, kDanneggiato, "Nulla è stato salvato: l'archivio risulta danneggiato."},
       {"decompression",
        Motore(20189, "Table file decompression error. Possible table corruption (x)"),
        gaDanneggiato, kDanneggiato, "Nulla è stato salvato: l'archivio risulta danneggiato."},
@@ -121,6 +141,8 @@ TEST(StatoArchivio, EachClassOfFailureHasItsOwnItalianMessage) {
        "Nulla è stato salvato: l'operazione non è riuscita."},
       {"a counter used up", Motore(20160, "Autoinc max value exceeded for field 'ID'"), gaAltro,
        kNonAperto, "Nulla è stato salvato: l'operazione non è riuscita."},
+      {"an SQL text", Motore(30181, "Table name expected at line 1, column 15"), gaAltro,
+       kNonAperto, "Nulla è stato salvato: l'operazione non è riuscita."},
       {"folder that cannot be made", std::make_shared<EOSError>(EEXIST, "File exists"), gaAltro,
        kNonAperto, "Nulla è stato salvato: l'operazione non è riuscita."},
   };
@@ -137,6 +159,20 @@ TEST(StatoArchivio, EachClassOfFailureHasItsOwnItalianMessage) {
     EXPECT_NE(lavoro.find("I dati inseriti restano nella finestra"), std::string::npos) << lavoro;
     EXPECT_TRUE(lavoro.ends_with(dettagli)) << lavoro;
   }
+}
+
+// Every code a damaged file was seen to raise is damage while working; met by the open itself,
+// which the repair runs first, damage cannot be repaired, and any other class stands.
+TEST(StatoArchivio, DamageMetByTheOpenCannotBeRepaired) {
+  for (const int32_t codice : {20299, 30434, 20345, 20333, 10087, 10088, 10089, 20143, 20170,
+                               30446, 20153}) {
+    EXPECT_EQ(ClassificaGuasto(EOrvException(codice, "x")), gaDanneggiato) << codice;
+    EXPECT_TRUE(GuastoDelFile(ClassificaGuasto(EOrvException(codice, "x")))) << codice;
+  }
+  EXPECT_EQ(GuastoAllApertura(gaDanneggiato), gaIrreparabile);
+  for (const TGuastoArchivio guasto : {gaIrreparabile, gaIlleggibile, gaDiscoPieno, gaInUso,
+                                       gaSolaLettura, gaAltro, gaVersioneRecente})
+    EXPECT_EQ(GuastoAllApertura(guasto), guasto) << static_cast<int>(guasto);
 }
 
 // A used-up counter is damage only where no key came near the end of the field's range.

@@ -422,6 +422,15 @@ const std::vector<TTabellaDB>& TabelleDatabase() {
            {"INCIDE_13", "BOOLEAN", ocAggiunta},
            {"INCIDE_TFR", "BOOLEAN", ocAggiunta},
        }},
+      // What the program filed in the archive folders for each relationship, by path under the
+      // program folder: the folders are named after people, the record after the relationship.
+      {"DOCUMENTI_ARCHIVIATI",
+       "ID",
+       {
+           {"ID", "AUTOINC", ocCreata},
+           {"IDRAPPORTO", "INTEGER", ocCreata},
+           {"PERCORSO", "VARCHAR(250)", ocCreata},
+       }},
   };
   return tabelle;
 }
@@ -434,6 +443,7 @@ const std::vector<TIndiceDB>& IndiciDatabase() {
       {"IX_SCADENZE_ORIGINE", "SCADENZE", "ORIGINE, CHIAVE_ORIGINE"},
       {"IX_CONTRIBUTI_TRIMESTRALI_RAPPORTO", "CONTRIBUTI_TRIMESTRALI",
        "IDRAPPORTO, ANNO, TRIMESTRE"},
+      {"IX_DOCUMENTI_ARCHIVIATI_RAPPORTO", "DOCUMENTI_ARCHIVIATI", "IDRAPPORTO"},
   };
   return indici;
 }

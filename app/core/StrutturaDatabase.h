@@ -1,4 +1,4 @@
-// The program's database schema, written down once: the 21 tables in the order the start-up
+// The program's database schema, written down once: the 22 tables in the order the start-up
 // creates them, each column with its SQL type text and whether it stands in the table's CREATE
 // TABLE statement or is added to an older database when missing, and the secondary indexes. The
 // schema has no version number: a database is up to date when it holds every table, column and

@@ -22,6 +22,22 @@
 
 namespace orv {
 
+namespace {
+
+// A change starting after the relationship's termination would price no month of it: refused,
+// naming the termination; "" otherwise.
+std::string DopoLaCessazione(int idRapporto, TDateTime decorrenza) {
+  const auto q = ApriCessazione(idRapporto);
+  if (q->Eof() || q->FieldByName("DATA_CESSAZIONE")->IsNull()) return "";
+  const TDateTime cessazione = DateOf(q->FieldByName("DATA_CESSAZIONE")->AsDateTime());
+  if (DateOf(decorrenza) <= cessazione) return "";
+  return "La decorrenza " + DateToStr(DateOf(decorrenza)) +
+         " è successiva alla cessazione del rapporto al " + DateToStr(cessazione) +
+         ": la variazione non può essere registrata.";
+}
+
+}  // namespace
+
 const std::vector<std::string>& TVariazioniRapportoLogica::TipiVariazione() {
   static const std::vector<std::string> tipi{
       "Proroga",          "Trasformazione rapporto", "Variazione livello/mansione",
@@ -78,6 +94,10 @@ bool TVariazioniRapportoLogica::Registra(int idRapporto, const TVariazioneDati& 
     DialogService().ShowMessage("Inserire una data valida.");
     return false;
   }
+  if (const std::string rifiuto = DopoLaCessazione(idRapporto, decorrenza); !rifiuto.empty()) {
+    DialogService().ShowMessage(rifiuto);
+    return false;
+  }
   const bool termineValido = LeggiDataDigitata(dati.Termine, termine);
   if (dati.TempoDeterminato && !termineValido) {
     DialogService().ShowMessage("Per il tempo determinato indicare la data termine.");
@@ -92,10 +112,11 @@ bool TVariazioniRapportoLogica::Registra(int idRapporto, const TVariazioneDati& 
       LeggiTerminiPaga({dati.Ore, dati.Giorni, dati.PagaOra, dati.PagaMese, dati.Super, dati.Ind});
   const std::string livello = LeggiTesto(dati.Livello, "Livello", "edLivello");
   const std::string mansione = LeggiTesto(dati.Mansione, "Mansione / qualifica", "edMansione");
-  const std::string note = LeggiTesto(dati.Note, "Note / condizioni della variazione", "memNote");
+  const std::string note =
+      LeggiTesto(dati.Note, "Note / condizioni della variazione", "memNote", TRigheTesto::Memo);
   const auto rapporto = ApriRapporto(idRapporto);
   if (!rapporto->Eof() &&
-      !VerificaPagaEOre({paga, dati.Livello, dati.Convivente,
+      !VerificaPagaEOre({paga, livello, dati.Convivente,
                          ColonnaTesto(*rapporto, "TIPO_RETRIBUZIONE"),
                          ColonnaFlag(*rapporto, "USA_TABELLA_CCNL"), decorrenza}))
     return false;
@@ -201,7 +222,7 @@ void TVariazioniRapportoLogica::SalvaPDF(int idRapporto, const TVariazioneDati& 
   // Two saves in one second give one name: the second replaces the first.
   const std::string file =
       cartella + "/Variazione_" + FormatDateTime("yyyymmdd_hhnnss", Now()) + ".pdf";
-  if (EsportaPDF(*report, file))
+  if (EsportaPDF(*report, file, idRapporto))
     DialogService().ShowMessage("PDF salvato in:\n" + file);
   else
     DialogService().ShowMessage(

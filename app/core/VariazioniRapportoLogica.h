@@ -67,7 +67,9 @@ public:
   // stored. A number the reader refuses raises ENumeroNonValido (app/core/LetturaNumeri.h) before
   // anything is stored. The pay and hours are checked as the relationship form checks them
   // (app/core/ControlliPaga.h), under the relationship's pay type and CCNL choice, the minimum
-  // taken on the change's date.
+  // taken on the change's date. A change starting after the relationship's termination date is
+  // refused, naming the termination ("La decorrenza 01/05/2026 è successiva alla cessazione del
+  // rapporto al 15/04/2026: la variazione non può essere registrata.").
   bool Registra(int idRapporto, const TVariazioneDati& dati);
 
   // The letter filled with the relationship's parties and the terms shown, the numbers as read

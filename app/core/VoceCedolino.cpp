@@ -1,5 +1,6 @@
 #include "app/core/VoceCedolino.h"
 
+#include "app/core/ColonneRiga.h"
 #include "platform/os/FormatFloat.h"
 
 namespace orv {
@@ -7,10 +8,10 @@ namespace orv {
 std::array<std::string, 7> TestiVoce(const TVoceCedolino& voce) {
   return {voce.Codice,
           voce.Descrizione,
-          FormatFloat("0.00", voce.Quantita),
-          FormatFloat("0.00", voce.Base),
+          TestoQuantita(voce.Quantita),
+          TestoImporto(voce.Base),
           voce.Aliquota == 0 ? std::string() : FormatFloat("0.00", voce.Aliquota) + "%",
-          FormatFloat("0.00", voce.Importo),
+          FormatFloat("#,##0.00", voce.Importo),
           voce.Tipo};
 }
 

@@ -29,8 +29,10 @@ struct TVoceCedolino {
 };
 
 // The seven texts of the line's grid row, with the separators in force: code, description,
-// quantity "0.00", base "0.00", rate "0.00" followed by "%" (empty when the rate is 0), amount
-// "0.00", kind.
+// quantity and base with the decimals they hold, two to four (TestoQuantita and TestoImporto,
+// app/core/ColonneRiga.h: "115,50", "7,0149"), so that quantity x base gives the amount to the
+// cent, rate "0.00" followed by "%" (empty when the rate is 0), amount "#,##0.00" ("1.200,00"),
+// kind.
 std::array<std::string, 7> TestiVoce(const TVoceCedolino& voce);
 
 }  // namespace orv

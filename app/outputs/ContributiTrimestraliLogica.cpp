@@ -2,6 +2,7 @@
 
 #include "app/core/CalcoloCedolinoLogica.h"
 #include "app/core/ColonneRiga.h"
+#include "app/core/DocumentiArchiviati.h"
 #include "app/core/LetturaTesti.h"
 #include "app/core/SqlRapporti.h"
 #include "app/core/StrutturaDatabase.h"
@@ -260,7 +261,7 @@ void TContributiTrimestraliLogica::ArchiviaPDF(const TTrimestre& trimestre) {
   const std::string cartella = CartellaLavoratore("ContributiINPS", trimestre);
   if (cartella.empty()) return;
   const std::string file = cartella + "/" + NomeDocumento("Contributi_INPS_", trimestre);
-  if (EsportaPDF(*report, file)) DialogService().ShowMessage("Prospetto archiviato in:\n" + file);
+  if (EsportaPDF(*report, file, trimestre.IDRapporto)) DialogService().ShowMessage("Prospetto archiviato in:\n" + file);
 }
 
 void TContributiTrimestraliLogica::PreparaPagoPA(const TTrimestre& trimestre) {
@@ -308,6 +309,7 @@ std::string TContributiTrimestraliLogica::ArchiviaScelto(const TTrimestre& trime
       LarghezzaColonna("CONTRIBUTI_TRIMESTRALI", "FILE_AVVISO_PAGOPA"));
   if (Utf8ToAnsi(percorso).size() > larghezza || !CopiaNelFascicolo(scelto, percorso))
     throw Exception(fallita);
+  RegistraDocumentoArchiviato(trimestre.IDRapporto, percorso);
   return percorso;
 }
 

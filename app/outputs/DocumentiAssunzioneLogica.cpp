@@ -2,6 +2,7 @@
 
 #include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
+#include "app/core/DocumentiArchiviati.h"
 #include "app/core/SqlRapporti.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/data/Field.h"
@@ -73,11 +74,13 @@ void TDocumentiAssunzioneLogica::SalvaRTF(int idSelezionato, bool editorVuoto,
   }
   // The text belongs to the relationship it was composed for, whatever is selected now.
   TDatiDocumento dati;
-  if (!CaricaDati(FTipoDocumento.empty() ? idSelezionato : FRapportoComposto, dati)) return;
+  const int idRapporto = FTipoDocumento.empty() ? idSelezionato : FRapportoComposto;
+  if (!CaricaDati(idRapporto, dati)) return;
   const TDateTime assunzione = LeggiData(dati.Valore("DATA_ASSUNZIONE_FMT"));
   const std::string percorso =
       CartellaDocumenti(dati, assunzione) + "/" + NomeFile(FTipoDocumento, ".rtf");
   scrivi(percorso);
+  RegistraDocumentoArchiviato(idRapporto, percorso);
   DialogService().ShowMessage("Documento salvato in:\n" + percorso);
 }
 
@@ -160,7 +163,7 @@ void TDocumentiAssunzioneLogica::SalvaPDF(int idRapporto) const {
   }
   const std::string percorso =
       CartellaDocumenti(dati, assunzione) + "/" + NomeFile(FTipoDocumento, ".pdf");
-  if (EsportaPDF(*report, percorso)) DialogService().ShowMessage("PDF salvato in:\n" + percorso);
+  if (EsportaPDF(*report, percorso, idRapporto)) DialogService().ShowMessage("PDF salvato in:\n" + percorso);
 }
 
 }  // namespace orv

@@ -5,11 +5,13 @@
 
 #include "app/core/ColonneRiga.h"
 #include "app/core/ConvenzioniStampa.h"
+#include "app/core/DocumentiArchiviati.h"
 #include "app/core/SqlRapporti.h"
 #include "engine/components/OrvQuery.h"
 #include "platform/os/AnsiString.h"
 #include "platform/os/AsciiCase.h"
 #include "platform/os/Collation.h"
+#include "platform/os/Exception.h"
 #include "platform/os/FileSystem.h"
 #include "platform/os/Trim.h"
 
@@ -145,12 +147,50 @@ std::vector<TDocumentoFascicolo> ElencaDocumentiFascicolo(const std::string& pro
   return documenti;
 }
 
-std::vector<TDocumentoFascicolo> DocumentiFascicoloRapporto(const std::string& programma, int id) {
-  const auto rapporto = ApriRapportoScelto(id);
-  if (rapporto->Eof()) return {};
-  return ElencaDocumentiFascicolo(
-      programma, CartelleFascicolo(ColonnaTesto(*rapporto, "LC"), ColonnaTesto(*rapporto, "LN"),
-                                   ColonnaTesto(*rapporto, "DC"), ColonnaTesto(*rapporto, "DN")));
+std::vector<TDocumentoFascicolo> DocumentiFascicoloRapporto(const std::string& programma, int id,
+                                                            const TCartelleFascicolo& cartelle) {
+  std::vector<TDocumentoFascicolo> documenti = ElencaDocumentiFascicolo(programma, cartelle);
+  std::set<std::string> visti;
+  for (const TDocumentoFascicolo& documento : documenti)
+    visti.insert(FileSystem().CanonicalFileName(documento.Percorso));
+  for (const std::string& percorso : DocumentiArchiviati(id)) {
+    if (!visti.insert(FileSystem().CanonicalFileName(percorso)).second) continue;
+    const std::string nome = percorso.substr(percorso.rfind('/') + 1);
+    std::string tipo = "Documento";
+    if (percorso.compare(0, programma.size(), programma) == 0) {
+      const size_t fine = percorso.find('/', programma.size());
+      const std::string radice = percorso.substr(programma.size(), fine - programma.size());
+      for (const TRadice& r : kRadici)
+        if (radice == r.Nome) tipo = r.Tipo ? r.Tipo : TipoDocumentoINPS(nome);
+    }
+    documenti.push_back({percorso, tipo, FileSystem().FileAge(percorso)});
+  }
+  return documenti;
+}
+
+void RegistraDocumentiPrecedenti(const std::string& programma) {
+  // An archive with no year folder yet holds nothing filed before the record: the relationships
+  // are not read at all, so a start reads no more of the file than it needs.
+  if (std::none_of(std::begin(kRadici), std::end(kRadici), [&programma](const TRadice& r) {
+        const std::string radice = programma + r.Nome;
+        return FileSystem().DirectoryExists(radice) && !Sottocartelle(radice).empty();
+      }))
+    return;
+  const std::set<std::string> registrati = DocumentiRegistrati();
+  const auto rapporti = CreaQuery(IstruzioneScelta(TSceltaRapporti::Tutti));
+  for (rapporti->Open(); !rapporti->Eof(); rapporti->Next()) {
+    const TCartelleFascicolo cartelle =
+        CartelleFascicolo(ColonnaTesto(*rapporti, "LC"), ColonnaTesto(*rapporti, "LN"),
+                          ColonnaTesto(*rapporti, "DC"), ColonnaTesto(*rapporti, "DN"));
+    try {
+      for (const TDocumentoFascicolo& documento : ElencaDocumentiFascicolo(programma, cartelle))
+        if (!registrati.count(documento.Percorso))
+          RegistraDocumentoArchiviato(ColonnaIntero(*rapporti, "ID"), documento.Percorso);
+    } catch (const EOSError&) {
+      // A folder that cannot be read, or a file gone while it was listed: the relationship's
+      // earlier documents are taken at the next start, and the program starts all the same.
+    }
+  }
 }
 
 std::string TipoDocumentoINPS(const std::string& nomeFile) {

@@ -43,10 +43,20 @@ struct TDocumentoFascicolo {
 std::vector<TDocumentoFascicolo> ElencaDocumentiFascicolo(const std::string& programma,
                                                           const TCartelleFascicolo& cartelle);
 
-// The documents the dossier lists for relationship `id` (ElencaDocumentiFascicolo under the names
-// of its worker and employer as the relationship pickers read them); none when the relationship is
-// gone, nor under the name of a worker gone.
-std::vector<TDocumentoFascicolo> DocumentiFascicoloRapporto(const std::string& programma, int id);
+// The documents the dossier lists for relationship `id` filed under `cartelle` (its people's
+// names now): those ElencaDocumentiFascicolo finds, then the ones recorded as filed for the
+// relationship (app/core/DocumentiArchiviati.h) that the walk did not reach, say under a name
+// the worker had before, each typed by its root (INPS ones by file name; "Documento" outside the
+// roots), in the order filed.
+std::vector<TDocumentoFascicolo> DocumentiFascicoloRapporto(const std::string& programma, int id,
+                                                            const TCartelleFascicolo& cartelle);
+
+// Records the documents filed before the program kept its record: every document found under
+// the names of a relationship's people that no relationship has recorded is recorded for each
+// relationship whose people's folders hold it (a worker's folder does not tell apart two of her
+// relationships, so both keep it). Run at start-up, before anything is renamed; a relationship
+// whose folders cannot be read is passed over until the next start.
+void RegistraDocumentiPrecedenti(const std::string& programma);
 
 // The type of a document in the INPS folders by its file name (case ignored): "Ricevuta PagoPA
 // INPS" for a receipt, "Avviso PagoPA INPS" for a notice or another pagoPA file, else "Contributi

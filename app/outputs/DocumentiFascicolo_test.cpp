@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/DocumentiArchiviati.h"
+#include "app/core/SqlRapporti.h"
 #include "testing/ScratchFolder.h"
+#include "testing/ui/ProgramFixture.h"
 
 namespace orv {
 namespace {
@@ -152,6 +155,47 @@ TEST_F(DocumentiFascicoloTest, FindsWhatEachWriterFiledUnderItsOwnName) {
 
 TEST_F(DocumentiFascicoloTest, NothingWithoutTheRoots) {
   EXPECT_TRUE(Elenco(CartelleFascicolo("Verdi", "Ada", "Bianchi", "Paolo")).empty());
+}
+
+// Documents found in a worker's folder before the program recorded what it filed are recorded
+// with each relationship whose people's folders hold them, once; what is recorded is found by the
+// relationship after its worker is renamed.
+TEST(DocumentiFascicoloRapportoTest, EarlierDocumentsAreRecordedByFolderAndFoundAfterARename) {
+  testing::TProgramFixture programma(EncodeDate(2026, 6, 10));
+  const std::string cartella = programma.Folder();
+  const auto file = [&](const std::string& percorso) {
+    std::filesystem::create_directories(std::filesystem::path(cartella + percorso).parent_path());
+    std::ofstream(cartella + percorso) << "%PDF";
+    return cartella + percorso;
+  };
+  programma.Execute("INSERT INTO DATORI (COGNOME, NOME) VALUES ('Rossi', 'Mario')");
+  programma.Execute("INSERT INTO DATORI (COGNOME, NOME) VALUES ('Verdi', 'Carla')");
+  programma.Execute("INSERT INTO DOMESTICI (COGNOME, NOME) VALUES ('Bianchi', 'Anna')");
+  programma.Execute("INSERT INTO RAPPORTI_LAVORO (IDDATORE, IDDOMESTICO, DATA_ASSUNZIONE) VALUES (1, 1, '2025-01-01')");
+  programma.Execute("INSERT INTO RAPPORTI_LAVORO (IDDATORE, IDDOMESTICO, DATA_ASSUNZIONE) VALUES (2, 1, '2026-01-01')");
+  const std::string vecchia = "DocumentiAssunzione/2025/Bianchi_Anna/Lettera_2025.pdf";
+  const std::string cedolino = "CedoliniPDF/2025/Rossi_Mario/Bianchi_Anna/Cedolino_2025_01_Bianchi_Anna.pdf";
+  const std::string nuova = "DocumentiAssunzione/2026/Bianchi_Anna/Lettera_2026.pdf";
+  file(vecchia);
+  file(cedolino);
+  RegistraDocumentoArchiviato(2, file(nuova));
+  // A file saved outside the program folder is the user's own: not recorded.
+  RegistraDocumentoArchiviato(2, cartella + "../Fuori.pdf");
+  RegistraDocumentoArchiviato(2, "/tmp/Fuori.pdf");
+
+  RegistraDocumentiPrecedenti(cartella);
+  RegistraDocumentiPrecedenti(cartella);
+  // The worker's folder holds the earlier letter for both; the payslip is under 1's employer only;
+  // the letter recorded for 2 stays 2's.
+  EXPECT_EQ(PercorsiArchiviati(1), (std::vector<std::string>{vecchia, cedolino}));
+  EXPECT_EQ(PercorsiArchiviati(2), (std::vector<std::string>{nuova, vecchia}));
+
+  programma.Execute("UPDATE DOMESTICI SET COGNOME='Ferri' WHERE ID=1");
+  std::vector<std::string> elenco;
+  for (const TDocumentoFascicolo& d :
+       DocumentiFascicoloRapporto(cartella, 1, CartelleFascicolo("Ferri", "Anna", "Rossi", "Mario")))
+    elenco.push_back(d.Percorso.substr(cartella.size()) + " | " + d.Tipo);
+  EXPECT_EQ(elenco, (std::vector<std::string>{vecchia + " | Assunzione", cedolino + " | Cedolino"}));
 }
 
 }  // namespace

@@ -135,7 +135,8 @@ void TFascicoloLavoratoreLogica::Aggiorna(int indice, const std::string& anno) {
 
 void TFascicoloLavoratoreLogica::ElencaDocumenti(int indice) {
   const auto documenti =
-      ElencaDocumentiFascicolo(ProgramFolder(), FCartelle.at(static_cast<size_t>(indice)));
+      DocumentiFascicoloRapporto(ProgramFolder(), IDRapporto(indice),
+                                 FCartelle.at(static_cast<size_t>(indice)));
   for (const TDocumentoFascicolo& documento : documenti) {
     FPercorsi.push_back(documento.Percorso);
     const int riga = static_cast<int>(FPercorsi.size());
@@ -375,7 +376,7 @@ void TFascicoloLavoratoreLogica::ArchiviaScheda(int indice, const std::string& a
   FileSystem().ForceDirectories(cartella);
   const std::string percorso =
       cartella + "/" + Format("Scheda_Annuale_%d_%s.pdf", {annoScheda, lavoratore});
-  if (!EsportaPDF(*report, percorso)) return;
+  if (!EsportaPDF(*report, percorso, IDRapporto(indice))) return;
   Aggiorna(indice, anno);
   DialogService().ShowMessage("Scheda annuale archiviata in:\n" + percorso);
 }
@@ -390,7 +391,7 @@ void TFascicoloLavoratoreLogica::ArchiviaINPS(int indice, const std::string& ann
   FileSystem().ForceDirectories(cartella);
   const std::string percorso =
       cartella + "/" + Format("Riepilogo_INPS_%d_%s.pdf", {annoRiepilogo, lavoratore});
-  if (!EsportaPDF(*report, percorso)) return;
+  if (!EsportaPDF(*report, percorso, IDRapporto(indice))) return;
   DialogService().ShowMessage("Riepilogo annuale INPS archiviato in:\n" + percorso);
   Aggiorna(indice, anno);
 }

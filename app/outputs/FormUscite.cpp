@@ -1,7 +1,6 @@
 #include "app/outputs/FormUscite.h"
 
 #include "app/core/ComandiMain.h"
-#include "app/core/EliminazioniRegistri.h"
 #include "app/core/ElencoRapporti.h"
 #include "app/core/MainLogica.h"
 #include "app/outputs/DocumentiFascicolo.h"
@@ -31,12 +30,11 @@ void RegistraFormUscite() {
   RegistraFormComando("mnuScadenzarioClick", CreaFrmScadenzario);
   RegistraFormComando("mnuDocumentiAssunzioneClick", CreaFrmDocumentiAssunzione);
   RegistraFormComando("mnuFascicoloClick", CreaFrmFascicoloLavoratore);
-  // At start-up the main window brings the current year's automatic deadlines up to date.
-  RegistraControlloScadenze(
-      [] { TScadenzarioLogica().GeneraScadenze(AnnoCorrente()); });
-  // A relationship with documents filed for it is not deleted.
-  RegistraDocumentiRapporto([](int id) {
-    return static_cast<int>(DocumentiFascicoloRapporto(ProgramFolder(), id).size());
+  // At start-up the main window brings the current year's automatic deadlines up to date, and
+  // the documents filed before the program recorded them are recorded with their relationships.
+  RegistraControlloScadenze([] {
+    TScadenzarioLogica().GeneraScadenze(AnnoCorrente());
+    RegistraDocumentiPrecedenti(ProgramFolder());
   });
 }
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "app/core/ComandiMain.h"
-#include "app/core/EliminazioniRegistri.h"
 #include "app/core/FormNucleo.h"
 #include "app/core/FrmMain.h"
 #include "app/core/MainLogica.h"
@@ -28,26 +27,23 @@
 namespace orv {
 namespace {
 
-// The outputs' forms registered for the life of the scope; every command's factory, and the count
-// of a relationship's documents, go back to what they were after.
+// The outputs' forms registered for the life of the scope; every command's factory goes back to
+// what it was after.
 class TFormUsciteRegistrati {
 public:
   TFormUsciteRegistrati() {
     for (const TComandoMain& comando : ComandiMain())
       FPrima.emplace_back(comando.Handler, comando.Fabbrica);
-    FDocumentiPrima = RegistraDocumentiRapporto(nullptr);
     RegistraFormUscite();
   }
   ~TFormUsciteRegistrati() {
     for (auto& [handler, fabbrica] : FPrima) RegistraFormComando(handler, std::move(fabbrica));
-    RegistraDocumentiRapporto(std::move(FDocumentiPrima));
   }
   TFormUsciteRegistrati(const TFormUsciteRegistrati&) = delete;
   TFormUsciteRegistrati& operator=(const TFormUsciteRegistrati&) = delete;
 
 private:
   std::vector<std::pair<std::string, TFabbricaForm>> FPrima;
-  TDocumentiRapporto FDocumentiPrima;
 };
 
 struct TFormAperta {
@@ -178,20 +174,17 @@ protected:
   FormUsciteTest() {
     for (const TComandoMain& comando : ComandiMain()) FPrima.push_back(comando.Fabbrica);
     FControlloPrima = RegistraControlloScadenze({});
-    FDocumentiPrima = RegistraDocumentiRapporto({});
     RegistraFormUscite();
   }
   ~FormUsciteTest() override {
     for (size_t i = 0; i < FPrima.size(); ++i)
       RegistraFormComando(ComandiMain()[i].Handler, FPrima[i]);
     RegistraControlloScadenze(FControlloPrima);
-    RegistraDocumentiRapporto(FDocumentiPrima);
   }
 
 private:
   std::vector<TFabbricaForm> FPrima;
   TControlloScadenze FControlloPrima;
-  TDocumentiRapporto FDocumentiPrima;
 };
 
 TEST_F(FormUsciteTest, TheStartUpPassGeneratesTheCurrentYearsDeadlines) {
@@ -206,13 +199,15 @@ TEST_F(FormUsciteTest, TheStartUpPassGeneratesTheCurrentYearsDeadlines) {
   EXPECT_EQ(Colonna("INPS-" + std::to_string(q4), "DATA_SCADENZA"), "10/01/2026");
 }
 
-// A document filed for the relationship's worker keeps the relationship: the dossier would list
-// it, and nothing else would lead to it once the relationship went.
-TEST_F(FormUsciteTest, ARelationshipWithAFiledDocumentIsNotDeleted) {
+// A document filed in the relationship's worker's folder before the program recorded what it
+// filed is recorded with the relationship by the start-up pass, and keeps it: the dossier would
+// list it, and nothing else would lead to it once the relationship went.
+TEST_F(FormUsciteTest, ARelationshipWithADocumentFiledBeforeTheRecordIsNotDeleted) {
   Rapporto("DATA_ASSUNZIONE", "'2026-01-01'");
   const std::string cartella = Programma.Folder() + "DocumentiAssunzione/2026/D'Amico_Anna_Maria";
   std::filesystem::create_directories(cartella);
   std::ofstream(cartella + "/LetteraAssunzione.pdf") << "%PDF";
+  TMainLogica().ControllaScadenze();
 
   EXPECT_FALSE(TRapportoLogica().Elimina());
   EXPECT_EQ(Dialoghi.Texts(),

@@ -150,6 +150,10 @@ TEST_F(FrmLiquidazioneRapportoTest, TheWorkedSettlementFillsEditsAndGridAndIsSav
       "31/03/2026? Il rapporto risulterà cessato.";
   const std::string cedolino =
       "Cedolino di Marzo 2026 ricalcolato con la liquidazione: netto 7.357,27 EUR.";
+  // The first time, against the March payslip saved without the settlement.
+  const std::string cedolinoPrima =
+      cedolino + " Il cedolino di Marzo 2026 salvato il 31/03/2026 ha netto 1.609,88; il nuovo "
+                 "calcolo dà 7.357,27.";
   Dialoghi.Answer(mrNo);
   Clic(form->btnSalva);
   EXPECT_EQ(Programma.Count("LIQUIDAZIONI_RAPPORTO"), 0);
@@ -161,7 +165,7 @@ TEST_F(FrmLiquidazioneRapportoTest, TheWorkedSettlementFillsEditsAndGridAndIsSav
   Clic(form->btnSalva);
   EXPECT_EQ(Dialoghi.Texts(),
             (std::vector<std::string>{
-                domanda, domanda, "Cessazione e liquidazione salvate.", cedolino,
+                domanda, domanda, "Cessazione e liquidazione salvate.", cedolinoPrima,
                 "Liquidazione ricalcolata con i cedolini salvati: totale competenze di cessazione "
                 "5.674,85 EUR (prima 5.674,86 EUR).",
                 domanda, "Cessazione e liquidazione salvate.", cedolino}));

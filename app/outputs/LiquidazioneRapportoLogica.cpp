@@ -172,6 +172,13 @@ bool TLiquidazioneRapportoLogica::Salva(const TInputLiquidazione& input) {
     DialogService().ShowMessage(kPrecedeAssunzione);
     return false;
   }
+  // A termination falls in the month of the last payslip saved or after it: a payslip after the
+  // termination would be of a month the relationship no longer reaches.
+  if (const std::vector<std::string> dopo = MesiSalvatiDopo(input.IDRapporto, data);
+      !dopo.empty()) {
+    DialogService().ShowMessage(TestoCedoliniDopo(data, dopo));
+    return false;
+  }
   // The save ends the relationship: the user says so first, told which one.
   if (DialogService().MessageDlg(DomandaCessazione(input.IDRapporto, data), mtConfirmation,
                                  {mbYes, mbNo}) != mrYes)
@@ -180,11 +187,14 @@ bool TLiquidazioneRapportoLogica::Salva(const TInputLiquidazione& input) {
   // The relationship's end, its settlement and the termination month's payslip go together or
   // not at all: the payslip takes the settlement's lines, and should its accruals change (a new
   // termination date) the settlement follows them.
+  // A termination moved from an earlier month takes the settlement off that month's payslip.
+  std::vector<TCedolinoCessazione> tolti;
   std::optional<TCedolinoCessazione> cedolino;
   std::optional<TLiquidazioneRicalcolata> ricalcolata;
   {
     TTransazione transazione(DM().OrvDatabase1);
     RegistraCessazione(input.IDRapporto, data, input.Motivo, input.SenzaPreavviso, F);
+    tolti = TogliLiquidazioneAltriMesi(input.IDRapporto);
     cedolino = RicalcolaCedolinoCessazione(input.IDRapporto);
     ricalcolata = AllineaLiquidazione(input.IDRapporto);
     transazione.Commit();
@@ -193,10 +203,16 @@ bool TLiquidazioneRapportoLogica::Salva(const TInputLiquidazione& input) {
     F = ricalcolata->Dopo;
     FRighe.clear();
     CompilaRighe();
-    if (ricalcolata->Cedolino) cedolino = ricalcolata->Cedolino;
+    if (ricalcolata->Cedolino) {
+      // Told against the payslip saved before this save began.
+      if (cedolino) ricalcolata->Cedolino->Salvato = cedolino->Salvato;
+      cedolino = ricalcolata->Cedolino;
+    }
   }
 
   DialogService().ShowMessage("Cessazione e liquidazione salvate.");
+  for (const TCedolinoCessazione& tolto : tolti)
+    DialogService().ShowMessage(TestoLiquidazioneTolta(tolto));
   if (cedolino) DialogService().ShowMessage(TestoCedolinoCessazione(*cedolino));
   if (ricalcolata && ImportiCambiati(*ricalcolata))
     DialogService().ShowMessage(TestoLiquidazioneRicalcolata(*ricalcolata));

@@ -90,8 +90,11 @@ public:
   // total, which the figures and rows now hold. Nothing is written for stale figures (false), a
   // date that is no date ("Data cessazione non valida.", false) or before the hiring date ("Data
   // cessazione precedente all'assunzione.", false), or when the user does not answer Yes to the
-  // question that the relationship will end, which names it (DomandaCessazione). An engine
-  // failure rolls everything back and passes to the caller.
+  // question that the relationship will end, which names it (DomandaCessazione), nor when
+  // payslips are saved for months after the termination's (TestoCedoliniDopo names them). A
+  // termination moved from an earlier month takes the settlement off that month's payslip,
+  // computed again and saved in the same transaction, and says so (TestoLiquidazioneTolta). An
+  // engine failure rolls everything back and passes to the caller.
   bool Salva(const TInputLiquidazione& input);
   // "Salvare la cessazione del rapporto di <the relationship's name> al <date>? Il rapporto
   // risulterà cessato." (without the name for a relationship the list does not hold).

@@ -7,6 +7,7 @@
 
 #include "app/core/CalcoloCedolinoLogica.h"
 #include "app/core/LetturaNumeri.h"
+#include "app/core/VariazioniRapportoLogica.h"
 #include "app/outputs/StampaCedolino.h"
 #include "app/outputs/StampaCertificazione.h"
 #include "app/outputs/StampaLiquidazione.h"
@@ -188,7 +189,9 @@ TEST_F(LiquidazioneRapportoLogicaTest, TheSaveStoresTheSettlementAndEndsTheRelat
                 "Salvare la cessazione del rapporto di D'Amico Anna Maria - Ferri Anna - dal "
                 "01/01/2024 al 31/03/2026? Il rapporto risulterà cessato.",
                 "Cessazione e liquidazione salvate.",
-                "Cedolino di Marzo 2026 ricalcolato con la liquidazione: netto 7.357,27 EUR.",
+                "Cedolino di Marzo 2026 ricalcolato con la liquidazione: netto 7.357,27 EUR. Il "
+                "cedolino di Marzo 2026 salvato il 31/03/2026 ha netto 1.609,88; il nuovo "
+                "calcolo dà 7.357,27.",
                 "Liquidazione ricalcolata con i cedolini salvati: totale competenze di cessazione "
                 "5.674,85 EUR (prima 5.674,86 EUR)."}));
   EXPECT_EQ(logica.Figure().FTotale, Euro(5674.85));
@@ -216,8 +219,9 @@ TEST_F(LiquidazioneRapportoLogicaTest, TheSaveStoresTheSettlementAndEndsTheRelat
   EXPECT_EQ(Rapporto("DATA_CESSAZIONE"), "31/03/2026");
   EXPECT_EQ(Rapporto("MOTIVO_CESSAZIONE"), "Licenziamento con preavviso");
 
-  // Terminated again for another reason: one row, the newer one.
-  TInputLiquidazione ancora = Input("28/02/2026");
+  // Terminated again for another reason (in March, whose payslip is saved): one row, the newer
+  // one.
+  TInputLiquidazione ancora = Input("25/03/2026");
   ancora.Motivo = "Risoluzione consensuale";
   ancora.SenzaPreavviso = true;
   ASSERT_TRUE(logica.Calcola(ancora));
@@ -227,7 +231,7 @@ TEST_F(LiquidazioneRapportoLogicaTest, TheSaveStoresTheSettlementAndEndsTheRelat
   EXPECT_EQ(Liquidazione("MOTIVO"), "Risoluzione consensuale");
   EXPECT_EQ(Liquidazione("ESCLUDI_PREAVVISO"), "True");
   EXPECT_EQ(Liquidazione("PREAVVISO"), "0");
-  EXPECT_EQ(Rapporto("DATA_CESSAZIONE"), "28/02/2026");
+  EXPECT_EQ(Rapporto("DATA_CESSAZIONE"), "25/03/2026");
 }
 
 // Stale figures and a date that is no date write nothing.
@@ -322,19 +326,39 @@ protected:
   }
 
   // Answers the total the form shows after the save.
-  Currency SalvaLiquidazione() {
-    const TInputLiquidazione input{Id, "20/01/2026", "Licenziamento con preavviso", false, "0",
-                                   "0"};
+  Currency SalvaLiquidazione(const std::string& data = "20/01/2026") {
+    const TInputLiquidazione input{Id, data, "Licenziamento con preavviso", false, "0", "0"};
     L logica;
     EXPECT_TRUE(logica.Calcola(input));
     Dialoghi.Answer(mrYes);
     EXPECT_TRUE(logica.Salva(input));
     return logica.Figure().FTotale;
   }
-  void SalvaCedolinoDiGennaio() {
+  void SalvaCedolinoDiGennaio() { SalvaCedolino(1); }
+  void SalvaCedolino(int mese) {
     TCalcoloCedolinoLogica cedolino;
-    ASSERT_TRUE(cedolino.Calcola(Id, 2026, 1));
+    ASSERT_TRUE(cedolino.Calcola(Id, 2026, mese));
     cedolino.SalvaBozza();
+  }
+
+  // The settlement lives on one payslip: the months whose payslip carries its lines, and the sum
+  // of the settlement amounts over every payslip against the stored total.
+  std::vector<std::string> MesiConLiquidazione() {
+    std::vector<std::string> mesi;
+    for (int mese = 1; mese <= 3; ++mese) {
+      const std::string dove = "IDRAPPORTO=" + std::to_string(Id) + " AND ANNO=2026 AND MESE=" +
+                               std::to_string(mese);
+      const bool righe = Programma.Count("VOCI_CEDOLINO", dove + " AND CODICE LIKE 'LIQ!_%' "
+                                                                 "ESCAPE '!'") > 0;
+      const bool totale = Programma.Count("CEDOLINI", dove + " AND LIQUIDAZIONE_CESSAZIONE<>0") > 0;
+      EXPECT_EQ(righe, totale) << mese;
+      if (righe) mesi.push_back(std::to_string(mese));
+    }
+    return mesi;
+  }
+  void ExpectSommaInPari() {
+    EXPECT_EQ(Programma.Value("SELECT SUM(LIQUIDAZIONE_CESSAZIONE) FROM CEDOLINI"),
+              Programma.Value("SELECT TOTALE_LIQUIDAZIONE FROM LIQUIDAZIONI_RAPPORTO"));
   }
 
   // The statement, the final payslip and the certification show the same amounts, and the
@@ -440,6 +464,124 @@ TEST_F(MeseCessazioneTest, TheQuestionNamesTheRelationship) {
   EXPECT_EQ(logica.DomandaCessazione(Id, EncodeDate(2026, 1, 20)),
             "Salvare la cessazione del rapporto di Kowalski Lukasz - Rossi Anna - dal 01/01/2026 al "
             "20/01/2026? Il rapporto risulterà cessato.");
+}
+
+// Moved later, from 20/01 to 20/02: January's payslip is computed again without the settlement
+// (the whole month now: 84 hours x 7.01 = 588.84 + the holidays 46.73 = 635.57) and the user is
+// told; February's payslip, once saved, carries it (up to the 20th: Mondays 2, 9, 16,
+// Wednesdays 4, 11, 18, Fridays 6, 13, 20, 60 hours x 7.01 = 420.60).
+TEST_F(MeseCessazioneTest, ATerminationMovedLaterLeavesTheFormerMonth) {
+  testing::GeneraPresenze(Id, 2026, 1);
+  SalvaLiquidazione();
+  SalvaCedolinoDiGennaio();
+  EXPECT_EQ(MesiConLiquidazione(), std::vector<std::string>{"1"});
+
+  const size_t prima = Dialoghi.Texts().size();
+  SalvaLiquidazione("20/02/2026");
+  EXPECT_EQ(Programma.Value("SELECT LORDO FROM CEDOLINI WHERE MESE=1"), "635,57");
+  // January's net was 411.25 + 284.58 - 58.6667 contribution hours x 0.43 (25.23) = 670.60; now
+  // 635.57 - 90.6667 x 0.43 (38.99) = 596.58. The settlement follows January's whole month.
+  std::vector<std::string> testi = Dialoghi.Texts();
+  testi.erase(testi.begin(), testi.begin() + static_cast<long>(prima));
+  ASSERT_EQ(testi.size(), 4u);
+  EXPECT_EQ(testi[1], "Cessazione e liquidazione salvate.");
+  EXPECT_EQ(testi[2], "Cedolino di Gennaio 2026 ricalcolato senza la liquidazione, ora in un "
+                      "altro mese: netto 596,58 EUR. Il cedolino di Gennaio 2026 salvato il "
+                      "10/02/2026 ha netto 670,60; il nuovo calcolo dà 596,58.");
+  EXPECT_EQ(testi[3].rfind("Liquidazione ricalcolata con i cedolini salvati", 0), 0u) << testi[3];
+  EXPECT_EQ(MesiConLiquidazione(), std::vector<std::string>{});
+
+  testing::GeneraPresenze(Id, 2026, 2);
+  SalvaCedolino(2);
+  EXPECT_EQ(Programma.Value("SELECT LORDO FROM CEDOLINI WHERE MESE=2"), "420,6");
+  EXPECT_EQ(MesiConLiquidazione(), std::vector<std::string>{"2"});
+  ExpectSommaInPari();
+}
+
+// Moved earlier, from 20/02 to 20/01 while February's payslip is saved: refused, naming it, and
+// nothing changes.
+TEST_F(MeseCessazioneTest, ATerminationMovedEarlierIsRefusedWhileLaterPayslipsStand) {
+  testing::GeneraPresenze(Id, 2026, 1);
+  testing::GeneraPresenze(Id, 2026, 2);
+  SalvaCedolinoDiGennaio();
+  SalvaCedolino(2);
+  SalvaLiquidazione("20/02/2026");
+  EXPECT_EQ(MesiConLiquidazione(), std::vector<std::string>{"2"});
+  ExpectSommaInPari();
+
+  const TInputLiquidazione input{Id, "20/01/2026", "Licenziamento con preavviso", false, "0", "0"};
+  L logica;
+  ASSERT_TRUE(logica.Calcola(input));
+  EXPECT_FALSE(logica.Salva(input));
+  EXPECT_EQ(Dialoghi.Texts().back(),
+            "Il rapporto ha cedolini salvati dopo il mese della cessazione al 20/01/2026: Febbraio "
+            "2026. Indicare una data di cessazione nel mese dell'ultimo cedolino salvato o "
+            "successiva.");
+  EXPECT_EQ(Programma.Value("SELECT DATA_CESSAZIONE FROM RAPPORTI_LAVORO"), "20/02/2026");
+  EXPECT_EQ(Programma.Value("SELECT DATA_CESSAZIONE FROM LIQUIDAZIONI_RAPPORTO"), "20/02/2026");
+  EXPECT_EQ(MesiConLiquidazione(), std::vector<std::string>{"2"});
+  ExpectSommaInPari();
+}
+
+// The settlement prices by the terms in force on the termination date. Hourly, level B, 7.20 off
+// the table, 20 hours Monday to Friday, hired 01/04/2026; April saved (84 hours x 7.20 = 604.80,
+// the holidays of 6 and 25 April 2 x 20 / 6 h x 7.20 = 48.00: 652.80); then changes from 01/05
+// (7.80) and from 01/06 (BS, 25 hours). Terminated on 15/04: the day is 20 / 6 x 7.20 = 24.00
+// (not 25 / 6 x 7.80 = 32.50), the notice 8 days (under 25 hours, within 24 months) of 7.20 x 20
+// x 52 / 12 = 624.00, 166.40 (not 15 days of 845.00, 422.50). Over April's payslip: holidays 26 /
+// 12 = 2.1667 days x 24.00 = 52.00; permits 20 / 30 x 12 / 12 = 0.6667 hours x 24.00 / (20 / 6)
+// = 4.80; 13th 652.80 / 12 = 54.40; TFR (652.80 + 54.40) / 13.5 = 52.3852, 52.39; total 329.99.
+TEST(LiquidazioneRapportoLogica, TheTermsInForceOnTheTerminationDate) {
+  testing::TProgramFixture programma(EncodeDate(2026, 6, 10) + EncodeTime(10, 0, 0, 0));
+  testing::TScriptedDialogs dialoghi;
+  const int id = testing::InserisciRapporto(
+      testing::RapportoOrario("B", 20, 7.20, EncodeDate(2026, 4, 1)), "Kowalski", "Lukasz",
+      "Rossi");
+  testing::InserisciOrario(id, {4, 4, 4, 4, 4, 0, 0});
+  testing::GeneraPresenze(id, 2026, 4);
+  TCalcoloCedolinoLogica cedolino;
+  ASSERT_TRUE(cedolino.Calcola(id, 2026, 4));
+  cedolino.SalvaBozza();
+  EXPECT_EQ(programma.Value("SELECT LORDO FROM CEDOLINI"), "652,8");
+
+  TVariazioniRapportoLogica variazioni;
+  const auto registra = [&](const char* decorrenza, const char* livello, const char* ore) {
+    TVariazioneDati dati;
+    variazioni.MostraRapporto(id, dati);
+    dati.Decorrenza = decorrenza;
+    dati.Livello = livello;
+    dati.Ore = ore;
+    dati.PagaOra = "7,80";
+    return variazioni.Registra(id, dati);
+  };
+  ASSERT_TRUE(registra("01/05/2026", "B", "20"));
+  ASSERT_TRUE(registra("01/06/2026", "BS", "25"));
+
+  const TInputLiquidazione input{id, "15/04/2026", "Licenziamento con preavviso", false, "0", "0"};
+  L logica;
+  ASSERT_TRUE(logica.Calcola(input));
+  EXPECT_EQ(logica.Figure().FValoreGiorno, Euro(24.00));
+  EXPECT_EQ(logica.Figure().FGiorniPreavviso, 8);
+  EXPECT_EQ(logica.Figure().FPreavviso, Euro(166.40));
+  EXPECT_EQ(logica.Figure().FImportoFerie, Euro(52.00));
+  EXPECT_EQ(logica.Figure().FImportoPermessi, Euro(4.80));
+  EXPECT_EQ(logica.Figure().FTotale, Euro(329.99));
+
+  // Saved, April is computed again up to the 15th at 7.20 and level B.
+  dialoghi.Answer(mrYes);
+  ASSERT_TRUE(logica.Salva(input));
+  EXPECT_EQ(programma.Value("SELECT RAPPORTO_PAGA_ORARIA FROM CEDOLINI"), "7,2");
+  EXPECT_EQ(programma.Value("SELECT RAPPORTO_LIVELLO FROM CEDOLINI"), "B");
+  EXPECT_EQ(programma.Value("SELECT RAPPORTO_ORE_SETTIMANALI FROM CEDOLINI"), "20");
+  EXPECT_EQ(programma.Value("SELECT LIQUIDAZIONE_CESSAZIONE FROM CEDOLINI"),
+            programma.Value("SELECT TOTALE_LIQUIDAZIONE FROM LIQUIDAZIONI_RAPPORTO"));
+
+  // A change that would start after the termination is refused, naming it.
+  EXPECT_FALSE(registra("01/07/2026", "BS", "25"));
+  EXPECT_EQ(dialoghi.Texts().back(),
+            "La decorrenza 01/07/2026 è successiva alla cessazione del rapporto al 15/04/2026: la "
+            "variazione non può essere registrata.");
+  EXPECT_EQ(programma.Count("STORICO_RAPPORTO"), 2);
 }
 
 }  // namespace

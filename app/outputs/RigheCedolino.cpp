@@ -15,8 +15,11 @@
 namespace orv {
 namespace {
 
+// An amount to the cent; the rate or base it is priced at and its quantity with the decimals they
+// hold (app/core/ColonneRiga.h), so that each row adds up on paper as it does on the screen.
 std::string Euro(Currency importo) { return FormatFloat("#,##0.00", importo); }
-std::string Quantita(double quantita) { return FormatFloat("0.00", quantita); }
+std::string Base(Currency base) { return TestoImporto(base); }
+std::string Quantita(double quantita) { return TestoQuantita(quantita); }
 std::string Giorni(int giorni) { return IntToStr(giorni) + " gg"; }
 
 Currency Assoluto(Currency importo) {
@@ -116,7 +119,7 @@ TRigheCedolino::TRigheCedolino(const TCedolinoSalvato& cedolino) : FCedolino(ced
   Congedo();
   const Currency tredicesima = cedolino.Figure.FTredicesimaPagata;
   if (tredicesima > Currency{})
-    Aggiungi({"Tredicesima corrisposta", Quantita(1), Euro(tredicesima), Euro(tredicesima), ""});
+    Aggiungi({"Tredicesima corrisposta", Quantita(1), Base(tredicesima), Euro(tredicesima), ""});
   VociSalvate();
 }
 
@@ -125,10 +128,10 @@ TRigheCedolino::TRigheCedolino(const TCedolinoSalvato& cedolino) : FCedolino(ced
 void TRigheCedolino::Paga(const TImportiOre& importi) {
   const TFigureCedolino& f = FCedolino.Figure;
   if (Mensile(FCedolino)) {
-    Aggiungi({"Retribuzione mensile", Quantita(1), Euro(f.FPagaBase), Euro(f.FPagaBase), ""});
+    Aggiungi({"Retribuzione mensile", Quantita(1), Base(f.FPagaBase), Euro(f.FPagaBase), ""});
   } else if (f.FOreOrd != 0) {
     Aggiungi(
-        {"Ore ordinarie", Quantita(f.FOreOrd), Euro(f.FPagaBase), Euro(importi.Ordinarie), ""});
+        {"Ore ordinarie", Quantita(f.FOreOrd), Base(f.FPagaBase), Euro(importi.Ordinarie), ""});
   }
   const Currency paga = importi.PagaOraria;
   if (paga <= Currency{}) return;
@@ -143,7 +146,7 @@ void TRigheCedolino::Paga(const TImportiOre& importi) {
              {"Lavoro domenicale", f.FOreDom,
               ImportoMaggiorato(f.FOreDom, FCedolino.Parametri.MaggDomenicale(), paga)}};
   for (const auto& o : ore)
-    if (o.ore != 0) Aggiungi({o.descrizione, Quantita(o.ore), Euro(paga), Euro(o.importo), ""});
+    if (o.ore != 0) Aggiungi({o.descrizione, Quantita(o.ore), Base(paga), Euro(o.importo), ""});
 }
 
 // Under hourly pay, holidays, holidays taken and permits at the hourly pay; under monthly pay they
@@ -157,12 +160,12 @@ void TRigheCedolino::FerieEPermessi(Currency pagaOraria) {
     const Currency domenicali = ImportoFestivitaDomenicali(festivita.Domenicali, paga);
     if (domenicali > Currency{})
       Aggiungi({"Festivita coincidente con domenica", Quantita(festivita.Domenicali),
-                Euro(QuotaFestivitaDomenicale(paga)), Euro(domenicali), ""});
+                Base(QuotaFestivitaDomenicale(paga)), Euro(domenicali), ""});
     const int giorni = GiorniConAssenze(presenze, PrimoGiorno(FCedolino), UltimoGiorno(FCedolino));
     const Currency valore = ValoreGiornaliero(FCedolino.Figure.FPagaBase);
     const Currency storno = ImportoOre(giorni, valore);
     if (storno > Currency{})
-      Aggiungi({"Assenze - storno retribuzione", Quantita(giorni), Euro(valore), "", Euro(storno)});
+      Aggiungi({"Assenze - storno retribuzione", Quantita(giorni), Base(valore), "", Euro(storno)});
     return;
   }
   if (pagaOraria <= Currency{}) return;
@@ -179,7 +182,7 @@ void TRigheCedolino::FerieEPermessi(Currency pagaOraria) {
                  {"Permessi retribuiti", permessi}};
   for (const auto& a : assenze) {
     if (a.ore > 0)
-      Aggiungi({a.descrizione, Quantita(a.ore), Euro(pagaOraria),
+      Aggiungi({a.descrizione, Quantita(a.ore), Base(pagaOraria),
                 Euro(ImportoOre(a.ore, pagaOraria)), ""});
   }
 }
@@ -291,7 +294,7 @@ void TRigheCedolino::VociSalvate() {
     const std::string importo = Euro(Assoluto(ColonnaDenaro(*q, "IMPORTO")));
     const bool trattenuta = SameAsciiText(ColonnaTesto(*q, "TIPO"), "TRATTENUTA");
     Aggiungi({ColonnaTesto(*q, "DESCRIZIONE"), Quantita(ColonnaNumero(*q, "QUANTITA")),
-              Euro(ColonnaDenaro(*q, "BASE")), trattenuta ? "" : importo,
+              Base(ColonnaDenaro(*q, "BASE")), trattenuta ? "" : importo,
               trattenuta ? importo : ""});
   }
 }

@@ -295,12 +295,15 @@ void TScadenzarioLogica::Riapri(int row) {
 
 bool TScadenzarioLogica::NuovaScadenza(int indiceRapporto) {
   // A description the file cannot hold is told and asked again, showing what was typed.
-  std::string descrizione;
+  std::string digitata, descrizione;
   for (;;) {
-    if (!DialogService().InputQuery("Nuova scadenza", "Descrizione:", descrizione)) return false;
-    const std::string errore = ErroreTesto(descrizione, "Descrizione");
-    if (errore.empty()) break;
-    DialogService().ShowMessage(errore);
+    if (!DialogService().InputQuery("Nuova scadenza", "Descrizione:", digitata)) return false;
+    try {
+      descrizione = LeggiTesto(digitata, "Descrizione", "");
+      break;
+    } catch (const EDatoNonValido& errore) {
+      DialogService().ShowMessage(errore.Message);
+    }
   }
   // A refused date is asked again, showing what was typed; the description stays.
   std::string testo = Giorno(Oggi());
@@ -310,7 +313,7 @@ bool TScadenzarioLogica::NuovaScadenza(int indiceRapporto) {
     if (LeggiDataDigitata(testo, data)) break;
     DialogService().ShowMessage("Data non valida.");
   }
-  InserisciScadenzaManuale(IDRapporto(indiceRapporto), DateOf(data), Trim(descrizione));
+  InserisciScadenzaManuale(IDRapporto(indiceRapporto), DateOf(data), descrizione);
   return true;
 }
 

@@ -118,13 +118,13 @@ void Composizione(TfrxReport& report, const TCedolinoSalvato& c) {
                          ccnl ? "COMPOSIZIONE RETRIBUZIONE - Livello " + c.Livello +
                                     " - CCNL dal " + FormatDateTime("dd/mm/yyyy", f.FDecorrenzaCCNL)
                               : "COMPOSIZIONE RETRIBUZIONE - valori definiti nel rapporto");
-  ImpostaVariabileReport(report, "COMP_MINIMO", ccnl ? Euro(f.FMinimoCCNL) + unita : "-");
-  ImpostaVariabileReport(report, "COMP_INDCCNL", ccnl ? Euro(f.FIndennitaCCNL) : "-");
-  ImpostaVariabileReport(report, "COMP_SUPER", Euro(f.FSuperminimo));
-  ImpostaVariabileReport(report, "COMP_ALTRI", Euro(f.FAltre));
+  ImpostaVariabileReport(report, "COMP_MINIMO", ccnl ? TestoImporto(f.FMinimoCCNL) + unita : "-");
+  ImpostaVariabileReport(report, "COMP_INDCCNL", ccnl ? TestoImporto(f.FIndennitaCCNL) : "-");
+  ImpostaVariabileReport(report, "COMP_SUPER", TestoImporto(f.FSuperminimo));
+  ImpostaVariabileReport(report, "COMP_ALTRI", TestoImporto(f.FAltre));
   const Currency totale = ccnl ? f.FMinimoCCNL + f.FIndennitaCCNL + f.FSuperminimo + f.FAltre
                                : (oraria ? c.PagaOrariaRapporto : c.PagaMensileRapporto);
-  ImpostaVariabileReport(report, "COMP_TOTALE", Euro(totale) + unita);
+  ImpostaVariabileReport(report, "COMP_TOTALE", TestoImporto(totale) + unita);
 }
 
 void OreEImporti(TfrxReport& report, const TCedolinoSalvato& c) {
@@ -141,9 +141,9 @@ void OreEImporti(TfrxReport& report, const TCedolinoSalvato& c) {
                {"S50", f.FOre50, importi.PagaOraria, importi.Straord50},
                {"FEST", f.FOreFest, importi.PagaOraria, importi.Festive}};
   for (const auto& r : righe)
-    ImpostaVariabileReport(report, std::string("ORE_") + r.nome, Ore(r.ore));
+    ImpostaVariabileReport(report, std::string("ORE_") + r.nome, TestoQuantita(r.ore));
   for (const auto& r : righe)
-    ImpostaVariabileReport(report, std::string("BASE_") + r.nome, Euro(r.base));
+    ImpostaVariabileReport(report, std::string("BASE_") + r.nome, TestoImporto(r.base));
   for (const auto& r : righe)
     ImpostaVariabileReport(report, std::string("IMP_") + r.nome, Euro(r.importo));
 }

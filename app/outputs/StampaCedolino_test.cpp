@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
@@ -17,6 +18,7 @@
 #include "app/core/LetturaCedolino.h"
 #include "app/core/SalvataggioCedolino.h"
 #include "app/core/VariazioniRapportoLogica.h"
+#include "app/core/VoceCedolino.h"
 #include "app/outputs/StampeFastReportLogica.h"
 #include "platform/os/FormatFloat.h"
 #include "platform/os/FormatSettings.h"
@@ -183,7 +185,7 @@ TEST_F(StampaCedolino, HourlyMonthPricedAsCalculated) {
   ExpectRighe(*report, {{"Ore ordinarie", "80,00", "7,50", "600,00", ""},
                         {"Straordinario 25%", "2,00", "7,50", "18,75", ""},
                         {"Ore festive", "8,00", "7,50", "96,00", ""},
-                        {"Festivita non lavorata", "4,17", "7,50", "31,25", ""},
+                        {"Festivita non lavorata", "4,1667", "7,50", "31,25", ""},
                         {"Ferie godute", "8,00", "7,50", "60,00", ""}});
   EXPECT_EQ(ScartoDalLordo(*report), 0);
   const std::map<std::string, std::string> attese{
@@ -243,7 +245,7 @@ TEST_F(StampaCedolino, MonthlyPayPricesSundayWorkAtTheModulesHourlyPay) {
   const auto report = Stampa(id, 2026, 3);
   ExpectRighe(*report, {{"Retribuzione mensile", "1,00", "983,16", "983,16", ""},
                         {"Lavoro domenicale", "4,00", "6,00", "38,40", ""},
-                        {"Assenze - storno retribuzione", "1,00", "32,77", "", "32,77"}});
+                        {"Assenze - storno retribuzione", "1,00", "32,772", "", "32,77"}});
   EXPECT_EQ(V(*report, "LORDO"), "988,79");
   EXPECT_EQ(ScartoDalLordo(*report), 0);
   EXPECT_EQ(V(*report, "BASE_ORD"), "983,16");
@@ -264,7 +266,7 @@ TEST_F(StampaCedolino, MonthlyPayKeepsAHolidayInsideSicknessPaid) {
 
   const auto report = Stampa(id, 2026, 3);
   ExpectRighe(*report, {{"Retribuzione mensile", "1,00", "983,16", "983,16", ""},
-                        {"Assenze - storno retribuzione", "1,00", "32,77", "", "32,77"},
+                        {"Assenze - storno retribuzione", "1,00", "32,772", "", "32,77"},
                         {"Malattia 19/03-20/03", "2 gg", "", "32,77", ""}});
   EXPECT_EQ(V(*report, "LORDO"), "983,16");
   EXPECT_EQ(ScartoDalLordo(*report), 0);
@@ -779,16 +781,16 @@ TEST_F(StampaCedolino, HolidayCasesPrintedAddUpToTheirGross) {
   } casi[] = {
       {"A", orario, 4, "Bianchi_Paolo/D'Amico_Anna_Maria/Cedolino_2026_04_D'Amico_Anna_Maria.pdf",
        {{"Ore ordinarie", "80,00", "7,01", "560,80", ""},
-        {"Festivita non lavorata", "6,67", "7,01", "46,73", ""}},
+        {"Festivita non lavorata", "6,6667", "7,01", "46,73", ""}},
        "607,53"},
       {"B", orario, 6, "Bianchi_Paolo/D'Amico_Anna_Maria/Cedolino_2026_06_D'Amico_Anna_Maria.pdf",
        {{"Ore ordinarie", "88,00", "7,01", "616,88", ""},
         {"Straordinario 25%", "4,00", "7,01", "35,05", ""},
-        {"Festivita non lavorata", "3,33", "7,01", "23,37", ""}},
+        {"Festivita non lavorata", "3,3333", "7,01", "23,37", ""}},
        "675,30"},
       {"C", mensile, 11, "Bianchi_Paolo/Esposito_Rita/Cedolino_2026_11_Esposito_Rita.pdf",
        {{"Retribuzione mensile", "1,00", "1.053,39", "1.053,39", ""},
-        {"Festivita coincidente con domenica", "1,00", "40,52", "40,52", ""}},
+        {"Festivita coincidente con domenica", "1,00", "40,515", "40,52", ""}},
        "1.093,91"},
   };
   const TStampeFastReportLogica frame(PreparazioniDocumenti());
@@ -805,6 +807,77 @@ TEST_F(StampaCedolino, HolidayCasesPrintedAddUpToTheirGross) {
     ExpectRighePdf(pdf, caso.righe);
     EXPECT_EQ(LordoStampato(pdf), Centesimi(caso.lordo));
   }
+}
+
+// "7,0149" as ten-thousandths.
+int64_t DecimiDiMillesimo(const std::string& testo) {
+  const size_t virgola = testo.find(',');
+  const std::string decimali =
+      (virgola == std::string::npos ? std::string() : testo.substr(virgola + 1)) + "0000";
+  return Centesimi(testo.substr(0, virgola)) * 100 + std::stoll(decimali.substr(0, 4));
+}
+
+// A pay kept with four decimals, 7.0149 an hour, 25 weekly hours, March 2026: 14 days of 8.25
+// ordinary hours, 2 overtime hours on the 24th, 19 March a holiday not worked and 8 hours of
+// holidays taken on the 20th. Every row shows its quantity and the pay with the decimals they
+// hold, on the screen and on paper, and quantity x pay (x 1.25 for the overtime) is the amount:
+//   Ore ordinarie          115,50 x 7,0149          = 810,22095 -> 810,22
+//   Straordinario 25%        2,00 x 7,0149 x 1,25   =  17,53725 ->  17,54
+//   Festivita non lavorata 4,1667 x 7,0149 (25 / 6 h) = 29,2290 ->  29,23
+//   Ferie godute             8,00 x 7,0149          =  56,1192  ->  56,12
+// gross 913,11.
+TEST_F(StampaCedolino, APayWithFourDecimalsIsShownAndPrintedWithThemAndEveryRowAddsUp) {
+  std::vector<TPresenza> presenze = OttantaOreMarzo();
+  for (const int giorno : {16, 17, 18, 23}) presenze.push_back(Lavoro(2026, 3, giorno));
+  for (TPresenza& p : presenze) p.ORE_ORDINARIE = 8.25;
+  TPresenza festivo = Giorno(2026, 3, 19, "FES");
+  festivo.FESTIVO = true;
+  presenze.push_back(festivo);
+  presenze.push_back(Assenza(2026, 3, 20, "FER", &TPresenza::ORE_FERIE, 8));
+  presenze.push_back(Straordinario(24, 2));
+  const int id = NuovoRapporto(Orario(7.0149), presenze);
+
+  const std::vector<std::vector<std::string>> righe = {
+      {"Ore ordinarie", "115,50", "7,0149", "810,22", ""},
+      {"Straordinario 25%", "2,00", "7,0149", "17,54", ""},
+      {"Festivita non lavorata", "4,1667", "7,0149", "29,23", ""},
+      {"Ferie godute", "8,00", "7,0149", "56,12", ""}};
+  for (const auto& r : righe) {
+    const int64_t maggiorazione = r[0] == "Straordinario 25%" ? 125 : 100;
+    const int64_t importo =
+        DecimiDiMillesimo(r[1]) * DecimiDiMillesimo(r[2]) * maggiorazione / 100;  // 10^-8
+    EXPECT_EQ((importo + 500'000) / 1'000'000, Centesimi(r[3])) << r[0];
+  }
+
+  // The screen: the payslip form's grid rows.
+  const std::optional<TDatiCedolino> dati = LeggiDatiCedolino(id, 2026, 3);
+  ASSERT_TRUE(dati);
+  std::vector<std::array<std::string, 7>> schermo;
+  for (const TVoceCedolino& voce : CalcolaCedolino(*dati).Voci)
+    if (voce.Tipo == kVoceCompetenza) schermo.push_back(TestiVoce(voce));
+  EXPECT_EQ(schermo, (std::vector<std::array<std::string, 7>>{
+                         {"ORD", "Ore ordinarie", "115,50", "7,0149", "", "810,22", "COMP"},
+                         {"STR25", "Straordinario", "2,00", "7,0149", "25,00%", "17,54", "COMP"},
+                         {"FES", "Festivita non lavorata", "4,1667", "7,0149", "", "29,23", "COMP"},
+                         {"FER", "Ferie godute", "8,00", "7,0149", "", "56,12", "COMP"}}));
+
+  // Paper: the print's values and the filed PDF as pdftotext reads it.
+  Salva(id, 2026, 3);
+  const auto report = Stampa(id, 2026, 3);
+  ExpectRighe(*report, righe);
+  EXPECT_EQ(V(*report, "LORDO"), "913,11");
+  for (const auto& [nome, valore] : std::map<std::string, std::string>{
+           {"BASE_ORD", "7,0149"}, {"BASE_S25", "7,0149"}, {"COMP_TOTALE", "7,0149 / ora"}})
+    EXPECT_EQ(V(*report, nome), valore) << nome;
+  TStampeFastReportLogica(PreparazioniDocumenti()).CedolinoPDF({id, 2026, 3});
+  const std::vector<std::string> pdf = RighePdf(testing::PdfText(
+      Programma.Folder() +
+      "CedoliniPDF/2026/Bianchi_Paolo/D'Amico_Anna_Maria/Cedolino_2026_03_D'Amico_Anna_Maria.pdf"));
+  ExpectRighePdf(pdf, righe);
+  for (const char* riga : {"Ore ordinarie 115,50 7,0149 810,22", "7,0149 / ora"})
+    EXPECT_TRUE(std::any_of(pdf.begin(), pdf.end(), [&](const std::string& linea) {
+      return linea.find(riga) != std::string::npos;
+    })) << riga;
 }
 
 std::string Contenuto(const std::string& percorso) {
@@ -949,13 +1022,13 @@ TEST_F(StampaCedolino, APayslipPrintedAgainAfterAChangeOfTheRelationshipIsThePay
       {"H", Orario(7.50, 20), {8, 0, 8, 0, 4, 0, 0}, 4, "",
        "Bianchi_Paolo/D'Amico_Anna_Maria/Cedolino_2026_04_D'Amico_Anna_Maria.pdf",
        {{"Ore ordinarie", "80,00", "7,50", "600,00", ""},
-        {"Festivita non lavorata", "6,67", "7,50", "50,00", ""}},
+        {"Festivita non lavorata", "6,6667", "7,50", "50,00", ""}},
        "650,00", "01/05/2026", "25", "8,00", "0"},
       {"M", Rapporto("MENSILE", 0, 1000.00, 54), {9, 9, 9, 9, 9, 9, 0}, 11, "16/11/2026",
        "Bianchi_Paolo/D'Amico_Anna_Maria/Cedolino_2026_11_D'Amico_Anna_Maria.pdf",
        {{"Retribuzione mensile", "1,00", "1.000,00", "1.000,00", ""},
-        {"Straordinario 25%", "2,00", "4,27", "10,68", ""},
-        {"Festivita coincidente con domenica", "1,00", "38,46", "38,46", ""}},
+        {"Straordinario 25%", "2,00", "4,2735", "10,68", ""},
+        {"Festivita coincidente con domenica", "1,00", "38,4615", "38,46", ""}},
        "1.049,14", "01/12/2026", "40", "0", "1200,00"},
   };
   for (const auto& caso : casi) {
@@ -1018,7 +1091,7 @@ TEST_F(StampaCedolino, APayslipSavedWithoutItsTermsPrintsFromTheRelationshipsCur
   CambiaRapporto(id, "01/05/2026", "25", "8,00", "0");
   const auto dopo = Stampa(id, 2026, 4);
   ExpectRighe(*dopo, {{"Ore ordinarie", "80,00", "7,50", "600,00", ""},
-                      {"Festivita non lavorata", "8,33", "7,50", "62,50", ""}});
+                      {"Festivita non lavorata", "8,3333", "7,50", "62,50", ""}});
   EXPECT_EQ(V(*dopo, "COMP_TOTALE"), "8,00 / ora");
   EXPECT_EQ(V(*dopo, "LIVELLO"), "BS");
 }

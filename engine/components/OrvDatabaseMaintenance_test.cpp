@@ -333,11 +333,13 @@ TEST_F(DatabaseMaintenanceTest, ARepairCopiesEveryReadablePageAndNamesTheTableIt
 
 // A counter of K that cannot be right (below its initial value, or at or past the largest value
 // an AUTOINC column can give out) is not carried into the repaired file: the next ID follows the
-// rows copied. One above the highest key is kept, the keys given out before going on counting.
+// rows copied. One above the highest key is kept, the keys given out before going on counting;
+// one below the largest value over three rows is no honest counter either, and the open of the
+// repaired file starts it again from the rows.
 TEST_F(DatabaseMaintenanceTest, ARepairKeepsOnlyACounterThatCanBeRight) {
   const std::pair<int64_t, int32_t> cases[] = {{-1, 4},        {INT64_MIN, 4},
                                                {INT32_MAX, 4}, {int64_t{INT32_MAX} + 1, 4},
-                                               {100, 101},     {INT32_MAX - 1, INT32_MAX}};
+                                               {100, 101},     {INT32_MAX - 1, 4}};
   for (const auto& [counter, next] : cases) {
     SCOPED_TRACE(counter);
     MakeCounted(counter);

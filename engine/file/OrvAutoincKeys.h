@@ -8,8 +8,10 @@
 // for ever. The highest value of an autoinc field is read from a stored index that leads with it
 // (its last entry, or its first when that column is descending: one descent of the tree and one
 // record read); the counter in memory is raised to it, and one that cannot be right starts again
-// from it (AutoincCounterCanBeRight, MendAutoincCounter); nothing is written. The counter then
-// goes to the file with the table's next write, as every counter does.
+// from it (AutoincCounterCanBeRight, MendAutoincCounter), and so does one that lies more than 2^30
+// above every key (a counter one below the field's largest value over a few hundred rows would
+// give out one key and then refuse every insert); nothing is written. The counter then goes to
+// the file with the table's next write, as every counter does.
 //
 // Left as they are: a cycled counter (it starts again from its minimum below its keys by
 // design), one that counts down, and a field that no stored index leads with (finding its

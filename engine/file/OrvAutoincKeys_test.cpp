@@ -148,8 +148,10 @@ TEST_F(AutoincKeysTest, ACounterBelowTheHighestKeyIsRaisedToItOnAWritableOpen) {
 }
 
 // A counter that cannot be right (below the initial value 0, or at or past the largest value an
-// AUTOINC column can give out, as a flipped top bit leaves it) starts again from the highest key;
-// any other counter above the key is kept, the keys given out before staying given out.
+// AUTOINC column can give out, as a flipped top bit leaves it) or that lies more than 2^30 above
+// the highest key (one below the largest value: one more insert, then none) starts again from the
+// highest key; any other counter above the key is kept, the keys given out before staying given
+// out.
 TEST_F(AutoincKeysTest, ACounterThatCannotBeRightStartsAgainFromTheHighestKey) {
   const std::pair<int64_t, int64_t> cases[] = {{-1, kRows},
                                                {INT64_MIN, kRows},
@@ -157,7 +159,9 @@ TEST_F(AutoincKeysTest, ACounterThatCannotBeRightStartsAgainFromTheHighestKey) {
                                                {INT64_MAX, kRows},
                                                {int64_t{INT32_MAX} + 1, kRows},
                                                {kRows + 100, kRows + 100},
-                                               {INT32_MAX - 1, INT32_MAX - 1}};
+                                               {kRows + (1 << 30), kRows + (1 << 30)},
+                                               {kRows + (1 << 30) + 1, kRows},
+                                               {INT32_MAX - 1, kRows}};
   for (const auto& [damaged, mended] : cases) {
     SCOPED_TRACE(damaged);
     const int64_t counter = mended;

@@ -1,29 +1,30 @@
 #include "engine/file/OrvKnownDamage.h"
 
+#include <charconv>
+#include <string_view>
+
+#include "engine/file/OrvDamageCodes.h"
+
 namespace orv {
 
-bool TOrvKnownDamage::IsDamage(const EOrvException& error) {
-  switch (error.NativeError) {
-    case 20140:  // a record page whose records cannot fit it
-    case 20153:  // a page of another type than the structure leading to it expects
-    case 20155:  // a page of a system file of another type than the file's
-    case 20171:  // a small BLOB the page does not hold
-    case 20189:  // a table's stored state that does not decompress
-    case 20341:  // a tree deeper than a tree can be
-    case 20342:  // a tree page that is no valid page of the tree
-    case 20321:  // a table's stored block of autoinc counters that does not fit its fields
-    case 20350:  // a leaf chain that returns to a page
-    case 20412:  // a system file whose stored size is negative
-    case 20423:  // a small BLOB page that says it holds more values than it can
-    case 20424:  // a BLOB whose size does not match its page list
-    case 20425:  // a BLOB page list that does not end or start where it must
-    case 20554:  // an index that does not match its table
-    case 20555:  // record pages that do not match the table
-    case 20556:  // a page of the table found freed
-      return true;
-    default:
-      return false;
+int32_t TOrvKnownDamage::CodeOf(const EOrvException& error) {
+  // An error raised again by an outer step carries the text of the one it caught, code and
+  // all: the first code in the text is the one met first.
+  static constexpr std::string_view kMarker = " - Native error: ";
+  const std::string_view text = error.Message;
+  const size_t at = text.find(kMarker);
+  if (at != std::string_view::npos) {
+    std::string_view digits = text.substr(at + kMarker.size());
+    while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+    int32_t code = 0;
+    const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+    if (failure == std::errc() && end != digits.data()) return code;
   }
+  return error.NativeError;
+}
+
+bool TOrvKnownDamage::IsDamage(const EOrvException& error) {
+  return !IsOtherErrorCode(CodeOf(error));
 }
 
 void TOrvKnownDamage::Note(int32_t tableID, const EOrvException& error) {

@@ -8,8 +8,8 @@
 // file stays open, and the file is not cut after its last used page either, since its maps may be
 // as wrong: each refusal raises again the error that told the damage, before anything changes.
 // Reads go on as before, so that what can still be read can be copied out by a repair, which
-// writes a new file. Errors of the lock, the file calls or the settings are no damage and are
-// not kept.
+// writes a new file. An error is damage unless its code is one of those that say something else
+// (OrvDamageCodes.h: a lock, the memory limit, a refused write, ...); those are not kept.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +21,12 @@ namespace orv {
 
 class TOrvKnownDamage {
 public:
-  // Whether the error is one of the checks a read makes of a table's pages, records, indexes,
-  // BLOB values or stored state (a file that does not hold what its structures say). The one list
-  // of damage: the program tells these, and only these, as a damaged file.
+  // Whether the error tells a damaged file: its code (CodeOf) is not one of the codes that say
+  // something else (OrvDamageCodes.h). The program tells these as a damaged file.
   static bool IsDamage(const EOrvException& error);
+  // The code of the error met first: an error raised again with the text of the one it caught
+  // has that one's code first in its text; else the error's own.
+  static int32_t CodeOf(const EOrvException& error);
 
   // Keeps the error for the table when it tells damage; the first one found stays.
   void Note(int32_t tableID, const EOrvException& error);

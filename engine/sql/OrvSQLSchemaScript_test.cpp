@@ -164,7 +164,7 @@ protected:
   TNames FStatementTexts;
 };
 
-// A program started afresh on the file (a child process) finds the 21 tables, each with every
+// A program started afresh on the file (a child process) finds every table, each with every
 // column's type and size and only its key's index.
 TEST_F(SchemaScriptTest, NewDatabaseGetsTheWholeSchemaOnce) {
   int expected = 0;
@@ -174,7 +174,7 @@ TEST_F(SchemaScriptTest, NewDatabaseGetsTheWholeSchemaOnce) {
   }
   EXPECT_EQ(RunScript(), expected);
   const TNames lines = InAFreshProgram([this] { return Definitions(); });
-  EXPECT_EQ(lines.size(), 21u);
+  EXPECT_EQ(lines.size(), ApplicationSchema().size());
   EXPECT_EQ(lines, SchemaDefinitions());
   EXPECT_EQ(RunScript(), 0);
   EXPECT_EQ(Definitions(), SchemaDefinitions());

@@ -422,7 +422,7 @@ def payslips(h, campaign):
         expect_in(pdf_text(pdf), [f"Ore ordinarie {ordinary}", gross, inps_w, inps_e, net, r13,
                                   rtfr], os.path.basename(pdf))
         if month == 1:
-            expect_in(pdf_text(pdf), ["Festivita non lavorata 6,67 7,01 46,73"],
+            expect_in(pdf_text(pdf), ["Festivita non lavorata 6,6667 7,01 46,73"],
                       "January's holidays")
         if month == 3:
             # The residues of March: holidays 3 x 26/12 days, permits 3 x 8/12 hours, and the

@@ -9,9 +9,10 @@ Each time the program must say so in Italian at its start (a picture of the scre
 the state on its dashboard, keep the commands that would read or write the data disabled (or,
 reading only, open the forms with their editing commands disabled), offer no repair where none can
 help, and leave the file byte for byte as it was. Then a file damaged in a way the engine's repair
-mends is repaired from the main window, a copy of it kept. Last, damage the start does not meet (a
-record page of the employers zeroed, the start opens the table but reads no row) is met by the
-employers' list while working: told as damage, the commands turned off, and repaired from the main
+mends is repaired from the main window, a copy of it kept. Last, damage the start does not meet (the
+slots of a record page of the employers cleared, the start opens the table but reads no row) is met
+by the employers' list while working, with an engine error that no list of damage names: told as
+damage, the commands turned off, no form left open on the archive, and repaired from the main
 window.
 """
 
@@ -236,22 +237,36 @@ def repaired(h, original):
     return copies[0]
 
 
+RECORD_PAGE = 10  # the type of a table's record page, a 16-bit value at 8 of its header
+
+
 def page_of(b, text):
-    """The offset of the page of the database bytes `b` holding `text` first, and the page size:
-    the header chain (76 + 280 + 20 + 4 bytes) comes before page 0, the page size is a 16-bit
-    value at 26 of the header."""
+    """The offset of the first record page of the database bytes `b` holding `text`, and the page
+    size: the header chain (76 + 280 + 20 + 4 bytes) comes before page 0, the page size is a
+    16-bit value at 26 of the header."""
     first_page = 76 + 280 + 20 + 4
     page_size = struct.unpack_from("<H", b, 26)[0]
     at = b.find(text.encode(), first_page)
-    expect(at >= 0, f"{text!r} is not in the file")
-    return first_page + (at - first_page) // page_size * page_size, page_size
+    while at >= 0:
+        start = first_page + (at - first_page) // page_size * page_size
+        if struct.unpack_from("<H", b, start + 8)[0] == RECORD_PAGE:
+            return start, page_size
+        at = b.find(text.encode(), at + 1)
+    raise AssertionError(f"{text!r} is on no record page of the file")
+
+
+# Errors a damaged file gives that the engine's checks of its structures do not name: a record
+# the index leads to that its page does not hold, a page with no record where one must be, a page
+# that cannot be read.
+UNNAMED_DAMAGE = {"20143", "20170", "20299", "20333", "20345", "30434"}
 
 
 def met_while_working(h, original):
-    """Employers enough for three record pages, then a page of theirs zeroed that is neither the
-    first nor the last (the open of a table checks those): the start is clean, the employers'
-    list meets the damage and says the archive is damaged (never that nothing was saved), the
-    commands go off, and "Ripara archivio..." repairs it with a copy kept."""
+    """Employers enough for three record pages, then the slots of a page of theirs cleared (its
+    records are no longer there), a page that is neither the first nor the last (the open of a
+    table checks those): the start is clean, the employers' list meets the damage and says the
+    archive is damaged (never that nothing was saved), no list is left open on it, the commands go
+    off, and "Ripara archivio..." repairs it with a copy kept, the other employers with it."""
     with open(h.database, "wb") as out:
         out.write(original)
     added, batch = 0, 16
@@ -276,7 +291,10 @@ def met_while_working(h, original):
         expect(added < 60, "working damage: 60 employers still fill no third record page")
         batch = 4
     first, page_size = page_of(bytes_, f"Guasto{middle[0]:02d}")
-    bytes_[first:first + page_size] = bytes(page_size)
+    on_page = sum(1 for n in range(1, added + 1) if page_of(bytes_, f"Guasto{n:02d}")[0] == first)
+    # The record page's header (40 bytes), then one bit a slot: 16 bytes hold every slot a page
+    # of employers has.
+    bytes_[first + 40:first + 56] = bytes(16)
     with open(h.database, "wb") as out:
         out.write(bytes_)
     folder = os.path.dirname(h.database)
@@ -290,11 +308,11 @@ def met_while_working(h, original):
     h.shot_of(box, "guasto-in-lavoro")
     expect("Nulla è stato salvato" not in text, f"working damage: told as a save: {text!r}")
     expect("Dettagli:" in text and "Native error" in text, f"working damage: {text!r}")
+    code = text.split("Native error: ")[1][:5]
+    expect(code in UNNAMED_DAMAGE, f"working damage: met as {code}, not as an unnamed one")
     press(box, "OK")
-    # The list's window, if it opened, shows nothing more of the archive; it closes as ever.
-    for window in h.ui.windows():
-        if window.name == "Datori di lavoro" and showing(window):
-            h.close(window)
+    expect(not any(w.name == "Datori di lavoro" and showing(w) for w in h.ui.windows()),
+           "working damage: the employers' list opened over the archive not available")
     main = h.ui.window(MAIN)
     expect("Archivio non disponibile" in labels_of(main),
            f"working damage: the dashboard does not say so: {labels_of(main)}")
@@ -321,8 +339,12 @@ def met_while_working(h, original):
     expect(len(copies) == 1, f"working damage: new copies of the damaged file: {copies}")
     with open(os.path.join(folder, copies.pop()), "rb") as f:
         expect(f.read() == bytes(bytes_), "working damage: the copy differs from the damaged file")
-    print(f"working damage: {added} employers, the page of employer {middle[0]} zeroed",
-          flush=True)
+    kept = h.read("SELECT COUNT(*) AS N FROM DATORI WHERE COGNOME LIKE 'Guasto%'")
+    repaired_rows = int(kept[0]["N"])
+    expect(repaired_rows == added - on_page,
+           f"working damage: {repaired_rows} employers kept of the {added - on_page} readable")
+    print(f"working damage: {added} employers, the slots of employer {middle[0]}'s page cleared "
+          f"({code}), {repaired_rows} kept", flush=True)
 
 
 def main():

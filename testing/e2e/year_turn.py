@@ -30,6 +30,8 @@ hand; a holiday is paid a sixth of the weekly hours, 20 / 6 = 3.3333 hours, what
   January 2027: 597.40 / 13.5 = 44.2519, 44.25.
 - A change from 01/02/2027 to level BS and 25 weekly hours, recorded last, leaves December 2026
   printed again as it was: its holidays stay 3 x 20 / 6 = 10 hours, 70.10 (not 12.5 hours).
+  January 2027 computed again after it is priced by January's terms (level B, 20 hours): the
+  same 551.45, saved without a question and archived again.
 """
 
 import argparse
@@ -127,15 +129,16 @@ def calculate(h, name, year):
     return w
 
 
-def payslip(h, c, month, year, name, warning=None):
+def payslip(h, c, month, year, name, warning=None, picture=None):
     """Calculates and saves a month's payslip; answers the missing-band warning when expected.
-    Returns the window's labels and its grid as shown before the save."""
+    Returns the window's labels and its grid as shown before the save. The window's picture is
+    `picture`, else Cedolino_<year>_<month>."""
     w = calculate(h, name, year)
     if warning:
         h.ui.answer(warning, "OK")
     wait_for("the calculation", lambda: any(t.startswith("Lordo: ") for t in labels(w)))
     shown, grid = labels(w), [text_of(x) for x in cells(w)]
-    h.shot("Calcolo cedolino domestico", f"Cedolino_{year}_{month:02d}")
+    h.shot("Calcolo cedolino domestico", picture or f"Cedolino_{year}_{month:02d}")
     press(w, "Salva bozza")
     h.ui.answer("Cedolino salvato/aggiornato.", "OK")
     h.close(w)
@@ -298,7 +301,7 @@ def january(h, c):
     # The 13th month starts again with the year: accrued 45.95, none paid, 45.95 left. The TFR
     # and the holidays and permits not taken carry on: TFR 153.39 + 44.25 = 197.64; holidays 6.50
     # + 2.17 = 8.67 days; permits 2.00 + 0.67 = 2.67 hours.
-    c.expect_in(text, ["Gennaio 2027", "Festivita non lavorata 6,67 7,01 46,73",
+    c.expect_in(text, ["Gennaio 2027", "Festivita non lavorata 6,6667 7,01 46,73",
                        "551,45 0,00 0,00 551,45", "Rateo mese 45,95 Rateo mese 44,25",
                        "Pagata 0,00 Progressivo 197,64", "Residue 8,67 Residui 2,67 "
                        "Progressivo 45,95", "Residuo 197,64 Residuo 45,95"],
@@ -414,6 +417,25 @@ def reprint_after_change(h, c):
              f"December 2026 printed again after the change: {text[:3000]!r}")
     c.expect_in(text, ["Livello B - CCNL dal", "Festivita non lavorata 10,00 7,01 70,10",
                        "818,22 40,42 119,38 777,80"], "December's payslip printed again")
+
+
+def recompute_after_change(h, c):
+    """January 2027, paid and archived before the change from 01/02/2027, computed again after it:
+    priced by the terms in force in January (level B, 20 hours, 7.01), its figures are those saved,
+    so the form says nothing of the saved payslip and "Salva bozza" asks nothing (a box about the
+    saved payslip would stop the walk); archived again, it reads as it did."""
+    shown, _ = payslip(h, c, 1, 2027, "Gennaio", "ATTENZIONE: tabella contributiva non trovata",
+                       picture="Cedolino_2027_01_ricalcolato")
+    c.expect("Lordo: 551,45 EUR" in shown and "Netto provvisorio: 551,45 EUR" in shown,
+             f"January 2027 computed again: {shown}")
+    saved = [(r["RAPPORTO_LIVELLO"], Decimal(r["RAPPORTO_ORE_SETTIMANALI"]), Decimal(r["LORDO"]))
+             for r in h.read("SELECT * FROM CEDOLINI WHERE ANNO=2027 AND MESE=1")]
+    c.expect(saved == [("B", Decimal(20), Decimal("551.45"))],
+             f"January 2027 saved again: {saved}")
+    text = payslip_pdf(h, 1, 2027, "Gennaio", again=True, keep="Cedolino_2027_01_ricalcolato")
+    c.expect_in(text, ["Gennaio 2027", "Livello B - CCNL dal", "Ore ordinarie 72,00 7,01 504,72",
+                       "Festivita non lavorata 6,6667 7,01 46,73", "551,45 0,00 0,00 551,45"],
+                "January 2027's payslip computed again after the change")
 
 
 def amount(text):
@@ -549,7 +571,8 @@ def main():
     steps = [("@2026-12-15 10:00:00", [year_2026]),
              ("@2027-01-08 10:00:00", [quarter, deadlines_open, pay_quarter, deadlines_done,
                                        january, certification, severance_fund, accruals,
-                                       reprint_after_change, mid_month_termination])]
+                                       reprint_after_change, recompute_after_change,
+                                       mid_month_termination])]
     try:
         for clock, phase in steps:
             h.start_on(clock)

@@ -32,6 +32,15 @@ inline TRapportoCedolino RapportoCCNL(const char* tipoRetribuzione, const char* 
   return r;
 }
 
+// An hourly relationship off the CCNL table, at its own pay, otherwise as RapportoCCNL.
+inline TRapportoCedolino RapportoOrario(const char* livello, double oreSettimanali,
+                                        double pagaOraria, TDateTime assunzione) {
+  TRapportoCedolino r = RapportoCCNL("ORARIA", livello, false, oreSettimanali, assunzione);
+  r.USA_TABELLA_CCNL = false;
+  r.PAGA_ORARIA = Currency::FromDouble(pagaOraria);
+  return r;
+}
+
 // The highest ID of a table: the row inserted last.
 inline int UltimoID(const std::string& tabella) {
   const auto q = CreaQuery("SELECT MAX(ID) AS ID FROM " + tabella);
