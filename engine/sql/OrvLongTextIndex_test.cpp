@@ -160,6 +160,43 @@ TEST_F(LongTextIndexTest, SeenCasesAnswerByValue) {
   }
 }
 
+// A filtered view is walked through its index conditions, while a return to one of its records
+// by bookmark (as GROUP BY, joins and TOP come back to a row) and its record count test the
+// record against the whole filter. Both must take the same records, or a row the walk gave
+// cannot be found again.
+TEST_F(LongTextIndexTest, FilteredWalkReturnsToEveryRecordItGives) {
+  struct TCase {
+    std::u16string Out;  // by value below the bound, above it by its kept bytes
+    std::u16string In;
+    std::string Bound;
+  };
+  const TCase cases[] = {
+      {u"aaaaaaaaaaàaaaaaaaaa ", u"aaaaaaaaaaaaaaaaaaaaàb", "aaaaaaaaaaaaaaaaaaaaà"},
+      {u"Aaaaaaaaaaaaaaaaaaaa ", u"aaaaaaaaaaaaaaaaaaaab", "aaaaaaaaaaaaaaaaaaaab"}};
+  for (const TCase& c : cases) {
+    for (const auto& index : IndexKinds()) {
+      SCOPED_TRACE(Utf8(c.Out) + ", " + Describe(index));
+      Fill({{false, 1, c.Out, 0}, {false, 2, c.In, 0}}, index);
+      std::unique_ptr<TOrvTable> table = testing::NewTable("DB", "L");
+      if (index) table->SetIndexName("IXS");
+      table->SetFilterText("S >= '" + c.Bound + "'");
+      table->SetFiltered(true);
+      table->Open();
+      std::vector<TBookmark> walked;
+      for (table->First(); !table->Eof(); table->Next()) {
+        EXPECT_EQ(table->FieldByName("S")->AsString(), Utf8(c.In));
+        walked.push_back(table->GetBookmark());
+      }
+      EXPECT_EQ(walked.size(), 1u);
+      EXPECT_EQ(table->RecordCount(), 1);
+      for (const TBookmark& bookmark : walked) {
+        table->GotoBookmark(bookmark);
+        EXPECT_EQ(table->FieldByName("N")->AsInteger(), 2);
+      }
+    }
+  }
+}
+
 TEST_F(LongTextIndexTest, JoinRangeOnInnerIndexedTextAnswersByValue) {
   testing::MakeTable("DB", "K", {{"ID", ftAutoInc}, {"T", ftString, 40}});
   AddRow("K", {"", "aaaaaaaaaaaaaaaaaaaaà"});
