@@ -161,9 +161,8 @@ TEST_F(LongTextIndexTest, SeenCasesAnswerByValue) {
 }
 
 // A filtered view is walked through its index conditions, while a return to one of its records
-// by bookmark (as GROUP BY, joins and TOP come back to a row) and its record count test the
-// record against the whole filter. Both must take the same records, or a row the walk gave
-// cannot be found again.
+// by bookmark (as GROUP BY, joins and TOP come back to a row) tests the record against the whole
+// filter. Both must take the same records, or a row the walk gave cannot be found again.
 TEST_F(LongTextIndexTest, FilteredWalkReturnsToEveryRecordItGives) {
   struct TCase {
     std::u16string Out;  // by value below the bound, above it by its kept bytes
