@@ -1,6 +1,8 @@
 #include "engine/storage/OrvBTreeKeyRef.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "engine/foundations/OrvBytes.h"
 #include "engine/foundations/OrvContainers.h"
@@ -8,6 +10,7 @@
 #include "engine/foundations/OrvExcept.h"
 #include "engine/storage/OrvIndexDefs.h"
 #include "engine/storage/OrvTableData.h"
+#include "platform/os/Collation.h"
 
 namespace orv {
 
@@ -70,6 +73,30 @@ int ComparePart(const TOrvKeyPart& part, const uint8_t* data1, const uint8_t* da
   }
   return CompareValueSign(data1, data2, kept, kept, type, type, false, false, compareLength,
                           part.CaseInsensitive);
+}
+
+// Two kept text parts compared by their letters only (neither case nor accents count), each up
+// to its terminator within the kept bytes. Letters that differ there order the whole values as
+// the kept bytes do, whatever follows.
+int CompareKeptLetters(const uint8_t* data1, const uint8_t* data2, int32_t kept, bool wide) {
+  if (!wide) {
+    const auto text = [kept](const uint8_t* data) {
+      const void* end = std::memchr(data, 0, static_cast<size_t>(kept));
+      return std::string_view(reinterpret_cast<const char*>(data),
+                              end ? static_cast<const uint8_t*>(end) - data : kept);
+    };
+    return LocaleCompareLettersAnsi(text(data1), text(data2));
+  }
+  const auto text = [kept](const uint8_t* data) {
+    std::u16string units;
+    for (int32_t i = 0; i + 1 < kept; i += 2) {
+      const char16_t unit = LoadValue<char16_t>(data + i);
+      if (unit == 0) break;
+      units += unit;
+    }
+    return units;
+  };
+  return LocaleCompareLetters(text(data1), text(data2));
 }
 
 }  // namespace
@@ -220,6 +247,13 @@ int TOrvRecordKeyRef::CompareShortKeys(const uint8_t* key1, const uint8_t* key2,
     const bool null1 = part1[0] != 0;
     const bool null2 = part2[0] != 0;
     const int32_t kept = KeptSize(part);
+    if (FTiesAtKeptLetters && part.AddedSize != 0 && IsText(part.DataType) && !null1 && !null2 &&
+        !LimitWithinCut(FCompareLengths[i], part) && RunsToCut(part1 + 1, part)) {
+      // Letters that differ within the kept bytes order the whole values as they order the kept
+      // bytes; equal letters leave the whole values in any order.
+      const int c = CompareKeptLetters(part1 + 1, part2 + 1, kept, IsWideText(part.DataType));
+      return part.Descending ? -c : c;
+    }
     int c = ComparePart(part, part1 + 1, part2 + 1, null1, null2, kept, FCompareLengths[i]);
     // Values equal over their kept bytes are equal when both end within them, and the next part
     // decides; when one runs on to the cut only the full values can order them.

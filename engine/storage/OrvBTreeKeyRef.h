@@ -118,6 +118,12 @@ public:
   void SetPartialCompare(const uint8_t* recordBuffer, bool partialCompare);
   const std::vector<int32_t>& GetCompareLengths() const { return FCompareLengths; }
 
+  // With tiesAtKeptLetters, a searched text that runs to its cut ties with every key whose kept
+  // bytes hold the same letters (neither case nor accents counting), and the parts after it are
+  // not looked at: the run of keys that may hold values on either side of the whole searched
+  // value, however the kept bytes order them. Keys with other letters are ordered as always.
+  void SetTiesAtKeptLetters(bool tiesAtKeptLetters) { FTiesAtKeptLetters = tiesAtKeptLetters; }
+
 private:
   // Reads the record through the table's record manager and makes its full key; 20170 "Cannot
   // retrieve record for index" when it cannot be read.
@@ -128,6 +134,7 @@ private:
   const uint8_t* LRecordBuffer = nullptr;  // the record the last short key was made from
   TOrvTableData* LTableData = nullptr;
   std::vector<int32_t> FCompareLengths;  // per part: -1 the whole value, n the first n characters
+  bool FTiesAtKeptLetters = false;
 };
 
 // Keys that are page numbers (signed 32-bit); leaf references are 16-bit values kept per page.

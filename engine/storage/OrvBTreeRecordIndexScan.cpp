@@ -19,6 +19,7 @@ public:
   explicit TCompareStateGuard(TOrvRecordKeyRef& keyRef) : FKeyRef(keyRef) {}
   ~TCompareStateGuard() {
     FKeyRef.SetPartialCompare(nullptr, false);
+    FKeyRef.SetTiesAtKeptLetters(false);
     FKeyRef.SetCompareFieldCount(FKeyRef.GetPartCount());
   }
   TCompareStateGuard(const TCompareStateGuard&) = delete;
@@ -30,6 +31,18 @@ private:
 
 TOrvBTreeSearchInfo& InfoOf(TOrvIndexSearchInfo& searchInfo) {
   return static_cast<TOrvBTreeSearchInfo&>(searchInfo);
+}
+
+// The operator an index walk bounds itself by: a condition widened at a cut text takes its strict
+// bounds as non-strict, so the keys tying with its kept letters are walked and their records
+// tested.
+TOrvSearchCondition ScannedCondition(const TOrvScanSearchCondition& condition) {
+  if (!condition.WidenedAtCut) return condition.Condition;
+  switch (condition.Condition) {
+    case scGreater: return scGreaterEqual;
+    case scLower: return scLowerEqual;
+    default: return condition.Condition;
+  }
 }
 
 // The share of the tree up to and including the position's entry.
@@ -51,8 +64,10 @@ bool TOrvBTreeRecordIndex::FindByScanCondition(int32_t sessionID,
   FKeyRef->MakeShortKeyFromRecordBuffer(condition.KeyRecordBuffer, key.Get());
   FKeyRef->SetCompareFieldCount(condition.KeyFieldCount);
   FKeyRef->SetPartialCompare(condition.KeyRecordBuffer, partialCompare);
+  FKeyRef->SetTiesAtKeptLetters(condition.WidenedAtCut);
   position.Clear();
-  return root->FindByCondition(sessionID, first, key.Get(), condition.Condition, position);
+  return root->FindByCondition(sessionID, first, key.Get(), ScannedCondition(condition),
+                               position);
 }
 
 std::unique_ptr<TOrvIndexSearchInfo> TOrvBTreeRecordIndex::CreateSearchInfo() {

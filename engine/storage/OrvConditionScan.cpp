@@ -197,13 +197,15 @@ bool TOrvTableData::ScanInPhysicalOrder(const TOrvScanRequest& request, uint8_t*
                                      : &conditions.GetItem(request.ScanEndCondition);
   TOrvIndex& index = FIndexManager->OpenIndex(start.IndexID);
   const bool oneColumn = index.GetIndexDef()->GetColumnCount() == 1;
-  // An exact equality on one column: its records follow each other in record id order.
-  const bool single = start.Condition == scEqual && !start.PartialCompare && oneColumn;
+  // An exact equality on one column: its records follow each other in record id order (not so
+  // the run of keys a condition widened at a cut text walks).
+  const bool single =
+      start.Condition == scEqual && !start.PartialCompare && !start.WidenedAtCut && oneColumn;
   // Continuing such an equality walks on from the current record within the run; a current record
   // that cannot be read any more, or no longer lies in the run, makes the walk start again from
   // the run's start.
   const bool restartFind =
-      request.Restart || start.Condition != scEqual || !oneColumn ||
+      request.Restart || start.Condition != scEqual || !oneColumn || start.WidenedAtCut ||
       !ReadStoredRecord(request.SessionID, request.CurrentRecordID, workBuffer) ||
       !IsKeyConditionMet(start, workBuffer);
   if (request.Bitmap && request.Restart) ResetRecordBitmap(*request.Bitmap, -1);

@@ -1,6 +1,9 @@
 #include "engine/storage/OrvIndexDefs.h"
 
+#include <algorithm>
+
 #include "engine/foundations/OrvExcept.h"
+#include "engine/storage/OrvBTreePage.h"
 #include "engine/storage/OrvFieldDefs.h"
 #include "engine/storage/OrvNames.h"
 #include "engine/storage/OrvStoredForm.h"
@@ -89,6 +92,45 @@ void TOrvIndexDef::AssignByNames(const std::vector<std::string>& fieldNames,
   }
 }
 
+namespace {
+
+// The bytes of a text field's longest value, without its terminator; 0 for other types.
+int32_t LongestTextBytes(const TOrvFieldDef& field) {
+  const TOrvBaseFieldType type = field.GetBaseFieldType();
+  if (!IsStringBaseType(type)) return 0;
+  return field.GetMemoryDataSize() - (IsWideStringBaseType(type) ? 2 : 1);
+}
+
+}  // namespace
+
+bool TOrvIndexDef::CutsTextWithin(int32_t columnCount, const TOrvFieldDefs& fieldDefs) const {
+  for (int32_t i = 0; i < std::min(columnCount, GetColumnCount()); ++i) {
+    const TOrvIndexColumn& column = *FColumns[i];
+    const TOrvFieldDef* field = fieldDefs.GetFieldDefByName(column.FieldName);
+    if (field && column.MaxIndexedSize < LongestTextBytes(*field)) return true;
+  }
+  return false;
+}
+
+void TOrvIndexDef::KeepWholeTexts(const TOrvFieldDefs& fieldDefs, int32_t pageDataSize) {
+  // A key of whole values: each column's marker and memory value. An inner page must hold four
+  // entries (key and page number) behind its header, as a new index requires.
+  int64_t keySize = 0;
+  for (const auto& column : FColumns) {
+    const TOrvFieldDef* field = fieldDefs.GetFieldDefByName(column->FieldName);
+    if (!field) return;
+    keySize += int64_t{field->GetMemoryDataSize()} + 1;
+  }
+  if ((keySize + TOrvBTreePage::InnerReferenceSize) * 4 >
+      int64_t{pageDataSize} - TOrvBTreePage::HeaderSize)
+    return;
+  for (const auto& column : FColumns) {
+    const TOrvFieldDef& field = *fieldDefs.GetFieldDefByName(column->FieldName);
+    if (IsStringBaseType(field.GetBaseFieldType()))
+      column->MaxIndexedSize = std::max(column->MaxIndexedSize, field.GetMemoryDataSize());
+  }
+}
+
 void TOrvIndexDef::SetColumnCount(int32_t value) {
   if (value < 0) throw ERangeError();
   while (GetColumnCount() > value) FColumns.pop_back();
@@ -146,6 +188,8 @@ int32_t TOrvIndexDefs::FindIndex(const std::vector<std::string>* fieldNames,
     const TOrvIndexDef& index = *GetIndexDef(n);
     if (index.GetColumnCount() < requested) continue;
     if (index.GetTemporary() && index.GetSessionID() != sessionID) continue;
+    // Keys that keep a text in part are not in the order of the whole values.
+    if (index.CutsTextWithin(requested, fieldDefs)) continue;
     bool all = true;
     for (int32_t i = 0; i < requested && all; ++i) all = serves(*index.GetIndexColumn(i), i);
     if (all) return index.GetObjectID();

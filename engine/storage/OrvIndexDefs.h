@@ -53,6 +53,14 @@ public:
                      const std::vector<std::string>& ascDescList,
                      const std::vector<std::string>& caseSensitivityList);
 
+  // Whether one of the first columnCount columns is a text whose longest value the keys keep
+  // only in part. Such an index orders its keys by the kept bytes first, which is not the order
+  // of the whole values, and tells a condition on that column only as far as the kept bytes go.
+  bool CutsTextWithin(int32_t columnCount, const TOrvFieldDefs& fieldDefs) const;
+  // Lets every text column keep its whole value when the keys then still fit pages of
+  // pageDataSize bytes; otherwise changes nothing.
+  void KeepWholeTexts(const TOrvFieldDefs& fieldDefs, int32_t pageDataSize);
+
   TOrvIndexType GetIndexType() const { return FIndexType; }
   void SetIndexType(TOrvIndexType value) { FIndexType = value; }
   int32_t GetColumnCount() const { return static_cast<int32_t>(FColumns.size()); }
@@ -113,8 +121,9 @@ public:
   }
 
   // The object id of the first index, in collection order, whose leading columns serve the
-  // requested fields; -1 when none. An index is skipped when it has fewer columns than requested
-  // or is a temporary index of another session. Column i serves request i when its field name
+  // requested fields; -1 when none. An index is skipped when it has fewer columns than requested,
+  // is a temporary index of another session or keeps a text of the requested columns in part
+  // (CutsTextWithin: it does not order the whole values). Column i serves request i when its field name
   // equals name i in ASCII upper case; "ASC" asks for an ascending, "DESC" a descending column
   // (other entries take either); "NO_CASE" asks for a case-insensitive column, and "CASE" for a
   // case-sensitive one when the field (found in fieldDefs) is text. List entries match exactly.

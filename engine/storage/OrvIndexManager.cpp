@@ -115,6 +115,8 @@ int32_t TOrvBaseIndexManager::CreateTemporaryIndex(TOrvCursor& cursor,
   indexDef.SetUnique(false);
   indexDef.SetPrimary(false);
   indexDef.AssignByNames(fieldNamesList, ascDescList, caseSensitivityList);
+  // Made for the order of a query or view, it orders texts by their whole values.
+  indexDef.KeepWholeTexts(cursor.GetFieldDefs(), GetPageManager(indexDef).GetPageDataSize());
   indexDef.SetSessionID(cursor.GetSessionID());
   indexDef.SetTableState(RecordManager().GetTableState());
   return CreateIndex(&cursor, indexDef);

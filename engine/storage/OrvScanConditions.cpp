@@ -65,6 +65,7 @@ void TOrvScanSearchCondition::Assign(const TOrvScanSearchCondition& source) {
   Expression = source.Expression;
   CreatedFromExpression = source.CreatedFromExpression;
   PartialCompare = source.PartialCompare;
+  WidenedAtCut = source.WidenedAtCut;
   ParentExpressions = source.ParentExpressions;
   ParentExpressionNodes = source.ParentExpressionNodes;
 }

@@ -60,6 +60,10 @@ public:
   std::vector<TOrvExprNode*> ParentExpressionNodes;
   bool FExternalKeyRecordBuffer;
   bool PartialCompare = false;
+  // The condition's key holds a text the index keeps in part: the index only narrows the scan to
+  // the keys that may satisfy it (strict bounds taken as non-strict, a searched text that runs to
+  // the cut taken as its kept letters), and each record is tested against the condition itself.
+  bool WidenedAtCut = false;
 };
 
 class TOrvScanSearchConditionArray {

@@ -291,6 +291,10 @@ protected:
   TOrvGetRecordResult ReadCursorRecord(TOrvCursor& cursor, TOrvGetRecordMode mode);
 
   // --- Search planning and condition scans ---
+  // Marks the chosen conditions made from expressions over a text their index keeps in part
+  // (WidenedAtCut) and leaves their nodes in the expressions, which then test every record.
+  void WidenConditionsAtCutTexts(TOrvScanSearchConditionArray& conditions, int32_t scanCondition,
+                                 int32_t scanEndCondition);
   void BuildScanConditions(TOrvCursor& cursor, TOrvScanSearchConditionArray& conditions,
                            bool forward, TOrvBaseExpression* expression,
                            TOrvScanSearchCondition* keyCondition);

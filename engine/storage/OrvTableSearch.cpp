@@ -10,6 +10,7 @@
 #include "engine/storage/OrvConditionScan.h"
 #include "engine/storage/OrvCursor.h"
 #include "engine/storage/OrvExpression.h"
+#include "engine/storage/OrvIndexDefs.h"
 #include "engine/storage/OrvIndexManager.h"
 #include "engine/storage/OrvRecordBitmap.h"
 #include "engine/storage/OrvTableData.h"
@@ -86,6 +87,7 @@ bool TOrvTableData::SearchRecords(TOrvCursor& cursor, TOrvBaseExpression* expres
   conditions.RemoveUnusedConditionsCreatedFromExpressions(request.ScanCondition,
                                                           request.ScanEndCondition);
 
+  WidenConditionsAtCutTexts(conditions, request.ScanCondition, request.ScanEndCondition);
   // What the chosen index conditions guarantee leaves their expressions for the scan; the nodes go
   // back to where they stood whatever happens.
   conditions.ExtractChosenConditionsFromExpressions(request.ScanCondition,
@@ -106,6 +108,23 @@ bool TOrvTableData::SearchRecords(TOrvCursor& cursor, TOrvBaseExpression* expres
         .ApplyDistinctToRecordBitmap(sessionID, *bitmap, cursor.GetDistinctFieldCount());
   }
   return found;
+}
+
+void TOrvTableData::WidenConditionsAtCutTexts(TOrvScanSearchConditionArray& conditions,
+                                              int32_t scanCondition, int32_t scanEndCondition) {
+  for (const int32_t chosen :
+       ChosenConditions(scanCondition, scanEndCondition, conditions.GetCount())) {
+    TOrvScanSearchCondition& condition = conditions.GetItem(chosen);
+    if (!condition.CreatedFromExpression) continue;
+    const auto* index = static_cast<const TOrvIndexDef*>(
+        FIndexManager->GetIndexDefs().GetDefByObjectId(condition.IndexID));
+    if (!index || !index->CutsTextWithin(condition.KeyFieldCount, FFieldManager->GetFieldDefs())) continue;
+    // The index cannot tell the condition by the kept bytes: it narrows the scan, and the
+    // condition's expressions stay to test every record by its whole values.
+    condition.WidenedAtCut = true;
+    condition.ParentExpressions.clear();
+    condition.ParentExpressionNodes.clear();
+  }
 }
 
 void TOrvTableData::BuildScanConditions(TOrvCursor& cursor,

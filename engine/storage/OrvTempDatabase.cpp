@@ -84,6 +84,9 @@ void TOrvTemporaryTableData::CreateTable(TOrvCursor& cursor, TOrvFieldDefs& fiel
   FTempPageManager = std::make_unique<TOrvTemporaryPageManager>(FDisableTempFiles);
   FPageManager = FTempPageManager.get();
   CreateFieldManager(fieldDefs);
+  for (int32_t i = 0; i < indexDefs.GetCount(); ++i)
+    indexDefs.GetIndexDef(i)->KeepWholeTexts(FFieldManager->GetFieldDefs(),
+                                             FPageManager->GetPageDataSize());
   CreateIndexManager(indexDefs);
   CreateConstraintManager(constraintDefs);
   CreateRecordManager();
@@ -123,6 +126,7 @@ void TOrvTemporaryTableData::AddIndex(TOrvIndexDef& indexDef, TOrvCursor& cursor
   TOrvTableDataLock lock(*this);
   // A refused index has freed its pages again; that is applied like any change.
   TScopeGuard apply([&] { ApplyCursorChanges(cursor); });
+  indexDef.KeepWholeTexts(FFieldManager->GetFieldDefs(), FPageManager->GetPageDataSize());
   TOrvTableData::AddIndex(indexDef, cursor);
 }
 

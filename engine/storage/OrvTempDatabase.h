@@ -76,7 +76,9 @@ public:
   // Takes the cursor's spelling of the table name.
   void OpenTable(TOrvCursor& cursor) override;
   // The base under the lock, then the session's pages applied unless in a transaction (a delete
-  // without a cursor applies those of session -2).
+  // without a cursor applies those of session -2). The indexes of a TEMP table (a query's result
+  // in the order asked for) keep their texts whole where the keys fit (KeepWholeTexts), so they
+  // order texts by their whole values.
   void AddIndex(TOrvIndexDef& indexDef, TOrvCursor& cursor) override;
   void DeleteIndex(int32_t indexID, TOrvCursor* cursor) override;
 

@@ -30,13 +30,14 @@ namespace {
 // to the collator. See BuildAsciiRanks for when the ranks give the collator's own answer.
 using TAsciiRanks = std::array<uint8_t, 128>;
 
-// The collator of one locale in its two strengths: tertiary (accents and case count) and secondary
-// (case ignored, accents still count). A built ICU collator is safe for concurrent comparisons,
-// and neither is ever changed afterwards.
+// The collator of one locale in its three strengths: tertiary (accents and case count), secondary
+// (case ignored, accents still count) and primary (only the letters count). A built ICU collator
+// is safe for concurrent comparisons, and none is ever changed afterwards.
 struct TLocaleCollators {
   std::string Locale;
   std::unique_ptr<icu::Collator> CaseSensitive;
   std::unique_ptr<icu::Collator> CaseInsensitive;
+  std::unique_ptr<icu::Collator> LettersOnly;
   TAsciiRanks CaseInsensitiveAscii{};
 };
 
@@ -177,7 +178,8 @@ private:
 
   static std::unique_ptr<TLocaleCollators> Make(const std::string& locale) {
     auto collators = std::make_unique<TLocaleCollators>(TLocaleCollators{
-        locale, MakeCollator(locale, UCOL_TERTIARY), MakeCollator(locale, UCOL_SECONDARY)});
+        locale, MakeCollator(locale, UCOL_TERTIARY), MakeCollator(locale, UCOL_SECONDARY),
+        MakeCollator(locale, UCOL_PRIMARY)});
     collators->CaseInsensitiveAscii = BuildAsciiRanks(*collators->CaseInsensitive);
     return collators;
   }
@@ -189,10 +191,7 @@ private:
 
 const TLocaleCollators& Collators() { return TCollatorRegistry::Instance().Current(); }
 
-int CompareByCollator(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
-  const TLocaleCollators& collators = Collators();
-  const icu::Collator& collator =
-      ignoreCase ? *collators.CaseInsensitive : *collators.CaseSensitive;
+int CompareWith(const icu::Collator& collator, std::u16string_view a, std::u16string_view b) {
   UErrorCode status = U_ZERO_ERROR;
   const UCollationResult result =
       collator.compare(a.data(), static_cast<int32_t>(a.size()), b.data(),
@@ -200,6 +199,11 @@ int CompareByCollator(std::u16string_view a, std::u16string_view b, bool ignoreC
   if (U_FAILURE(status))
     throw Exception(std::string("Text comparison failed: ") + u_errorName(status));
   return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+}
+
+int CompareByCollator(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
+  const TLocaleCollators& collators = Collators();
+  return CompareWith(ignoreCase ? *collators.CaseInsensitive : *collators.CaseSensitive, a, b);
 }
 
 int Compare(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
@@ -321,6 +325,14 @@ int LocaleCompareAnsi(std::string_view a, std::string_view b, bool ignoreCase) {
   int result = 0;
   if (ignoreCase && CompareRanked(Collators().CaseInsensitiveAscii, a, b, result)) return result;
   return Compare(TWidenedAnsi(a).Get(), TWidenedAnsi(b).Get(), ignoreCase);
+}
+
+int LocaleCompareLetters(std::u16string_view a, std::u16string_view b) {
+  return CompareWith(*Collators().LettersOnly, a, b);
+}
+
+int LocaleCompareLettersAnsi(std::string_view a, std::string_view b) {
+  return LocaleCompareLetters(TWidenedAnsi(a).Get(), TWidenedAnsi(b).Get());
 }
 
 int LocaleCompareByCollator(std::u16string_view a, std::u16string_view b, bool ignoreCase) {

@@ -25,6 +25,12 @@ int LocaleCompareN(const AnsiString& a, const AnsiString& b, size_t maxLength,
 // are compared without taking memory.
 int LocaleCompareAnsi(std::string_view a, std::string_view b, bool ignoreCase = false);
 
+// The collator's first level only: letters count, neither case nor accents ("Città" equals
+// "citta"; blanks and punctuation still count). Two texts this orders apart are ordered the same
+// way by LocaleCompare, with or without case.
+int LocaleCompareLetters(std::u16string_view a, std::u16string_view b);
+int LocaleCompareLettersAnsi(std::string_view a, std::string_view b);
+
 // Comparing while ignoring case, texts made only of letters, digits, blanks and punctuation below
 // 128 are ordered by a table of the ranks the collator in force gives those characters, built
 // from that collator when it is put in force and giving its answer (a character it cannot answer
