@@ -14,6 +14,7 @@
 #include "engine/foundations/OrvExcept.h"
 #include "engine/foundations/OrvMemory.h"
 #include "engine/foundations/OrvStreams.h"
+#include "engine/foundations/OrvWideText.h"
 #include "platform/os/Exception.h"
 
 namespace orv {
@@ -33,17 +34,6 @@ AnsiString AnsiTextOf(const void* block, int32_t size) {
   const char* text = static_cast<const char*>(block);
   const void* zero = std::memchr(text, 0, static_cast<size_t>(size));
   return AnsiString(text, zero ? static_cast<const char*>(zero) - text : size);
-}
-
-std::u16string WideTextOf(const void* block, int32_t size) {
-  const char* bytes = static_cast<const char*>(block);
-  std::u16string text;
-  for (int32_t i = 0; i + 1 < size; i += 2) {
-    const char16_t unit = LoadValue<char16_t>(bytes + i);
-    if (unit == 0) break;
-    text += unit;
-  }
-  return text;
 }
 
 // An empty text block holds only its terminator.

@@ -8,6 +8,7 @@
 #include "engine/foundations/OrvContainers.h"
 #include "engine/foundations/OrvConverts.h"
 #include "engine/foundations/OrvExcept.h"
+#include "engine/foundations/OrvWideText.h"
 #include "engine/storage/OrvIndexDefs.h"
 #include "engine/storage/OrvTableData.h"
 #include "platform/os/Collation.h"
@@ -87,16 +88,7 @@ int CompareKeptLetters(const uint8_t* data1, const uint8_t* data2, int32_t kept,
     };
     return LocaleCompareLettersAnsi(text(data1), text(data2));
   }
-  const auto text = [kept](const uint8_t* data) {
-    std::u16string units;
-    for (int32_t i = 0; i + 1 < kept; i += 2) {
-      const char16_t unit = LoadValue<char16_t>(data + i);
-      if (unit == 0) break;
-      units += unit;
-    }
-    return units;
-  };
-  return LocaleCompareLetters(text(data1), text(data2));
+  return LocaleCompareLetters(WideTextOf(data1, kept), WideTextOf(data2, kept));
 }
 
 }  // namespace
