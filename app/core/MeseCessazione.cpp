@@ -14,6 +14,13 @@ namespace orv {
 
 namespace {
 
+// The termination date of the relationship row `registrata` (ApriCessazioneRegistrata); none
+// without a row or a date.
+std::optional<TDateTime> DataCessazione(const TOrvQuery& registrata) {
+  if (registrata.Eof() || registrata.FieldByName("DATA_CESSAZIONE")->IsNull()) return std::nullopt;
+  return DateOf(registrata.FieldByName("DATA_CESSAZIONE")->AsDateTime());
+}
+
 // The stored settlement's figures as its row keeps them (the daily value is not kept).
 TFigureLiquidazione FigureSalvate(const TOrvQuery& q) {
   TFigureLiquidazione f;
@@ -170,19 +177,19 @@ TCessazioneConLiquidazione SalvaCessazione(int idRapporto, TDateTime data,
 std::optional<TCessazioneConLiquidazione> SpostaLiquidazione(int idRapporto) {
   const auto salvata = ApriStampaLiquidazione(idRapporto);
   const auto registrata = ApriCessazioneRegistrata(idRapporto);
-  const std::optional<TDateTime> cessazione = CessazioneRegistrata(idRapporto);
+  const std::optional<TDateTime> cessazione = DataCessazione(*registrata);
   if (salvata->Eof() || !cessazione) return std::nullopt;
   const TDateTime data = *cessazione;
+  const std::string motivoSalvato = ColonnaTesto(*salvata, "MOTIVO");
   std::string motivo = ColonnaTesto(*registrata, "MOTIVO_CESSAZIONE");
-  if (motivo.empty()) motivo = ColonnaTesto(*salvata, "MOTIVO");
+  if (motivo.empty()) motivo = motivoSalvato;
   const TField& prima = *salvata->FieldByName("DATA_CESSAZIONE");
-  if (!prima.IsNull() && DateOf(prima.AsDateTime()) == data &&
-      motivo == ColonnaTesto(*salvata, "MOTIVO"))
+  if (!prima.IsNull() && DateOf(prima.AsDateTime()) == data && motivo == motivoSalvato)
     return std::nullopt;
   const TFigureLiquidazione figurePrima = FigureSalvate(*salvata);
   bool senzaPreavviso = ColonnaFlag(*salvata, "ESCLUDI_PREAVVISO");
   // Another reason sets the no-notice box as the settlement's form does when it is chosen.
-  if (motivo != ColonnaTesto(*salvata, "MOTIVO"))
+  if (motivo != motivoSalvato)
     senzaPreavviso = SenzaPreavvisoDelMotivo(motivo).value_or(senzaPreavviso);
   const TFigureLiquidazione figure =
       CalcolaLiquidazione(
@@ -196,10 +203,7 @@ std::optional<TCessazioneConLiquidazione> SpostaLiquidazione(int idRapporto) {
 }
 
 std::optional<TDateTime> CessazioneRegistrata(int idRapporto) {
-  const auto registrata = ApriCessazioneRegistrata(idRapporto);
-  if (registrata->Eof() || registrata->FieldByName("DATA_CESSAZIONE")->IsNull())
-    return std::nullopt;
-  return DateOf(registrata->FieldByName("DATA_CESSAZIONE")->AsDateTime());
+  return DataCessazione(*ApriCessazioneRegistrata(idRapporto));
 }
 
 bool LiquidazioneSalvata(int idRapporto) { return !ApriStampaLiquidazione(idRapporto)->Eof(); }

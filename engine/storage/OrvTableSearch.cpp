@@ -118,7 +118,9 @@ void TOrvTableData::WidenConditionsAtCutTexts(TOrvScanSearchConditionArray& cond
     if (!condition.CreatedFromExpression) continue;
     const auto* index = static_cast<const TOrvIndexDef*>(
         FIndexManager->GetIndexDefs().GetDefByObjectId(condition.IndexID));
-    if (!index || !index->CutsTextWithin(condition.KeyFieldCount, FFieldManager->GetFieldDefs())) continue;
+    if (!index ||
+        !index->CutsTextWithin(condition.KeyFieldCount, FFieldManager->GetFieldDefs()))
+      continue;
     // The index cannot tell the condition by the kept bytes: it narrows the scan, and the
     // condition's expressions stay to test every record by its whole values.
     condition.WidenedAtCut = true;
